@@ -1,0 +1,25 @@
+# Test helpers shared by every folder.
+find_package(GTest REQUIRED)
+include(GoogleTest)
+
+set(TROV_REAL_DATA_DIR "${PROJECT_SOURCE_DIR}/../shared/data/real" CACHE PATH
+    "Real instrument files used by tests (skipped when absent)")
+set(TROV_PYTHON /usr/bin/python3 CACHE FILEPATH "Debian's interpreter with numpy, scipy and pywt")
+
+# trov_add_gtest(<name> SOURCES ... LIBS ... [LABELS ...])
+# Builds one GoogleTest program and registers each of its tests with CTest.
+# Every test gets a private TROV_HOME so nothing touches the user's settings.
+function(trov_add_gtest name)
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
+  target_compile_definitions(${name} PRIVATE
+    TROV_REAL_DATA_DIR="${TROV_REAL_DATA_DIR}"
+    TROV_PYTHON="${TROV_PYTHON}"
+    TROV_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+    TROV_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests/data")
+  gtest_discover_tests(${name}
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES LABELS "${T_LABELS}"
+               ENVIRONMENT "TROV_HOME=${CMAKE_CURRENT_BINARY_DIR}/trov_home_${name};QT_QPA_PLATFORM=offscreen")
+endfunction()

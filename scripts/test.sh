@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Sets everything up, builds, and runs every test: the whole suite, then the libraries'
+# tests again under AddressSanitizer and UndefinedBehaviorSanitizer.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/setup.sh
+jobs=$(nproc)
+
+bash scripts/build.sh
+ctest --test-dir build --output-on-failure --parallel "$jobs" --timeout 600
+
+TROV_BUILD_DIR=build-asan bash scripts/build.sh -DTROV_SANITIZE=ON -DTROV_LIBS_ONLY=ON -DTROV_BENCH=OFF
+ASAN_OPTIONS=detect_leaks=1 ctest --test-dir build-asan --output-on-failure --parallel "$jobs" --timeout 600 -L lib
