@@ -1,0 +1,26 @@
+#include "app/core/edition.h"
+
+namespace trov::app {
+
+namespace {
+std::string gEditionName = "dTROV";
+std::string gAppTitle = "dTROV";
+std::int16_t gPatternLimit = 4000;
+std::string gDecimalSeparator = ".";
+}  // namespace
+
+const std::string& EditionName() { return gEditionName; }
+const std::string& AppTitle() { return gAppTitle; }
+std::int16_t EditionPatternLimit() { return gPatternLimit; }
+
+void SetEdition(const std::string& editionName, const std::string& appTitle) {
+    gEditionName = editionName;
+    gAppTitle = appTitle;
+}
+
+void SetEditionPatternLimit(std::int16_t limit) { gPatternLimit = limit; }
+
+const std::string& SystemDecimalSeparator() { return gDecimalSeparator; }
+void SetSystemDecimalSeparator(const std::string& separator) { gDecimalSeparator = separator; }
+
+}  // namespace trov::app

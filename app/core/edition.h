@@ -1,0 +1,26 @@
+#pragma once
+// Program-wide values that the edition set-up fixes once at start-up and that the
+// core's operations compare against.
+
+#include <cstdint>
+#include <string>
+
+namespace trov::app {
+
+// The running edition's name ("dTROV" in the delivered build); exact, case-sensitive compares.
+const std::string& EditionName();
+// The application title, set together with the edition name.
+const std::string& AppTitle();
+// The largest number of patterns one table or run handles (4000 in the delivered build).
+std::int16_t EditionPatternLimit();
+
+// Sets the edition name and the application title; called by the edition set-up (and tests).
+void SetEdition(const std::string& editionName, const std::string& appTitle);
+void SetEditionPatternLimit(std::int16_t limit);
+
+// The decimal separator of the system's number format ("." or ","), stored once at
+// start-up; the pattern loader and the number tests of saved profiles follow it.
+const std::string& SystemDecimalSeparator();
+void SetSystemDecimalSeparator(const std::string& separator);
+
+}  // namespace trov::app
