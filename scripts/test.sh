@@ -6,7 +6,7 @@ cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 jobs=$(nproc)
 
-bash scripts/build.sh
+bash scripts/build.sh -DTROV_LIBS_ONLY=OFF -DTROV_SANITIZE=OFF
 ctest --test-dir build --output-on-failure --parallel "$jobs" --timeout 600
 
 TROV_BUILD_DIR=build-asan bash scripts/build.sh -DTROV_SANITIZE=ON -DTROV_LIBS_ONLY=ON -DTROV_BENCH=OFF
