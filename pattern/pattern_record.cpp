@@ -1,0 +1,65 @@
+#include "pattern/pattern_record.h"
+
+namespace trov::pattern {
+
+namespace {
+
+float* FloatBlock(PatternItem* item, std::int32_t& count) {
+    count = item ? item->Count() : 0;
+    return item ? item->FloatArray() : nullptr;
+}
+
+}  // namespace
+
+float* PatternRecord::Profile(std::int32_t& count) { return FloatBlock(FindItem("Profile"), count); }
+
+float* PatternRecord::ProcessedProfile(std::int32_t& count, bool fallback) {
+    PatternItem* item = FindItem("Processed Profile");
+    if (!item && fallback) return Profile(count);
+    return FloatBlock(item, count);
+}
+
+float* PatternRecord::VcdProfile(std::int32_t& count, bool fallback) {
+    PatternItem* item = FindItem("VCD_Profile");
+    if (!item && fallback) return Profile(count);
+    return FloatBlock(item, count);
+}
+
+std::int32_t* PatternRecord::Peaks(std::int32_t& count) {
+    PatternItem* item = FindItem("Peaks");
+    count = item ? item->Count() : 0;
+    return item ? item->LongArray() : nullptr;
+}
+
+float PatternRecord::NumericItem(std::string_view path) const {
+    const PatternItem* item = FindItem(path);
+    return item ? static_cast<float>(item->NumericValue()) : 0.0f;
+}
+
+float PatternRecord::StartAngle() const { return NumericItem("Start Angle"); }
+float PatternRecord::EndAngle() const { return NumericItem("End Angle"); }
+
+float PatternRecord::PointsPerDegree() const {
+    const PatternItem* profile = FindItem("Profile");
+    const std::int32_t n = profile ? profile->Count() : 0;
+    const float range = EndAngle() - StartAngle();
+    if (range == 0.0f) return 0.0f;
+    return static_cast<float>(n - 1) / range;
+}
+
+bool PatternRecord::GetProfileView(ProfileView& view, bool processed) {
+    std::int32_t n = 0;
+    float* data = processed ? ProcessedProfile(n, true) : Profile(n);
+    if (!data) return false;
+    view.data = data;
+    view.count = n;
+    view.length = n;
+    view.firstX = static_cast<std::int32_t>(StartAngle() * 10000.0f);
+    view.lastX = static_cast<std::int32_t>(EndAngle() * 10000.0f);
+    const auto span = static_cast<std::uint32_t>(view.lastX - view.firstX);
+    view.step = n > 1 ? static_cast<std::int32_t>(span / static_cast<std::uint32_t>(n - 1)) : 0;
+    view.flag = 0;
+    return true;
+}
+
+}  // namespace trov::pattern

@@ -1,0 +1,30 @@
+#pragma once
+// Writes a file under a temporary name beside its target and renames it into place only when
+// everything was written, so that a failed write never replaces a good file.
+
+#include <cstdio>
+#include <filesystem>
+
+namespace trov {
+
+class ReplacementFile {
+public:
+    explicit ReplacementFile(std::filesystem::path target);
+    ~ReplacementFile();  // removes the temporary file unless committed
+    ReplacementFile(const ReplacementFile&) = delete;
+    ReplacementFile& operator=(const ReplacementFile&) = delete;
+
+    // Creates the temporary file; 0 or the C library's error number.
+    int Open();
+    std::FILE* file() const { return file_; }
+    // Flushes, closes and renames onto the target; 0 or the C library's error number.
+    int Commit();
+
+private:
+    std::filesystem::path target_;
+    std::filesystem::path temp_;
+    std::FILE* file_ = nullptr;
+    bool committed_ = false;
+};
+
+}  // namespace trov
