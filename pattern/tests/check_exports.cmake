@@ -1,6 +1,6 @@
 # Checks that every function declared with TALVEX_API in the library's headers is exported
 # from the shared library under its plain (unmangled) name.
-file(GLOB headers "${HEADERS}/*.h")
+file(GLOB_RECURSE headers "${HEADERS}/*.h")
 set(declared "")
 foreach(h IN LISTS headers)
   file(STRINGS "${h}" lines REGEX "^TALVEX_API ")

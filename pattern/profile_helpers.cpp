@@ -1,0 +1,67 @@
+#include "pattern/profile_helpers.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace trov::pattern {
+
+std::int32_t NextPowerOfTwo(std::int32_t n) {
+    std::int32_t p = 1;
+    while (p < n && p < (1 << 30)) p <<= 1;
+    return p;
+}
+
+float InterpolateLinear(float g, float x1, float y1, float x2, float y2) {
+    if (y2 == y1 || x2 == x1) return y1;
+    return y1 + (g - x1) * (y2 - y1) / (x2 - x1);
+}
+
+namespace {
+
+// Value at t of the polynomial through (0, y[0]) .. (k-1, y[k-1]), by Neville's recurrence.
+double Neville(const float* y, std::int32_t k, double t) {
+    std::vector<double> p(y, y + k);
+    for (std::int32_t level = 1; level < k; ++level)
+        for (std::int32_t i = 0; i + level < k; ++i)
+            p[i] = ((t - (i + level)) * p[i] + (i - t) * p[i + 1]) / (i - (i + level));
+    return p[0];
+}
+
+}  // namespace
+
+void ResampleByPolynomial(const float* y, std::int32_t n, float* out, std::int32_t m, std::int32_t k) {
+    if (n <= 0 || m <= 0) return;
+    k = std::min(k, n);
+    for (std::int32_t r = 0; r < m; ++r) {
+        const float x = static_cast<float>(r) * static_cast<float>(n) / static_cast<float>(m);
+        std::int32_t s = static_cast<std::int32_t>(x - static_cast<float>(k / 2));
+        s = std::clamp(s, 0, n - k);
+        out[r] = static_cast<float>(Neville(y + s, k, static_cast<double>(x) - s));
+    }
+}
+
+void ResampleXYLinear(const float* x, const float* y, std::size_t points, float* out, std::int32_t count,
+                      float firstX, float step) {
+    if (points == 0 || count <= 0) return;
+    // Indices below are 1-based as in the search rule; x1(i) is x[i - 1].
+    const auto last = static_cast<std::int32_t>(points);
+    std::int32_t j = 1;
+    float g = firstX;
+    for (std::int32_t i = 1; i <= count; ++i) {
+        const std::int32_t limit = std::min(count, last);
+        std::int32_t k = j;
+        while (k <= limit && x[k - 1] < g) ++k;
+        if (k > limit) k = count + 1;
+        std::int32_t a = k;
+        if (a + 1 > last) a = last - 1;  // the pair would run past the data
+        if (a < 1) {
+            out[i - 1] = y[0];
+        } else {
+            out[i - 1] = InterpolateLinear(g, x[a - 1], y[a - 1], x[a], y[a]);
+        }
+        j = std::max(1, k - 1);
+        g = g + step;
+    }
+}
+
+}  // namespace trov::pattern
