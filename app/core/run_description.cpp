@@ -1,5 +1,7 @@
 #include "app/core/run_description.h"
 
+#include "platform/text_lines.h"
+
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -53,18 +55,9 @@ private:
 class LineReader {
 public:
     explicit LineReader(const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        if (!in) throw std::runtime_error("cannot open");
-        std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        std::size_t start = 0;
-        while (start < all.size()) {
-            std::size_t end = all.find('\n', start);
-            if (end == std::string::npos) end = all.size();
-            std::string line = all.substr(start, end - start);
-            if (!line.empty() && line.back() == '\r') line.pop_back();
-            lines_.push_back(std::move(line));
-            start = end + 1;
-        }
+        auto lines = ReadTextLines(path);
+        if (!lines) throw std::runtime_error("cannot open");
+        lines_ = std::move(*lines);
     }
     const std::string& Text() {
         if (next_ >= lines_.size()) throw std::runtime_error("file too short");

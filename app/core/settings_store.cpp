@@ -1,5 +1,7 @@
 #include "app/core/settings_store.h"
 
+#include "platform/text_lines.h"
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -37,22 +39,6 @@ bool SameName(std::string_view a, std::string_view b) {
 }
 
 // The file's lines without their line ends; nothing when it cannot be read.
-std::optional<std::vector<std::string>> ReadLines(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    while (start < all.size()) {
-        std::size_t end = all.find('\n', start);
-        if (end == std::string::npos) end = all.size();
-        std::string line = all.substr(start, end - start);
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        lines.push_back(std::move(line));
-        start = end + 1;
-    }
-    return lines;
-}
 
 // The section name of a "[name]" line.
 std::optional<std::string_view> SectionOf(std::string_view line) {
@@ -109,7 +95,7 @@ bool WriteAll(const fs::path& file, const std::vector<std::string>& lines) {
 std::string GetProfileString(const fs::path& file, std::string_view section, std::string_view key,
                              std::string_view defaultValue) {
     std::string result(defaultValue);
-    if (auto lines = ReadLines(file)) {
+    if (auto lines = ReadTextLines(file)) {
         bool inSection = false;
         for (const std::string& line : *lines) {
             if (auto name = SectionOf(line)) {
@@ -135,7 +121,7 @@ bool WriteProfileString(const fs::path& file, std::string_view section, std::str
     std::vector<std::string> lines;
     std::error_code ec;
     if (fs::exists(file, ec)) {
-        auto read = ReadLines(file);
+        auto read = ReadTextLines(file);
         if (!read) return false;
         lines = std::move(*read);
     }
