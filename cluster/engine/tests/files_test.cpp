@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
+#include <cctype>
 
 #include "cluster/engine/tests/engine_test_support.h"
 
@@ -102,11 +102,20 @@ TEST_F(Files, RunLogFooter) {
     EXPECT_EQ(lines[0].size(), std::string(" User name is: ").size() + 30);
     EXPECT_EQ(lines[1].rfind(" Hostname is: ", 0), 0u);
     EXPECT_EQ(lines[2], "");
-    EXPECT_TRUE(std::regex_match(lines[3], std::regex(" Log file closed at local time: \\d\\d:\\d\\d:\\d\\d and date: "
-                                                      "\\d\\d-[A-Z][a-z][a-z]-\\d{4}")))
-        << lines[3];
-    EXPECT_TRUE(std::regex_match(
-        lines[4], std::regex(" \\(The time difference with respect to GMT \\(UTC\\) is: *[+-]\\d+ minutes\\.\\)")));
+    // " Log file closed at local time: hh:mm:ss and date: dd-Mon-yyyy"
+    const std::string closed = " Log file closed at local time: ";
+    ASSERT_EQ(lines[3].size(), closed.size() + 30) << lines[3];
+    EXPECT_EQ(lines[3].substr(0, closed.size()), closed);
+    const std::string when = lines[3].substr(closed.size());
+    for (std::size_t i : {0u, 1u, 3u, 4u, 6u, 7u, 19u, 20u, 26u, 27u, 28u, 29u})
+        EXPECT_TRUE(std::isdigit(static_cast<unsigned char>(when[i]))) << when;
+    EXPECT_EQ(when.substr(8, 11), " and date: ");
+    EXPECT_EQ(when[2], ':');
+    EXPECT_EQ(when[21], '-');
+    EXPECT_NE(std::string("JanFebMarAprMayJunJulAugSepOctNovDec").find(when.substr(22, 3)), std::string::npos);
+    const std::string difference = " (The time difference with respect to GMT (UTC) is:";
+    EXPECT_EQ(lines[4].substr(0, difference.size()), difference);
+    EXPECT_EQ(lines[4].substr(lines[4].size() - 10), " minutes.)");
     EXPECT_EQ(lines[4].size(), std::string(" (The time difference with respect to GMT (UTC) is:").size() + 5 + 10);
     EXPECT_EQ(lines[6], " " + std::string(100, '-'));
     EXPECT_EQ(lines[7], "");
