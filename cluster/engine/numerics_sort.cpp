@@ -18,8 +18,9 @@ int FirstGap(int c) {
     return g < c ? g : c;
 }
 
-// Insertion passes over positions first..last; after(x, v) says whether key x belongs
-// after v; move(to, from) moves one entry with its companions; lift/put hold one entry.
+// Insertion passes over positions first..last with the gaps above; after(x, v) says whether
+// entry x belongs after the lifted entry v (strict, so equal keys never pass each other
+// within one pass).
 template <class Entry, class Get, class Set, class After>
 void ShellSort(int first, int last, Get get, Set set, After after) {
     if (last < 2) return;
