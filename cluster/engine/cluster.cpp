@@ -1,0 +1,375 @@
+#include "cluster/engine/cluster.h"
+
+#include <cmath>
+#include <ctime>
+#include <filesystem>
+#include <string>
+
+#include "cluster/engine/amorphous.h"
+#include "cluster/engine/choose_dendrogram.h"
+#include "cluster/engine/correlation.h"
+#include "cluster/engine/count_clusters.h"
+#include "cluster/engine/datacheck.h"
+#include "cluster/engine/dendrogram.h"
+#include "cluster/engine/files.h"
+#include "cluster/engine/fuzzy.h"
+#include "cluster/engine/indscal.h"
+#include "cluster/engine/mmds.h"
+#include "cluster/engine/mst.h"
+#include "cluster/engine/mtrov.h"
+#include "cluster/engine/pca.h"
+#include "cluster/engine/procrustes.h"
+#include "cluster/engine/progress.h"
+#include "cluster/engine/qtrov.h"
+#include "cluster/engine/silhouettes.h"
+#include "cluster/engine/text_fields.h"
+#include "platform/fixed_field.h"
+
+namespace trovclus {
+
+namespace {
+
+enum class PassEnd {
+    Close,    // close the folder's files and logs
+    Discard,  // a combination given up: nothing of the folder survives
+    StopRun,  // files already closed; no further folder
+};
+
+std::string TrimRight(const std::string& s) {
+    auto end = s.find_last_not_of(' ');
+    return end == std::string::npos ? std::string() : s.substr(0, end + 1);
+}
+
+void Stage(EngineState& e, int stage) {
+    e.ProgressStage = stage;
+    UPDATE_PROGRESS_BAR(e, e.ProgressLabel);
+}
+
+void RerunStage(EngineState& e, int stage) {
+    e.ProgressStage = stage;
+    UPDATE_PROGRESS_BAR_RERUN(e, e.ProgressLabel);
+}
+
+void KeepEverything(EngineState& e) {
+    for (int u = 1; u <= 100; ++u) e.KeepFlags[static_cast<std::size_t>(u)] = 1;
+}
+
+// Principal components, metric scaling and their alignment (full runs only).
+void AnalyseDisplays(EngineState& e, ClusterArguments& a, int n, int m, int& status) {
+    const bool reduced = !e.MultiDataSetRun && e.NonCrystallineCount > 0;
+    auto& fit = e.FitStatistics;
+    int estimate = 0;
+    int scratch = 0;
+
+    // Principal components, part 1: only the estimate is used.
+    Stage(e, 2);
+    PCA(e, e.CorrelationMatrix, e.CoordinateDistances, e.WorkMatrix, e.Eigenvalues, e.WorkVectorE,
+        e.WorkVectorS, e.PatternNumbers, n, estimate, 1, 0, status);
+    RESTORE_DISTANCE(e.CorrelationMatrix, e.InputMatrixCopy, n);
+    if (reduced) {
+        REDUCE_MATRIX(e, e.CorrelationMatrix, e.WorkMatrix, n, scratch);
+        CopyBlock(e.CorrelationMatrix, e.ReducedMatrixCopy, m);
+        PCA(e, e.CorrelationMatrix, e.CoordinateDistances, e.WorkMatrix, e.Eigenvalues, e.WorkVectorE,
+            e.WorkVectorS, e.PatternNumbers, m, estimate, 1, 1, status);
+        RESTORE_DISTANCE(e.CorrelationMatrix, e.InputMatrixCopy, n);
+    }
+    if (status == 0) e.ClusterEstimates[1] = estimate;
+
+    // Principal components, part 2: the display and its fit to the input dissimilarities.
+    Stage(e, 3);
+    PCA(e, e.CorrelationMatrix, e.CoordinateDistances, e.WorkMatrix, e.Eigenvalues, e.WorkVectorE,
+        e.WorkVectorS, e.PatternNumbers, n, estimate, 2, 0, status);
+    int pcaStatus = status;
+    RESTORE_DISTANCE(e.CorrelationMatrix, e.InputMatrixCopy, n);
+    GENERATE_PCA_COORDS(e, e.CorrelationMatrix, e.WorkMatrix, e.PlotCoordinates, n);
+    GEN_DISTANCE_MATRIX(e, e.PlotCoordinates, e.CoordinateDistances, n);
+    float r = 0.0f, p = 0.0f;
+    CORRELATION(r, p, e.CoordinateDistances.view(), e.CorrelationMatrix.view(), n, status);
+    fit[1] = p;
+    fit[9] = std::fabs(r);
+    SPEARMAN(e.CoordinateDistances.view(), e.CorrelationMatrix.view(), n, r, p, status);
+    fit[3] = p;
+    fit[11] = std::fabs(r);
+    OUT_PCA_COORDS(e, e.PlotCoordinates, n, kPcaUnit, e.PatternNumbers, 0);
+    GET_REFERENCE_COORDS(e, kPcaUnit, e.ReferenceCoordinates, n, status);
+    if (reduced) {
+        CopyBlock(e.ReducedMatrixCopy, e.CorrelationMatrix, m);
+        PCA(e, e.CorrelationMatrix, e.CoordinateDistances, e.WorkMatrix, e.Eigenvalues, e.WorkVectorE,
+            e.WorkVectorS, e.PatternNumbers, m, estimate, 2, 1, status);
+        pcaStatus = status;
+        GENERATE_PCA_COORDS(e, e.CorrelationMatrix, e.WorkMatrix, e.PlotCoordinates, m);
+        RESTORE_DISTANCE(e.CorrelationMatrix, e.InputMatrixCopy, n);
+        GEN_DISTANCE_MATRIX(e, e.PlotCoordinates, e.CoordinateDistances, m);
+        CORRELATION(r, p, e.CoordinateDistances.view(), e.ReducedMatrixCopy.view(), m, status);
+        fit[2] = p;
+        fit[10] = std::fabs(r);
+        SPEARMAN(e.CoordinateDistances.view(), e.ReducedMatrixCopy.view(), m, r, p, status);
+        fit[4] = p;
+        fit[12] = std::fabs(r);
+        OUT_PCA_COORDS(e, e.PlotCoordinates, m, kPcaNaUnit, e.PatternNumbers, 1);
+        GET_REFERENCE_COORDS(e, kPcaNaUnit, e.ReducedReferenceCoordinates, m, status);
+    }
+    if (pcaStatus == 0) e.ClusterEstimates[2] = estimate;
+    CPU_TIME_LINE(e);
+
+    // Metric scaling, then the weaker display is turned onto the better one.
+    Stage(e, 4);
+    MMDS(e, e.CorrelationMatrix, e.PlotCoordinates, e.WorkMatrix, e.CoordinateDistances,
+         e.InputMatrixCopy, e.PatternNumbers, n, 1, estimate, kMmdsUnit, 0, false, status);
+    const int mmdsStatus = status;
+    if (e.MultiDataSetRun) OUT_MMDS_COORDS_INDSCAL(e, e.PlotCoordinates, n, kIndscalStartUnit);
+    if (fit[13] + fit[15] > fit[9] + fit[11]) {
+        GET_REFERENCE_COORDS(e, kMmdsUnit, e.ReferenceCoordinates, n, scratch);
+        PROCRUSTES(e, e.ReferenceCoordinates, e.AlignedCoordinates, e.InputMatrixCopy,
+                   e.CoordinateDistances, n, kPcaUnit, 1, 3, status);
+    } else {
+        PROCRUSTES(e, e.ReferenceCoordinates, e.AlignedCoordinates, e.InputMatrixCopy,
+                   e.CoordinateDistances, n, kMmdsUnit, 5, 7, status);
+    }
+    if (e.MultiDataSetRun) OUT_MMDS_COORDS_INDSCAL(e, e.PlotCoordinates, n, kIndscalStartUnit);
+    if (status == 0 && mmdsStatus == 0) e.ClusterEstimates[3] = estimate;
+    if (reduced) {
+        RESTORE_DISTANCE(e.CorrelationMatrix, e.InputMatrixCopy, n);
+        CopyBlock(e.ReducedMatrixCopy, e.CorrelationMatrix, m);
+        MMDS(e, e.CorrelationMatrix, e.PlotCoordinates, e.WorkMatrix, e.CoordinateDistances,
+             e.ReducedMatrixCopy, e.PatternNumbers, m, 1, estimate, kMmdsNaUnit, 1, false, status);
+        if (status == 0) e.ClusterEstimates[3] = estimate;
+        if (fit[14] + fit[16] > fit[10] + fit[12]) {
+            GET_REFERENCE_COORDS(e, kMmdsNaUnit, e.ReducedReferenceCoordinates, m, scratch);
+            PROCRUSTES(e, e.ReducedReferenceCoordinates, e.AlignedCoordinates, e.ReducedMatrixCopy,
+                       e.CoordinateDistances, m, kPcaNaUnit, 2, 4, status);
+        } else {
+            PROCRUSTES(e, e.ReducedReferenceCoordinates, e.AlignedCoordinates, e.ReducedMatrixCopy,
+                       e.CoordinateDistances, m, kMmdsNaUnit, 6, 8, status);
+        }
+        RESTORE_DISTANCE(e.CorrelationMatrix, e.InputMatrixCopy, n);
+    }
+    OUTPUT_CORRELATIONS(e, a.preferredPlot);
+    CPU_TIME_LINE(e);
+}
+
+// Steps of one result folder k, up to (not including) its closing.
+PassEnd RunPass(EngineState& e, ClusterArguments& a, int method, int k, int& status) {
+    int n = 0;
+    if (e.MultiDataSetRun) {
+        const std::string name = TrimRight(e.FolderName[static_cast<std::size_t>(k - 1)]);
+        GOTO_DIRECTORY(e, TrimRight(e.BaseFolder) + "/" + name, status);
+        if (status != 0) return PassEnd::Close;
+        OPEN_FILES(e, n, status);
+        std::string label = name;
+        for (char& c : label)
+            if (c == '&') c = '+';
+        e.ProgressLabel = label;
+        WRITE_TITLE(e, k);
+        WRITE_REPORT_HEADERS(e, k);
+    } else {
+        OPEN_FILES(e, n, status);
+    }
+    e.PatternCount = n;
+    if (status != 0) {
+        a.clusters = -999;
+        return PassEnd::Close;
+    }
+    const int m = n - e.NonCrystallineCount;
+
+    if (e.AnalysisMode == 0 && k > e.DataSetCount) {
+        SINDSCAL(e, e.CorrelationMatrix, e.InputMatrixCopy, e.PlotCoordinates, n, status);
+        if (k <= e.FolderStatus.size()) e.FolderStatus(k) = status == 0 ? 1 : (status == 1 ? 0 : 2);
+        if (status > 0) return status == 2 ? PassEnd::Discard : PassEnd::Close;
+    }
+    if (e.RedoDendrogram && a.clusters == 0) {
+        status = 1;
+        a.clusters = -999;
+        return PassEnd::Close;
+    }
+
+    e.FitStatistics.fill(0.0f);
+    e.ProgressStage = 1;
+    if (e.Rerun) UPDATE_PROGRESS_BAR_RERUN(e, e.ProgressLabel);
+    else UPDATE_PROGRESS_BAR(e, e.ProgressLabel);
+    UPDATE_PROGRESS_BAR(e, e.ProgressLabel);
+
+    INPUT_CC_MX(e, e.CorrelationMatrix, e.InputMatrixCopy, n, e.ProgressLabel, status);
+    if (status != 0) {
+        a.clusters = -999;
+        return PassEnd::Close;
+    }
+
+    bool toSilhouettes = false;
+    if (e.RedoDendrogram) {
+        e.ClusterNumber = a.clusters;
+        e.LogBlank();
+        e.Log(" Re-running the dendrogram module.");
+        KeepEverything(e);
+    } else if (e.Rerun) {
+        KeepEverything(e);
+        e.LogBlank();
+        e.Log(" Re-running the silhouettes and fuzzy clustering modules.");
+        toSilhouettes = true;
+    } else {
+        PRE_SCAN(e, e.CorrelationMatrix, e.InputMatrixCopy, e.WorkMatrix, e.SingularValues, n, status);
+        if (status != 0) {
+            a.clusters = -999;
+            return PassEnd::Close;
+        }
+        if (e.Verbose) {
+            e.LogBlank();
+            e.Log(" Input data checking complete.");
+            CPU_TIME_LINE(e);
+        }
+        AnalyseDisplays(e, a, n, m, status);
+
+        // The number of clusters.
+        Stage(e, 5);
+        if (n > 2) {
+            GET_RANGE(e, e.ClusterRange[1], e.ClusterRange[2], m, e.ClusterEstimates[3]);
+            READ_CORRELATION_MATRIX(e, e.CorrelationMatrix, n, status);
+            int scratch = 0;
+            REDUCE_MATRIX(e, e.CorrelationMatrix, e.WorkMatrix, n, scratch);
+            int entry = 4;
+            CUT(e, e.CorrelationMatrix, m, e.ClusterEstimates, entry, e.ClusterRange[1], e.ClusterRange[2],
+                e.ClusterNumber, e.ModuleStatus, 0, e.ProgressLabel);
+            if (k <= e.ClusterCount.size()) e.ClusterCount(k) = e.ClusterNumber;
+        }
+        a.clusters = e.ClusterNumber;
+        CPU_TIME_LINE(e);
+    }
+
+    if (!toSilhouettes) {
+        float largest = 0.0f;
+        int useMethod = method;
+        if (method < 0) {
+            Stage(e, 6);
+            const int choice = method != -1 ? 1 : 0;
+            e.Units.Rewind(kCutPointsUnit);
+            int trialMethod = 1;
+            for (int t = 1; t <= 7; ++t) {
+                DENDROGRAM(e, trialMethod, e.InputMatrixCopy, e.CorrelationMatrix, e.SecondWorkMatrix,
+                           e.PatternNumbers, e.ClusterMembership, m, largest, e.ClusterNumber, e.CutValue,
+                           e.ClusterRange[1], e.ClusterRange[2], a.preferredPlot, status, 1);
+                ++trialMethod;
+            }
+            e.Units.EndFile(kCutPointsUnit);
+            e.Units.Rewind(kCutPointsUnit);
+            useMethod = CHOOSE_DENDROGRAM(e, e.InputMatrixCopy, e.CorrelationMatrix, choice, e.PatternNumbers,
+                                          e.ClusterMembership, m, largest, a.clusters, a.preferredPlot,
+                                          e.ModuleStatus);
+            CPU_TIME_LINE(e);
+        } else {
+            Stage(e, 7);
+        }
+        Stage(e, 8);
+        DENDROGRAM(e, useMethod, e.InputMatrixCopy, e.CorrelationMatrix, e.SecondWorkMatrix, e.PatternNumbers,
+                   e.ClusterMembership, n, largest, e.ClusterNumber, e.CutValue, e.ClusterRange[1],
+                   e.ClusterRange[2], a.preferredPlot, status, 0);
+        a.cutLevel = e.CutValue;
+        CPU_TIME_LINE(e);
+        if (e.FullAnalysis == 0) {
+            CLOSE_PROGRESS_BAR(e);
+            CLOSE_FILES(e);
+            CLOSE_LOGFILE(e);
+            return PassEnd::StopRun;
+        }
+    }
+
+    const bool reduced = !e.MultiDataSetRun && e.NonCrystallineCount > 0;
+    int scratch = 0;
+    if (e.Rerun) RerunStage(e, 2);
+    else Stage(e, 9);
+    READ_CORRELATION_MATRIX(e, e.CorrelationMatrix, n, status);
+    SILHOUETTES(e, e.CorrelationMatrix, n, e.ClusterNumber, 0, status);
+    CPU_TIME_LINE(e);
+
+    if (e.Rerun) RerunStage(e, 3);
+    else Stage(e, 10);
+    READ_CORRELATION_MATRIX(e, e.CorrelationMatrix, n, status);
+    if (reduced) REDUCE_MATRIX(e, e.CorrelationMatrix, e.WorkMatrix, n, scratch);
+    FUZZY(e, e.CorrelationMatrix, e.ClusterNumber, m, 0, a.fuzzyOwnLimit, a.fuzzyOtherLimit, e.ModuleStatus);
+    CPU_TIME_LINE(e);
+
+    Stage(e, 11);
+    READ_CORRELATION_MATRIX(e, e.CorrelationMatrix, n, status);
+    if (reduced) REDUCE_MATRIX(e, e.CorrelationMatrix, e.WorkMatrix, n, scratch);
+    if (m > 2) MINIMUM_SPANNING_TREE(e, e.CorrelationMatrix, e.ClusterMembership, m, e.ClusterNumber, 0);
+    if (e.MultiDataSetRun && e.Rerun) GO_BACK(e);
+    CLOSE_PROGRESS_BAR(e);
+    return PassEnd::Close;
+}
+
+void ClosePass(EngineState& e, bool discard) {
+    if (e.MultiDataSetRun && discard) {
+        e.Units.Close(e.LogUnit, false);
+        for (int u = 13; u <= 50; ++u)
+            if (u != 20) e.Units.Close(u, false);
+    } else {
+        CLOSE_FILES(e);
+        CLOSE_LOGFILE(e);
+    }
+    if (e.MultiDataSetRun) GO_BACK(e);
+}
+
+}  // namespace
+
+void CPU_TIME_LINE(EngineState& e) {
+    if (!e.Verbose) return;
+    const double seconds = static_cast<double>(std::clock()) / CLOCKS_PER_SEC;
+    e.LogBlank();
+    e.Log(" Current cpu time is " + trov::FixedF(seconds, 8, 2) + "s");
+}
+
+void RunClusterF(EngineState& e, ClusterArguments& a) {
+    e.KeepFlags.fill(0);
+    e.DebugMatrixPrinted = false;
+    e.EntryCount = 0;
+    e.IndscalStartSwitch = 0;
+    e.LogUnit = kLogUnit;
+
+    std::error_code ec;
+    e.Rerun = std::filesystem::exists("update.dat", ec);
+    e.Verbose = a.verbose != 0 || a.debug != 0;
+    e.Debug = a.debug != 0;
+    e.RedoDendrogram = a.redoDendrogram != 0;
+    e.FullAnalysis = a.fullAnalysis;
+    const int method = a.method;
+
+    RUNNING_QTROV(e);
+    e.Procrustes = a.procrustesOff != 1;
+    e.ProcrustesScaling = a.scalingOff != 1;
+    OPEN_ERRORLOG(e);
+
+    if (e.QualityControl) {
+        int n = 0, status = 0;
+        OPEN_QTROV_FILES(e, n, status);
+        if (status != 0) {
+            e.Message(" ZenTROV error", "ZenTROV error");
+            CLOSE_QTROV_FILES(e);
+            return;
+        }
+        int preferred = a.preferredPlot;
+        RUN_QTROV(e, n, a.fuzzyOwnLimit, preferred, status);
+        if (status != 0) e.Message(" ZenTROV error", "ZenTROV error");
+        a.preferredPlot = preferred;
+        CLOSE_QTROV_FILES(e);
+        CLOSE_LOGFILE(e);
+        ALL_DONE(e);
+        return;
+    }
+
+    int n = 0, status = 0;
+    PREPARE_FOR_MTROV(e, n, status);
+    for (int k = 1; k <= e.FolderCount; ++k) {
+        // Every pass starts with no unit written and a fresh listing.
+        if (k > 1) e.KeepFlags.fill(0);
+        status = 0;
+        const PassEnd end = RunPass(e, a, method, k, status);
+        if (end == PassEnd::StopRun) {
+            ALL_DONE(e);
+            return;
+        }
+        ClosePass(e, end == PassEnd::Discard);
+    }
+    if (e.MultiDataSetRun) CLEAN_UP(e);
+    ALL_DONE(e);
+}
+
+}  // namespace trovclus

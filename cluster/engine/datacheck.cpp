@@ -1,0 +1,131 @@
+#include "cluster/engine/datacheck.h"
+
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "cluster/engine/numerics.h"
+#include "cluster/engine/progress.h"
+#include "cluster/engine/text_fields.h"
+#include "platform/fixed_field.h"
+
+namespace trovclus {
+
+void GET_LEN(EngineState& e, int& n, int unit) { n = e.Units.CountValueLines(unit); }
+
+void INPUT_CC_MX(EngineState& e, RealMatrix& matrix, RealMatrix& copy, int n, std::string_view label,
+                 int& status) {
+    status = 0;
+    auto toBothLogs = [&](const std::string& line) {
+        e.Log(line);
+        e.ErrorLog(line);
+    };
+    if (n > kCapacity) {
+        toBothLogs(" ERROR: Too many patterns (>" + trov::FixedI(kCapacity, 4) + ") ");
+        toBothLogs("");
+        e.Message("Too many patterns", "ZenTROV Error");
+        status = 1;
+        return;
+    }
+    if (n <= 0) {
+        toBothLogs(" ERROR: No patterns on input file ");
+        toBothLogs("");
+        e.Message("No patterns found", "ZenTROV Error");
+        status = 1;
+        return;
+    }
+    e.SizeFor(n);
+    auto wait = [&] {
+        if (e.StartWaitSeconds > 0)
+            std::this_thread::sleep_for(std::chrono::duration<double>(e.StartWaitSeconds));
+    };
+    if (!e.QualityControl && !e.RedoDendrogram && !e.Rerun) {
+        CREATE_PROGRESS_BAR(e, n, label);
+        wait();
+        e.ProgressStage = 1;
+        UPDATE_PROGRESS_BAR(e, label);
+    } else if (e.Rerun) {
+        CREATE_PROGRESS_BAR_RERUN(e, n);
+        wait();
+    } else {
+        e.ProgressShown = false;
+    }
+    int readStatus = 0;
+    READ_CORRELATION_MATRIX(e, matrix, n, readStatus);
+    if (readStatus != 0) {
+        // The run ends here; say why.
+        toBothLogs(" ERROR: The correlation matrix file could not be read: it needs" +
+                   trov::FixedI(n, FIELD_SIZE(n)) + " numbers on each of its" +
+                   trov::FixedI(n, FIELD_SIZE(n)) + " lines.");
+        status = 1;
+        return;
+    }
+    CopyBlock(matrix, copy, n);
+    if (e.Verbose && !e.RedoDendrogram) {
+        const int width = FIELD_SIZE(n);
+        e.LogBlank();
+        e.Log(trov::FixedLine()
+                  .X(16)
+                  .A("Classification analysis for")
+                  .I(n, width)
+                  .A(" patterns")
+                  .str());
+        UNDERLINE(e, e.LogUnit, 16, width + 36, 0);
+    }
+}
+
+void PRE_SCAN(EngineState& e, RealMatrix& matrix, const RealMatrix& copy, RealMatrix& vectors,
+              RealVector& w, int n, int& status) {
+    status = 0;
+    int svdStatus = 0;
+    if (w.size() < n) w.Resize(n);
+    SVDCMP(matrix.data(), n, n, matrix.ld(), vectors.ld(), w.data(), vectors.data(), svdStatus);
+    if (svdStatus != 0) {
+        e.ErrorLog("");
+        e.ErrorLog(" ERROR: Could not pre-process the TROV correlation matrix");
+    }
+    CopyBlock(copy, matrix, n);
+    if (svdStatus != 0) {
+        OUTW(e, w, n);
+        status = 1;
+        return;
+    }
+    constexpr float kSmall = 1.0E-4f;
+    int small = 0;
+    for (int i = 1; i <= n; ++i)
+        if (w(i) < kSmall) ++small;
+    if (n - small <= 1) {
+        OUTW(e, w, n);
+        status = 1;
+    }
+}
+
+void OUTW(EngineState& e, const RealVector& w, int n) {
+    e.Message("Data problems: see TROVlog.txt file", "ZenTROV Error");
+    auto report = [&](int unit, const char* first) {
+        e.Units.Write(unit, "");
+        e.Units.Write(unit, first);
+        e.Units.Write(unit, " e.g. (1) Are all the patterns identical?");
+        e.Units.Write(unit, "      (2) Are all the patterns zero?");
+        e.Units.Write(unit, "");
+        e.Units.Write(unit, " The W matrix from svd has diagonal elements as follows:");
+        e.Units.Write(unit, "");
+        constexpr int kPerLine = 6;
+        trov::FixedLine line;
+        for (int i = 1; i <= n; ++i) {
+            line.F(w(i), 10, 5);
+            if (i % kPerLine == 0 || i == n) {
+                e.Units.Write(unit, line.str());
+                line = trov::FixedLine();
+            }
+        }
+        e.Units.Write(unit, "");
+        e.Units.Write(unit, " ZenTROV terminating at this point");
+        e.Units.Write(unit, "");
+    };
+    report(e.LogUnit, " There are potential problems with this data:");
+    report(kErrorUnit, " ERROR: There are potential problems with this data:");
+    e.KeepFlags[kErrorUnit] = 1;
+}
+
+}  // namespace trovclus

@@ -1,0 +1,17 @@
+#pragma once
+// The engine's use of the Dialogs library: one progress bar and modal message boxes. Every
+// text goes out with a NUL byte that its passed length counts.
+
+#include <cstdint>
+#include <string_view>
+
+namespace trovclus {
+
+void ShowMessage(std::string_view text, std::string_view title);
+// True when bit 0 of the library's answer says that a bar now exists.
+bool CreateBar();
+void SendStatus(std::string_view text);
+void SendPosition(std::int32_t position);
+void DestroyBar();
+
+}  // namespace trovclus

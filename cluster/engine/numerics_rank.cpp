@@ -1,0 +1,216 @@
+// Spearman's rank correlation with tie corrections, and the significance of a correlation
+// from Student's t through the regularised incomplete beta function.
+#include <cmath>
+#include <utility>
+#include <vector>
+
+#include "cluster/engine/numerics.h"
+
+namespace trovclus {
+
+void SPEAR(const float* x, const float* y, int n, float* w1, float* w2, float& rs, float& prob,
+           int& status) {
+    status = 0;
+    for (int j = 0; j < n; ++j) {
+        w2[j] = y[j];
+        w1[j] = x[j];
+    }
+    SORT_SPEAR(n, w1, w2, status);
+    if (status == 1) {
+        rs = prob = 0.0f;
+        return;
+    }
+    double sf = 0.0, sg = 0.0;
+    CRANK(n, w1, sf);
+    SORT_SPEAR(n, w2, w1, status);
+    if (status == 1) {
+        rs = prob = 0.0f;
+        return;
+    }
+    CRANK(n, w2, sg);
+    // Ranks are exact in single precision; their squared differences are summed exactly in
+    // double so that two million pairs lose nothing.
+    double d = 0.0;
+    for (int j = 0; j < n; ++j) {
+        const double diff = static_cast<double>(w1[j]) - static_cast<double>(w2[j]);
+        d += diff * diff;
+    }
+    const double en = n;
+    const double en3n = en * en * en - en;
+    const double fac = (1.0 - sf / en3n) * (1.0 - sg / en3n);
+    if (!(fac > 0.0)) {
+        // One series holds a single value throughout: nothing is correlated with it.
+        rs = 0.0f;
+        prob = 1.0f;
+        return;
+    }
+    const double r = (1.0 - (6.0 / en3n) * (d + (sf + sg) / 12.0)) / std::sqrt(fac);
+    rs = static_cast<float>(r);
+    // The significance is that of the coefficient as returned.
+    const double rf = rs;
+    const double f = (1.0 + rf) * (1.0 - rf);
+    if (f > 0.0 && n > 2) {
+        const double df = en - 2.0;
+        const double t = rf * std::sqrt(df / f);
+        prob = BETAI(static_cast<float>(0.5 * df), 0.5f, static_cast<float>(df / (df + t * t)), status);
+    } else {
+        prob = 0.0f;
+    }
+}
+
+void CRANK(int n, float* w, double& s) {
+    s = 0.0;
+    int j = 1;
+    while (j < n) {
+        if (w[j] != w[j - 1]) {
+            w[j - 1] = static_cast<float>(j);
+            ++j;
+        } else {
+            int jt = j + 1;
+            while (jt <= n && w[jt - 1] == w[j - 1]) ++jt;
+            const float rank = 0.5f * static_cast<float>(j + jt - 1);
+            for (int ji = j; ji <= jt - 1; ++ji) w[ji - 1] = rank;
+            const double t = jt - j;
+            s += t * t * t - t;
+            j = jt;
+        }
+    }
+    if (j == n) w[n - 1] = static_cast<float>(n);
+}
+
+void SORT_SPEAR(int n, float* ra, float* rb, int& status) {
+    // Parts of at most this many elements (last - first < kInsert) are finished by insertion.
+    constexpr int kInsert = 7;
+    constexpr int kStack = 1000;
+    status = 0;
+    auto A = [&](int i) -> float& { return ra[i - 1]; };
+    auto B = [&](int i) -> float& { return rb[i - 1]; };
+    auto swap2 = [&](int i, int k) {
+        std::swap(A(i), A(k));
+        std::swap(B(i), B(k));
+    };
+    std::vector<int> stack(kStack + 1);
+    int jstack = 0, l = 1, ir = n;
+    for (;;) {
+        if (ir - l < kInsert) {
+            for (int j = l + 1; j <= ir; ++j) {
+                const float a = A(j), b = B(j);
+                int i = j - 1;
+                for (; i >= l; --i) {
+                    if (A(i) <= a) break;
+                    A(i + 1) = A(i);
+                    B(i + 1) = B(i);
+                }
+                A(i + 1) = a;
+                B(i + 1) = b;
+            }
+            if (jstack == 0) return;
+            ir = stack[static_cast<std::size_t>(jstack)];
+            l = stack[static_cast<std::size_t>(jstack - 1)];
+            jstack -= 2;
+        } else {
+            // Median of three: the middle element goes second, and first <= second <= last.
+            const int k = (l + ir) / 2;
+            swap2(k, l + 1);
+            if (A(l) > A(ir)) swap2(l, ir);
+            if (A(l + 1) > A(ir)) swap2(l + 1, ir);
+            if (A(l) > A(l + 1)) swap2(l, l + 1);
+            int i = l + 1, j = ir;
+            const float a = A(l + 1), b = B(l + 1);
+            for (;;) {
+                do ++i; while (i < ir && A(i) < a);
+                do --j; while (j > l && A(j) > a);
+                if (j < i) break;
+                swap2(i, j);
+            }
+            A(l + 1) = A(j);
+            A(j) = a;
+            B(l + 1) = B(j);
+            B(j) = b;
+            jstack += 2;
+            if (jstack > kStack) {
+                status = 1;
+                return;
+            }
+            // The larger part waits on the stack; the smaller is done next.
+            if (ir - i + 1 >= j - l) {
+                stack[static_cast<std::size_t>(jstack)] = ir;
+                stack[static_cast<std::size_t>(jstack - 1)] = i;
+                ir = j - 1;
+            } else {
+                stack[static_cast<std::size_t>(jstack)] = j - 1;
+                stack[static_cast<std::size_t>(jstack - 1)] = l;
+                l = i;
+            }
+        }
+    }
+}
+
+float GAMMLN(float xx) {
+    // Lanczos series with six terms (gamma = 5).
+    static const double cof[6] = {76.18009173, -86.50532033, 24.01409822,
+                                  -1.231739516, 0.120858003e-2, -0.536382e-5};
+    const double x = static_cast<double>(xx) - 1.0;
+    double tmp = x + 5.5;
+    tmp = (x + 0.5) * std::log(tmp) - tmp;
+    double ser = 1.0;
+    double xj = x;
+    for (double c : cof) {
+        xj += 1.0;
+        ser += c / xj;
+    }
+    return static_cast<float>(tmp + std::log(2.50662827465 * ser));
+}
+
+float BETACF(float a, float b, float x, int& status) {
+    constexpr int kTerms = 100;
+    constexpr float kEps = 3.0e-7f;
+    status = 0;
+    float am = 1.0f, bm = 1.0f, az = 1.0f;
+    const float qab = a + b, qap = a + 1.0f, qam = a - 1.0f;
+    float bz = 1.0f - qab * x / qap;
+    // Even and odd steps of the continued fraction at once, renormalised every time.
+    for (int m = 1; m <= kTerms; ++m) {
+        const float em = static_cast<float>(m);
+        const float tem = em + em;
+        float d = em * (b - em) * x / ((qam + tem) * (a + tem));
+        const float ap = az + d * am;
+        const float bp = bz + d * bm;
+        d = -(a + em) * (qab + em) * x / ((a + tem) * (qap + tem));
+        const float app = ap + d * az;
+        const float bpp = bp + d * bz;
+        const float aold = az;
+        am = ap / bpp;
+        bm = bp / bpp;
+        az = app / bpp;
+        bz = 1.0f;
+        if (std::fabs(az - aold) < kEps * std::fabs(az)) return az;
+    }
+    status = 1;
+    return 0.0f;
+}
+
+float BETAI(float a, float b, float x, int& status) {
+    status = 0;
+    if (x < 0.0f) {
+        status = 1;
+        return 0.0f;
+    }
+    if (x > 1.0f) {
+        status = 1;
+        return 1.0f;
+    }
+    float bt = 0.0f;
+    if (x != 0.0f && x != 1.0f) {
+        const float lg = GAMMLN(a + b) - GAMMLN(a) - GAMMLN(b);
+        bt = std::exp(lg + a * std::log(x) + b * std::log(1.0f - x));
+    }
+    // The continued fraction converges fast below the mean of the distribution; above it the
+    // symmetry I_x(a, b) = 1 - I_(1-x)(b, a) is used.
+    if (x < (a + 1.0f) / (a + b + 2.0f)) return bt * BETACF(a, b, x, status) / a;
+    return 1.0f - bt * BETACF(b, a, 1.0f - x, status) / b;
+}
+
+float ERFCC(float x) { return static_cast<float>(std::erfc(static_cast<double>(x))); }
+
+}  // namespace trovclus

@@ -1,0 +1,109 @@
+#include "cluster/engine/datacheck.h"
+
+#include <gtest/gtest.h>
+
+#include "cluster/engine/tests/engine_test_support.h"
+
+namespace trovclus {
+namespace {
+
+class DataCheck : public testing::EngineFolder {
+protected:
+    // Opens the logs and "correlations.txt" as a pass does; returns N.
+    int Open(const std::string& matrix) {
+        WriteFile("correlations.txt", matrix);
+        engine->Units.Open(kLogUnit, "TROVlog.txt", OpenStatus::Unknown, true);
+        engine->Units.Open(kErrorUnit, "errorlog.txt", OpenStatus::Unknown, true);
+        engine->Units.Open(kCorrelationUnit, "correlations.txt", OpenStatus::Old);
+        int n = 0;
+        GET_LEN(*engine, n, kCorrelationUnit);
+        return n;
+    }
+    int Input(int n) {
+        int status = -1;
+        INPUT_CC_MX(*engine, engine->CorrelationMatrix, engine->InputMatrixCopy, n, "ZenTROV2", status);
+        return status;
+    }
+    int PreScan(int n) {
+        int status = -1;
+        PRE_SCAN(*engine, engine->CorrelationMatrix, engine->InputMatrixCopy, engine->WorkMatrix,
+                 engine->SingularValues, n, status);
+        return status;
+    }
+};
+
+TEST_F(DataCheck, CountsLinesThatHoldValues) { EXPECT_EQ(Open("1 0.5\n\n0.5 1\n   \n"), 2); }
+
+TEST_F(DataCheck, TooManyPatterns) {
+    std::string text;
+    for (int i = 0; i < 2001; ++i) text += "1\n";
+    const int n = Open(text);
+    ASSERT_EQ(n, 2001);
+    EXPECT_EQ(Input(n), 1);
+    const std::string line = " ERROR: Too many patterns (>2000) ";
+    EXPECT_EQ(Lines(engine->Units.Content(kLogUnit)), (std::vector<std::string>{line, ""}));
+    EXPECT_EQ(Lines(engine->Units.Content(kErrorUnit)), (std::vector<std::string>{line, ""}));
+    EXPECT_EQ(sink->Messages(), (std::vector<std::string>{"ZenTROV Error|Too many patterns"}));
+    EXPECT_EQ(engine->CorrelationMatrix.rows(), 0);  // nothing sized for a refused run
+}
+
+TEST_F(DataCheck, NoPatterns) {
+    EXPECT_EQ(Input(Open("")), 1);
+    EXPECT_EQ(Lines(engine->Units.Content(kErrorUnit))[0], " ERROR: No patterns on input file ");
+    EXPECT_EQ(sink->Messages(), (std::vector<std::string>{"ZenTROV Error|No patterns found"}));
+}
+
+TEST_F(DataCheck, ShortMatrixFailsWithAReason) {
+    EXPECT_EQ(Input(Open("1 0.5\n0.5\n")), 1);
+    EXPECT_NE(engine->Units.Content(kErrorUnit).find("could not be read"), std::string::npos);
+}
+
+TEST_F(DataCheck, OnePatternPassesTheInputAndFailsThePreScan) {
+    const int n = Open("1.0\n");
+    ASSERT_EQ(Input(n), 0);
+    EXPECT_EQ(PreScan(n), 1);
+    EXPECT_EQ(sink->Messages(), (std::vector<std::string>{"ZenTROV Error|Data problems: see TROVlog.txt file"}));
+    const auto log = Lines(engine->Units.Content(kLogUnit));
+    ASSERT_GE(log.size(), 11u);
+    EXPECT_EQ(log[1], " There are potential problems with this data:");
+    EXPECT_EQ(log[7], "   1.00000");
+    EXPECT_EQ(log[9], " ZenTROV terminating at this point");
+    EXPECT_EQ(Lines(engine->Units.Content(kErrorUnit))[1], " ERROR: There are potential problems with this data:");
+}
+
+TEST_F(DataCheck, IdenticalPatternsFailAndTheMatrixIsRestored) {
+    const int n = Open("1 1\n1 1\n");
+    ASSERT_EQ(Input(n), 0);
+    EXPECT_EQ(PreScan(n), 1);
+    EXPECT_EQ(engine->CorrelationMatrix(1, 2), 1.0f);
+}
+
+TEST_F(DataCheck, AUsableMatrixWithItsHeadingAndSixValuesALine) {
+    engine->Verbose = true;
+    const int n = Open(" 1.000  0.800  0.100 \n 0.800  1.000  0.200 \n 0.100  0.200  1.000 \n");
+    ASSERT_EQ(Input(n), 0);
+    EXPECT_EQ(PreScan(n), 0);
+    EXPECT_FLOAT_EQ(engine->CorrelationMatrix(1, 2), 0.8f);
+    EXPECT_FLOAT_EQ(engine->InputMatrixCopy(3, 2), 0.2f);
+    const auto log = Lines(engine->Units.Content(kLogUnit));
+    ASSERT_EQ(log.size(), 3u);
+    EXPECT_EQ(log[1], std::string(16, ' ') + "Classification analysis for 3 patterns");
+    EXPECT_EQ(log[2], std::string(16, ' ') + std::string(38, '-'));
+    RealVector w(7);
+    for (int i = 1; i <= 7; ++i) w(i) = 0.5f * i;
+    OUTW(*engine, w, 7);
+    const auto after = Lines(engine->Units.Content(kLogUnit));
+    EXPECT_EQ(after[10], "   0.50000   1.00000   1.50000   2.00000   2.50000   3.00000");
+    EXPECT_EQ(after[11], "   3.50000");
+}
+
+TEST_F(DataCheck, ADistanceFileIsReadAsSimilarities) {
+    const int n = Open("0 0.25 1\n0.25 0 0.5\n1 0.5 0\n");
+    ASSERT_EQ(Input(n), 0);
+    EXPECT_FLOAT_EQ(engine->CorrelationMatrix(2, 2), 1.0f);
+    EXPECT_FLOAT_EQ(engine->CorrelationMatrix(1, 2), 0.5f);
+    EXPECT_FLOAT_EQ(engine->InputMatrixCopy(1, 3), -1.0f);
+}
+
+}  // namespace
+}  // namespace trovclus

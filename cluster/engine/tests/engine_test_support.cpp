@@ -1,0 +1,89 @@
+#include "cluster/engine/tests/engine_test_support.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include <unistd.h>
+
+#include "platform/fixed_field.h"
+
+namespace fs = std::filesystem;
+
+namespace trovclus::testing {
+
+std::vector<std::string> RecordingSink::Messages() const {
+    std::vector<std::string> out;
+    for (const auto& c : calls)
+        if (c.rfind("msg ", 0) == 0) out.push_back(c.substr(4));
+    return out;
+}
+
+void EngineFolder::SetUp() {
+    previous_ = fs::current_path();
+    std::string templ = (fs::temp_directory_path() / "trovclus_test_XXXXXX").string();
+    ASSERT_NE(mkdtemp(templ.data()), nullptr);
+    folder = templ;
+    fs::current_path(folder);
+    engine = std::make_unique<EngineState>();
+    engine->StartWaitSeconds = 0.0;
+    sink = std::make_shared<RecordingSink>();
+    oldSink_ = trov::SetDialogsSink(sink);
+}
+
+void EngineFolder::TearDown() {
+    engine.reset();
+    trov::SetDialogsSink(oldSink_);
+    fs::current_path(previous_);
+    std::error_code ec;
+    fs::remove_all(folder, ec);
+}
+
+void EngineFolder::WriteFile(const std::string& name, const std::string& text) {
+    std::ofstream(name, std::ios::binary) << text;
+}
+
+std::string EngineFolder::ReadFile(const std::string& name) {
+    std::ifstream in(name, std::ios::binary);
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+bool EngineFolder::Exists(const std::string& name) { return fs::exists(name); }
+
+std::vector<std::string> EngineFolder::Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line)) lines.push_back(line);
+    return lines;
+}
+
+void EngineFolder::WriteMatrix(const std::string& name, const std::vector<std::vector<double>>& rows) {
+    std::string text;
+    for (const auto& row : rows) {
+        for (double v : row) text += trov::FixedF(v, 6, 3) + " ";
+        text += "\n";
+    }
+    WriteFile(name, text);
+}
+
+bool RunPython(const std::string& script, std::string& output) {
+    const char* python = TROV_PYTHON;
+    if (!fs::exists(python)) return false;
+    const std::string file = (fs::temp_directory_path() / ("trovclus_py_" + std::to_string(::getpid()) + ".py")).string();
+    std::ofstream(file) << script;
+    const std::string command = std::string(python) + " " + file + " 2>/dev/null";
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (!pipe) return false;
+    char buf[4096];
+    output.clear();
+    while (std::size_t got = std::fread(buf, 1, sizeof buf, pipe)) output.append(buf, got);
+    const int rc = ::pclose(pipe);
+    fs::remove(file);
+    return rc == 0;
+}
+
+}  // namespace trovclus::testing

@@ -1,0 +1,28 @@
+#pragma once
+// Small input and layout services: reading the correlation matrix of the pass (with the
+// distance conversion and the blend of extra information), reading "extra_info.dat",
+// positioning a unit at a line, and the widths and underlines of log headings.
+
+#include <string_view>
+
+#include "cluster/engine/engine_state.h"
+
+namespace trovclus {
+
+// Width of a field that shows n after one blank: 0, 2, 3, 4 or 5.
+int FIELD_SIZE(int n);
+// One line of indent blanks and length hyphens, and an empty line when blankLineAfter != 0.
+void UNDERLINE(EngineState& e, int unit, int indent, int length, int blankLineAfter);
+// Positions unit so that its next read returns the first line containing key (compared on a
+// line's first 200 characters); at the end of the file when no line does.
+void FINDLINE(EngineState& e, std::string_view key, int unit);
+// Rows 1..n of "correlations.txt" (unit 21) into the leading n x n block; status 1 when the
+// file ends early or holds a value that is no number. A file whose first value is below 0.01
+// holds distances d and is read as 1 - 2d.
+void READ_CORRELATION_MATRIX(EngineState& e, RealMatrix& matrix, int n, int& status);
+// Weight and items of "extra_info.dat" (unit 37), or the extra data switched off.
+void READ_EXTRA(EngineState& e, int n);
+// 2 when at least three whole numbers follow the weight, else 1.
+int COUNT_FIELDS(EngineState& e, int unit);
+
+}  // namespace trovclus

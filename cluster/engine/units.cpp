@@ -1,0 +1,232 @@
+#include "cluster/engine/units.h"
+
+#include <charconv>
+#include <cmath>
+#include <fstream>
+#include <sstream>
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+namespace trovclus {
+
+namespace {
+
+bool IsSeparator(char c) { return c == ' ' || c == '\t' || c == ',' || c == '\r'; }
+
+bool LoadFile(const fs::path& path, std::string& text) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    text = std::move(ss).str();
+    return true;
+}
+
+fs::path Absolute(const fs::path& name) {
+    std::error_code ec;
+    auto p = fs::absolute(name, ec);
+    return ec ? name : p.lexically_normal();
+}
+
+bool ParseReal(const char* first, const char* last, float& value) {
+    if (first < last && *first == '+') ++first;
+    auto [end, ec] = std::from_chars(first, last, value);
+    if (ec == std::errc() && end == last) return std::isfinite(value);
+    // Exponents written with "D" as some writers of matrices do.
+    std::string copy(first, last);
+    bool swapped = false;
+    for (char& c : copy)
+        if (c == 'd' || c == 'D') {
+            c = 'e';
+            swapped = true;
+        }
+    if (!swapped) return false;
+    auto r = std::from_chars(copy.data(), copy.data() + copy.size(), value);
+    return r.ec == std::errc() && r.ptr == copy.data() + copy.size() && std::isfinite(value);
+}
+
+bool ParseInt(const char* first, const char* last, std::int32_t& value) {
+    if (first < last && *first == '+') ++first;
+    auto [end, ec] = std::from_chars(first, last, value);
+    return ec == std::errc() && end == last && first != last;
+}
+
+}  // namespace
+
+UnitTable::~UnitTable() {
+    try {
+        CloseAll(true);
+    } catch (...) {
+    }
+}
+
+UnitTable::Unit* UnitTable::Find(int unit) {
+    auto it = units_.find(unit);
+    return it == units_.end() ? nullptr : &it->second;
+}
+
+bool UnitTable::Open(int unit, const fs::path& name, OpenStatus status, bool append) {
+    Close(unit, true);
+    Unit u;
+    if (status != OpenStatus::Scratch) {
+        u.path = Absolute(name);
+        std::error_code ec;
+        const bool exists = fs::exists(u.path, ec);
+        if (exists) {
+            if (!LoadFile(u.path, u.text)) return false;
+        } else if (status == OpenStatus::Old) {
+            return false;
+        } else {
+            std::ofstream create(u.path, std::ios::binary);
+        }
+    }
+    u.pos = append ? u.text.size() : 0;
+    units_[unit] = std::move(u);
+    return true;
+}
+
+void UnitTable::Save(const Unit& u) {
+    if (u.path.empty()) return;
+    std::ofstream out(u.path, std::ios::binary | std::ios::trunc);
+    out.write(u.text.data(), static_cast<std::streamsize>(u.text.size()));
+}
+
+void UnitTable::Close(int unit, bool keep) {
+    auto it = units_.find(unit);
+    if (it == units_.end()) return;
+    Unit& u = it->second;
+    if (!u.path.empty()) {
+        if (!keep) {
+            std::error_code ec;
+            fs::remove(u.path, ec);
+        } else if (u.dirty) {
+            Save(u);
+        }
+    }
+    units_.erase(it);
+}
+
+void UnitTable::CloseAll(bool keep) {
+    while (!units_.empty()) Close(units_.begin()->first, keep);
+}
+
+bool UnitTable::IsOpen(int unit) const { return units_.count(unit) != 0; }
+
+int UnitTable::UnitOf(const fs::path& name) const {
+    const fs::path p = Absolute(name);
+    for (const auto& [n, u] : units_)
+        if (!u.path.empty() && u.path == p) return n;
+    return 0;
+}
+
+void UnitTable::Write(int unit, std::string_view line) {
+    Unit* u = Find(unit);
+    if (!u) {
+        Open(unit, "fort." + std::to_string(unit), OpenStatus::Unknown);
+        u = Find(unit);
+        if (!u) return;
+    }
+    u->text.resize(u->pos);
+    u->text.append(line);
+    u->text.push_back('\n');
+    u->pos = u->text.size();
+    u->dirty = true;
+}
+
+void UnitTable::Rewind(int unit) {
+    if (Unit* u = Find(unit)) u->pos = 0;
+}
+
+void UnitTable::Backspace(int unit) {
+    Unit* u = Find(unit);
+    if (!u || u->pos == 0) return;
+    if (u->pos < 2) {
+        u->pos = 0;
+        return;
+    }
+    auto p = u->text.rfind('\n', u->pos - 2);
+    u->pos = p == std::string::npos ? 0 : p + 1;
+}
+
+void UnitTable::EndFile(int unit) {
+    Unit* u = Find(unit);
+    if (!u) return;
+    u->text.resize(u->pos);
+    u->dirty = true;
+}
+
+bool UnitTable::ReadLine(int unit, std::string& line) {
+    Unit* u = Find(unit);
+    if (!u || u->pos >= u->text.size()) return false;
+    auto e = u->text.find('\n', u->pos);
+    if (e == std::string::npos) e = u->text.size();
+    std::size_t end = e;
+    if (end > u->pos && u->text[end - 1] == '\r') --end;
+    line.assign(u->text, u->pos, end - u->pos);
+    u->pos = e < u->text.size() ? e + 1 : e;
+    return true;
+}
+
+template <class T, class Parse>
+ReadResult UnitTable::ReadValues(int unit, T* out, int count, std::ptrdiff_t stride, Parse parse) {
+    Unit* u = Find(unit);
+    if (!u) return ReadResult::End;
+    const char* base = u->text.data();
+    const char* p = base + u->pos;
+    const char* end = base + u->text.size();
+    int got = 0;
+    ReadResult result = ReadResult::Ok;
+    while (got < count) {
+        while (p < end && (IsSeparator(*p) || *p == '\n')) ++p;
+        if (p >= end) {
+            result = ReadResult::End;
+            break;
+        }
+        const char* t = p;
+        while (p < end && !IsSeparator(*p) && *p != '\n') ++p;
+        if (!parse(t, p, out[got * stride])) {
+            result = ReadResult::Bad;
+            break;
+        }
+        ++got;
+    }
+    // The rest of the last line belongs to this read.
+    while (p < end && *p != '\n') ++p;
+    if (p < end) ++p;
+    u->pos = static_cast<std::size_t>(p - base);
+    return result;
+}
+
+ReadResult UnitTable::ReadReals(int unit, float* out, int count, std::ptrdiff_t stride) {
+    return ReadValues(unit, out, count, stride, ParseReal);
+}
+
+ReadResult UnitTable::ReadInts(int unit, std::int32_t* out, int count, std::ptrdiff_t stride) {
+    return ReadValues(unit, out, count, stride, ParseInt);
+}
+
+int UnitTable::CountValueLines(int unit) {
+    Unit* u = Find(unit);
+    if (!u) return 0;
+    int n = 0;
+    bool value = false;
+    for (char c : u->text) {
+        if (c == '\n') {
+            if (value) ++n;
+            value = false;
+        } else if (!IsSeparator(c)) {
+            value = true;
+        }
+    }
+    if (value) ++n;
+    u->pos = 0;
+    return n;
+}
+
+std::string UnitTable::Content(int unit) const {
+    auto it = units_.find(unit);
+    return it == units_.end() ? std::string() : it->second.text;
+}
+
+}  // namespace trovclus
