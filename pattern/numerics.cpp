@@ -140,15 +140,20 @@ double SelectKthSmallest(double* a, std::size_t n, std::size_t k) { return Selec
 // ---- Convolution ---------------------------------------------------------------------------
 
 void ConvolvePeriodic(const float* s, std::int32_t n, const double* resp, std::int32_t m, float* out) {
-    if (n < 1 || m < 1 || m % 2 == 0 || m > n) RaiseNumericError("convlv: response length must be odd and at most n");
+    if (n < 1 || m < 1 || m % 2 == 0) RaiseNumericError("convlv: response length must be odd");
     const std::int32_t reach = m / 2;
+    const bool wraps = reach >= n;
     for (std::int32_t j = 0; j < n; ++j) {
         double sum = resp[0] * s[j];
         for (std::int32_t k = 1; k <= reach; ++k) {
-            std::int32_t behind = j - k;
-            if (behind < 0) behind += n;
-            std::int32_t ahead = j + k;
-            if (ahead >= n) ahead -= n;
+            std::int32_t behind = j - k, ahead = j + k;
+            if (wraps) {
+                behind = ((behind % n) + n) % n;
+                ahead %= n;
+            } else {
+                if (behind < 0) behind += n;
+                if (ahead >= n) ahead -= n;
+            }
             sum += resp[k] * s[behind] + resp[m - k] * s[ahead];
         }
         out[j] = static_cast<float>(sum);

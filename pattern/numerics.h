@@ -98,9 +98,10 @@ double SelectKthSmallest(double* a, std::size_t n, std::size_t k);
 
 // ---- Convolution ---------------------------------------------------------------------------
 
-// Periodic convolution over n points with a response of m values (m odd, m <= n) given in
-// wrap-around order (r_0 = resp[0], r_k = resp[k], r_{-k} = resp[m - k]):
+// Periodic convolution over n points with a response of m values (m odd) given in wrap-around
+// order (r_0 = resp[0], r_k = resp[k], r_{-k} = resp[m - k]):
 //   out[j] = sum_k r_k s[(j - k) mod n].
+// A response longer than the series wraps round it more than once.
 // With Savitzky-Golay coefficients as the response this is sum_k c_k s[j + k].
 // Cost O(n m), summed in double precision. out may not alias s.
 void ConvolvePeriodic(const float* s, std::int32_t n, const double* resp, std::int32_t m, float* out);

@@ -149,7 +149,11 @@ TEST(Convolution, PeriodicWithWrapAroundResponse) {
         EXPECT_FLOAT_EQ(out[j], expected) << j;
     }
     EXPECT_THROW(ConvolvePeriodic(s, 8, r, 2, out), NumericError);
-    EXPECT_THROW(ConvolvePeriodic(s, 2, r, 3, out), NumericError);
+    // A response longer than the series wraps round it: over two points r_1 and r_-1 meet s[j+1].
+    float two[2];
+    ConvolvePeriodic(s, 2, r, 3, two);
+    EXPECT_FLOAT_EQ(two[0], 1 + 110 * 2);
+    EXPECT_FLOAT_EQ(two[1], 2 + 110 * 1);
 }
 
 TEST(Convolution, SavitzkyGolayDerivativeOfAParabola) {
