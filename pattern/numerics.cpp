@@ -144,6 +144,13 @@ void ConvolvePeriodic(const float* s, std::int32_t n, const double* resp, std::i
     const std::int32_t reach = m / 2;
     const bool wraps = reach >= n;
     for (std::int32_t j = 0; j < n; ++j) {
+        if (j >= reach && j + reach < n) {  // no wrap: the plain sum
+            const float* centre = s + j;
+            double sum = resp[0] * centre[0];
+            for (std::int32_t k = 1; k <= reach; ++k) sum += resp[k] * centre[-k] + resp[m - k] * centre[k];
+            out[j] = static_cast<float>(sum);
+            continue;
+        }
         double sum = resp[0] * s[j];
         for (std::int32_t k = 1; k <= reach; ++k) {
             std::int32_t behind = j - k, ahead = j + k;

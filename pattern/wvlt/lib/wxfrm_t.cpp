@@ -131,8 +131,16 @@ void SynthesisStep(float* x, std::int32_t length, const WaveletFilter& f, const 
     for (std::int32_t i = 0; i < half; ++i) {
         const double s = x[i], d = x[half + i];
         const std::int32_t low = 2 * i - f.lowSynthesisOffset, high = 2 * i - f.highSynthesisOffset;
-        for (std::int32_t j = 0; j < taps; ++j) sums[Wrap(low + j, length)] += h[j] * s;
-        for (std::int32_t j = 0; j < highTaps; ++j) sums[Wrap(high + j, length)] += g[j] * d;
+        if (low >= 0 && low + taps <= length) {
+            for (std::int32_t j = 0; j < taps; ++j) sums[low + j] += h[j] * s;
+        } else {
+            for (std::int32_t j = 0; j < taps; ++j) sums[Wrap(low + j, length)] += h[j] * s;
+        }
+        if (high >= 0 && high + highTaps <= length) {
+            for (std::int32_t j = 0; j < highTaps; ++j) sums[high + j] += g[j] * d;
+        } else {
+            for (std::int32_t j = 0; j < highTaps; ++j) sums[Wrap(high + j, length)] += g[j] * d;
+        }
     }
     for (std::int32_t i = 0; i < length; ++i) x[i] = static_cast<float>(sums[i]);
 }
