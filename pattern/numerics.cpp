@@ -13,7 +13,7 @@ void RaiseNumericError(const std::string& message) { throw NumericError(message)
 
 std::vector<double> SavitzkyGolay(int np, int nl, int nr, int ld, int m) {
     if (np < nl + nr + 1 || nl < 0 || nr < 0 || ld < 0 || m < 0 || ld > m || nl + nr < m)
-        RaiseNumericError("bad args in savgol");
+        RaiseNumericError("Savitzky-Golay filter: bad arguments");
     // Local fit p(k) = sum_j b_j k^j over k = -nl .. nr: b = (A'A)^-1 A' f with A(k, j) = k^j.
     // The weight of f_k in b_ld is sum_j [(A'A)^-1](ld, j) k^j.
     const int points = nl + nr + 1;
@@ -73,7 +73,7 @@ void ComplexFFT(std::vector<std::complex<double>>& a, int sign) {
 namespace {
 
 template <class T> void RealFFTImpl(T* data, std::int32_t n, int sign) {
-    if (n < 2 || !IsPowerOfTwo(n)) RaiseNumericError("realft length is not a power of two");
+    if (n < 2 || !IsPowerOfTwo(n)) RaiseNumericError("real FFT: length is not a power of two");
     const std::size_t size = static_cast<std::size_t>(n), half = size / 2;
     std::vector<std::complex<double>> a(size);
     if (sign >= 0) {
@@ -121,7 +121,7 @@ template <class T> std::vector<std::int32_t> IndexSortImpl(const T* a, std::size
 }
 
 template <class T> T SelectImpl(T* a, std::size_t n, std::size_t k) {
-    if (k < 1 || k > n) RaiseNumericError("select: k out of range");
+    if (k < 1 || k > n) RaiseNumericError("selection: k out of range");
     std::nth_element(a, a + (k - 1), a + n, LessNaNLast<T>);
     return a[k - 1];
 }
@@ -140,7 +140,7 @@ double SelectKthSmallest(double* a, std::size_t n, std::size_t k) { return Selec
 // ---- Convolution ---------------------------------------------------------------------------
 
 void ConvolvePeriodic(const float* s, std::int32_t n, const double* resp, std::int32_t m, float* out) {
-    if (n < 1 || m < 1 || m % 2 == 0) RaiseNumericError("convlv: response length must be odd");
+    if (n < 1 || m < 1 || m % 2 == 0) RaiseNumericError("convolution: response length must be odd");
     const std::int32_t reach = m / 2;
     const bool wraps = reach >= n;
     for (std::int32_t j = 0; j < n; ++j) {
@@ -173,11 +173,11 @@ LeastSquaresFit FitLeastSquaresSVD(const Eigen::MatrixXd& basis, const Eigen::Ve
                                    bool withCovariance, double tolerance) {
     const Eigen::Index rows = basis.rows(), cols = basis.cols();
     if (rows != y.size() || rows != sigma.size() || rows == 0 || cols == 0)
-        RaiseNumericError("svdfit: mismatched sizes");
+        RaiseNumericError("least squares: mismatched sizes");
     const Eigen::VectorXd inverseSigma = sigma.cwiseInverse();
     const Eigen::MatrixXd weighted = inverseSigma.asDiagonal() * basis;
     const Eigen::VectorXd b = y.cwiseProduct(inverseSigma);
-    if (!weighted.allFinite() || !b.allFinite()) RaiseNumericError("svdfit: values are not finite");
+    if (!weighted.allFinite() || !b.allFinite()) RaiseNumericError("least squares: values are not finite");
 
     Eigen::JacobiSVD<Eigen::MatrixXd> svd(weighted, Eigen::ComputeThinU | Eigen::ComputeThinV);
     const Eigen::VectorXd& w = svd.singularValues();

@@ -244,7 +244,7 @@ TEST(BackgroundModel, WindowsNarrowerThanAPointAndOddSettingsAreSafe) {
 
 TEST(BackgroundModel, FewAnchorsAndTheRetryDiagnostic) {
     // One window wider than the whole range: the partial first window is retried from window 0,
-    // which the model reports as its original did, and goes on.
+    // which the model reports on standard error and then goes on.
     RecordFixture f;
     f.SetProfile(Flat(201, 4.0f), 5, 15);
     BackgroundSettings s;
