@@ -4,10 +4,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <stdlib.h>
-
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -17,7 +13,6 @@
 #include "app/core/pattern.h"
 #endif
 
-namespace fs = std::filesystem;
 using namespace trov;
 
 namespace {

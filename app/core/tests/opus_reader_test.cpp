@@ -7,15 +7,10 @@
 using namespace trov;
 using namespace trov::app;
 using namespace trov::opustest;
+using readertest::Floats;
 using readertest::TempDir;
 
 namespace {
-
-std::vector<float> Floats(const Variant& v) {
-    if (!v.isArray() || !v.array() || v.kind() != VT_R4) return {};
-    const SafeArray& a = *v.array();
-    return std::vector<float>(a.data<float>(), a.data<float>() + a.count());
-}
 
 std::vector<float> Constant(std::size_t n, float value) { return std::vector<float>(n, value); }
 

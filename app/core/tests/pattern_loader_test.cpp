@@ -11,15 +11,10 @@
 
 using namespace trov;
 using namespace trov::app;
+using readertest::Floats;
 using readertest::TempDir;
 
 namespace {
-
-std::vector<float> Floats(const Variant& v) {
-    if (!v.isArray() || !v.array() || v.kind() != VT_R4) return {};
-    const SafeArray& a = *v.array();
-    return std::vector<float>(a.data<float>(), a.data<float>() + a.count());
-}
 
 std::string TwoColumns(int n) {
     std::string text;

@@ -5,15 +5,10 @@
 
 using namespace trov;
 using namespace trov::app;
+using readertest::Floats;
 using readertest::TempDir;
 
 namespace {
-
-std::vector<float> Floats(const Variant& v) {
-    if (!v.isArray() || !v.array() || v.kind() != VT_R4) return {};
-    const SafeArray& a = *v.array();
-    return std::vector<float>(a.data<float>(), a.data<float>() + a.count());
-}
 
 std::string Xrdml(const std::string& intensities, const std::string& start = "5.01", const std::string& end = "79.99",
                   const std::string& indent = "\t\t\t\t", const char* eol = "\n") {
