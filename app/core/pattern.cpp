@@ -4,6 +4,7 @@
 
 #include "app/core/live_options.h"
 #include "app/core/variant_convert.h"
+#include "pattern/reader_exports.h"
 
 namespace trov::app {
 
@@ -127,5 +128,9 @@ std::string Pattern::GetIndItem(std::string_view listPath, std::int32_t index) c
 }
 
 std::int32_t Pattern::SaveToPATFile(const std::string& path) const { return Pattern_SavePAT(handle_, path.c_str()); }
+
+std::int32_t Pattern::SaveToTXTFile(const std::string& path, bool withAngles) const {
+    return Pattern_SaveTXT(handle_, path.c_str(), withAngles ? 1 : 0);
+}
 
 }  // namespace trov::app

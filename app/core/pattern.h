@@ -91,6 +91,8 @@ public:
 
     // The library's codes, 0 on success.
     std::int32_t SaveToPATFile(const std::string& path) const;
+    // A text file of intensities, with their x values when withAngles is true.
+    std::int32_t SaveToTXTFile(const std::string& path, bool withAngles) const;
 
     // Processing used when a database is converted between 2-theta and d-spacings
     // (pattern_processing.cpp).

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 
 #include "app/core/live_options.h"
 #include "app/core/variant_convert.h"
@@ -202,5 +203,20 @@ TEST(Pattern, CopyAndPatternFiles) {
     ASSERT_EQ(Pattern_LoadPAT(c.mHandle(), file.c_str()), 0);
     EXPECT_EQ(c.ChemicalName(), "x");
     EXPECT_NE(a.SaveToPATFile((dir / "missing/p.pat").string()), 0);
+
+    // Text files with and without the x values.
+    a.EndAngle(6);
+    float values[] = {10, 20};
+    a.profile(Variant::Array(SafeArray::FromValues(VT_R4, values, 2)));
+    const std::string withX = (dir / "x.txt").string(), without = (dir / "y.txt").string();
+    ASSERT_EQ(a.SaveToTXTFile(withX, true), 0);
+    ASSERT_EQ(a.SaveToTXTFile(without, false), 0);
+    auto firstLine = [](const std::string& file) {
+        std::ifstream in(file);
+        std::string line;
+        std::getline(in, line);
+        return line;
+    };
+    EXPECT_EQ(firstLine(withX), "5.00 " + firstLine(without));
     fs::remove_all(dir);
 }
