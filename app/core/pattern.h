@@ -99,7 +99,18 @@ public:
     void xflip_orig_data();
     void Interpolate();
 
+    // Loading a measured pattern from a file, the reader chosen by the file name
+    // (pattern_loader.cpp); the status of the reader, 0 when the pattern was loaded.
+    std::int32_t LoadFromFile(const std::string& path, const std::string& dataType);
+    // The readers of the main program itself: 0 when read, -1 otherwise. They fill this
+    // object; the handle argument is not used (xrdml_reader.cpp, opus_reader.cpp).
+    std::int16_t Pattern_LoadXRDML(PatternHandle handle, const std::string& path);
+    std::int16_t Pattern_LoadOPUS(PatternHandle handle, const std::string& path);
+
 private:
+    // A RAW file, plain or packed in a ZIP container (packed_raw.cpp).
+    std::int32_t LoadRAWFile(PatternHandle handle, const std::string& path);
+
     float SingleItem(std::string_view name, const Variant& defaultValue) const;
     void SingleItem(std::string_view name, float value);
     float DSpacing(std::string_view rawItem, std::string_view angleItem, std::int16_t defaultAngle) const;

@@ -42,17 +42,7 @@ std::int32_t LoadCSV(PatternRecord& record, const char* path) {
         if (points.Count() == 0) firstX = x;
         if (y != kNotRead) points.Add(x, y);
     }
-    if (points.Count() < 3) return -1;
-
-    TextProfile profile;
-    profile.count = points.Count();
-    profile.y = std::move(points.y);
-    profile.firstX = firstX;
-    profile.lastX = x;
-    ApplyEdgeValues(profile);
-    ApplyDescending(profile);
-    ApplyRangeScaling(profile, RangeRule::Csv);
-    return WriteTextProfile(record, profile, points.stats, path);
+    return FinishTextPoints(record, points, firstX, x, RangeRule::Csv, path);
 }
 
 }  // namespace trov::pattern::io

@@ -65,19 +65,7 @@ std::int32_t LoadDSC(PatternRecord& record, const char* path, std::int32_t xColu
         points.x.pop_back();
         points.y.pop_back();
     }
-    if (points.Count() < 3) return -1;
-
-    TextProfile profile;
-    profile.count = points.Count();
-    profile.x = std::move(points.x);
-    profile.y = std::move(points.y);
-    profile.firstX = firstX;
-    profile.lastX = lastX;
-    ApplyEdgeValues(profile);
-    ApplyDescending(profile);
-    ApplyRangeScaling(profile, RangeRule::Dsc);
-    if (int code = ResampleUnevenSpacing(profile)) return code;
-    if (int code = WriteTextProfile(record, profile, points.stats, path)) return code;
+    if (int code = FinishTextPoints(record, points, firstX, lastX, RangeRule::Dsc, path)) return code;
     ItemWriter root(record);
     root.String("Chemical Name", "(Unknown)");
     root.String("Comment", comment);

@@ -132,6 +132,23 @@ int WriteTextProfile(PatternRecord& record, const TextProfile& p, const Intensit
     return 0;
 }
 
+int FinishTextPoints(PatternRecord& record, TextPoints& points, float firstX, float lastX, RangeRule rule,
+                     const char* path) {
+    if (points.Count() < 3) return -1;
+    TextProfile profile;
+    profile.count = points.Count();
+    profile.x = std::move(points.x);
+    profile.y = std::move(points.y);
+    profile.firstX = firstX;
+    profile.lastX = lastX;
+    ApplyEdgeValues(profile);
+    ApplyDescending(profile);
+    ApplyRangeScaling(profile, rule);
+    if (rule == RangeRule::Txt || rule == RangeRule::Dsc)
+        if (int code = ResampleUnevenSpacing(profile)) return code;
+    return WriteTextProfile(record, profile, points.stats, path);
+}
+
 std::string_view NameOrUnknown(std::string_view name) { return name.size() > 1 ? name : "(Unknown)"; }
 
 }  // namespace trov::pattern::io

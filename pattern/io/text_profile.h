@@ -60,6 +60,12 @@ int ResampleUnevenSpacing(TextProfile& p);
 // intensity figures (the average over the final point count) and the file name; 0 or 1.
 int WriteTextProfile(PatternRecord& record, const TextProfile& p, const IntensityStats& stats, const char* path);
 
+// The finishing steps of the CSV, TXT and DSC readers on the points read: fewer than 3 points
+// give -1; then edge values, descending x, range scaling, for TXT and DSC the resampling of an
+// uneven spacing, and the items. 0 or the code of the step that failed.
+int FinishTextPoints(PatternRecord& record, TextPoints& points, float firstX, float lastX, RangeRule rule,
+                     const char* path);
+
 // The name a reader found, or "(Unknown)" when it has one character or none.
 std::string_view NameOrUnknown(std::string_view name);
 

@@ -136,11 +136,13 @@ inline bool ParseWholeNumber(std::string_view text, double& value) {
 }
 
 // Splits a buffer into lines. A line ends at a carriage return, a line feed or the end of the
-// data, so a carriage return followed by a line feed ends one line and then an empty one. With a
+// data, so a carriage return followed by a line feed ends one line and then an empty one, as the
+// library's text readers read files; with crlfEndsOneLine the pair ends a single line. With a
 // limit, a longer line is cut there and its rest comes as the next line.
 class LineCursor {
 public:
-    explicit LineCursor(std::string_view data, std::size_t limit = 0) : data_(data), limit_(limit) {}
+    explicit LineCursor(std::string_view data, std::size_t limit = 0, bool crlfEndsOneLine = false)
+        : data_(data), limit_(limit), crlf_(crlfEndsOneLine) {}
 
     bool Next(std::string_view& line) {
         if (pos_ >= data_.size()) return false;
@@ -150,8 +152,11 @@ public:
             ++end;
         line = data_.substr(start, end - start);
         pos_ = end;
-        if (pos_ < data_.size() && (data_[pos_] == '\r' || data_[pos_] == '\n') && (limit_ == 0 || end - start < limit_))
+        if (pos_ < data_.size() && (data_[pos_] == '\r' || data_[pos_] == '\n') && (limit_ == 0 || end - start < limit_)) {
+            const bool cr = data_[pos_] == '\r';
             ++pos_;
+            if (crlf_ && cr && pos_ < data_.size() && data_[pos_] == '\n') ++pos_;
+        }
         return true;
     }
 
@@ -161,6 +166,7 @@ public:
 private:
     std::string_view data_;
     std::size_t limit_;
+    bool crlf_;
     std::size_t pos_ = 0;
 };
 

@@ -59,19 +59,7 @@ std::int32_t LoadTXT(PatternRecord& record, const char* path, std::int32_t mode)
         }
         if (y != kNotRead && haveFirst) points.Add(x, y);
     }
-    if (points.Count() < 3) return -1;
-
-    TextProfile profile;
-    profile.count = points.Count();
-    profile.x = std::move(points.x);
-    profile.y = std::move(points.y);
-    profile.firstX = firstX;
-    profile.lastX = lastX;
-    ApplyEdgeValues(profile);
-    ApplyDescending(profile);
-    ApplyRangeScaling(profile, RangeRule::Txt);
-    if (int code = ResampleUnevenSpacing(profile)) return code;
-    if (int code = WriteTextProfile(record, profile, points.stats, path)) return code;
+    if (int code = FinishTextPoints(record, points, firstX, lastX, RangeRule::Txt, path)) return code;
     ItemWriter(record).String("Chemical Name", NameOrUnknown(name));
     return 0;
 }

@@ -21,6 +21,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/automation/variant.h"
+
 extern char** environ;
 
 namespace trov::readertest {
@@ -141,6 +143,13 @@ inline std::vector<std::vector<double>> XyconvRows(const fs::path& file) {
         rows.push_back(row);
     }
     return rows;
+}
+
+// The singles of an automation array (a profile read through a pattern's items); empty otherwise.
+inline std::vector<float> Floats(const trov::Variant& v) {
+    if (!v.isArray() || !v.array() || v.kind() != trov::VT_R4) return {};
+    const trov::SafeArray& a = *v.array();
+    return std::vector<float>(a.data<float>(), a.data<float>() + a.count());
 }
 
 // A version 3 ("RAW1.01") diffractometer file of one range with counts value(i).

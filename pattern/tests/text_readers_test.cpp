@@ -72,6 +72,11 @@ TEST(TextScan, LinesEndAtCarriageReturnOrLineFeedAndLongLinesAreCut) {
     got.clear();
     while (exact.Next(line)) got.emplace_back(line);
     EXPECT_EQ(got, (std::vector<std::string>{"abcd", "", "x"}));
+
+    io::LineCursor pairs("a\r\nb\rc\n\nd", 0, true);
+    got.clear();
+    while (pairs.Next(line)) got.emplace_back(line);
+    EXPECT_EQ(got, (std::vector<std::string>{"a", "b", "c", "", "d"}));
 }
 
 // ---- CSV -------------------------------------------------------------------------------------

@@ -1,0 +1,100 @@
+#include "app/core/pattern_loader.h"
+
+#include <array>
+
+#include "app/core/edition.h"
+#include "app/core/live_options.h"
+#include "app/core/pattern.h"
+#include "app/core/variant_convert.h"
+#include "pattern/reader_exports.h"
+#include "platform/dialogs/dialogs.h"
+
+namespace trov::app {
+
+namespace {
+
+DscColumnsSource gDscColumns = nullptr;
+LoadMessageSink gMessageSink = nullptr;
+
+void ShowMessage(const std::string& text) {
+    if (gMessageSink) {
+        gMessageSink(text);
+        return;
+    }
+    const std::string& title = AppTitle();
+    MYMESSAGEBOX(text.data(), static_cast<std::int32_t>(text.size()), title.data(),
+                 static_cast<std::int32_t>(title.size()));
+}
+
+bool EndsWithAny(std::string_view path, std::initializer_list<std::string_view> endings) {
+    for (std::string_view e : endings)
+        if (path.ends_with(e)) return true;
+    return false;
+}
+
+// The text after the last point of the file's own name; empty when the name has no point.
+std::string_view Extension(std::string_view path) {
+    const std::size_t slash = path.find_last_of("/\\");
+    const std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
+    const std::size_t dot = name.rfind('.');
+    return dot == std::string_view::npos ? std::string_view() : name.substr(dot + 1);
+}
+
+}  // namespace
+
+void SetDscColumnsSource(DscColumnsSource source) { gDscColumns = source; }
+void SetLoadMessageSink(LoadMessageSink sink) { gMessageSink = sink; }
+
+PatternFileKind ChoosePatternReader(std::string_view path, std::string_view dataType) {
+    if (EndsWithAny(path, {".PAT", ".pat"})) return PatternFileKind::Pat;
+    if (EndsWithAny(path, {".TXT", ".txt"}))
+        return dataType.starts_with("DSC") ? PatternFileKind::Dsc : PatternFileKind::Txt;
+    if (EndsWithAny(path, {".MDI", ".mdi"})) return PatternFileKind::Mdi;
+    if (EndsWithAny(path, {".PRN", ".prn", ".XY", ".xy", ".XYE", ".xye", ".UXD", ".uxd"})) return PatternFileKind::Txt;
+    if (EndsWithAny(path, {".RAW", ".raw"})) return PatternFileKind::Raw;
+    if (EndsWithAny(path, {".CIF", ".cif"})) return PatternFileKind::Cif;
+    if (EndsWithAny(path, {".XRDML", ".xrdml"})) return PatternFileKind::Xrdml;
+    if (EndsWithAny(path, {".SPC", ".spc"})) return PatternFileKind::Spc;
+    const std::string_view extension = Extension(path);
+    if (!extension.empty() && extension.front() >= '0' && extension.front() <= '9') return PatternFileKind::Opus;
+    if (EndsWithAny(path, {".CSV", ".csv", ".DPT", ".dpt"})) return PatternFileKind::Csv;
+    return PatternFileKind::None;
+}
+
+std::int32_t Pattern::LoadFromFile(const std::string& path, const std::string& dataType) {
+    if (CurrentLiveOptions().UseDspacings()) {
+        // d-spacings need the default wavelength; 0 passes, a negative or unreadable one does not.
+        bool usable = true;
+        try {
+            usable = !(TextToSingle(CurrentLiveOptions().WavelengthText()) < 0);
+        } catch (const ConversionError&) {
+            usable = false;
+        }
+        if (!usable) {
+            ShowMessage(kDefaultWavelengthMessage);
+            return kDefaultWavelengthRefused;
+        }
+    }
+    Clear();
+    const std::int32_t decimalComma = SystemDecimalSeparator() != "." ? 1 : 0;
+    const char* file = path.c_str();
+    switch (ChoosePatternReader(path, dataType)) {
+    case PatternFileKind::Pat: return Pattern_LoadPAT(handle_, file);
+    case PatternFileKind::Txt: return Pattern_LoadTXT(handle_, file, decimalComma);
+    case PatternFileKind::Dsc: {
+        const DscColumns columns = gDscColumns ? gDscColumns() : DscColumns{};
+        return Pattern_LoadDSC(handle_, file, decimalComma, columns.x, columns.y);
+    }
+    case PatternFileKind::Mdi: return Pattern_LoadMDI(handle_, file);
+    case PatternFileKind::Raw: return LoadRAWFile(handle_, path);
+    case PatternFileKind::Cif: return Pattern_LoadCIF(handle_, file);
+    case PatternFileKind::Xrdml: return Pattern_LoadXRDML(handle_, path);
+    case PatternFileKind::Spc: return Pattern_LoadSPC(handle_, file);
+    case PatternFileKind::Opus: return Pattern_LoadOPUS(handle_, path);
+    case PatternFileKind::Csv: return Pattern_LoadCSV(handle_, file, 0, 0);
+    case PatternFileKind::None: break;
+    }
+    return kNoReaderForName;
+}
+
+}  // namespace trov::app

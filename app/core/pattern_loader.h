@@ -1,0 +1,43 @@
+#pragma once
+// Loading a pattern file into a Pattern (Pattern::LoadFromFile): the reader is chosen from the
+// file's name alone, case-sensitively, in a fixed order of extensions.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace trov::app {
+
+enum class PatternFileKind { Pat, Txt, Dsc, Mdi, Raw, Cif, Xrdml, Spc, Opus, Csv, None };
+
+// The reader for a path: ".PAT"/".pat" pattern files; ".TXT"/".txt" text (the calorimetry
+// reader when the data type begins with "DSC"); ".MDI"/".mdi"; ".PRN", ".XY", ".XYE", ".UXD"
+// (either case) as text; ".RAW"/".raw"; ".CIF"/".cif"; ".XRDML"/".xrdml"; ".SPC"/".spc";
+// OPUS spectra, whose file extension begins with a digit (only the file's own extension
+// counts, not a point followed by a digit elsewhere in the path); ".CSV"/".csv" and
+// ".DPT"/".dpt" as comma-separated values.
+PatternFileKind ChoosePatternReader(std::string_view path, std::string_view dataType);
+
+// LoadFromFile's status when no reader fits the name (the pattern is then empty).
+constexpr std::int32_t kNoReaderForName = 1;
+// Its status when the program works in d-spacings and the default wavelength is negative or
+// not a number: the message is shown and the pattern keeps what it held.
+constexpr std::int32_t kDefaultWavelengthRefused = -1;
+constexpr const char* kDefaultWavelengthMessage =
+    "Problem with default wavelength; please check the program options dialog.";
+
+// The settings MTdscXcol and MTdscYcol (defaults 2 and 3), read at every load. The settings
+// store installs its reader here; until then the defaults hold.
+struct DscColumns {
+    std::int32_t x = 2;
+    std::int32_t y = 3;
+};
+using DscColumnsSource = DscColumns (*)();
+void SetDscColumnsSource(DscColumnsSource source);
+
+// Where LoadFromFile shows its one message (OK button only). Until the program installs its
+// prompter, the message goes to the Dialogs stand-in (run log and standard error).
+using LoadMessageSink = void (*)(const std::string& text);
+void SetLoadMessageSink(LoadMessageSink sink);
+
+}  // namespace trov::app

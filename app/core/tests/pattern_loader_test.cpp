@@ -1,0 +1,199 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "app/core/edition.h"
+#include "app/core/live_options.h"
+#include "app/core/pattern.h"
+#include "app/core/pattern_loader.h"
+#include "app/core/tests/opus_builder.h"
+#include "pattern/tests/reader_test_support.h"
+
+using namespace trov;
+using namespace trov::app;
+using readertest::Floats;
+using readertest::TempDir;
+
+namespace {
+
+std::string TwoColumns(int n) {
+    std::string text;
+    for (int i = 0; i < n; ++i) text += std::to_string(10 + i) + " " + std::to_string(100 + i) + "\n";
+    return text;
+}
+
+// Installs live options for one test and the defaults again afterwards.
+class OptionsScope {
+public:
+    OptionsScope(bool dSpacings, const std::string& wavelength) {
+        options_.SetUseDspacings(dSpacings);
+        options_.SetWavelengthText(wavelength);
+        SetLiveOptions(&options_);
+    }
+    ~OptionsScope() { SetLiveOptions(nullptr); }
+
+private:
+    StoredLiveOptions options_;
+};
+
+std::vector<std::string> gMessages;
+void Record(const std::string& text) { gMessages.push_back(text); }
+
+}  // namespace
+
+TEST(PatternLoader, ReaderByName) {
+    using K = PatternFileKind;
+    struct Case {
+        const char* path;
+        const char* dataType;
+        K kind;
+    } cases[] = {
+        {"a.PAT", "", K::Pat},           {"a.pat", "", K::Pat},          {"a.Pat", "", K::None},
+        {"a.txt", "", K::Txt},           {"a.TXT", "DSC run", K::Dsc},   {"a.txt", "Raman", K::Txt},
+        {"a.txt", "dsc", K::Txt},        {"a.csv", "DSC", K::Csv},       {"a.mdi", "", K::Mdi},
+        {"a.xye", "", K::Txt},           {"a.UXD", "", K::Txt},          {"a.prn", "", K::Txt},
+        {"a.XY", "", K::Txt},            {"a.raw", "", K::Raw},          {"a.raw.txt", "", K::Txt},
+        {"a.cif", "", K::Cif},           {"a.XRDML", "", K::Xrdml},      {"a.spc", "", K::Spc},
+        {"a.0", "", K::Opus},            {"a.01", "", K::Opus},          {"a.1", "", K::Opus},
+        {"/d/s.9abc", "", K::Opus},      {"a.DPT", "", K::Csv},          {"a.csv", "", K::Csv},
+        // Only the file's own extension counts: a point and a digit elsewhere in the path do not.
+        {"/data/version1.5/a.csv", "", K::Csv}, {"/data/v1.5/x.0.csv", "", K::Csv},
+        {"/data/v1.5/readme", "", K::None},     {"a.0/b.csv", "", K::Csv},
+        {"a.doc", "", K::None},          {"", "", K::None},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ChoosePatternReader(c.path, c.dataType), c.kind) << c.path << " " << c.dataType;
+}
+
+TEST(PatternLoader, NoReaderLeavesTheClearedPatternEmpty) {
+    TempDir dir;
+    Pattern p;
+    p.StartAngle(5);
+    EXPECT_EQ(p.LoadFromFile(dir.Write("a.Pat", "x"), ""), kNoReaderForName);
+    EXPECT_FALSE(p.exists("Start Angle"));
+}
+
+TEST(PatternLoader, EachReaderThroughItsExtension) {
+    TempDir dir;
+    const std::string text = TwoColumns(30);
+    {
+        Pattern p;
+        ASSERT_EQ(p.LoadFromFile(dir.Write("a.xye", text), ""), 0);
+        EXPECT_EQ(Floats(p.profile()).size(), 30u);
+        EXPECT_EQ(p.fileName(), (dir.path() / "a.xye").string());
+    }
+    {
+        // The same pattern saved as a pattern file reads back through its extension.
+        Pattern p;
+        ASSERT_EQ(p.LoadFromFile(dir.Write("a.txt", text), ""), 0);
+        ASSERT_EQ(p.SaveToPATFile((dir.path() / "a.pat").string()), 0);
+        Pattern q;
+        ASSERT_EQ(q.LoadFromFile((dir.path() / "a.pat").string(), ""), 0);
+        EXPECT_EQ(Floats(q.profile()), Floats(p.profile()));
+    }
+    {
+        std::string csv;
+        for (int i = 0; i < 20; ++i) csv += std::to_string(i) + "," + std::to_string(i * i) + "\n";
+        Pattern p;
+        ASSERT_EQ(p.LoadFromFile(dir.Write("a.dpt", csv), "DSC"), 0);
+        EXPECT_EQ(Floats(p.profile())[5], 25);
+    }
+    {
+        Pattern p;
+        ASSERT_EQ(p.LoadFromFile(dir.Write("spectrum.0", opustest::SimpleSpectrum(20, 4000, 400)), ""), 0);
+        EXPECT_FLOAT_EQ(p.EndAngle(), 40);
+    }
+    {
+        Pattern p;
+        EXPECT_EQ(p.LoadFromFile(dir.Write("x.raw", readertest::MakeRaw101(100, 5, 0.02, [](int i) { return i; }).bytes()), ""), 0);
+        EXPECT_EQ(Floats(p.profile()).size(), 100u);
+        EXPECT_EQ(p.LoadFromFile(dir.Write("y.raw", "no raw file"), ""), 1);
+        EXPECT_EQ(p.LoadFromFile((dir.path() / "missing.raw").string(), ""), 1);
+        EXPECT_EQ(p.LoadFromFile((dir.path() / "missing.spc").string(), ""), ENOENT);
+        EXPECT_EQ(p.LoadFromFile(dir.Write("z.cif", "data_x\n_cell_length_a 5.1\n"), ""), 0);
+        EXPECT_FLOAT_EQ(p.cell_a(), 5.1f);
+    }
+}
+
+TEST(PatternLoader, DscColumnsComeFromTheSettings) {
+    TempDir dir;
+    std::string text;
+    for (int i = 0; i < 48; ++i) text += "header\n";
+    for (int i = 0; i < 20; ++i) text += std::to_string(i) + " " + std::to_string(50 + i) + " " + std::to_string(900 + i) + "\n";
+    const std::string path = dir.Write("run.txt", text);
+    Pattern p;
+    ASSERT_EQ(p.LoadFromFile(path, "DSC"), 0);  // defaults: x column 2, y column 3
+    EXPECT_EQ(p.StartAngle(), 50);
+    EXPECT_EQ(Floats(p.profile())[4], 904);
+    SetDscColumnsSource([] { return DscColumns{1, 2}; });
+    ASSERT_EQ(p.LoadFromFile(path, "DSC"), 0);
+    SetDscColumnsSource(nullptr);
+    EXPECT_EQ(p.StartAngle(), 0);
+    EXPECT_EQ(Floats(p.profile())[4], 54);
+}
+
+TEST(PatternLoader, DecimalCommaFollowsTheSystemSeparator) {
+    TempDir dir;
+    std::string text;
+    for (int i = 0; i < 10; ++i) text += "12," + std::to_string(i) + " " + std::to_string(100 + i) + "\n";
+    const std::string path = dir.Write("c.txt", text);
+    Pattern p;
+    SetSystemDecimalSeparator(",");
+    EXPECT_EQ(p.LoadFromFile(path, ""), 0);
+    SetSystemDecimalSeparator(".");
+    EXPECT_FLOAT_EQ(p.StartAngle(), 12.0f);
+    EXPECT_FLOAT_EQ(p.EndAngle(), 12.9f);
+    // With a point as separator the comma ends every x: ten points at 12.
+    EXPECT_EQ(p.LoadFromFile(path, ""), 0);
+    EXPECT_EQ(p.StartAngle(), 12);
+    EXPECT_EQ(p.EndAngle(), 12);
+}
+
+TEST(PatternLoader, DSpacingModeNeedsADefaultWavelength) {
+    TempDir dir;
+    const std::string path = dir.Write("a.txt", TwoColumns(30));
+    SetLoadMessageSink(Record);
+    struct Case {
+        bool dSpacings;
+        const char* wavelength;
+        bool loads;
+    } cases[] = {
+        {true, "-1", false}, {true, "abc", false}, {true, "0", true}, {true, "1.54056", true}, {false, "-1", true},
+    };
+    for (const Case& c : cases) {
+        gMessages.clear();
+        OptionsScope options(c.dSpacings, c.wavelength);
+        Pattern p;
+        p.ChemicalName("kept");
+        const std::int32_t status = p.LoadFromFile(path, "");
+        if (c.loads) {
+            EXPECT_EQ(status, 0) << c.wavelength;
+            EXPECT_TRUE(gMessages.empty());
+            EXPECT_EQ(Floats(p.profile()).size(), 30u);
+        } else {
+            EXPECT_EQ(status, kDefaultWavelengthRefused) << c.wavelength;
+            EXPECT_EQ(gMessages, (std::vector<std::string>{kDefaultWavelengthMessage}));
+            EXPECT_EQ(p.ChemicalName(), "kept") << "the pattern keeps what it held";
+        }
+    }
+    SetLoadMessageSink(nullptr);
+}
+
+TEST(PatternLoader, RealFilesThroughTheirNames) {
+    if (!readertest::HaveRealData()) GTEST_SKIP() << "the real data folder is absent";
+    struct Case {
+        const char* name;
+        std::int32_t status;
+    } cases[] = {
+        {"BT86.raw", 0},          {"Cu3Au-1.raw", 0},       {"Cu3Au-2.raw", 0},     {"format1.raw", 0},
+        {"empyrean.xrdml", 0},    {"examples.xrdml", -1},   {"na2co2teo6-zn30.xrdml", -1},
+        {"1517474.cif", 0},       {"test1.csv", 0},         {"test2.csv", -1},      {"test3.csv", 0},
+        {"test4.csv", -1},        {"with_commas.txt", -1},  {"xy_text.txt", 0},
+    };
+    for (const Case& c : cases) {
+        Pattern p;
+        EXPECT_EQ(p.LoadFromFile((readertest::RealDataDir() / c.name).string(), ""), c.status) << c.name;
+        if (c.status == 0) {
+            EXPECT_FALSE(p.profile().isNull()) << c.name;
+        }
+    }
+}
