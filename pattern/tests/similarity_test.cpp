@@ -299,28 +299,10 @@ TEST(ChiSquare, ExportsAndTheirCodes) {
     EXPECT_EQ(probability, 1.0f);
 }
 
-// Spearman, Pearson, Kendall's tau-b and the two-sample Kolmogorov-Smirnov test against scipy,
-// on synthetic and measured profiles.
-TEST(SimilarityMeasures, AgreeWithScipy) {
-    std::vector<std::pair<std::vector<float>, std::vector<float>>> pairs;
-    std::mt19937 random(3);
-    std::uniform_real_distribution<float> uniform(0.0f, 1.0f);
-    std::vector<float> u1(800), u2(800);
-    for (std::size_t k = 0; k < u1.size(); ++k) {
-        u1[k] = uniform(random);
-        u2[k] = 0.3f * u1[k] + uniform(random);
-    }
-    pairs.emplace_back(u1, u2);
-    pairs.emplace_back(SyntheticProfile(1500, 10.0f, 8), SyntheticProfile(1500, 10.0f, 8, 0.1f));
-    pairs.emplace_back(SyntheticProfile(1200, 10.0f, 9, 0.0f, true), SyntheticProfile(1200, 10.0f, 10, 0.0f, true));
-    const auto real = test::RealProfile();
-    if (real.size() >= 4000) {
-        // Two stretches of one measured pattern, and the pattern against a slightly moved copy.
-        pairs.emplace_back(std::vector<float>(real.begin(), real.begin() + 2000),
-                           std::vector<float>(real.begin() + 2000, real.begin() + 4000));
-        pairs.emplace_back(std::vector<float>(real.begin() + 3, real.begin() + 3003),
-                           std::vector<float>(real.begin(), real.begin() + 3000));
-    }
+using SeriesPairs = std::vector<std::pair<std::vector<float>, std::vector<float>>>;
+
+// Spearman, Pearson, Kendall's tau-b and the two-sample Kolmogorov-Smirnov test against scipy.
+void CompareWithScipy(const SeriesPairs& pairs) {
     std::string input;
     for (const auto& [a, b] : pairs) {
         for (float v : a) input += test::FormatFloat(v) + " ";
@@ -378,6 +360,34 @@ for a, b in zip(rows[0::2], rows[1::2]):
         EXPECT_NEAR(whole.d, e[3], 1e-5) << "pair " << k;
         EXPECT_NEAR(whole.probability, e[4], 1e-5) << "pair " << k;
     }
+}
+
+TEST(SimilarityMeasures, AgreeWithScipyOnSyntheticProfiles) {
+    SeriesPairs pairs;
+    std::mt19937 random(3);
+    std::uniform_real_distribution<float> uniform(0.0f, 1.0f);
+    std::vector<float> u1(800), u2(800);
+    for (std::size_t k = 0; k < u1.size(); ++k) {
+        u1[k] = uniform(random);
+        u2[k] = 0.3f * u1[k] + uniform(random);
+    }
+    pairs.emplace_back(u1, u2);
+    pairs.emplace_back(SyntheticProfile(1500, 10.0f, 8), SyntheticProfile(1500, 10.0f, 8, 0.1f));
+    pairs.emplace_back(SyntheticProfile(1200, 10.0f, 9, 0.0f, true), SyntheticProfile(1200, 10.0f, 10, 0.0f, true));
+    CompareWithScipy(pairs);
+}
+
+TEST(SimilarityMeasures, AgreeWithScipyOnMeasuredProfiles) {
+    const auto real = test::RealProfile();
+    if (real.size() < 4000) GTEST_SKIP() << "measured profile not found in " << TROV_REAL_DATA_DIR;
+    // Two stretches of one measured pattern (whole counts, many ties), and the pattern against
+    // a copy moved by three points.
+    SeriesPairs pairs;
+    pairs.emplace_back(std::vector<float>(real.begin(), real.begin() + 2000),
+                       std::vector<float>(real.begin() + 2000, real.begin() + 4000));
+    pairs.emplace_back(std::vector<float>(real.begin() + 3, real.begin() + 3003),
+                       std::vector<float>(real.begin(), real.begin() + 3000));
+    CompareWithScipy(pairs);
 }
 
 }  // namespace
