@@ -3,12 +3,12 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
 #include "pattern/quant_exports.h"
+#include "pattern/tests/python_tool.h"
 #include "platform/resource_path.h"
 
 namespace fs = std::filesystem;
@@ -189,15 +189,13 @@ TEST(ElementTable, QuartzAtCopperKAlpha) {
 }
 
 TEST(ElementTable, QuartzAgreesWithXraylib) {
-    const std::string command = std::string(TROV_PYTHON) +
-                                " -c \"import xraylib as x; "
-                                "print(x.CS_Total_CP('SiO2', x.LineEnergy(29, x.KA_LINE)), "
-                                "x.CS_Total_CP('SiO2', x.LineEnergy(42, x.KA_LINE)))\" 2>/dev/null";
-    std::FILE* p = ::popen(command.c_str(), "r");
-    double cu = 0, mo = 0;
-    const int got = p ? std::fscanf(p, "%lf %lf", &cu, &mo) : 0;
-    if (p) ::pclose(p);
-    if (got != 2) GTEST_SKIP() << "python3-xraylib is not installed";
+    if (!trov::pattern::testing::PythonHas("xraylib")) GTEST_SKIP() << "python3-xraylib is not installed";
+    const auto values = trov::pattern::testing::RunPython(
+        "import xraylib as x\n"
+        "print(x.CS_Total_CP('SiO2', x.LineEnergy(29, x.KA_LINE)), x.CS_Total_CP('SiO2', x.LineEnergy(42, x.KA_LINE)))\n");
+    ASSERT_TRUE(values.has_value());
+    ASSERT_EQ(values->size(), 2u);
+    const double cu = (*values)[0], mo = (*values)[1];
     EXPECT_NEAR(QuartzMassAbsorption(0), cu, 0.01 * cu);
     EXPECT_NEAR(QuartzMassAbsorption(5), mo, 0.01 * mo);
 }

@@ -41,7 +41,8 @@ inline std::vector<float> PeakSeries(std::int32_t n, std::uint32_t seed, int pea
     }
     float top = 0.0f;
     for (float v : y) top = std::max(top, v);
-    for (float& v : y) v /= top;
+    if (top > 0.0f)
+        for (float& v : y) v /= top;
     return y;
 }
 
