@@ -1,9 +1,14 @@
 // Mixture analysis of a samples database against a references database, by the truncated SVD
 // or by stepwise regression, into one result file that the main program reads back.
 
+#include <algorithm>
+#include <atomic>
 #include <cfloat>
 #include <cstdio>
 #include <memory>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 #include "pattern/quant_analysis.h"
 #include "pattern/quant_exports.h"
@@ -29,12 +34,51 @@ void WriteBlock(std::FILE* out, std::int32_t sampleIndex, const SampleResults& r
                       static_cast<double>(results.deviation[j]));
 }
 
-// Runs analyse(sample, index, refs, results, log) -> code for every sample that may be a
-// mixture and writes its block; gives 0 or the first failure. The log, when named, is opened
-// for appending after the result file and closed before it.
+// One sample of a chunk: loaded on the caller's thread, analysed on any.
+struct SampleJob {
+    std::int32_t index = 0;
+    std::unique_ptr<PatternRecord> sample;
+    SampleResults results;
+    std::int32_t code = 0;
+};
+
+unsigned WorkerCount(bool parallel) {
+    if (!parallel) return 1;
+    const unsigned cores = std::thread::hardware_concurrency();
+    return std::clamp(cores, 1u, 8u);
+}
+
+// Runs every job; with several workers each takes the next job not yet taken. The analyses are
+// independent of each other, so the results do not depend on the number of workers.
+template <class Analyse> void RunJobs(std::vector<SampleJob>& jobs, unsigned workers, Analyse& analyse) {
+    std::atomic<std::size_t> next{0};
+    auto work = [&] {
+        for (std::size_t k; (k = next.fetch_add(1)) < jobs.size();) {
+            SampleJob& job = jobs[k];
+            try {
+                job.code = analyse(*job.sample, job.index, job.results);
+            } catch (...) {
+                job.code = 2;
+            }
+        }
+    };
+    std::vector<std::thread> threads;
+    try {
+        for (unsigned t = 1; t < workers && t < jobs.size(); ++t) threads.emplace_back(work);
+    } catch (const std::system_error&) {
+        // Fewer threads than asked for: the caller's thread does the rest.
+    }
+    work();
+    for (auto& t : threads) t.join();
+}
+
+// Analyses every sample that may be a mixture and writes its block; gives 0 or the code of the
+// first sample that failed. The log, when named, is opened for appending after the result file
+// and closed before it. With parallel, samples are analysed on several threads in chunks and
+// written in record order; the references are then read in full first.
 template <class Analyse>
 std::int32_t AnalyseSamples(ArchiveHandle samplesHandle, ArchiveHandle referencesHandle, const char* resultFile,
-                            const char* logFile, Analyse analyse) {
+                            const char* logFile, bool parallel, Analyse analyse) {
     PatternArchive* samples = ArchiveOf(samplesHandle);
     PatternArchive* references = ArchiveOf(referencesHandle);
     const std::int32_t S = samples ? samples->Count() : 0;
@@ -46,18 +90,33 @@ std::int32_t AnalyseSamples(ArchiveHandle samplesHandle, ArchiveHandle reference
     RegressionLog log(logHandle.get());
 
     ArchiveReferences refs(*references);
-    SampleResults results;
+    const unsigned workers = WorkerCount(parallel);
+    if (workers > 1) refs.Preload();
+    auto run = [&](PatternRecord& sample, std::int32_t index, SampleResults& results) {
+        return analyse(sample, index, refs, results, log);
+    };
+    const std::size_t chunk = workers > 1 ? 4 * static_cast<std::size_t>(workers) : 1;
     std::int32_t status = 0;
-    for (std::int32_t i = 1; i <= S; ++i) {
-        std::unique_ptr<PatternRecord> sample = LoadArchivePattern(*samples, i);
-        if (!sample) {
-            if (status == 0) status = 1;
-            continue;
+    std::vector<SampleJob> jobs;
+    for (std::int32_t i = 1; i <= S;) {
+        jobs.clear();
+        for (; i <= S && jobs.size() < chunk; ++i) {
+            std::unique_ptr<PatternRecord> sample = LoadArchivePattern(*samples, i);
+            if (!sample) {
+                if (status == 0) status = 1;
+                continue;
+            }
+            if (!MayBeMixture(*sample)) continue;
+            SampleJob& job = jobs.emplace_back();
+            job.index = i;
+            job.sample = std::move(sample);
         }
-        if (!MayBeMixture(*sample)) continue;
-        const std::int32_t code = analyse(*sample, i, refs, results, log);
-        if (code != 0 && status == 0) status = code;
-        WriteBlock(out.get(), i, results);
+        RunJobs(jobs, workers, run);
+        for (SampleJob& job : jobs) {
+            if (job.code != 0 && status == 0) status = job.code;
+            if (job.code != 0) job.results.Reset(R);
+            WriteBlock(out.get(), job.index, job.results);
+        }
     }
     logHandle.reset();
     if (std::fflush(out.get()) != 0 && status == 0) status = 1;
@@ -74,7 +133,7 @@ TALVEX_API std::int32_t calcMixtures(ArchiveHandle samples, ArchiveHandle refere
                                      std::int32_t maxRefs, std::int32_t passes, std::int32_t useMaxIntensity,
                                      float peakFraction, float singularTolerance) {
     try {
-        return AnalyseSamples(samples, references, resultFile, nullptr,
+        return AnalyseSamples(samples, references, resultFile, nullptr, true,
                               [&](PatternRecord& sample, std::int32_t, ReferenceSource& refs, SampleResults& results,
                                   RegressionLog&) {
                                   return AnalyseSampleBySvd(sample, refs, results, maxRefs, passes, useMaxIntensity,
@@ -94,7 +153,9 @@ TALVEX_API std::int32_t calcMixturesRegression(ArchiveHandle samples, ArchiveHan
     (void)passes;
     (void)singularTolerance;
     try {
-        return AnalyseSamples(samples, references, resultFile, logFile,
+        // One after another: the log follows the samples' order, and argument errors reach
+        // the message sink from the caller's thread.
+        return AnalyseSamples(samples, references, resultFile, logFile, false,
                               [&](PatternRecord& sample, std::int32_t index, ReferenceSource& refs,
                                   SampleResults& results, RegressionLog& log) {
                                   log.Print("\n==== Analysis Log For Mixture No. %d ====\n", index);

@@ -1,29 +1,44 @@
 #include "pattern/quant_svd.h"
 
+#include <Eigen/QR>
 #include <Eigen/SVD>
 #include <algorithm>
 #include <cmath>
-#include <numeric>
+
+#include "pattern/numerics.h"
 
 namespace trov::pattern {
 
 void KeepLargestReferences(const std::vector<float>& P, std::int32_t R, std::vector<std::uint8_t>& flags,
                            std::int32_t b) {
-    std::vector<std::int32_t> order(static_cast<std::size_t>(R));
-    std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(), [&](std::int32_t i, std::int32_t j) {
-        return P[static_cast<std::size_t>(i)] * 1000.0f < P[static_cast<std::size_t>(j)] * 1000.0f;
-    });
+    std::vector<float> key(static_cast<std::size_t>(R));
+    for (std::size_t i = 0; i < key.size(); ++i) key[i] = P[i] * 1000.0f;
+    const std::vector<std::int32_t> order = IndexSort(key.data(), key.size());
     for (std::int32_t i = 0; i < R; ++i)
         flags[static_cast<std::size_t>(order[static_cast<std::size_t>(i)])] = i >= R - b ? 1 : 0;
 }
 
-void SolveSvdTruncated(const QuantMatrix& U, const QuantVector& w, const QuantMatrix& V, std::int32_t B,
-                       std::int32_t E, const QuantVector& y, QuantVector& x) {
-    const std::int32_t rows = std::max(0, B - 3);  // the last three rows take no part
-    QuantVector t = QuantVector::Zero(E);
-    for (std::int32_t i = 0; i < E; ++i)
-        if (w(i) != 0.0f) t(i) = U.col(i).head(rows).dot(y.head(rows)) / w(i);
+TallSvd DecomposeTall(const QuantMatrix& A, const QuantVector& y) {
+    // Through the QR factorisation, A = Q R and R = Ur diag(w) V', so U = Q Ur: about half the
+    // work of decomposing A itself when B >> E, O(B E^2) either way; U is never formed.
+    const Eigen::Index B = A.rows(), E = A.cols();
+    const Eigen::HouseholderQR<QuantMatrix> qr(A);
+    const QuantMatrix R = qr.matrixQR().topRows(E).triangularView<Eigen::Upper>();
+    const Eigen::BDCSVD<QuantMatrix> svd(R, Eigen::ComputeFullU | Eigen::ComputeFullV);
+    QuantVector yUsed = y;
+    yUsed.tail(std::min<Eigen::Index>(3, B)).setZero();
+    const QuantVector qty = qr.householderQ().transpose() * yUsed;
+    TallSvd out;
+    out.w = svd.singularValues();
+    out.V = svd.matrixV();
+    out.uty = svd.matrixU().transpose() * qty.head(E);
+    return out;
+}
+
+void SolveSvdTruncated(const QuantVector& uty, const QuantVector& w, const QuantMatrix& V, QuantVector& x) {
+    QuantVector t = QuantVector::Zero(w.size());
+    for (Eigen::Index i = 0; i < w.size(); ++i)
+        if (w(i) != 0.0f) t(i) = uty(i) / w(i);
     x = V * t;
 }
 
@@ -76,19 +91,19 @@ SvdOutcome RunSvdAnalysis(QuantPattern sample, float from, float to, ReferenceSo
         QuantMatrix A2 = A;
         ZeroBelowPeakFraction(B, E, A2, settings.peakFraction);
 
-        Eigen::BDCSVD<QuantMatrix> svd(A2, Eigen::ComputeThinU | Eigen::ComputeThinV);
-        QuantVector w = svd.singularValues();
+        TallSvd svd = DecomposeTall(A2, y);
+        QuantVector& w = svd.w;
         const float wMax = w.size() > 0 ? w.maxCoeff() : 0.0f;
         for (Eigen::Index i = 0; i < w.size(); ++i)
             if (w(i) < settings.singularTolerance * wMax) w(i) = 0.0f;
-        SolveSvdTruncated(svd.matrixU(), w, svd.matrixV(), B, E, y, x);
+        SolveSvdTruncated(svd.uty, w, svd.V, x);
         x = x.cwiseAbs();
 
         std::fill(P.begin(), P.end(), 0.0f);
         for (std::size_t k = 0; k < d.columnRecord.size(); ++k) P[static_cast<std::size_t>(d.columnRecord[k] - 1)] = x(static_cast<Eigen::Index>(k));
         const auto J = static_cast<std::int32_t>(std::count_if(P.begin(), P.end(), [](float v) { return v != 0.0f; }));
 
-        err = SvdDeviations(svd.matrixV(), w);
+        err = SvdDeviations(svd.V, w);
         if (settings.useMaxIntensity)
             for (std::size_t k = 0; k < d.columnScale.size(); ++k) err(static_cast<Eigen::Index>(k)) *= d.columnScale[k];
         solvedRecord = d.columnRecord;

@@ -34,9 +34,17 @@ SvdOutcome RunSvdAnalysis(QuantPattern sample, float from, float to, ReferenceSo
 void KeepLargestReferences(const std::vector<float>& P, std::int32_t R, std::vector<std::uint8_t>& flags,
                            std::int32_t b);
 
-// x = V diag(1/w) U' y over rows 1 .. B - 3, skipping zeroed singular values.
-void SolveSvdTruncated(const QuantMatrix& U, const QuantVector& w, const QuantMatrix& V, std::int32_t B,
-                       std::int32_t E, const QuantVector& y, QuantVector& x);
+// Singular value decomposition A = U diag(w) V' of a B x E design matrix (B > E), with U'y taken
+// over rows 1 .. B - 3 only: the last three rows take no part in the solution.
+struct TallSvd {
+    QuantVector w;
+    QuantMatrix V;
+    QuantVector uty;
+};
+TallSvd DecomposeTall(const QuantMatrix& A, const QuantVector& y);
+
+// x = V diag(1/w) (U'y), skipping zeroed singular values.
+void SolveSvdTruncated(const QuantVector& uty, const QuantVector& w, const QuantMatrix& V, QuantVector& x);
 
 // Standard deviations of the solution, the square roots of the covariance diagonal from V and w.
 QuantVector SvdDeviations(const QuantMatrix& V, const QuantVector& w);

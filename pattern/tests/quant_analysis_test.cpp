@@ -383,3 +383,38 @@ TEST_F(TwoDatabases, AFailedSampleIsReportedEvenWhenALaterOneSucceeds) {
     ASSERT_EQ(blocks.size(), 2u);
     EXPECT_NEAR(blocks[1].scale[2], 0.7, 0.007);
 }
+
+TEST(CalcMixtures, ManySamplesGiveWhatOneAfterAnotherGives) {
+    TempDir dir;
+    Db samples(dir / "samples.par"), references(dir / "refs.par");
+    std::vector<QuantPattern> refs;
+    for (std::uint32_t k = 1; k <= 6; ++k) {
+        refs.push_back(syn::Reference(400, k));
+        references.Add(refs.back());
+    }
+    constexpr int kSamples = 70;  // more than one chunk of work
+    syn::Lcg rng(4);
+    for (int s = 0; s < kSamples; ++s) {
+        const auto a = static_cast<std::size_t>(rng.Uniform() * 6), b = static_cast<std::size_t>(rng.Uniform() * 6);
+        samples.Add(syn::Mixture({&refs[a], &refs[b]}, {0.2 + rng.Uniform(), 0.5}, 0.01, static_cast<std::uint32_t>(s)));
+    }
+    const std::string result = dir / "QuantitativeResults.dat";
+    ASSERT_EQ(calcMixtures(samples.h(), references.h(), result.c_str(), 3, 3, 0, 0.001f, 1e-5f), 0);
+
+    std::string expected;
+    ArchiveReferences source(references.archive());
+    SampleResults results;
+    for (int s = 1; s <= kSamples; ++s) {
+        auto sample = samples.Get(s);
+        ASSERT_EQ(AnalyseSampleBySvd(*sample, source, results, 3, 3, 0, 0.001f, 1e-5f), 0);
+        char line[128];
+        std::snprintf(line, sizeof line, "%i\n", s);
+        expected += line;
+        for (std::size_t j = 0; j < results.scale.size(); ++j) {
+            std::snprintf(line, sizeof line, "%i\t%f\t%f\n", static_cast<int>(j + 1),
+                          static_cast<double>(results.scale[j]), static_cast<double>(results.deviation[j]));
+            expected += line;
+        }
+    }
+    EXPECT_EQ(ReadFile(result), expected);
+}

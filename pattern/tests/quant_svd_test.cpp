@@ -148,24 +148,35 @@ TEST(QuantSvd, KeepLargestReferences) {
     EXPECT_EQ(flags, (std::vector<std::uint8_t>{0, 0, 1, 1, 0}));
 }
 
-TEST(QuantSvd, SolveSkipsTheLastThreeRowsAndZeroedValues) {
-    QuantMatrix A(6, 2);
-    A << 1, 0, 0, 1, 1, 1, 2, 1, 5, 5, 7, 1;
-    QuantVector y(6);
-    y << 2, 3, 5, 7, 1000, -1000;  // rows 4 .. 6 must not matter... row 4 takes part
+TEST(QuantSvd, DecompositionLeavesTheLastThreeRowsOut) {
+    QuantMatrix A(7, 2);
+    A << 1, 0, 0, 1, 1, 1, 2, 1, 5, 5, 7, 1, 3, 2;
+    QuantVector y(7);
+    y << 2, 3, 5, 7, 1000, -1000, 50;
+    const TallSvd tall = DecomposeTall(A, y);
     Eigen::BDCSVD<QuantMatrix> svd(A, Eigen::ComputeThinU | Eigen::ComputeThinV);
-    QuantVector x;
-    SolveSvdTruncated(svd.matrixU(), svd.singularValues(), svd.matrixV(), 6, 2, y, x);
+    EXPECT_TRUE(tall.w.isApprox(svd.singularValues(), 1e-5f));
+    // U'y over rows 1 .. 4, compared through V, which fixes the signs of both.
     const QuantMatrix U = svd.matrixU();
-    const Eigen::Vector2f expected =
-        svd.matrixV() * (U.topRows(3).transpose() * y.head(3)).cwiseQuotient(svd.singularValues());
-    EXPECT_NEAR(x(0), expected(0), 1e-4f);
-    EXPECT_NEAR(x(1), expected(1), 1e-4f);
-    QuantVector w = svd.singularValues();
-    w(1) = 0;
-    SolveSvdTruncated(svd.matrixU(), w, svd.matrixV(), 6, 2, y, x);
-    const float t0 = U.col(0).head(3).dot(y.head(3)) / w(0);
-    EXPECT_NEAR(x(0), svd.matrixV()(0, 0) * t0, 1e-4f);
+    const Eigen::Vector2f direct = svd.matrixV() * (U.topRows(4).transpose() * y.head(4));
+    const Eigen::Vector2f viaQr = tall.V * tall.uty;
+    EXPECT_NEAR(direct(0), viaQr(0), 1e-3f);
+    EXPECT_NEAR(direct(1), viaQr(1), 1e-3f);
+
+    QuantVector x;
+    SolveSvdTruncated(tall.uty, tall.w, tall.V, x);
+    const Eigen::MatrixXd Ad = A.topRows(4).cast<double>();
+    // Rows 5 .. 7 still shape the decomposition; only their y values are dropped.
+    const Eigen::Vector2d expected = (A.cast<double>().transpose() * A.cast<double>()).inverse() *
+                                     (Ad.transpose() * y.head(4).cast<double>());
+    EXPECT_NEAR(x(0), expected(0), 1e-4);
+    EXPECT_NEAR(x(1), expected(1), 1e-4);
+
+    QuantVector w = tall.w;
+    w(1) = 0;  // a zeroed singular value drops its direction
+    SolveSvdTruncated(tall.uty, w, tall.V, x);
+    EXPECT_NEAR(x(0), tall.V(0, 0) * tall.uty(0) / w(0), 1e-5f);
+    EXPECT_NEAR(x(1), tall.V(1, 0) * tall.uty(0) / w(0), 1e-5f);
 }
 
 TEST(QuantSvd, DeviationsAreTheCovarianceDiagonal) {
