@@ -4,7 +4,9 @@
 #include <stdlib.h>
 
 #include <filesystem>
+#include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include "pattern/quant_exports.h"
@@ -198,4 +200,21 @@ TEST(ElementTable, QuartzAgreesWithXraylib) {
     const double cu = (*values)[0], mo = (*values)[1];
     EXPECT_NEAR(QuartzMassAbsorption(0), cu, 0.01 * cu);
     EXPECT_NEAR(QuartzMassAbsorption(5), mo, 0.01 * mo);
+}
+
+TEST(ElementTable, TheInstalledTableIsWhatItsScriptMakes) {
+    if (!trov::pattern::testing::PythonHas("xraylib")) GTEST_SKIP() << "python3-xraylib is not installed";
+    std::string t = (fs::temp_directory_path() / "trov_table_XXXXXX").string();
+    const fs::path dir = ::mkdtemp(t.data());
+    const fs::path made = dir / "trovdb.dat";
+    const std::string command = std::string(TROV_PYTHON) + " '" + TROV_SOURCE_DIR +
+                                "/pattern/data/make_element_table.py' '" + made.string() + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    auto read = [](const fs::path& p) {
+        std::ifstream in(p, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const bool same = read(made) == read(InstalledTable());
+    fs::remove_all(dir);
+    EXPECT_TRUE(same) << "resources/trovdb.dat differs from what pattern/data/make_element_table.py makes";
 }
