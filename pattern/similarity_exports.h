@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "pattern/archive_exports.h"
 #include "pattern/talvex.h"
 
 // ---- Rank and peak similarity measures -------------------------------------------------------
@@ -44,3 +45,12 @@ TALVEX_API float calc_chi_sq_pat(PatternHandle pattern, trov::Variant* expected,
 // neither single nor double, 6 for arrays whose elements are not 4 bytes.
 TALVEX_API float calc_chi_sq(trov::Variant* observed, std::int32_t unused1, trov::Variant* expected,
                              std::int32_t unused2, float* probability, std::int32_t unused3);
+
+// ---- Full-profile matching of a pattern database -----------------------------------------
+
+// Compares every record of the database with every other one and writes the match matrix file
+// (with the best shifts when maxShift is not 0). 0 written; -1 empty database; -2 failure.
+TALVEX_API std::int32_t matchAllFullProf(ArchiveHandle archive, std::int32_t unused1, const char* path, float* pearson,
+                                         float from, float to, float maxShift, std::int32_t useSpearman,
+                                         std::int32_t usePearson, std::int32_t useFull, float wSpearman,
+                                         float wPearson, float wFull, std::int32_t unused2);
