@@ -25,37 +25,50 @@ namespace {
 // load gives point k of all eight.
 
 using V8d = double __attribute__((vector_size(64)));
-using V8f = float __attribute__((vector_size(32)));
 constexpr std::size_t kLanes = 8;
 
-// out[r * 8 + l] = sum over k of a[k][r] * b[k][l], each sum gathered in order of k. Values are
-// singles (doubled ranks or deviations), so each product is exact in double precision and a
-// fused multiply-add rounds the same as a multiply and an add: every machine variant of this
-// function gives the same bits as the plain loops of the single-pair measures.
-__attribute__((target_clones("avx512f", "avx2", "default"))) void PanelProducts(const float* a, const float* b,
+// out[r * 8 + l] = sum over k of a[k][r] * b[k][l], each sum gathered in order of k. The
+// values are singles widened to double (doubled ranks or deviations), so each product is exact
+// and a fused multiply-add rounds the same as a multiply and an add: every machine variant of
+// this function gives the same bits as the plain loops of the single-pair measures. The eight
+// sums of a row stay in one vector register across the whole run.
+__attribute__((target_clones("avx512f", "avx2", "default"))) void PanelProducts(const double* a, const double* b,
                                                                                  std::int32_t c, double* out) {
-    V8d acc[kLanes] = {};
+    V8d s0 = {}, s1 = {}, s2 = {}, s3 = {}, s4 = {}, s5 = {}, s6 = {}, s7 = {};
     for (std::int32_t k = 0; k < c; ++k) {
-        V8f bf;
-        std::memcpy(&bf, b + kLanes * static_cast<std::size_t>(k), sizeof bf);
-        const V8d bv = __builtin_convertvector(bf, V8d);
-        const float* ak = a + kLanes * static_cast<std::size_t>(k);
-        for (std::size_t r = 0; r < kLanes; ++r) acc[r] += static_cast<double>(ak[r]) * bv;
+        V8d bv;
+        std::memcpy(&bv, b + kLanes * static_cast<std::size_t>(k), sizeof bv);
+        const double* ak = a + kLanes * static_cast<std::size_t>(k);
+        s0 += ak[0] * bv;
+        s1 += ak[1] * bv;
+        s2 += ak[2] * bv;
+        s3 += ak[3] * bv;
+        s4 += ak[4] * bv;
+        s5 += ak[5] * bv;
+        s6 += ak[6] * bv;
+        s7 += ak[7] * bv;
     }
-    for (std::size_t r = 0; r < kLanes; ++r) std::memcpy(out + kLanes * r, &acc[r], sizeof acc[r]);
+    std::memcpy(out, &s0, sizeof s0);
+    std::memcpy(out + 8, &s1, sizeof s1);
+    std::memcpy(out + 16, &s2, sizeof s2);
+    std::memcpy(out + 24, &s3, sizeof s3);
+    std::memcpy(out + 32, &s4, sizeof s4);
+    std::memcpy(out + 40, &s5, sizeof s5);
+    std::memcpy(out + 48, &s6, sizeof s6);
+    std::memcpy(out + 56, &s7, sizeof s7);
 }
 
 // The rank and deviation runs of a list of patterns over one window, in panels of eight.
 struct FeatureSet {
     std::vector<std::int32_t> members;  // pattern indices, ascending
     std::int32_t count = 0;             // points per run
-    std::vector<float> ranks, deviations;
+    std::vector<double> ranks, deviations;  // singles, widened once
     std::vector<double> ties, rankSquares, devSquares;
 
     std::size_t Panels() const { return (members.size() + kLanes - 1) / kLanes; }
     std::size_t PanelSize() const { return kLanes * static_cast<std::size_t>(count); }
-    const float* RankPanel(std::size_t p) const { return ranks.data() + p * PanelSize(); }
-    const float* DeviationPanel(std::size_t p) const { return deviations.data() + p * PanelSize(); }
+    const double* RankPanel(std::size_t p) const { return ranks.data() + p * PanelSize(); }
+    const double* DeviationPanel(std::size_t p) const { return deviations.data() + p * PanelSize(); }
 };
 
 // Ranks are exact in the panel products while sums of products of doubled ranks stay below
@@ -156,14 +169,18 @@ public:
         m.shift.assign(cells, 0);
         ParallelFor(static_cast<std::size_t>(n_), [this, &m](std::size_t i) { FinishRow(static_cast<std::int32_t>(i), m); },
                     [this] { Poll(); });
-        // The lower triangle mirrors the upper one; an ignored row stays not compared.
-        for (std::int32_t i = 0; i < n_; ++i) {
-            if (prepared_[i].pattern->ignored) continue;
-            for (std::int32_t j = 0; j < i; ++j) {
-                m.value[Cell(i, j)] = m.value[Cell(j, i)];
-                m.shift[Cell(i, j)] = m.shift[Cell(j, i)];
-            }
-        }
+        // The lower triangle mirrors the upper one; an ignored row stays not compared. Bands of
+        // rows read the upper triangle a row piece at a time.
+        constexpr std::int32_t band = 64;
+        ParallelFor(static_cast<std::size_t>((n_ + band - 1) / band), [this, &m](std::size_t b) {
+            const std::int32_t first = static_cast<std::int32_t>(b) * band, last = std::min(first + band, n_);
+            for (std::int32_t j = 0; j + 1 < last; ++j)
+                for (std::int32_t i = std::max(first, j + 1); i < last; ++i) {
+                    if (prepared_[i].pattern->ignored) continue;
+                    m.value[Cell(i, j)] = m.value[Cell(j, i)];
+                    m.shift[Cell(i, j)] = m.shift[Cell(j, i)];
+                }
+        });
         LastComparison(m);
         Poll();
         return m;
@@ -291,12 +308,12 @@ private:
         f.count = count;
         const std::size_t size = f.Panels() * f.PanelSize();
         if (needRank_) {
-            f.ranks.assign(size, 0.0f);
+            f.ranks.assign(size, 0.0);
             f.ties.assign(members.size(), 0.0);
             f.rankSquares.assign(members.size(), 0.0);
         }
         if (needPearson_) {
-            f.deviations.assign(size, 0.0f);
+            f.deviations.assign(size, 0.0);
             f.devSquares.assign(members.size(), 0.0);
         }
         ParallelFor(f.Panels(), [this, &f, first, count](std::size_t p) {
@@ -309,18 +326,17 @@ private:
                 if (needRank_) {
                     f.ties[m] = WindowRanks(pattern.order, y, first, count, run.data());
                     double squares = 0.0;
-                    float* panel = f.ranks.data() + p * f.PanelSize();
+                    double* panel = f.ranks.data() + p * f.PanelSize();
                     for (std::int32_t k = 0; k < count; ++k) {
                         squares += run[k] * run[k];
-                        panel[kLanes * static_cast<std::size_t>(k) + lane] = static_cast<float>(run[k]);
+                        panel[kLanes * static_cast<std::size_t>(k) + lane] = run[k];
                     }
                     f.rankSquares[m] = squares;
                 }
                 if (needPearson_) {
                     f.devSquares[m] = PearsonDeviations(y + first, count, run.data());
-                    float* panel = f.deviations.data() + p * f.PanelSize();
-                    for (std::int32_t k = 0; k < count; ++k)
-                        panel[kLanes * static_cast<std::size_t>(k) + lane] = static_cast<float>(run[k]);
+                    double* panel = f.deviations.data() + p * f.PanelSize();
+                    for (std::int32_t k = 0; k < count; ++k) panel[kLanes * static_cast<std::size_t>(k) + lane] = run[k];
                 }
             }
         });
@@ -466,12 +482,34 @@ MatchMatrix MatchAllFullProfile(const std::vector<MatchPattern>& patterns, const
 }
 
 void AppendFixed(std::string& out, float v, int decimals) {
-    char buffer[64];
+    static constexpr double kScale[] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8};
+    if (decimals >= 0 && decimals <= 8 && std::fabs(v) < 1e9f) {
+        // A single times a power of ten below 2^27 is exact in double precision; rounding it to
+        // a whole number (ties to even) is then what printf does with the exact value.
+        const double units = std::nearbyint(std::fabs(static_cast<double>(v)) * kScale[decimals]);
+        const auto whole = static_cast<std::uint64_t>(units);
+        const auto scale = static_cast<std::uint64_t>(kScale[decimals]);
+        char buffer[40];
+        char* p = buffer;
+        if (std::signbit(v)) *p++ = '-';
+        p = std::to_chars(p, buffer + sizeof buffer, whole / scale).ptr;
+        if (decimals > 0) {
+            *p++ = '.';
+            std::uint64_t fraction = whole % scale;
+            for (int k = decimals - 1; k >= 0; --k) {
+                p[k] = static_cast<char>('0' + fraction % 10);
+                fraction /= 10;
+            }
+            p += decimals;
+        }
+        out.append(buffer, p);
+        return;
+    }
+    char buffer[400];
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::fixed, decimals);
     if (result.ec == std::errc()) {
         out.append(buffer, result.ptr);
     } else {
-        // Only values far beyond any correlation or shift get here.
         std::snprintf(buffer, sizeof buffer, "%.*f", decimals, static_cast<double>(v));
         out.append(buffer);
     }
@@ -480,28 +518,26 @@ void AppendFixed(std::string& out, float v, int decimals) {
 namespace {
 
 void AppendMatrixRows(std::FILE* file, std::int32_t n, const std::function<float(std::size_t)>& value) {
-    // Rows are formatted on several threads, a band at a time, and written in order.
-    const std::size_t band = 64;
+    // Bands of rows are formatted on several threads, then written in order.
+    const std::size_t band = 32;
     const auto rows = static_cast<std::size_t>(n);
-    std::vector<std::string> text(std::min(band, rows));
-    for (std::size_t first = 0; first < rows; first += band) {
-        const std::size_t count = std::min(band, rows - first);
-        ParallelFor(count, [&](std::size_t k) {
-            std::string& line = text[k];
-            line.clear();
-            const std::size_t i = first + k;
+    std::vector<std::string> text((rows + band - 1) / band);
+    ParallelFor(text.size(), [&](std::size_t b) {
+        std::string& out = text[b];
+        out.reserve(std::min(band, rows - b * band) * rows * 8);
+        for (std::size_t i = b * band; i < std::min(rows, (b + 1) * band); ++i) {
             for (std::size_t j = 0; j < rows; ++j) {
                 float v = value(i * rows + j);
                 if (v < -9900.0f) v = 0.0f;
-                AppendFixed(line, v);
-                line += '\t';
+                AppendFixed(out, v);
+                out += '\t';
             }
-            line += '\n';
-        });
-        for (std::size_t k = 0; k < count; ++k)
-            if (std::fwrite(text[k].data(), 1, text[k].size(), file) != text[k].size())
-                throw std::runtime_error("cannot write the match matrix file");
-    }
+            out += '\n';
+        }
+    });
+    for (const std::string& t : text)
+        if (std::fwrite(t.data(), 1, t.size(), file) != t.size())
+            throw std::runtime_error("cannot write the match matrix file");
 }
 
 }  // namespace
