@@ -515,9 +515,7 @@ void AppendFixed(std::string& out, float v, int decimals) {
     }
 }
 
-namespace {
-
-void AppendMatrixRows(std::FILE* file, std::int32_t n, const std::function<float(std::size_t)>& value) {
+void WriteValueRows(std::FILE* file, std::int32_t n, const std::function<float(std::size_t)>& value) {
     // Bands of rows are formatted on several threads, then written in order.
     const std::size_t band = 32;
     const auto rows = static_cast<std::size_t>(n);
@@ -537,18 +535,16 @@ void AppendMatrixRows(std::FILE* file, std::int32_t n, const std::function<float
     });
     for (const std::string& t : text)
         if (std::fwrite(t.data(), 1, t.size(), file) != t.size())
-            throw std::runtime_error("cannot write the match matrix file");
+            throw std::runtime_error("cannot write the matrix file");
 }
-
-}  // namespace
 
 void WriteMatchMatrixFile(const std::filesystem::path& path, const MatchMatrix& matrix) {
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "w"), &std::fclose);
     if (!file) throw std::runtime_error("cannot create the match matrix file");
-    AppendMatrixRows(file.get(), matrix.n, [&](std::size_t c) { return matrix.value[c]; });
+    WriteValueRows(file.get(), matrix.n, [&](std::size_t c) { return matrix.value[c]; });
     if (matrix.withShift) {
         if (std::fputs("\n\n", file.get()) < 0) throw std::runtime_error("cannot write the match matrix file");
-        AppendMatrixRows(file.get(), matrix.n,
+        WriteValueRows(file.get(), matrix.n,
                          [&](std::size_t c) { return static_cast<float>(matrix.shift[c]) * kProcessedStep; });
     }
     std::FILE* raw = file.release();

@@ -10,6 +10,7 @@
 // similarity.h give, whatever the number of threads.
 
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -64,6 +65,10 @@ MatchMatrix MatchAllFullProfile(const std::vector<MatchPattern>& patterns, const
 
 // Appends v as printf's "%.4f" (or with the given decimals) would write it.
 void AppendFixed(std::string& out, float v, int decimals = 4);
+
+// n lines of n values "%.4f\t" (below -9900 written as 0), formatted on several threads.
+// Throws std::runtime_error when the file refuses them.
+void WriteValueRows(std::FILE* file, std::int32_t n, const std::function<float(std::size_t)>& value);
 
 // n lines of n values "%.4f\t" (below -9900 written as 0), and with a shift search "\n\n" and
 // the shifts in x units in the same form. Throws std::runtime_error when the file cannot be
