@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "pattern/archive_exports.h"
 #include "pattern/talvex.h"
 
 // ---- Rank and peak similarity measures -------------------------------------------------------
@@ -44,3 +45,33 @@ TALVEX_API float calc_chi_sq_pat(PatternHandle pattern, trov::Variant* expected,
 // neither single nor double, 6 for arrays whose elements are not 4 bytes.
 TALVEX_API float calc_chi_sq(trov::Variant* observed, std::int32_t unused1, trov::Variant* expected,
                              std::int32_t unused2, float* probability, std::int32_t unused3);
+
+// ---- Full-profile matching of a pattern database -----------------------------------------
+
+// Compares every record of the database with every other one and writes the match matrix file
+// (with the best shifts when maxShift is not 0). 0 written; -1 empty database; -2 failure.
+TALVEX_API std::int32_t matchAllFullProf(ArchiveHandle archive, std::int32_t unused1, const char* path, float* pearson,
+                                         float from, float to, float maxShift, std::int32_t useSpearman,
+                                         std::int32_t usePearson, std::int32_t useFull, float wSpearman,
+                                         float wPearson, float wFull, std::int32_t unused2);
+
+// ---- Non-linear x-axis offset fit ------------------------------------------------------------
+
+// Fits the offsets a0 + a1 f(x) (f by shiftType: 0 sin(x/2), 1 cos(x/2), 2 sin(x)) of the sample
+// against the reference; *a0 and *a1 give the starting values and bounds and receive the fit.
+// Result: the best weighted correlation; -1 when a series is empty; -999 after a failure.
+TALVEX_API float matchSingleNonlinearOffset(PatternHandle sample, PatternHandle reference, float* pearsonOut,
+                                            float* spearmanOut, std::int32_t unused1, std::int32_t unused2, float* a0,
+                                            float* a1, std::int32_t unused3, std::int32_t unused4, float wSpearman,
+                                            float wPearson, std::int32_t shiftType);
+// Fits every pair of the database and writes the offset matrix file ("correlations_offsets.txt"
+// as the main program names it). 0 written; -1 empty database; -2 failure.
+TALVEX_API std::int32_t matchAllNonlinearOffset(ArchiveHandle archive, std::int32_t unused1, const char* path,
+                                                float* scratch, float from, float to, float a0, float a1,
+                                                std::int16_t useSpearman, std::int16_t usePearson, float wSpearman,
+                                                float wPearson, std::int32_t shiftType, std::int32_t unused2);
+// Corrects a single-precision profile of count points from *start by the offsets (shift type of
+// the latest fit): the array takes the profile resampled on the corrected grid and *start its
+// first corrected position. 0 done; -1 for zero offsets, another array or a failure.
+TALVEX_API std::int32_t getShiftedProfile(trov::Variant* profile, std::int32_t count, float a0, float a1, float* start,
+                                          float* end);

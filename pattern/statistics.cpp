@@ -7,6 +7,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "pattern/numerics.h"
+
 namespace trov::pattern {
 
 namespace {
@@ -18,7 +20,7 @@ constexpr double kTiny = 1e-300;
 // switch-over point); reaching it means the arguments are out of any sensible range.
 constexpr int kMaxTerms = 100000;
 
-[[noreturn]] void Fail(const char* message) { throw std::runtime_error(message); }
+[[noreturn]] void Fail(const char* message) { RaiseNumericError(message); }
 
 // P(a, x) by the series exp(-x) x^a / Gamma(a) * sum_n x^n / (a (a+1) ... (a+n)); x < a + 1.
 double GammaSeries(double a, double x) {

@@ -4,8 +4,8 @@
 // the chi-square, Student t and F probabilities built on them. Everything is double
 // precision and free of shared state, so the routines may run on several threads at once.
 //
-// Invalid arguments raise std::runtime_error holding the message text, as the library's
-// other numeric routines do; every export catches it.
+// Invalid arguments raise NumericError (pattern/numerics.h, a std::runtime_error) holding the
+// message text, as the library's other numeric routines do; every export catches it.
 
 #include <cstddef>
 

@@ -7,10 +7,12 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <stdlib.h>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "pattern/archive_exports.h"
 #include "pattern/talvex.h"
 
 namespace trov::test {
@@ -71,6 +73,49 @@ inline std::vector<float> RealProfile() {
     double x = 0, v = 0;
     while (in >> x >> v) y.push_back(static_cast<float>(v));
     return y;
+}
+
+// A temporary folder removed with everything in it.
+class TempFolder {
+public:
+    TempFolder() {
+        char name[] = "/tmp/trov_match_XXXXXX";
+        path_ = ::mkdtemp(name) ? name : "";
+    }
+    ~TempFolder() {
+        std::error_code ec;
+        if (!path_.empty()) std::filesystem::remove_all(path_, ec);
+    }
+    std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+
+private:
+    std::filesystem::path path_;
+};
+
+// A new database file in a temporary folder, open for writing.
+class TestDatabase {
+public:
+    TestDatabase() : h(Archive_New()) { Archive_NewFile(h, (folder / "patterns.par").c_str()); }
+    TestDatabase(const TestDatabase&) = delete;
+    TestDatabase& operator=(const TestDatabase&) = delete;
+    ~TestDatabase() { Archive_Destroy(&h); }
+    void Add(const TestPattern& p) {
+        const std::string name = "p" + std::to_string(++added_);
+        Archive_AddPattern(h, p.h, name.c_str());
+    }
+
+    TempFolder folder;
+    ArchiveHandle h;
+
+private:
+    int added_ = 0;
+};
+
+inline std::string ReadText(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
 }
 
 inline std::string FormatFloat(float v) {
