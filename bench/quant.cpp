@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "pattern/archive_exports.h"
+#include "pattern/parallel_work.h"
 #include "pattern/pattern_archive.h"
 #include "pattern/quant_exports.h"
 #include "pattern/tests/quant_synthetic.h"
@@ -92,16 +93,19 @@ Databases& Data() {
     return data;
 }
 
+// Argument: worker threads (0: as many as the machine has).
 void BM_CalcMixtures(benchmark::State& state) {
     Databases& d = Data();
     const std::string result = d.Result();
+    SetWorkerThreads(static_cast<int>(state.range(0)));
     for (auto _ : state) {
         const std::int32_t code = calcMixtures(d.samples(), d.references(), result.c_str(), 6, 3, 0, 0.001f, 1e-5f);
         if (code != 0) state.SkipWithError("calcMixtures failed");
     }
+    SetWorkerThreads(0);
     state.counters["samples/s"] = benchmark::Counter(kSamples, benchmark::Counter::kIsIterationInvariantRate);
 }
-BENCHMARK(BM_CalcMixtures)->Unit(benchmark::kSecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_CalcMixtures)->Arg(1)->Arg(0)->Unit(benchmark::kSecond)->Iterations(3)->UseRealTime();
 
 void BM_CalcMixturesRegression(benchmark::State& state) {
     Databases& d = Data();

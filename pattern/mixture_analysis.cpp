@@ -1,15 +1,12 @@
 // Mixture analysis of a samples database against a references database, by the truncated SVD
 // or by stepwise regression, into one result file that the main program reads back.
 
-#include <algorithm>
-#include <atomic>
 #include <cfloat>
 #include <cstdio>
 #include <memory>
-#include <system_error>
-#include <thread>
 #include <vector>
 
+#include "pattern/parallel_work.h"
 #include "pattern/quant_analysis.h"
 #include "pattern/quant_exports.h"
 #include "platform/classic_format.h"
@@ -42,36 +39,6 @@ struct SampleJob {
     std::int32_t code = 0;
 };
 
-unsigned WorkerCount(bool parallel) {
-    if (!parallel) return 1;
-    const unsigned cores = std::thread::hardware_concurrency();
-    return std::clamp(cores, 1u, 8u);
-}
-
-// Runs every job; with several workers each takes the next job not yet taken. The analyses are
-// independent of each other, so the results do not depend on the number of workers.
-template <class Analyse> void RunJobs(std::vector<SampleJob>& jobs, unsigned workers, Analyse& analyse) {
-    std::atomic<std::size_t> next{0};
-    auto work = [&] {
-        for (std::size_t k; (k = next.fetch_add(1)) < jobs.size();) {
-            SampleJob& job = jobs[k];
-            try {
-                job.code = analyse(*job.sample, job.index, job.results);
-            } catch (...) {
-                job.code = 2;
-            }
-        }
-    };
-    std::vector<std::thread> threads;
-    try {
-        for (unsigned t = 1; t < workers && t < jobs.size(); ++t) threads.emplace_back(work);
-    } catch (const std::system_error&) {
-        // Fewer threads than asked for: the caller's thread does the rest.
-    }
-    work();
-    for (auto& t : threads) t.join();
-}
-
 // Analyses every sample that may be a mixture and writes its block; gives 0 or the code of the
 // first sample that failed. The log, when named, is opened for appending after the result file
 // and closed before it. With parallel, samples are analysed on several threads in chunks and
@@ -90,11 +57,8 @@ std::int32_t AnalyseSamples(ArchiveHandle samplesHandle, ArchiveHandle reference
     RegressionLog log(logHandle.get());
 
     ArchiveReferences refs(*references);
-    const unsigned workers = WorkerCount(parallel);
+    const int workers = parallel ? WorkerThreads() : 1;
     if (workers > 1) refs.Preload();
-    auto run = [&](PatternRecord& sample, std::int32_t index, SampleResults& results) {
-        return analyse(sample, index, refs, results, log);
-    };
     const std::size_t chunk = workers > 1 ? 4 * static_cast<std::size_t>(workers) : 1;
     std::int32_t status = 0;
     std::vector<SampleJob> jobs;
@@ -111,7 +75,17 @@ std::int32_t AnalyseSamples(ArchiveHandle samplesHandle, ArchiveHandle reference
             job.index = i;
             job.sample = std::move(sample);
         }
-        RunJobs(jobs, workers, run);
+        auto run = [&](std::size_t k) {
+            SampleJob& job = jobs[k];
+            try {
+                job.code = analyse(*job.sample, job.index, refs, job.results, log);
+            } catch (...) {
+                job.code = 2;
+            }
+        };
+        if (workers > 1) ParallelFor(jobs.size(), run);
+        else
+            for (std::size_t k = 0; k < jobs.size(); ++k) run(k);
         for (SampleJob& job : jobs) {
             if (job.code != 0 && status == 0) status = job.code;
             if (job.code != 0) job.results.Reset(R);

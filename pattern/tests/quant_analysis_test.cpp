@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "pattern/archive_exports.h"
+#include "pattern/parallel_work.h"
 #include "pattern/quant_exports.h"
 #include "pattern/tests/quant_synthetic.h"
 #include "platform/dialogs/dialogs.h"
@@ -399,7 +400,11 @@ TEST(CalcMixtures, ManySamplesGiveWhatOneAfterAnotherGives) {
         samples.Add(syn::Mixture({&refs[a], &refs[b]}, {0.2 + rng.Uniform(), 0.5}, 0.01, static_cast<std::uint32_t>(s)));
     }
     const std::string result = dir / "QuantitativeResults.dat";
-    ASSERT_EQ(calcMixtures(samples.h(), references.h(), result.c_str(), 3, 3, 0, 0.001f, 1e-5f), 0);
+    const int threads = WorkerThreads();
+    SetWorkerThreads(4);
+    const std::int32_t code = calcMixtures(samples.h(), references.h(), result.c_str(), 3, 3, 0, 0.001f, 1e-5f);
+    SetWorkerThreads(threads);
+    ASSERT_EQ(code, 0);
 
     std::string expected;
     ArchiveReferences source(references.archive());
