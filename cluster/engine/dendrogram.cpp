@@ -472,7 +472,8 @@ void DENDROGRAM(EngineState& e, int& method, RealMatrix& scratch, RealMatrix& ma
         r.ni = clusterSizes(i);
         r.nj = clusterSizes(j);
         r.left = n - s;
-        // The sum of squares shows only in the verbose log and in the listed top steps.
+        // The sum of squares shows only in the verbose log and in the listed top steps; a
+        // verbose run pays O(n^2) per join for it, as the log wants it added up entry by entry.
         if (e.Verbose || (final && s >= n - nTop)) {
             float sum = 0.0f;
             int count = 0;

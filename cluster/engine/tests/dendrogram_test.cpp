@@ -88,6 +88,15 @@ TEST_F(Dendrogram, EqualDistancesJoinTheFirstPairAndSignsDoNotMatter) {
               (std::vector<std::string>{"    1    1", "    2    1", "    3    2", "    4    2"}));
 }
 
+TEST_F(Dendrogram, AnUnevenlyRoundedFileIsTakenFromItsLowerTriangle) {
+    // Row 3 says r(3,1) = 0.9, row 1 says r(1,3) = 0.4: the tree takes the rows below the
+    // diagonal, joins 1 and 3 first and every pattern once.
+    Open({{1, 0.2, 0.4}, {0.2, 1, 0.3}, {0.9, 0.3, 1}});
+    Run(2, 2, 0);
+    EXPECT_EQ(UnitLines(kDendrogramUnit), (std::vector<std::string>{"    3", "    1", "    2", "    3",
+                                                                     "    1    3  0.1000", "    1    2  0.8000"}));
+}
+
 TEST_F(Dendrogram, SumOfSquaresMethodRunsAsGroupAverage) {
     Open(ThreePatterns());
     const Result r = Run(6, 2, 0);
