@@ -1,6 +1,10 @@
 #pragma once
 // Agglomerative dendrograms with seven linkage methods, their cut, and the files
-// "dendrogram.dat", "membership.dat" and "cut_points.dat".
+// "dendrogram.dat", "membership.dat" and "cut_points.dat". The agglomeration itself (closest
+// pair, distance update, label table) is shared with the choice of the method.
+
+#include <string>
+#include <vector>
 
 #include "cluster/engine/engine_state.h"
 
@@ -11,5 +15,66 @@ void DENDROGRAM(EngineState& e, int& method, RealMatrix& scratch, RealMatrix& ma
                 RealMatrix& secondScratch, IntVector& clusterSizes, IntMatrix& membership, int n,
                 float& largestCorrelation, int clusterNumber, float& cutValue, int lowLimit,
                 int highLimit, int preferredPlot, int& status, int trial);
+
+// Sum of squares, sum / count and count of the entries (a, b), a < b, that are 0 or more,
+// taken column by column and added in single precision; logged when Verbose.
+void SUMOFSQ(EngineState& e, float& sumOfSquares, float& average, int& count, const RealMatrix& d, int n);
+// Entry (a, b), a < b, := entry (b, a).
+void SYMMETRISE(RealMatrix& m, int n);
+// Debug print of the rows that still stand for a cluster (switch 1: after a join).
+void OPDIST(EngineState& e, const RealMatrix& d, RealMatrix& scratch, int n, int which);
+void ONE_CLUSTER(float& a, float& b, float& c);
+
+// The 30-character log name and the 31-character report name of a method (methods outside
+// 1..7 compute and are named as 7).
+std::string DendrogramLogName(int method);
+std::string DendrogramReportName(int method);
+
+// Distance of the cluster joined from i and j to a cluster k by the method's rule.
+float LinkageDistance(int method, float dki, float dkj, float dij, int ni, int nj);
+
+// The agglomeration over the leading n x n block of a symmetric distance matrix, worked in
+// place: a joined-away cluster gets row and column -1, a negative entry takes no part. The
+// closest pair is the smallest entry of 0 or more (below 9999.9); among equal distances the
+// first in row order wins (smallest i, then smallest j), exactly as a full rescan finds it.
+// Cost: a cached nearest neighbour per row (among the higher rows) makes the closest pair
+// O(n) and a join O(n) plus O(n) per row whose neighbour was one of the joined pair, about
+// O(n^2) for a whole tree instead of the O(n^3) of rescanning.
+class Agglomeration {
+public:
+    Agglomeration(RealMatrix& d, int n, int method, IntVector& sizes);
+    bool ClosestPair(int& i, int& j, float& dij) const;
+    // Joins j into i at distance dij. trace, when given, receives every computed distance
+    // of the joined cluster to k = 1..n, k != i, before it is stored.
+    struct TraceLine {
+        int k;
+        float dki, dkj, dkl;
+    };
+    void Join(int i, int j, float dij, std::vector<TraceLine>* trace = nullptr);
+    // SUMOFSQ over the pairs still standing (the same additions in the same order).
+    void SumOfSquares(float& sumOfSquares, float& sum, int& count) const;
+    const std::vector<int>& Live() const { return live_; }
+
+private:
+    void Nearest(int a);
+    RealMatrix& d_;
+    int n_;
+    int method_;
+    IntVector& sizes_;
+    bool normalised_ = false;
+    std::vector<int> live_;  // ascending
+    std::vector<int> nn_;    // per row: the first nearest higher row, 0 for none
+    std::vector<float> nnDist_;
+};
+
+// Writes label column s + 1 after join s of clusters i and j (at s = 1 also column 1).
+void LabelJoin(IntMatrix& labels, int s, int i, int j, int n);
+
+// Loads the correlations of a tree over n patterns into the leading n x n block: the first
+// n patterns, their non-crystalline ones made dissimilar when perturb is set; or, for the
+// analysis without the non-crystalline patterns (n = N - NonCrystallineCount < N), the
+// crystalline patterns themselves. Returns the number of non-crystalline patterns inside the
+// tree; status 1 when the file cannot be read.
+int LoadTreeMatrix(EngineState& e, RealMatrix& matrix, RealMatrix& scratch, int n, bool perturb, int& status);
 
 }  // namespace trovclus

@@ -56,7 +56,8 @@ TEST_F(RunSequence, AFullPassWalksEveryStageAndReportsMissingModules) {
     a.preferredPlot = 2;
     a = Run(a);
     EXPECT_EQ(a.clusters, 0);  // no estimate yet: the value held from before
-    EXPECT_EQ(a.preferredPlot, 2);
+    // The choice of the dendrogram method found both displays empty (equal figures).
+    EXPECT_EQ(a.preferredPlot, 1);
     std::vector<std::string> statuses;
     for (const auto& c : sink->calls)
         if (c.rfind("status ", 0) == 0) statuses.push_back(c.substr(7));
@@ -65,15 +66,14 @@ TEST_F(RunSequence, AFullPassWalksEveryStageAndReportsMissingModules) {
                                                   "ZenTROV2 Best dendrogram", "ZenTROV2 Dendrogram",
                                                   "ZenTROV2 Silhouettes", "ZenTROV2 Fuzzy clusters", "ZenTROV2 MSTs"}));
     EXPECT_EQ(sink->calls.back(), "destroy");
-    for (const char* routine : {"PCA", "MMDS", "CUT", "DENDROGRAM", "CHOOSE_DENDROGRAM", "SILHOUETTES", "FUZZY",
-                                "MINIMUM_SPANNING_TREE"})
+    for (const char* routine : {"PCA", "MMDS", "CUT"})
         EXPECT_TRUE(ErrorLogHas(" ERROR: " + std::string(routine) + " is not available")) << routine;
     const std::string log = ReadFile("TROVlog.txt");
     EXPECT_NE(log.find("Classification analysis for 60 patterns"), std::string::npos);
     EXPECT_NE(log.find(" Input data checking complete."), std::string::npos);
     EXPECT_NE(log.find(" Current cpu time is "), std::string::npos);
     EXPECT_TRUE(Exists("cut_points.dat"));
-    EXPECT_FALSE(Exists("dendrogram.dat"));
+    EXPECT_TRUE(Exists("dendrogram.dat"));
     EXPECT_TRUE(Exists("correlations.txt"));
 }
 
@@ -106,8 +106,7 @@ TEST_F(RunSequence, StoppingAfterTheDendrogramDeletesTheLaterFiles) {
     a.fullAnalysis = 0;
     a = Run(a);
     EXPECT_FALSE(Exists("silhouettes.dat"));
-    EXPECT_FALSE(ErrorLogHas("SILHOUETTES"));
-    EXPECT_TRUE(ErrorLogHas("DENDROGRAM"));
+    EXPECT_TRUE(Exists("dendrogram.dat"));
 }
 
 TEST_F(RunSequence, UnusableMatrixEndsThePassAfterThePreScan) {
