@@ -170,7 +170,7 @@ public:
         ParallelFor(static_cast<std::size_t>(n_), [this, &m](std::size_t i) { FinishRow(static_cast<std::int32_t>(i), m); },
                     [this] { Poll(); });
         // The lower triangle mirrors the upper one; an ignored row stays not compared. Bands of
-        // rows read the upper triangle a row piece at a time.
+        // rows read the upper triangle one stretch of a row at a time.
         constexpr std::int32_t band = 64;
         ParallelFor(static_cast<std::size_t>((n_ + band - 1) / band), [this, &m](std::size_t b) {
             const std::int32_t first = static_cast<std::int32_t>(b) * band, last = std::min(first + band, n_);
