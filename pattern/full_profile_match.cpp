@@ -144,9 +144,14 @@ public:
 
     MatchMatrix Run() {
         const std::size_t cells = static_cast<std::size_t>(n_) * static_cast<std::size_t>(n_);
-        spearman_.assign(cells, 0.0f);
-        pearson_.assign(cells, 0.0f);
-        shift_.assign(cells, 0);
+        // Until the weighted values are made, the value matrix holds each pair's Spearman
+        // (the best one with a search) and the shift matrix its best shift.
+        MatchMatrix& m = m_;
+        m.n = n_;
+        m.withShift = search_;
+        m.value.assign(cells, 0.0f);
+        if (search_) m.shift.assign(cells, 0);
+        if (needPearson_) pearson_.assign(cells, 0.0f);
 
         std::int64_t comparedPairs = 0;
         for (const Prepared& p : prepared_) comparedPairs += p.valid ? 1 : 0;
@@ -162,15 +167,10 @@ public:
             for (std::int32_t s : shifts_) CompareAtShift(groups, s);
         }
 
-        MatchMatrix m;
-        m.n = n_;
-        m.withShift = search_;
-        m.value.assign(cells, 0.0f);
-        m.shift.assign(cells, 0);
         ParallelFor(static_cast<std::size_t>(n_), [this, &m](std::size_t i) { FinishRow(static_cast<std::int32_t>(i), m); },
                     [this] { Poll(); });
         // The lower triangle mirrors the upper one; an ignored row stays not compared. Bands of
-        // rows read the upper triangle a row piece at a time.
+        // rows read the upper triangle one stretch of a row at a time.
         constexpr std::int32_t band = 64;
         ParallelFor(static_cast<std::size_t>((n_ + band - 1) / band), [this, &m](std::size_t b) {
             const std::int32_t first = static_cast<std::int32_t>(b) * band, last = std::min(first + band, n_);
@@ -178,12 +178,12 @@ public:
                 for (std::int32_t i = std::max(first, j + 1); i < last; ++i) {
                     if (prepared_[i].pattern->ignored) continue;
                     m.value[Cell(i, j)] = m.value[Cell(j, i)];
-                    m.shift[Cell(i, j)] = m.shift[Cell(j, i)];
+                    if (search_) m.shift[Cell(i, j)] = m.shift[Cell(j, i)];
                 }
         });
         LastComparison(m);
         Poll();
-        return m;
+        return std::move(m_);
     }
 
 private:
@@ -207,15 +207,15 @@ private:
     void Record(std::int32_t i, std::int32_t j, std::int32_t s, float rs, float r) {
         const std::size_t c = Cell(i, j);
         if (!search_) {
-            spearman_[c] = rs;
-            pearson_[c] = r;
+            m_.value[c] = rs;
+            if (needPearson_) pearson_[c] = r;
             return;
         }
-        if (rs > spearman_[c]) {
-            spearman_[c] = rs;
-            shift_[c] = s;
+        if (rs > m_.value[c]) {
+            m_.value[c] = rs;
+            m_.shift[c] = s;
         }
-        if (r > pearson_[c]) pearson_[c] = r;
+        if (needPearson_ && r > pearson_[c]) pearson_[c] = r;
     }
 
     std::optional<CommonWindow> BlockWindow(std::int32_t row, std::int32_t column, std::int32_t s) const {
@@ -343,6 +343,33 @@ private:
         return f;
     }
 
+    // Spearman and Pearson of the pairs (i <= j) of one row panel and one column panel.
+    std::int64_t FinishTile(const FeatureSet& rows, const FeatureSet& columns, std::size_t pa, std::size_t pb, double c,
+                            std::int32_t s, const double* products, const double* deviations) {
+        std::int64_t pairs = 0;
+        for (std::size_t r = 0; r < kLanes; ++r) {
+            const std::size_t mi = pa * kLanes + r;
+            if (mi >= rows.members.size()) break;
+            const std::int32_t i = rows.members[mi];
+            for (std::size_t l = 0; l < kLanes; ++l) {
+                const std::size_t mj = pb * kLanes + l;
+                if (mj >= columns.members.size()) break;
+                const std::int32_t j = columns.members[mj];
+                if (j < i) continue;
+                float rs = 0.0f, pr = 0.0f;
+                if (needRank_) {
+                    const double d4 = rows.rankSquares[mi] + columns.rankSquares[mj] - 2.0 * products[r * kLanes + l];
+                    rs = static_cast<float>(SpearmanFromSums(c, d4 / 4.0, rows.ties[mi], columns.ties[mj]));
+                }
+                if (needPearson_)
+                    pr = PearsonFromSums(deviations[r * kLanes + l], rows.devSquares[mi], columns.devSquares[mj]);
+                Record(i, j, s, rs, pr);
+                ++pairs;
+            }
+        }
+        return pairs;
+    }
+
     void PanelBlock(const std::vector<std::int32_t>& rowMembers, const std::vector<std::int32_t>& columnMembers,
                     const CommonWindow& w, std::int32_t s) {
         const bool shared = &rowMembers == &columnMembers || (rowMembers == columnMembers && w.first1 == w.first2);
@@ -351,40 +378,25 @@ private:
         if (!shared) columnStore = Features(columnMembers, w.first2, w.count);
         const FeatureSet& columns = shared ? rows : columnStore;
         const double c = w.count;
+        // A task takes a few row panels and runs them against every column panel in turn, so
+        // that each column panel is fetched once for all of them.
+        constexpr std::size_t rowPanelsPerTask = 4;
         ParallelFor(
-            rows.Panels(),
-            [&, s](std::size_t pa) {
+            (rows.Panels() + rowPanelsPerTask - 1) / rowPanelsPerTask,
+            [&, s](std::size_t task) {
                 double products[kLanes * kLanes];
                 double deviations[kLanes * kLanes];
-                const std::int32_t firstRow = rows.members[pa * kLanes];
+                const std::size_t firstPanel = task * rowPanelsPerTask;
+                const std::size_t endPanel = std::min(firstPanel + rowPanelsPerTask, rows.Panels());
                 std::int64_t pairs = 0;
                 for (std::size_t pb = 0; pb < columns.Panels(); ++pb) {
                     const std::size_t lastColumn = std::min(pb * kLanes + kLanes, columns.members.size()) - 1;
-                    if (columns.members[lastColumn] < firstRow) continue;
-                    if (needRank_) PanelProducts(rows.RankPanel(pa), columns.RankPanel(pb), w.count, products);
-                    if (needPearson_)
-                        PanelProducts(rows.DeviationPanel(pa), columns.DeviationPanel(pb), w.count, deviations);
-                    for (std::size_t r = 0; r < kLanes; ++r) {
-                        const std::size_t mi = pa * kLanes + r;
-                        if (mi >= rows.members.size()) break;
-                        const std::int32_t i = rows.members[mi];
-                        for (std::size_t l = 0; l < kLanes; ++l) {
-                            const std::size_t mj = pb * kLanes + l;
-                            if (mj >= columns.members.size()) break;
-                            const std::int32_t j = columns.members[mj];
-                            if (j < i) continue;
-                            float rs = 0.0f, pr = 0.0f;
-                            if (needRank_) {
-                                const double d4 =
-                                    rows.rankSquares[mi] + columns.rankSquares[mj] - 2.0 * products[r * kLanes + l];
-                                rs = static_cast<float>(SpearmanFromSums(c, d4 / 4.0, rows.ties[mi], columns.ties[mj]));
-                            }
-                            if (needPearson_)
-                                pr = PearsonFromSums(deviations[r * kLanes + l], rows.devSquares[mi],
-                                                     columns.devSquares[mj]);
-                            Record(i, j, s, rs, pr);
-                            ++pairs;
-                        }
+                    for (std::size_t pa = firstPanel; pa < endPanel; ++pa) {
+                        if (columns.members[lastColumn] < rows.members[pa * kLanes]) continue;
+                        if (needRank_) PanelProducts(rows.RankPanel(pa), columns.RankPanel(pb), w.count, products);
+                        if (needPearson_)
+                            PanelProducts(rows.DeviationPanel(pa), columns.DeviationPanel(pb), w.count, deviations);
+                        pairs += FinishTile(rows, columns, pa, pb, c, s, products, deviations);
                     }
                 }
                 Done(pairs);
@@ -405,16 +417,16 @@ private:
             const std::size_t c = Cell(i, j);
             if (b.pattern->ignored) {
                 m.value[c] = kNotCompared;
-                m.shift[c] = 0;
+                if (search_) m.shift[c] = 0;
                 continue;
             }
-            const float rs = spearman_[c], r = pearson_[c];
-            const std::int32_t s = search_ ? shift_[c] : 0;
+            const float rs = m.value[c], r = needPearson_ ? pearson_[c] : 0.0f;
+            const std::int32_t s = search_ ? m.shift[c] : 0;
             float d = 0.0f;
             if (useF_ == 1) d = FullProfileDistance(a.Series(), b.Series(), static_cast<float>(s), a.from, a.to);
             m.value[c] = static_cast<float>(useF_) * d * wF_ + static_cast<float>(useP_) * r * wP_ +
                          static_cast<float>(useS_) * rs * wS_;
-            m.shift[c] = search_ && std::abs(s) > step_ ? s : 0;
+            if (search_) m.shift[c] = std::abs(s) > step_ ? s : 0;
         }
         Done(1);
     }
@@ -442,9 +454,8 @@ private:
     std::vector<std::int32_t> shifts_;
     std::int32_t step_ = 1;
     std::vector<Prepared> prepared_;
-    // Per pair (upper triangle): Spearman (best with a search), Pearson (best), best shift.
-    std::vector<float> spearman_, pearson_;
-    std::vector<std::int32_t> shift_;
+    MatchMatrix m_;
+    std::vector<float> pearson_;  // per pair, when Pearson's r counts
     std::atomic<std::int64_t> done_{0};
     std::int64_t total_ = 0;
     std::int32_t reported_ = 0;
@@ -481,7 +492,10 @@ MatchMatrix MatchAllFullProfile(const std::vector<MatchPattern>& patterns, const
     return matcher.Run();
 }
 
-void AppendFixed(std::string& out, float v, int decimals) {
+namespace {
+
+// Writes v as printf's "%.<decimals>f" at out (room for 64 characters) and returns the end.
+char* FormatFixed(char* out, float v, int decimals) {
     static constexpr double kScale[] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8};
     if (decimals >= 0 && decimals <= 8 && std::fabs(v) < 1e9f) {
         // A single times a power of ten below 2^27 is exact in double precision; rounding it to
@@ -489,10 +503,9 @@ void AppendFixed(std::string& out, float v, int decimals) {
         const double units = std::nearbyint(std::fabs(static_cast<double>(v)) * kScale[decimals]);
         const auto whole = static_cast<std::uint64_t>(units);
         const auto scale = static_cast<std::uint64_t>(kScale[decimals]);
-        char buffer[40];
-        char* p = buffer;
+        char* p = out;
         if (std::signbit(v)) *p++ = '-';
-        p = std::to_chars(p, buffer + sizeof buffer, whole / scale).ptr;
+        p = std::to_chars(p, p + 24, whole / scale).ptr;
         if (decimals > 0) {
             *p++ = '.';
             std::uint64_t fraction = whole % scale;
@@ -502,40 +515,49 @@ void AppendFixed(std::string& out, float v, int decimals) {
             }
             p += decimals;
         }
-        out.append(buffer, p);
+        return p;
+    }
+    const int written = std::snprintf(out, 64, "%.*f", decimals, static_cast<double>(v));
+    return out + std::clamp(written, 0, 63);
+}
+
+}  // namespace
+
+void AppendFixed(std::string& out, float v, int decimals) {
+    char buffer[400];
+    if (decimals >= 0 && decimals <= 8 && (std::fabs(v) < 1e9f || !std::isfinite(v))) {
+        out.append(buffer, static_cast<std::size_t>(FormatFixed(buffer, v, decimals) - buffer));
         return;
     }
-    char buffer[400];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::fixed, decimals);
-    if (result.ec == std::errc()) {
-        out.append(buffer, result.ptr);
-    } else {
-        std::snprintf(buffer, sizeof buffer, "%.*f", decimals, static_cast<double>(v));
-        out.append(buffer);
-    }
+    const int written = std::snprintf(buffer, sizeof buffer, "%.*f", decimals, static_cast<double>(v));
+    out.append(buffer, static_cast<std::size_t>(std::clamp(written, 0, static_cast<int>(sizeof buffer) - 1)));
 }
 
 void WriteValueRows(std::FILE* file, std::int32_t n, const std::function<float(std::size_t)>& value) {
     // Bands of rows are formatted on several threads, then written in order.
     const std::size_t band = 32;
     const auto rows = static_cast<std::size_t>(n);
-    std::vector<std::string> text((rows + band - 1) / band);
+    std::vector<std::vector<char>> text((rows + band - 1) / band);
     ParallelFor(text.size(), [&](std::size_t b) {
-        std::string& out = text[b];
-        out.reserve(std::min(band, rows - b * band) * rows * 8);
-        for (std::size_t i = b * band; i < std::min(rows, (b + 1) * band); ++i) {
+        const std::size_t first = b * band, last = std::min(rows, first + band);
+        std::vector<char>& out = text[b];
+        out.resize((last - first) * (rows * 8 + 1) + 128);  // "0.1234\t" is 7 characters
+        std::size_t used = 0;
+        for (std::size_t i = first; i < last; ++i) {
             for (std::size_t j = 0; j < rows; ++j) {
+                if (used + 66 > out.size()) out.resize(out.size() * 2);
                 float v = value(i * rows + j);
                 if (v < -9900.0f) v = 0.0f;
-                AppendFixed(out, v);
-                out += '\t';
+                used = static_cast<std::size_t>(FormatFixed(out.data() + used, v, 4) - out.data());
+                out[used++] = '\t';
             }
-            out += '\n';
+            if (used + 1 > out.size()) out.resize(out.size() * 2);
+            out[used++] = '\n';
         }
+        out.resize(used);
     });
-    for (const std::string& t : text)
-        if (std::fwrite(t.data(), 1, t.size(), file) != t.size())
-            throw std::runtime_error("cannot write the matrix file");
+    for (const auto& t : text)
+        if (std::fwrite(t.data(), 1, t.size(), file) != t.size()) throw std::runtime_error("cannot write the matrix file");
 }
 
 void WriteMatchMatrixFile(const std::filesystem::path& path, const MatchMatrix& matrix) {

@@ -1,6 +1,8 @@
 #include "pattern/similarity.h"
 
 #include <algorithm>
+#include <bit>
+#include <limits>
 #include <cmath>
 #include <numeric>
 
@@ -136,9 +138,19 @@ float PearsonCorrelation(const float* a, const float* b, std::int32_t c) {
 }
 
 std::vector<std::int32_t> RankOrder(const float* y, std::int32_t n) {
-    std::vector<std::int32_t> order(static_cast<std::size_t>(std::max(n, 0)));
-    std::iota(order.begin(), order.end(), 0);
-    std::sort(order.begin(), order.end(), [y](std::int32_t i, std::int32_t j) { return ValueLess(y[i], y[j]); });
+    // Sorted as 64-bit keys: the value's bits mapped so that unsigned order is numeric order
+    // (every NaN made the same quiet NaN, above infinity), with the index below them.
+    const auto count = static_cast<std::size_t>(std::max(n, 0));
+    std::vector<std::uint64_t> keys(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        const float v = std::isnan(y[i]) ? std::numeric_limits<float>::quiet_NaN() : y[i];
+        const auto bits = std::bit_cast<std::uint32_t>(v);
+        const std::uint32_t ordered = bits & 0x80000000u ? ~bits : bits | 0x80000000u;
+        keys[i] = static_cast<std::uint64_t>(ordered) << 32 | i;
+    }
+    std::sort(keys.begin(), keys.end());
+    std::vector<std::int32_t> order(count);
+    for (std::size_t i = 0; i < count; ++i) order[i] = static_cast<std::int32_t>(keys[i] & 0xFFFFFFFFu);
     return order;
 }
 

@@ -357,6 +357,48 @@ TEST_F(FullProfileMatch, EmptyDatabaseAndUnwritableFile) {
     EXPECT_EQ(test::ReadText(file), "1.0000\t\n");
 }
 
+// The Spearman and the Pearson matrix of stacked profiles against scipy and numpy.
+TEST_F(FullProfileMatch, MatrixAgreesWithScipy) {
+    if (!test::HasScipy()) GTEST_SKIP() << "scipy is not installed";
+    std::vector<MatchPattern> patterns;
+    const float end = 10.0f + 1199 / 50.0f;
+    for (unsigned k = 0; k < 30; ++k) {
+        MatchPattern p;
+        p.y = SyntheticProfile(1200, 10.0f, 200 + k % 7, 0.01f * static_cast<float>(k), k % 2 == 0);
+        p.start = 10.0f;
+        p.end = end;
+        patterns.push_back(p);
+    }
+    const auto w = CommonRange(10.0f, end, 10.0f, end, {});
+    ASSERT_TRUE(w);
+    std::string input;
+    for (const auto& p : patterns) {
+        for (std::int32_t k = 0; k < w->count; ++k) input += test::FormatFloat(p.y[w->first1 + k]) + " ";
+        input += "\n";
+    }
+    const char* script = R"(
+import numpy as np
+from scipy import stats
+runs = np.array([[float(v) for v in l.split()] for l in INPUT.splitlines() if l.strip()])
+for m in (stats.spearmanr(runs.T)[0], np.corrcoef(runs)):
+    print(' '.join(repr(float(v)) for v in m.ravel()))
+)";
+    const auto expected = test::RunScipyScript(script, input);
+    ASSERT_TRUE(expected);
+    ASSERT_EQ(expected->size(), 2u * 30 * 30);
+    FullProfileSettings spearman;
+    const MatchMatrix rs = MatchAllFullProfile(patterns, spearman);
+    FullProfileSettings pearson;
+    pearson.useSpearman = 0;
+    pearson.usePearson = 1;
+    pearson.wPearson = 1.0f;
+    const MatchMatrix r = MatchAllFullProfile(patterns, pearson);
+    for (std::size_t c = 0; c < 900; ++c) {
+        EXPECT_NEAR(rs.value[c], (*expected)[c], 1e-5) << c;
+        EXPECT_NEAR(r.value[c], (*expected)[900 + c], 1e-5) << c;
+    }
+}
+
 TEST(MatchMatrixFile, FixedDecimalsAsPrintfWritesThem) {
     std::mt19937 random(5);
     std::uniform_real_distribution<float> values(-3.0f, 3.0f);

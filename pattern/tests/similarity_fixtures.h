@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <random>
 #include <stdlib.h>
 #include <sstream>
@@ -14,6 +15,7 @@
 
 #include "pattern/archive_exports.h"
 #include "pattern/talvex.h"
+#include "pattern/tests/python_tool.h"
 
 namespace trov::test {
 
@@ -116,6 +118,15 @@ inline std::string ReadText(const std::filesystem::path& path) {
     std::ostringstream out;
     out << in.rdbuf();
     return out.str();
+}
+
+// Whether Debian's Python with numpy and scipy is there for the comparisons.
+inline bool HasScipy() { return pattern::testing::PythonHas("numpy, scipy"); }
+
+// Runs a comparison script that reads its data from INPUT (numbers and words, one case a line);
+// the numbers it prints, or none when it failed.
+inline std::optional<std::vector<double>> RunScipyScript(const std::string& script, const std::string& input) {
+    return pattern::testing::RunPython("INPUT = '''" + input + "'''\n" + script);
 }
 
 inline std::string FormatFloat(float v) {

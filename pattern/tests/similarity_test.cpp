@@ -9,7 +9,6 @@
 
 #include "pattern/similarity_exports.h"
 #include "pattern/statistics.h"
-#include "pattern/tests/python_oracle.h"
 #include "pattern/tests/similarity_fixtures.h"
 
 namespace trov::pattern {
@@ -311,15 +310,11 @@ void CompareWithScipy(const SeriesPairs& pairs) {
         input += "\n";
     }
     const char* script = R"(
-import sys
-try:
-    import numpy as np
-    from scipy import stats, special
-except ImportError:
-    sys.exit(77)
+import numpy as np
+from scipy import stats, special
 import warnings
 warnings.simplefilter('ignore')
-rows = [np.array([float(v) for v in l.split()]) for l in open(sys.argv[1]) if l.strip()]
+rows = [np.array([float(v) for v in l.split()]) for l in INPUT.splitlines() if l.strip()]
 for a, b in zip(rows[0::2], rows[1::2]):
     rs = stats.spearmanr(a, b)[0]
     r = stats.pearsonr(a, b)[0]
@@ -329,10 +324,11 @@ for a, b in zip(rows[0::2], rows[1::2]):
     p = special.kolmogorov((en + 0.12 + 0.11 / en) * d)
     print(repr(float(rs)), repr(float(r)), repr(float(tau)), repr(float(d)), repr(float(p)))
 )";
-    const auto output = test::RunPython(script, input);
-    if (!output) GTEST_SKIP() << "scipy is not installed";
-    const std::vector<double> expected = test::ParseNumbers(*output);
-    ASSERT_EQ(expected.size(), pairs.size() * 5) << *output;
+    if (!test::HasScipy()) GTEST_SKIP() << "scipy is not installed";
+    const auto output = test::RunScipyScript(script, input);
+    ASSERT_TRUE(output);
+    const std::vector<double>& expected = *output;
+    ASSERT_EQ(expected.size(), pairs.size() * 5);
     for (std::size_t k = 0; k < pairs.size(); ++k) {
         auto [a, b] = pairs[k];
         const auto n = static_cast<std::int32_t>(a.size());

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "pattern/tests/python_oracle.h"
+#include "pattern/tests/similarity_fixtures.h"
 
 namespace trov::pattern {
 namespace {
@@ -94,12 +94,8 @@ TEST(Statistics, AgreesWithScipy) {
     std::string input;
     for (const Case& c : cases) input += std::string(c.name) + " " + Format(c.p) + " " + Format(c.q) + " " + Format(c.x) + "\n";
     const char* script = R"(
-import sys
-try:
-    import scipy.special as sp
-except ImportError:
-    sys.exit(77)
-for line in open(sys.argv[1]):
+import scipy.special as sp
+for line in INPUT.splitlines():
     name, p, q, x = line.split()
     p, q, x = float(p), float(q), float(x)
     if name == 'gammainc': v = sp.gammainc(p, x)
@@ -112,10 +108,11 @@ for line in open(sys.argv[1]):
     elif name == 'fdtrc': v = sp.fdtrc(p, q, x)
     print(repr(float(v)))
 )";
-    const auto output = test::RunPython(script, input);
-    if (!output) GTEST_SKIP() << "scipy is not installed";
-    const std::vector<double> expected = test::ParseNumbers(*output);
-    ASSERT_EQ(expected.size(), cases.size()) << *output;
+    if (!test::HasScipy()) GTEST_SKIP() << "scipy is not installed";
+    const auto output = test::RunScipyScript(script, input);
+    ASSERT_TRUE(output);
+    const std::vector<double>& expected = *output;
+    ASSERT_EQ(expected.size(), cases.size());
     for (std::size_t k = 0; k < cases.size(); ++k) {
         const Case& c = cases[k];
         const std::string name = c.name;
@@ -153,22 +150,19 @@ TEST(Statistics, TwoSampleKolmogorovSmirnovAgreesWithScipy) {
         input += "\n";
     }
     const char* script = R"(
-import sys
-try:
-    import numpy as np
-    from scipy import stats, special
-except ImportError:
-    sys.exit(77)
-lines = [np.array([float(v) for v in l.split()]) for l in open(sys.argv[1]) if l.strip()]
+import numpy as np
+from scipy import stats, special
+lines = [np.array([float(v) for v in l.split()]) for l in INPUT.splitlines() if l.strip()]
 for a, b in zip(lines[0::2], lines[1::2]):
     d = stats.ks_2samp(a, b).statistic
     en = np.sqrt(len(a) * len(b) / (len(a) + len(b)))
     print(repr(float(d)), repr(float(special.kolmogorov((en + 0.12 + 0.11 / en) * d))))
 )";
-    const auto output = test::RunPython(script, input);
-    if (!output) GTEST_SKIP() << "scipy is not installed";
-    const std::vector<double> expected = test::ParseNumbers(*output);
-    ASSERT_EQ(expected.size(), samples.size()) << *output;
+    if (!test::HasScipy()) GTEST_SKIP() << "scipy is not installed";
+    const auto output = test::RunScipyScript(script, input);
+    ASSERT_TRUE(output);
+    const std::vector<double>& expected = *output;
+    ASSERT_EQ(expected.size(), samples.size());
     for (std::size_t k = 0; k + 1 < samples.size(); k += 2) {
         auto a = samples[k], b = samples[k + 1];
         const auto r = KolmogorovSmirnovTwoSample(a.data(), a.size(), b.data(), b.size());
