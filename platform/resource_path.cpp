@@ -45,4 +45,13 @@ std::filesystem::path ResourceFile(std::string_view name) {
     return folders.empty() ? std::filesystem::path(name) : folders.front() / name;
 }
 
+std::filesystem::path ResourceFolder() {
+    const std::vector<std::filesystem::path> folders = CandidateFolders();
+    for (const auto& folder : folders) {
+        std::error_code ec;
+        if (std::filesystem::is_directory(folder, ec)) return folder;
+    }
+    return folders.empty() ? std::filesystem::path() : folders.front();
+}
+
 }  // namespace trov

@@ -13,4 +13,7 @@ namespace trov {
 // the first candidate folder (so that a message can name where it was expected).
 std::filesystem::path ResourceFile(std::string_view name);
 
+// The first of the candidate folders that exists; the first candidate when none does.
+std::filesystem::path ResourceFolder();
+
 }  // namespace trov

@@ -1,5 +1,7 @@
 #include "app/core/user_paths.h"
 
+#include "platform/resource_path.h"
+
 #include <pwd.h>
 #include <unistd.h>
 
@@ -21,12 +23,6 @@ const char* NonEmptyEnv(const char* name) {
     return (v && *v) ? v : nullptr;
 }
 
-fs::path ExecutableFolder() {
-    std::error_code ec;
-    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-    return ec ? fs::path() : exe.parent_path();
-}
-
 }  // namespace
 
 fs::path UserFolder() {
@@ -46,17 +42,7 @@ fs::path ResourceFolder() {
         std::lock_guard lock(gResourceMutex);
         if (!gResourceOverride.empty()) return gResourceOverride;
     }
-    std::error_code ec;
-    fs::path exeDir = ExecutableFolder();
-    if (!exeDir.empty()) {
-        fs::path installed = exeDir.parent_path() / "share" / "trov";
-        if (fs::is_directory(installed, ec)) return installed;
-    }
-#ifdef TROV_RESOURCE_DIR
-    return fs::path(TROV_RESOURCE_DIR);
-#else
-    return exeDir;
-#endif
+    return trov::ResourceFolder();
 }
 
 void SetResourceFolder(const fs::path& folder) {

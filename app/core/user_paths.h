@@ -14,8 +14,8 @@ std::filesystem::path UserFolder();
 // $HOME, else the account's home folder, else "/".
 std::filesystem::path HomeFolder();
 
-// Read-only resources (help document, element table): <prefix>/share/trov beside the
-// installed program, else the source tree's resources/ when run from the build.
+// Read-only resources (help document, element table): as platform/resource_path finds them
+// ($TROV_RESOURCE_DIR, <prefix>/share/trov, the source tree's resources/).
 // SetResourceFolder overrides both (an empty path restores the search).
 std::filesystem::path ResourceFolder();
 void SetResourceFolder(const std::filesystem::path& folder);
