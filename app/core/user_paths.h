@@ -16,7 +16,7 @@ std::filesystem::path HomeFolder();
 
 // Read-only resources (help document, element table): as platform/resource_path finds them
 // ($TROV_RESOURCE_DIR, <prefix>/share/trov, the source tree's resources/).
-// SetResourceFolder overrides both (an empty path restores the search).
+// SetResourceFolder overrides the search (an empty path restores it).
 std::filesystem::path ResourceFolder();
 void SetResourceFolder(const std::filesystem::path& folder);
 
