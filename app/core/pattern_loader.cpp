@@ -5,9 +5,10 @@
 #include "app/core/edition.h"
 #include "app/core/live_options.h"
 #include "app/core/pattern.h"
+#include "app/core/prompter.h"
+#include "app/core/settings.h"
 #include "app/core/variant_convert.h"
 #include "pattern/reader_exports.h"
-#include "platform/dialogs/dialogs.h"
 
 namespace trov::app {
 
@@ -16,15 +17,12 @@ namespace {
 DscColumnsSource gDscColumns = nullptr;
 LoadMessageSink gMessageSink = nullptr;
 
-void ShowMessage(const std::string& text) {
-    if (gMessageSink) {
-        gMessageSink(text);
-        return;
-    }
-    const std::string& title = AppTitle();
-    MYMESSAGEBOX(text.data(), static_cast<std::int32_t>(text.size()), title.data(),
-                 static_cast<std::int32_t>(title.size()));
+void ShowLoadMessage(const std::string& text) {
+    if (gMessageSink) gMessageSink(text);
+    else ShowMessage(text);
 }
+
+DscColumns SettingsDscColumns() { return {Prefs().MTdscXcol, Prefs().MTdscYcol}; }
 
 bool EndsWithAny(std::string_view path, std::initializer_list<std::string_view> endings) {
     for (std::string_view e : endings)
@@ -71,7 +69,7 @@ std::int32_t Pattern::LoadFromFile(const std::string& path, const std::string& d
             usable = false;
         }
         if (!usable) {
-            ShowMessage(kDefaultWavelengthMessage);
+            ShowLoadMessage(kDefaultWavelengthMessage);
             return kDefaultWavelengthRefused;
         }
     }
@@ -82,7 +80,7 @@ std::int32_t Pattern::LoadFromFile(const std::string& path, const std::string& d
     case PatternFileKind::Pat: return Pattern_LoadPAT(handle_, file);
     case PatternFileKind::Txt: return Pattern_LoadTXT(handle_, file, decimalComma);
     case PatternFileKind::Dsc: {
-        const DscColumns columns = gDscColumns ? gDscColumns() : DscColumns{};
+        const DscColumns columns = gDscColumns ? gDscColumns() : SettingsDscColumns();
         return Pattern_LoadDSC(handle_, file, decimalComma, columns.x, columns.y);
     }
     case PatternFileKind::Mdi: return Pattern_LoadMDI(handle_, file);

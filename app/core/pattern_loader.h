@@ -26,17 +26,17 @@ constexpr std::int32_t kDefaultWavelengthRefused = -1;
 constexpr const char* kDefaultWavelengthMessage =
     "Problem with default wavelength; please check the program options dialog.";
 
-// The settings MTdscXcol and MTdscYcol (defaults 2 and 3), read at every load. The settings
-// store installs its reader here; until then the defaults hold.
+// The DSC reader's x and y columns: the settings MTdscXcol and MTdscYcol, read at every load.
+// A test may install its own source; null restores the settings.
 struct DscColumns {
-    std::int32_t x = 2;
-    std::int32_t y = 3;
+    std::int32_t x = 0;
+    std::int32_t y = 0;
 };
 using DscColumnsSource = DscColumns (*)();
 void SetDscColumnsSource(DscColumnsSource source);
 
-// Where LoadFromFile shows its one message (OK button only). Until the program installs its
-// prompter, the message goes to the Dialogs stand-in (run log and standard error).
+// LoadFromFile shows its one message (OK button only) through the prompter. A test may take the
+// message instead; null restores the prompter.
 using LoadMessageSink = void (*)(const std::string& text);
 void SetLoadMessageSink(LoadMessageSink sink);
 

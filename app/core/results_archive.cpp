@@ -1,14 +1,12 @@
 #include "app/core/results_archive.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 #include <zip.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <cstdlib>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -18,6 +16,8 @@
 #include "app/core/edition.h"
 #include "app/core/prompter.h"
 #include "app/core/settings.h"
+#include "app/core/temp_folder.h"
+#include "app/core/zip_unpack.h"
 
 namespace trov::app {
 
@@ -151,123 +151,6 @@ bool Pack(const fs::path& source, const fs::path& archive, bool usePassword, boo
     return true;
 }
 
-// Splits an entry name into its components; false when the name must be refused
-// (absolute, a drive, "..").
-bool SafeComponents(const std::string& name, std::vector<std::string>& parts) {
-    if (name.empty() || name.front() == '/' || name.front() == '\\') return false;
-    if (name.size() >= 2 && name[1] == ':') return false;
-    std::string part;
-    for (std::size_t i = 0; i <= name.size(); ++i) {
-        if (i == name.size() || name[i] == '/' || name[i] == '\\') {
-            if (part == "..") return false;
-            if (!part.empty() && part != ".") parts.push_back(part);
-            part.clear();
-        } else {
-            part += name[i];
-        }
-    }
-    return true;
-}
-
-// Whether the entry is a link or another special file as the packing system recorded it.
-bool IsSpecialEntry(zip_t* z, zip_uint64_t index) {
-    zip_uint8_t opsys = 0;
-    zip_uint32_t attributes = 0;
-    if (zip_file_get_external_attributes(z, index, 0, &opsys, &attributes) != 0) return false;
-    if (opsys != ZIP_OPSYS_UNIX) return false;
-    const mode_t type = (attributes >> 16) & S_IFMT;
-    return type != 0 && type != S_IFREG && type != S_IFDIR;
-}
-
-class Fd {
-public:
-    explicit Fd(int fd = -1) : fd_(fd) {}
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    Fd(Fd&& o) noexcept : fd_(o.fd_) { o.fd_ = -1; }
-    Fd& operator=(Fd&& o) noexcept {
-        if (this != &o) {
-            reset();
-            fd_ = o.fd_;
-            o.fd_ = -1;
-        }
-        return *this;
-    }
-    ~Fd() { reset(); }
-    int get() const { return fd_; }
-    void reset() {
-        if (fd_ >= 0) ::close(fd_);
-        fd_ = -1;
-    }
-
-private:
-    int fd_;
-};
-
-// Opens (creating) the folder below dir, refusing links on the way.
-Fd OpenSubfolder(int dir, const std::string& name) {
-    if (::mkdirat(dir, name.c_str(), 0755) != 0 && errno != EEXIST) return Fd();
-    return Fd(::openat(dir, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-}
-
-bool UnpackEntry(zip_t* z, zip_uint64_t index, int root, const std::vector<std::string>& parts, bool isFolder,
-                 ArchiveError& error) {
-    Fd dir(::dup(root));
-    const std::size_t folders = isFolder ? parts.size() : parts.size() - 1;
-    for (std::size_t i = 0; i < folders; ++i) {
-        Fd next = OpenSubfolder(dir.get(), parts[i]);
-        if (next.get() < 0) {
-            error = SystemFailure(errno, parts[i]);
-            return false;
-        }
-        dir = std::move(next);
-    }
-    if (isFolder) return true;
-    zip_file_t* in = zip_fopen_index(z, index, 0);
-    if (!in) {
-        error = ZipFailure(z);
-        return false;
-    }
-    Fd out(::openat(dir.get(), parts.back().c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644));
-    if (out.get() < 0) {
-        error = SystemFailure(errno, parts.back());
-        zip_fclose(in);
-        return false;
-    }
-    char buffer[65536];
-    for (;;) {
-        zip_int64_t n = zip_fread(in, buffer, sizeof buffer);
-        if (n < 0) {
-            error = ZipFailure(zip_file_get_error(in));
-            zip_fclose(in);
-            return false;
-        }
-        if (n == 0) break;
-        const char* p = buffer;
-        std::size_t left = static_cast<std::size_t>(n);
-        while (left > 0) {
-            ssize_t w = ::write(out.get(), p, left);
-            if (w < 0) {
-                if (errno == EINTR) continue;
-                error = SystemFailure(errno, parts.back());
-                zip_fclose(in);
-                return false;
-            }
-            p += w;
-            left -= static_cast<std::size_t>(w);
-        }
-    }
-    int rc = zip_fclose(in);
-    if (rc != 0) {
-        zip_error_t ze;
-        zip_error_init_with_code(&ze, rc);
-        error = ZipFailure(&ze);
-        zip_error_fini(&ze);
-        return false;
-    }
-    return true;
-}
-
 }  // namespace
 
 bool ZipToArchive(const std::string& sourceFolder, const std::string& archivePath, bool usePassword,
@@ -285,49 +168,25 @@ bool ZipToArchive(const std::string& sourceFolder, const std::string& archivePat
 
 bool UnzipArchive(const std::string& archivePath, const std::string& targetFolder) {
     ArchiveError error;
-    std::vector<std::string> refused;
     bool failed = false;
     try {
-        std::error_code ec;
-        fs::create_directories(targetFolder, ec);
-        Fd root(::open(targetFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-        int code = 0;
-        zip_t* z = root.get() < 0 ? nullptr : zip_open(archivePath.c_str(), ZIP_RDONLY, &code);
-        if (root.get() < 0) {
-            error = SystemFailure(errno, targetFolder);
-            failed = true;
-        } else if (!z) {
-            zip_error_t ze;
-            zip_error_init_with_code(&ze, code);
-            error = ZipFailure(&ze);
-            zip_error_fini(&ze);
-            failed = true;
-        } else {
-            const std::string& password = Prefs().ArchivePassword;
-            if (!password.empty()) zip_set_default_password(z, password.c_str());
-            const zip_int64_t count = zip_get_num_entries(z, 0);
-            for (zip_int64_t i = 0; i < count && !failed; ++i) {
-                const auto index = static_cast<zip_uint64_t>(i);
-                const char* raw = zip_get_name(z, index, ZIP_FL_ENC_RAW);
-                const std::string name = raw ? raw : "";
-                std::vector<std::string> parts;
-                if (!SafeComponents(name, parts) || IsSpecialEntry(z, index)) {
-                    refused.push_back(name);
-                    continue;
-                }
-                if (parts.empty()) continue;
-                const bool isFolder = name.back() == '/' || name.back() == '\\';
-                failed = !UnpackEntry(z, index, root.get(), parts, isFolder, error);
-            }
-            zip_discard(z);
+        UnpackOptions options;
+        options.password = Prefs().ArchivePassword;
+        options.limits = UnpackLimits::None();
+        options.allOrNothing = false;
+        options.refuseSpecialFiles = true;
+        options.replaceFiles = true;
+        const UnpackReport report = UnpackZipEntries(archivePath, targetFolder, options);
+        failed = report.result != UnpackResult::Ok;
+        if (report.result == UnpackResult::RefusedEntry) {
+            error = {-1, AppTitle(),
+                     std::to_string(report.refused.size()) +
+                         " entries refused: their names lead outside the folder or name links"};
+        } else if (failed) {
+            error = {report.error.number, report.error.fromLibzip ? "libzip" : AppTitle(), report.error.description};
         }
     } catch (const std::exception& e) {
         error = {-1, AppTitle(), e.what()};
-        failed = true;
-    }
-    if (!failed && !refused.empty()) {
-        error = {-1, AppTitle(),
-                 std::to_string(refused.size()) + " entries refused: their names lead outside the folder or name links"};
         failed = true;
     }
     if (failed) ShowArchiveError(error, AppTitle());
@@ -377,13 +236,6 @@ bool SaveResultsArchive(const std::string& sourceFolder, const std::string& chos
     return ZipToArchive(sourceFolder, chosenPath, usePassword, includeSubfolders);
 }
 
-std::string MakeUnpackFolder() {
-    const char* tmp = std::getenv("TMPDIR");
-    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/ptrov_XXXXXX";
-    std::vector<char> buffer(pattern.begin(), pattern.end());
-    buffer.push_back('\0');
-    if (!::mkdtemp(buffer.data())) return {};
-    return std::string(buffer.data());
-}
+std::string MakeUnpackFolder() { return MakePrivateFolder("ptrov_").string(); }
 
 }  // namespace trov::app

@@ -40,8 +40,8 @@ std::string ArchiveRunOutput(const std::string& outputFolder, bool includeSubfol
 bool SaveResultsArchive(const std::string& sourceFolder, const std::string& chosenPath, bool usePassword,
                         bool includeSubfolders);
 
-// A fresh folder "ptrov_XXXXXX" in the per-user temporary folder ($TMPDIR, else /tmp) to
-// unpack into; empty text when it cannot be made.
+// A fresh private folder "ptrov_XXXXXX" in the per-user temporary folder to unpack into
+// (MakePrivateFolder); empty text when it cannot be made.
 std::string MakeUnpackFolder();
 
 }  // namespace trov::app

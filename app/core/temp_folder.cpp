@@ -5,13 +5,14 @@
 
 namespace trov::app {
 
-TempFolder::TempFolder(const std::string& prefix) {
-    std::error_code ec;
-    const std::filesystem::path base = std::filesystem::temp_directory_path(ec);
-    if (ec) return;
-    std::string name = (base / (prefix + "XXXXXX")).string();
-    if (mkdtemp(name.data())) path_ = name;
+std::filesystem::path MakePrivateFolder(const std::string& prefix) {
+    const char* base = std::getenv("TMPDIR");
+    std::string name = std::string(base && *base ? base : "/tmp") + "/" + prefix + "XXXXXX";
+    if (!mkdtemp(name.data())) return {};
+    return name;
 }
+
+TempFolder::TempFolder(const std::string& prefix) : path_(MakePrivateFolder(prefix)) {}
 
 TempFolder::~TempFolder() {
     if (path_.empty()) return;

@@ -1,12 +1,17 @@
 #pragma once
-// A fresh private folder in the per-user temporary folder ("ptrov_" and a name from mkdtemp,
-// mode 0700), removed with everything in it when the object goes.
+// Private temporary folders: made fresh by mkdtemp (mode 0700) in the per-user temporary folder
+// ($TMPDIR when set and not empty, else /tmp), never under a fixed name.
 
 #include <filesystem>
 #include <string>
 
 namespace trov::app {
 
+// A new folder named prefix followed by six characters; empty when it cannot be made. The
+// caller removes it.
+std::filesystem::path MakePrivateFolder(const std::string& prefix = "ptrov_");
+
+// A private folder removed with everything in it when the object goes.
 class TempFolder {
 public:
     explicit TempFolder(const std::string& prefix = "ptrov_");

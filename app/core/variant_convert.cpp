@@ -1,10 +1,10 @@
 #include "app/core/variant_convert.h"
 
-#include <charconv>
 #include <cmath>
 #include <limits>
 
 #include "app/core/edition.h"
+#include "app/core/regional_format.h"
 #include "platform/text_number.h"
 
 namespace trov::app {
@@ -12,15 +12,6 @@ namespace trov::app {
 namespace {
 
 bool IsBlank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-
-template <class T> std::string Shortest(T v) {
-    char buffer[64];
-    auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, v);
-    std::string text(buffer, ec == std::errc() ? end : buffer);
-    const std::string& separator = SystemDecimalSeparator();
-    if (std::size_t dot = text.find('.'); dot != std::string::npos && separator != ".") text.replace(dot, 1, separator);
-    return text;
-}
 
 }  // namespace
 
@@ -69,8 +60,8 @@ std::string ToText(const Variant& given) {
     case VT_NULL: throw ConversionError("Invalid use of Null");
     case VT_I2: return std::to_string(v.i2());
     case VT_I4: return std::to_string(v.i4());
-    case VT_R4: return Shortest(v.r4());
-    case VT_R8: return Shortest(v.r8());
+    case VT_R4: return RegionalNumberText(v.r4());
+    case VT_R8: return RegionalNumberText(v.r8());
     case VT_UI1: return std::to_string(v.ui1());
     case VT_BOOL: return v.boolVal() ? "True" : "False";
     case VT_BSTR: return v.bstr().str();

@@ -26,8 +26,9 @@ float TextToSingle(std::string_view text);
 // A double result narrowed to single; non-finite or out-of-range values fail with "Overflow".
 float NarrowToSingle(double value);
 
-// Texts as they are; numbers in their shortest form with the system's decimal separator;
-// Booleans "True" and "False"; empty as the empty text. Null and arrays fail.
+// Texts as they are; numbers as RegionalNumberText writes them (shortest digits, the system's
+// decimal separator, "1E-05" beyond the plain range); Booleans "True" and "False"; empty as
+// the empty text. Null and arrays fail.
 std::string ToText(const Variant& value);
 
 }  // namespace trov::app

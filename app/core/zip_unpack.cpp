@@ -5,9 +5,11 @@
 #include <unistd.h>
 #include <zip.h>
 
+#include <cerrno>
+#include <cstring>
 #include <memory>
 #include <string_view>
-#include <vector>
+#include <system_error>
 
 namespace trov::app {
 
@@ -18,97 +20,222 @@ namespace fs = std::filesystem;
 struct ArchiveCloser {
     void operator()(zip_t* z) const { zip_discard(z); }
 };
-struct EntryCloser {
-    void operator()(zip_file_t* f) const { zip_fclose(f); }
-};
-struct FdCloser {
-    int fd;
-    ~FdCloser() {
-        if (fd >= 0) close(fd);
+using Archive = std::unique_ptr<zip_t, ArchiveCloser>;
+
+class Fd {
+public:
+    explicit Fd(int fd = -1) : fd_(fd) {}
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    Fd(Fd&& o) noexcept : fd_(o.fd_) { o.fd_ = -1; }
+    Fd& operator=(Fd&& o) noexcept {
+        if (this != &o) {
+            reset();
+            fd_ = o.fd_;
+            o.fd_ = -1;
+        }
+        return *this;
     }
+    ~Fd() { reset(); }
+    int get() const { return fd_; }
+    void reset() {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = -1;
+    }
+
+private:
+    int fd_;
 };
 
-// The entry's name as a relative path inside the folder; empty when the name must be refused.
-// Both "/" and "\" separate components, as archives made on either platform use them.
-fs::path SafeRelativePath(std::string_view name) {
-    if (name.empty() || name.front() == '/' || name.front() == '\\') return {};
-    if (name.size() >= 2 && name[1] == ':') return {};  // a drive letter
-    fs::path relative;
+UnpackError SystemError(int number, const std::string& what) {
+    return {false, number, what + ": " + std::strerror(number)};
+}
+
+UnpackError LibzipError(zip_error_t* error) { return {true, zip_error_code_zip(error), zip_error_strerror(error)}; }
+
+UnpackError LibzipError(int code) {
+    zip_error_t error;
+    zip_error_init_with_code(&error, code);
+    UnpackError e = LibzipError(&error);
+    zip_error_fini(&error);
+    return e;
+}
+
+// An entry as the checks leave it.
+struct CheckedEntry {
+    std::vector<std::string> parts;  // its path below the folder, component by component
+    bool folder = false;
+    bool refused = false;
+};
+
+// Splits an entry name into its components, "." and empty ones dropped; false when the name
+// must be refused (absolute, a drive, a ".." component). Both "/" and "\" separate, as archives
+// made on either platform use them.
+bool SafeComponents(std::string_view name, std::vector<std::string>& parts) {
+    if (name.empty() || name.front() == '/' || name.front() == '\\') return false;
+    if (name.size() >= 2 && name[1] == ':') return false;
     std::size_t start = 0;
     while (start <= name.size()) {
         std::size_t end = name.find_first_of("/\\", start);
         if (end == std::string_view::npos) end = name.size();
-        const std::string_view component = name.substr(start, end - start);
-        if (component == "..") return {};
-        if (!component.empty() && component != ".") relative /= std::string(component);
+        const std::string_view part = name.substr(start, end - start);
+        if (part == "..") return false;
+        if (!part.empty() && part != ".") parts.emplace_back(part);
         start = end + 1;
     }
-    return relative;
+    return true;
 }
 
-bool IsLink(zip_t* z, zip_uint64_t index) {
+enum class RecordedKind { Ordinary, Link, Special };
+
+// The kind of file the packing system recorded for the entry (only Unix records one).
+RecordedKind KindOf(zip_t* z, zip_uint64_t index) {
     zip_uint8_t system = 0;
     zip_uint32_t attributes = 0;
-    if (zip_file_get_external_attributes(z, index, 0, &system, &attributes) != 0) return false;
-    return system == ZIP_OPSYS_UNIX && ((attributes >> 16) & S_IFMT) == S_IFLNK;
+    if (zip_file_get_external_attributes(z, index, 0, &system, &attributes) != 0) return RecordedKind::Ordinary;
+    if (system != ZIP_OPSYS_UNIX) return RecordedKind::Ordinary;
+    const mode_t type = (attributes >> 16) & S_IFMT;
+    if (type == S_IFLNK) return RecordedKind::Link;
+    return type != 0 && type != S_IFREG && type != S_IFDIR ? RecordedKind::Special : RecordedKind::Ordinary;
 }
 
-}  // namespace
+// Names are taken as stored: they come back byte for byte as they were packed, and match what an
+// inventory inside the archive says.
+CheckedEntry CheckEntry(zip_t* z, zip_uint64_t index, const UnpackOptions& options, std::string& name) {
+    const char* stored = zip_get_name(z, index, ZIP_FL_ENC_RAW);
+    name = stored ? stored : "";
+    CheckedEntry entry;
+    const RecordedKind kind = KindOf(z, index);
+    entry.refused = !SafeComponents(name, entry.parts) || kind == RecordedKind::Link ||
+                    (options.refuseSpecialFiles && kind == RecordedKind::Special) ||
+                    (options.allOrNothing && entry.parts.empty());
+    entry.folder = !name.empty() && (name.back() == '/' || name.back() == '\\');
+    return entry;
+}
 
-UnpackResult UnpackZip(const fs::path& archive, const fs::path& folder, const std::string& password,
-                       const UnpackLimits& limits) {
-    int error = 0;
-    std::unique_ptr<zip_t, ArchiveCloser> z(zip_open(archive.c_str(), ZIP_RDONLY, &error));
-    if (!z) return UnpackResult::CannotOpen;
-    const zip_int64_t entries = zip_get_num_entries(z.get(), 0);
-    if (entries < 0) return UnpackResult::CannotOpen;
-    if (static_cast<std::uint64_t>(entries) > limits.maxEntries) return UnpackResult::TooLarge;
+// Opens (creating) the folder below dir, refusing links on the way.
+Fd OpenSubfolder(int dir, const std::string& name) {
+    if (::mkdirat(dir, name.c_str(), 0755) != 0 && errno != EEXIST) return Fd();
+    return Fd(::openat(dir, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+}
 
-    // Every name is checked before anything is written.
-    std::vector<fs::path> targets;
-    for (zip_int64_t i = 0; i < entries; ++i) {
-        const char* name = zip_get_name(z.get(), static_cast<zip_uint64_t>(i), 0);
-        if (!name || IsLink(z.get(), static_cast<zip_uint64_t>(i))) return UnpackResult::RefusedEntry;
-        fs::path relative = SafeRelativePath(name);
-        if (relative.empty()) return UnpackResult::RefusedEntry;
-        targets.push_back(std::move(relative));
+class EntryWriter {
+public:
+    EntryWriter(zip_t* z, int root, const UnpackOptions& options) : z_(z), root_(root), options_(options) {}
+
+    UnpackResult Write(zip_uint64_t index, const CheckedEntry& entry, UnpackError& error) {
+        Fd dir(::dup(root_));
+        const std::size_t folders = entry.folder ? entry.parts.size() : entry.parts.size() - 1;
+        for (std::size_t i = 0; i < folders; ++i) {
+            Fd next = OpenSubfolder(dir.get(), entry.parts[i]);
+            if (next.get() < 0) {
+                error = SystemError(errno, entry.parts[i]);
+                return UnpackResult::WriteFailed;
+            }
+            dir = std::move(next);
+        }
+        if (entry.folder) return UnpackResult::Ok;
+        zip_file_t* in = zip_fopen_index(z_, index, 0);
+        if (!in) {
+            error = LibzipError(zip_get_error(z_));
+            return UnpackResult::WriteFailed;
+        }
+        const UnpackResult copied = Copy(in, dir.get(), entry.parts.back(), error);
+        const int closed = zip_fclose(in);
+        if (copied == UnpackResult::Ok && closed != 0) {
+            error = LibzipError(closed);
+            return UnpackResult::WriteFailed;
+        }
+        return copied;
     }
 
-    std::uint64_t written = 0;
-    std::vector<char> buffer(1 << 16);
-    for (zip_int64_t i = 0; i < entries; ++i) {
-        const std::string_view name = zip_get_name(z.get(), static_cast<zip_uint64_t>(i), 0);
-        const fs::path target = folder / targets[static_cast<std::size_t>(i)];
-        std::error_code ec;
-        if (name.back() == '/' || name.back() == '\\') {
-            fs::create_directories(target, ec);
-            if (ec) return UnpackResult::WriteFailed;
-            continue;
+private:
+    UnpackResult Copy(zip_file_t* in, int dir, const std::string& name, UnpackError& error) {
+        const int replace = options_.replaceFiles ? O_TRUNC : O_EXCL;
+        Fd out(::openat(dir, name.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | replace, 0644));
+        if (out.get() < 0) {
+            error = SystemError(errno, name);
+            return UnpackResult::WriteFailed;
         }
-        fs::create_directories(target.parent_path(), ec);
-        if (ec) return UnpackResult::WriteFailed;
-        const auto index = static_cast<zip_uint64_t>(i);
-        std::unique_ptr<zip_file_t, EntryCloser> entry(
-            password.empty() ? zip_fopen_index(z.get(), index, 0)
-                             : zip_fopen_index_encrypted(z.get(), index, 0, password.c_str()));
-        if (!entry) return UnpackResult::WriteFailed;
-        // New files only, never through a link.
-        FdCloser out{open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600)};
-        if (out.fd < 0) return UnpackResult::WriteFailed;
         for (;;) {
-            const zip_int64_t got = zip_fread(entry.get(), buffer.data(), buffer.size());
-            if (got < 0) return UnpackResult::WriteFailed;
-            if (got == 0) break;
-            written += static_cast<std::uint64_t>(got);
-            if (written > limits.maxBytes) return UnpackResult::TooLarge;
-            for (zip_int64_t done = 0; done < got;) {
-                const ssize_t n = write(out.fd, buffer.data() + done, static_cast<std::size_t>(got - done));
-                if (n <= 0) return UnpackResult::WriteFailed;
-                done += n;
+            const zip_int64_t got = zip_fread(in, buffer_.data(), buffer_.size());
+            if (got < 0) {
+                error = LibzipError(zip_file_get_error(in));
+                return UnpackResult::WriteFailed;
+            }
+            if (got == 0) return UnpackResult::Ok;
+            written_ += static_cast<std::uint64_t>(got);
+            if (written_ > options_.limits.maxBytes) return UnpackResult::TooLarge;
+            const char* p = buffer_.data();
+            for (auto left = static_cast<std::size_t>(got); left > 0;) {
+                const ssize_t n = ::write(out.get(), p, left);
+                if (n < 0 && errno == EINTR) continue;
+                if (n <= 0) {
+                    error = SystemError(n < 0 ? errno : EIO, name);
+                    return UnpackResult::WriteFailed;
+                }
+                p += n;
+                left -= static_cast<std::size_t>(n);
             }
         }
     }
-    return UnpackResult::Ok;
+
+    zip_t* z_;
+    int root_;
+    const UnpackOptions& options_;
+    std::uint64_t written_ = 0;
+    std::vector<char> buffer_ = std::vector<char>(1 << 16);
+};
+
+}  // namespace
+
+UnpackReport UnpackZipEntries(const fs::path& archive, const fs::path& folder, const UnpackOptions& options) {
+    UnpackReport report;
+    auto fail = [&report](UnpackResult result, UnpackError error = {}) {
+        report.result = result;
+        report.error = std::move(error);
+        return report;
+    };
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    const Fd root(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (root.get() < 0) return fail(UnpackResult::WriteFailed, SystemError(errno, folder.string()));
+    int code = 0;
+    const Archive z(zip_open(archive.c_str(), ZIP_RDONLY, &code));
+    if (!z) return fail(UnpackResult::CannotOpen, LibzipError(code));
+    const zip_int64_t count = zip_get_num_entries(z.get(), 0);
+    if (count < 0) return fail(UnpackResult::CannotOpen, LibzipError(zip_get_error(z.get())));
+    if (static_cast<std::uint64_t>(count) > options.limits.maxEntries) return fail(UnpackResult::TooLarge);
+    if (!options.password.empty()) zip_set_default_password(z.get(), options.password.c_str());
+
+    // Every name is checked before anything is written.
+    std::vector<CheckedEntry> entries;
+    entries.reserve(static_cast<std::size_t>(count));
+    for (zip_int64_t i = 0; i < count; ++i) {
+        std::string name;
+        entries.push_back(CheckEntry(z.get(), static_cast<zip_uint64_t>(i), options, name));
+        if (entries.back().refused) report.refused.push_back(std::move(name));
+    }
+    if (options.allOrNothing && !report.refused.empty()) return fail(UnpackResult::RefusedEntry);
+
+    EntryWriter writer(z.get(), root.get(), options);
+    for (zip_int64_t i = 0; i < count; ++i) {
+        const CheckedEntry& entry = entries[static_cast<std::size_t>(i)];
+        if (entry.refused || entry.parts.empty()) continue;
+        UnpackError error;
+        const UnpackResult result = writer.Write(static_cast<zip_uint64_t>(i), entry, error);
+        if (result != UnpackResult::Ok) return fail(result, std::move(error));
+    }
+    if (!report.refused.empty()) report.result = UnpackResult::RefusedEntry;
+    return report;
+}
+
+UnpackResult UnpackZip(const fs::path& archive, const fs::path& folder, const std::string& password,
+                       const UnpackLimits& limits) {
+    UnpackOptions options;
+    options.password = password;
+    options.limits = limits;
+    return UnpackZipEntries(archive, folder, options).result;
 }
 
 }  // namespace trov::app

@@ -2,14 +2,15 @@
 
 #include <sys/stat.h>
 #include <unistd.h>
-#include <zip.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <string>
 
 #include "app/core/packed_raw.h"
 #include "app/core/pattern.h"
 #include "app/core/temp_folder.h"
+#include "app/core/tests/zip_builder.h"
 #include "app/core/zip_unpack.h"
 #include "pattern/tests/reader_test_support.h"
 
@@ -20,27 +21,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct Entry {
-    std::string name;
-    std::string bytes;
-    bool link = false;
-};
+using ziptest::ZipEntry;
 
-std::string MakeZip(const TempDir& dir, const std::string& file, const std::vector<Entry>& entries) {
+std::string MakeZip(const TempDir& dir, const std::string& file, const std::vector<ZipEntry>& entries) {
     const std::string path = (dir.path() / file).string();
-    int error = 0;
-    zip_t* z = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
-    EXPECT_NE(z, nullptr);
-    for (const Entry& e : entries) {
-        // The buffers live until zip_close writes the archive.
-        zip_source_t* source = zip_source_buffer(z, e.bytes.data(), e.bytes.size(), 0);
-        const zip_int64_t index = zip_file_add(z, e.name.c_str(), source, ZIP_FL_ENC_UTF_8);
-        EXPECT_GE(index, 0) << e.name;
-        if (e.link)
-            zip_file_set_external_attributes(z, static_cast<zip_uint64_t>(index), 0, ZIP_OPSYS_UNIX,
-                                             static_cast<zip_uint32_t>(S_IFLNK | 0777) << 16);
-    }
-    EXPECT_EQ(zip_close(z), 0);
+    ziptest::WriteZip(path, entries);
     return path;
 }
 
@@ -100,11 +85,24 @@ TEST(PackedRaw, APackedFileIsReadAndItsFolderRemoved) {
     EXPECT_TRUE(temp.Empty()) << "no unpack folder remains";
 }
 
+TEST(PackedRaw, ANameInTheInstrumentsCodePageIsFound) {
+    // Unpacked names are the stored bytes, the same bytes the inventory holds.
+    TempDir dir;
+    const std::string name = "\xE9" "chantillon.raw";
+    const std::string zip = MakeZip(dir, "latin.raw", {{"Inventory.dat", Inventory(name), 0, true},
+                                                       {name, RawBytes(), 0, true}});
+    TempScope temp;
+    Pattern p;
+    ASSERT_EQ(p.LoadFromFile(zip, ""), 0);
+    EXPECT_EQ(p.profile().array()->count(), 120);
+    EXPECT_TRUE(temp.Empty());
+}
+
 TEST(PackedRaw, FailuresGiveOneAndLeaveNothingBehind) {
     TempDir dir;
     struct Case {
         const char* what;
-        std::vector<Entry> entries;
+        std::vector<ZipEntry> entries;
     } cases[] = {
         {"no inventory", {{"scan.raw", RawBytes()}}},
         {"short inventory", {{"Inventory.dat", "scan.raw\n"}, {"scan.raw", RawBytes()}}},
@@ -112,7 +110,7 @@ TEST(PackedRaw, FailuresGiveOneAndLeaveNothingBehind) {
         {"inventory names a folder", {{"Inventory.dat", Inventory("d")}, {"d/", ""}}},
         {"an entry climbing out", {{"Inventory.dat", Inventory("scan.raw")}, {"scan.raw", RawBytes()}, {"../evil", "x"}}},
         {"an absolute entry", {{"Inventory.dat", Inventory("scan.raw")}, {"scan.raw", RawBytes()}, {"/tmp/evil", "x"}}},
-        {"a link entry", {{"Inventory.dat", Inventory("scan.raw")}, {"scan.raw", "/etc/passwd", true}}},
+        {"a link entry", {{"Inventory.dat", Inventory("scan.raw")}, {"scan.raw", "/etc/passwd", S_IFLNK}}},
         {"a backslash climbing out", {{"Inventory.dat", Inventory("scan.raw")}, {"scan.raw", RawBytes()}, {"a\\..\\..\\evil", "x"}}},
     };
     for (const Case& c : cases) {
@@ -158,4 +156,75 @@ TEST(ZipUnpack, LimitsAndPasswords) {
     }
     TempFolder target;
     EXPECT_EQ(UnpackZip(dir.path() / "missing.zip", target.path()), UnpackResult::CannotOpen);
+}
+
+TEST(ZipUnpack, WhatEachWayOfTakingAnArchiveRefuses) {
+    TempDir dir;
+    const std::string zip = MakeZip(dir, "mixed.zip", {{"./", ""},
+                                                       {"fifo", "plain bytes", S_IFIFO},
+                                                       {"../up", "x"},
+                                                       {"ok/a.txt", "a"}});
+    {
+        // All or nothing: nothing is written.
+        TempFolder target;
+        const UnpackReport report = UnpackZipEntries(zip, target.path(), UnpackOptions{});
+        EXPECT_EQ(report.result, UnpackResult::RefusedEntry);
+        EXPECT_EQ(report.refused, (std::vector<std::string>{"./", "../up"}));
+        EXPECT_TRUE(fs::is_empty(target.path()));
+    }
+    {
+        // Passing refused entries over: the folder entry itself is nothing to refuse, and a
+        // special file is refused only when asked.
+        UnpackOptions options;
+        options.allOrNothing = false;
+        TempFolder target;
+        UnpackReport report = UnpackZipEntries(zip, target.path(), options);
+        EXPECT_EQ(report.result, UnpackResult::RefusedEntry);
+        EXPECT_EQ(report.refused, (std::vector<std::string>{"../up"}));
+        EXPECT_EQ(readertest::ReadAll(target.path() / "fifo"), "plain bytes");
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(target.path() / "fifo")));
+        EXPECT_EQ(readertest::ReadAll(target.path() / "ok" / "a.txt"), "a");
+        EXPECT_FALSE(fs::exists(target.path().parent_path() / "up"));
+
+        options.refuseSpecialFiles = true;
+        options.replaceFiles = true;
+        TempFolder second;
+        report = UnpackZipEntries(zip, second.path(), options);
+        EXPECT_EQ(report.refused, (std::vector<std::string>{"fifo", "../up"}));
+        EXPECT_FALSE(fs::exists(second.path() / "fifo"));
+    }
+    {
+        // The only refused entries are special files: unpacked as plain files when they are allowed.
+        const std::string special = MakeZip(dir, "special.zip", {{"dev", "d", S_IFCHR}, {"b.txt", "b"}});
+        TempFolder target;
+        EXPECT_EQ(UnpackZip(special, target.path()), UnpackResult::Ok);
+        EXPECT_EQ(readertest::ReadAll(target.path() / "dev"), "d");
+    }
+}
+
+TEST(ZipUnpack, FailuresSayWhy) {
+    TempDir dir;
+    const std::string zip = MakeZip(dir, "a.zip", {{"a.txt", "a"}});
+    {
+        // Replacing never goes through a link already in the folder.
+        UnpackOptions options;
+        options.allOrNothing = false;
+        options.replaceFiles = true;
+        TempFolder target;
+        readertest::TempDir other;
+        fs::create_symlink(other.path() / "victim.txt", target.path() / "a.txt");
+        const UnpackReport report = UnpackZipEntries(zip, target.path(), options);
+        EXPECT_EQ(report.result, UnpackResult::WriteFailed);
+        EXPECT_FALSE(report.error.fromLibzip);
+        EXPECT_EQ(report.error.number, ELOOP);
+        EXPECT_EQ(report.error.description.rfind("a.txt: ", 0), 0u) << report.error.description;
+        EXPECT_FALSE(fs::exists(other.path() / "victim.txt"));
+    }
+    {
+        TempFolder target;
+        const UnpackReport report = UnpackZipEntries(dir.path() / "missing.zip", target.path(), UnpackOptions{});
+        EXPECT_EQ(report.result, UnpackResult::CannotOpen);
+        EXPECT_TRUE(report.error.fromLibzip);
+        EXPECT_EQ(report.error.number, ZIP_ER_NOENT);
+    }
 }

@@ -6,6 +6,8 @@
 #include "app/core/live_options.h"
 #include "app/core/pattern.h"
 #include "app/core/pattern_loader.h"
+#include "app/core/prompter.h"
+#include "app/core/settings.h"
 #include "app/core/tests/opus_builder.h"
 #include "pattern/tests/reader_test_support.h"
 
@@ -120,15 +122,36 @@ TEST(PatternLoader, DscColumnsComeFromTheSettings) {
     for (int i = 0; i < 48; ++i) text += "header\n";
     for (int i = 0; i < 20; ++i) text += std::to_string(i) + " " + std::to_string(50 + i) + " " + std::to_string(900 + i) + "\n";
     const std::string path = dir.Write("run.txt", text);
+    const Settings saved = Prefs();
+    // The settings as a first start loads them: x column 2, y column 3.
+    for (const char* key : {"MTdscXcol", "MTdscYcol"}) {
+        const SettingKey* k = FindSettingKey(key);
+        ASSERT_NE(k, nullptr) << key;
+        ASSERT_TRUE(AssignFromText(Prefs(), *k, DefaultText(*k))) << key;
+    }
+    EXPECT_EQ(Prefs().MTdscXcol, 2);
+    EXPECT_EQ(Prefs().MTdscYcol, 3);
     Pattern p;
-    ASSERT_EQ(p.LoadFromFile(path, "DSC"), 0);  // defaults: x column 2, y column 3
+    ASSERT_EQ(p.LoadFromFile(path, "DSC"), 0);
     EXPECT_EQ(p.StartAngle(), 50);
     EXPECT_EQ(Floats(p.profile())[4], 904);
+    // Read again at every load.
+    Prefs().MTdscXcol = 1;
+    Prefs().MTdscYcol = 2;
+    ASSERT_EQ(p.LoadFromFile(path, "DSC"), 0);
+    EXPECT_EQ(p.StartAngle(), 0);
+    EXPECT_EQ(Floats(p.profile())[4], 54);
+    // An installed source stands in for the settings until it is taken away again.
+    Prefs().MTdscXcol = 2;
+    Prefs().MTdscYcol = 3;
     SetDscColumnsSource([] { return DscColumns{1, 2}; });
     ASSERT_EQ(p.LoadFromFile(path, "DSC"), 0);
     SetDscColumnsSource(nullptr);
     EXPECT_EQ(p.StartAngle(), 0);
     EXPECT_EQ(Floats(p.profile())[4], 54);
+    ASSERT_EQ(p.LoadFromFile(path, "DSC"), 0);
+    EXPECT_EQ(p.StartAngle(), 50);
+    Prefs() = saved;
 }
 
 TEST(PatternLoader, DecimalCommaFollowsTheSystemSeparator) {
@@ -176,6 +199,23 @@ TEST(PatternLoader, DSpacingModeNeedsADefaultWavelength) {
         }
     }
     SetLoadMessageSink(nullptr);
+}
+
+TEST(PatternLoader, TheLoadMessageGoesThroughThePrompter) {
+    TempDir dir;
+    const std::string path = dir.Write("a.txt", TwoColumns(30));
+    const auto prompter = std::make_shared<ScriptedPrompter>();
+    const auto previous = SetPrompter(prompter);
+    {
+        OptionsScope options(true, "-1");
+        Pattern p;
+        EXPECT_EQ(p.LoadFromFile(path, ""), kDefaultWavelengthRefused);
+    }
+    SetPrompter(previous);
+    ASSERT_EQ(prompter->asked().size(), 1u);
+    EXPECT_EQ(prompter->asked()[0].text, kDefaultWavelengthMessage);
+    EXPECT_EQ(prompter->asked()[0].buttons, PromptButtons::OK);
+    EXPECT_EQ(prompter->asked()[0].title, "") << "the application title";
 }
 
 TEST(PatternLoader, RealFilesThroughTheirNames) {

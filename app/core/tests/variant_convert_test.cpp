@@ -4,6 +4,7 @@
 
 #include "app/core/edition.h"
 #include "app/core/live_options.h"
+#include "app/core/regional_format.h"
 
 using namespace trov;
 using namespace trov::app;
@@ -28,6 +29,14 @@ TEST(VariantConvert, NumbersAndTexts) {
     EXPECT_EQ(ToText(Variant::I2(12)), "12");
     EXPECT_EQ(ToText(Variant()), "");
     EXPECT_THROW(ToText(Variant::Null()), ConversionError);
+}
+
+TEST(VariantConvert, NumbersReadAsTextTheWayTheRegionalFormatWritesThem) {
+    EXPECT_EQ(ToText(Variant::R4(1e-5f)), "1E-05");
+    EXPECT_EQ(ToText(Variant::R8(2.5e20)), "2.5E+20");
+    EXPECT_EQ(ToText(Variant::R8(0.1)), "0.1");
+    for (float v : {0.0f, -3.25f, 0.0001f, 1.54056f, 12345678.0f, 3e-9f}) EXPECT_EQ(ToText(Variant::R4(v)), RegionalNumberText(v));
+    for (double v : {0.0, -3.25, 1.0 / 3.0, 1e15, 123456789012.5}) EXPECT_EQ(ToText(Variant::R8(v)), RegionalNumberText(v));
 }
 
 TEST(VariantConvert, TheSystemSeparatorIsAcceptedBesideThePoint) {
