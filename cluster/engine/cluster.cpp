@@ -343,6 +343,9 @@ void RunClusterF(EngineState& e, ClusterArguments& a) {
         if (status != 0) {
             e.Message(" ZenTROV error", "ZenTROV error");
             CLOSE_QTROV_FILES(e);
+            // No footers; the logs are only closed, so that their lines reach the disk.
+            e.Units.Close(e.LogUnit, true);
+            CLOSE_ERRORLOG(e);
             a.clusters = -999;
             return;
         }
