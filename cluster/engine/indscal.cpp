@@ -214,17 +214,21 @@ void TORGB(MatView<float> d, int n, int additive, int& status) {
     for (int i = 1; i <= n; ++i) d(i, i) = 0.0f;
     float c = -100.0f;
     if (additive > 0) {
-        // Cost n^3 / 6: the constant that makes every triangle of dissimilarities close.
+        // Cost n^3 / 6: the constant that makes every triangle of dissimilarities close. The
+        // matrix is symmetric, so d(i, k) is read as d(k, i) down a column.
         for (int i = 1; i <= n - 2; ++i)
-            for (int j = i + 1; j <= n - 1; ++j)
+            for (int j = i + 1; j <= n - 1; ++j) {
+                const float dij = d(i, j);
+                const float* ci = d.col(i);
+                const float* cj = d.col(j);
                 for (int k = j + 1; k <= n; ++k) {
-                    const float v1 = d(i, k) - d(j, k) - d(i, j);
-                    const float v2 = d(j, k) - d(i, k) - d(i, j);
-                    const float v3 = d(i, j) - d(j, k) - d(i, k);
-                    if (v1 > c) c = v1;
-                    if (v2 > c) c = v2;
-                    if (v3 > c) c = v3;
+                    const float dik = ci[k - 1], djk = cj[k - 1];
+                    const float v1 = dik - djk - dij;
+                    const float v2 = djk - dik - dij;
+                    const float v3 = dij - djk - dik;
+                    c = std::max(c, std::max(v1, std::max(v2, v3)));
                 }
+            }
     }
     double total = 0.0;
     for (int i = 2; i <= n; ++i)
