@@ -343,11 +343,18 @@ void RunClusterF(EngineState& e, ClusterArguments& a) {
         if (status != 0) {
             e.Message(" ZenTROV error", "ZenTROV error");
             CLOSE_QTROV_FILES(e);
+            // No footers; the logs are only closed, so that their lines reach the disk.
+            e.Units.Close(e.LogUnit, true);
+            CLOSE_ERRORLOG(e);
+            a.clusters = -999;
             return;
         }
         int preferred = a.preferredPlot;
         RUN_QTROV(e, n, a.fuzzyOwnLimit, preferred, status);
-        if (status != 0) e.Message(" ZenTROV error", "ZenTROV error");
+        if (status != 0) {
+            e.Message(" ZenTROV error", "ZenTROV error");
+            a.clusters = -999;
+        }
         a.preferredPlot = preferred;
         CLOSE_QTROV_FILES(e);
         CLOSE_LOGFILE(e);
@@ -357,6 +364,12 @@ void RunClusterF(EngineState& e, ClusterArguments& a) {
 
     int n = 0, status = 0;
     PREPARE_FOR_MTROV(e, n, status);
+    if (status != 0) {
+        // The data sets cannot all be read: nothing is analysed, not even the output folder.
+        a.clusters = -999;
+        ALL_DONE(e);
+        return;
+    }
     for (int k = 1; k <= e.FolderCount; ++k) {
         // Every pass starts with no unit written and a fresh listing.
         if (k > 1) e.KeepFlags.fill(0);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "cluster/engine/arrays.h"
+#include "cluster/engine/multi_dataset_state.h"
 #include "cluster/engine/units.h"
 
 namespace trovclus {
@@ -42,6 +43,9 @@ struct EngineState {
     std::array<int, 101> KeepFlags{};
     bool MatrixGenerated = false;  // this pass built "correlations.txt" from a data matrix
     bool DataMatrixMode = false;
+    // Row labels of the last data matrix read, for "labels.dat".
+    bool LabelsPresent = false;
+    std::vector<std::string> PatternLabels;
 
     // --- multi-dataset run (set by the preparation of several data sets) ---
     bool MultiDataSetRun = false;
@@ -55,6 +59,8 @@ struct EngineState {
     int DataSetCount = 0;
     int EntryCount = 0;
     int IndscalStartSwitch = 0;
+    MultiDataSetState Multi;
+    ScalingState Scaling;
 
     // --- patterns ---
     int PatternCount = 0;  // N

@@ -120,11 +120,12 @@ TEST_F(RunSequence, UnusableMatrixEndsThePassAfterThePreScan) {
 
 TEST_F(RunSequence, QualityControlCallConsumesItsIndexFile) {
     WriteMatrix("correlations.txt", Groups(4));
-    WriteFile("qtrov.dat", " 1\n 2\n");
+    // No listed reference is a pattern of the run, so the run fails whatever else it does.
+    WriteFile("qtrov.dat", " 7\n 8\n");
     ClusterArguments a;
     a.clusters = 3;
     a = Run(a);
-    EXPECT_EQ(a.clusters, 3);
+    EXPECT_EQ(a.clusters, -999);
     EXPECT_FALSE(Exists("qtrov.dat"));
     EXPECT_EQ(sink->Messages(), (std::vector<std::string>{"ZenTROV error| ZenTROV error"}));
 }
