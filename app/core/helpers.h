@@ -1,0 +1,64 @@
+#pragma once
+// Small program-wide helpers: path splitting, item labels, the X-ray anode table, a wait
+// that keeps the windows alive, opening a document, label shortening, the screen's dpi and
+// the tests on file names of runs and pattern files.
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace trov::app {
+
+// The part after the last "/" or "\"; the whole text when there is none.
+std::string GetFileNamePart(std::string_view path);
+// The part up to and including the last "/" or "\"; empty when there is none.
+std::string GetFolderPart(std::string_view path);
+
+// "_" become blanks, the first letter is put in upper case, blanks around are trimmed.
+std::string ItemNameToLabel(std::string_view name);
+
+// The anode list of the pattern editor and the options dialogs, indices 0 to 6.
+constexpr int kAnodeCount = 7;
+const char* AnodeName(int index);
+// The list entry's wavelength in angstrom; -1 for "Custom...", 0 outside 0 to 6.
+float AnodeWavelength(int index);
+// 0 to 5 for an exact table wavelength (no tolerance), else 6 ("Custom...").
+int AnodeIndex(float wavelength);
+
+double MaxValue(double a, double b);
+double MinValue(double a, double b);
+
+// What a long loop calls to keep the windows alive; the GUI installs its event processing
+// (the default sleeps a few milliseconds).
+void SetEventPump(std::function<void()> pump);
+void YieldToEvents();
+
+// Waits the given seconds by the monotonic clock, yielding to the windows meanwhile.
+void WaitSeconds(float seconds);
+
+// Opens a document (file path or address) in the desktop's program for it; failures pass
+// unnoticed. The GUI installs its own opener; the default starts "xdg-open" (no shell).
+void SetDocumentOpener(std::function<void(const std::string&)> opener);
+void OpenDocument(const std::string& document);
+
+// Cuts the leading characters that all labels share, then removes every blank inside each.
+// Nothing changes (and the result is empty) when one label is empty.
+std::vector<std::string> StripCommonPrefix(std::vector<std::string>& labels);
+
+// Horizontal logical pixels per inch of the screen; the GUI sets it (96 until then).
+int GetScreenDpi();
+void SetScreenDpi(int dpi);
+
+// Whether the file name (folder dropped, any case) is one of the output and intermediate
+// files of a run.
+bool IsRunOutputFile(std::string_view name);
+// Whether the lower-cased name matches a pattern file mask ("*.txt", "*.raw", "*.0*" ...).
+bool PatternFileMasks(std::string_view name);
+// Matching as the masks do: "*" any run, "?" any one character; exact otherwise.
+bool LikeMatch(std::string_view text, std::string_view mask);
+
+// The text before the first NUL; empty when there is none.
+std::string TrimAtNull(std::string_view text);
+
+}  // namespace trov::app

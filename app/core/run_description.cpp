@@ -1,0 +1,253 @@
+#include "app/core/run_description.h"
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <limits>
+#include <stdexcept>
+#include <system_error>
+#include <vector>
+
+#include "app/core/helpers.h"
+#include "app/core/prompter.h"
+#include "app/core/regional_format.h"
+#include "app/core/settings.h"
+
+namespace trov::app {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Join(const std::string& folder, const std::string& name) {
+    if (name.empty()) return folder;
+    if (folder.empty()) return name;
+    const char last = folder.back();
+    return (last == '/' || last == '\\') ? folder + name : folder + "/" + name;
+}
+
+// The last component of a folder or file path; a trailing separator does not count.
+std::string LastComponent(std::string path) {
+    while (path.size() > 1 && (path.back() == '/' || path.back() == '\\')) path.pop_back();
+    return GetFileNamePart(path);
+}
+
+// One plain name: it cannot leave the folder it is joined to.
+bool IsPlainName(const std::string& name) {
+    if (name == "." || name == "..") return false;
+    return name.find_first_of(std::string("/\\\0", 3)) == std::string::npos;
+}
+
+class Lines {
+public:
+    void Int(std::int16_t v) { text_ += std::to_string(v) + "\r\n"; }
+    void Real(float v) { text_ += RegionalNumberText(v) + "\r\n"; }
+    void Text(const std::string& v) { text_ += v + "\r\n"; }
+    const std::string& text() const { return text_; }
+
+private:
+    std::string text_;
+};
+
+class LineReader {
+public:
+    explicit LineReader(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        if (!in) throw std::runtime_error("cannot open");
+        std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::size_t start = 0;
+        while (start < all.size()) {
+            std::size_t end = all.find('\n', start);
+            if (end == std::string::npos) end = all.size();
+            std::string line = all.substr(start, end - start);
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            lines_.push_back(std::move(line));
+            start = end + 1;
+        }
+    }
+    const std::string& Text() {
+        if (next_ >= lines_.size()) throw std::runtime_error("file too short");
+        return lines_[next_++];
+    }
+    std::int16_t Int() {
+        auto v = ParseRegionalNumber(Text());
+        if (!v) throw std::runtime_error("not a number");
+        double r = std::nearbyint(*v);
+        if (r < std::numeric_limits<std::int16_t>::min() || r > std::numeric_limits<std::int16_t>::max())
+            throw std::runtime_error("out of range");
+        return static_cast<std::int16_t>(r);
+    }
+    float Real() {
+        auto v = ParseRegionalSingle(Text());
+        if (!v) throw std::runtime_error("not a number");
+        return *v;
+    }
+
+private:
+    std::vector<std::string> lines_;
+    std::size_t next_ = 0;
+};
+
+void WriteOptions(Lines& out, const ProcessingOptions& o) {
+    out.Int(o.normalise);
+    out.Real(o.normaliseMaximum);
+    out.Int(o.smooth);
+    out.Real(o.smoothingLevel);
+    out.Int(o.backgroundSubtraction);
+    out.Int(o.strictBackground);
+    out.Int(o.ramanBackground);
+    out.Int(o.spikeRemoval);
+    out.Int(o.amorphousCheck);
+    out.Int(o.shiftCorrection);
+    out.Real(o.peakThreshold);
+    out.Int(o.maskRegions);
+    for (const auto& row : o.mask)
+        for (float v : row) out.Real(v);
+    out.Int(o.derivative);
+    out.Int(o.derivativeOrder);
+    out.Int(o.fourier);
+}
+
+void ReadOptions(LineReader& in, ProcessingOptions& o) {
+    o.normalise = in.Int();
+    o.normaliseMaximum = in.Real();
+    o.smooth = in.Int();
+    o.smoothingLevel = in.Real();
+    o.backgroundSubtraction = in.Int();
+    o.strictBackground = in.Int();
+    o.ramanBackground = in.Int();
+    o.spikeRemoval = in.Int();
+    o.amorphousCheck = in.Int();
+    o.shiftCorrection = in.Int();
+    o.peakThreshold = in.Real();
+    o.maskRegions = in.Int();
+    for (auto& row : o.mask)
+        for (float& v : row) v = in.Real();
+    o.derivative = in.Int();
+    o.derivativeOrder = in.Int();
+    o.fourier = in.Int();
+}
+
+std::string Checked(const std::string& name) {
+    if (!IsPlainName(name)) throw std::runtime_error("folder name outside the output folder");
+    return name;
+}
+
+}  // namespace
+
+RunDescription& CurrentRunDescription() {
+    static RunDescription record;
+    return record;
+}
+
+bool SaveRunDescription(const std::string& path) { return SaveRunDescription(CurrentRunDescription(), path); }
+
+bool SaveRunDescription(const RunDescription& r, const std::string& path) {
+    Lines out;
+    out.Int(r.numDataSets);
+    for (auto v : r.dataSetUsed) out.Int(v);
+    for (auto v : r.useKnownPhases) out.Int(v);
+    for (const auto& v : r.dataTypeName) out.Text(v);
+    for (const auto& v : r.dataTypeLabel) out.Text(v);
+    out.Int(r.samplesPerSet);
+    for (auto v : r.sampleCount) out.Int(v);
+    for (auto v : r.knownCount) out.Int(v);
+    for (const auto& o : r.processingOptions) WriteOptions(out, o);
+    for (const auto& row : r.dataSetWeight)
+        for (float v : row) out.Real(v);
+    for (const auto& v : r.dataLocation) out.Text(v);
+    for (const auto& v : r.referenceDatabase) out.Text(v);
+    for (const auto& v : r.knownLocation) out.Text(v);
+    out.Text(r.outputFolder);
+    for (const auto& v : r.combinationFolder) out.Text(LastComponent(v));
+    for (const auto& v : r.sampleDatabase) out.Text(LastComponent(v));
+    for (const auto& v : r.sourceKind) out.Text(v);
+    for (const auto& v : r.knownKind) out.Text(v);
+
+    std::error_code ec;
+    fs::remove(path, ec);
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    if (file) {
+        file << out.text();
+        file.close();
+        if (!file.fail()) return true;
+    }
+    ShowMessage("Warning: unable to save DSI information.");
+    return false;
+}
+
+bool ReadRunDescription(const std::string& path) { return ReadRunDescription(CurrentRunDescription(), path); }
+
+bool ReadRunDescription(RunDescription& r, const std::string& path) {
+    try {
+        LineReader in(path);
+        r.numDataSets = in.Int();
+        for (auto& v : r.dataSetUsed) v = in.Int();
+        for (auto& v : r.useKnownPhases) v = in.Int();
+        for (auto& v : r.dataTypeName) v = in.Text();
+        for (auto& v : r.dataTypeLabel) v = in.Text();
+        r.samplesPerSet = in.Int();
+        for (auto& v : r.sampleCount) v = in.Int();
+        for (auto& v : r.knownCount) v = in.Int();
+        for (auto& o : r.processingOptions) ReadOptions(in, o);
+        for (auto& row : r.dataSetWeight)
+            for (float& v : row) v = in.Real();
+        for (auto& v : r.dataLocation) v = in.Text();
+        for (auto& v : r.referenceDatabase) v = in.Text();
+        for (auto& v : r.knownLocation) v = in.Text();
+        r.outputFolder = in.Text();
+        for (auto& v : r.combinationFolder) v = Join(r.outputFolder, Checked(in.Text()));
+        for (std::size_t i = 0; i < r.sampleDatabase.size(); ++i)
+            r.sampleDatabase[i] = Join(r.combinationFolder[i], Checked(in.Text()));
+        for (auto& v : r.sourceKind) v = in.Text();
+        for (auto& v : r.knownKind) v = in.Text();
+        return true;
+    } catch (...) {
+        ShowMessage("Warning: unable to read DSI information.");
+        return false;
+    }
+}
+
+void ClearRunDescription() { ClearRunDescription(CurrentRunDescription()); }
+void ClearRunDescription(RunDescription& record) { record = RunDescription{}; }
+
+void WriteExtraInfo(const std::string& folder, std::int16_t patternNumber, std::int16_t, std::int16_t extraValue) {
+    try {
+        const float weight = Prefs().ZTextrasFileWeight;
+        if (weight == 0.0f) return;
+        const std::string file = Join(folder, "extra_info.dat");
+        std::error_code ec;
+        if (!fs::exists(file, ec)) {
+            if (!fs::is_directory(folder, ec)) return;
+            std::ofstream start(file, std::ios::binary);
+            start << RegionalNumberText(weight) << "\r\n";
+        }
+        std::ofstream out(file, std::ios::binary | std::ios::app);
+        out << patternNumber << '\t' << extraValue << "\r\n";
+    } catch (...) {
+    }
+}
+
+void AppendTextLine(const std::string& path, std::int32_t, const std::string& text) {
+    try {
+        std::error_code ec;
+        const fs::path p(path);
+        const fs::path folder = p.has_parent_path() ? p.parent_path() : fs::path(".");
+        if (!fs::is_directory(folder, ec)) return;
+        std::ofstream out(p, std::ios::binary | std::ios::app);
+        out << text << "\r\n";
+    } catch (...) {
+    }
+}
+
+std::string CleanLabel(std::string_view text) {
+    std::string cleaned;
+    for (char c : text)
+        if (c != ' ' && c != '(' && c != ')' && c != ',') cleaned += c;
+    if (cleaned.size() < 4) return cleaned;
+    cleaned.resize(cleaned.size() - 4);
+    return cleaned;
+}
+
+}  // namespace trov::app

@@ -1,0 +1,142 @@
+#include "app/core/run_log.h"
+
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <system_error>
+
+#include "app/core/accounts.h"
+#include "app/core/edition.h"
+#include "app/core/prompter.h"
+#include "app/core/regional_format.h"
+
+namespace trov::app {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::mutex gLogMutex;
+std::string gRunLogFile;
+std::string gErrorLogFile;
+std::string gReportFolder;
+
+std::string Get(const std::string& value) {
+    std::lock_guard lock(gLogMutex);
+    return value;
+}
+
+void Set(std::string& value, const std::string& text) {
+    std::lock_guard lock(gLogMutex);
+    value = text;
+}
+
+bool FolderExists(const fs::path& folder) {
+    std::error_code ec;
+    return !folder.empty() && fs::is_directory(folder, ec);
+}
+
+// Appends to a file, creating it only when its folder exists.
+bool Append(const fs::path& file, const fs::path& folder, const std::string& entry) {
+    if (!FolderExists(folder)) return false;
+    std::ofstream out(file, std::ios::binary | std::ios::app);
+    if (!out) return false;
+    out << entry;
+    out.close();
+    return !out.fail();
+}
+
+void Warn() { ShowMessage("Warning! Unable to write to the logfile."); }
+
+std::string JoinInFolder(const std::string& folder, const char* name) {
+    if (folder.empty()) return name;
+    const char last = folder.back();
+    return (last == '/' || last == '\\') ? folder + name : folder + "/" + name;
+}
+
+}  // namespace
+
+std::string RunLogFile() { return Get(gRunLogFile); }
+void SetRunLogFile(const std::string& path) { Set(gRunLogFile, path); }
+std::string ErrorLogFile() { return Get(gErrorLogFile); }
+void SetErrorLogFile(const std::string& path) { Set(gErrorLogFile, path); }
+std::string ReportFolder() { return Get(gReportFolder); }
+void SetReportFolder(const std::string& folder) { Set(gReportFolder, folder); }
+
+std::string RunLogFileIn(const std::string& outputFolder) { return JoinInFolder(outputFolder, "TROVlog.txt"); }
+std::string ErrorLogFileIn(const std::string& outputFolder) { return JoinInFolder(outputFolder, "errorlog.txt"); }
+
+std::string ReportPartFile(int reportNumber) {
+    const int n = reportNumber > 0 ? reportNumber : 1;
+    return JoinInFolder(ReportFolder(), ("report_temp" + std::to_string(n) + ".tmp").c_str());
+}
+
+void WriteReportLine(bool toRunLog, bool toErrorLog, const std::string& text, bool toReport, int reportNumber) {
+    try {
+        if (toRunLog) {
+            const fs::path file = RunLogFile();
+            if (!Append(file, file.parent_path(), text + "\r\n")) return Warn();
+        }
+        if (toErrorLog) {
+            const fs::path file = ErrorLogFile();
+            const std::string entry = RegionalDateTimeText(std::time(nullptr)) + "\r\n" + text + "\r\n";
+            if (!Append(file, file.parent_path(), entry)) return Warn();
+        }
+        if (toReport) {
+            if (!Append(ReportPartFile(reportNumber), ReportFolder(), text + "\r\n")) return Warn();
+        }
+    } catch (...) {
+        try {
+            Warn();
+        } catch (...) {
+        }
+    }
+}
+
+bool AppendToRunLogQuietly(const std::string& text) {
+    try {
+        const fs::path file = RunLogFile();
+        return Append(file, file.parent_path(), text + "\r\n");
+    } catch (...) {
+        return false;
+    }
+}
+
+std::string RunStartedLine(std::time_t when, bool autoMode) {
+    return AppTitle() + (autoMode ? " Auto-mode run started at " : " run started at ") + RegionalDateTimeText(when);
+}
+
+std::string StartedByLine(const CNTUserWKstn& who) {
+    return "Started by user '" + who.UserName() + "' on computer '" + who.ComputerName() + "' in domain '" +
+           who.Domain() + "'.";
+}
+
+std::string RunHeader(std::time_t when, const CNTUserWKstn& who) {
+    return RunStartedLine(when) + "\r\n" + StartedByLine(who);
+}
+
+std::string AutoRunDatabaseHeader(std::time_t when, const CNTUserWKstn& who, const std::string& dataFolder) {
+    return RunStartedLine(when, true) + "\r\n" + StartedByLine(who) + "\r\nPattern data directory: " + dataFolder;
+}
+
+std::string AutoRunFilesHeader(std::time_t when, const CNTUserWKstn& who, const std::string& dataFolder,
+                               const std::string& outputFolder) {
+    return RunStartedLine(when, true) + "\r\n" + StartedByLine(who) + "\r\nData loaded from: " + dataFolder + "\r\n" +
+           AppTitle() + " working & output directory: " + outputFolder;
+}
+
+std::string ExpectedDatasetsLine(int count) { return "Expecting to load " + std::to_string(count) + " datasets."; }
+
+std::string DatasetHeader(int number, const std::string& dataType, const std::string& dataFolder,
+                          const std::string& knownFolder) {
+    return "Dataset " + std::to_string(number) + " (" + dataType + "):\r\nData location: " + dataFolder +
+           "\r\nKnown Phase Location: " + knownFolder;
+}
+
+std::string DataTypeNote(const std::string& dataType) {
+    if (dataType == "NUMERIC") return "Output generated from raw numeric data.";
+    if (dataType == "MATRIX") return "Output generated from directly from correlation matrix.";
+    return {};
+}
+
+}  // namespace trov::app

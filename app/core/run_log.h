@@ -1,0 +1,58 @@
+#pragma once
+// The run log "TROVlog.txt", the error log "errorlog.txt" and the report parts
+// "report_temp<n>.tmp" of an output folder, and the header lines of a run log.
+
+#include <ctime>
+#include <string>
+
+namespace trov::app {
+
+class CNTUserWKstn;
+
+// Program-wide targets; the part that starts a run sets them before its first line.
+std::string RunLogFile();
+void SetRunLogFile(const std::string& path);
+std::string ErrorLogFile();
+void SetErrorLogFile(const std::string& path);
+std::string ReportFolder();
+void SetReportFolder(const std::string& folder);
+
+// The log paths of an output folder (with or without its trailing separator).
+std::string RunLogFileIn(const std::string& outputFolder);
+std::string ErrorLogFileIn(const std::string& outputFolder);
+// The path of report part n (values below 1 mean part 1) in ReportFolder.
+std::string ReportPartFile(int reportNumber);
+
+// Appends text to each target that is switched on, in the order run log, error log (a
+// dated entry), report part. A target whose folder is missing, or any failure to write,
+// shows "Warning! Unable to write to the logfile." once and ends the call; targets written
+// before keep their entry. Never throws.
+void WriteReportLine(bool toRunLog, bool toErrorLog, const std::string& text, bool toReport, int reportNumber);
+
+// Appends one line to the run log without any message when that fails (the unattended
+// prompter's own output); false when nothing was written.
+bool AppendToRunLogQuietly(const std::string& text);
+
+// Header pieces. Several lines of one block are joined by CR LF; WriteReportLine adds the
+// block's own line end.
+// "<title> run started at <date time>" or, for automatic runs, "<title> Auto-mode run started at ...".
+std::string RunStartedLine(std::time_t when, bool autoMode = false);
+// "Started by user '<user>' on computer '<computer>' in domain '<domain>'."
+std::string StartedByLine(const CNTUserWKstn& who);
+// The run driver's header: started line and user line.
+std::string RunHeader(std::time_t when, const CNTUserWKstn& who);
+// Automatic runs from a database: started line, user line, "Pattern data directory: <folder>".
+std::string AutoRunDatabaseHeader(std::time_t when, const CNTUserWKstn& who, const std::string& dataFolder);
+// Automatic runs from a folder of files: started line, user line, "Data loaded from: <data>",
+// "<title> working & output directory: <output>".
+std::string AutoRunFilesHeader(std::time_t when, const CNTUserWKstn& who, const std::string& dataFolder,
+                               const std::string& outputFolder);
+// "Expecting to load <n> datasets."
+std::string ExpectedDatasetsLine(int count);
+// "Dataset <k> (<type>):", "Data location: <folder>", "Known Phase Location: <folder>".
+std::string DatasetHeader(int number, const std::string& dataType, const std::string& dataFolder,
+                          const std::string& knownFolder);
+// The note for a run's data type: "NUMERIC" and "MATRIX" have one, others an empty text.
+std::string DataTypeNote(const std::string& dataType);
+
+}  // namespace trov::app

@@ -1,0 +1,254 @@
+#include "app/core/results_archive.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <zip.h>
+
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+
+#include "core_test_support.h"
+
+namespace trov::app::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string RunCommand(const std::string& command) {
+    std::string out;
+    FILE* p = popen(command.c_str(), "r");
+    if (!p) return out;
+    char buf[4096];
+    std::size_t n;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+    pclose(p);
+    return out;
+}
+
+bool HaveUnzip() { return std::system("command -v unzip >/dev/null 2>&1") == 0; }
+
+class ArchiveTest : public CoreTest {
+protected:
+    void SetUp() override {
+        CoreTest::SetUp();
+        LoadPreferences();
+        out_ = Home() / "output";
+        fs::create_directories(out_ / "slot1");
+        WriteFile(out_ / "TROVlog.txt", "log\r\n");
+        WriteFile(out_ / "dendrogram.dat", std::string(5000, 'd'));
+        WriteFile(out_ / "results.ptrov", "2\r\n");
+        WriteFile(out_ / "slot1" / "samples.par", "records");
+    }
+    std::vector<std::string> Files() const { return {"TROVlog.txt", "dendrogram.dat", "results.ptrov", "slot1/samples.par"}; }
+
+    fs::path out_;
+};
+
+TEST_F(ArchiveTest, ArchiveListsEveryFileAndUnpacksWithThePasswordFromTheSetting) {
+    const std::string archive = (Home() / "run.ptrovarchive").string();
+    ASSERT_TRUE(ZipToArchive(out_.string(), archive, true, true));
+    EXPECT_TRUE(prompter_->asked().empty());
+    if (HaveUnzip()) {
+        const std::string listing = RunCommand("unzip -l '" + archive + "'");
+        for (const std::string& f : Files()) EXPECT_NE(listing.find(f), std::string::npos) << f << "\n" << listing;
+        EXPECT_NE(listing.find("4 files"), std::string::npos) << listing;
+    }
+
+    // Every entry is encrypted.
+    int err = 0;
+    zip_t* z = zip_open(archive.c_str(), ZIP_RDONLY, &err);
+    ASSERT_NE(z, nullptr);
+    for (zip_int64_t i = 0; i < zip_get_num_entries(z, 0); ++i) {
+        zip_stat_t st;
+        ASSERT_EQ(zip_stat_index(z, static_cast<zip_uint64_t>(i), 0, &st), 0);
+        EXPECT_EQ(st.encryption_method, ZIP_EM_AES_256) << st.name;
+    }
+    zip_discard(z);
+
+    const fs::path target = Home() / "unpacked";
+    ASSERT_TRUE(UnzipArchive(archive, target.string()));
+    for (const std::string& f : Files()) EXPECT_EQ(ReadFile(target / f), ReadFile(out_ / f)) << f;
+
+    Prefs().ArchivePassword = "not the one";
+    EXPECT_FALSE(UnzipArchive(archive, (Home() / "wrong").string()));
+    ASSERT_EQ(prompter_->asked().size(), 1u);
+    EXPECT_EQ(prompter_->asked()[0].text.rfind("Error # ", 0), 0u);
+    EXPECT_EQ(prompter_->asked()[0].text.find("kwelt"), std::string::npos);
+}
+
+TEST_F(ArchiveTest, PasswordIsTheSettingAndAnArchiveWithoutOneUnpacksToo) {
+    Prefs().ArchivePassword = "other123";
+    const std::string secured = (Home() / "secured.ptrovarchive").string();
+    ASSERT_TRUE(ZipToArchive(out_.string(), secured, true, true));
+    ASSERT_TRUE(UnzipArchive(secured, (Home() / "a").string()));
+    Prefs().ArchivePassword = "kwelt284907";
+    EXPECT_FALSE(UnzipArchive(secured, (Home() / "b").string()));
+
+    const std::string open = (Home() / "open.ptrovarchive").string();
+    ASSERT_TRUE(ZipToArchive(out_.string(), open, false, false));
+    ASSERT_TRUE(UnzipArchive(open, (Home() / "c").string()));
+    EXPECT_EQ(ReadFile(Home() / "c" / "dendrogram.dat"), std::string(5000, 'd'));
+    EXPECT_FALSE(fs::exists(Home() / "c" / "slot1"));  // without subfolders
+}
+
+TEST_F(ArchiveTest, HandMadeArchiveUnpacksNothingOutsideTheTarget) {
+    const std::string archive = (Home() / "evil.zip").string();
+    int err = 0;
+    zip_t* z = zip_open(archive.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &err);
+    ASSERT_NE(z, nullptr);
+    auto add = [&](const char* name, const char* data) {
+        zip_source_t* s = zip_source_buffer(z, data, std::strlen(data), 0);
+        zip_int64_t i = zip_file_add(z, name, s, 0);
+        EXPECT_GE(i, 0) << name;
+        return i;
+    };
+    add("../x", "escaped");
+    add("/tmp/trov_abs_y", "absolute");
+    add("sub/../../z", "escaped");
+    add("..\\w", "escaped");
+    add("C:/drive", "drive");
+    const zip_int64_t link = add("link", "/etc");
+    zip_file_set_external_attributes(z, static_cast<zip_uint64_t>(link), 0, ZIP_OPSYS_UNIX,
+                                     static_cast<zip_uint32_t>(S_IFLNK | 0777) << 16);
+    add("link/through", "via link");
+    add("good/ok.txt", "fine");
+    ASSERT_EQ(zip_close(z), 0);
+
+    const fs::path parent = Home() / "parent";
+    const fs::path target = parent / "target";
+    fs::create_directories(target);
+    EXPECT_FALSE(UnzipArchive(archive, target.string()));
+    EXPECT_EQ(ReadFile(target / "good" / "ok.txt"), "fine");
+    EXPECT_FALSE(fs::exists(parent / "x"));
+    EXPECT_FALSE(fs::exists(parent / "z"));
+    EXPECT_FALSE(fs::exists(parent / "w"));
+    EXPECT_FALSE(fs::exists("/tmp/trov_abs_y"));
+    EXPECT_FALSE(fs::is_symlink(target / "link"));
+    for (const auto& e : fs::recursive_directory_iterator(parent)) EXPECT_FALSE(e.is_symlink()) << e.path();
+    std::vector<std::string> inParent;
+    for (const auto& e : fs::directory_iterator(parent)) inParent.push_back(e.path().filename().string());
+    EXPECT_EQ(inParent, std::vector<std::string>{"target"});
+    ASSERT_EQ(prompter_->asked().size(), 1u);
+}
+
+TEST_F(ArchiveTest, AnExistingLinkInTheTargetIsNotFollowed) {
+    const std::string archive = (Home() / "plain.zip").string();
+    int err = 0;
+    zip_t* z = zip_open(archive.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &err);
+    ASSERT_NE(z, nullptr);
+    zip_file_add(z, "dir/file.txt", zip_source_buffer(z, "data", 4, 0), 0);
+    ASSERT_EQ(zip_close(z), 0);
+    const fs::path outside = Home() / "outside";
+    const fs::path target = Home() / "target";
+    fs::create_directories(outside);
+    fs::create_directories(target);
+    fs::create_directory_symlink(outside, target / "dir");
+    EXPECT_FALSE(UnzipArchive(archive, target.string()));
+    EXPECT_FALSE(fs::exists(outside / "file.txt"));
+}
+
+TEST_F(ArchiveTest, AFailedPackNeverReplacesAGoodArchive) {
+    const std::string archive = (Home() / "good.ptrovarchive").string();
+    ASSERT_TRUE(ZipToArchive(out_.string(), archive, true, true));
+    const std::string before = ReadFile(archive);
+
+    EXPECT_FALSE(ZipToArchive((Home() / "missing").string(), archive, true, true));
+    EXPECT_EQ(ReadFile(archive), before);
+    ASSERT_EQ(prompter_->asked().size(), 1u);
+    EXPECT_EQ(prompter_->asked()[0].title, "Problem creating archive file - Error");
+    EXPECT_EQ(prompter_->asked()[0].buttons, PromptButtons::OK);
+
+    if (geteuid() != 0) {
+        WriteFile(out_ / "locked.dat", "x");
+        chmod((out_ / "locked.dat").c_str(), 0);
+        EXPECT_FALSE(ZipToArchive(out_.string(), archive, true, true));
+        EXPECT_EQ(ReadFile(archive), before);
+        chmod((out_ / "locked.dat").c_str(), 0644);
+    }
+    std::vector<std::string> left;
+    for (const auto& e : fs::directory_iterator(Home()))
+        if (e.path().filename().string().find(".part-") != std::string::npos) left.push_back(e.path().string());
+    EXPECT_TRUE(left.empty());
+}
+
+TEST_F(ArchiveTest, AnArchiveInsideTheFolderDoesNotPackItself) {
+    const std::string archive = (out_ / "self.ptrovarchive").string();
+    ASSERT_TRUE(ZipToArchive(out_.string(), archive, true, true));
+    ASSERT_TRUE(ZipToArchive(out_.string(), archive, true, true));
+    int err = 0;
+    zip_t* z = zip_open(archive.c_str(), ZIP_RDONLY, &err);
+    ASSERT_NE(z, nullptr);
+    EXPECT_EQ(zip_get_num_entries(z, 0), 4);
+    EXPECT_LT(zip_name_locate(z, "self.ptrovarchive", 0), 0);
+    zip_discard(z);
+}
+
+TEST_F(ArchiveTest, EmptyFolderMakesAnArchiveThatUnpacks) {
+    fs::create_directories(Home() / "empty");
+    const std::string archive = (Home() / "empty.ptrovarchive").string();
+    ASSERT_TRUE(ZipToArchive((Home() / "empty").string(), archive, true, true));
+    EXPECT_TRUE(UnzipArchive(archive, (Home() / "e").string()));
+}
+
+TEST_F(ArchiveTest, RunArchiveOnlyWhenTheSettingAsks) {
+    std::tm t{};
+    t.tm_year = 2012 - 1900;
+    t.tm_mon = 1;
+    t.tm_mday = 14;
+    t.tm_hour = 8;
+    t.tm_min = 30;
+    t.tm_sec = 5;
+    t.tm_isdst = -1;
+    const std::time_t when = std::mktime(&t);
+    EXPECT_EQ(RunArchiveName(when), "Run_02-14-2012_08-30-05.ptrovarchive");
+
+    Prefs().MTarchiveResultsPath = (Home() / "archive").string() + "/";
+    Prefs().MTsaveArchive = 0;
+    EXPECT_EQ(ArchiveRunOutput(out_.string(), true, when), "");
+    EXPECT_FALSE(fs::exists(Home() / "archive"));
+    Prefs().MTsaveArchive = 1;
+    const std::string made = ArchiveRunOutput(out_.string(), true, when);
+    EXPECT_EQ(made, (Home() / "archive" / "Run_02-14-2012_08-30-05.ptrovarchive").string());
+    EXPECT_TRUE(fs::exists(made));
+}
+
+TEST_F(ArchiveTest, SaveCommandPacksOnlyUnderTheArchiveExtension) {
+    const fs::path other = Home() / "saved.zip";
+    WriteFile(other, "keep me");
+    EXPECT_FALSE(SaveResultsArchive(out_.string(), other.string(), true, true));
+    EXPECT_EQ(ReadFile(other), "keep me");
+    EXPECT_FALSE(SaveResultsArchive(out_.string(), (Home() / "x.PTROVARCHIVE").string(), true, true));
+    EXPECT_FALSE(fs::exists(Home() / "x.PTROVARCHIVE"));
+    EXPECT_TRUE(SaveResultsArchive(out_.string(), (Home() / "savedresults.ptrovarchive").string(), false, true));
+    EXPECT_TRUE(prompter_->asked().empty());
+}
+
+TEST_F(ArchiveTest, UnpackFolderIsFreshAndPrivate) {
+    const std::string a = MakeUnpackFolder();
+    const std::string b = MakeUnpackFolder();
+    ASSERT_FALSE(a.empty());
+    EXPECT_NE(a, b);
+    EXPECT_NE(fs::path(a).filename().string().find("ptrov_"), std::string::npos);
+    EXPECT_TRUE(fs::is_directory(a));
+    fs::remove_all(a);
+    fs::remove_all(b);
+}
+
+TEST(ReplaceCharacter, ReplacesEveryOccurrence) {
+    std::string t = "10:15:30";
+    EXPECT_EQ(ReplaceCharacter(t, 58, "-"), "10-15-30");
+    EXPECT_EQ(t, "10-15-30");
+    std::string u = "a:b:c";
+    EXPECT_EQ(ReplaceCharacter(u, ':', ""), "abc");
+    std::string v = "none";
+    EXPECT_EQ(ReplaceCharacter(v, ':', "-"), "none");
+    std::string w = "Aba";
+    EXPECT_EQ(ReplaceCharacter(w, 'a', "x"), "xbx");  // any case
+    std::string loop = "a:b";
+    EXPECT_EQ(ReplaceCharacter(loop, ':', "::"), "a::b");  // ends although the replacement holds the character
+}
+
+}  // namespace
+}  // namespace trov::app::test
