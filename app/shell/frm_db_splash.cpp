@@ -1,5 +1,6 @@
 #include "app/shell/frm_db_splash.h"
 
+#include <QEventLoop>
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -39,9 +40,20 @@ void frmDBsplash::Unload() {
     frmDBsplash* splash = gSplash;
     gSplash = nullptr;
     splash->Timer1->stop();
-    // Ends a modal showing; the window goes once the caller's wait has returned.
-    splash->done(QDialog::Accepted);
+    splash->hide();
+    emit splash->unloaded();
     splash->deleteLater();
+}
+
+void frmDBsplash::ShowModal() {
+    frmDBsplash& splash = Instance();
+    splash.setWindowModality(Qt::ApplicationModal);
+    splash.show();
+    // Showing may already dispatch the event that closes it.
+    if (!IsLoaded()) return;
+    QEventLoop wait;
+    connect(&splash, &frmDBsplash::unloaded, &wait, &QEventLoop::quit);
+    wait.exec(QEventLoop::DialogExec);
 }
 
 frmDBsplash::frmDBsplash() : QDialog(nullptr, Qt::SplashScreen | Qt::FramelessWindowHint) {

@@ -17,6 +17,8 @@ public:
     static frmDBsplash& Instance();
     static bool IsLoaded();
     static void Unload();
+    // Shows the splash and waits, keeping the windows alive, until it has closed itself.
+    static void ShowModal();
 
     QTimer* Timer1;
     QLabel* lblVersionNumber;
@@ -33,6 +35,9 @@ public:
     // The protein edition's name, which does not close the splash.
     QLabel* lblProtein1;
     QLabel* lblProtein2;
+
+signals:
+    void unloaded();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

@@ -555,6 +555,10 @@ void MDIMain::dragMoveEvent(QDragMoveEvent* event) { event->acceptProposedAction
 
 void MDIMain::dropEvent(QDropEvent* event) {
     event->acceptProposedAction();
+    RefuseDrop();
+}
+
+void MDIMain::RefuseDrop() {
     QApplication::beep();
     MsgBox("Sorry, drag and drop operations are not currently supported.");
 }

@@ -129,6 +129,8 @@ public:
 
     // Mouse-up on the empty client area: the edition's welcome window again.
     void ClientAreaMouseUp();
+    // Whatever is dropped on the main window is refused.
+    void RefuseDrop();
 
     // The tray icon of the background run; null when none is shown.
     QSystemTrayIcon* trayIcon() const { return trayIcon_; }

@@ -173,7 +173,7 @@ void Main() {
         DeleteTempFiles();
         if (!Program().ShowMainWindow) return;
 
-        frmDBsplash::Instance().exec();
+        frmDBsplash::ShowModal();
         MDIMain::Instance().show();
         if (Program().ShowWelcome) {
             const std::string welcome = WelcomeWindowFor(AppTitle());

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -32,8 +33,13 @@ namespace trov::app::test {
 
 class TempFolder {
 public:
+    // In memory where the system offers it: the settings store rewrites its file once per key.
     TempFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "trov_shell_XXXXXX").string();
+        std::error_code ec;
+        std::filesystem::path base = "/dev/shm";
+        if (!std::filesystem::is_directory(base, ec) || access(base.c_str(), W_OK) != 0)
+            base = std::filesystem::temp_directory_path();
+        std::string pattern = (base / "trov_shell_XXXXXX").string();
         if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp");
         path_ = pattern;
     }
