@@ -43,6 +43,13 @@ int ErrorNumber(const std::exception& e) {
     return 5;
 }
 
+void StartupFailed(int number, const std::string& description) {
+    MsgBox("Sorry, an error of type " + std::to_string(number) + " occurred.\r\n" + description +
+               "\r\nUnable to start the application.",
+           MsgStyle::Critical, AppTitle());
+    EndProgram();
+}
+
 }  // namespace
 
 std::string LocaleDecimalSeparator(const QLocale& locale) {
@@ -180,10 +187,9 @@ void Main() {
             if (!welcome.empty()) ShowWelcomeWindow(welcome.c_str());
         }
     } catch (const std::exception& e) {
-        MsgBox("Sorry, an error of type " + std::to_string(ErrorNumber(e)) + " occurred.\r\n" + e.what() +
-                   "\r\nUnable to start the application.",
-               MsgStyle::Critical, AppTitle());
-        EndProgram();
+        StartupFailed(ErrorNumber(e), e.what());
+    } catch (...) {
+        StartupFailed(5, "Unexpected failure");
     }
 }
 

@@ -7,10 +7,24 @@
 #include <QTextEdit>
 #include <QTextFrame>
 
+#include "platform/qt/qt_text.h"
+
 #include <algorithm>
 #include <memory>
 
 namespace trov {
+
+void ApplyPrintChoice(QPrinter& printer, const PrintChoice& choice) {
+    if (!choice.outputFile.empty()) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(ToQString(choice.outputFile));
+    } else if (!choice.printerName.empty()) {
+        printer.setOutputFormat(QPrinter::NativeFormat);
+        printer.setPrinterName(ToQString(choice.printerName));
+    }
+    printer.setCopyCount(std::max(1, choice.copies));
+    printer.setPageOrientation(choice.orientation == 2 ? QPageLayout::Landscape : QPageLayout::Portrait);
+}
 
 int PrintRichText(const QTextDocument& document, QPrinter& printer, double leftMargin, double topMargin,
                   double rightMargin, double bottomMargin, int copies, int orientation, int firstPage, int lastPage) {

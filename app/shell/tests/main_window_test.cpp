@@ -337,3 +337,18 @@ TEST_F(MainTest, TheSplashClosesOnAKeyOrAClickButNotOnItsVersionLine) {
     frmDBsplash::ShowModal();
     EXPECT_FALSE(frmDBsplash::IsLoaded());
 }
+
+TEST_F(MainTest, AFailureAtStartIsReportedAndEndsTheProgram) {
+    // A per-user folder that cannot be made: a file stands where its parent should be.
+    WriteFile(Root() / "afile", "x");
+    setenv("TROV_HOME", (Root() / "afile" / "home").c_str(), 1);
+    Main();
+    EXPECT_TRUE(ProgramEnded());
+    EXPECT_FALSE(MDIMain::IsLoaded());
+    ASSERT_EQ(prompter_->messages().size(), 1u);
+    const std::string m = prompter_->messages()[0];
+    EXPECT_EQ(m.rfind("Sorry, an error of type 20 occurred.\r\n", 0), 0u) << m;
+    EXPECT_NE(m.find("\r\nUnable to start the application."), std::string::npos) << m;
+    EXPECT_EQ(prompter_->asked()[0].message.icon(), trov::MsgStyle::Critical);
+    EXPECT_EQ(prompter_->asked()[0].title, "dTROV");
+}

@@ -73,3 +73,20 @@ TEST(PrintRichText, FlowingTextIsCutIntoPagesAndAShortTextFitsOnOne) {
     // Landscape pages hold fewer lines.
     EXPECT_GT(PrintToPdf(longText, dir.filePath("wide.pdf"), 0, 0, 2), portrait);
 }
+
+TEST(ApplyPrintChoice, APdfFileTakesThePlaceOfThePrinter) {
+    QTemporaryDir dir;
+    PrintChoice choice;
+    choice.outputFile = dir.filePath("log.pdf").toStdString();
+    choice.orientation = 2;
+    choice.copies = 2;
+    QPrinter printer;
+    ApplyPrintChoice(printer, choice);
+    EXPECT_EQ(printer.outputFormat(), QPrinter::PdfFormat);
+    EXPECT_EQ(printer.outputFileName(), dir.filePath("log.pdf"));
+    EXPECT_EQ(printer.pageLayout().orientation(), QPageLayout::Landscape);
+    QTextDocument doc;
+    doc.setPlainText("Run log");
+    EXPECT_EQ(PrintRichText(doc, printer, 1440, 1440, 1440, 1440, choice.copies, choice.orientation, 0, 0), 1);
+    EXPECT_TRUE(QFile::exists(dir.filePath("log.pdf")));
+}
