@@ -23,9 +23,9 @@ public:
     };
 
     void QueueMessage(MsgAnswer answer) { queue_.emplace_back(answer); }
-    void QueueInput(std::optional<std::string> answer) { queue_.emplace_back(InputAnswer{std::move(answer)}); }
+    void QueueInput(const std::optional<std::string>& answer) { queue_.emplace_back(InputAnswer{answer}); }
     void QueueFile(FileDialogResult answer) { queue_.emplace_back(std::move(answer)); }
-    void QueueFolder(std::optional<std::string> answer) { queue_.emplace_back(FolderAnswer{std::move(answer)}); }
+    void QueueFolder(const std::optional<std::string>& answer) { queue_.emplace_back(FolderAnswer{answer}); }
     void QueueColour(std::optional<std::uint32_t> answer) { queue_.emplace_back(ColourAnswer{answer}); }
     void QueueFont(std::optional<FontChoice> answer) { queue_.emplace_back(FontAnswer{std::move(answer)}); }
     void QueuePrint(std::optional<PrintChoice> answer) { queue_.emplace_back(PrintAnswer{std::move(answer)}); }
