@@ -1,0 +1,69 @@
+#pragma once
+// The main program's object for one pattern database (".par"). It owns exactly one database
+// handle of the pattern library, remembers the file name and the access asked for, and
+// passes the library's result codes through unchanged. Records are addressed by a 1-based
+// index or by name.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "app/core/pattern.h"
+#include "pattern/archive_exports.h"
+
+namespace trov::app {
+
+class DataArchive {
+public:
+    DataArchive();
+    ~DataArchive();
+    DataArchive(const DataArchive&) = delete;
+    DataArchive& operator=(const DataArchive&) = delete;
+
+    // Markers for the windows; the object itself neither sets nor reads them.
+    bool IsDirty = false;  // records were changed by a window
+    bool format = false;   // true: the patterns are in d-spacings
+
+    // For library functions that take a whole database; 0 after CloseArchive.
+    ArchiveHandle GetHandle() const { return handle_; }
+    // True before any file was opened and after an OpenFile for reading only.
+    bool ReadOnly() const { return !writable_; }
+    // The name and the access are recorded whatever the outcome. 0; 1 no handle, a file
+    // already open or one that cannot be opened; 2 not a database; 3 missing file.
+    std::int32_t OpenFile(const std::string& name, bool writable);
+    // Writes a new empty database and opens it for writing: 0, or 1.
+    std::int32_t NewFile(const std::string& name);
+    const std::string& fileName() const { return fileName_; }
+
+    std::int32_t count() const;
+    std::string itemName(std::int32_t index) const;  // empty for a bad index
+    std::int32_t ItemSize(std::int32_t index) const;  // data length, 0 for a bad index
+    std::int32_t RemoveItem(std::int32_t index);
+    std::int32_t ItemIndex(const std::string& name) const;  // 0 when none
+
+    // A new pattern holding the record; null when it cannot be read.
+    std::unique_ptr<Pattern> GetPattern(std::int32_t index) const;
+    // Appends the pattern as a new record and flushes: the library's code.
+    std::int32_t AddPattern(const Pattern& pattern, const std::string& name);
+    // Rewrites the first record of that name: 0, or -1.
+    std::int32_t UpdatePattern(const Pattern& pattern, const std::string& name);
+
+    // Converts every record from 2-theta to d-spacings, and back. A record that cannot be
+    // read or converted is left as it was.
+    void make_dsp();
+    void make_2theta();
+
+    void Flush();
+    // Closes the file and gives up the handle for good.
+    void CloseArchive();
+
+private:
+    // Reads, converts and stores back every record once, in directory order.
+    template <class Convert> void ConvertAll(Convert convert);
+
+    ArchiveHandle handle_;
+    std::string fileName_;
+    bool writable_ = false;
+};
+
+}  // namespace trov::app

@@ -1,0 +1,110 @@
+#pragma once
+// The main program's object for one pattern. It owns exactly one record of the pattern
+// library and keeps nothing else: every property is a named item of that record, so a
+// value set here is at once what the library's functions see through mHandle().
+//
+// Reads of a missing item give a defined default. Typed reads that meet a value which is
+// not a number raise ConversionError (variant_convert.h); writes report nothing.
+//
+// Operations on the pattern that belong to loading, processing and comparison live in their
+// own source files, each implementing the members declared for it here.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "pattern/talvex.h"
+#include "platform/automation/variant.h"
+
+namespace trov::app {
+
+class Pattern {
+public:
+    Pattern();  // a new, empty record
+    ~Pattern();
+    Pattern(const Pattern&) = delete;
+    Pattern& operator=(const Pattern&) = delete;
+
+    // This record becomes a deep copy of the source's; false when the copy failed or either
+    // record is missing.
+    bool Copy(const Pattern& source);
+    void Clear();
+    // The record's handle, 0 when the library could not create one.
+    PatternHandle mHandle() const { return handle_; }
+    bool exists(std::string_view name) const;
+    bool Dirty() const;
+    void SetClean();
+
+    // The item's value; with a default, the default when the item is missing or a List.
+    Variant GetItem(std::string_view name) const;
+    Variant GetItem(std::string_view name, const Variant& defaultValue) const;
+    // Null when missing; writing an empty or Null value removes the item.
+    Variant item(std::string_view name) const;
+    void item(std::string_view name, const Variant& value);
+    void RemoveItem(std::string_view name);
+
+    float StartAngle() const;  // "Start Angle", 0 when missing
+    void StartAngle(float value);
+    float EndAngle() const;  // "End Angle", 0 when missing
+    void EndAngle(float value);
+    // d-spacings of the 2-theta range (the raw range kept by a conversion when present).
+    float Start_d() const;
+    float End_d() const;
+    float Wavelength() const;  // "Wavelength", -1 when missing
+
+    Variant profile() const;
+    void profile(const Variant& value);
+    Variant ProcessedProfile() const;
+    void ProcessedProfile(const Variant& value);
+    Variant peaks() const;
+    void peaks(const Variant& value);
+
+    // "Chemical Name", else "Text Information:Name", else "(Unknown)".
+    std::string ChemicalName() const;
+    void ChemicalName(std::string_view name);
+    std::string fileName() const;  // "Text Information:File Name", empty when missing
+    void fileName(std::string_view name);
+
+    // Single-precision items, 0 when missing.
+    float density() const;
+    void density(float value);
+    float z() const;
+    void z(float value);
+    float cell_a() const;
+    void cell_a(float value);
+    float cell_b() const;
+    void cell_b(float value);
+    float cell_c() const;
+    void cell_c(float value);
+    float cell_alpha() const;
+    void cell_alpha(float value);
+    float cell_beta() const;
+    void cell_beta(float value);
+    float cell_gamma() const;
+    void cell_gamma(float value);
+    // The absorption coefficient, item "abscoeff" as everywhere else in the program.
+    float abscoeff() const;
+    void abscoeff(float value);
+
+    // Name of the index-th (1-based) child of a List; empty when there is none.
+    std::string GetIndItem(std::string_view listPath, std::int32_t index) const;
+
+    // The library's codes, 0 on success.
+    std::int32_t SaveToPATFile(const std::string& path) const;
+    // A text file of intensities, with their x values when withAngles is true.
+    std::int32_t SaveToTXTFile(const std::string& path, bool withAngles) const;
+
+    // Processing used when a database is converted between 2-theta and d-spacings
+    // (pattern_processing.cpp).
+    void xflip_orig_data();
+    void Interpolate();
+
+private:
+    float SingleItem(std::string_view name, const Variant& defaultValue) const;
+    void SingleItem(std::string_view name, float value);
+    float DSpacing(std::string_view rawItem, std::string_view angleItem, std::int16_t defaultAngle) const;
+
+    PatternHandle handle_;
+};
+
+}  // namespace trov::app

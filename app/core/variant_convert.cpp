@@ -1,0 +1,81 @@
+#include "app/core/variant_convert.h"
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+
+#include "app/core/edition.h"
+#include "platform/text_number.h"
+
+namespace trov::app {
+
+namespace {
+
+bool IsBlank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+template <class T> std::string Shortest(T v) {
+    char buffer[64];
+    auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, v);
+    std::string text(buffer, ec == std::errc() ? end : buffer);
+    const std::string& separator = SystemDecimalSeparator();
+    if (std::size_t dot = text.find('.'); dot != std::string::npos && separator != ".") text.replace(dot, 1, separator);
+    return text;
+}
+
+}  // namespace
+
+float NarrowToSingle(double value) {
+    if (!std::isfinite(value) || std::fabs(value) > std::numeric_limits<float>::max())
+        throw ConversionError("Overflow");
+    return static_cast<float>(value);
+}
+
+float TextToSingle(std::string_view text) {
+    while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
+    while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
+    std::string number(text);
+    const std::string& separator = SystemDecimalSeparator();
+    if (separator.size() == 1 && separator != ".") {
+        if (std::size_t at = number.find(separator[0]); at != std::string::npos) number[at] = '.';
+    }
+    std::size_t used = 0;
+    const double value = ParseLeadingNumber(number, &used);
+    if (number.empty() || used != number.size()) throw ConversionError("Type mismatch");
+    return NarrowToSingle(value);
+}
+
+float ToSingle(const Variant& given) {
+    const Variant& v = given.deref();
+    if (v.isArray()) throw ConversionError("Type mismatch");
+    switch (v.kind()) {
+    case VT_EMPTY: return 0.0f;
+    case VT_NULL: throw ConversionError("Invalid use of Null");
+    case VT_I2: return v.i2();
+    case VT_I4: return static_cast<float>(v.i4());
+    case VT_R4: return v.r4();
+    case VT_R8: return NarrowToSingle(v.r8());
+    case VT_UI1: return v.ui1();
+    case VT_BOOL: return v.boolVal();
+    case VT_BSTR: return TextToSingle(v.bstr().view());
+    default: throw ConversionError("Type mismatch");
+    }
+}
+
+std::string ToText(const Variant& given) {
+    const Variant& v = given.deref();
+    if (v.isArray()) throw ConversionError("Type mismatch");
+    switch (v.kind()) {
+    case VT_EMPTY: return {};
+    case VT_NULL: throw ConversionError("Invalid use of Null");
+    case VT_I2: return std::to_string(v.i2());
+    case VT_I4: return std::to_string(v.i4());
+    case VT_R4: return Shortest(v.r4());
+    case VT_R8: return Shortest(v.r8());
+    case VT_UI1: return std::to_string(v.ui1());
+    case VT_BOOL: return v.boolVal() ? "True" : "False";
+    case VT_BSTR: return v.bstr().str();
+    default: throw ConversionError("Type mismatch");
+    }
+}
+
+}  // namespace trov::app

@@ -1,0 +1,66 @@
+#pragma once
+// What the text readers share: the collection of points and the finishing steps that turn
+// them into an evenly spaced profile (edge values, descending x, range scaling, uneven
+// spacing, writing the items).
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "pattern/io/record_items.h"
+#include "pattern/pattern_record.h"
+
+namespace trov::pattern::io {
+
+// Longest line the CSV reader takes; the other text readers take kTextLineLimit.
+constexpr std::size_t kCsvLineLimit = 198;
+constexpr std::size_t kTextLineLimit = 248;
+// The "not read" mark for x and y.
+constexpr float kNotRead = -999.0f;
+// Points beyond this are dropped as a failed growth would drop them; it bounds the memory a
+// malformed or endless file can take.
+constexpr std::int32_t kMaxTextPoints = 10'000'000;
+
+// Points in file order, with the figures of their intensities.
+struct TextPoints {
+    std::vector<float> x;
+    std::vector<float> y;
+    IntensityStats stats;
+
+    // Room for the first 2048 points; false when that cannot be allocated.
+    bool Reserve();
+    // Adds a point; a point that finds no room is dropped (false).
+    bool Add(float px, float py);
+    std::int32_t Count() const { return static_cast<std::int32_t>(y.size()); }
+};
+
+// A profile between reading and writing.
+struct TextProfile {
+    std::vector<float> x;  // x of each point in file order (for the spacing test)
+    std::vector<float> y;  // intensities
+    std::int32_t count = 0;
+    float firstX = 0;
+    float lastX = 0;
+    float scale = 1;
+};
+
+enum class RangeRule { Csv, Txt, Dsc, Mdi };
+
+// The last intensity takes the value before it and the first the second.
+void ApplyEdgeValues(TextProfile& p);
+// A profile whose last x is below its first runs from the smaller x: x values exchanged,
+// intensities reversed.
+void ApplyDescending(TextProfile& p);
+// Divides large x ranges down and records the divisor as the scale factor.
+void ApplyRangeScaling(TextProfile& p, RangeRule rule);
+// Resamples an unevenly spaced profile onto an even grid; 0, 3 when the grid has no point,
+// 1 when it cannot be allocated.
+int ResampleUnevenSpacing(TextProfile& p);
+// Fewer than 4 points: 2. Otherwise writes the profile, its x range, the scale factor, the
+// intensity figures (the average over the final point count) and the file name; 0 or 1.
+int WriteTextProfile(PatternRecord& record, const TextProfile& p, const IntensityStats& stats, const char* path);
+
+// The name a reader found, or "(Unknown)" when it has one character or none.
+std::string_view NameOrUnknown(std::string_view name);
+
+}  // namespace trov::pattern::io

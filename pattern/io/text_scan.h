@@ -1,0 +1,167 @@
+#pragma once
+// Scanning of 8-bit text files the way the C library's formatted input reads them, but in the
+// classic locale whatever the process locale says, without hexadecimal, infinity or NaN forms,
+// and over a bounded buffer. Shared by the text readers and the main program's XRDML reader.
+// Header-only for the same reason as byte_reader.h.
+
+#include <cfloat>
+#include <charconv>
+#include <climits>
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <string_view>
+
+namespace trov::pattern::io {
+
+// White space as the C library's isspace in the classic locale.
+constexpr bool IsBlank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+constexpr bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// The text up to its first NUL, as a C string function would see it.
+inline std::string_view UpToNul(std::string_view text) {
+    const std::size_t nul = text.find('\0');
+    return nul == std::string_view::npos ? text : text.substr(0, nul);
+}
+
+inline void SkipBlanks(std::string_view text, std::size_t& pos) {
+    while (pos < text.size() && IsBlank(text[pos])) ++pos;
+}
+
+// Length of the decimal number at the start of text ([sign] digits [. digits] [e [sign] digits],
+// at least one digit in the mantissa); 0 when there is none. An exponent mark not followed by
+// digits is not part of the number.
+inline std::size_t DecimalLength(std::string_view text) {
+    std::size_t i = 0;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+    std::size_t digits = 0;
+    while (i < text.size() && IsDigit(text[i])) ++i, ++digits;
+    if (i < text.size() && text[i] == '.') {
+        ++i;
+        while (i < text.size() && IsDigit(text[i])) ++i, ++digits;
+    }
+    if (digits == 0) return 0;
+    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+        std::size_t j = i + 1;
+        if (j < text.size() && (text[j] == '+' || text[j] == '-')) ++j;
+        if (j < text.size() && IsDigit(text[j])) {
+            while (j < text.size() && IsDigit(text[j])) ++j;
+            i = j;
+        }
+    }
+    return i;
+}
+
+// Converts a complete decimal number (as DecimalLength accepts it). Values beyond the range of
+// T become its largest finite value, values too small for it 0.
+template <class T> T ConvertDecimal(std::string_view number) {
+    bool negative = false;
+    if (!number.empty() && (number.front() == '+' || number.front() == '-')) {
+        negative = number.front() == '-';
+        number.remove_prefix(1);
+    }
+    T value = 0;
+    auto [end, ec] = std::from_chars(number.data(), number.data() + number.size(), value, std::chars_format::general);
+    (void)end;
+    if (ec == std::errc::result_out_of_range) {
+        // Decide between overflow and underflow by the exponent the text gives.
+        double wide = 0;
+        auto [e2, ec2] = std::from_chars(number.data(), number.data() + number.size(), wide, std::chars_format::general);
+        (void)e2;
+        const std::size_t mark = number.find_first_of("eE");
+        const bool tinyExponent = mark != std::string_view::npos && mark + 1 < number.size() && number[mark + 1] == '-';
+        if (ec2 == std::errc::result_out_of_range) {
+            value = tinyExponent ? T(0) : std::numeric_limits<T>::max();
+        } else {
+            value = wide > 1 ? std::numeric_limits<T>::max() : T(0);  // wide is without sign here
+        }
+    }
+    return negative ? -value : value;
+}
+
+// scanf "%f": skips white space and reads a number; pos moves past it only on success.
+inline bool ScanFloat(std::string_view text, std::size_t& pos, float& value) {
+    std::size_t p = pos;
+    SkipBlanks(text, p);
+    const std::size_t n = DecimalLength(text.substr(p));
+    if (n == 0) return false;
+    value = ConvertDecimal<float>(text.substr(p, n));
+    pos = p + n;
+    return true;
+}
+
+// scanf "%d": skips white space and reads a whole number, clamped to the 32-bit range.
+inline bool ScanInt(std::string_view text, std::size_t& pos, std::int32_t& value) {
+    std::size_t p = pos;
+    SkipBlanks(text, p);
+    std::size_t i = p;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+    const std::size_t first = i;
+    std::int64_t v = 0;
+    while (i < text.size() && IsDigit(text[i])) {
+        if (v <= INT32_MAX) v = v * 10 + (text[i] - '0');
+        ++i;
+    }
+    if (i == first) return false;
+    if (negative) v = -v;
+    value = static_cast<std::int32_t>(v < INT32_MIN ? INT32_MIN : v > INT32_MAX ? INT32_MAX : v);
+    pos = i;
+    return true;
+}
+
+// scanf "%s": skips white space and reads a run of other characters.
+inline bool ScanWord(std::string_view text, std::size_t& pos, std::string_view& word) {
+    std::size_t p = pos;
+    SkipBlanks(text, p);
+    std::size_t i = p;
+    while (i < text.size() && !IsBlank(text[i])) ++i;
+    if (i == p) return false;
+    word = text.substr(p, i - p);
+    pos = i;
+    return true;
+}
+
+// A text that is one number and nothing else apart from surrounding blanks.
+inline bool ParseWholeNumber(std::string_view text, double& value) {
+    std::size_t p = 0;
+    SkipBlanks(text, p);
+    const std::size_t n = DecimalLength(text.substr(p));
+    if (n == 0) return false;
+    std::size_t q = p + n;
+    SkipBlanks(text, q);
+    if (q != text.size()) return false;
+    value = ConvertDecimal<double>(text.substr(p, n));
+    return true;
+}
+
+// Splits a buffer into lines. A line ends at a carriage return, a line feed or the end of the
+// data, so a carriage return followed by a line feed ends one line and then an empty one. With a
+// limit, a longer line is cut there and its rest comes as the next line.
+class LineCursor {
+public:
+    explicit LineCursor(std::string_view data, std::size_t limit = 0) : data_(data), limit_(limit) {}
+
+    bool Next(std::string_view& line) {
+        if (pos_ >= data_.size()) return false;
+        const std::size_t start = pos_;
+        std::size_t end = start;
+        while (end < data_.size() && data_[end] != '\r' && data_[end] != '\n' && (limit_ == 0 || end - start < limit_))
+            ++end;
+        line = data_.substr(start, end - start);
+        pos_ = end;
+        if (pos_ < data_.size() && (data_[pos_] == '\r' || data_[pos_] == '\n') && (limit_ == 0 || end - start < limit_))
+            ++pos_;
+        return true;
+    }
+
+    // What follows the lines read so far.
+    std::string_view Rest() const { return data_.substr(pos_); }
+
+private:
+    std::string_view data_;
+    std::size_t limit_;
+    std::size_t pos_ = 0;
+};
+
+}  // namespace trov::pattern::io

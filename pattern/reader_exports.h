@@ -1,0 +1,30 @@
+#pragma once
+// Readers of instrument and text pattern files, and the text writer. Each export returns 0 on
+// success, -1 for a handle of 0, and otherwise the codes listed with it. Nothing is thrown.
+
+#include <cstdint>
+
+#include "pattern/talvex.h"
+
+// Text files. The CSV reader's two numbers are not used; TXT mode 1 reads a comma as a decimal
+// point; DSC columns count from 1 (1 to 15). Codes: -1 fewer than 3 points, 1 out of memory,
+// 2 fewer than 4 points, 3 no grid point when resampling, or the C library's error number.
+TALVEX_API std::int32_t Pattern_LoadCSV(PatternHandle h, const char* path, float unused1, float unused2);
+TALVEX_API std::int32_t Pattern_LoadTXT(PatternHandle h, const char* path, std::int32_t mode);
+TALVEX_API std::int32_t Pattern_LoadDSC(PatternHandle h, const char* path, std::int32_t unused, std::int32_t xColumn,
+                                        std::int32_t yColumn);
+TALVEX_API std::int32_t Pattern_LoadMDI(PatternHandle h, const char* path);
+// withX non-zero writes "x intensity" lines. 0 or the C library's error number.
+TALVEX_API std::int32_t Pattern_SaveTXT(PatternHandle h, const char* path, std::int32_t withX);
+
+// Diffractometer RAW files: -1 also when the file cannot be opened; -5 no RAW file of a known
+// version; -3 point count out of range; -2 the counts end early or are not 4 bytes each;
+// 2 for 10 points or fewer.
+TALVEX_API std::int32_t Pattern_LoadRAW(PatternHandle h, const char* path);
+// SPC spectra: -1 fewer than 3 points; -2 the values end early; -3 unsupported header or point
+// count; 2 for 10 points or fewer; the C library's error number when the file cannot be opened.
+TALVEX_API std::int32_t Pattern_LoadSPC(PatternHandle h, const char* path);
+// OPUS spectra are read by the main program; this only checks that the file opens.
+TALVEX_API std::int32_t Pattern_LoadOPUS(PatternHandle h, const char* path);
+// CIF files: 0, or the C library's error number when the file cannot be opened.
+TALVEX_API std::int32_t Pattern_LoadCIF(PatternHandle h, const char* path);

@@ -1,0 +1,364 @@
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cmath>
+#include <string>
+
+#include "pattern/io/text_scan.h"
+#include "pattern/reader_exports.h"
+#include "pattern/tests/reader_test_support.h"
+#include "pattern/tests/record_probe.h"
+
+using namespace trov;
+using namespace trov::readertest;
+using namespace trov::pattern;
+
+namespace {
+
+std::string Lines(double firstX, double step, int n, double (*y)(int), const char* sep = " ", const char* eol = "\n") {
+    std::string text;
+    char line[128];
+    for (int i = 0; i < n; ++i) {
+        std::snprintf(line, sizeof line, "%.4f%s%.4f%s", firstX + i * step, sep, y(i), eol);
+        text += line;
+    }
+    return text;
+}
+
+double Ramp(int i) { return 10.0 + i; }
+
+}  // namespace
+
+// ---- scanning helpers ------------------------------------------------------------------------
+
+TEST(TextScan, ScanFloatReadsWhatScanfWouldReadInTheClassicLocale) {
+    struct Case {
+        const char* text;
+        bool ok;
+        float value;
+        std::size_t consumed;
+    } cases[] = {
+        {"  12.5 x", true, 12.5f, 6}, {"-3", true, -3, 2},       {"+.5e2,", true, 50, 5},
+        {"1e", true, 1, 1},           {"1e+x", true, 1, 1},      {"abc", false, 0, 0},
+        {"-", false, 0, 0},           {".", false, 0, 0},        {"inf", false, 0, 0},
+        {"nan", false, 0, 0},         {"0x10", true, 0, 1},      {"1e999", true, 3.4028235e38f, 5},
+        {"1e-999", true, 0, 6},       {"6.0461299E-03", true, 6.0461299e-3f, 13},
+    };
+    for (const Case& c : cases) {
+        std::size_t pos = 0;
+        float v = -1;
+        EXPECT_EQ(io::ScanFloat(c.text, pos, v), c.ok) << c.text;
+        if (!c.ok) continue;
+        EXPECT_FLOAT_EQ(v, c.value) << c.text;
+        EXPECT_EQ(pos, c.consumed) << c.text;
+    }
+    double d;
+    EXPECT_TRUE(io::ParseWholeNumber(" 30.0500 ", d));
+    EXPECT_EQ(d, 30.05);
+    EXPECT_FALSE(io::ParseWholeNumber("", d));
+    EXPECT_FALSE(io::ParseWholeNumber("6</intensities>", d));
+    EXPECT_FALSE(io::ParseWholeNumber("1,5", d));
+}
+
+TEST(TextScan, LinesEndAtCarriageReturnOrLineFeedAndLongLinesAreCut) {
+    io::LineCursor lines("ab\r\ncd\n\nefghij", 4);
+    std::vector<std::string> got;
+    std::string_view line;
+    while (lines.Next(line)) got.emplace_back(line);
+    EXPECT_EQ(got, (std::vector<std::string>{"ab", "", "cd", "", "efgh", "ij"}));
+
+    // A line of exactly the limit leaves its terminator for an empty next line, as fgets does.
+    io::LineCursor exact("abcd\nx", 4);
+    got.clear();
+    while (exact.Next(line)) got.emplace_back(line);
+    EXPECT_EQ(got, (std::vector<std::string>{"abcd", "", "x"}));
+}
+
+// ---- CSV -------------------------------------------------------------------------------------
+
+TEST(CsvReader, ElevenPointsKeepTheirRangeAndTakeNeighboursAtTheEdges) {
+    TempDir dir;
+    Probe p;
+    const std::string path = dir.Write("a.csv", Lines(10, 1, 11, Ramp, ","));
+    ASSERT_EQ(Pattern_LoadCSV(p.h, path.c_str(), 0, 0), 0);
+    const std::vector<float> y = p.Profile();
+    ASSERT_EQ(y.size(), 11u);
+    EXPECT_EQ(y.front(), 11);  // the second value
+    EXPECT_EQ(y[5], 15);
+    EXPECT_EQ(y.back(), 19);   // the second to last
+    EXPECT_EQ(p.F("Start Angle"), 10);
+    EXPECT_EQ(p.F("End Angle"), 20);
+    EXPECT_EQ(p.F("Scale Factor"), 1);
+    EXPECT_EQ(p.F("maxIntensity"), 20);
+    EXPECT_EQ(p.F("minIntensity"), 10);
+    EXPECT_FLOAT_EQ(p.F("avgIntensity"), 15);
+    EXPECT_EQ(p.S("Text Information:File Name"), path);
+    EXPECT_EQ(p.Type("Start Angle"), ItemType::Float);
+}
+
+TEST(CsvReader, LargeAndDescendingRanges) {
+    TempDir dir;
+    {
+        Probe p;
+        const std::string path = dir.Write("wide.csv", Lines(400, 360, 11, Ramp, ","));
+        ASSERT_EQ(Pattern_LoadCSV(p.h, path.c_str(), 0, 0), 0);
+        EXPECT_FLOAT_EQ(p.F("Start Angle"), 4);
+        EXPECT_FLOAT_EQ(p.F("End Angle"), 40);
+        EXPECT_FLOAT_EQ(p.F("Scale Factor"), 0.01f);
+    }
+    {
+        Probe p;
+        const std::string path = dir.Write("down.csv", Lines(20, -1, 11, Ramp, ","));
+        ASSERT_EQ(Pattern_LoadCSV(p.h, path.c_str(), 0, 0), 0);
+        EXPECT_EQ(p.F("Start Angle"), 10);
+        EXPECT_EQ(p.F("End Angle"), 20);
+        const std::vector<float> y = p.Profile();
+        EXPECT_EQ(y.front(), 19);  // reversed after the edge values were taken
+        EXPECT_EQ(y.back(), 11);
+    }
+}
+
+TEST(CsvReader, CommentsShortTokensAndRepeatedValues) {
+    TempDir dir;
+    Probe p;
+    // Lines starting with "#" and tokens under 3 characters are skipped; a token that gives no y
+    // repeats the last y once one was read; only the first token of a line counts.
+    const std::string path =
+        dir.Write("c.csv", "# header\nx,y\n5\n10,5 ignored\n  11,6\nab\n12,7\n13,abc\n14,8\n15,9\n");
+    ASSERT_EQ(Pattern_LoadCSV(p.h, path.c_str(), 0, 0), 0);
+    EXPECT_EQ(p.Profile(), (std::vector<float>{6, 6, 7, 7, 8, 8}));
+    EXPECT_EQ(p.F("Start Angle"), 10);
+    EXPECT_EQ(p.F("End Angle"), 15);
+}
+
+TEST(CsvReader, TooFewPointsAndMissingFilesLeaveTheRecordAlone) {
+    TempDir dir;
+    Probe p;
+    const Variant mark = Variant::R4(7);
+    Pattern_SetItem(p.h, "Mark", &mark);
+    EXPECT_EQ(Pattern_LoadCSV(p.h, dir.Write("two.csv", "1,1\n2,2\n").c_str(), 0, 0), -1);
+    EXPECT_EQ(Pattern_LoadCSV(p.h, dir.Write("three.csv", "1,1\n2,2\n3,3\n").c_str(), 0, 0), 2);
+    EXPECT_EQ(Pattern_LoadCSV(p.h, (dir.path() / "missing.csv").c_str(), 0, 0), ENOENT);
+    EXPECT_EQ(p.RootChildren(), 1u);
+    EXPECT_EQ(p.F("Mark"), 7);
+    EXPECT_EQ(Pattern_LoadCSV(0, dir.Write("four.csv", "1,1\n2,2\n3,3\n4,4\n").c_str(), 0, 0), -1);
+}
+
+// ---- TXT -------------------------------------------------------------------------------------
+
+TEST(TxtReader, RangeScalingByTheWidthOfTheRange) {
+    TempDir dir;
+    struct Case {
+        double first, step;
+        int n;
+        float start, end, scale;
+    } cases[] = {
+        {400, 10, 361, 4, 40, 0.01f},
+        {100, 1, 151, 10, 25, 0.1f},
+        {5, 0.25, 301, 5, 80, 1},
+    };
+    for (const Case& c : cases) {
+        Probe p;
+        const std::string path = dir.Write("r.txt", Lines(c.first, c.step, c.n, Ramp));
+        ASSERT_EQ(Pattern_LoadTXT(p.h, path.c_str(), 0), 0) << c.first;
+        EXPECT_FLOAT_EQ(p.F("Start Angle"), c.start);
+        EXPECT_FLOAT_EQ(p.F("End Angle"), c.end);
+        EXPECT_FLOAT_EQ(p.F("Scale Factor"), c.scale);
+        EXPECT_EQ(p.Profile().size(), static_cast<std::size_t>(c.n)) << "evenly spaced: no resampling";
+    }
+}
+
+TEST(TxtReader, ChemicalNameFromTheFirstIdLine) {
+    TempDir dir;
+    const std::string data = Lines(10, 0.5, 20, Ramp);
+    struct Case {
+        std::string head;
+        std::string name;
+    } cases[] = {
+        {"ID: quartz\nID: later\n", "quartz"},
+        {"  #D: quartz\n", "quartz"},
+        {"ID: q\n", "(Unknown)"},
+        {"# no name here\nIntensity\n", "(Unknown)"},
+        {"", "(Unknown)"},
+    };
+    for (const Case& c : cases) {
+        Probe p;
+        ASSERT_EQ(Pattern_LoadTXT(p.h, dir.Write("n.txt", c.head + data).c_str(), 0), 0);
+        EXPECT_EQ(p.S("Chemical Name"), c.name) << c.head;
+    }
+}
+
+TEST(TxtReader, DecimalCommaModeAndLeadingZeroIntensities) {
+    TempDir dir;
+    Probe p;
+    const std::string path = dir.Write("comma.txt", "1 0\n2 0\n12,5 100\n13,5 101\n14,5 102\n15,5 103\n16,5 104\n");
+    ASSERT_EQ(Pattern_LoadTXT(p.h, path.c_str(), 1), 0);
+    EXPECT_EQ(p.F("Start Angle"), 12.5f);
+    EXPECT_EQ(p.F("End Angle"), 16.5f);
+    EXPECT_EQ(p.Profile(), (std::vector<float>{101, 101, 102, 103, 103}));
+    // In mode 0 the comma ends the number: x 12, and y is the value after the first token.
+    Probe q;
+    ASSERT_EQ(Pattern_LoadTXT(q.h, path.c_str(), 0), 0);
+    EXPECT_EQ(q.F("Start Angle"), 12);
+    EXPECT_EQ(q.F("End Angle"), 16);
+    EXPECT_EQ(q.Profile(), (std::vector<float>{101, 101, 102, 103, 103}));
+}
+
+TEST(TxtReader, NulCharactersAreDropped) {
+    TempDir dir;
+    const std::string text = Lines(10, 0.5, 20, Ramp);
+    std::string wide;
+    for (char c : text) wide += std::string{c, '\0'};
+    Probe p;
+    ASSERT_EQ(Pattern_LoadTXT(p.h, dir.Write("w.txt", wide).c_str(), 0), 0);
+    EXPECT_EQ(p.Profile().size(), 20u);
+    EXPECT_EQ(p.F("End Angle"), 19.5f);
+}
+
+TEST(TxtReader, EvenStepsAreKeptAndChangingStepsResampled) {
+    TempDir dir;
+    {
+        Probe p;
+        ASSERT_EQ(Pattern_LoadTXT(p.h, dir.Write("even.txt", Lines(20, 0.02, 500, Ramp)).c_str(), 0), 0);
+        EXPECT_EQ(p.Profile().size(), 500u);
+    }
+    // Steps of 0.02 up to the middle and 0.05 after it; y = 2x, so the interpolation is exact.
+    std::string text;
+    std::vector<double> xs;
+    double x = 20;
+    for (int i = 0; i < 400; ++i) {
+        xs.push_back(x);
+        x += i < 250 ? 0.02 : 0.05;
+    }
+    for (double v : xs) text += std::to_string(v) + " " + std::to_string(2 * v) + "\n";
+    Probe p;
+    ASSERT_EQ(Pattern_LoadTXT(p.h, dir.Write("uneven.txt", text).c_str(), 0), 0);
+    const std::vector<float> y = p.Profile();
+    ASSERT_GE(y.size(), 395u);
+    ASSERT_LE(y.size(), 396u);
+    const float step = static_cast<float>((xs.back() - xs.front()) / 400);
+    for (std::size_t i = 2; i + 2 < y.size(); ++i)
+        EXPECT_NEAR(y[i], 2 * (20 + (i - 1) * step), 5e-3) << i;
+    EXPECT_EQ(p.F("Start Angle"), 20);
+}
+
+TEST(TxtReader, TooFewPoints) {
+    TempDir dir;
+    Probe p;
+    EXPECT_EQ(Pattern_LoadTXT(p.h, dir.Write("few.txt", "1 1\n2 2\n").c_str(), 0), -1);
+    EXPECT_EQ(Pattern_LoadTXT(p.h, dir.Write("three.txt", "1 1\n2 2\n3 3\n").c_str(), 0), 2);
+    EXPECT_EQ(Pattern_LoadTXT(p.h, "", 0), ENOENT);
+    EXPECT_EQ(p.RootChildren(), 0u);
+}
+
+// ---- DSC -------------------------------------------------------------------------------------
+
+TEST(DscReader, HeaderLinesAndChosenColumns) {
+    TempDir dir;
+    // 24 lines written with carriage return and line feed are 48 line reads.
+    std::string text;
+    for (int i = 0; i < 24; ++i) text += "header " + std::to_string(i) + "\r\n";
+    for (int i = 0; i < 20; ++i)
+        text += std::to_string(i) + " " + std::to_string(50 + i) + " " + std::to_string(1000 + i) + "\r\n";
+    Probe p;
+    ASSERT_EQ(Pattern_LoadDSC(p.h, dir.Write("d.txt", text).c_str(), 0, 2, 3), 0);
+    const std::vector<float> y = p.Profile();
+    // The first line's y is 1000 (not 0), so it is the first point; the last point is dropped.
+    ASSERT_EQ(y.size(), 19u);
+    EXPECT_EQ(y[5], 1005);
+    EXPECT_EQ(p.F("Start Angle"), 50);
+    EXPECT_EQ(p.F("End Angle"), 69);  // the x of the last data line read
+    EXPECT_EQ(p.S("Chemical Name"), "(Unknown)");
+    const std::string comment = p.S("Comment");
+    EXPECT_NE(comment.find("header 0"), std::string::npos);
+    EXPECT_NE(comment.find("header 23"), std::string::npos);
+    EXPECT_EQ(comment.find("1000"), std::string::npos);
+
+    // A y column outside 1..15 gives no point at all.
+    Probe q;
+    EXPECT_EQ(Pattern_LoadDSC(q.h, dir.Write("d.txt", text).c_str(), 0, 1, 16), -1);
+}
+
+TEST(DscReader, StopsWhereTheRunTurnsBack) {
+    TempDir dir;
+    std::string text;
+    for (int i = 0; i < 48; ++i) text += "h\n";
+    for (int t = 250; t <= 300; ++t) text += std::to_string(t) + " " + std::to_string(t * 2) + "\n";
+    for (int t = 299; t >= 200; --t) text += std::to_string(t) + " " + std::to_string(t * 3) + "\n";
+    Probe p;
+    ASSERT_EQ(Pattern_LoadDSC(p.h, dir.Write("turn.txt", text).c_str(), 0, 1, 2), 0);
+    // Points 250..300 and the first cooling point 299, which stops the reading and is dropped.
+    EXPECT_EQ(p.Profile().size(), 51u);
+    EXPECT_EQ(p.F("Start Angle"), 250);
+    EXPECT_FLOAT_EQ(p.F("End Angle"), 299);
+    EXPECT_FLOAT_EQ(p.F("Scale Factor"), 1);
+}
+
+// ---- MDI -------------------------------------------------------------------------------------
+
+TEST(MdiReader, ReadsThePointCountHoweverTheValuesAreSpread) {
+    TempDir dir;
+    std::string text = "  xquartz sample\r\n";
+    text += "junk line\r\n";
+    text += "5.0 0.02 1.0 CU 1.5406 85.0 4001\r\n";
+    for (int i = 0; i < 4001; ++i) text += std::to_string(i % 97) + (i % 7 == 6 ? "\r\n" : "  ");
+    text += "999 999 999\n";
+    Probe p;
+    ASSERT_EQ(Pattern_LoadMDI(p.h, dir.Write("m.mdi", text).c_str()), 0);
+    const std::vector<float> y = p.Profile();
+    ASSERT_EQ(y.size(), 4001u);
+    EXPECT_EQ(y[0], 0);  // no edge values for MDI
+    EXPECT_EQ(y[4000], 4000 % 97);
+    EXPECT_EQ(p.S("Chemical Name"), "quartz sample");
+    EXPECT_EQ(p.Type("Wavelength"), ItemType::Double);
+    EXPECT_FLOAT_EQ(p.F("Wavelength"), 1.5406f);
+    EXPECT_EQ(p.F("Start Angle"), 5);
+    EXPECT_EQ(p.F("End Angle"), 85);
+    EXPECT_EQ(p.F("maxIntensity"), 96);
+}
+
+TEST(MdiReader, MissingValuesCountAsZeroAndAHeaderIsRequired) {
+    TempDir dir;
+    Probe p;
+    ASSERT_EQ(Pattern_LoadMDI(p.h, dir.Write("short.mdi", "Xname\n10 0.5 0 w 1.5 20 6\n1 2 3 x 5\n").c_str()), 0);
+    EXPECT_EQ(p.Profile(), (std::vector<float>{1, 2, 3, 0, 0, 0}));
+    EXPECT_EQ(Pattern_LoadMDI(p.h, dir.Write("nohead.mdi", "Xname\n10 0 0 w 1.5 20 6\n").c_str()), 2);
+    // A wide range is divided by 100.
+    Probe q;
+    ASSERT_EQ(Pattern_LoadMDI(q.h, dir.Write("wide.mdi", "Xab\n4000 10 0 w 0 400 4\n1 2 3 4\n").c_str()), 0);
+    EXPECT_FLOAT_EQ(q.F("Start Angle"), 4);
+    EXPECT_FLOAT_EQ(q.F("End Angle"), 40);
+    EXPECT_EQ(q.Profile(), (std::vector<float>{4, 3, 2, 1}));
+    EXPECT_EQ(q.S("Chemical Name"), "ab");
+}
+
+// ---- writer ----------------------------------------------------------------------------------
+
+TEST(TxtWriter, WritesXInTheFilesOwnUnit) {
+    TempDir dir;
+    Probe p;
+    const float y[] = {1.5f, 2, 3};
+    const Variant profile = Variant::Array(SafeArray::FromValues(VT_R4, y, 3));
+    Pattern_SetItem(p.h, "Profile", &profile);
+    const Variant start = Variant::R4(10), end = Variant::R4(11), scale = Variant::R4(0.01f);
+    Pattern_SetItem(p.h, "Start Angle", &start);
+    Pattern_SetItem(p.h, "End Angle", &end);
+    Pattern_SetItem(p.h, "Scale Factor", &scale);
+    const fs::path path = dir.path() / "out.txt";
+    ASSERT_EQ(Pattern_SaveTXT(p.h, path.c_str(), 1), 0);
+    EXPECT_EQ(ReadAll(path), "1000.00 1.500000\n1050.00 2.000000\n1100.00 3.000000\n");
+    ASSERT_EQ(Pattern_SaveTXT(p.h, path.c_str(), 0), 0);
+    EXPECT_EQ(ReadAll(path), "1.500000\n2.000000\n3.000000\n");
+
+    // The processed profile wins; an empty x range writes an empty file.
+    const float z[] = {7, 8};
+    const Variant processed = Variant::Array(SafeArray::FromValues(VT_R4, z, 2));
+    Pattern_SetItem(p.h, "Processed Profile", &processed);
+    ASSERT_EQ(Pattern_SaveTXT(p.h, path.c_str(), 1), 0);
+    EXPECT_EQ(ReadAll(path), "1000.00 7.000000\n1100.00 8.000000\n");
+    Pattern_SetItem(p.h, "End Angle", &start);
+    ASSERT_EQ(Pattern_SaveTXT(p.h, path.c_str(), 1), 0);
+    EXPECT_EQ(ReadAll(path), "");
+    EXPECT_EQ(Pattern_SaveTXT(0, path.c_str(), 1), -1);
+    EXPECT_EQ(Pattern_SaveTXT(p.h, (dir.path() / "no" / "such.txt").c_str(), 1), ENOENT);
+}

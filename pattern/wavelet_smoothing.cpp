@@ -1,0 +1,98 @@
+#include "pattern/wavelet_smoothing.h"
+
+#include <cmath>
+#include <vector>
+
+#include "pattern/numerics.h"
+#include "pattern/pattern_handles.h"
+#include "pattern/processing_exports.h"
+#include "pattern/processing_items.h"
+#include "pattern/profile_helpers.h"
+#include "pattern/wvlt/lib/wxfrm_t.h"
+
+namespace trov::pattern {
+
+float NoiseLevelFromFinest(float* c, std::int32_t n, float scale) {
+    const std::int32_t half = n / 2, quarter = n / 4;
+    if (quarter < 1) return 0.0f;  // too short for a finest level worth the name
+    float* finest = c + half;
+    for (std::int32_t i = 0; i < n - half; ++i) finest[i] = std::fabs(finest[i]);
+    const float m = SelectKthSmallest(finest, static_cast<std::size_t>(n - half), static_cast<std::size_t>(quarter));
+    return static_cast<float>(m / 0.6745) * (static_cast<float>(n / 8) * scale);
+}
+
+float SureThreshold(const float* a, std::int32_t b) {
+    std::int32_t z = 0;
+    while (z < b && !(a[z] > 0.0f)) ++z;
+    float best = static_cast<float>(b - 2 * z), t = 0.0f, sum = 0.0f;
+    for (std::int32_t j = 1; j <= b; ++j) {
+        const float v = a[j - 1];
+        sum += v * v;
+        const float risk = static_cast<float>(b - j) * v * v + sum + static_cast<float>(b - 2 * j);
+        if (risk < best) {
+            best = risk;
+            t = v;
+        }
+    }
+    return t;
+}
+
+void SureShrinkLevels(float* w, std::int32_t n) {
+    std::vector<float> a(w, w + n);
+    for (float& v : a) v = std::fabs(v);
+    float t = 0.0f;  // a level too weak for its own threshold before any other level: shrink nothing
+    for (std::int32_t b = 1; b + 1 < n; b *= 2) {
+        float s = 0.0f;
+        for (std::int32_t i = b; i < 2 * b; ++i) s += w[i] * w[i];
+        const double gamma = std::pow(std::log(static_cast<double>(b)) / std::log(2.0), 1.5) / std::sqrt(static_cast<double>(b)) + 1.0;
+        if (s >= gamma) {
+            HeapSort(a.data() + b, static_cast<std::size_t>(b));
+            t = SureThreshold(a.data() + b, b);
+        }
+        for (std::int32_t i = b; i < 2 * b; ++i) {
+            const float v = std::fabs(w[i]) - t;
+            w[i] = v < 0.0f ? 0.0f : (w[i] < 0.0f ? -v : v);
+        }
+    }
+}
+
+void SureSmooth(PatternRecord& record, float factor) {
+    if (!(factor >= 0.0f)) factor = 1.0f;  // negative or not a number
+    std::int32_t n = 0;
+    const float* data = record.ProcessedProfile(n, true);
+    if (!data || n < 1) return;
+    const std::int32_t size = NextPowerOfTwo(n);
+    std::vector<float> w(static_cast<std::size_t>(size), 0.0f);
+    std::copy(data, data + n, w.begin());
+
+    float sigma = 0.0f;
+    const bool transformable = size >= 4;
+    if (transformable) {
+        wvlt::TransformSingle(w.data(), size, wvlt::Direction::Analysis, wvlt::Daubechies20Filter(), w.data());
+        std::vector<float> c = w;
+        sigma = NoiseLevelFromFinest(c.data(), size, 0.75f * factor);
+    }
+    const bool noisy = sigma > 5e-8f;
+    const float noise = noisy ? sigma : 0.0f, divisor = noisy ? sigma : 1.0f;
+    const float root = static_cast<float>(std::sqrt(static_cast<double>(size)));
+    for (float& v : w) v = root * v / divisor;
+    StoreFloat(record, "Noise Level", noise);
+    if (!noisy) return;
+
+    SureShrinkLevels(w.data(), size);
+    wvlt::TransformSingle(w.data(), size, wvlt::Direction::Synthesis, wvlt::Daubechies20Filter(), w.data());
+    for (std::int32_t i = 0; i < n; ++i) w[i] = sigma * w[i] / root;
+    StoreFloatArray(record, "Processed Profile", w.data(), n);
+}
+
+}  // namespace trov::pattern
+
+using namespace trov::pattern;
+
+TALVEX_API void SureSmooth_Pattern(PatternHandle h, float factor) {
+    try {
+        if (PatternRecord* r = RecordOf(h)) SureSmooth(*r, factor);
+    } catch (...) {
+        // items stored before the failure stay
+    }
+}
