@@ -497,10 +497,11 @@ void MDIMain::RunMultipleData(std::string& kind) { multiDB::ZTrunMultipleData(ki
 void MDIMain::ShowNewAutoDB() { app::ShowNewAutoDB(); }
 
 int MDIMain::OpenPatternDB(const std::string& path, bool& readOnly) {
-    auto database = std::make_shared<StandInArchive>();
+    auto database = std::make_shared<DataArchive>();
     int status = database->OpenFile(path, !readOnly);
     if (!readOnly && status != 0) {
         readOnly = true;
+        database = std::make_shared<DataArchive>();
         status = database->OpenFile(path, false);
     }
     if (status == 0) {
@@ -512,10 +513,10 @@ int MDIMain::OpenPatternDB(const std::string& path, bool& readOnly) {
 }
 
 void MDIMain::EditPatternFileReadOnly(const std::string& path) {
-    StandInPattern pattern;
-    int status = pattern.LoadFromFile(path);
+    Pattern pattern;
+    const std::int32_t status = LoadPatternFile(pattern, path);
     for (const char* item : {"SmoothFactorOverride", "Background Subtracted", "Peak Searched"})
-        pattern.SetText(item, "False");
+        pattern.item(item, Variant::Str(BStr("False")));
     if (status != 0) return;  // an unreadable pattern file is not reported
     frmPatternEditor editor(this);
     editor.SetPattern(&pattern);

@@ -14,6 +14,7 @@
 #include "app/core/helpers.h"
 #include "app/core/prompter.h"
 #include "app/core/run_log.h"
+#include "app/stubs/options_stub.h"
 #include "platform/qt/prompter.h"
 #include "platform/qt/qt_prompter.h"
 #include "platform/qt/qt_text.h"
@@ -81,6 +82,7 @@ void InstallQtServices() {
     if (unattended) trov::SetPrompter(std::make_shared<trov::UnattendedPrompter>(LogUnattended));
     else trov::SetPrompter(std::make_shared<trov::QtPrompter>());
     RouteCoreMessagesToPrompter();
+    InstallOptionsAsLiveOptions();
 
     SetEventPump([] { QCoreApplication::processEvents(); });
     SetDocumentOpener([](const std::string& document) {

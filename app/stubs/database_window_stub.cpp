@@ -7,23 +7,6 @@
 
 namespace trov::app {
 
-StandInArchive::StandInArchive() : handle_(Archive_New()) {}
-
-StandInArchive::~StandInArchive() { Archive_Destroy(&handle_); }
-
-int StandInArchive::OpenFile(const std::string& path, bool writable) {
-    int status = Archive_Open(handle_, path.c_str(), writable ? 1 : 0);
-    if (status == 0) {
-        fileName_ = path;
-        writable_ = writable;
-    }
-    return status;
-}
-
-int StandInArchive::count() const { return Archive_Count(handle_); }
-
-std::string StandInArchive::itemName(int index) const { return Archive_GetName(handle_, index).str(); }
-
 DBInfo::DBInfo(QWidget* parent) : QWidget(parent) {
     setObjectName("DBInfo");
     lstPatterns = new QListWidget(this);
@@ -32,7 +15,7 @@ DBInfo::DBInfo(QWidget* parent) : QWidget(parent) {
     layout->addWidget(lstPatterns);
 }
 
-void DBInfo::SetDB(std::shared_ptr<StandInArchive> database) {
+void DBInfo::SetDB(std::shared_ptr<DataArchive> database) {
     database_ = std::move(database);
     setWindowTitle(ToQString(database_->fileName()) + (database_->ReadOnly() ? " (read-only)" : ""));
     lstPatterns->clear();

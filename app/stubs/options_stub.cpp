@@ -1,5 +1,6 @@
 #include "app/stubs/options_stub.h"
 
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -10,7 +11,9 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <utility>
 
+#include "app/core/live_options.h"
 #include "app/core/regional_format.h"
 #include "app/core/settings.h"
 #include "platform/qt/prompter.h"
@@ -38,16 +41,19 @@ frmOptions::frmOptions(QWidget* parent) : QDialog(parent) {
     txtLambda = Named(new QLineEdit, "txtLambda", this);
     txtSmoothFactor = Named(new QLineEdit, "txtSmoothFactor", this);
     lblPeakThreshold = Named(new QLabel, "lblPeakThreshold", this);
-    auto* units = new QWidget(this);
-    optdSp = Named(new QRadioButton("d-spacings"), "optdSp", units);
-    opt2th = Named(new QRadioButton("2-theta"), "opt2th", units);
-    auto* clicks = new QWidget(this);
-    optMat = Named(new QRadioButton("Match Window"), "optMat", clicks);
-    optPat = Named(new QRadioButton("Pattern Editor"), "optPat", clicks);
+    optdSp = Named(new QRadioButton("d-spacings"), "optdSp", this);
+    opt2th = Named(new QRadioButton("2-theta"), "opt2th", this);
+    optMat = Named(new QRadioButton("Match Window"), "optMat", this);
+    optPat = Named(new QRadioButton("Pattern Editor"), "optPat", this);
     chkGrid = Named(new QCheckBox("Use Bold grid lines"), "chkGrid", this);
-    auto* speed = new QWidget(this);
-    optFast = Named(new QRadioButton("Faster, Poorer quality"), "optFast", speed);
-    optSlow = Named(new QRadioButton("Slower, Better quality"), "optSlow", speed);
+    optFast = Named(new QRadioButton("Faster, Poorer quality"), "optFast", this);
+    optSlow = Named(new QRadioButton("Slower, Better quality"), "optSlow", this);
+    // Each option button has one partner.
+    for (auto [a, b] : {std::pair{optdSp, opt2th}, std::pair{optMat, optPat}, std::pair{optFast, optSlow}}) {
+        auto* group = new QButtonGroup(this);
+        group->addButton(a);
+        group->addButton(b);
+    }
     chkIR = Named(new QCheckBox("Flip Vertical"), "chkIR", this);
     chkHoriz = Named(new QCheckBox("Flip Horizontal"), "chkHoriz", this);
     cbxBgSub = Named(new QCheckBox("Background subtraction"), "cbxBgSub", this);
@@ -58,6 +64,7 @@ frmOptions::frmOptions(QWidget* parent) : QDialog(parent) {
     lblknownDir = Named(new QLabel, "lblknownDir", this);
     NumFilesAuto = Named(new QLineEdit, "NumFilesAuto", this);
     chkRequireAdmin = Named(new QCheckBox("Only administrators may change the settings"), "chkRequireAdmin", this);
+    chkUseRawScale = Named(new QCheckBox("Use Raw data scale"), "chkUseRawScale", this);
 
     auto* form = new QFormLayout;
     form->addRow("Wavelength:", txtLambda);
@@ -70,6 +77,7 @@ frmOptions::frmOptions(QWidget* parent) : QDialog(parent) {
     form->addRow("Known phases:", lblknownDir);
     form->addRow("Number of files:", NumFilesAuto);
     form->addRow(chkRequireAdmin);
+    form->addRow(chkUseRawScale);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     connect(buttons, &QDialogButtonBox::accepted, this, [this] {
         bool failed = false;
@@ -102,6 +110,7 @@ void frmOptions::LoadSettings() {
     lblknownDir->setText(ToQString(s.ZTknownPhasesDir));
     NumFilesAuto->setText(QString::number(s.NumFilesAuto));
     chkRequireAdmin->setChecked(s.ZTrequireAdmin == 1);
+    chkUseRawScale->setChecked(s.UseUnscaledQuant != 0);
 }
 
 void frmOptions::ApplySettings(bool& failed) {
@@ -132,7 +141,27 @@ void frmOptions::ApplySettings(bool& failed) {
     s.ZTknownPhasesDir = FromQString(lblknownDir->text());
     if (files && *files >= -32768 && *files <= 32767) s.NumFilesAuto = static_cast<std::int16_t>(std::lround(*files));
     s.ZTrequireAdmin = chkRequireAdmin->isChecked() ? 1 : 0;
+    s.UseUnscaledQuant = chkUseRawScale->isChecked() ? 1 : 0;
     SavePreferences();
+}
+
+namespace {
+
+class DialogLiveOptions : public LiveOptions {
+public:
+    std::string WavelengthText() const override { return FromQString(frmOptionsInstance().txtLambda->text()); }
+    bool UseDspacings() const override { return frmOptionsInstance().optdSp->isChecked(); }
+    std::string SmoothFactorText() const override {
+        return FromQString(frmOptionsInstance().txtSmoothFactor->text());
+    }
+    std::int16_t UseRawScale() const override { return frmOptionsInstance().chkUseRawScale->isChecked() ? 1 : 0; }
+};
+
+}  // namespace
+
+void InstallOptionsAsLiveOptions() {
+    static DialogLiveOptions options;
+    SetLiveOptions(&options);
 }
 
 frmOptions& frmOptionsInstance() {

@@ -43,12 +43,17 @@ public:
     QLabel* lblknownDir;
     QLineEdit* NumFilesAuto;
     QCheckBox* chkRequireAdmin;
+    QCheckBox* chkUseRawScale;
 };
 
 // The program-wide instance: the first use loads it, hidden, filled from the settings.
 frmOptions& frmOptionsInstance();
 bool frmOptionsLoaded();
 void UnloadOptions();
+
+// Lets the core read the dialog's live controls (wavelength, d-spacings, smoothing factor, raw
+// scale); reading one loads the dialog, hidden, when it is not loaded.
+void InstallOptionsAsLiveOptions();
 
 // The options dialog of the database editions, shown modally.
 class dbOptions : public QDialog {

@@ -8,26 +8,11 @@
 
 namespace trov::app {
 
-StandInPattern::StandInPattern() : handle_(Pattern_New()) {}
-
-StandInPattern::~StandInPattern() { Pattern_Destroy(&handle_); }
-
-int StandInPattern::LoadFromFile(const std::string& path) {
-    Pattern_Clear(handle_);
+std::int32_t LoadPatternFile(Pattern& pattern, const std::string& path) {
+    pattern.Clear();
     auto ends = [&](const char* e) { return path.size() >= 4 && path.compare(path.size() - 4, 4, e) == 0; };
-    if (ends(".pat") || ends(".PAT")) return Pattern_LoadPAT(handle_, path.c_str());
+    if (ends(".pat") || ends(".PAT")) return Pattern_LoadPAT(pattern.mHandle(), path.c_str());
     return 0;
-}
-
-void StandInPattern::SetText(const std::string& item, const std::string& value) {
-    trov::Variant v = trov::Variant::Str(trov::BStr(value));
-    Pattern_SetItem(handle_, item.c_str(), &v);
-}
-
-std::string StandInPattern::Text(const std::string& item) const {
-    trov::Variant v;
-    Pattern_GetItem(&v, handle_, item.c_str());
-    return v.kind() == trov::VT_BSTR ? v.bstr().str() : std::string();
 }
 
 frmPatternEditor::frmPatternEditor(QWidget* parent) : QDialog(parent) {
@@ -42,10 +27,9 @@ frmPatternEditor::frmPatternEditor(QWidget* parent) : QDialog(parent) {
     layout->addWidget(buttons);
 }
 
-void frmPatternEditor::SetPatternSource(const std::string& source) { source_ = source; }
-
 void frmPatternEditor::UpdatePatternInformation() {
     QString text = "Pattern editing is not available in this version.\n" + ToQString(source_);
+    if (pattern_) text += "\n" + ToQString(pattern_->ChemicalName());
     if (readOnly_) text += " (read-only)";
     lblInfo->setText(text);
 }

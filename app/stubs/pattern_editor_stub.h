@@ -1,42 +1,28 @@
 #pragma once
-// Stand-ins for the pattern object and the pattern editor until they are built: a pattern
-// record behind the library's handle, loaded from a pattern file, and a modal window that
-// shows it read-only and answers through SavePattern as the editor does.
+// Stand-ins for the pattern editor and for loading a pattern file by its extension until they
+// are built: a modal window that shows a pattern read-only and answers through SavePattern as
+// the editor does, and a loader that reads pattern files (".pat").
 
 #include <QDialog>
 
 #include <string>
 
-#include "pattern/talvex.h"
+#include "app/core/pattern.h"
 
 class QLabel;
 
 namespace trov::app {
 
-class StandInPattern {
-public:
-    StandInPattern();
-    ~StandInPattern();
-    StandInPattern(const StandInPattern&) = delete;
-    StandInPattern& operator=(const StandInPattern&) = delete;
-
-    // Clears the pattern and reads the file with the reader of its extension; 0 for
-    // success; an extension that no reader here claims gives 0 and an empty pattern.
-    int LoadFromFile(const std::string& path);
-    void SetText(const std::string& item, const std::string& value);
-    std::string Text(const std::string& item) const;
-    PatternHandle handle() const { return handle_; }
-
-private:
-    PatternHandle handle_ = 0;
-};
+// Clears the pattern and reads the file when it is a pattern file; 0 for success, the
+// library's code otherwise; another extension gives 0 and an empty pattern.
+std::int32_t LoadPatternFile(Pattern& pattern, const std::string& path);
 
 class frmPatternEditor : public QDialog {
     Q_OBJECT
 public:
     explicit frmPatternEditor(QWidget* parent = nullptr);
-    void SetPattern(StandInPattern* pattern) { pattern_ = pattern; }
-    void SetPatternSource(const std::string& source);
+    void SetPattern(Pattern* pattern) { pattern_ = pattern; }
+    void SetPatternSource(const std::string& source) { source_ = source; }
     void ReadOnly(bool readOnly) { readOnly_ = readOnly; }
     void UpdatePatternInformation();
 
@@ -45,7 +31,7 @@ public:
     QLabel* lblInfo;
 
 private:
-    StandInPattern* pattern_ = nullptr;
+    Pattern* pattern_ = nullptr;
     std::string source_;
     bool readOnly_ = false;
 };
