@@ -18,8 +18,14 @@ function(trov_add_gtest name)
     TROV_PYTHON="${TROV_PYTHON}"
     TROV_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     TROV_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests/data")
+  # Discovered tests get their properties through a flat list: no value may hold a ";" and
+  # none may be empty, so each variable has a property of its own and labels come only when given.
+  set(props ENVIRONMENT "TROV_HOME=${CMAKE_CURRENT_BINARY_DIR}/trov_home_${name}"
+            ENVIRONMENT_MODIFICATION "QT_QPA_PLATFORM=set:offscreen")
+  if(T_LABELS)
+    list(PREPEND props LABELS "${T_LABELS}")
+  endif()
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 60
-    PROPERTIES LABELS "${T_LABELS}"
-               ENVIRONMENT "TROV_HOME=${CMAKE_CURRENT_BINARY_DIR}/trov_home_${name};QT_QPA_PLATFORM=offscreen")
+    PROPERTIES ${props})
 endfunction()

@@ -7,6 +7,7 @@ std::string gEditionName = "dTROV";
 std::string gAppTitle = "dTROV";
 std::int16_t gPatternLimit = 4000;
 std::string gDecimalSeparator = ".";
+std::string gAppVersion;
 }  // namespace
 
 const std::string& EditionName() { return gEditionName; }
@@ -19,6 +20,9 @@ void SetEdition(const std::string& editionName, const std::string& appTitle) {
 }
 
 void SetEditionPatternLimit(std::int16_t limit) { gPatternLimit = limit; }
+
+const std::string& AppVersion() { return gAppVersion; }
+void SetAppVersion(const std::string& version) { gAppVersion = version; }
 
 const std::string& SystemDecimalSeparator() { return gDecimalSeparator; }
 void SetSystemDecimalSeparator(const std::string& separator) { gDecimalSeparator = separator; }

@@ -18,6 +18,12 @@ std::int16_t EditionPatternLimit();
 void SetEdition(const std::string& editionName, const std::string& appTitle);
 void SetEditionPatternLimit(std::int16_t limit);
 
+// The program's version text ("1.0.0" in the delivered build), set by the edition set-up.
+const std::string& AppVersion();
+void SetAppVersion(const std::string& version);
+// The largest number of patterns that a run or a match-all may hold: the edition's limit.
+inline std::int16_t MaxPatterns() { return EditionPatternLimit(); }
+
 // The decimal separator of the system's number format ("." or ","), stored once at
 // start-up; the pattern loader and the number tests of saved profiles follow it.
 const std::string& SystemDecimalSeparator();

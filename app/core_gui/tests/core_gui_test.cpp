@@ -1,0 +1,296 @@
+#include <QApplication>
+#include <QClipboard>
+#include <QPushButton>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTextEdit>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "app/core/edition.h"
+#include "app/core/settings.h"
+#include "app/core_gui/file_dialogs.h"
+#include "app/core_gui/folder_selector.h"
+#include "app/core_gui/frm_log_file.h"
+#include "app/core_gui/grid_copy.h"
+#include "app/core_gui/import_helpers.h"
+#include "app/core_gui/registry.h"
+#include "platform/qt/scripted_prompter.h"
+
+using namespace trov;
+using namespace trov::app;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ReadFile(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+void WriteFile(const fs::path& file, const std::string& text) {
+    fs::create_directories(file.parent_path());
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out << text;
+}
+
+class CoreGuiTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir_.isValid());
+        const char* old = getenv("TROV_HOME");
+        oldHome_ = old ? old : "";
+        hadHome_ = old != nullptr;
+        setenv("TROV_HOME", dir_.path().toUtf8().constData(), 1);
+        prompter_ = std::make_shared<ScriptedPrompter>();
+        oldPrompter_ = SetPrompter(prompter_);
+        SetEdition("dTROV", "dTROV");
+    }
+    void TearDown() override {
+        SetPrompter(oldPrompter_);
+        if (hadHome_) setenv("TROV_HOME", oldHome_.c_str(), 1);
+        else unsetenv("TROV_HOME");
+    }
+    fs::path Dir() const { return fs::path(dir_.path().toStdString()); }
+
+    QTemporaryDir dir_;
+    std::shared_ptr<ScriptedPrompter> prompter_;
+    std::shared_ptr<Prompter> oldPrompter_;
+    std::string oldHome_;
+    bool hadHome_ = false;
+};
+
+FileDialogResult Chosen(std::vector<std::string> files) {
+    FileDialogResult r;
+    r.accepted = true;
+    r.files = std::move(files);
+    return r;
+}
+
+}  // namespace
+
+TEST(SplitFileSelection, FolderAndNamesBecomeFullPaths) {
+    EXPECT_EQ(SplitFileSelection("/data/a.raw"), std::vector<std::string>{"/data/a.raw"});
+    using namespace std::string_literals;
+    EXPECT_EQ(SplitFileSelection("/data\0a.raw\0b.raw"s), (std::vector<std::string>{"/data/a.raw", "/data/b.raw"}));
+    EXPECT_EQ(SplitFileSelection("/\0a.raw\0b.raw"s), (std::vector<std::string>{"/a.raw", "/b.raw"}));
+    EXPECT_EQ(SplitFileSelection("C:\\\0a.raw"s), (std::vector<std::string>{"C:\\a.raw"}));
+}
+
+TEST_F(CoreGuiTest, FileDialogsAskWithTheirSettingsAndAnswerAsCallersExpect) {
+    prompter_->QueueFile(Chosen({"/data/new.par"}));
+    EXPECT_EQ(ChooseNewArchiveFile(), std::optional<std::string>("/data/new.par"));
+    const FileDialogRequest& save = prompter_->asked()[0].file;
+    EXPECT_EQ(save.mode, FileDialogRequest::Mode::Save);
+    EXPECT_EQ(save.filter, "Archive Files (*.par)|*.par");
+    EXPECT_EQ(save.filterIndex, 1);
+    EXPECT_TRUE(save.overwritePrompt);
+    EXPECT_EQ(fs::path(save.initialName).filename(), "processed.par");
+    prompter_->QueueFile({});
+    EXPECT_EQ(ChooseNewArchiveFile(), std::nullopt);  // Cancel
+
+    prompter_->QueueFile(Chosen({"/d/a.raw", "/d/b.raw"}));
+    EXPECT_EQ(ChoosePatternFiles(""), (std::vector<std::string>{"/d/a.raw", "/d/b.raw"}));
+    const FileDialogRequest& open = prompter_->asked()[2].file;
+    EXPECT_TRUE(open.multiSelect);
+    EXPECT_EQ(open.filterIndex, 2);
+    EXPECT_EQ(open.filter.substr(0, 36), "All Files (*.*)|*.*|All Pattern File");
+    // A cancelled dialog gives its initial name as the one element.
+    prompter_->QueueFile({});
+    EXPECT_EQ(ChoosePatternFiles(""), std::vector<std::string>{""});
+
+    prompter_->QueueFile(Chosen({"/d/x.cif"}));
+    EXPECT_EQ(ChooseCifFiles("start.cif"), std::vector<std::string>{"/d/x.cif"});
+    EXPECT_EQ(prompter_->asked()[4].file.title, "Please select CIFs...");
+    EXPECT_EQ(prompter_->asked()[4].file.filter, "Crystallographic Information Files (*.cif)|*.cif;");
+}
+
+TEST_F(CoreGuiTest, FindFilesInTreeSearchesTheFolderBeforeItsSubfolders) {
+    WriteFile(Dir() / "top" / "a" / "x.txt", "");
+    WriteFile(Dir() / "top" / "b" / "run.ptrov", "");
+    WriteFile(Dir() / "top" / "c" / "other.PTROV", "");
+    EXPECT_EQ(FindFilesInTree((Dir() / "top").string(), "ptrov"), (Dir() / "top" / "b" / "run.ptrov").string());
+    EXPECT_EQ(FindFilesInTree((Dir() / "top").string(), "PTROV"), (Dir() / "top" / "c" / "other.PTROV").string());
+    EXPECT_EQ(FindFilesInTree((Dir() / "top").string(), "dat"), "");
+    WriteFile(Dir() / "top" / "here.ptrov", "");
+    EXPECT_EQ(FindFilesInTree((Dir() / "top").string(), "ptrov"), (Dir() / "top" / "here.ptrov").string());
+    // A folder that cannot be read is reported.
+    EXPECT_EQ(FindFilesInTree((Dir() / "missing").string(), "ptrov"), "");
+    EXPECT_EQ(prompter_->messages().size(), 1u);
+}
+
+TEST_F(CoreGuiTest, CountFileLinesCountsAnUnendedLastLine) {
+    struct Case { std::string text; int lines; };
+    const Case cases[] = {{"", 0}, {"a", 1}, {"a\n", 1}, {"a\r\nb", 2}, {"a\rb\r", 2}, {"\n\n", 2}};
+    for (const auto& c : cases) {
+        WriteFile(Dir() / "f.txt", c.text);
+        EXPECT_EQ(CountFileLines((Dir() / "f.txt").string()), c.lines) << c.text;
+    }
+    EXPECT_EQ(CountFileLines((Dir() / "none.txt").string()), -1);
+    WriteFile(Dir() / "big.txt", std::string(32767, '\n'));
+    EXPECT_EQ(CountFileLines((Dir() / "big.txt").string()), 32767);
+    WriteFile(Dir() / "big.txt", std::string(32768, '\n'));
+    EXPECT_EQ(CountFileLines((Dir() / "big.txt").string()), -1);
+}
+
+TEST_F(CoreGuiTest, CopyTextFileAsciiKeepsTabsLineEndsAndPlainCharacters) {
+    WriteFile(Dir() / "in.txt", std::string("Caf\xc3\xa9\t1\r\n\x01x\x7f\xe9y\n", 15));
+    ASSERT_TRUE(CopyTextFileAscii((Dir() / "in.txt").string(), (Dir() / "out.txt").string()));
+    EXPECT_EQ(ReadFile(Dir() / "out.txt"), "Caf\t1\r\nx\x7fy\n");
+    EXPECT_FALSE(CopyTextFileAscii((Dir() / "in.txt").string(), (Dir() / "no" / "out.txt").string()));
+}
+
+TEST(QuickSortTable, SortsRowsByOneColumnKeepingEachRowTogether) {
+    ResultTable t(3, std::vector<Variant>(6));
+    const double keys[] = {0, 5, 1, 4, 1, 3};  // row 0 stays outside the sorted range
+    for (int r = 0; r < 6; ++r) {
+        t[0][r] = Variant::Str(BStr("name" + std::to_string(r)));
+        t[1][r] = Variant::R8(keys[r]);
+        t[2][r] = Variant::I4(r);
+    }
+    QuickSortTable(t, 1, 2, 1, 5);
+    std::vector<double> sorted;
+    for (int r = 1; r < 6; ++r) {
+        sorted.push_back(t[1][r].r8());
+        EXPECT_EQ(t[0][r].bstr().str(), "name" + std::to_string(t[2][r].i4()));
+    }
+    EXPECT_EQ(sorted, (std::vector<double>{1, 1, 3, 4, 5}));
+    EXPECT_EQ(t[0][0].bstr().str(), "name0");
+}
+
+TEST(QuickSortTable, TextsSortByCharacterCodesAfterNumbers) {
+    ResultTable t(1);
+    for (const char* s : {"9", "10", "b", "B"}) t[0].push_back(Variant::Str(BStr(s)));
+    t[0].push_back(Variant::I2(7));
+    QuickSortTable(t, 0, 0, 0, 4);
+    EXPECT_EQ(t[0][0].i2(), 7);
+    EXPECT_EQ(t[0][1].bstr().str(), "10");
+    EXPECT_EQ(t[0][2].bstr().str(), "9");
+    EXPECT_EQ(t[0][3].bstr().str(), "B");
+    EXPECT_EQ(t[0][4].bstr().str(), "b");
+}
+
+TEST(GridText, TabsBetweenCellsSingleLineFeedsBetweenRowsAndMergedCellsEmpty) {
+    GridCells cells;
+    cells.text = [](int r, int c) { return c == 1 && r < 2 ? QString("same") : QString("r%1c%2").arg(r).arg(c); };
+    EXPECT_EQ(GridText(cells, 2, 1, 0, 0), "r0c0\tsame\nr1c0\tsame\nr2c0\tr2c1");
+    cells.mergeColumn = [](int c) { return c == 1; };
+    cells.rowHidden = [](int r) { return r == 1; };
+    EXPECT_EQ(GridText(cells, 0, 0, 2, 1), "r0c0\tsame\nr2c0\tr2c1");
+    cells.rowHidden = {};
+    EXPECT_EQ(GridText(cells, 0, 0, 1, 1), "r0c0\tsame\nr1c0\t");
+}
+
+TEST(CopyGridToClipboard, CopiesTheSelectedBlockOrTheWholeGrid) {
+    QStandardItemModel model(3, 3);
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c) model.setItem(r, c, new QStandardItem(QString("%1%2").arg(r).arg(c)));
+    QTableView view;
+    view.setModel(&model);
+    view.setColumnHidden(2, true);
+    CopyGridToClipboard(view, true);
+    EXPECT_EQ(QApplication::clipboard()->text(), "00\t01\n10\t11\n20\t21");
+    view.setCurrentIndex(model.index(2, 1));
+    view.selectionModel()->select(QItemSelection(model.index(1, 0), model.index(2, 1)), QItemSelectionModel::Select);
+    CopyGridToClipboard(view, false);
+    EXPECT_EQ(QApplication::clipboard()->text(), "10\t11\n20\t21");
+}
+
+TEST_F(CoreGuiTest, LogViewerShowsTheLogAndSavesACopyAsRichText) {
+    WriteFile(Dir() / "errorlog.txt", "12/01/2026 10:00:00 Error: step failed\r\n");
+    frmLogFile viewer;
+    EXPECT_EQ(viewer.windowTitle(), "Log File");
+    ASSERT_TRUE(viewer.LoadFile(QString::fromStdString((Dir() / "errorlog.txt").string())));
+    EXPECT_EQ(viewer.txtLogFile->toPlainText(), "12/01/2026 10:00:00 Error: step failed\n");
+
+    Prefs().lastExportPath = Dir().string();
+    prompter_->QueueFile(Chosen({(Dir() / "copy.txt").string()}));
+    viewer.mnuSave->trigger();
+    const FileDialogRequest& asked = prompter_->asked().back().file;
+    EXPECT_EQ(asked.initialName, "dTROV Logfile.txt");
+    EXPECT_EQ(asked.initialFolder, Dir().string());
+    EXPECT_EQ(asked.filter, "Text Files (*.txt)|*.txt");
+    EXPECT_TRUE(asked.overwritePrompt);
+    const std::string saved = ReadFile(Dir() / "copy.txt");
+    EXPECT_EQ(saved.rfind("{\\rtf1", 0), 0u);
+    EXPECT_NE(saved.find("Error: step failed"), std::string::npos);
+
+    // Cancel writes nothing and shows nothing.
+    prompter_->QueueFile({});
+    viewer.mnuSave_Click();
+    EXPECT_TRUE(prompter_->messages().empty());
+
+    // The pane keeps 70 twips across and 400 twips down from the window's size.
+    viewer.resize(600, 400);
+    viewer.show();
+    QCoreApplication::processEvents();
+    const QSize outer = viewer.frameGeometry().size();
+    EXPECT_EQ(viewer.txtLogFile->width(), outer.width() - 5);
+    EXPECT_EQ(viewer.txtLogFile->height(), outer.height() - 27);
+}
+
+TEST_F(CoreGuiTest, FolderSelectorReportsTheButtonAndTheFolder) {
+    fs::create_directories(Dir() / "data" / "sub");
+    struct Case { const char* button; bool cancel, none; };
+    for (const Case& c : {Case{"cmdOK", false, false}, Case{"cmdCancel", true, false}, Case{"cmdNone", false, true}}) {
+        FolderSelector selector;
+        EXPECT_EQ(selector.windowTitle(), "Select a folder location:");
+        selector.SetStartFolder(QString::fromStdString((Dir() / "data").string()));
+        QTimer::singleShot(0, &selector, [&] { selector.findChild<QPushButton*>(c.button)->click(); });
+        selector.exec();
+        EXPECT_EQ(selector.doneCancel, c.cancel) << c.button;
+        EXPECT_EQ(selector.doneNone, c.none) << c.button;
+        EXPECT_FALSE(selector.isVisible());
+        EXPECT_EQ(selector.dir->path().toStdString(), (Dir() / "data").string());
+    }
+}
+
+TEST_F(CoreGuiTest, NewFolderCreatesTheNamedFolderAndMovesIntoIt) {
+    FolderSelector selector;
+    selector.SetStartFolder(QString::fromStdString(Dir().string()));
+    prompter_->QueueInput(std::string("results"));
+    selector.cmdNewFolder->click();
+    EXPECT_TRUE(fs::is_directory(Dir() / "results"));
+    EXPECT_EQ(selector.dir->path().toStdString(), (Dir() / "results").string());
+    EXPECT_EQ(prompter_->asked().back().text, "Enter a name for the folder:");
+    // An empty answer, and a name that cannot be made, change nothing and say nothing.
+    prompter_->QueueInput(std::string(""));
+    selector.cmdNewFolder->click();
+    prompter_->QueueInput(std::string("../escape/deeper"));
+    selector.cmdNewFolder->click();
+    EXPECT_EQ(selector.dir->path().toStdString(), (Dir() / "results").string());
+    EXPECT_FALSE(fs::exists(Dir() / "escape"));
+    EXPECT_TRUE(prompter_->messages().empty());
+}
+
+TEST_F(CoreGuiTest, RegistryValuesComeFromTheStandInFile) {
+    WriteFile(RegistryFile(),
+              "; install folders\n"
+              "[HKEY_LOCAL_MACHINE\\SOFTWARE\\CCDC\\Mercury\\2.2]\n"
+              "\"InstallDir\"=\"/opt/mercury\"\n"
+              "\"Build\"=dword:0000002a\n"
+              "@=\"default text\"\n"
+              "\"Quoted\"=\"a \\\"b\\\" c\"\n"
+              "[HKEY_CURRENT_USER\\Software\\Viewer]\n"
+              "Path=/usr/bin/viewer\n");
+    auto text = [](const Variant& v) { return v.kind() == VT_BSTR ? v.bstr().str() : std::string("<not text>"); };
+    EXPECT_EQ(text(GetRegValue(HKEY_LOCAL_MACHINE, "SOFTWARE\\CCDC\\Mercury\\2.2", "InstallDir")), "/opt/mercury");
+    EXPECT_EQ(text(GetRegValue(HKEY_LOCAL_MACHINE, "software\\ccdc\\mercury\\2.2\\", "installdir")), "/opt/mercury");
+    Variant build = GetRegValue(HKEY_LOCAL_MACHINE, "SOFTWARE\\CCDC\\Mercury\\2.2", "Build");
+    ASSERT_EQ(build.kind(), VT_I4);
+    EXPECT_EQ(build.i4(), 42);
+    EXPECT_EQ(text(GetRegValue(HKEY_LOCAL_MACHINE, "SOFTWARE\\CCDC\\Mercury\\2.2", "")), "default text");
+    EXPECT_EQ(text(GetRegValue(HKEY_LOCAL_MACHINE, "SOFTWARE\\CCDC\\Mercury\\2.2", "Quoted")), "a \"b\" c");
+    EXPECT_EQ(text(GetRegValue(HKEY_CURRENT_USER, "Software\\Viewer", "Path")), "/usr/bin/viewer");
+    // Missing keys, values and roots give the empty text.
+    EXPECT_EQ(text(GetRegValue(HKEY_CURRENT_USER, "SOFTWARE\\CCDC\\Mercury\\2.2", "InstallDir")), "");
+    EXPECT_EQ(text(GetRegValue(HKEY_LOCAL_MACHINE, "SOFTWARE\\CCDC\\Mercury\\2.2", "Missing")), "");
+    EXPECT_EQ(text(GetRegValue(0x12345678, "Software\\Viewer", "Path")), "");
+}

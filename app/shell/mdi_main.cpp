@@ -1,0 +1,572 @@
+#include "app/shell/mdi_main.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QScreen>
+#include <QSystemTrayIcon>
+
+#include "app/core/accounts.h"
+#include "app/core/edition.h"
+#include "app/core/helpers.h"
+#include "app/core/sample_info.h"
+#include "app/core/settings.h"
+#include "app/core/user_paths.h"
+#include "app/shell/program_values.h"
+#include "app/shell/startup.h"
+#include "app/stubs/auto_db_stub.h"
+#include "app/stubs/database_window_stub.h"
+#include "app/stubs/options_stub.h"
+#include "app/stubs/pattern_editor_stub.h"
+#include "app/stubs/run_driver_stub.h"
+#include "app/stubs/welcome_stub.h"
+#include "platform/qt/prompter.h"
+#include "platform/qt/qt_text.h"
+
+namespace trov::app {
+
+namespace {
+
+QPointer<MDIMain> gMainWindow;
+
+// One row of the menu bar as designed: level 0 is a menu of the bar, deeper levels are
+// items and submenus; an item followed by deeper rows is a submenu.
+struct MenuRow {
+    int level;
+    QAction* MDIMain::*control;
+    std::vector<QAction*> MDIMain::*array;
+    const char* name;
+    const char* caption;
+    const char* shortcut;
+    bool hidden;
+    bool disabled;
+};
+
+const MenuRow kMenuRows[] = {
+    {0, &MDIMain::mnuFile_dtrov, nullptr, "mnuFile_dtrov", "&File", "", true, false},
+    {1, &MDIMain::mnuPDBcompare, nullptr, "mnuPDBcompare", "Run On PDBs...", "", true, false},
+    {1, &MDIMain::mnu_dTROV, nullptr, "mnu_dTROV", "Run On...", "", false, false},
+    {1, &MDIMain::mnuViewResults_dtrov, nullptr, "mnuViewResults_dtrov", "View Results...", "", false, false},
+    {1, &MDIMain::mnudtrovExit, nullptr, "mnudtrovExit", "Exit", "", false, false},
+    {0, &MDIMain::mnuFile, nullptr, "mnuFile", "&File", "", false, false},
+    {1, &MDIMain::mnuVCD, nullptr, "mnuVCD", "VCD Analysis...", "", true, false},
+    {1, &MDIMain::itmZenTROV, nullptr, "itmZenTROV", "Automatic Analysis", "", true, false},
+    {2, &MDIMain::itmZTrunFiles, nullptr, "itmZTrunFiles", "Single Dataset...", "", false, false},
+    {2, &MDIMain::mnuMultipleRunOn, nullptr, "mnuMultipleRunOn", "Multiple Dataset...", "", true, false},
+    {2, &MDIMain::mnuMTROVresultsOnly, nullptr, "mnuMTROVresultsOnly", "View Results...", "", true, false},
+    {2, &MDIMain::mnuOpenMTROVarchive, nullptr, "mnuOpenMTROVarchive", "Open mTROV archive...", "", true, false},
+    {2, &MDIMain::mnu_dTROV2, nullptr, "mnu_dTROV2", "dTROV testing...", "", true, false},
+    {2, &MDIMain::itmAuto, nullptr, "itmAuto", "Run On Defaults", "", false, false},
+    {2, &MDIMain::itmZTpreviousRun, nullptr, "itmZTpreviousRun", "View Results...", "", false, false},
+    {2, &MDIMain::div4, nullptr, "div4", "-", "", false, false},
+    {2, &MDIMain::mnuQrunOn, nullptr, "mnuQrunOn", "Quality Control...", "", false, false},
+    {2, &MDIMain::mnuUnlimited, nullptr, "mnuUnlimited", "Pre-screen data...", "", true, false},
+    {1, &MDIMain::itmManualInfo, nullptr, "itmManualInfo", "Manual Analysis", "", false, false},
+    {2, &MDIMain::itmNewDatabase, nullptr, "itmNewDatabase", "&New Database...", "Ctrl+N", false, false},
+    {2, &MDIMain::itmOpen, nullptr, "itmOpen", "&Open Database...", "Ctrl+O", false, false},
+    {2, &MDIMain::itmOpenDefault, nullptr, "itmOpenDefault", "Open &Default", "Ctrl+D", false, false},
+    {2, &MDIMain::itmClose, nullptr, "itmClose", "Close Database", "Ctrl+W", false, true},
+    {2, &MDIMain::itmSep9, nullptr, "itmSep9", "-", "", false, false},
+    {2, &MDIMain::itmImportPat, nullptr, "itmImportPat", "Import Patterns...", "", false, true},
+    {2, &MDIMain::mnUSaveRes, nullptr, "mnUSaveRes", "Save Results...", "Ctrl+S", false, true},
+    {2, &MDIMain::itmCompact, nullptr, "itmCompact", "Save Copy of Database...", "", false, true},
+    {2, &MDIMain::div67, nullptr, "div67", "-", "", false, false},
+    {2, &MDIMain::itmY, nullptr, "itmY", "Refresh", "", false, true},
+    {2, &MDIMain::itmRecentDB, nullptr, "itmRecentDB", "Recent Databases", "", false, false},
+    {3, nullptr, &MDIMain::itmRecent, "itmRecent", "<none>", "", false, false},
+    {1, &MDIMain::itmZTseparator, nullptr, "itmZTseparator", "-", "", true, false},
+    {1, &MDIMain::itmExit, nullptr, "itmExit", "E&xit", "Ctrl+Q", false, false},
+    {0, &MDIMain::mnuEdit, nullptr, "mnuEdit", "&Edit", "", false, false},
+    {1, &MDIMain::itmUndo, nullptr, "itmUndo", "&Undo", "Ctrl+Z", false, true},
+    {1, &MDIMain::itmSep2, nullptr, "itmSep2", "-", "", false, false},
+    {1, &MDIMain::itmCut, nullptr, "itmCut", "Cut", "Ctrl+X", false, true},
+    {1, &MDIMain::itmCopy, nullptr, "itmCopy", "&Copy", "Ctrl+C", false, true},
+    {1, &MDIMain::itmPaste, nullptr, "itmPaste", "Paste", "Ctrl+V", false, true},
+    {1, &MDIMain::itmSep5, nullptr, "itmSep5", "-", "", false, false},
+    {1, &MDIMain::itmOptions, nullptr, "itmOptions", "&Options...", "", false, false},
+    {0, &MDIMain::itmTools, nullptr, "itmTools", "&Tools", "", false, true},
+    {0, &MDIMain::itmGraph, nullptr, "itmGraph", "&Graph", "", false, true},
+    {0, &MDIMain::itmpattern, nullptr, "itmpattern", "&Pattern", "", false, true},
+    {1, &MDIMain::itmEdit, nullptr, "itmEdit", "Edit", "", false, true},
+    {1, &MDIMain::mnuMatch, nullptr, "mnuMatch", "Match", "", false, true},
+    {1, &MDIMain::itmsep6, nullptr, "itmsep6", "-", "", false, false},
+    {1, &MDIMain::itmExport, nullptr, "itmExport", "Export...", "", false, true},
+    {1, &MDIMain::mnuRemove, nullptr, "mnuRemove", "Remove", "", false, true},
+    {0, &MDIMain::mnuWindow, nullptr, "mnuWindow", "&Window", "", false, true},
+    {1, nullptr, &MDIMain::mnuWindowItems, "mnuWindowItems", "xxx", "", false, false},
+    {0, &MDIMain::mnuHelp, nullptr, "mnuHelp", "&Help", "", false, false},
+    {1, nullptr, &MDIMain::mnuQuickStart, "mnuQuickStart", "-", "", true, false},
+    {1, &MDIMain::itmManual, nullptr, "itmManual", "&View Program Manual", "", false, false},
+    {1, &MDIMain::mnuTutorial, nullptr, "mnuTutorial", "View Tutorial", "", false, false},
+    {1, &MDIMain::mnuVCDManual, nullptr, "mnuVCDManual", "View VCD Manual", "", true, false},
+    {1, &MDIMain::itmSep10, nullptr, "itmSep10", "-", "", false, false},
+    {1, &MDIMain::mnuAbout, nullptr, "mnuAbout", "&About TROV-1D", "", false, false},
+};
+
+std::string ResourcePath(const std::string& name) { return (ResourceFolder() / name).string(); }
+
+}  // namespace
+
+bool ScreenBelowMinimum(int widthPixels, int heightPixels) { return widthPixels < 1020 || heightPixels < 764; }
+
+std::string MainWindowCaption(const std::string& title, const std::string& version) {
+    if (title == "ZenTROV 2" || title == "ZenTROV 3") return title;
+    return title + " " + version;
+}
+
+MDIMain& MDIMain::Instance() {
+    if (!gMainWindow) {
+        gMainWindow = new MDIMain;
+        gMainWindow->Load();
+    }
+    return *gMainWindow;
+}
+
+bool MDIMain::IsLoaded() { return !gMainWindow.isNull(); }
+
+void MDIMain::Unload() {
+    if (!gMainWindow) return;
+    MDIMain* window = gMainWindow;
+    gMainWindow = nullptr;
+    window->RemoveTrayIcon();
+    window->hide();
+    window->deleteLater();
+}
+
+MDIMain::MDIMain() {
+    setObjectName("MDIMain");
+    setAttribute(Qt::WA_QuitOnClose, true);
+    mdiArea = new QMdiArea(this);
+    mdiArea->setObjectName("mdiArea");
+    setCentralWidget(mdiArea);
+    mdiArea->viewport()->installEventFilter(this);
+    setAcceptDrops(true);
+    resize(1000, 700);
+    BuildMenus();
+    ConnectCommands();
+}
+
+void MDIMain::BuildMenus() {
+    std::vector<QMenu*> open(5, nullptr);
+    const std::size_t rows = std::size(kMenuRows);
+    for (std::size_t i = 0; i < rows; ++i) {
+        const MenuRow& row = kMenuRows[i];
+        const bool hasChildren = i + 1 < rows && kMenuRows[i + 1].level > row.level;
+        QAction* action = nullptr;
+        if (row.level == 0 || hasChildren) {
+            QMenu* menu = row.level == 0 ? menuBar()->addMenu(row.caption) : open[row.level]->addMenu(row.caption);
+            menu->setObjectName(row.name);
+            subMenus_[row.name] = menu;
+            open[row.level + 1] = menu;
+            action = menu->menuAction();
+        } else {
+            action = new QAction(this);
+            SetCaption(action, row.caption);
+            open[row.level]->addAction(action);
+        }
+        action->setObjectName(row.name);
+        if (*row.shortcut) action->setShortcut(QKeySequence(row.shortcut));
+        action->setVisible(!row.hidden);
+        action->setEnabled(!row.disabled);
+        if (row.control) this->*row.control = action;
+        if (row.array) {
+            action->setProperty("index", 0);
+            (this->*row.array).push_back(action);
+        }
+    }
+}
+
+QMenu* MDIMain::SubMenu(const char* name) const {
+    auto it = subMenus_.find(name);
+    return it == subMenus_.end() ? nullptr : it->second;
+}
+
+void MDIMain::SetCaption(QAction* item, const QString& caption) {
+    item->setSeparator(caption == "-");
+    item->setText(caption);
+}
+
+QAction* MDIMain::LoadMenuElement(std::vector<QAction*>& array, std::size_t index) {
+    while (array.size() <= index) {
+        QAction* last = array.back();
+        auto* element = new QAction(this);
+        element->setObjectName(last->objectName());
+        element->setProperty("index", static_cast<int>(array.size()));
+        SetCaption(element, last->text());
+        // A new element comes right after the last one of its array.
+        for (QObject* owner : last->associatedObjects()) {
+            if (auto* menu = qobject_cast<QMenu*>(owner)) {
+                const QList<QAction*> actions = menu->actions();
+                const qsizetype at = actions.indexOf(last);
+                menu->insertAction(at + 1 < actions.size() ? actions[at + 1] : nullptr, element);
+            }
+        }
+        array.push_back(element);
+        ConnectElement(array, element);
+    }
+    array[index]->setVisible(true);
+    return array[index];
+}
+
+void MDIMain::ConnectElement(std::vector<QAction*>& array, QAction* element) {
+    const int index = element->property("index").toInt();
+    if (&array == &mnuWindowItems)
+        connect(element, &QAction::triggered, this, [this, index] { HitWindowMenu(index); });
+    else if (&array == &mnuQuickStart)
+        connect(element, &QAction::triggered, this, [this, index] { mnuQuickStart_Click(index); });
+}
+
+void MDIMain::ConnectCommands() {
+    connect(mnudtrovExit, &QAction::triggered, this, &MDIMain::itmExit_Click);
+    connect(itmExit, &QAction::triggered, this, &MDIMain::itmExit_Click);
+    connect(mnu_dTROV, &QAction::triggered, this, &MDIMain::mnu_dTROV_Click);
+    connect(mnuViewResults_dtrov, &QAction::triggered, this, &MDIMain::mnuViewResults_dtrov_Click);
+    connect(itmZTrunFiles, &QAction::triggered, this, &MDIMain::itmZTrunFiles_Click);
+    connect(mnuMultipleRunOn, &QAction::triggered, this, &MDIMain::mnuMultipleRunOn_Click);
+    connect(mnuMTROVresultsOnly, &QAction::triggered, this, &MDIMain::mnuMTROVresultsOnly_Click);
+    connect(mnuOpenMTROVarchive, &QAction::triggered, this, &MDIMain::mnuOpenMTROVarchive_Click);
+    connect(itmAuto, &QAction::triggered, this, &MDIMain::itmAuto_Click);
+    connect(itmZTpreviousRun, &QAction::triggered, this, &MDIMain::itmZTpreviousRun_Click);
+    connect(mnuQrunOn, &QAction::triggered, this, &MDIMain::mnuQrunOn_Click);
+    connect(itmOptions, &QAction::triggered, this, &MDIMain::itmOptions_Click);
+    connect(itmManual, &QAction::triggered, this, &MDIMain::itmManual_Click);
+    connect(mnuTutorial, &QAction::triggered, this, &MDIMain::mnuTutorial_Click);
+    connect(mnuVCDManual, &QAction::triggered, this, &MDIMain::mnuVCDmanual_Click);
+    ConnectElement(mnuWindowItems, mnuWindowItems[0]);
+    ConnectElement(mnuQuickStart, mnuQuickStart[0]);
+    connect(SubMenu("mnuWindow"), &QMenu::aboutToShow, this, [this] { WindowMenuUpdate(this); });
+}
+
+// ---- Loading
+
+void MDIMain::Load() {
+    try {
+        SetupBackground();
+        CreateWindowMenu(SubMenu("mnuWindow"), mnuWindowItems);
+        CreateRecentDBMenu();
+        setWindowTitle(ToQString(MainWindowCaption(AppTitle(), AppVersion())));
+        SetCaption(mnuAbout, "&About " + ToQString(AppTitle()));
+        for (std::string& folder : Program().LastAutoRunFolders) folder.clear();
+        Program().RerunAnalysis = false;
+        SavePreferences();
+        MDIMainValues().velk = false;
+        if (QScreen* screen = QGuiApplication::primaryScreen()) {
+            const QSize size = screen->size();
+            if (ScreenBelowMinimum(size.width(), size.height()))
+                MsgBox("Warning! Your screen is set to less than minimum recommended size of 1024x768 pixels.\r\n"
+                       "Some display features may not work correctly. ");
+        }
+        DispatchCommandLine(SplitCommandLine(CommandLineText(), 10), *this);
+    } catch (...) {
+        // A failure ends loading here; what was set before stays set.
+    }
+}
+
+void MDIMain::SetupBackground() {
+    // White behind the child windows; the edition's picture is drawn by the background object.
+    mdiArea->setBackground(QBrush(Qt::white));
+}
+
+// ---- Window menu and recent databases
+
+void MDIMain::CreateWindowMenu(QMenu* windowMenu, std::vector<QAction*>& items) {
+    static const char* const kCaptions[] = {"-", "Tile &Horizontally", "Tile &Vertically", "&Cascade",
+                                            "&Arrange Icons"};
+    if (!windowMenu || items.empty()) return;
+    SetCaption(items[0], "Window List");
+    for (std::size_t i = 1; i <= 5; ++i) SetCaption(LoadMenuElement(items, i), kCaptions[i - 1]);
+}
+
+void MDIMain::CreateRecentDBMenu() {
+    const std::vector<std::string> recent = RecentDatabases();
+    for (std::size_t i = 1; i <= recent.size(); ++i) {
+        if (recent[i - 1].empty()) continue;
+        QAction* element = i > 1 ? LoadMenuElement(itmRecent, i - 1) : itmRecent[0];
+        SetCaption(element, ToQString(recent[i - 1]));
+    }
+}
+
+void MDIMain::HitWindowMenu(int index) {
+    const QList<QMdiSubWindow*> windows = mdiArea->subWindowList();
+    const QRect area = mdiArea->viewport()->rect();
+    auto tile = [&](bool rows) {
+        QList<QMdiSubWindow*> shown;
+        for (QMdiSubWindow* w : windows)
+            if (!w->isMinimized() && w->isVisible()) shown << w;
+        if (shown.isEmpty()) return;
+        const int n = static_cast<int>(shown.size());
+        for (int i = 0; i < n; ++i) {
+            shown[i]->showNormal();
+            if (rows)
+                shown[i]->setGeometry(0, area.height() * i / n, area.width(), area.height() / n);
+            else
+                shown[i]->setGeometry(area.width() * i / n, 0, area.width() / n, area.height());
+        }
+    };
+    switch (index) {
+    case 2: tile(true); break;
+    case 3: tile(false); break;
+    case 4: {
+        // "&Cascade" lines up the icons of minimised windows along the bottom.
+        int x = 0;
+        for (QMdiSubWindow* w : windows)
+            if (w->isMinimized()) {
+                w->move(x, area.height() - w->height());
+                x += w->width();
+            }
+        break;
+    }
+    case 5: mdiArea->cascadeSubWindows(); break;
+    default: break;
+    }
+}
+
+void MDIMain::WindowMenuUpdate(QWidget* window) {
+    for (QAction* item : mnuWindowItems) item->setEnabled(window != this);
+}
+
+void MDIMain::ShowChild(QWidget* window) {
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    QMdiSubWindow* sub = mdiArea->addSubWindow(window);
+    sub->show();
+    if (!isVisible()) show();
+}
+
+// ---- Commands
+
+void MDIMain::itmExit_Click() {
+    hide();
+    if (autoDB_) autoDB_->close();
+    autoDB_ = nullptr;
+    MDIMainValues().ZT_SelectedZenTROV.clear();
+    EndProgram();
+}
+
+void MDIMain::mnuQquit_Click() { itmExit_Click(); }
+
+void MDIMain::itmOptions_Click() {
+    if (EditionName() == "dTROV") {
+        dbOptions dialog(this);
+        dialog.exec();
+        return;
+    }
+    if (EditionName() == "mTROV") return;  // its options dialog comes with the multi-pattern edition
+    frmOptions& options = frmOptionsInstance();
+    if (Prefs().ZTrequireAdmin != 1 || !itmZenTROV->isVisible()) {
+        options.chkRequireAdmin->setEnabled(false);
+    } else if (IsAdministrator()) {
+        options.chkRequireAdmin->setEnabled(true);
+    } else {
+        MsgBox("Sorry, only Administrator-level users can modify program settings.");
+        return;
+    }
+    options.setParent(this, Qt::Dialog);
+    options.exec();
+}
+
+void MDIMain::itmManual_Click() { OpenDocument(Prefs().HelpPath); }
+void MDIMain::mnuTutorial_Click() { OpenDocument(ResourcePath("Tutorial.pdf")); }
+void MDIMain::mnuVCDmanual_Click() { OpenDocument(ResourcePath("VCD.pdf")); }
+void MDIMain::mnuQuickStart_Click(int index) { OpenDocument(ResourcePath("QG" + std::to_string(index + 1) + ".pdf")); }
+
+// Every run command sets the mode, marks the run as started from a command and reloads the
+// settings and the sample-information format in its own order.
+void MDIMain::PrepareRun(const char* mode, bool settingsFirst) {
+    MDIMainValues().mode = mode;
+    MDIMainValues().ZT_SelectedZenTROV = "TRUE";
+    if (settingsFirst) {
+        app::LoadPreferences();
+        app::ReadSampleInfoFormat();
+    } else {
+        app::ReadSampleInfoFormat();
+        app::LoadPreferences();
+    }
+}
+
+void MDIMain::itmAuto_Click() {
+    PrepareRun("Auto", true);
+    if (!autoDB_) {
+        autoDB_ = new AutoDB;
+        ShowChild(autoDB_);
+    }
+    autoDB_->show();
+}
+
+void MDIMain::itmZTpreviousRun_Click() {
+    try {
+        PrepareRun("Auto_Display", false);
+        app::ShowNewAutoDB();
+    } catch (...) {
+    }
+}
+
+void MDIMain::itmZTrunFiles_Click() {
+    try {
+        PrepareRun("Auto_Files", false);
+        app::ShowNewAutoDB();
+    } catch (...) {
+    }
+}
+
+void MDIMain::mnu_dTROV_Click() {
+    try {
+        PrepareRun("Auto_FilesDB", false);
+        app::ShowNewAutoDB();
+    } catch (...) {
+    }
+}
+
+void MDIMain::mnuViewResults_dtrov_Click() { itmZTpreviousRun_Click(); }
+
+void MDIMain::mnuMTROVresultsOnly_Click() {
+    PrepareRun("ViewResults", true);
+    std::string kind;
+    multiDB::ZTrunMultipleData(kind);
+}
+
+void MDIMain::mnuMultipleRunOn_Click() {
+    PrepareRun("Auto_Files", true);
+    std::string kind;
+    multiDB::ZTrunMultipleData(kind);
+}
+
+void MDIMain::mnuOpenMTROVarchive_Click() {
+    PrepareRun("ViewArchive", true);
+    std::string kind;
+    multiDB::ZTrunMultipleData(kind);
+}
+
+void MDIMain::mnuQrunOn_Click() {
+    try {
+        PrepareRun("Auto_qTROV", false);
+        std::string kind;
+        multiDB::ZTrunMultipleData(kind);
+    } catch (...) {
+    }
+}
+
+void MDIMain::ClientAreaMouseUp() {
+    if (EditionName() != "mTROV" || MDIMainValues().started) {
+        if (AppTitle() == "dTROV") ShowWelcomeWindow("dbWelcome");
+        else if (AppTitle() == "ZenTROV") itmZTrunFiles_Click();
+    } else {
+        ShowWelcomeWindow("multiWelcome");
+    }
+}
+
+// ---- What the command line asks of the windows
+
+void MDIMain::ShowMainWindow() { show(); }
+
+void MDIMain::HideMainWindowToTray() {
+    hide();
+    setWindowState(Qt::WindowMinimized);
+    if (!trayIcon_) {
+        trayIcon_ = new QSystemTrayIcon(windowIcon(), this);
+        trayIcon_->setObjectName("TrayIcon");
+        trayIcon_->setToolTip("ZenTROV 3 - running in background");
+        connect(trayIcon_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+            if (reason != QSystemTrayIcon::DoubleClick) return;
+            setWindowState(Qt::WindowMaximized);
+            RemoveTrayIcon();
+            show();
+        });
+    }
+    trayIcon_->show();
+}
+
+void MDIMain::RemoveTrayIcon() {
+    if (!trayIcon_) return;
+    trayIcon_->hide();
+    trayIcon_->deleteLater();
+    trayIcon_ = nullptr;
+}
+
+void MDIMain::LoadPreferences() { app::LoadPreferences(); }
+void MDIMain::ReadSampleInfoFormat() { app::ReadSampleInfoFormat(); }
+void MDIMain::RunMultipleData(std::string& kind) { multiDB::ZTrunMultipleData(kind); }
+void MDIMain::ShowNewAutoDB() { app::ShowNewAutoDB(); }
+
+int MDIMain::OpenPatternDB(const std::string& path, bool& readOnly) {
+    auto database = std::make_shared<DataArchive>();
+    int status = database->OpenFile(path, !readOnly);
+    if (!readOnly && status != 0) {
+        readOnly = true;
+        database = std::make_shared<DataArchive>();
+        status = database->OpenFile(path, false);
+    }
+    if (status == 0) {
+        auto* window = new DBInfo;
+        window->SetDB(database);
+        ShowChild(window);
+    }
+    return status;
+}
+
+void MDIMain::EditPatternFileReadOnly(const std::string& path) {
+    Pattern pattern;
+    const std::int32_t status = LoadPatternFile(pattern, path);
+    for (const char* item : {"SmoothFactorOverride", "Background Subtracted", "Peak Searched"})
+        pattern.item(item, Variant::Str(BStr("False")));
+    if (status != 0) return;  // an unreadable pattern file is not reported
+    frmPatternEditor editor(this);
+    editor.SetPattern(&pattern);
+    editor.SetPatternSource(path);
+    editor.ReadOnly(true);
+    editor.UpdatePatternInformation();
+    editor.exec();
+    if (editor.SavePattern) MsgBox("Sorry, " + path + " was opened read-only. Your changes cannot be saved.");
+}
+
+void MDIMain::SetAutomaticRunFolders(const std::string& dataFolder, const std::string& outputFolder,
+                                     const std::optional<std::string>& fileCount, const std::string& knownPhases) {
+    frmOptions& options = frmOptionsInstance();
+    options.lblDataDir->setText(ToQString(dataFolder));
+    options.lblOutputDir->setText(ToQString(outputFolder));
+    if (fileCount) options.NumFilesAuto->setText(ToQString(*fileCount));
+    options.lblknownDir->setText(ToQString(knownPhases));
+    bool failed = false;
+    options.ApplySettings(failed);  // a refused value is not looked at here
+}
+
+void MDIMain::ImportSubmission() {
+    // The submission import belongs to the customer edition that reads submissions; this
+    // build leaves the submitted files where they are.
+}
+
+// ---- Events
+
+void MDIMain::closeEvent(QCloseEvent* event) {
+    EndProgram();
+    RemoveTrayIcon();
+    event->accept();
+}
+
+void MDIMain::dragEnterEvent(QDragEnterEvent* event) { event->acceptProposedAction(); }
+void MDIMain::dragMoveEvent(QDragMoveEvent* event) { event->acceptProposedAction(); }
+
+void MDIMain::dropEvent(QDropEvent* event) {
+    event->acceptProposedAction();
+    RefuseDrop();
+}
+
+void MDIMain::RefuseDrop() {
+    QApplication::beep();
+    MsgBox("Sorry, drag and drop operations are not currently supported.");
+}
+
+bool MDIMain::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == mdiArea->viewport() && event->type() == QEvent::MouseButtonRelease) ClientAreaMouseUp();
+    return QMainWindow::eventFilter(watched, event);
+}
+
+}  // namespace trov::app

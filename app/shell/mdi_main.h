@@ -1,0 +1,179 @@
+#pragma once
+// MDIMain, the main program's multiple-document main window. Database and results windows
+// open inside it; its loading reads the command line. It is one program-wide instance,
+// created and loaded on first use, and its public commands are called from every window's
+// menus. Its public values are MDIMainValues() (program_values.h).
+
+#include <QMainWindow>
+#include <QPointer>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "app/shell/command_line.h"
+
+class QMdiArea;
+class QMenu;
+class QSystemTrayIcon;
+
+namespace trov::app {
+
+class AutoDB;
+
+class MDIMain : public QMainWindow, public CommandLineHost {
+    Q_OBJECT
+public:
+    // The program-wide instance; the first access creates it and runs its loading.
+    static MDIMain& Instance();
+    static bool IsLoaded();
+    // Closes and releases the instance; the next access loads a new one.
+    static void Unload();
+
+    QMdiArea* mdiArea;
+
+    // Menu controls, named as the menus are designed; a submenu's control is its menu action.
+    QAction* mnuFile_dtrov{};
+    QAction* mnuPDBcompare{};
+    QAction* mnu_dTROV{};
+    QAction* mnuViewResults_dtrov{};
+    QAction* mnudtrovExit{};
+    QAction* mnuFile{};
+    QAction* mnuVCD{};
+    QAction* itmZenTROV{};
+    QAction* itmZTrunFiles{};
+    QAction* mnuMultipleRunOn{};
+    QAction* mnuMTROVresultsOnly{};
+    QAction* mnuOpenMTROVarchive{};
+    QAction* mnu_dTROV2{};
+    QAction* itmAuto{};
+    QAction* itmZTpreviousRun{};
+    QAction* div4{};
+    QAction* mnuQrunOn{};
+    QAction* mnuUnlimited{};
+    QAction* itmManualInfo{};
+    QAction* itmNewDatabase{};
+    QAction* itmOpen{};
+    QAction* itmOpenDefault{};
+    QAction* itmClose{};
+    QAction* itmSep9{};
+    QAction* itmImportPat{};
+    QAction* mnUSaveRes{};
+    QAction* itmCompact{};
+    QAction* div67{};
+    QAction* itmY{};
+    QAction* itmRecentDB{};
+    std::vector<QAction*> itmRecent;
+    QAction* itmZTseparator{};
+    QAction* itmExit{};
+    QAction* mnuEdit{};
+    QAction* itmUndo{};
+    QAction* itmSep2{};
+    QAction* itmCut{};
+    QAction* itmCopy{};
+    QAction* itmPaste{};
+    QAction* itmSep5{};
+    QAction* itmOptions{};
+    QAction* itmTools{};
+    QAction* itmGraph{};
+    QAction* itmpattern{};
+    QAction* itmEdit{};
+    QAction* mnuMatch{};
+    QAction* itmsep6{};
+    QAction* itmExport{};
+    QAction* mnuRemove{};
+    QAction* mnuWindow{};
+    std::vector<QAction*> mnuWindowItems;
+    QAction* mnuHelp{};
+    std::vector<QAction*> mnuQuickStart;
+    QAction* itmManual{};
+    QAction* mnuTutorial{};
+    QAction* mnuVCDManual{};
+    QAction* itmSep10{};
+    QAction* mnuAbout{};
+
+    // The menu that a submenu control opens (by control name).
+    QMenu* SubMenu(const char* name) const;
+    // Element index of a menu control array, created when missing (and shown).
+    QAction* LoadMenuElement(std::vector<QAction*>& array, std::size_t index);
+    // A menu caption; "-" makes the item a separator line.
+    static void SetCaption(QAction* item, const QString& caption);
+
+    // Shows a window inside the main window (and the main window with it).
+    void ShowChild(QWidget* window);
+
+    // Window menu and recent databases.
+    void CreateWindowMenu(QMenu* windowMenu, std::vector<QAction*>& items);
+    void CreateRecentDBMenu();
+    void HitWindowMenu(int index);
+    void WindowMenuUpdate(QWidget* window);
+
+    // Commands called from every window's menus.
+    void itmExit_Click();
+    void mnuQquit_Click();
+    void itmOptions_Click();
+    void itmManual_Click();
+    void mnuTutorial_Click();
+    void mnuVCDmanual_Click();
+    void mnuQuickStart_Click(int index);
+    // Run-mode commands.
+    void itmAuto_Click();
+    void itmZTpreviousRun_Click();
+    void itmZTrunFiles_Click();
+    void mnu_dTROV_Click();
+    void mnuViewResults_dtrov_Click();
+    void mnuMTROVresultsOnly_Click();
+    void mnuMultipleRunOn_Click();
+    void mnuOpenMTROVarchive_Click();
+    void mnuQrunOn_Click();
+
+    // Mouse-up on the empty client area: the edition's welcome window again.
+    void ClientAreaMouseUp();
+    // Whatever is dropped on the main window is refused.
+    void RefuseDrop();
+
+    // The tray icon of the background run; null when none is shown.
+    QSystemTrayIcon* trayIcon() const { return trayIcon_; }
+
+    // What the command line needs of the windows.
+    void ShowMainWindow() override;
+    void HideMainWindowToTray() override;
+    void LoadPreferences() override;
+    void ReadSampleInfoFormat() override;
+    void RunMultipleData(std::string& kind) override;
+    void ShowNewAutoDB() override;
+    int OpenPatternDB(const std::string& path, bool& readOnly) override;
+    void EditPatternFileReadOnly(const std::string& path) override;
+    void SetAutomaticRunFolders(const std::string& dataFolder, const std::string& outputFolder,
+                                const std::optional<std::string>& fileCount, const std::string& knownPhases) override;
+    void ImportSubmission() override;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    MDIMain();
+    void Load();
+    void BuildMenus();
+    void ConnectCommands();
+    void ConnectElement(std::vector<QAction*>& array, QAction* element);
+    void SetupBackground();
+    void RemoveTrayIcon();
+    void PrepareRun(const char* mode, bool settingsFirst);
+
+    std::map<std::string, QMenu*> subMenus_;
+    QSystemTrayIcon* trayIcon_ = nullptr;
+    QPointer<AutoDB> autoDB_;  // the program-wide automatic-run window
+};
+
+// Whether a screen of that size in pixels is below the recommended minimum.
+bool ScreenBelowMinimum(int widthPixels, int heightPixels);
+
+// The main window's caption for an application title and version.
+std::string MainWindowCaption(const std::string& title, const std::string& version);
+
+}  // namespace trov::app

@@ -1,0 +1,69 @@
+#pragma once
+// The program-wide values of the main program's shell: those that start-up owns and the
+// public values of the main window through which the windows hand each other a run.
+// The edition's name, title, version and pattern limit live in app/core/edition.h.
+
+#include <array>
+#include <filesystem>
+#include <string>
+
+namespace trov::app {
+
+struct ProgramValues {
+    // When false, start-up shows neither the splash, nor the main window, nor a welcome window.
+    bool ShowMainWindow = true;
+    // When true, start-up shows the edition's welcome window after the main window.
+    bool ShowWelcome = false;
+    // The quiet database run of the command line is under way.
+    bool QuietRun = false;
+    // The run control file named on the command line.
+    std::string RunControlFilePath;
+    // The next automatic or multi-dataset run repeats the analysis of the previous one.
+    bool RerunAnalysis = false;
+    // Known-phase database, data folder, output folder and two further folders of the last
+    // automatic run, kept for a relaunch.
+    std::array<std::string, 5> LastAutoRunFolders;
+    // Credits, support contact and subtitle of the edition for the About window.
+    std::string AboutDescription;
+    std::string AboutDisclaimer;
+    std::string AboutSubtitle;
+};
+
+ProgramValues& Program();
+
+// Public values of the main window (MDIMain): the run mode and the data of a run.
+struct MainWindowValues {
+    std::string mode;                 // "Man", "Auto", "Auto_Files", ... ; empty until set
+    std::string ZT_SelectedZenTROV;   // "TRUE" while a run started from a command is under way
+    std::string ZT_DataSource;        // "MATRIX", "DATABASE" or a path
+    std::string ZT_DataType;          // "NUMERIC" or a pattern type
+    std::string ZT_Report_StartTime;
+    std::string ZT_Report_EndTime;
+    std::string ZT_Report_UserMachine;
+    std::string fileloc_frames;       // the data file of the quiet database run
+    std::string fileloc_trov;         // the output folder of that run
+    bool velk = false;
+    int velk_superuser = 0;
+    int velk_mode = 0;
+    std::string velk_path;
+    bool started = false;             // the multi-pattern welcome window has started something
+    bool loadPatEditor = false;       // the database window's edit command opens the editor
+};
+
+MainWindowValues& MDIMainValues();
+
+// The program's command line as one text (arguments joined by blanks, those holding blanks
+// in double quotes), as the main window's loading reads it.
+const std::string& CommandLineText();
+void SetCommandLineText(std::string text);
+std::string CommandLineFromArguments(int argc, const char* const* argv);
+
+// The folder the program was started in; relative paths of the command line are taken from
+// there, since start-up changes the current folder to the per-user folder.
+const std::filesystem::path& StartFolder();
+void SetStartFolder(std::filesystem::path folder);
+
+// Back to the values of a fresh process (tests).
+void ResetProgramValues();
+
+}  // namespace trov::app

@@ -1,0 +1,196 @@
+#include "app/shell/startup.h"
+
+#include <QApplication>
+#include <QLocale>
+#include <QWidget>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <system_error>
+
+#include "app/core/edition.h"
+#include "app/core/helpers.h"
+#include "app/core/settings.h"
+#include "app/core/user_paths.h"
+#include "app/shell/edition_setup.h"
+#include "app/shell/file_types.h"
+#include "app/shell/frm_db_splash.h"
+#include "app/shell/mdi_main.h"
+#include "app/shell/program_values.h"
+#include "app/stubs/options_stub.h"
+#include "app/stubs/welcome_stub.h"
+#include "pattern/talvex.h"
+#include "platform/qt/prompter.h"
+#include "platform/qt/qt_text.h"
+
+namespace trov::app {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool gEnded = false;
+bool gEnding = false;
+int gLockFile = -1;
+
+// The error number a start-up failure is reported with: the system's code when there is one,
+// else the code of an invalid call.
+int ErrorNumber(const std::exception& e) {
+    if (auto* system = dynamic_cast<const std::system_error*>(&e)) return system->code().value();
+    return 5;
+}
+
+void StartupFailed(int number, const std::string& description) {
+    MsgBox("Sorry, an error of type " + std::to_string(number) + " occurred.\r\n" + description +
+               "\r\nUnable to start the application.",
+           MsgStyle::Critical, AppTitle());
+    EndProgram();
+}
+
+}  // namespace
+
+std::string LocaleDecimalSeparator(const QLocale& locale) {
+    return FromQString(locale.toString(1.0, 'f', 2).mid(1, 1));
+}
+
+void CheckDecimalSeparator(const QLocale& locale) {
+    try {
+        const std::string separator = LocaleDecimalSeparator(locale);
+        SetSystemDecimalSeparator(separator);
+        if (separator == Prefs().DecimalSeparator) return;
+        // The numbers in the file were written with the other separator: start again from
+        // the defaults, saved under the separator of this locale.
+        ResetPreferences(true);
+        Prefs().DecimalSeparator = separator;
+        bool failed = false;
+        frmOptionsInstance().ApplySettings(failed);
+    } catch (...) {
+    }
+}
+
+void ResetResultWindowSettings() {
+    for (const char* name : {"zentrovoglp.cfg", "zentrovoglpt.cfg", "zentrovoglt.cfg"}) {
+        std::error_code ec;
+        const fs::path file = UserFolder() / name;
+        auto status = fs::status(file, ec);
+        if (ec || !fs::exists(status)) continue;
+        // Deleted without force: a read-only file stays.
+        if ((status.permissions() & fs::perms::owner_write) == fs::perms::none) continue;
+        fs::remove(file, ec);
+    }
+}
+
+void DeleteTempFiles() {
+    std::error_code ec;
+    const fs::path temp = fs::temp_directory_path(ec);
+    if (ec) return;
+    for (fs::directory_iterator it(temp, ec), end; !ec && it != end; it.increment(ec)) {
+        std::error_code e;
+        if (!it->is_directory(e) || it->is_symlink(e)) continue;
+        if (!LikeMatch(it->path().filename().string(), "ptrov_*.tmp")) continue;
+        fs::remove_all(it->path(), e);
+    }
+}
+
+std::string WelcomeWindowFor(const std::string& title) {
+    if (title == "ZenTROV 2" || title == "ZenTROV 3") return "multiWelcome";
+    if (title == "macroTROV" || title == "dTROV") return "dbWelcome";
+    return {};
+}
+
+bool AnotherInstanceRunning() {
+    if (gLockFile >= 0) return false;
+    std::error_code ec;
+    fs::create_directories(UserFolder(), ec);
+    const fs::path file = UserFolder() / "trov.lock";
+    int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0) return false;  // without a lock file nothing can be told: run
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const bool held = errno == EWOULDBLOCK;
+        ::close(fd);
+        return held;
+    }
+    // The holder's process id, for whoever looks.
+    const std::string pid = std::to_string(::getpid()) + "\n";
+    if (::ftruncate(fd, 0) == 0 && ::write(fd, pid.data(), pid.size()) < 0) {
+        // the lock is what counts, not its content
+    }
+    gLockFile = fd;
+    return false;
+}
+
+void ReleaseInstanceLock() {
+    if (gLockFile < 0) return;
+    ::close(gLockFile);
+    gLockFile = -1;
+}
+
+void EndProgram() {
+    if (gEnding) return;
+    gEnding = true;
+    try {
+        // Files are opened and closed within each operation; what is left is the windows.
+        for (QWidget* window : QApplication::topLevelWidgets()) window->close();
+        frmDBsplash::Unload();
+        UnloadOptions();
+        MDIMain::Unload();
+    } catch (...) {
+    }
+    gEnded = true;
+    gEnding = false;
+    QCoreApplication::quit();
+}
+
+bool ProgramEnded() { return gEnded; }
+void ResetProgramEnded() { gEnded = false; }
+
+void Main() {
+    try {
+        Program().ShowMainWindow = true;
+        Program().ShowWelcome = false;
+        Program().RunControlFilePath.clear();
+        // Numbers are read and written in the user's regional format from the first setting on.
+        SetSystemDecimalSeparator(LocaleDecimalSeparator(QLocale::system()));
+
+        // The per-user folder stands for the program folder: settings and the result
+        // windows' files live there, and it is the current folder.
+        fs::create_directories(UserFolder());
+        fs::current_path(UserFolder());
+
+        LoadPreferences();
+        PatternMatchLoad();
+        RegisterFileTypes();
+        CheckDecimalSeparator(QLocale::system());
+        ResetResultWindowSettings();
+        Program().QuietRun = false;
+
+        if (AnotherInstanceRunning()) {
+            MsgBox("Sorry, another instance of " + AppTitle() +
+                       " is running.\r\nOnly one copy of the program can be run at a time.",
+                   MsgStyle::OKOnly, AppTitle());
+            EndProgram();
+            return;
+        }
+
+        SetupEdition();
+        SavePreferences();
+        DeleteTempFiles();
+        if (!Program().ShowMainWindow) return;
+
+        frmDBsplash::ShowModal();
+        MDIMain::Instance().show();
+        if (Program().ShowWelcome) {
+            const std::string welcome = WelcomeWindowFor(AppTitle());
+            if (!welcome.empty()) ShowWelcomeWindow(welcome.c_str());
+        }
+    } catch (const std::exception& e) {
+        StartupFailed(ErrorNumber(e), e.what());
+    } catch (...) {
+        StartupFailed(5, "Unexpected failure");
+    }
+}
+
+}  // namespace trov::app

@@ -1,0 +1,130 @@
+#pragma once
+// Shared set-up of the shell's tests: private folders for $TROV_HOME, the user's data folder
+// and the temporary folder, the delivered edition, "." as separator, a scripted prompter
+// that also answers the core's questions, and a clean main window and start-up state.
+
+#include <QApplication>
+#include <QCoreApplication>
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "app/core/edition.h"
+#include "app/core/run_log.h"
+#include "app/core/settings.h"
+#include "app/shell/frm_db_splash.h"
+#include "app/shell/mdi_main.h"
+#include "app/shell/program_values.h"
+#include "app/shell/qt_services.h"
+#include "app/shell/startup.h"
+#include "app/stubs/options_stub.h"
+#include "app/stubs/run_driver_stub.h"
+#include "platform/qt/scripted_prompter.h"
+
+namespace trov::app::test {
+
+class TempFolder {
+public:
+    // In memory where the system offers it: the settings store rewrites its file once per key.
+    TempFolder() {
+        std::error_code ec;
+        std::filesystem::path base = "/dev/shm";
+        if (!std::filesystem::is_directory(base, ec) || access(base.c_str(), W_OK) != 0)
+            base = std::filesystem::temp_directory_path();
+        std::string pattern = (base / "trov_shell_XXXXXX").string();
+        if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp");
+        path_ = pattern;
+    }
+    ~TempFolder() {
+        std::error_code ec;
+        std::filesystem::remove_all(path_, ec);
+    }
+    const std::filesystem::path& path() const { return path_; }
+    std::string str() const { return path_.string(); }
+
+private:
+    std::filesystem::path path_;
+};
+
+inline std::string ReadFile(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+inline void WriteFile(const std::filesystem::path& file, const std::string& text) {
+    std::filesystem::create_directories(file.parent_path());
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out << text;
+}
+
+// Lets deleted windows go.
+inline void FlushDeletes() {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+}
+
+class ShellTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        root_ = std::make_unique<TempFolder>();
+        Set("TROV_HOME", Home());
+        Set("XDG_DATA_HOME", root_->path() / "data");
+        std::filesystem::create_directories(root_->path() / "tmp");
+        Set("TMPDIR", root_->path() / "tmp");
+        oldFolder_ = std::filesystem::current_path();
+        SetEdition("dTROV", "dTROV");
+        SetAppVersion("");
+        SetEditionPatternLimit(4000);
+        SetSystemDecimalSeparator(".");
+        Prefs() = Settings{};
+        LoadPreferences();
+        ResetProgramValues();
+        SetStartFolder(root_->path());
+        SetRunLogFile("");
+        RequestedMultipleDataRuns().clear();
+        prompter_ = std::make_shared<ScriptedPrompter>();
+        oldPrompter_ = SetPrompter(prompter_);
+        RouteCoreMessagesToPrompter();
+    }
+
+    void TearDown() override {
+        EndProgram();
+        FlushDeletes();
+        ReleaseInstanceLock();
+        ResetProgramEnded();
+        SetPrompter(oldPrompter_);
+        std::filesystem::current_path(oldFolder_);
+        SetEdition("dTROV", "dTROV");
+        for (auto& [name, value] : saved_) {
+            if (value.second) setenv(name.c_str(), value.first.c_str(), 1);
+            else unsetenv(name.c_str());
+        }
+        root_.reset();
+    }
+
+    void Set(const std::string& name, const std::filesystem::path& value) {
+        const char* old = getenv(name.c_str());
+        if (!saved_.count(name)) saved_[name] = {old ? old : "", old != nullptr};
+        std::filesystem::create_directories(value);
+        setenv(name.c_str(), value.c_str(), 1);
+    }
+
+    std::filesystem::path Home() const { return root_->path() / "home"; }
+    std::filesystem::path Root() const { return root_->path(); }
+
+    std::unique_ptr<TempFolder> root_;
+    std::shared_ptr<ScriptedPrompter> prompter_;
+    std::shared_ptr<Prompter> oldPrompter_;
+    std::filesystem::path oldFolder_;
+    std::map<std::string, std::pair<std::string, bool>> saved_;
+};
+
+}  // namespace trov::app::test

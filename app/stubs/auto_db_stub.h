@@ -1,0 +1,28 @@
+#pragma once
+// Stand-in for the automatic-run window until the automatic runs are built: it reads the run
+// values when it loads, as the real window does, and says that the run is not available.
+
+#include <QWidget>
+
+#include <string>
+
+class QLabel;
+
+namespace trov::app {
+
+class AutoDB : public QWidget {
+    Q_OBJECT
+public:
+    explicit AutoDB(QWidget* parent = nullptr);
+    // The run mode that loading found in the main window's values.
+    const std::string& startedMode() const { return startedMode_; }
+    QLabel* lblStatus;
+
+private:
+    std::string startedMode_;
+};
+
+// A new automatic-run window, shown not modally inside the main window.
+AutoDB* ShowNewAutoDB();
+
+}  // namespace trov::app

@@ -1,0 +1,21 @@
+#include "app/stubs/run_driver_stub.h"
+
+#include "app/shell/mdi_main.h"
+#include "app/shell/program_values.h"
+#include "platform/qt/prompter.h"
+
+namespace trov::app {
+
+std::vector<RequestedRun>& RequestedMultipleDataRuns() {
+    static std::vector<RequestedRun> runs;
+    return runs;
+}
+
+void multiDB::ZTrunMultipleData(std::string& kind) {
+    RequestedMultipleDataRuns().push_back({kind, MDIMainValues().mode});
+    MsgBox("Sorry, multi-dataset runs are not available in this version.");
+    // The run's results window would have shown the main window.
+    MDIMain::Instance().show();
+}
+
+}  // namespace trov::app
