@@ -99,6 +99,24 @@ public:
     void xflip_orig_data();
     void Interpolate();
 
+    // Positions (pattern_positions.cpp). Range conversion over the pattern's start and end and
+    // the bounds of a profile array; none of them traps a failure: a flat range, a profile that
+    // is not an array or an index outside it raises ConversionError.
+    // (x - start) / (end - start) x (U - L) + L, rounded half to even, not clamped.
+    std::int32_t AngleToIndex(float x, const Variant& profile) const;
+    // The element at AngleToIndex(x).
+    float AngleToIntensity(float x, const Variant& profile) const;
+    // start + (end - start) x (index - 1) / (U - L): the index counts from 1 whatever L is.
+    // Without a profile the pattern's own "Profile" is used.
+    float IndexToAngle(std::int32_t index) const;
+    float IndexToAngle(std::int32_t index, const Variant& profile) const;
+    // Resolution conversion for peak indices: index / DataResolution + start; -1 when the
+    // resolution setting is 0.
+    float GetAngleFromIndex(std::int16_t index) const;
+    // True when maximum and minimum intensity lie within 1 % of their mean, or the maximum is
+    // within 0.01 of the average; also when the three intensity items are missing.
+    bool IsAlmostConstantData() const;
+
 private:
     float SingleItem(std::string_view name, const Variant& defaultValue) const;
     void SingleItem(std::string_view name, float value);
