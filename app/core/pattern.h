@@ -94,10 +94,50 @@ public:
     // A text file of intensities, with their x values when withAngles is true.
     std::int32_t SaveToTXTFile(const std::string& path, bool withAngles) const;
 
-    // Processing used when a database is converted between 2-theta and d-spacings
-    // (pattern_processing.cpp).
+    // Processing (pattern_processing.cpp). Each hands its numeric work to one export of the
+    // pattern library; arrays are the library's single-precision arrays with lower bound 1.
+    //
+    // 2-theta to d-spacings: keeps the 2-theta range as "StartAngle_raw"/"EndAngle_raw", takes
+    // the d-spacings of the range as the new start and end, reverses the profile and resamples
+    // it. Always an empty variant; a failure (such as a start angle of 0) goes to the caller and
+    // leaves the pattern unchanged.
+    Variant make_ds();
+    // The profile's points in reverse order ("Processed Profile" untouched).
     void xflip_orig_data();
+    // Normalises the processed profile (else the profile, copied as processed profile when there
+    // is none) to the target; failures end the member quietly.
+    void Normalise(float target);
+    // As Normalise, then keeps only processed-profile points whose regional text has a digit,
+    // the decimal separator and a digit in that order, or is "0", "1" or "-1"; others become 0.
+    // Without a processed profile the normalised profile is also stored as processed profile.
+    void Normalise_Save(float target);
+    // Keeps the processed profile as "Spiked Profile" and removes cosmic-ray spikes from the
+    // profile; a failure is written to the run log and the error log.
+    void Raman_despike();
+    // Damps the processed profile's points first .. last to value.
+    void DampPattern(std::int16_t& first, std::int16_t& last, float& value);
+    // Resamples the profile into "Processed Profile" at the program's resolution.
     void Interpolate();
+    // Wavelet smoothing with the options dialog's factor (divided by 10 for Raman data), or
+    // with the caller's factor.
+    void SureSmooth();
+    void SureSmooth(float& factor);
+    // Peak search; the caller's mode variable is set to 1.
+    void PeakSearch(float threshold, std::int16_t& mode);
+    // The background as a percentage of the profile (a single); empty without a record, the
+    // 16-bit integer 0 after a failure.
+    Variant AmorphousModel(bool subtract);
+    // The background model; a jump tolerance of 0 or less takes (and hands back) the setting.
+    void BackgroundModel(bool subtract, float& jumpTolerance);
+    // The Raman background of the processed profile as "Background Profile"; a failure is
+    // written to the run log and the error log.
+    void BackgroundRaman();
+    // Fourier transform of the profile (items "Fourier Transform", "Fourier Counter", ...).
+    void Fourier();
+    // Fourier transform of the processed profile, which the transform then replaces.
+    void FourierProc();
+    // Derivative of the processed profile, which the derivative then replaces.
+    void Derivative(std::int32_t order);
 
     // Positions (pattern_positions.cpp). Range conversion over the pattern's start and end and
     // the bounds of a profile array; none of them traps a failure: a flat range, a profile that
