@@ -129,8 +129,9 @@ public:
     Variant AmorphousModel(bool subtract);
     // The background model; a jump tolerance of 0 or less takes (and hands back) the setting.
     void BackgroundModel(bool subtract, float& jumpTolerance);
-    // The Raman background of the processed profile as "Background Profile"; a failure is
-    // written to the run log and the error log.
+    // The processed profile less its Raman background, as "Background Profile" (which the
+    // pipeline then makes the processed profile); a failure is written to the run log and the
+    // error log.
     void BackgroundRaman();
     // Fourier transform of the profile (items "Fourier Transform", "Fourier Counter", ...).
     void Fourier();

@@ -219,7 +219,11 @@ void Pattern::BackgroundRaman() {
         const std::int32_t result =
             RemoveBackground(upper, copy.data(), background.data(), RoundToLong(s.ZTramanBGsub_W), s.ZTramanBGsub_B);
         if (result != 0) throw ConversionError("Background removal failed");
-        item("Background Profile", Variant::Array(SafeArray::FromValues(VT_R4, background.data(), upper)));
+        // The pipeline takes "Background Profile" as the processed profile with its background
+        // removed, so the background is subtracted here rather than stored as a curve of its own.
+        std::vector<float> subtracted(copy.size());
+        for (std::size_t i = 0; i < copy.size(); ++i) subtracted[i] = copy[i] - background[i];
+        item("Background Profile", Variant::Array(SafeArray::FromValues(VT_R4, subtracted.data(), upper)));
     } catch (...) {
         LogFailure("Failed to remove Raman background for pattern " + NameForLog(*this));
     }

@@ -180,15 +180,26 @@ TEST_F(PatternProcessing, SureSmoothReadsTheOptionsFactor) {
     EXPECT_EQ(factor, 2.0f);
 }
 
-TEST_F(PatternProcessing, RamanBackgroundLiesUnderTheProcessedProfile) {
+TEST_F(PatternProcessing, RamanBackgroundIsTakenOffTheProcessedProfile) {
     Pattern p;
     test::FillPattern(p, 5.0, 35.0, 3001, {{10.0, 400.0, 0.2}, {20.0, 300.0, 0.3}});
     p.Interpolate();
     p.BackgroundRaman();
-    const std::vector<float> background = Floats(p.item("Background Profile"));
+    const std::vector<float> subtracted = Floats(p.item("Background Profile"));
     const std::vector<float> processed = Floats(p.ProcessedProfile());
-    ASSERT_EQ(background.size(), processed.size());
-    for (std::size_t i = 0; i < processed.size(); ++i) ASSERT_LE(background[i], processed[i]);
+    ASSERT_EQ(subtracted.size(), processed.size());
+    std::vector<float> background(processed.size());
+    ASSERT_EQ(RemoveBackground(static_cast<std::int32_t>(processed.size()), processed.data(), background.data(), 80,
+                               -0.64f),
+              0);
+    for (std::size_t i = 0; i < processed.size(); ++i) {
+        ASSERT_EQ(subtracted[i], processed[i] - background[i]);
+        ASSERT_GE(subtracted[i], 0.0f);
+    }
+    // The peaks stand on a baseline near 0: a point between them is small, the peak tops are not.
+    const Variant pp = p.ProcessedProfile();
+    EXPECT_LT(subtracted[static_cast<std::size_t>(p.AngleToIndex(15.0f, pp) - 1)], 5.0f);
+    EXPECT_GT(subtracted[static_cast<std::size_t>(p.AngleToIndex(10.0f, pp) - 1)], 350.0f);
     EXPECT_EQ(p.item("Background Profile").array()->lowerBound(), 1);
     EXPECT_EQ(RunLog(), "");
 }
