@@ -18,6 +18,8 @@
 
 namespace trov::app {
 
+class DataArchive;
+
 class Pattern {
 public:
     Pattern();  // a new, empty record
@@ -157,6 +159,47 @@ public:
     // True when maximum and minimum intensity lie within 1 % of their mean, or the maximum is
     // within 0.01 of the average; also when the three intensity items are missing.
     bool IsAlmostConstantData() const;
+
+    // Comparison and mixture operations (pattern_comparison.cpp). Each checks the handles, calls
+    // one export of the pattern library and passes its outputs back; failures answer 0 (false
+    // for checkWT) unless said otherwise. The pearson outputs receive a single.
+    //
+    // Spearman rank correlation with the other pattern; 0 when either record is missing.
+    float spearman(const Pattern& other) const;
+    float spearman(const Pattern& other, Variant& pearson) const;
+    float Spearman_nice(PatternHandle other) const;
+    float Spearman_nice(PatternHandle other, Variant& pearson) const;
+    // Over the range from .. to with the other pattern moved by shift.
+    float Spearman_range(const Pattern& other, float& shift, float& from, float& to, Variant& pearson) const;
+    // With the other pattern moved by shift; only this pattern's record is tested.
+    float Spearman2(const Pattern& other, float& shift) const;
+    float Spearman2(const Pattern& other, float& shift, Variant& pearson) const;
+    // Whether "cell_vol", "form_mass" and "abscoeff" are positive numbers (weight fractions
+    // need all three); false at the first that is not.
+    bool checkWT() const;
+    // Kolmogorov-Smirnov test of two point ranges; d 1, probability 0 and pearson 0 when either
+    // record is missing or the test fails.
+    void KolSmir_OnePeak(const Pattern& other, std::int32_t from1, std::int32_t to1, std::int32_t from2,
+                         std::int32_t to2, float& d, float& probability, float& pearson) const;
+    // Hands a reference database and its sample (by record index) to the mixture analysis:
+    // stepwise regression when ZTuseQuantRegression is 1, else the decomposition. from and to
+    // (both 0: the sample's range) and the log file (the run log when AutoRegressWriteLog is 1)
+    // are handed back as used. The analysis's result, 0 when it could not be called.
+    std::int32_t sendpats(Pattern& sample, std::int32_t index, DataArchive& database, float& from, float& to,
+                          std::int32_t maxRefs, std::int16_t unused, float singularTolerance, float peakFraction,
+                          std::int16_t passes, std::int16_t useMaxIntensity, std::string& logFile);
+    // The chi-square export's value (-1); raises its failures.
+    float ch_sq_0(Variant& values, std::int32_t& n, float& probability) const;
+    // The linear absorption coefficient from the crystallographic data; density, cell volume and
+    // formula mass receive what the library computed. 0, after a message, when the call fails.
+    float calc_absCoeff(float& radiation, float& z, float& density, float& a, float& b, float& c, float& alpha,
+                        float& beta, float& gamma, std::string& formula, float& cellVolume, float& formulaMass) const;
+    // Pairs this pattern's peaks with the other's, greedily in the order of this pattern's
+    // peaks, nearest within the tolerance (strictly); map (16-bit, lower bound 1) holds for each
+    // of the other's peaks the number of its partner here, or -1. Raises a division by zero when
+    // DataResolution is 0 and there are peaks to place.
+    void GetCorrespondingPeaks(const Pattern& other, float tolerance, std::int16_t& matched, std::int16_t& unmatched,
+                               Variant& map) const;
 
 private:
     float SingleItem(std::string_view name, const Variant& defaultValue) const;
