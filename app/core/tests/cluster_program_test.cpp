@@ -6,6 +6,7 @@
 #include <chrono>
 #include <thread>
 
+#include "app/core/helpers.h"
 #include "core_test_support.h"
 
 using namespace trov::app;
@@ -239,4 +240,22 @@ TEST_F(ClusterProgram, QuotedPathsAndArgumentsReachTheProgramUnchanged) {
                               "\"" + output_.string() + "\"", "open"));
     while (IsChildRunning("tool")) std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_EQ(test::ReadFile(output_ / "args.txt"), "[a b]\n[$HOME;rm]\n[\"q\"]\n");
+}
+
+TEST_F(ClusterProgram, OtherProcessesAreFoundByTheirName) {
+    EXPECT_TRUE(IsProcessRunning("core_tests"));  // this test program itself
+    EXPECT_FALSE(IsProcessRunning("kavimx"));
+    const auto start = Clock::now();
+    EXPECT_EQ(WaitForKavimx(), 0);
+    EXPECT_LT(SecondsSince(start), 2.5);
+}
+
+TEST_F(ClusterProgram, DocumentsGoToTheDesktopOpener) {
+    std::vector<std::string> opened;
+    SetDocumentOpener([&opened](const std::string& document) { opened.push_back(document); });
+    test::WriteFile(output_ / "guide.pdf", "%PDF");
+    EXPECT_TRUE(OpenWithShell((output_ / "guide.pdf").string(), 1, {}, "", "open"));
+    SetDocumentOpener(nullptr);
+    EXPECT_EQ(opened, (std::vector<std::string>{(output_ / "guide.pdf").string()}));
+    EXPECT_FALSE(IsChildRunning("guide.pdf"));
 }
