@@ -123,7 +123,7 @@ TEST_F(ClusterProgram, FirstRunValuesComeFromTheSettings) {
 TEST_F(ClusterProgram, WritingReplacesAnOldControlFile) {
     test::WriteFile(output_ / "clustering.dat", std::string(500, 'x'));
     ASSERT_TRUE(WriteClusteringControlFile(output_, Control(), ControlForm::Pattern));
-    EXPECT_EQ(test::ReadFile(output_ / "clustering.dat").find('x'), std::string::npos);
+    EXPECT_EQ(test::ReadFile(output_ / "clustering.dat"), ClusteringControlText(Control(), ControlForm::Pattern));
     EXPECT_FALSE(WriteClusteringControlFile(output_ / "missing", Control(), ControlForm::Pattern));
 }
 
@@ -207,14 +207,15 @@ TEST_F(ClusterProgram, ProgramDeletingTheFileInTheGraceTimeSucceeds) {
 }
 
 TEST_F(ClusterProgram, ProcessNamesCompareExactly) {
-    StandIn("trovclus", "sleep 1\n");
-    ASSERT_TRUE(StartClusterProgram("trovclus", output_));
-    EXPECT_TRUE(IsChildRunning("trovclus"));
-    EXPECT_TRUE(IsProcessRunning("trovclus"));
-    EXPECT_FALSE(IsProcessRunning("TROVCLUS"));
-    EXPECT_FALSE(IsProcessRunning("trovclus.exe"));
-    while (IsChildRunning("trovclus")) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    EXPECT_FALSE(IsProcessRunning("trovclus"));
+    // A name of its own: other tests may run stand-ins called trovclus at the same time.
+    StandIn("namesprobe", "sleep 1\n");
+    ASSERT_TRUE(StartClusterProgram("namesprobe", output_));
+    EXPECT_TRUE(IsChildRunning("namesprobe"));
+    EXPECT_TRUE(IsProcessRunning("namesprobe"));
+    EXPECT_FALSE(IsProcessRunning("NAMESPROBE"));
+    EXPECT_FALSE(IsProcessRunning("namesprobe.exe"));
+    while (IsChildRunning("namesprobe")) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_FALSE(IsProcessRunning("namesprobe"));
 }
 
 TEST_F(ClusterProgram, StartFailuresShowTheirNumberAndText) {
