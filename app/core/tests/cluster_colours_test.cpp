@@ -1,0 +1,171 @@
+#include "app/core/cluster_colours.h"
+
+#include "app/core/pseudo_pie.h"
+
+#include <gtest/gtest.h>
+
+#include "core_test_support.h"
+
+using namespace trov::app;
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path kData = fs::path(TROV_TEST_DATA_DIR) / "cluster_colours";
+const char* kSilhouetteFailure = "Sorry, a problem occurred when trying to apply the cluster colours to the silhouette plot.";
+const char* kPlotFailure = "Sorry, a problem occurred when trying to apply the dendrogram colours to the 3D plots.";
+
+class ClusterColours : public test::CoreTest {
+protected:
+    void SetUp() override {
+        CoreTest::SetUp();
+        out_ = Home() / "output";
+        fs::create_directories(out_);
+    }
+    void CopyInput(const std::string& name, const std::string& as = {}) {
+        fs::copy_file(kData / name, out_ / (as.empty() ? name : as), fs::copy_options::overwrite_existing);
+    }
+    std::string Out(const std::string& name) const { return test::ReadFile(out_ / name); }
+    std::string Golden(const std::string& name) const { return test::ReadFile(kData / name); }
+    std::vector<std::string> Asked() const {
+        std::vector<std::string> texts;
+        for (const auto& m : prompter_->asked()) texts.push_back(m.text);
+        return texts;
+    }
+    fs::path out_;
+};
+
+}  // namespace
+
+TEST_F(ClusterColours, SilhouettesTakeTheDendrogramGroups) {
+    CopyInput("dendrogram.dat");
+    CopyInput("silhouettes.dat");
+    ApplyClusterColoursToSilhouettes(out_, 0);
+    EXPECT_EQ(Out("pseudo_pie.dat"), Golden("pseudo_pie.expected"));
+    EXPECT_EQ(Out("silhouettes_coloured.dat"), Golden("silhouettes_coloured.expected"));
+    EXPECT_TRUE(Asked().empty());
+}
+
+TEST_F(ClusterColours, TheCleanedDendrogramComesFirst) {
+    CopyInput("dendrogram.dat", "dendrogram_clean.dat");
+    test::WriteFile(out_ / "dendrogram.dat", "6\n1\n2\n3\n4\n5\n6\n");  // no joins: six groups
+    CopyInput("silhouettes.dat");
+    ApplyClusterColoursToSilhouettes(out_, 0);
+    EXPECT_EQ(Out("silhouettes_coloured.dat"), Golden("silhouettes_coloured.expected"));
+}
+
+TEST_F(ClusterColours, MissingInputsEndQuietly) {
+    CopyInput("dendrogram.dat");
+    ApplyClusterColoursToSilhouettes(out_, 0);  // no silhouettes.dat
+    EXPECT_FALSE(fs::exists(out_ / "silhouettes_coloured.dat"));
+    EXPECT_TRUE(Asked().empty());
+}
+
+TEST_F(ClusterColours, KeyTableAndEmptyLinesOfThePieFileAreSkipped) {
+    test::WriteFile(out_ / "dendrogram.dat", "x\n");  // conversion fails; an old pie file stays
+    test::WriteFile(out_ / "pseudo_pie.dat", "KEYTABLE A B\n\n7 1 2 1.0\n\n8 1 1 1.0\n");
+    test::WriteFile(out_ / "silhouettes.dat", "                7      1      0.500\n                8      2      0.250\n");
+    ApplyClusterColoursToSilhouettes(out_, 0);
+    EXPECT_EQ(Out("silhouettes_coloured.dat"), "\t7\t2\t0.5\n\t8\t1\t0.25\n");
+}
+
+TEST_F(ClusterColours, TextLabelsCountTheirPlaces) {
+    test::WriteFile(out_ / "dendrogram.dat", "x\n");
+    test::WriteFile(out_ / "pseudo_pie.dat", "KEYTABLE A B\nS1 1 2 1.0\nS2 1 1 1.0\n");
+    test::WriteFile(out_ / "silhouettes.dat", "                1      1      0.500\n                2      2      0.250\n");
+    ApplyClusterColoursToSilhouettes(out_, 0);
+    EXPECT_EQ(Out("silhouettes_coloured.dat"), "\t1\t2\t0.5\n\t2\t1\t0.25\n");
+}
+
+TEST_F(ClusterColours, ASilhouetteItemBeforeThePieLineIsNeverFound) {
+    test::WriteFile(out_ / "dendrogram.dat", "x\n");
+    test::WriteFile(out_ / "pseudo_pie.dat", "KEYTABLE A B\n2 1 1 1.0\n3 1 2 1.0\n");
+    test::WriteFile(out_ / "silhouettes.dat", "                2      1      0.500\n                1      2      0.250\n");
+    ApplyClusterColoursToSilhouettes(out_, 0);
+    EXPECT_EQ(Out("silhouettes_coloured.dat"), "\t2\t1\t0.5\n");  // the lines written so far
+    EXPECT_EQ(Asked(), (std::vector<std::string>{kSilhouetteFailure}));
+}
+
+TEST_F(ClusterColours, PlotFileTakesTheDendrogramGroups) {
+    CopyInput("dendrogram.dat");
+    CopyInput("mmds_na.dat");
+    ASSERT_TRUE(WritePseudoPieFiles({out_ / "dendrogram.dat"}, -1.0f));
+    ApplyDendrogramColoursTo3DPlots(out_ / "pseudo_pie.dat", out_ / "mmds_na.dat", out_ / "mmds_coloured.dat", 6, false,
+                                    "Metric scaling", 3);
+    EXPECT_EQ(Out("mmds_coloured.dat"), Golden("mmds_coloured.expected"));
+    EXPECT_TRUE(Asked().empty());
+}
+
+TEST_F(ClusterColours, PlotFileInOneColourWithoutTitleKeyOrFirstNumber) {
+    test::WriteFile(out_ / "pseudo_pie.dat", "KEYTABLE A B \n1 1 2 1.0\n2 1 1 1.0\n");
+    test::WriteFile(out_ / "pca.dat",
+                    "-999\nP1    1 7 1 0.1 0.2 0.3 0 0 0\nP2    1 7 1 0.4 0.5 0.6 0 0 0\n");
+    ApplyDendrogramColoursTo3DPlots(out_ / "pseudo_pie.dat", out_ / "pca.dat", out_ / "pca_coloured.dat", 2, true, "", 0);
+    EXPECT_EQ(Out("pca_coloured.dat"), "P1\t1\t7\t1\t0.1\t0.2\t0.3\t0\t0\t0\nP2\t1\t7\t1\t0.4\t0.5\t0.6\t0\t0\t0\n");
+}
+
+TEST_F(ClusterColours, LabelsComeFromTheLabelFile) {
+    test::WriteFile(out_ / "pseudo_pie.dat", "KEYTABLE A \n1 1 1 1.0\n2 1 1 1.0\n3 1 1 1.0\n");
+    test::WriteFile(out_ / "mmds.dat", "0.5\nP1 1 7 1 1 1 1 0 0 0\nP2 1 7 1 2 2 2 0 0 0\nP3 1 7 1 3 3 3 0 0 0\n");
+    test::WriteFile(out_ / "indexes.dat", "1\ta.raw\tWell A 1\n\n3\tc.raw\tWell C 3\n");
+    test::WriteFile(out_ / "labels_old.dat", "1\tWell X\n");  // preferred, and shorter than the items
+    ApplyDendrogramColoursTo3DPlots(out_ / "pseudo_pie.dat", out_ / "mmds.dat", out_ / "out.dat", 3, false, "", 1);
+    EXPECT_EQ(Out("out.dat"), "KEYTABLE  A\n0.5\nWellX\t1\t1\t1\t1\t1\t1\t0\t0\t0\nP2\t1\t1\t1\t2\t2\t2\t0\t0\t0\n"
+                              "P3\t1\t1\t1\t3\t3\t3\t0\t0\t0\n");
+    fs::remove(out_ / "labels_old.dat");
+    ApplyDendrogramColoursTo3DPlots(out_ / "pseudo_pie.dat", out_ / "mmds.dat", out_ / "out.dat", 3, false, "", 0);
+    EXPECT_EQ(Out("out.dat"), "0.5\nWellA1\t1\t1\t1\t1\t1\t1\t0\t0\t0\nP2\t1\t1\t1\t2\t2\t2\t0\t0\t0\n"
+                              "WellC3\t1\t1\t1\t3\t3\t3\t0\t0\t0\n");
+}
+
+TEST_F(ClusterColours, CommaSeparatorBecomesAPoint) {
+    SetSystemDecimalSeparator(",");
+    test::WriteFile(out_ / "pseudo_pie.dat", "1 1 1 1.0\n");
+    test::WriteFile(out_ / "mmds.dat", "0,5\nP1 1 7 1 1,5 1 1 0 0 0\n");
+    ApplyDendrogramColoursTo3DPlots(out_ / "pseudo_pie.dat", out_ / "mmds.dat", out_ / "out.dat", 1, false, "a,b", 0);
+    EXPECT_EQ(Out("out.dat"), "TITLE a.b\n0.5\nP1\t1\t1\t1\t1.5\t1\t1\t0\t0\t0\n");
+}
+
+TEST_F(ClusterColours, PlotFailuresShowTheirMessage) {
+    test::WriteFile(out_ / "pseudo_pie.dat", "1 1 1 1.0\n2 1 2 1.0\n");
+    test::WriteFile(out_ / "mmds.dat", "0.5\nP1 1 7 1 1 1 1 0 0 0\nP* 1 7 1 1 1 1 0 0 0\n");
+    ApplyDendrogramColoursTo3DPlots(out_ / "pseudo_pie.dat", out_ / "mmds.dat", out_ / "out.dat", 2, false, "", 0);
+    EXPECT_EQ(Out("out.dat"), "0.5\nP1\t1\t1\t1\t1\t1\t1\t0\t0\t0\n");
+    test::WriteFile(out_ / "mmds.dat", "0.5\nP1 1 7 1 1 1\n");  // too few fields
+    ApplyDendrogramColoursTo3DPlots(out_ / "pseudo_pie.dat", out_ / "mmds.dat", out_ / "out.dat", 2, false, "", 0);
+    EXPECT_EQ(Asked(), (std::vector<std::string>{kPlotFailure, kPlotFailure}));
+    ApplyDendrogramColoursTo3DPlots(out_ / "missing.dat", out_ / "mmds.dat", out_ / "out2.dat", 2, false, "", 0);
+    EXPECT_FALSE(fs::exists(out_ / "out2.dat"));
+    EXPECT_EQ(Asked().size(), 2u);
+}
+
+TEST_F(ClusterColours, GroupListAndItsColours) {
+    CopyInput("dendrogram.dat");
+    ASSERT_TRUE(WritePseudoPieFiles({out_ / "dendrogram.dat"}, -1.0f));
+    ApplyDendrogramColoursTo6DPlots(out_ / "pseudo_pie.dat", out_ / "colours.tmp");
+    EXPECT_EQ(Out("colours.tmp"), Golden("colours.expected"));
+    ApplyDendrogramColoursTo6DPlots(out_ / "missing.dat", out_ / "none.tmp");
+    EXPECT_FALSE(fs::exists(out_ / "none.tmp"));
+
+    test::WriteFile(out_ / "list.dat", "2\n5\n1\n0\n2.9\n");
+    EXPECT_EQ(ReadNumberFile(3, out_ / "list.dat"), 255);
+    EXPECT_EQ(ReadNumberFile(1, out_ / "list.dat"), ColourFromRGB(255, 255, 0));
+    EXPECT_EQ(ReadNumberFile(5, out_ / "list.dat"), GroupColour(2));
+    EXPECT_EQ(ReadNumberFile(4, out_ / "list.dat"), -1);
+    EXPECT_EQ(ReadNumberFile(6, out_ / "list.dat"), -1);
+    EXPECT_EQ(ReadNumberFile(1, out_ / "missing.dat"), -1);
+}
+
+TEST_F(ClusterColours, GroupColoursAndPacking) {
+    EXPECT_EQ(GroupColour(1), 255);
+    EXPECT_EQ(GroupColour(7), 255 + 256 * 145);
+    EXPECT_EQ(GroupColour(21), 126 + 256 * 255 + 65536 * 206);
+    EXPECT_EQ(GroupColour(0), 16777215);
+    EXPECT_EQ(GroupColour(22), 16777215);
+    EXPECT_EQ(ColourFromRGB(1, 2, 3), 1 + 512 + 196608);
+    EXPECT_EQ(ColourFromRGB(0, 0, 40000), -1);
+    EXPECT_EQ(GroupKeyName(1), "A");
+    EXPECT_EQ(GroupKeyName(26), "Z");
+    EXPECT_EQ(GroupKeyName(27), "A1");
+    EXPECT_EQ(GroupKeyName(53), "A2");
+}
