@@ -56,7 +56,7 @@ void FailForNoSpread(EngineState& e, RealMatrix& vectors, RealVector& values, in
         for (int i = 1; i <= n; ++i) vectors(i, j) = 0.0f;
 }
 
-// The component loadings of part 2 for the first six components: with V the sorted
+// The component loadings of the transformed analysis for the first six components: with V the sorted
 // eigenvectors and only components of positive eigenvalue taking part,
 // s(i) = sum_k sqrt(l_k) V(i, k), f(i) = sum_k V(i, k) s(k) / sqrt(l_k) (s indexed by the
 // component number there) and loading(r, i) = sqrt(l_i) V(r, i) f(i).
@@ -141,8 +141,8 @@ void PCA(EngineState& e, RealMatrix& matrix, RealMatrix& scratch, RealMatrix& ve
         e.Log(reduced == 0 ? " Analysis will include amorphous samples." : " Analysis will not include amorphous samples.");
     }
 
-    // Part 2 analyses the cross-product of the column-standardised matrix; the eigen solution
-    // reads the lower triangle of what it is given.
+    // The transformed analysis works on the cross-product of the column-standardised matrix;
+    // the eigen solution reads the lower triangle of what it is given.
     SymmetricEigen solver;
     float* a = solver.Matrix(n);
     const std::size_t ld = static_cast<std::size_t>(n);
@@ -159,7 +159,7 @@ void PCA(EngineState& e, RealMatrix& matrix, RealMatrix& scratch, RealMatrix& ve
         for (int k = 1; k <= n; ++k)
             for (int i = k; i <= n; ++i) a[static_cast<std::size_t>(i - 1) + static_cast<std::size_t>(k - 1) * ld] = matrix(i, k);
     }
-    // Part 1 uses the eigenvalues alone.
+    // The untransformed analysis uses the eigenvalues alone.
     status = solver.Solve(part == 2);
     const std::vector<int> order = solver.DescendingOrder(numbers.size() >= n ? numbers.data() : nullptr);
     for (int k = 1; k <= n; ++k) values(k) = solver.Values()[static_cast<std::size_t>(order[static_cast<std::size_t>(k - 1)])];

@@ -7,7 +7,7 @@
 
 namespace trovclus {
 
-// Status 1 on failure: fewer than two patterns, a column without spread in part 2, or an
+// Status 1 on failure: fewer than two patterns, a column without spread (part 2), or an
 // eigenvalue that would not split off (the table and file are then still written).
 void PCA(EngineState& e, RealMatrix& matrix, RealMatrix& scratch, RealMatrix& vectors,
          RealVector& values, RealVector& vectorE, RealVector& vectorS, IntVector& numbers, int n,

@@ -109,7 +109,7 @@ TEST_F(PrincipalComponents, LogOfBothParts) {
                          " Analysis will not include amorphous samples.\n"),
               std::string::npos);
     EXPECT_EQ(engine->KeepFlags[kLogUnit], 1);
-    // Part 2 writes the scree file.
+    // The transformed analysis writes the scree file.
     EXPECT_NE(engine->Units.Content(kScreeUnit), "");
 }
 
