@@ -120,10 +120,10 @@ void AnalyseDisplays(EngineState& e, ClusterArguments& a, int n, int m, int& sta
     if (e.MultiDataSetRun) OUT_MMDS_COORDS_INDSCAL(e, e.PlotCoordinates, n, kIndscalStartUnit);
     if (fit[13] + fit[15] > fit[9] + fit[11]) {
         GET_REFERENCE_COORDS(e, kMmdsUnit, e.ReferenceCoordinates, n, scratch);
-        PROCRUSTES(e, e.ReferenceCoordinates, e.AlignedCoordinates, e.InputMatrixCopy,
+        PROCRUSTES(e, e.ReferenceCoordinates, e.PlotCoordinates, e.InputMatrixCopy,
                    e.CoordinateDistances, n, kPcaUnit, 1, 3, status);
     } else {
-        PROCRUSTES(e, e.ReferenceCoordinates, e.AlignedCoordinates, e.InputMatrixCopy,
+        PROCRUSTES(e, e.ReferenceCoordinates, e.PlotCoordinates, e.InputMatrixCopy,
                    e.CoordinateDistances, n, kMmdsUnit, 5, 7, status);
     }
     if (e.MultiDataSetRun) OUT_MMDS_COORDS_INDSCAL(e, e.PlotCoordinates, n, kIndscalStartUnit);
@@ -136,10 +136,10 @@ void AnalyseDisplays(EngineState& e, ClusterArguments& a, int n, int m, int& sta
         if (status == 0) e.ClusterEstimates[3] = estimate;
         if (fit[14] + fit[16] > fit[10] + fit[12]) {
             GET_REFERENCE_COORDS(e, kMmdsNaUnit, e.ReducedReferenceCoordinates, m, scratch);
-            PROCRUSTES(e, e.ReducedReferenceCoordinates, e.AlignedCoordinates, e.ReducedMatrixCopy,
+            PROCRUSTES(e, e.ReducedReferenceCoordinates, e.PlotCoordinates, e.ReducedMatrixCopy,
                        e.CoordinateDistances, m, kPcaNaUnit, 2, 4, status);
         } else {
-            PROCRUSTES(e, e.ReducedReferenceCoordinates, e.AlignedCoordinates, e.ReducedMatrixCopy,
+            PROCRUSTES(e, e.ReducedReferenceCoordinates, e.PlotCoordinates, e.ReducedMatrixCopy,
                        e.CoordinateDistances, m, kMmdsNaUnit, 6, 8, status);
         }
         RESTORE_DISTANCE(e.CorrelationMatrix, e.InputMatrixCopy, n);

@@ -74,12 +74,14 @@ void INPUT_CC_MX(EngineState& e, RealMatrix& matrix, RealMatrix& copy, int n, st
     }
 }
 
-void PRE_SCAN(EngineState& e, RealMatrix& matrix, const RealMatrix& copy, RealMatrix& vectors,
+void PRE_SCAN(EngineState& e, RealMatrix& matrix, const RealMatrix& copy, RealMatrix& /*vectors*/,
               RealVector& w, int n, int& status) {
     status = 0;
     int svdStatus = 0;
     if (w.size() < n) w.Resize(n);
-    SVDCMP(matrix.data(), n, n, matrix.ld(), vectors.ld(), w.data(), vectors.data(), svdStatus);
+    // Only the singular values are judged and reported: forming U and V as well would cost
+    // most of a whole run at 2000 patterns, and nothing reads them.
+    SINGULAR_VALUES(matrix.data(), n, n, matrix.ld(), w.data(), svdStatus);
     if (svdStatus != 0) {
         e.ErrorLog("");
         e.ErrorLog(" ERROR: Could not pre-process the TROV correlation matrix");

@@ -56,6 +56,9 @@ void JACOBI(float* a, int n, int np, float* d, float* v, int& nrot, int& status)
 // implicit-shift QR; a becomes U, v (leading dimension np) receives V itself. The singular
 // values are not sorted. Status 1 when a singular value has not converged after 30 sweeps.
 void SVDCMP(float* a, int m, int n, int mp, int np, float* w, float* v, int& status);
+// The singular values alone, the same values in the same order as SVDCMP gives them, at a
+// fraction of its cost; a is destroyed.
+void SINGULAR_VALUES(float* a, int m, int n, int mp, float* w, int& status);
 // sqrt(a^2 + b^2) without destructive overflow or underflow.
 float PYTHAG(float a, float b);
 

@@ -1,7 +1,8 @@
 // Singular value decomposition A = U diag(w) V^T (Golub-Reinsch): Householder reflections
 // bring A to upper bidiagonal form, the reflections are accumulated into V and U, and
 // implicit-shift QR sweeps drive the superdiagonal to zero. Cost O(m n^2); the loops run down
-// columns of the column-major storage wherever the order of the sums allows it.
+// columns of the column-major storage wherever the order of the sums allows it. Without the
+// vectors only the bidiagonalisation is of that order, a small part of the whole.
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -30,7 +31,12 @@ float PYTHAG(float a, float b) {
     return q * std::sqrt(1.0f + r * r);
 }
 
-void SVDCMP(float* a, int m, int n, int mp, int np, float* w, float* v, int& status) {
+namespace {
+
+// The decomposition; without vectors neither U nor V is formed, and the singular values
+// come out exactly as with them, in the same order (the rotations that build U and V never
+// feed back into w).
+void Decompose(float* a, int m, int n, int mp, int np, float* w, float* v, bool vectors, int& status) {
     constexpr int kSweeps = 30;
     status = 0;
     if (n < 1 || m < 1) return;
@@ -108,42 +114,46 @@ void SVDCMP(float* a, int m, int n, int mp, int np, float* w, float* v, int& sta
         anorm = std::max(anorm, std::fabs(W(i)) + std::fabs(RV1(i)));
     }
     // 2. Right-hand transformations into V, last column first.
-    for (int i = n; i >= 1; --i) {
-        if (i < n) {
-            if (g != 0.0f) {
-                // Two divisions to avoid underflow.
-                for (int j = l; j <= n; ++j) V(j, i) = (A(i, j) / A(i, l)) / g;
-                for (int k = l; k <= n; ++k) ROW(k) = A(i, k);
-                for (int j = l; j <= n; ++j) {
-                    float s = 0.0f;
-                    for (int k = l; k <= n; ++k) s += ROW(k) * V(k, j);
-                    for (int k = l; k <= n; ++k) V(k, j) += s * V(k, i);
+    if (vectors) {
+        for (int i = n; i >= 1; --i) {
+            if (i < n) {
+                if (g != 0.0f) {
+                    // Two divisions to avoid underflow.
+                    for (int j = l; j <= n; ++j) V(j, i) = (A(i, j) / A(i, l)) / g;
+                    for (int k = l; k <= n; ++k) ROW(k) = A(i, k);
+                    for (int j = l; j <= n; ++j) {
+                        float s = 0.0f;
+                        for (int k = l; k <= n; ++k) s += ROW(k) * V(k, j);
+                        for (int k = l; k <= n; ++k) V(k, j) += s * V(k, i);
+                    }
                 }
+                for (int j = l; j <= n; ++j) V(i, j) = V(j, i) = 0.0f;
             }
-            for (int j = l; j <= n; ++j) V(i, j) = V(j, i) = 0.0f;
+            V(i, i) = 1.0f;
+            g = RV1(i);
+            l = i;
         }
-        V(i, i) = 1.0f;
-        g = RV1(i);
-        l = i;
     }
     // 3. Left-hand transformations into A.
-    for (int i = std::min(m, n); i >= 1; --i) {
-        l = i + 1;
-        g = W(i);
-        for (int j = l; j <= n; ++j) A(i, j) = 0.0f;
-        if (g != 0.0f) {
-            g = 1.0f / g;
-            for (int j = l; j <= n; ++j) {
-                float s = 0.0f;
-                for (int k = l; k <= m; ++k) s += A(k, i) * A(k, j);
-                const float f = (s / A(i, i)) * g;
-                for (int k = i; k <= m; ++k) A(k, j) += f * A(k, i);
+    if (vectors) {
+        for (int i = std::min(m, n); i >= 1; --i) {
+            l = i + 1;
+            g = W(i);
+            for (int j = l; j <= n; ++j) A(i, j) = 0.0f;
+            if (g != 0.0f) {
+                g = 1.0f / g;
+                for (int j = l; j <= n; ++j) {
+                    float s = 0.0f;
+                    for (int k = l; k <= m; ++k) s += A(k, i) * A(k, j);
+                    const float f = (s / A(i, i)) * g;
+                    for (int k = i; k <= m; ++k) A(k, j) += f * A(k, i);
+                }
+                for (int j = i; j <= m; ++j) A(j, i) *= g;
+            } else {
+                for (int j = i; j <= m; ++j) A(j, i) = 0.0f;
             }
-            for (int j = i; j <= m; ++j) A(j, i) *= g;
-        } else {
-            for (int j = i; j <= m; ++j) A(j, i) = 0.0f;
+            A(i, i) += 1.0f;
         }
-        A(i, i) += 1.0f;
     }
     // 4. Diagonalisation of the bidiagonal form, one singular value at a time from the last.
     for (int k = n; k >= 1; --k) {
@@ -171,10 +181,12 @@ void SVDCMP(float* a, int m, int n, int mp, int np, float* w, float* v, int& sta
                     h = 1.0f / h;
                     c = g * h;
                     s = -f * h;
-                    for (int j = 1; j <= m; ++j) {
-                        const float y = A(j, nm), z = A(j, i);
-                        A(j, nm) = y * c + z * s;
-                        A(j, i) = z * c - y * s;
+                    if (vectors) {
+                        for (int j = 1; j <= m; ++j) {
+                            const float y = A(j, nm), z = A(j, i);
+                            A(j, nm) = y * c + z * s;
+                            A(j, i) = z * c - y * s;
+                        }
                     }
                 }
             }
@@ -183,7 +195,8 @@ void SVDCMP(float* a, int m, int n, int mp, int np, float* w, float* v, int& sta
                 // Converged; singular values are made non-negative.
                 if (z < 0.0f) {
                     W(k) = -z;
-                    for (int j = 1; j <= n; ++j) V(j, k) = -V(j, k);
+                    if (vectors)
+                        for (int j = 1; j <= n; ++j) V(j, k) = -V(j, k);
                 }
                 break;
             }
@@ -216,10 +229,12 @@ void SVDCMP(float* a, int m, int n, int mp, int np, float* w, float* v, int& sta
                 g = g * c - x * s;
                 h = y * s;
                 y *= c;
-                for (int jj = 1; jj <= n; ++jj) {
-                    const float vx = V(jj, j), vz = V(jj, i);
-                    V(jj, j) = vx * c + vz * s;
-                    V(jj, i) = vz * c - vx * s;
+                if (vectors) {
+                    for (int jj = 1; jj <= n; ++jj) {
+                        const float vx = V(jj, j), vz = V(jj, i);
+                        V(jj, j) = vx * c + vz * s;
+                        V(jj, i) = vz * c - vx * s;
+                    }
                 }
                 z = PYTHAG(f, h);
                 W(j) = z;
@@ -230,10 +245,12 @@ void SVDCMP(float* a, int m, int n, int mp, int np, float* w, float* v, int& sta
                 }
                 f = c * g + s * y;
                 x = c * y - s * g;
-                for (int jj = 1; jj <= m; ++jj) {
-                    const float ay = A(jj, j), az = A(jj, i);
-                    A(jj, j) = ay * c + az * s;
-                    A(jj, i) = az * c - ay * s;
+                if (vectors) {
+                    for (int jj = 1; jj <= m; ++jj) {
+                        const float ay = A(jj, j), az = A(jj, i);
+                        A(jj, j) = ay * c + az * s;
+                        A(jj, i) = az * c - ay * s;
+                    }
                 }
             }
             RV1(l) = 0.0f;
@@ -241,6 +258,16 @@ void SVDCMP(float* a, int m, int n, int mp, int np, float* w, float* v, int& sta
             W(k) = x;
         }
     }
+}
+
+}  // namespace
+
+void SVDCMP(float* a, int m, int n, int mp, int np, float* w, float* v, int& status) {
+    Decompose(a, m, n, mp, np, w, v, true, status);
+}
+
+void SINGULAR_VALUES(float* a, int m, int n, int mp, float* w, int& status) {
+    Decompose(a, m, n, mp, 0, w, nullptr, false, status);
 }
 
 }  // namespace trovclus

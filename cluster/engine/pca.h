@@ -7,10 +7,18 @@
 
 namespace trovclus {
 
-// Status 1 on failure.
+// Status 1 on failure: fewer than two patterns, a column without spread (part 2), or an
+// eigenvalue that would not split off (the table and file are then still written).
 void PCA(EngineState& e, RealMatrix& matrix, RealMatrix& scratch, RealMatrix& vectors,
          RealVector& values, RealVector& vectorE, RealVector& vectorS, IntVector& numbers, int n,
          int& estimate, int part, int reduced, int& status);
+// b(i, j) = (a(j, i) - mean of column j) / standard deviation of column j; status 1 for n = 1
+// or a column with standard deviation 0 (columns from there on are not written).
+void STANDARDIZE(const RealMatrix& a, RealMatrix& b, int n, int& status);
+// y = x x^T over the leading n x n block.
+void MXMXT(const RealMatrix& x, RealMatrix& y, int n);
+// Writes "scree.dat": components 1 .. min(estimate + 10, n).
+void SCREE_PLOT(EngineState& e, const RealVector& values, int n, int estimate);
 // matrix(i, j) := 1 - |copy(i, j)| for the n x n block.
 void RESTORE_DISTANCE(RealMatrix& matrix, const RealMatrix& copy, int n);
 // Plot coordinates of the n patterns from the loadings left by part 2.

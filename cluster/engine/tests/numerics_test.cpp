@@ -326,6 +326,32 @@ TEST(Svd, NoConvergenceIsAFailure) {
     EXPECT_EQ(status, 1);
 }
 
+TEST(Svd, ValuesAloneAreThoseOfTheWholeDecompositionInItsOrder) {
+    struct Case {
+        int m, n;
+        unsigned seed;
+        int rank;  // columns beyond it repeat earlier ones
+    };
+    for (const Case c : {Case{40, 40, 2, 40}, Case{25, 12, 3, 12}, Case{30, 30, 4, 7}, Case{1, 1, 5, 1}}) {
+        std::mt19937 gen(c.seed);
+        std::uniform_real_distribution<float> u(-1, 1);
+        std::vector<float> a(static_cast<std::size_t>(c.m * c.n));
+        for (int j = 0; j < c.n; ++j)
+            for (int i = 0; i < c.m; ++i) a[j * c.m + i] = j < c.rank ? u(gen) : a[(j % c.rank) * c.m + i];
+        auto b = a;
+        std::vector<float> w(c.n), alone(c.n, -1.0f), v(c.n * c.n);
+        int status = -1, statusAlone = -1;
+        SVDCMP(a.data(), c.m, c.n, c.m, c.n, w.data(), v.data(), status);
+        SINGULAR_VALUES(b.data(), c.m, c.n, c.m, alone.data(), statusAlone);
+        EXPECT_EQ(statusAlone, status) << c.m;
+        EXPECT_EQ(alone, w) << c.m;  // bit for bit, in the same unsorted order
+    }
+    std::vector<float> a = {1, std::numeric_limits<float>::quiet_NaN(), 2, 3}, w(2);
+    int status = 0;
+    SINGULAR_VALUES(a.data(), 2, 2, 2, w.data(), status);
+    EXPECT_EQ(status, 1);
+}
+
 TEST(Svd, Pythag) {
     EXPECT_EQ(PYTHAG(0, 0), 0.0f);
     EXPECT_EQ(PYTHAG(3, -4), 5.0f);

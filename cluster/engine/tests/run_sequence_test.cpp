@@ -48,26 +48,30 @@ TEST_F(RunSequence, RedoWithoutANumberOfClusters) {
     EXPECT_TRUE(sink->calls.empty());
 }
 
-TEST_F(RunSequence, AFullPassWalksEveryStageAndReportsMissingModules) {
+TEST_F(RunSequence, AFullPassWalksEveryStage) {
     WriteMatrix("correlations.txt", Groups(60));
     ClusterArguments a;
     a.method = -1;
     a.verbose = 1;
     a.preferredPlot = 2;
     a = Run(a);
-    EXPECT_EQ(a.clusters, 0);  // no estimate yet: the value held from before
-    // The choice of the dendrogram method found both displays empty (equal figures).
+    EXPECT_GE(a.clusters, 1);  // the combined estimate
     EXPECT_EQ(a.preferredPlot, 1);
     std::vector<std::string> statuses;
+    int counting = 0;
     for (const auto& c : sink->calls)
-        if (c.rfind("status ", 0) == 0) statuses.push_back(c.substr(7));
+        if (c.rfind("status ", 0) == 0) {
+            // The counting stage shows once, then once more per row of its tables.
+            if (c == "status ZenTROV2 Counting..") ++counting;
+            if (statuses.empty() || statuses.back() != c.substr(7)) statuses.push_back(c.substr(7));
+        }
+    EXPECT_EQ(counting, 1 + 4 * 4);
     EXPECT_EQ(statuses, (std::vector<std::string>{"ZenTROV2 Starting", "ZenTROV2 Checking", "ZenTROV2 PCA (Part 1)",
                                                   "ZenTROV2 PCA (Part 2)", "ZenTROV2 MMDS", "ZenTROV2 Counting..",
                                                   "ZenTROV2 Best dendrogram", "ZenTROV2 Dendrogram",
                                                   "ZenTROV2 Silhouettes", "ZenTROV2 Fuzzy clusters", "ZenTROV2 MSTs"}));
     EXPECT_EQ(sink->calls.back(), "destroy");
-    for (const char* routine : {"PCA", "MMDS", "CUT"})
-        EXPECT_TRUE(ErrorLogHas(" ERROR: " + std::string(routine) + " is not available")) << routine;
+    EXPECT_FALSE(ErrorLogHas(" is not available"));
     const std::string log = ReadFile("TROVlog.txt");
     EXPECT_NE(log.find("Classification analysis for 60 patterns"), std::string::npos);
     EXPECT_NE(log.find(" Input data checking complete."), std::string::npos);

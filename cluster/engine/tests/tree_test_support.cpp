@@ -37,6 +37,51 @@ Rows PlantedClusters(const std::vector<int>& sizes, unsigned seed) {
     return r;
 }
 
+Rows ProfileFamilies(const std::vector<int>& sizes, unsigned seed) {
+    constexpr int kPoints = 300, kPeaks = 6;
+    constexpr double kWidth = 3.0;
+    Lcg lcg{seed};
+    auto uniform = [&lcg](double from, double to) { return from + (to - from) * lcg.Next(); };
+    std::vector<std::vector<double>> profiles;
+    for (int size : sizes) {
+        double position[kPeaks], height[kPeaks];
+        for (int p = 0; p < kPeaks; ++p) {
+            position[p] = uniform(10.0, kPoints - 10.0);
+            height[p] = uniform(0.3, 1.0);
+        }
+        for (int k = 0; k < size; ++k) {
+            std::vector<double> y(kPoints, 0.0);
+            for (int p = 0; p < kPeaks; ++p) {
+                const double at = position[p] + uniform(-1.0, 1.0);
+                const double h = height[p] * (1.0 + uniform(-0.3, 0.3));
+                for (int x = 0; x < kPoints; ++x) y[static_cast<std::size_t>(x)] += h * std::exp(-0.5 * std::pow((x - at) / kWidth, 2));
+            }
+            for (double& v : y) v += uniform(-0.02, 0.02);
+            profiles.push_back(std::move(y));
+        }
+    }
+    const std::size_t n = profiles.size();
+    for (auto& y : profiles) {
+        double mean = 0.0;
+        for (double v : y) mean += v;
+        mean /= kPoints;
+        double squares = 0.0;
+        for (double& v : y) {
+            v -= mean;
+            squares += v * v;
+        }
+        for (double& v : y) v /= std::sqrt(squares);
+    }
+    Rows r(n, std::vector<double>(n, 1.0));
+    for (std::size_t i = 0; i < n; ++i)
+        for (std::size_t j = i + 1; j < n; ++j) {
+            double s = 0.0;
+            for (int x = 0; x < kPoints; ++x) s += profiles[i][static_cast<std::size_t>(x)] * profiles[j][static_cast<std::size_t>(x)];
+            r[i][j] = r[j][i] = s;
+        }
+    return r;
+}
+
 Rows FewValues(int n, unsigned seed, const std::vector<double>& values) {
     Rows r(static_cast<std::size_t>(n), std::vector<double>(static_cast<std::size_t>(n), 1.0));
     Lcg lcg{seed};

@@ -15,6 +15,11 @@ using Rows = std::vector<std::vector<double>>;
 // groups clusters of the given sizes: correlations about 0.9 inside a cluster and about 0.15
 // between clusters (varied by a fixed pseudo-random sequence), ones on the diagonal.
 Rows PlantedClusters(const std::vector<int>& sizes, unsigned seed = 1);
+// Pearson correlations between synthetic profiles: one family of six peaks per size, each
+// member with its own peak heights (within 30 %), positions (within a point) and noise, so
+// that the matrix is that of real profiles (positive semi-definite) with the families as
+// clusters: about 0.9 and more inside a family, about 0.2 or less between families.
+Rows ProfileFamilies(const std::vector<int>& sizes, unsigned seed = 1);
 // Correlations drawn from a few values (many equal distances), symmetric.
 Rows FewValues(int n, unsigned seed, const std::vector<double>& values);
 // Pearson correlations between windows of the measured profile xy_text.txt (count windows of

@@ -1,0 +1,249 @@
+#include "cluster/engine/symmetric_eigen.h"
+
+#include <Eigen/Core>
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+#include <utility>
+
+#include "cluster/engine/numerics.h"
+
+namespace trovclus {
+
+namespace {
+
+// Vectors are turned in chunks of this many, so that a chunk stays in the cache while every
+// rotation and reflection passes over it.
+constexpr int kChunk = 16;
+
+float Sign(float a, float b) { return b >= 0.0f ? std::fabs(a) : -std::fabs(a); }
+
+}  // namespace
+
+float* SymmetricEigen::Matrix(int n) {
+    n_ = n > 0 ? n : 0;
+    a_.assign(static_cast<std::size_t>(n_) * static_cast<std::size_t>(n_), 0.0f);
+    vectors_ = false;
+    return a_.data();
+}
+
+void SymmetricEigen::Reduce() {
+    // Householder reduction from the last row up, as TRED2. Each element's sums run over the
+    // same terms in the same order as there, so every value is the same to the last bit;
+    // keeping the matrix whole (the upper triangle mirrors the lower) lets those sums run
+    // down whole columns. The rank-2 update of one step and the product of the next step's
+    // vector with the updated block share one pass over the block. The accumulation of the
+    // transformation is left out: Combine applies the reflections to the vectors asked for.
+    const int n = n_;
+    Eigen::Map<Eigen::MatrixXf> A(a_.data(), n, n);
+    for (int k = 0; k < n; ++k)
+        for (int i = k + 1; i < n; ++i) A(k, i) = A(i, k);
+    Eigen::VectorXf u(n), next(n), p(n), product(n);
+
+    // The reflection of row i, taken from column i - 1 of the current matrix: its vector v,
+    // H and e(i); false when the row needs none.
+    auto prepare = [&](int i, Eigen::VectorXf& v, float& h) {
+        const int l = i - 1;
+        h = 0.0f;
+        float scale = 0.0f;
+        if (l > 1)
+            for (int k = 0; k < l; ++k) scale += std::fabs(A(k, i - 1));
+        if (scale == 0.0f) {
+            e_[static_cast<std::size_t>(i - 1)] = A(l - 1, i - 1);
+            return false;
+        }
+        for (int k = 0; k < l; ++k) {
+            v(k) = A(k, i - 1) / scale;
+            h += v(k) * v(k);
+        }
+        const float f = v(l - 1);
+        const float g = f >= 0.0f ? -std::sqrt(h) : std::sqrt(h);
+        e_[static_cast<std::size_t>(i - 1)] = scale * g;
+        h -= f * g;
+        v(l - 1) = f - g;
+        return true;
+    };
+    // p = A v over the leading l x l block, each element summed over k = 1 .. l in turn.
+    auto multiply = [&](const Eigen::VectorXf& v, int l) {
+        p.head(l).setZero();
+        for (int k = 0; k < l; ++k) p.head(l) += A.col(k).head(l) * v(k);
+    };
+
+    float h = 0.0f;
+    bool reflect = n >= 2 && prepare(n, u, h);
+    if (reflect) multiply(u, n - 1);
+    for (int i = n; i >= 2; --i) {
+        const int l = i - 1;
+        h_[static_cast<std::size_t>(i - 1)] = reflect ? h : 0.0f;
+        float nextH = 0.0f;
+        bool nextReflect = false;
+        if (!reflect) {
+            if (i - 1 >= 2) {
+                nextReflect = prepare(i - 1, next, nextH);
+                if (nextReflect) multiply(next, l - 1);
+            }
+        } else {
+            // q = p / H - K u with K = u^T p / 2H^2, in place of p.
+            float f = 0.0f;
+            for (int j = 0; j < l; ++j) {
+                p(j) = p(j) / h;
+                f += p(j) * u(j);
+            }
+            const float hh = f / (h + h);
+            for (int j = 0; j < l; ++j) p(j) = p(j) - hh * u(j);
+            // A - u q^T - q u^T on both triangles alike; the last column of the block first,
+            // since the next row's reflection is taken from it.
+            auto update = [&](int k) { A.col(k).head(l) -= (u.head(l) * p(k) + p.head(l) * u(k)); };
+            update(l - 1);
+            A.col(i - 1).head(l) = u.head(l);
+            if (i - 1 >= 2) nextReflect = prepare(i - 1, next, nextH);
+            const int ln = l - 1;
+            if (nextReflect) product.head(ln).setZero();
+            for (int k = 0; k < l - 1; ++k) {
+                update(k);
+                if (nextReflect) product.head(ln) += A.col(k).head(ln) * next(k);
+            }
+            if (nextReflect) p.head(ln) = product.head(ln);
+        }
+        std::swap(u, next);
+        h = nextH;
+        reflect = nextReflect;
+    }
+    for (int i = 0; i < n; ++i) d_[static_cast<std::size_t>(i)] = A(i, i);
+    e_[0] = 0.0f;
+}
+
+int SymmetricEigen::Solve(bool withVectors, int maxSteps) {
+    const int n = n_;
+    vectors_ = withVectors;
+    rotIndex_.clear();
+    rotC_.clear();
+    rotS_.clear();
+    h_.assign(static_cast<std::size_t>(n), 0.0f);
+    d_.assign(static_cast<std::size_t>(n), 0.0f);
+    e_.assign(static_cast<std::size_t>(n), 0.0f);
+    if (n == 0) return 0;
+    Reduce();
+
+    // QL iterations with implicit shifts as TQLI, indices from 1.
+    auto D = [this](int i) -> float& { return d_[static_cast<std::size_t>(i - 1)]; };
+    auto E = [this](int i) -> float& { return e_[static_cast<std::size_t>(i - 1)]; };
+    for (int i = 2; i <= n; ++i) E(i - 1) = E(i);
+    E(n) = 0.0f;
+    for (int l = 1; l <= n; ++l) {
+        int iter = 0;
+        int m = l;
+        do {
+            for (m = l; m <= n - 1; ++m) {
+                const float dd = std::fabs(D(m)) + std::fabs(D(m + 1));
+                if (std::fabs(E(m)) + dd == dd) break;
+            }
+            if (m != l) {
+                if (iter == maxSteps) return 1;
+                ++iter;
+                float g = (D(l + 1) - D(l)) / (2.0f * E(l));
+                float r = PYTHAG(g, 1.0f);
+                g = D(m) - D(l) + E(l) / (g + Sign(r, g));
+                float s = 1.0f, c = 1.0f, p = 0.0f;
+                int i = m - 1;
+                for (; i >= l; --i) {
+                    float f = s * E(i);
+                    const float b = c * E(i);
+                    r = PYTHAG(f, g);
+                    E(i + 1) = r;
+                    if (r == 0.0f) {
+                        D(i + 1) -= p;
+                        E(m) = 0.0f;
+                        break;
+                    }
+                    s = f / r;
+                    c = g / r;
+                    g = D(i + 1) - p;
+                    r = (D(i) - g) * s + 2.0f * c * b;
+                    p = s * r;
+                    D(i + 1) = g + p;
+                    g = c * r - b;
+                    if (withVectors) {
+                        rotIndex_.push_back(i - 1);
+                        rotC_.push_back(c);
+                        rotS_.push_back(s);
+                    }
+                }
+                if (r == 0.0f && i >= l) continue;
+                D(l) -= p;
+                E(l) = g;
+                E(m) = 0.0f;
+            }
+        } while (m != l);
+    }
+    return 0;
+}
+
+std::vector<int> SymmetricEigen::DescendingOrder(std::int32_t* companion) const {
+    const int n = n_;
+    std::vector<float> d = d_;
+    std::vector<int> order(static_cast<std::size_t>(n));
+    std::iota(order.begin(), order.end(), 0);
+    for (int i = 0; i < n - 1; ++i) {
+        int k = i;
+        float p = d[static_cast<std::size_t>(i)];
+        for (int j = i + 1; j < n; ++j)
+            if (d[static_cast<std::size_t>(j)] >= p) {
+                k = j;
+                p = d[static_cast<std::size_t>(j)];
+            }
+        if (k != i) {
+            d[static_cast<std::size_t>(k)] = d[static_cast<std::size_t>(i)];
+            d[static_cast<std::size_t>(i)] = p;
+            std::swap(order[static_cast<std::size_t>(k)], order[static_cast<std::size_t>(i)]);
+            if (companion) std::swap(companion[k], companion[i]);
+        }
+    }
+    return order;
+}
+
+void SymmetricEigen::ApplyRotations(double* x, int count) const {
+    // The eigenvector matrix is Q G1 G2 ... Gm; G1 ... Gm x takes Gm first.
+    const std::size_t n = static_cast<std::size_t>(n_);
+    for (std::size_t r = rotIndex_.size(); r-- > 0;) {
+        const std::size_t j = static_cast<std::size_t>(rotIndex_[r]);
+        const double c = rotC_[r], s = rotS_[r];
+        for (int v = 0; v < count; ++v) {
+            double* col = x + static_cast<std::size_t>(v) * n;
+            const double xj = col[j], xj1 = col[j + 1];
+            col[j] = c * xj + s * xj1;
+            col[j + 1] = c * xj1 - s * xj;
+        }
+    }
+}
+
+void SymmetricEigen::ApplyReflections(double* x, int count) const {
+    // Q = P(n) ... P(2): the reflection of row 2 acts first.
+    const int n = n_;
+    Eigen::Map<Eigen::MatrixXd> X(x, n, count);
+    Eigen::VectorXd u(n);
+    Eigen::RowVectorXd t(count);
+    for (int i = 2; i <= n; ++i) {
+        const float h = h_[static_cast<std::size_t>(i - 1)];
+        if (h == 0.0f) continue;
+        const int l = i - 1;
+        for (int k = 0; k < l; ++k)
+            u(k) = a_[static_cast<std::size_t>(k) + static_cast<std::size_t>(i - 1) * static_cast<std::size_t>(n)];
+        auto top = X.topRows(l);
+        t.noalias() = u.head(l).transpose() * top;
+        t /= static_cast<double>(h);
+        top.noalias() -= u.head(l) * t;
+    }
+}
+
+void SymmetricEigen::Combine(double* x, int count) const {
+    for (int first = 0; first < count; first += kChunk) {
+        const int k = std::min(kChunk, count - first);
+        double* chunk = x + static_cast<std::size_t>(first) * static_cast<std::size_t>(n_);
+        if (vectors_) ApplyRotations(chunk, k);
+        ApplyReflections(chunk, k);
+    }
+}
+
+}  // namespace trovclus

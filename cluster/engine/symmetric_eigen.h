@@ -1,0 +1,64 @@
+#pragma once
+// Eigenvalues and eigenvectors of a real symmetric matrix for the display modules (principal
+// components and metric scaling), with the results of TRED2, TQLI and EIGSRT: the same
+// single-precision eigenvalues in the same order, and every eigenvector with the same sign.
+// The signs come from the rounding of the QL iterations (one more step with c = -1 turns two
+// vectors over), so they are kept only by doing exactly those operations on exactly those
+// numbers. The reduction therefore performs every element's additions in the published order,
+// only across whole columns at a time, and the QL iterations are the published ones.
+//
+// Cost: the reduction is (4/3) n^3 of column-wise multiply-adds. The QL rotations are recorded
+// instead of being applied to an n x n matrix (about 6 n^3), and the eigenvectors a module
+// asks for are formed from the record and the Householder vectors, O(n^2) each, in double
+// precision: at n = 2000 the eigenvalues with a few eigenvectors take the reduction's time.
+
+#include <cstdint>
+#include <vector>
+
+namespace trovclus {
+
+class SymmetricEigen {
+public:
+    // The work matrix for n rows, column-major with leading dimension n. The caller fills its
+    // lower triangle (element (i, k), i >= k), the part TRED2 reads; Solve consumes it.
+    float* Matrix(int n);
+    int size() const { return n_; }
+
+    // Reduction and QL iterations. withVectors keeps what the eigenvectors are made from.
+    // Returns 1 when an eigenvalue has not split off after maxSteps QL steps (the values are
+    // then those reached), else 0.
+    int Solve(bool withVectors, int maxSteps = 1000);
+
+    // Eigenvalues in the order the QL iterations leave them (index j from 0).
+    const std::vector<float>& Values() const { return d_; }
+
+    // The descending order of EIGSRT: entry k (from 0) is the index of the k-th eigenvalue;
+    // among equal largest values the later one is taken. companion (n entries, may be null)
+    // is permuted as EIGSRT permutes its companion array.
+    std::vector<int> DescendingOrder(std::int32_t* companion = nullptr) const;
+
+    // x holds count vectors of n entries (column-major, leading dimension n), each giving
+    // weights of the eigenvectors in their QL order; each is replaced by the weighted sum of
+    // the eigenvectors, Z x. Unit vector j gives eigenvector j. Needs Solve(true, ...).
+    void Combine(double* x, int count) const;
+
+private:
+    void Reduce();
+    void ApplyRotations(double* x, int count) const;
+    void ApplyReflections(double* x, int count) const;
+
+    int n_ = 0;
+    // The matrix, kept whole and symmetric during the reduction; afterwards column i holds
+    // above its diagonal the Householder vector of row i.
+    std::vector<float> a_;
+    std::vector<float> h_;  // per row i (from 0): H of its reflection, 0 when none was made
+    std::vector<float> d_;
+    std::vector<float> e_;
+    bool vectors_ = false;
+    // QL rotation r turns columns rotIndex_[r] and rotIndex_[r] + 1 of the eigenvector matrix.
+    std::vector<std::int32_t> rotIndex_;
+    std::vector<float> rotC_;
+    std::vector<float> rotS_;
+};
+
+}  // namespace trovclus

@@ -1,0 +1,162 @@
+#include "cluster/engine/symmetric_eigen.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numeric>
+#include <random>
+#include <vector>
+
+#include "cluster/engine/numerics.h"
+
+namespace trovclus {
+namespace {
+
+using Matrix = std::vector<double>;  // column-major n x n
+
+Matrix RandomSymmetric(int n, unsigned seed) {
+    std::mt19937 gen(seed);
+    std::uniform_real_distribution<double> u(-1.0, 1.0);
+    Matrix a(static_cast<std::size_t>(n * n));
+    for (int j = 0; j < n; ++j)
+        for (int i = j; i < n; ++i) a[i + j * n] = a[j + i * n] = u(gen);
+    return a;
+}
+
+void Load(SymmetricEigen& solver, const Matrix& a, int n) {
+    float* w = solver.Matrix(n);
+    for (int k = 0; k < n; ++k)
+        for (int i = k; i < n; ++i) w[i + k * n] = static_cast<float>(a[i + k * n]);
+}
+
+// Sorted eigenvalues and eigenvectors of the published single-precision steps.
+struct Published {
+    std::vector<float> values, vectors;
+    std::vector<std::int32_t> companion;
+};
+
+Published Reference(const Matrix& a, int n) {
+    Published p;
+    p.vectors.assign(a.begin(), a.end());
+    p.values.resize(n);
+    std::vector<float> e(n);
+    int status = 0;
+    TRED2(p.vectors.data(), n, n, p.values.data(), e.data());
+    TQLI(p.values.data(), e.data(), n, n, p.vectors.data(), status);
+    EXPECT_EQ(status, 0);
+    p.companion.resize(n);
+    std::iota(p.companion.begin(), p.companion.end(), 101);
+    EIGSRT(p.values.data(), p.vectors.data(), p.companion.data(), n, n);
+    return p;
+}
+
+// Eigenvectors in descending order of their eigenvalues.
+Matrix SortedVectors(const SymmetricEigen& solver, const std::vector<int>& order) {
+    const int n = solver.size();
+    Matrix x(static_cast<std::size_t>(n * n), 0.0);
+    for (int k = 0; k < n; ++k) x[order[k] + k * n] = 1.0;
+    solver.Combine(x.data(), n);
+    return x;
+}
+
+TEST(SymmetricEigen, GivesThePublishedValuesAndVectorsInOrderAndSign) {
+    for (int n : {1, 2, 3, 7, 40, 120}) {
+        const Matrix a = RandomSymmetric(n, 7u + static_cast<unsigned>(n));
+        const Published ref = Reference(a, n);
+        SymmetricEigen solver;
+        Load(solver, a, n);
+        ASSERT_EQ(solver.Solve(true), 0);
+        std::vector<std::int32_t> companion(n);
+        std::iota(companion.begin(), companion.end(), 101);
+        const std::vector<int> order = solver.DescendingOrder(companion.data());
+        EXPECT_EQ(companion, ref.companion) << n;
+        const Matrix v = SortedVectors(solver, order);
+        for (int k = 0; k < n; ++k) {
+            EXPECT_EQ(solver.Values()[order[k]], ref.values[k]) << n << " value " << k;
+            for (int i = 0; i < n; ++i) EXPECT_NEAR(v[i + k * n], ref.vectors[i + k * n], 2e-5) << n << " vector " << k;
+        }
+    }
+}
+
+TEST(SymmetricEigen, VectorsSatisfyTheEigenEquation) {
+    const int n = 60;
+    const Matrix a = RandomSymmetric(n, 3);
+    SymmetricEigen solver;
+    Load(solver, a, n);
+    ASSERT_EQ(solver.Solve(true), 0);
+    const std::vector<int> order = solver.DescendingOrder();
+    const Matrix v = SortedVectors(solver, order);
+    for (int k = 0; k < n; ++k) {
+        const double lambda = solver.Values()[order[k]];
+        if (k > 0) {
+            EXPECT_GE(solver.Values()[order[k - 1]], lambda);
+        }
+        for (int i = 0; i < n; ++i) {
+            double av = 0.0;  // with the matrix as the solver saw it, in single precision
+            for (int j = 0; j < n; ++j) av += static_cast<float>(a[i + j * n]) * v[j + k * n];
+            EXPECT_NEAR(av, lambda * v[i + k * n], 1e-5);
+        }
+        for (int m = 0; m <= k; ++m) {
+            double dot = 0.0;
+            for (int i = 0; i < n; ++i) dot += v[i + k * n] * v[i + m * n];
+            EXPECT_NEAR(dot, m == k ? 1.0 : 0.0, 1e-5);
+        }
+    }
+}
+
+TEST(SymmetricEigen, RowsWithOnlyTheirSubdiagonalAreReflectedAsPublished) {
+    // A tridiagonal matrix: every row's reflection has a single nonzero element, which the
+    // published reduction still turns over (changing its sign).
+    const int n = 6;
+    Matrix a(n * n, 0.0);
+    for (int i = 0; i < n; ++i) a[i + i * n] = 1.0 + i;
+    for (int i = 1; i < n; ++i) a[i + (i - 1) * n] = a[(i - 1) + i * n] = 0.5 + 0.1 * i;
+    const Published ref = Reference(a, n);
+    SymmetricEigen solver;
+    Load(solver, a, n);
+    ASSERT_EQ(solver.Solve(true), 0);
+    const std::vector<int> order = solver.DescendingOrder();
+    const Matrix v = SortedVectors(solver, order);
+    for (int k = 0; k < n; ++k)
+        for (int i = 0; i < n; ++i) EXPECT_NEAR(v[i + k * n], ref.vectors[i + k * n], 1e-5);
+}
+
+TEST(SymmetricEigen, EqualValuesComeOutAsEigsrtOrdersThem) {
+    // Diagonal (1, 5, 5): the later of two equal values moves forward.
+    const int n = 3;
+    Matrix a(n * n, 0.0);
+    a[0] = 1.0;
+    a[4] = 5.0;
+    a[8] = 5.0;
+    SymmetricEigen solver;
+    Load(solver, a, n);
+    ASSERT_EQ(solver.Solve(true), 0);
+    std::vector<std::int32_t> companion{1, 2, 3};
+    EXPECT_EQ(solver.DescendingOrder(companion.data()), (std::vector<int>{2, 1, 0}));
+    EXPECT_EQ(companion, (std::vector<std::int32_t>{3, 2, 1}));
+    const Matrix v = SortedVectors(solver, {2, 1, 0});
+    EXPECT_EQ(v, (Matrix{0, 0, 1, 0, 1, 0, 1, 0, 0}));
+}
+
+TEST(SymmetricEigen, ValuesAloneAndTheStepLimit) {
+    const int n = 30;
+    const Matrix a = RandomSymmetric(n, 11);
+    SymmetricEigen full, values;
+    Load(full, a, n);
+    Load(values, a, n);
+    ASSERT_EQ(full.Solve(true), 0);
+    ASSERT_EQ(values.Solve(false), 0);
+    EXPECT_EQ(full.Values(), values.Values());
+
+    SymmetricEigen limited;
+    Load(limited, a, n);
+    EXPECT_EQ(limited.Solve(false, 0), 1);
+    SymmetricEigen nan;
+    Matrix bad = a;
+    bad[1] = bad[n] = std::nan("");
+    Load(nan, bad, n);
+    EXPECT_EQ(nan.Solve(true), 1);
+}
+
+}  // namespace
+}  // namespace trovclus
