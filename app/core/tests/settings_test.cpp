@@ -492,17 +492,17 @@ TEST_F(SettingsTest, ResetAnsweredNoChangesNothing) {
     LoadPreferences();
     Prefs().Loops = 1;
     SavePreferences();
-    prompter_->Queue(PromptAnswer::No);
+    prompter_->QueueMessage(MsgAnswer::No);
     EXPECT_FALSE(ResetPreferences(false));
     ASSERT_EQ(prompter_->asked().size(), 1u);
     EXPECT_EQ(prompter_->asked()[0].text,
               "Are you sure you wish to return all settings to their default values?\r\nThis option cannot be undone!");
-    EXPECT_EQ(prompter_->asked()[0].buttons, PromptButtons::YesNo);
+    EXPECT_EQ(prompter_->asked()[0].message.buttons(), MsgStyle::YesNo);
     EXPECT_EQ(prompter_->asked()[0].title, "dTROV");
     EXPECT_TRUE(std::filesystem::exists(Home() / "trov.ini"));
     EXPECT_EQ(Prefs().Loops, 1);
 
-    prompter_->Queue(PromptAnswer::Yes);
+    prompter_->QueueMessage(MsgAnswer::Yes);
     EXPECT_TRUE(ResetPreferences(false));
     EXPECT_FALSE(std::filesystem::exists(Home() / "trov.ini"));
     EXPECT_EQ(Prefs().Loops, 3);

@@ -6,7 +6,7 @@
 #include <deque>
 #include <variant>
 
-#include "platform/qt/prompter.h"
+#include "platform/prompter.h"
 
 namespace trov {
 
