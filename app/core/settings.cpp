@@ -159,10 +159,14 @@ void LoadPreferences() {
 
 void SavePreferences() {
     const Settings& settings = Prefs();
+    std::vector<PreferenceValue> values;
+    values.reserve(SettingKeys().size());
     for (const SettingKey& key : SettingKeys()) {
         const bool firstRun = std::string_view(key.name) == "FirstRun";
-        WritePreference(key.name, firstRun ? std::string("False") : StoredText(settings, key), key.section);
+        values.push_back({key.name, firstRun ? std::string("False") : StoredText(settings, key), key.section});
     }
+    // One read and one rewrite of the file for all keys, not one per key.
+    WritePreferences(values);
 }
 
 bool ResetPreferences(bool skipQuestion) {
