@@ -5,10 +5,10 @@
 #include "app/core/edition.h"
 #include "app/core/live_options.h"
 #include "app/core/pattern.h"
-#include "app/core/prompter.h"
 #include "app/core/settings.h"
 #include "app/core/variant_convert.h"
 #include "pattern/reader_exports.h"
+#include "platform/prompter.h"
 
 namespace trov::app {
 
@@ -19,7 +19,7 @@ LoadMessageSink gMessageSink = nullptr;
 
 void ShowLoadMessage(const std::string& text) {
     if (gMessageSink) gMessageSink(text);
-    else ShowMessage(text);
+    else MsgBox(text);
 }
 
 DscColumns SettingsDscColumns() { return {Prefs().MTdscXcol, Prefs().MTdscYcol}; }

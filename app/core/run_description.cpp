@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "app/core/helpers.h"
-#include "app/core/prompter.h"
 #include "app/core/regional_format.h"
 #include "app/core/settings.h"
+#include "platform/prompter.h"
 
 namespace trov::app {
 
@@ -166,7 +166,7 @@ bool SaveRunDescription(const RunDescription& r, const std::string& path) {
         file.close();
         if (!file.fail()) return true;
     }
-    ShowMessage("Warning: unable to save DSI information.");
+    MsgBox("Warning: unable to save DSI information.");
     return false;
 }
 
@@ -197,7 +197,7 @@ bool ReadRunDescription(RunDescription& r, const std::string& path) {
         for (auto& v : r.knownKind) v = in.Text();
         return true;
     } catch (...) {
-        ShowMessage("Warning: unable to read DSI information.");
+        MsgBox("Warning: unable to read DSI information.");
         return false;
     }
 }

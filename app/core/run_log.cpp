@@ -2,13 +2,14 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <mutex>
 #include <system_error>
 
 #include "app/core/accounts.h"
 #include "app/core/edition.h"
-#include "app/core/prompter.h"
 #include "app/core/regional_format.h"
+#include "platform/prompter.h"
 
 namespace trov::app {
 
@@ -46,7 +47,7 @@ bool Append(const fs::path& file, const fs::path& folder, const std::string& ent
     return !out.fail();
 }
 
-void Warn() { ShowMessage("Warning! Unable to write to the logfile."); }
+void Warn() { MsgBox("Warning! Unable to write to the logfile."); }
 
 std::string JoinInFolder(const std::string& folder, const char* name) {
     if (folder.empty()) return name;
@@ -100,6 +101,12 @@ bool AppendToRunLogQuietly(const std::string& text) {
     } catch (...) {
         return false;
     }
+}
+
+void LogUnattendedQuestion(const std::string& line) {
+    std::cerr << line << '\n';
+    // Straight to the run log: a failing log must not come back to the prompter with its own warning.
+    AppendToRunLogQuietly(line);
 }
 
 std::string RunStartedLine(std::time_t when, bool autoMode) {

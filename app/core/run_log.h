@@ -33,6 +33,10 @@ void WriteReportLine(bool toRunLog, bool toErrorLog, const std::string& text, bo
 // prompter's own output); false when nothing was written.
 bool AppendToRunLogQuietly(const std::string& text);
 
+// Where nobody answers, each question goes to standard error and, quietly, to the run log: the
+// log of the program's unattended prompter.
+void LogUnattendedQuestion(const std::string& line);
+
 // Header pieces. Several lines of one block are joined by CR LF; WriteReportLine adds the
 // block's own line end.
 // "<title> run started at <date time>" or, for automatic runs, "<title> Auto-mode run started at ...".

@@ -5,9 +5,9 @@
 #include <system_error>
 
 #include "app/core/edition.h"
-#include "app/core/prompter.h"
 #include "app/core/regional_format.h"
 #include "app/core/user_paths.h"
+#include "platform/prompter.h"
 
 namespace trov::app {
 
@@ -159,22 +159,24 @@ void LoadPreferences() {
 
 void SavePreferences() {
     const Settings& settings = Prefs();
+    std::vector<PreferenceValue> values;
+    values.reserve(SettingKeys().size());
     for (const SettingKey& key : SettingKeys()) {
         const bool firstRun = std::string_view(key.name) == "FirstRun";
-        WritePreference(key.name, firstRun ? std::string("False") : StoredText(settings, key), key.section);
+        values.push_back({key.name, firstRun ? std::string("False") : StoredText(settings, key), key.section});
     }
+    // One read and one rewrite of the file for all keys, not one per key.
+    WritePreferences(values);
 }
 
 bool ResetPreferences(bool skipQuestion) {
     if (!skipQuestion) {
-        PromptMessage m;
-        m.text = "Are you sure you wish to return all settings to their default values?\r\nThis option cannot be undone!";
-        m.title = AppTitle();
-        m.buttons = PromptButtons::YesNo;
-        m.icon = PromptIcon::Question;
-        // Nobody at the screen never throws the settings away.
-        m.defaultAnswer = PromptAnswer::No;
-        if (CurrentPrompter()->Ask(m) != PromptAnswer::Yes) return false;
+        // Nobody at the screen never throws the settings away: No is the default button.
+        const std::string question =
+            "Are you sure you wish to return all settings to their default values?\r\nThis option cannot be undone!";
+        if (MsgBox(question, MsgStyle::YesNo | MsgStyle::Question | MsgStyle::DefaultButton2, AppTitle()) !=
+            MsgAnswer::Yes)
+            return false;
     }
     std::error_code ec;
     if (!std::filesystem::remove(SettingsFile(), ec)) return false;

@@ -38,8 +38,6 @@ bool SameName(std::string_view a, std::string_view b) {
     return true;
 }
 
-// The file's lines without their line ends; nothing when it cannot be read.
-
 // The section name of a "[name]" line.
 std::optional<std::string_view> SectionOf(std::string_view line) {
     line = Trim(line);
@@ -63,16 +61,62 @@ std::string_view ValueOf(std::string_view line) {
     return v;
 }
 
-bool WriteAll(const fs::path& file, const std::vector<std::string>& lines) {
+// The lines a write starts from: none for a missing file, nothing when it cannot be read.
+std::optional<std::vector<std::string>> LinesToRewrite(const fs::path& file) {
     std::error_code ec;
-    if (file.has_parent_path()) fs::create_directories(file.parent_path(), ec);
-    int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0) return false;
+    if (!fs::exists(file, ec)) return std::vector<std::string>();
+    return ReadTextLines(file);
+}
+
+std::string JoinLines(const std::vector<std::string>& lines) {
     std::string text;
     for (const std::string& line : lines) {
         text += line;
         text += "\r\n";
     }
+    return text;
+}
+
+// Sets one value in the file's lines: the one rule of every write.
+void SetProfileLine(std::vector<std::string>& lines, std::string_view section, std::string_view key,
+                    std::string_view value) {
+    const std::string entry = std::string(key) + "=" + std::string(value);
+
+    std::size_t i = 0;
+    while (i < lines.size()) {
+        auto name = SectionOf(lines[i]);
+        if (name && SameName(*name, section)) break;
+        ++i;
+    }
+    if (i == lines.size()) {
+        lines.push_back("[" + std::string(section) + "]");
+        lines.push_back(entry);
+        return;
+    }
+    std::size_t lastEntry = i;  // the header line until a line of the section follows
+    for (std::size_t j = i + 1; j < lines.size(); ++j) {
+        if (SectionOf(lines[j])) break;
+        if (Trim(lines[j]).empty()) continue;
+        auto k = KeyOf(lines[j]);
+        if (k && SameName(*k, key)) {
+            lines[j] = entry;
+            return;
+        }
+        lastEntry = j;
+    }
+    lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(lastEntry + 1), entry);
+}
+
+std::string_view IniStoredText(std::string_view value) {
+    return value == "True" ? std::string_view("T") : value == "False" ? std::string_view("F") : value;
+}
+
+bool WriteAll(const fs::path& file, const std::vector<std::string>& lines) {
+    std::error_code ec;
+    if (file.has_parent_path()) fs::create_directories(file.parent_path(), ec);
+    int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0) return false;
+    const std::string text = JoinLines(lines);
     const char* p = text.data();
     std::size_t left = text.size();
     bool ok = true;
@@ -118,39 +162,22 @@ std::string GetProfileString(const fs::path& file, std::string_view section, std
 
 bool WriteProfileString(const fs::path& file, std::string_view section, std::string_view key,
                         std::string_view value) {
-    std::vector<std::string> lines;
-    std::error_code ec;
-    if (fs::exists(file, ec)) {
-        auto read = ReadTextLines(file);
-        if (!read) return false;
-        lines = std::move(*read);
-    }
-    const std::string entry = std::string(key) + "=" + std::string(value);
+    auto lines = LinesToRewrite(file);
+    if (!lines) return false;
+    SetProfileLine(*lines, section, key, value);
+    return WriteAll(file, *lines);
+}
 
-    std::size_t i = 0;
-    while (i < lines.size()) {
-        auto name = SectionOf(lines[i]);
-        if (name && SameName(*name, section)) break;
-        ++i;
+bool WriteProfileStrings(const fs::path& file, const std::vector<ProfileEntry>& entries) {
+    auto lines = LinesToRewrite(file);
+    if (!lines) return false;
+    for (const ProfileEntry& e : entries) {
+        SetProfileLine(*lines, e.section, e.key, e.value);
+        // A value holding a line end reads back as several lines; the next key must see them
+        // as a write of its own would.
+        if (e.value.find('\n') != std::string::npos) *lines = SplitTextLines(JoinLines(*lines));
     }
-    if (i == lines.size()) {
-        lines.push_back("[" + std::string(section) + "]");
-        lines.push_back(entry);
-        return WriteAll(file, lines);
-    }
-    std::size_t lastEntry = i;  // the header line until a line of the section follows
-    for (std::size_t j = i + 1; j < lines.size(); ++j) {
-        if (SectionOf(lines[j])) break;
-        if (Trim(lines[j]).empty()) continue;
-        auto k = KeyOf(lines[j]);
-        if (k && SameName(*k, key)) {
-            lines[j] = entry;
-            return WriteAll(file, lines);
-        }
-        lastEntry = j;
-    }
-    lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(lastEntry + 1), entry);
-    return WriteAll(file, lines);
+    return WriteAll(file, *lines);
 }
 
 fs::path SettingsFile() { return UserFolder() / "trov.ini"; }
@@ -163,8 +190,7 @@ std::string ReadIniValue(std::string_view section, std::string_view key, std::st
 }
 
 void WriteIniValue(std::string_view section, std::string_view key, std::string_view value) {
-    std::string_view stored = value == "True" ? std::string_view("T") : value == "False" ? std::string_view("F") : value;
-    WriteProfileString(SettingsFile(), section, key, stored);
+    WriteProfileString(SettingsFile(), section, key, IniStoredText(value));
 }
 
 const char* SectionName(int section) {
@@ -196,6 +222,16 @@ std::string ReadPreference(std::string_view key, std::string_view defaultValue, 
 void WritePreference(std::string_view key, std::string_view value, int section) {
     if (!SectionIsWritten(section)) return;
     WriteIniValue(SectionName(section), key, value);
+}
+
+void WritePreferences(const std::vector<PreferenceValue>& values) {
+    std::vector<ProfileEntry> entries;
+    entries.reserve(values.size());
+    for (const PreferenceValue& v : values)
+        if (SectionIsWritten(v.section))
+            entries.push_back({SectionName(v.section), v.key, std::string(IniStoredText(v.value))});
+    // Like the single writes: when no section may be written, not even an empty file appears.
+    if (!entries.empty()) WriteProfileStrings(SettingsFile(), entries);
 }
 
 }  // namespace trov::app

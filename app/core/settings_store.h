@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace trov::app {
 
@@ -23,6 +24,15 @@ std::string GetProfileString(const std::filesystem::path& file, std::string_view
 // missing. False when the file cannot be written; callers of the store ignore that.
 bool WriteProfileString(const std::filesystem::path& file, std::string_view section, std::string_view key,
                         std::string_view value);
+
+// Sets several values with one read and one rewrite of the file; the file ends exactly as
+// after WriteProfileString for each entry in order. False when the file cannot be written.
+struct ProfileEntry {
+    std::string section;
+    std::string key;
+    std::string value;
+};
+bool WriteProfileStrings(const std::filesystem::path& file, const std::vector<ProfileEntry>& entries);
 
 // "trov.ini" in the per-user folder.
 std::filesystem::path SettingsFile();
@@ -42,5 +52,14 @@ bool SectionIsWritten(int section);
 std::string ReadPreference(std::string_view key, std::string_view defaultValue, int section = SectionGeneral);
 // Writes by section number under the section's edition rule; nothing for an unknown number.
 void WritePreference(std::string_view key, std::string_view value, int section = SectionGeneral);
+
+// Writes several preferences with one rewrite of "trov.ini"; the file ends exactly as after
+// WritePreference for each in order (same edition rules, same order of sections and keys).
+struct PreferenceValue {
+    std::string key;
+    std::string value;
+    int section = SectionGeneral;
+};
+void WritePreferences(const std::vector<PreferenceValue>& values);
 
 }  // namespace trov::app

@@ -1,7 +1,7 @@
 #include "app/core_gui/file_dialogs.h"
 
 #include "app/core/user_paths.h"
-#include "platform/qt/prompter.h"
+#include "platform/prompter.h"
 
 namespace trov::app {
 

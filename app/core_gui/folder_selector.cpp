@@ -8,7 +8,7 @@
 #include <QStorageInfo>
 #include <QVBoxLayout>
 
-#include "platform/qt/prompter.h"
+#include "platform/prompter.h"
 #include "platform/qt/qt_text.h"
 
 namespace trov::app {

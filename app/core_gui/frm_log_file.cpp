@@ -10,7 +10,7 @@
 #include "app/core/edition.h"
 #include "app/core/helpers.h"
 #include "app/core/settings.h"
-#include "platform/qt/prompter.h"
+#include "platform/prompter.h"
 #include "platform/qt/qt_text.h"
 #include "platform/qt/rtf/rtf.h"
 

@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "app/core/helpers.h"
-#include "platform/qt/prompter.h"
+#include "platform/prompter.h"
 
 namespace trov::app {
 

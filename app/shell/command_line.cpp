@@ -10,7 +10,7 @@
 #include "app/core/run_log.h"
 #include "app/core/settings.h"
 #include "app/shell/program_values.h"
-#include "platform/qt/prompter.h"
+#include "platform/prompter.h"
 
 namespace trov::app {
 

@@ -29,7 +29,7 @@
 #include "app/stubs/pattern_editor_stub.h"
 #include "app/stubs/run_driver_stub.h"
 #include "app/stubs/welcome_stub.h"
-#include "platform/qt/prompter.h"
+#include "platform/prompter.h"
 #include "platform/qt/qt_text.h"
 
 namespace trov::app {

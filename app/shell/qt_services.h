@@ -1,16 +1,12 @@
 #pragma once
 // Connects the core's services to Qt for the running program: the prompter (Qt dialogs, or
-// unattended when nobody can answer), the core's message boxes, the options dialog's live
-// values, the event pump of long loops, the document opener and the screen's dpi.
+// unattended when nobody can answer), the options dialog's live values, the event pump of
+// long loops, the document opener and the screen's dpi.
 
 namespace trov::app {
 
 // The prompter is unattended when $TROV_PROMPTER is "unattended" or the program runs
 // without a screen (the offscreen platform), interactive otherwise.
 void InstallQtServices();
-
-// Hands the core's message boxes to the current prompter (done by InstallQtServices; tests
-// that install a scripted prompter call it too).
-void RouteCoreMessagesToPrompter();
 
 }  // namespace trov::app

@@ -23,7 +23,7 @@
 #include "app/stubs/options_stub.h"
 #include "app/stubs/welcome_stub.h"
 #include "pattern/talvex.h"
-#include "platform/qt/prompter.h"
+#include "platform/prompter.h"
 #include "platform/qt/qt_text.h"
 
 namespace trov::app {

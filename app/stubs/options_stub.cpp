@@ -16,7 +16,7 @@
 #include "app/core/live_options.h"
 #include "app/core/regional_format.h"
 #include "app/core/settings.h"
-#include "platform/qt/prompter.h"
+#include "platform/prompter.h"
 #include "platform/qt/qt_text.h"
 
 namespace trov::app {

@@ -2,7 +2,7 @@
 
 #include "app/shell/mdi_main.h"
 #include "app/shell/program_values.h"
-#include "platform/qt/prompter.h"
+#include "platform/prompter.h"
 
 namespace trov::app {
 

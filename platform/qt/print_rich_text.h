@@ -2,7 +2,7 @@
 // Printing the whole content of a rich-text pane, laid out page by page within margins
 // measured in twips (1/1440 inch) from the edge of the paper.
 
-#include "platform/qt/prompter.h"
+#include "platform/prompter.h"
 
 class QPrinter;
 class QTextDocument;

@@ -3,7 +3,7 @@
 
 #include <QStringList>
 
-#include "platform/qt/prompter.h"
+#include "platform/prompter.h"
 
 namespace trov {
 

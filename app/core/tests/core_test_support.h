@@ -12,10 +12,10 @@
 #include <string>
 
 #include "app/core/edition.h"
-#include "app/core/prompter.h"
 #include "app/core/regional_format.h"
 #include "app/core/run_log.h"
 #include "app/core/settings.h"
+#include "platform/scripted_prompter.h"
 
 namespace trov::app::test {
 

@@ -6,10 +6,10 @@
 #include "app/core/live_options.h"
 #include "app/core/pattern.h"
 #include "app/core/pattern_loader.h"
-#include "app/core/prompter.h"
 #include "app/core/settings.h"
 #include "app/core/tests/opus_builder.h"
 #include "pattern/tests/reader_test_support.h"
+#include "platform/scripted_prompter.h"
 
 using namespace trov;
 using namespace trov::app;
@@ -214,7 +214,7 @@ TEST(PatternLoader, TheLoadMessageGoesThroughThePrompter) {
     SetPrompter(previous);
     ASSERT_EQ(prompter->asked().size(), 1u);
     EXPECT_EQ(prompter->asked()[0].text, kDefaultWavelengthMessage);
-    EXPECT_EQ(prompter->asked()[0].buttons, PromptButtons::OK);
+    EXPECT_EQ(prompter->asked()[0].message.buttons(), MsgStyle::OKOnly);
     EXPECT_EQ(prompter->asked()[0].title, "") << "the application title";
 }
 

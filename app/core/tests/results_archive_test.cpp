@@ -163,7 +163,7 @@ TEST_F(ArchiveTest, AFailedPackNeverReplacesAGoodArchive) {
     EXPECT_EQ(ReadFile(archive), before);
     ASSERT_EQ(prompter_->asked().size(), 1u);
     EXPECT_EQ(prompter_->asked()[0].title, "Problem creating archive file - Error");
-    EXPECT_EQ(prompter_->asked()[0].buttons, PromptButtons::OK);
+    EXPECT_EQ(prompter_->asked()[0].message.buttons(), MsgStyle::OKOnly);
 
     if (geteuid() != 0) {
         WriteFile(out_ / "locked.dat", "x");

@@ -64,7 +64,7 @@ TEST_F(RunLogTest, MissingFolderWarnsOnceAndWritesNothing) {
     WriteReportLine(true, true, "lost", true, 1);
     ASSERT_EQ(prompter_->asked().size(), 1u);
     EXPECT_EQ(prompter_->asked()[0].text, "Warning! Unable to write to the logfile.");
-    EXPECT_EQ(prompter_->asked()[0].buttons, PromptButtons::OK);
+    EXPECT_EQ(prompter_->asked()[0].message.buttons(), MsgStyle::OKOnly);
     EXPECT_FALSE(std::filesystem::exists(out_));
 }
 
@@ -117,10 +117,12 @@ TEST_F(RunLogTest, HeaderLinesComeFromTheAccountQueries) {
 }
 
 TEST_F(RunLogTest, UnattendedPrompterWritesToTheRunLogAndTakesTheDefault) {
-    SetPrompter(std::make_shared<UnattendedPrompter>());
-    EXPECT_EQ(ShowMessage("Carry on?", PromptButtons::YesNo), PromptAnswer::Yes);
-    EXPECT_EQ(ShowMessage("Note", PromptButtons::OK, "Title"), PromptAnswer::OK);
-    EXPECT_EQ(ReadFile(out_ / "TROVlog.txt"), "dTROV: Carry on?\r\nTitle: Note\r\n");
+    SetPrompter(std::make_shared<UnattendedPrompter>(LogUnattendedQuestion));
+    SetDefaultTitleSource([] { return AppTitle(); });
+    EXPECT_EQ(MsgBox("Carry on?", MsgStyle::YesNo), MsgAnswer::Yes);
+    EXPECT_EQ(MsgBox("Note", MsgStyle::OKOnly, "Title"), MsgAnswer::OK);
+    SetDefaultTitleSource({});
+    EXPECT_EQ(ReadFile(out_ / "TROVlog.txt"), "dTROV: Carry on? [Yes]\r\nTitle: Note\r\n");
     // A log that cannot be written must not come back to the prompter.
     std::filesystem::remove_all(out_);
     WriteReportLine(true, false, "lost", false, 0);

@@ -421,6 +421,45 @@ TEST_F(SettingsTest, TrovOneDeeKeepsAdvancedValuesAlreadyInTheFile) {
     EXPECT_EQ(SectionLines(IniText(), "Advanced"), std::vector<std::string>{"MinPks=9"});
 }
 
+// The one rewrite of a save must leave the file byte for byte as writing every key on its own did.
+TEST_F(SettingsTest, SaveWritesTheSameFileAsOneWritePerKey) {
+    struct Case {
+        const char* title;
+        const char* start;  // null: no file yet
+        bool lineEndInAValue;
+    };
+    const Case cases[] = {
+        {"dTROV",
+         "; kept\r\n[general]\r\ng1 = old\r\nforeign=1\r\n\r\n[Other]\r\nx=1\r\n[Advanced]\r\n\r\n[General]\r\ndup=1\r\n"
+         "last line without end",
+         true},
+        {"TROV-1D", "[Multi]\nMTcompareMethod=2\n\n[Database]\nDBTlambdaValue=3\n[Advanced]\nMinPks=9\n", false},
+        {"ZenTROV", nullptr, true},
+    };
+    for (const Case& c : cases) {
+        SetEdition(c.title, c.title);
+        const auto prepare = [&] {
+            std::filesystem::remove(Home() / "trov.ini");
+            if (c.start) WriteFile(Home() / "trov.ini", c.start);
+            Prefs() = Settings{};
+            LoadPreferences();
+            Prefs().Loops = 7;
+            Prefs().g2 = "/data/b.par";
+            // A value with a line end reads back as more lines, even a section header.
+            if (c.lineEndInAValue) Prefs().g1 = "a\r\n[Multi]\r\nMTcompareMethod=5\nb";
+        };
+        prepare();
+        for (const SettingKey& key : SettingKeys()) {
+            const bool firstRun = std::string_view(key.name) == "FirstRun";
+            WritePreference(key.name, firstRun ? std::string("False") : StoredText(Prefs(), key), key.section);
+        }
+        const std::string keyByKey = IniText();
+        prepare();
+        SavePreferences();
+        EXPECT_EQ(IniText(), keyByKey) << c.title;
+    }
+}
+
 TEST_F(SettingsTest, SinglePrecisionUnderACommaLocaleReadsBackEqual) {
     SetSystemDecimalSeparator(",");
     LoadPreferences();
@@ -492,17 +531,17 @@ TEST_F(SettingsTest, ResetAnsweredNoChangesNothing) {
     LoadPreferences();
     Prefs().Loops = 1;
     SavePreferences();
-    prompter_->Queue(PromptAnswer::No);
+    prompter_->QueueMessage(MsgAnswer::No);
     EXPECT_FALSE(ResetPreferences(false));
     ASSERT_EQ(prompter_->asked().size(), 1u);
     EXPECT_EQ(prompter_->asked()[0].text,
               "Are you sure you wish to return all settings to their default values?\r\nThis option cannot be undone!");
-    EXPECT_EQ(prompter_->asked()[0].buttons, PromptButtons::YesNo);
+    EXPECT_EQ(prompter_->asked()[0].message.buttons(), MsgStyle::YesNo);
     EXPECT_EQ(prompter_->asked()[0].title, "dTROV");
     EXPECT_TRUE(std::filesystem::exists(Home() / "trov.ini"));
     EXPECT_EQ(Prefs().Loops, 1);
 
-    prompter_->Queue(PromptAnswer::Yes);
+    prompter_->QueueMessage(MsgAnswer::Yes);
     EXPECT_TRUE(ResetPreferences(false));
     EXPECT_FALSE(std::filesystem::exists(Home() / "trov.ini"));
     EXPECT_EQ(Prefs().Loops, 3);

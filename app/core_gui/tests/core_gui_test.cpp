@@ -22,7 +22,7 @@
 #include "app/core_gui/grid_copy.h"
 #include "app/core_gui/import_helpers.h"
 #include "app/core_gui/registry.h"
-#include "platform/qt/scripted_prompter.h"
+#include "platform/scripted_prompter.h"
 
 using namespace trov;
 using namespace trov::app;

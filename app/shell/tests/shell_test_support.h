@@ -27,7 +27,7 @@
 #include "app/shell/startup.h"
 #include "app/stubs/options_stub.h"
 #include "app/stubs/run_driver_stub.h"
-#include "platform/qt/scripted_prompter.h"
+#include "platform/scripted_prompter.h"
 
 namespace trov::app::test {
 
@@ -92,7 +92,6 @@ protected:
         RequestedMultipleDataRuns().clear();
         prompter_ = std::make_shared<ScriptedPrompter>();
         oldPrompter_ = SetPrompter(prompter_);
-        RouteCoreMessagesToPrompter();
     }
 
     void TearDown() override {

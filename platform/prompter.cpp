@@ -1,4 +1,4 @@
-#include "platform/qt/prompter.h"
+#include "platform/prompter.h"
 
 #include <iostream>
 #include <mutex>

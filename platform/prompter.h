@@ -1,8 +1,8 @@
 #pragma once
 // Every message box, input box and common dialog of the program goes through the prompter,
-// so that one switch decides whether the user is asked (Qt dialogs), a test answers
-// (ScriptedPrompter) or nobody is there and the default answer is taken (UnattendedPrompter).
-// The requests carry no Qt types: windows and plain code ask the same way.
+// so that one switch decides whether the user is asked (QtPrompter in platform/qt), a test
+// answers (ScriptedPrompter) or nobody is there and the default answer is taken
+// (UnattendedPrompter). The requests carry no Qt types: windows and plain code ask the same way.
 
 #include <cstdint>
 #include <functional>

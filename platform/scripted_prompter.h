@@ -6,7 +6,7 @@
 #include <deque>
 #include <variant>
 
-#include "platform/qt/prompter.h"
+#include "platform/prompter.h"
 
 namespace trov {
 
@@ -23,9 +23,13 @@ public:
     };
 
     void QueueMessage(MsgAnswer answer) { queue_.emplace_back(answer); }
-    void QueueInput(const std::optional<std::string>& answer) { queue_.emplace_back(InputAnswer{answer}); }
+    // A cancelled box is queued as std::nullopt. (Two overloads rather than one optional string:
+    // g++ 12 warns of uninitialised use when an empty optional string is copied after inlining.)
+    void QueueInput(const std::string& answer) { queue_.emplace_back(InputAnswer{answer}); }
+    void QueueInput(std::nullopt_t) { queue_.emplace_back(InputAnswer{}); }
     void QueueFile(FileDialogResult answer) { queue_.emplace_back(std::move(answer)); }
-    void QueueFolder(const std::optional<std::string>& answer) { queue_.emplace_back(FolderAnswer{answer}); }
+    void QueueFolder(const std::string& answer) { queue_.emplace_back(FolderAnswer{answer}); }
+    void QueueFolder(std::nullopt_t) { queue_.emplace_back(FolderAnswer{}); }
     void QueueColour(std::optional<std::uint32_t> answer) { queue_.emplace_back(ColourAnswer{answer}); }
     void QueueFont(std::optional<FontChoice> answer) { queue_.emplace_back(FontAnswer{std::move(answer)}); }
     void QueuePrint(std::optional<PrintChoice> answer) { queue_.emplace_back(PrintAnswer{std::move(answer)}); }

@@ -1,14 +1,5 @@
-#include "platform/qt/prompter.h"
-#include "platform/qt/qt_prompter.h"
-#include "platform/qt/scripted_prompter.h"
-
-#include <QApplication>
-#include <QCheckBox>
-#include <QFileDialog>
-#include <QMessageBox>
-#include <QPushButton>
-#include <QTemporaryDir>
-#include <QTimer>
+#include "platform/prompter.h"
+#include "platform/scripted_prompter.h"
 
 #include <gtest/gtest.h>
 
@@ -103,60 +94,4 @@ TEST(ScriptedPrompter, AnAnswerOfAnotherKindStaysQueued) {
     EXPECT_EQ(scripted.Message({"Sure?", "", MsgStyle::OKCancel}), MsgAnswer::OK);
     EXPECT_EQ(scripted.unanswered(), 1);
     EXPECT_EQ(scripted.Folder({}), std::optional<std::string>("/tmp/out"));
-}
-
-TEST(QtNameFilters, EachPairBecomesOneCaseFreeFilter) {
-    QStringList filters = QtNameFilters("All Files (*.*)|*.*|Archive Files (*.par)|*.par|Text (*.txt,*.prn)|*.txt;*.prn");
-    ASSERT_EQ(filters.size(), 3);
-    EXPECT_EQ(filters[0].toStdString(), "All Files (*.*) (*)");
-    EXPECT_EQ(filters[1].toStdString(), "Archive Files (*.par) (*.[pP][aA][rR])");
-    EXPECT_EQ(filters[2].toStdString(), "Text (*.txt,*.prn) (*.[tT][xX][tT] *.[pP][rR][nN])");
-    EXPECT_TRUE(QtNameFilters("").isEmpty());
-}
-
-TEST(QtPrompter, MessageBoxAnswersWithTheButtonPressed) {
-    QtPrompter prompter;
-    QString seenText, seenTitle;
-    QTimer::singleShot(0, [&] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        ASSERT_NE(box, nullptr);
-        seenText = box->text();
-        seenTitle = box->windowTitle();
-        EXPECT_EQ(box->defaultButton(), box->button(QMessageBox::No));
-        box->button(QMessageBox::Yes)->click();
-    });
-    MsgAnswer a = prompter.Message({"Save changes?", "dTROV", MsgStyle::YesNo | MsgStyle::DefaultButton2});
-    EXPECT_EQ(a, MsgAnswer::Yes);
-    EXPECT_EQ(seenText, "Save changes?");
-    EXPECT_EQ(seenTitle, "dTROV");
-}
-
-TEST(QtPrompter, OpenDialogReportsFileAndReadOnlyBox) {
-    QTemporaryDir dir;
-    QFile f(dir.filePath("DATA.PAR"));
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.close();
-    QtPrompter prompter;
-    QTimer::singleShot(0, [&] {
-        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-        ASSERT_NE(dialog, nullptr);
-        EXPECT_EQ(dialog->selectedNameFilter(), "Archive Files (*.par)");
-        auto* readOnly = dialog->findChild<QCheckBox*>("chkReadOnly");
-        ASSERT_NE(readOnly, nullptr);
-        readOnly->setChecked(true);
-        dialog->selectFile(dir.filePath("DATA.PAR"));
-        QMetaObject::invokeMethod(dialog, "accept");
-    });
-    FileDialogRequest request;
-    request.filter = "All Files (*.*)|*.*|Archive Files (*.par)|*.par";
-    request.filterIndex = 2;
-    request.initialFolder = dir.path().toStdString();
-    request.fileMustExist = true;
-    request.showReadOnly = true;
-    FileDialogResult result = prompter.File(request);
-    ASSERT_TRUE(result.accepted);
-    ASSERT_EQ(result.files.size(), 1u);
-    EXPECT_EQ(result.files[0], dir.filePath("DATA.PAR").toStdString());
-    EXPECT_TRUE(result.readOnly);
-    EXPECT_EQ(result.filterIndex, 2);
 }

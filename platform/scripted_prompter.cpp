@@ -1,4 +1,4 @@
-#include "platform/qt/scripted_prompter.h"
+#include "platform/scripted_prompter.h"
 
 namespace trov {
 
