@@ -10,7 +10,7 @@
 
 #include "app/core/edition.h"
 #include "app/core/numeric_value.h"
-#include "app/core/prompter.h"
+#include "platform/prompter.h"
 #include "app/core/pseudo_pie.h"
 #include "platform/text_lines.h"
 #include "platform/text_number.h"
@@ -161,7 +161,7 @@ void ApplyClusterColoursToSilhouettes(const fs::path& folder, std::int16_t /*win
         }
     } catch (const std::exception&) {
         out.close();
-        ShowMessage("Sorry, a problem occurred when trying to apply the cluster colours to the silhouette plot.");
+        MsgBox("Sorry, a problem occurred when trying to apply the cluster colours to the silhouette plot.");
     }
 }
 
@@ -214,7 +214,7 @@ void ApplyDendrogramColoursTo3DPlots(const fs::path& pieFile, const fs::path& co
         }
     } catch (const std::exception&) {
         out.close();
-        ShowMessage("Sorry, a problem occurred when trying to apply the dendrogram colours to the 3D plots.");
+        MsgBox("Sorry, a problem occurred when trying to apply the dendrogram colours to the 3D plots.");
     }
 }
 

@@ -14,7 +14,7 @@
 #include <system_error>
 
 #include "app/core/helpers.h"
-#include "app/core/prompter.h"
+#include "platform/prompter.h"
 #include "app/core/settings.h"
 #include "platform/replace_file.h"
 #include "platform/text_lines.h"
@@ -98,7 +98,7 @@ std::int32_t FailureCode(int error) {
 
 bool ShowFailure(std::int32_t code) {
     const auto [number, text] = ShellFailureMessage(code);
-    ShowMessage(std::to_string(number) + "\n" + text, PromptButtons::OK);
+    MsgBox(std::to_string(number) + "\n" + text);
     return false;
 }
 

@@ -11,7 +11,7 @@
 #include "app/core/live_options.h"
 #include "app/core/numeric_value.h"
 #include "app/core/pattern.h"
-#include "app/core/prompter.h"
+#include "platform/prompter.h"
 #include "app/core/run_log.h"
 #include "app/core/settings.h"
 #include "app/core/variant_convert.h"
@@ -201,9 +201,8 @@ float Pattern::calc_absCoeff(float& radiation, float& z, float& density, float& 
                      &linear, table.c_str());
         return linear;
     } catch (...) {
-        ShowMessage("Sorry, an error occurred when trying to calculate the absorption coefficient. Please check the "
-                    "details or enter them manually",
-                    PromptButtons::OK);
+        MsgBox("Sorry, an error occurred when trying to calculate the absorption coefficient. Please check the "
+               "details or enter them manually");
         return 0.0f;
     }
 }

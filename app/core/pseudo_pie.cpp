@@ -6,7 +6,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "app/core/prompter.h"
+#include "platform/prompter.h"
 #include "platform/text_number.h"
 
 namespace trov::app {
@@ -212,7 +212,7 @@ std::optional<DendrogramGroups> DendrogramGroupsAtCut(const fs::path& dendrogram
     const auto count = ScanInt(countText);
     if (!count) return std::nullopt;
     if (static_cast<std::size_t>(std::max(*count, 0LL)) > kMaxItems)
-        ShowMessage("Too many patterns, extras are ignored", PromptButtons::OK, {}, PromptIcon::Warning);
+        MsgBox("Too many patterns, extras are ignored", MsgStyle::OKOnly | MsgStyle::Exclamation);
     const std::size_t m = static_cast<std::size_t>(std::clamp<long long>(*count, 0, kMaxItems));
     if (m == 0) return std::nullopt;
 

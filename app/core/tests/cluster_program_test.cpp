@@ -227,7 +227,7 @@ TEST_F(ClusterProgram, StartFailuresShowTheirNumberAndText) {
     EXPECT_EQ(prompter_->asked()[0].text, "53\nFile not found");
     EXPECT_EQ(prompter_->asked()[1].text, "76\nPath not found");
     EXPECT_EQ(prompter_->asked()[2].text, "-2147220425\nNo application is associated with this file type.");
-    EXPECT_EQ(prompter_->asked()[0].buttons, PromptButtons::OK);
+    EXPECT_EQ(prompter_->asked()[0].message.buttons(), trov::MsgStyle::OKOnly);
 
     EXPECT_EQ(ShellFailureMessage(11).first, -2147220445);
     EXPECT_EQ(ShellFailureMessage(0), ShellFailureMessage(8));
