@@ -70,18 +70,6 @@ std::string ListName(int m) {
     return Padded(kNames[m >= 1 && m <= 7 ? m : 7], 31);
 }
 
-std::string SelectionName(int m) {
-    static const char* const kNames[] = {"",
-                                         "single link method.",
-                                         "complete link method.",
-                                         "average link method.",
-                                         "weighted average link method.",
-                                         "centroid method.",
-                                         "sum of squares method.",
-                                         "group average link method."};
-    return Padded(kNames[m >= 1 && m <= 7 ? m : 7], 31);
-}
-
 trov::FixedLine TableRow(int m) { return trov::FixedLine(" The ").A(ListName(m).substr(0, 30)).X(10); }
 
 using Figures = std::array<std::array<float, 3>, 8>;  // [method][plot 1 or 2]
@@ -465,7 +453,7 @@ int CHOOSE_DENDROGRAM(EngineState& e, RealMatrix& scratch, RealMatrix& matrix, i
 
     const int chosen = SelectDendrogramMethod(candidates, merit);
     e.LogBlank();
-    e.Log(" ZenTROV has selected the " + SelectionName(chosen));
+    e.Log(" ZenTROV has selected the " + DendrogramReportName(chosen));
     e.Log(" (The selected method must be at least 20% better than the group average method.)");
     bestPlot = pcaSum < mmdsSum ? 2 : 1;
     e.LogBlank();
