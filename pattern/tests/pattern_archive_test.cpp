@@ -12,31 +12,17 @@
 
 #include "pattern/archive_exports.h"
 #include "pattern/pattern_handles.h"
+#include "pattern/tests/test_files.h"
 
 using namespace trov;
 using namespace trov::pattern;
 using namespace std::string_literals;
 namespace fs = std::filesystem;
 
+using pattern_test::ReadFile;
+using pattern_test::TempDir;
+
 namespace {
-
-class TempDir {
-public:
-    TempDir() {
-        std::string t = (fs::temp_directory_path() / "trov_par_XXXXXX").string();
-        path_ = ::mkdtemp(t.data());
-    }
-    ~TempDir() { fs::remove_all(path_); }
-    std::string operator/(const std::string& name) const { return (path_ / name).string(); }
-
-private:
-    fs::path path_;
-};
-
-std::string ReadFile(const std::string& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
 
 void WriteFile(const std::string& p, const std::string& data) {
     std::ofstream(p, std::ios::binary | std::ios::trunc) << data;

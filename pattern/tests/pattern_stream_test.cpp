@@ -11,9 +11,13 @@
 
 #include "pattern/pattern_record.h"
 #include "pattern/talvex.h"
+#include "pattern/tests/test_files.h"
 
 using namespace trov::pattern;
 namespace fs = std::filesystem;
+
+using pattern_test::ReadFile;
+using pattern_test::TempDir;
 
 namespace {
 
@@ -37,24 +41,6 @@ const std::string kItem = "meti", kNext = "txen", kEnd = "ldne";
 
 PatternItem* Put(ItemTree& tree, const std::string& path) {
     return tree.InsertItem(std::make_unique<PatternItem>(path), path);
-}
-
-class TempDir {
-public:
-    TempDir() {
-        std::string t = (fs::temp_directory_path() / "trov_pat_XXXXXX").string();
-        path_ = ::mkdtemp(t.data());
-    }
-    ~TempDir() { fs::remove_all(path_); }
-    fs::path operator/(const std::string& name) const { return path_ / name; }
-
-private:
-    fs::path path_;
-};
-
-std::string ReadFile(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
 }
 
 void WriteFile(const fs::path& p, const std::string& data) { std::ofstream(p, std::ios::binary) << data; }

@@ -16,33 +16,19 @@
 #include "pattern/parallel_work.h"
 #include "pattern/quant_exports.h"
 #include "pattern/tests/quant_synthetic.h"
+#include "pattern/tests/test_files.h"
 #include "platform/dialogs/dialogs.h"
 
 using namespace trov::pattern;
 namespace fs = std::filesystem;
 namespace syn = trov::pattern::synthetic;
 
+using pattern_test::ReadFile;
+using pattern_test::TempDir;
+
 namespace {
 
 constexpr std::int32_t kPoints = 2500;
-
-class TempDir {
-public:
-    TempDir() {
-        std::string t = (fs::temp_directory_path() / "trov_quant_XXXXXX").string();
-        path_ = ::mkdtemp(t.data());
-    }
-    ~TempDir() { fs::remove_all(path_); }
-    std::string operator/(const std::string& name) const { return (path_ / name).string(); }
-
-private:
-    fs::path path_;
-};
-
-std::string ReadFile(const std::string& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
 
 template <class T> void SetItem(PatternRecord& r, const std::string& name, T value) {
     auto item = std::make_unique<PatternItem>(name);
