@@ -1,4 +1,5 @@
 #include "cluster/engine/tests/display_test_support.h"
+#include "cluster/engine/tests/engine_test_support.h"
 
 #include <cmath>
 #include <cstdio>
@@ -59,19 +60,7 @@ std::vector<std::vector<double>> ProfileWindowCorrelations(int patterns) {
 }
 
 bool RunR(const std::string& script, std::string& output) {
-    const char* rscript = "/usr/bin/Rscript";
-    if (!fs::exists(rscript)) return false;
-    const std::string file = (fs::temp_directory_path() / ("trovclus_r_" + std::to_string(::getpid()) + ".R")).string();
-    std::ofstream(file) << script;
-    const std::string command = std::string(rscript) + " --vanilla " + file + " 2>/dev/null";
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe) return false;
-    char buf[4096];
-    output.clear();
-    while (std::size_t got = std::fread(buf, 1, sizeof buf, pipe)) output.append(buf, got);
-    const int rc = ::pclose(pipe);
-    fs::remove(file);
-    return rc == 0;
+    return RunScript("/usr/bin/Rscript", " --vanilla", ".R", script, output);
 }
 
 std::vector<double> Numbers(const std::string& text) {

@@ -70,12 +70,13 @@ void EngineFolder::WriteMatrix(const std::string& name, const std::vector<std::v
     WriteFile(name, text);
 }
 
-bool RunPython(const std::string& script, std::string& output) {
-    const char* python = TROV_PYTHON;
-    if (!fs::exists(python)) return false;
-    const std::string file = (fs::temp_directory_path() / ("trovclus_py_" + std::to_string(::getpid()) + ".py")).string();
+bool RunScript(const std::string& interpreter, const std::string& options, const std::string& extension,
+               const std::string& script, std::string& output) {
+    if (!fs::exists(interpreter)) return false;
+    const std::string file =
+        (fs::temp_directory_path() / ("trovclus_script_" + std::to_string(::getpid()) + extension)).string();
     std::ofstream(file) << script;
-    const std::string command = std::string(python) + " " + file + " 2>/dev/null";
+    const std::string command = interpreter + options + " " + file + " 2>/dev/null";
     FILE* pipe = ::popen(command.c_str(), "r");
     if (!pipe) return false;
     char buf[4096];
@@ -84,6 +85,10 @@ bool RunPython(const std::string& script, std::string& output) {
     const int rc = ::pclose(pipe);
     fs::remove(file);
     return rc == 0;
+}
+
+bool RunPython(const std::string& script, std::string& output) {
+    return RunScript(TROV_PYTHON, "", ".py", script, output);
 }
 
 }  // namespace trovclus::testing

@@ -51,6 +51,10 @@ private:
     std::shared_ptr<trov::DialogsSink> oldSink_;
 };
 
+// Runs a script with an interpreter and gives its standard output; false when the
+// interpreter is missing or the script fails.
+bool RunScript(const std::string& interpreter, const std::string& options, const std::string& extension,
+               const std::string& script, std::string& output);
 // Runs a Python script with Debian's interpreter; false when it or its modules are missing.
 bool RunPython(const std::string& script, std::string& output);
 
