@@ -57,6 +57,9 @@ void GraphSeries::SetValues(const Variant& data) {
     default:
         for (std::int32_t k = 0; k < a->count(); ++k) values[static_cast<std::size_t>(k)] = ElementValue(*a, a->lowerBound() + k);
     }
+    // An infinite value would stretch the full view beyond drawing; it counts as no value.
+    for (double& v : values)
+        if (!std::isfinite(v)) v = kNaN;
 }
 
 std::optional<double> GraphSeries::Value(std::int32_t index) const {

@@ -27,14 +27,14 @@ struct VISTREL_API GraphSeries {
     bool Visible = true;
 
     // Data as numbers: values[k] is the element at index valuesLowerBound + k; NaN where an
-    // element is not a number.
+    // element is not a finite number.
     std::vector<double> values;
     std::int32_t valuesLowerBound = 1;
 
     // Stores a copy of data (or no data when it is not an array) and its numbers.
     void SetValues(const Variant& data);
     // The value at a data index, or nothing outside the array or for an element that is not a
-    // number.
+    // finite number.
     std::optional<double> Value(std::int32_t index) const;
     // The data indices that hold a value: [first, last], empty when last < first.
     std::int32_t FirstStoredIndex() const;

@@ -1,7 +1,7 @@
 // graph_demo: a window with real patterns in two graphs, to look at the graph as a user would.
 // The upper graph overlays two measured patterns as read; the middle one shows a processed
-// pattern with its peaks, zoomed to part of its range, on a flipped x axis; the lower one, without
-// a title, the difference of two measurements (negative counts in thousands).
+// pattern with its peaks, zoomed to part of its range, on a flipped x axis; below them, without
+// titles, the difference of two measurements (negative counts) and a scan in thousands of counts.
 //
 // Usage: graph_demo [--shot FILE.png] [--print FILE.pdf] [DATA FOLDER]
 //   --shot writes a picture of the window and ends the program; --print prints the upper and
@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QPrinter>
+#include <QHBoxLayout>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -73,9 +74,13 @@ int main(int argc, char** argv) {
     auto* upper = new Graph(&window);
     auto* middle = new Graph(&window);
     auto* lower = new Graph(&window);
+    auto* corner = new Graph(&window);
     layout->addWidget(upper);
     layout->addWidget(middle);
-    layout->addWidget(lower);
+    auto* row = new QHBoxLayout;
+    row->addWidget(lower);
+    row->addWidget(corner);
+    layout->addLayout(row);
     window.resize(1000, 900);
 
     upper->ReadProperties({{"title", "Cu3Au and BT86 as measured"}, {"fastdraw", "False"}, {"highlited", "True"}});
@@ -108,6 +113,12 @@ int main(int argc, char** argv) {
     lower->SetData(d, difference, first.StartAngle(), first.EndAngle());
     lower->SeriesColor(d, 0x804000);
     lower->Draw();
+
+    corner->ReadProperties({{"title", ""}, {"fastdraw", "True"}, {"highlited", "True"}});
+    const std::int16_t e = corner->NewSeries();
+    corner->SetData(e, profileB, second.StartAngle(), second.EndAngle());
+    corner->SeriesColor(e, 0xA00000);
+    corner->Draw();
 
     QObject::connect(upper, &Graph::Drag, upper, [upper](short, short, float x, float y, float xend, float yend) {
         upper->SetBounds(x, y, xend, yend);

@@ -61,6 +61,15 @@ TEST(GraphSeries, StoresACopyAndItsNumbers) {
     EXPECT_EQ(*s.Value(1), 4);
     EXPECT_FALSE(s.Value(2));
     EXPECT_EQ(*s.Value(3), 2.5);
+
+    // Infinite values hold no value either, so they cannot stretch the view.
+    s.SetValues(Values({1, INFINITY, -INFINITY, NAN, 3}));
+    EXPECT_FALSE(s.Value(2));
+    EXPECT_FALSE(s.Value(3));
+    EXPECT_FALSE(s.Value(4));
+    const FullView f = ComputeFullBounds({s});
+    EXPECT_EQ(f.bounds.fullYMin, 1);
+    EXPECT_EQ(f.bounds.fullYMax, 3);
 }
 
 TEST(GraphSeries, PeakIndicesAreRoundedAndCheckedAgainstThePeakList) {
