@@ -544,6 +544,11 @@ void Graph::PrintGraph() {
 
 void Graph::resizeEvent(QResizeEvent*) { Layout(); }
 
+void Graph::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::FontChange && plotArea_) Layout();
+}
+
 void Graph::Layout() {
     const double left = Twips(kPlotLeft);
     const double top = Twips(plotTop_);

@@ -182,6 +182,16 @@ TEST(GraphLayout, ThePlotFillsTheGraphBetweenItsMargins) {
     EXPECT_EQ(300 - x->geometry().bottom() - 1, y->y());
 }
 
+TEST(GraphLayout, ALargerFontLeavesMoreRoomForTheLabels) {
+    Graph g;
+    Show(g, 500, 300);
+    const int height = View(g)->height();
+    QFont big = g.font();
+    big.setPointSizeF(big.pointSizeF() * 2);
+    g.setFont(big);
+    EXPECT_LT(View(g)->height(), height);
+}
+
 TEST(GraphLayout, ATooNarrowGraphHidesItsPlot) {
     Graph g;
     Show(g, 500, 300);
