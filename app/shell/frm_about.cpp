@@ -121,8 +121,9 @@ frmAbout::frmAbout(QWidget* parent) : QDialog(parent) {
     ReportPane = new QTextEdit(this);
     ReportPane->setObjectName("ReportPane");
     ReportPane->setReadOnly(true);
-    ReportPane->setLineWrapMode(QTextEdit::NoWrap);
-    ReportPane->setMinimumSize(560, 150);
+    // One paragraph per reference, wrapped to the pane.
+    ReportPane->setLineWrapMode(QTextEdit::WidgetWidth);
+    ReportPane->setMinimumSize(640, 200);
     lblDisclaimer = NamedLabel("lblDisclaimer", ToQString(program.AboutDisclaimer), this);
     lblDisclaimer->setWordWrap(true);
     Picture2 = NamedLabel("Picture2", "", this);

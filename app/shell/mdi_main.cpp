@@ -130,6 +130,12 @@ constexpr const char* kOpenFilter =
     "Archive Files (*.par)|*.par|CIF Files (*.cif)|*.cif|Pattern Files (*.pat)|*.pat|Text Files (*.txt)|*.txt|"
     "RAW Files (*.raw)|*.raw";
 
+// A pattern file opened for the editor is shown as it was read, processed by nothing.
+void MarkUnprocessed(Pattern& pattern) {
+    for (const char* item : {"SmoothFactorOverride", "Background Subtracted", "Peak Searched"})
+        pattern.item(item, Variant::Str(BStr("False")));
+}
+
 }  // namespace
 
 std::string ProteinFrontEndPath() {
@@ -554,8 +560,7 @@ void MDIMain::itmOpen_Click() {
         if (pattern) {
             Pattern loaded;
             status = loaded.LoadFromFile(file, "");
-            for (const char* item : {"SmoothFactorOverride", "Background Subtracted", "Peak Searched"})
-                loaded.item(item, Variant::Str(BStr("False")));
+            MarkUnprocessed(loaded);
             if (status == 0) EditPattern(loaded, file, readOnly);
         }
     }
@@ -563,14 +568,18 @@ void MDIMain::itmOpen_Click() {
     addRecent(file);
 }
 
-void MDIMain::EditPattern(Pattern& pattern, const std::string& path, bool readOnly) {
+bool MDIMain::ShowReadOnlyEditor(Pattern& pattern, const std::string& source) {
     frmPatternEditor editor(this);
     editor.SetPattern(&pattern);
-    editor.SetPatternSource(path);
+    editor.SetPatternSource(source);
     editor.ReadOnly(true);
     editor.UpdatePatternInformation();
     editor.exec();
-    if (!editor.SavePattern) return;
+    return editor.SavePattern;
+}
+
+void MDIMain::EditPattern(Pattern& pattern, const std::string& path, bool readOnly) {
+    if (!ShowReadOnlyEditor(pattern, path)) return;
     if (readOnly) {
         MsgBox("Sorry, " + path + " was opened read-only. Your changes cannot be saved.");
         return;
@@ -652,16 +661,9 @@ int MDIMain::OpenPatternDB(const std::string& path, bool& readOnly) {
 void MDIMain::EditPatternFileReadOnly(const std::string& path) {
     Pattern pattern;
     const std::int32_t status = LoadPatternFile(pattern, path);
-    for (const char* item : {"SmoothFactorOverride", "Background Subtracted", "Peak Searched"})
-        pattern.item(item, Variant::Str(BStr("False")));
+    MarkUnprocessed(pattern);
     if (status != 0) return;  // an unreadable pattern file is not reported
-    frmPatternEditor editor(this);
-    editor.SetPattern(&pattern);
-    editor.SetPatternSource(path);
-    editor.ReadOnly(true);
-    editor.UpdatePatternInformation();
-    editor.exec();
-    if (editor.SavePattern) MsgBox("Sorry, " + path + " was opened read-only. Your changes cannot be saved.");
+    EditPattern(pattern, path, true);
 }
 
 void MDIMain::SetAutomaticRunFolders(const std::string& dataFolder, const std::string& outputFolder,
@@ -681,16 +683,10 @@ void MDIMain::ImportSubmission() {
     if (values.velk_mode == 0) {
         Pattern pattern;
         const std::int32_t status = pattern.LoadFromFile(values.velk_path, "");
-        for (const char* item : {"SmoothFactorOverride", "Background Subtracted", "Peak Searched"})
-            pattern.item(item, Variant::Str(BStr("False")));
+        MarkUnprocessed(pattern);
         if (status != 0) return;
         // Whatever the editor asks, a submitted file is never written.
-        frmPatternEditor editor(this);
-        editor.SetPattern(&pattern);
-        editor.SetPatternSource(" Pattern from Tamselsubmit");
-        editor.ReadOnly(true);
-        editor.UpdatePatternInformation();
-        editor.exec();
+        ShowReadOnlyEditor(pattern, " Pattern from Tamselsubmit");
         return;
     }
     frmOptions& options = frmOptionsInstance();

@@ -185,6 +185,8 @@ private:
     void RemoveTrayIcon();
     void PrepareRun(const char* mode, bool settingsFirst);
     void RunVCDComparison();
+    // Shows a pattern read-only in a modal pattern editor; whether the editor asked to save.
+    bool ShowReadOnlyEditor(Pattern& pattern, const std::string& source);
     // Shows a loaded pattern read-only in the pattern editor; saving writes it back to a
     // ".txt" or ".pat" file unless the file was opened read-only.
     void EditPattern(Pattern& pattern, const std::string& path, bool readOnly);

@@ -34,7 +34,7 @@ std::map<std::string, QPointer<WelcomeWindow>>& Instances() {
 QPushButton* Button(const char* name, const QString& caption, QWidget* parent) {
     auto* button = new QPushButton(caption, parent);
     button->setObjectName(name);
-    button->setMinimumSize(170, 44);
+    button->setMinimumSize(190, 44);
     return button;
 }
 

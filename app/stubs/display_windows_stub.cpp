@@ -1,5 +1,6 @@
 #include "app/stubs/display_windows_stub.h"
 
+#include <QAction>
 #include <QCloseEvent>
 #include <QLabel>
 #include <QPointer>
@@ -31,6 +32,14 @@ DisplayStandIn::DisplayStandIn(const char* name, const char* caption) {
     Record("loaded");
 }
 
+QAction* DisplayStandIn::Command(const char* name, const char* caption, std::function<void()> handler) {
+    auto* action = new QAction(caption, this);
+    action->setObjectName(name);
+    addAction(action);
+    connect(action, &QAction::triggered, this, [handler] { handler(); });
+    return action;
+}
+
 void DisplayStandIn::Record(const std::string& what) { StandInEvents().push_back(objectName().toStdString() + " " + what); }
 
 void DisplayStandIn::closeEvent(QCloseEvent* event) {
@@ -39,7 +48,12 @@ void DisplayStandIn::closeEvent(QCloseEvent* event) {
     event->accept();
 }
 
-multiDisplay2::multiDisplay2() : DisplayStandIn("multiDisplay2", "Multiple Dataset Results") {}
+multiDisplay2::multiDisplay2() : DisplayStandIn("multiDisplay2", "Multiple Dataset Results") {
+    mnuRerunNoAmorph = Command("mnuRerunNoAmorph", "Ignoring All Non-crystalline Patterns...",
+                               [this] { mnuRerunNoAmorph_Click(); });
+    mnuRerunSelection = Command("mnuRerunSelection", "Using Only Currently Selected Patterns...",
+                                [this] { mnuRerunSelection_Click(); });
+}
 
 void multiDisplay2::mnuRerunNoAmorph_Click() {
     Record("re-run without non-crystalline patterns");
@@ -55,7 +69,9 @@ void multiDisplay2::mnuRerunSelection_Click() {
     rerunReturned = true;
 }
 
-AutoDisplay::AutoDisplay() : DisplayStandIn("AutoDisplay", "Automatic Analysis Results") {}
+AutoDisplay::AutoDisplay() : DisplayStandIn("AutoDisplay", "Automatic Analysis Results") {
+    mnuRerun = Command("mnuRerun", "Re-Run Analysis...", [this] { mnuRerun_Click(); });
+}
 
 void AutoDisplay::mnuRerun_Click() {
     Record("re-run");
@@ -63,7 +79,10 @@ void AutoDisplay::mnuRerun_Click() {
     rerunReturned = true;
 }
 
-dbDisplay2::dbDisplay2() : DisplayStandIn("dbDisplay2", "Results") {}
+dbDisplay2::dbDisplay2() : DisplayStandIn("dbDisplay2", "Results") {
+    mnuRerunSelection = Command("mnuRerunSelection", "Re-Run on Selection...",
+                                [this] { mnuRerunSelection_Click(); });
+}
 
 void dbDisplay2::mnuRerunSelection_Click() {
     Record("re-run on the selection");

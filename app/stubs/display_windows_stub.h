@@ -7,6 +7,7 @@
 
 #include <QWidget>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -28,12 +29,16 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void Record(const std::string& what);
+    // A menu command of the window, its action named as the command.
+    QAction* Command(const char* name, const char* caption, std::function<void()> handler);
 };
 
 class multiDisplay2 : public DisplayStandIn {
     Q_OBJECT
 public:
     multiDisplay2();
+    QAction* mnuRerunNoAmorph;
+    QAction* mnuRerunSelection;
     // "Ignoring All Non-crystalline Patterns..." and "Using Only Currently Selected Patterns...".
     void mnuRerunNoAmorph_Click();
     void mnuRerunSelection_Click();
@@ -43,6 +48,7 @@ class AutoDisplay : public DisplayStandIn {
     Q_OBJECT
 public:
     AutoDisplay();
+    QAction* mnuRerun;
     void mnuRerun_Click();
 };
 
@@ -50,6 +56,7 @@ class dbDisplay2 : public DisplayStandIn {
     Q_OBJECT
 public:
     dbDisplay2();
+    QAction* mnuRerunSelection;
     // The re-run on a selection.
     void mnuRerunSelection_Click();
 };

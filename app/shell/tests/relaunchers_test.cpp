@@ -1,5 +1,6 @@
 // The relaunchers put the run values back, reload the saved settings, close the calling
 // results window(s) and start the run again before they return.
+#include <QAction>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
@@ -41,7 +42,7 @@ TEST_F(RelauncherTest, ANumericRerunFromTheDatabaseResultsWindowStartsAnAutomati
     Prefs().Smooth = 9.0f;  // changed in the options and not saved
 
     // The window's own command calls the relauncher and goes on after it returns.
-    caller->mnuRerunSelection_Click();
+    caller->mnuRerunSelection->trigger();
 
     ASSERT_FALSE(caller.isNull());
     EXPECT_TRUE(caller->rerunReturned);
@@ -71,7 +72,7 @@ TEST_F(RelauncherTest, ANumericRerunFromTheDatabaseResultsWindowStartsAnAutomati
 TEST_F(RelauncherTest, AnAutomaticRerunKeepsTheDataType) {
     QPointer<AutoDisplay> caller = &AutoDisplayInstance();
     MDIMainValues().ZT_DataType = "Raman";
-    caller->mnuRerun_Click();
+    caller->mnuRerun->trigger();
     EXPECT_TRUE(caller->rerunReturned);
     EXPECT_EQ(Count("AutoDisplay unloaded"), 1);
     EXPECT_EQ(MDIMainValues().mode, "Auto");
@@ -88,7 +89,7 @@ TEST_F(RelauncherTest, AFilesRerunClosesEveryMultiDatasetWindowBeforeTheDriverRu
     QPointer<dbDisplay2> other = &dbDisplay2Instance();
     Prefs().Smooth = 9.0f;
 
-    second->mnuRerunNoAmorph_Click();
+    second->mnuRerunNoAmorph->trigger();
 
     EXPECT_TRUE(second->rerunReturned);
     // Both closed, in the order they were loaded, before the driver was called.

@@ -89,14 +89,7 @@ TEST_F(RunCommandTest, TheProteinWelcomesPdbButtonRunsTheFrontEnd) {
 
 TEST_F(RunCommandTest, OpenShowsADatabaseAndRecordsIt) {
     const fs::path db = Root() / "refs.par";
-    {
-        ArchiveHandle h = Archive_New();
-        ASSERT_EQ(Archive_NewFile(h, db.c_str()), 0);
-        PatternHandle p = Pattern_New();
-        ASSERT_EQ(Archive_AddPattern(h, p, "quartz"), 0);
-        Pattern_Destroy(&p);
-        Archive_Destroy(&h);
-    }
+    ASSERT_TRUE(MakeDatabase(db, "quartz"));
     MDIMain& main = MDIMain::Instance();
     trov::FileDialogResult chosen;
     chosen.accepted = true;

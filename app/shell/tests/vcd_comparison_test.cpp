@@ -201,6 +201,28 @@ TEST_F(VcdTest, MissingInputsAndBadColumnsFail) {
     }
 }
 
+TEST_F(VcdTest, AtMostFortyNineConformersAreTaken) {
+    auto calculated = [](int conformers) {
+        std::string header = "x";
+        for (int i = 1; i <= conformers; ++i) header += " c" + std::to_string(i) + " ir";
+        std::string text = header + "\n";
+        for (int x = 1000; x <= 1800; x += 100) {
+            text += std::to_string(x);
+            for (int i = 1; i <= conformers; ++i) text += " 0.5 1";
+            text += "\n";
+        }
+        return text;
+    };
+    WriteFile(Root() / "calc.prn", calculated(49));
+    std::shared_ptr<DataArchive> database = RunVcdComparison(inputs_);
+    ASSERT_NE(database, nullptr);
+    EXPECT_EQ(database->count(), 50);
+    database.reset();
+    WriteFile(Root() / "calc.prn", calculated(50));
+    EXPECT_EQ(RunVcdComparison(inputs_), nullptr);
+    EXPECT_EQ(prompter_->messages().back(), kVcdFailureMessage);
+}
+
 TEST_F(VcdTest, WhenNoFileReachesTheDatabaseTheRunFails) {
     // Two points are too few for a pattern, for the experiment and for every conformer.
     WriteFile(Root() / "exp.csv", "x,y\n1000,1\n1010,2\n");

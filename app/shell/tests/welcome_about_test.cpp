@@ -198,6 +198,21 @@ TEST_F(WelcomeTest, EachMultiPatternButtonRunsItsCommandAndCloses) {
     EXPECT_TRUE(LoadedUnlimited()->isVisible());
 }
 
+TEST_F(WelcomeTest, ChangePreferencesClosesTheMultiPatternWelcomeAfterTheDialog) {
+    SetEdition("TROV-1D Pro", "ZenTROV 3");
+    QDialog* window = ShowWelcomeWindow("multiWelcome");
+    std::string modal;
+    bool welcomeShownMeanwhile = true;
+    QTimer::singleShot(0, [&] {
+        welcomeShownMeanwhile = LoadedWelcomeWindow("multiWelcome") && LoadedWelcomeWindow("multiWelcome")->isVisible();
+    });
+    CloseNextModal(&modal);
+    Named<QPushButton>(window, "Command1")->click();
+    EXPECT_EQ(modal, "frmOptions");
+    EXPECT_FALSE(welcomeShownMeanwhile);
+    EXPECT_EQ(LoadedWelcomeWindow("multiWelcome"), nullptr);
+}
+
 TEST_F(WelcomeTest, ManualModeClosesFirstAndACancelledOpenLeavesNoWelcome) {
     SetEdition("mTROV", "ZenTROV 3");
     QDialog* window = ShowWelcomeWindow("multiWelcome");
@@ -232,6 +247,11 @@ TEST_F(WelcomeTest, RunWindowsCloseAWelcomeThatIsStillOpen) {
     EXPECT_FALSE(window->isVisible());
     EXPECT_EQ(LoadedWelcomeWindow("dbWelcome"), nullptr);
     CloseWelcomeWindow("multiWelcome");  // none loaded: nothing happens
+    // The multi-dataset driver closes the multi-pattern welcome.
+    SetEdition("mTROV", "ZenTROV 3");
+    window = ShowWelcomeWindow("multiWelcome");
+    MDIMain::Instance().mnuMultipleRunOn_Click();
+    EXPECT_EQ(LoadedWelcomeWindow("multiWelcome"), nullptr);
 }
 
 TEST_F(AboutTest, TheDatabaseEditionsListEightReferencesTheOthersSeven) {
@@ -289,6 +309,26 @@ TEST_F(AboutTest, CopyTakesEveryReferenceWhateverIsSelected) {
     const QString copied = QGuiApplication::clipboard()->text();
     EXPECT_EQ(copied, about.ReportPane->toPlainText());
     EXPECT_EQ(copied.count('\n'), 7);
+}
+
+TEST_F(AboutTest, TheContextMenuCopiesAndABackgroundClickCloses) {
+    frmAbout about;
+    about.show();
+    emit about.ReportPane->customContextMenuRequested(QPoint(5, 5));
+    EXPECT_TRUE(about.mnuCopy2->isVisible());
+    EXPECT_EQ(about.mnuCopy2->actions(), QList<QAction*>{about.mnuCopy});
+    EXPECT_EQ(about.mnuCopy->text(), "Copy");
+    about.mnuCopy2->close();
+    // A click on a label keeps the window; one on its own background closes it.
+    Click(about.Label2);
+    EXPECT_TRUE(about.isVisible());
+    const QPointF corner(about.width() - 2.0, about.height() / 2.0);
+    QMouseEvent press(QEvent::MouseButtonPress, corner, about.mapToGlobal(corner), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    ASSERT_EQ(about.childAt(corner.toPoint()), nullptr);
+    QCoreApplication::sendEvent(&about, &press);
+    EXPECT_FALSE(about.isVisible());
+    EXPECT_EQ(about.result(), QDialog::Accepted);
 }
 
 TEST_F(AboutTest, TheAboutCommandShowsAFreshWindowEachTime) {
