@@ -12,23 +12,33 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QProcess>
 #include <QScreen>
 #include <QSystemTrayIcon>
 
 #include "app/core/accounts.h"
 #include "app/core/edition.h"
 #include "app/core/helpers.h"
+#include "app/core/live_options.h"
+#include "app/core/pattern_loader.h"
 #include "app/core/sample_info.h"
 #include "app/core/settings.h"
 #include "app/core/user_paths.h"
+#include "app/shell/frm_about.h"
+#include "app/shell/mdi_background.h"
 #include "app/shell/program_values.h"
+#include "app/shell/shell_resources.h"
 #include "app/shell/startup.h"
+#include "app/shell/submission_import.h"
+#include "app/shell/vcd_comparison.h"
+#include "app/shell/welcome.h"
 #include "app/stubs/auto_db_stub.h"
+#include "app/stubs/batch_screening_stub.h"
 #include "app/stubs/database_window_stub.h"
 #include "app/stubs/options_stub.h"
 #include "app/stubs/pattern_editor_stub.h"
 #include "app/stubs/run_driver_stub.h"
-#include "app/stubs/welcome_stub.h"
+#include "app/stubs/vcd_dialog_stub.h"
 #include "platform/prompter.h"
 #include "platform/qt/qt_text.h"
 
@@ -112,9 +122,28 @@ const MenuRow kMenuRows[] = {
     {1, &MDIMain::mnuAbout, nullptr, "mnuAbout", "&About TROV-1D", "", false, false},
 };
 
-std::string ResourcePath(const std::string& name) { return (ResourceFolder() / name).string(); }
+std::string ResourcePath(const std::string& name) { return ResourceDocument(name); }
+
+// The Open dialog of the main window.
+constexpr const char* kOpenFilter =
+    "All Files (*.*)|*.*|All Pattern Files (*.par;*.pat;*.cif;*.txt;*.raw)|*.par;*.pat;*.cif;*.txt;*.raw|"
+    "Archive Files (*.par)|*.par|CIF Files (*.cif)|*.cif|Pattern Files (*.pat)|*.pat|Text Files (*.txt)|*.txt|"
+    "RAW Files (*.raw)|*.raw";
+
+// A pattern file opened for the editor is shown as it was read, processed by nothing.
+void MarkUnprocessed(Pattern& pattern) {
+    for (const char* item : {"SmoothFactorOverride", "Background Subtracted", "Peak Searched"})
+        pattern.item(item, Variant::Str(BStr("False")));
+}
 
 }  // namespace
+
+std::string ProteinFrontEndPath() {
+    if (!Prefs().macroTROVFrontPath.empty()) return Prefs().macroTROVFrontPath;
+    std::error_code ec;
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return ((ec ? std::filesystem::path() : self.parent_path()) / "macroTROVFront").string();
+}
 
 bool ScreenBelowMinimum(int widthPixels, int heightPixels) { return widthPixels < 1020 || heightPixels < 764; }
 
@@ -151,9 +180,15 @@ MDIMain::MDIMain() {
     mdiArea->viewport()->installEventFilter(this);
     setAcceptDrops(true);
     resize(1000, 700);
+    Image1 = ResourcePicture(kDtrovLogo);
+    Image2 = ResourcePicture(kZentrovLogo);
+    if (auto icon = ResourcePicture(kProgramIcon); !icon->isNull()) setWindowIcon(QPixmap::fromImage(*icon));
     BuildMenus();
     ConnectCommands();
 }
+
+// The background goes first, while the client area still exists.
+MDIMain::~MDIMain() { background_.reset(); }
 
 void MDIMain::BuildMenus() {
     std::vector<QMenu*> open(5, nullptr);
@@ -241,6 +276,11 @@ void MDIMain::ConnectCommands() {
     connect(itmManual, &QAction::triggered, this, &MDIMain::itmManual_Click);
     connect(mnuTutorial, &QAction::triggered, this, &MDIMain::mnuTutorial_Click);
     connect(mnuVCDManual, &QAction::triggered, this, &MDIMain::mnuVCDmanual_Click);
+    connect(mnuUnlimited, &QAction::triggered, this, &MDIMain::mnuUnlimited_Click);
+    connect(mnuVCD, &QAction::triggered, this, &MDIMain::mnuVCD_Click);
+    connect(mnuPDBcompare, &QAction::triggered, this, &MDIMain::mnuPDBcompare_Click);
+    connect(itmOpen, &QAction::triggered, this, &MDIMain::itmOpen_Click);
+    connect(mnuAbout, &QAction::triggered, this, &MDIMain::mnuAbout_Click);
     ConnectElement(mnuWindowItems, mnuWindowItems[0]);
     ConnectElement(mnuQuickStart, mnuQuickStart[0]);
     connect(SubMenu("mnuWindow"), &QMenu::aboutToShow, this, [this] { WindowMenuUpdate(this); });
@@ -272,8 +312,15 @@ void MDIMain::Load() {
 }
 
 void MDIMain::SetupBackground() {
-    // White behind the child windows; the edition's picture is drawn by the background object.
-    mdiArea->setBackground(QBrush(Qt::white));
+    background_ = std::make_unique<CMdiBackground>();
+    background_->Client(mdiArea);
+    background_->Color(0, 0xFFFFFF);
+    background_->BackStyle(0);
+    background_->AutoRefresh(true);
+    background_->BackStyle(0);
+    if (AppTitle() == "dTROV") background_->Graphic(Image1);
+    else if (AppTitle() == "ZenTROV") background_->Graphic(Image2);
+    background_->GraphicPosition(1);
 }
 
 // ---- Window menu and recent databases
@@ -345,8 +392,7 @@ void MDIMain::ShowChild(QWidget* window) {
 
 void MDIMain::itmExit_Click() {
     hide();
-    if (autoDB_) autoDB_->close();
-    autoDB_ = nullptr;
+    if (AutoDB* autoDB = LoadedAutoDB()) autoDB->close();
     MDIMainValues().ZT_SelectedZenTROV.clear();
     EndProgram();
 }
@@ -394,11 +440,7 @@ void MDIMain::PrepareRun(const char* mode, bool settingsFirst) {
 
 void MDIMain::itmAuto_Click() {
     PrepareRun("Auto", true);
-    if (!autoDB_) {
-        autoDB_ = new AutoDB;
-        ShowChild(autoDB_);
-    }
-    autoDB_->show();
+    ShowAutoDB();
 }
 
 void MDIMain::itmZTpreviousRun_Click() {
@@ -452,6 +494,110 @@ void MDIMain::mnuQrunOn_Click() {
         multiDB::ZTrunMultipleData(kind);
     } catch (...) {
     }
+}
+
+void MDIMain::mnuUnlimited_Click() { ShowUnlimited(); }
+
+void MDIMain::mnuVCD_Click() { RunVCDComparison(); }
+
+void MDIMain::RunVCDComparison() {
+    frmVCD dialog(this);
+    dialog.exec();
+    if (dialog.doneCancel) return;
+    dialog.hide();
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    QCoreApplication::processEvents();
+    Settings& s = Prefs();
+    s.VCDexpLoc = FromQString(dialog.lblVCDexpLocation->text());
+    s.VCDcalcLoc = FromQString(dialog.lblVCDcalcLocation->text());
+    s.VCDOutputLoc = FromQString(dialog.lblOutput->text());
+    SavePreferences();
+    VcdInputs inputs;
+    inputs.experimentalFile = s.VCDexpLoc;
+    inputs.calculatedFile = s.VCDcalcLoc;
+    inputs.outputFolder = s.VCDOutputLoc;
+    inputs.experimentalColumn = FromQString(dialog.txtExpIntensityColumn->text());
+    inputs.firstCalculatedColumn = FromQString(dialog.txtCalcVCDColumn->text());
+    inputs.mirror = dialog.chkMirror->isChecked();
+    inputs.alreadyScaled = dialog.chkScale->isChecked();
+    inputs.date = VcdDateText(std::time(nullptr));
+    if (std::shared_ptr<DataArchive> database = RunVcdComparison(inputs)) {
+        auto* window = new DBInfo;
+        window->SetDB(database);
+        database->format = CurrentLiveOptions().UseDspacings();
+        ShowChild(window);
+        addRecent(database->fileName());
+    }
+    QApplication::restoreOverrideCursor();
+}
+
+void MDIMain::mnuPDBcompare_Click() {
+    // The front end runs on its own; whether it started is not looked at.
+    QProcess::startDetached(ToQString(ProteinFrontEndPath()), {});
+    MDIMainValues().ZT_SelectedZenTROV.clear();
+    EndProgram();
+}
+
+void MDIMain::itmOpen_Click() {
+    FileDialogRequest request;
+    request.title = "Open";
+    request.filter = kOpenFilter;
+    request.filterIndex = 2;
+    request.fileMustExist = true;
+    request.showReadOnly = true;
+    const FileDialogResult chosen = CurrentPrompter().File(request);
+    if (!chosen.accepted || chosen.files.empty()) return;
+    bool readOnly = chosen.readOnly;
+    const std::string& file = chosen.files.front();
+    int status = 1;
+    if (LikeMatch(file, "*.par")) {
+        status = OpenPatternDB(file, readOnly);
+    } else {
+        bool pattern = false;
+        for (const char* mask : {"*.txt", "*.pat", "*.cif", "*.raw", "*.spc", "*.prn", "*.PAT", "*.TXT", "*.CIF",
+                                 "*.RAW", "*.SPC", "*.PRN"})
+            pattern = pattern || LikeMatch(file, mask);
+        if (pattern) {
+            Pattern loaded;
+            status = loaded.LoadFromFile(file, "");
+            MarkUnprocessed(loaded);
+            if (status == 0) EditPattern(loaded, file, readOnly);
+        }
+    }
+    if (status != 0) MsgBox("Sorry, " + file + " could not be opened.");
+    addRecent(file);
+}
+
+bool MDIMain::ShowReadOnlyEditor(Pattern& pattern, const std::string& source) {
+    frmPatternEditor editor(this);
+    editor.SetPattern(&pattern);
+    editor.SetPatternSource(source);
+    editor.ReadOnly(true);
+    editor.UpdatePatternInformation();
+    editor.exec();
+    return editor.SavePattern;
+}
+
+void MDIMain::EditPattern(Pattern& pattern, const std::string& path, bool readOnly) {
+    if (!ShowReadOnlyEditor(pattern, path)) return;
+    if (readOnly) {
+        MsgBox("Sorry, " + path + " was opened read-only. Your changes cannot be saved.");
+        return;
+    }
+    std::int32_t saved = 0;
+    if (LikeMatch(path, "*.txt")) saved = pattern.SaveToTXTFile(path, true);
+    else if (LikeMatch(path, "*.pat")) saved = pattern.SaveToPATFile(path);
+    if (saved != 0) MsgBox("Sorry, " + path + " could not be saved.");
+}
+
+void MDIMain::addRecent(const std::string& path) {
+    AddRecentDatabase(path);
+    CreateRecentDBMenu();
+}
+
+void MDIMain::mnuAbout_Click() {
+    frmAbout about;
+    about.exec();
 }
 
 void MDIMain::ClientAreaMouseUp() {
@@ -515,16 +661,9 @@ int MDIMain::OpenPatternDB(const std::string& path, bool& readOnly) {
 void MDIMain::EditPatternFileReadOnly(const std::string& path) {
     Pattern pattern;
     const std::int32_t status = LoadPatternFile(pattern, path);
-    for (const char* item : {"SmoothFactorOverride", "Background Subtracted", "Peak Searched"})
-        pattern.item(item, Variant::Str(BStr("False")));
+    MarkUnprocessed(pattern);
     if (status != 0) return;  // an unreadable pattern file is not reported
-    frmPatternEditor editor(this);
-    editor.SetPattern(&pattern);
-    editor.SetPatternSource(path);
-    editor.ReadOnly(true);
-    editor.UpdatePatternInformation();
-    editor.exec();
-    if (editor.SavePattern) MsgBox("Sorry, " + path + " was opened read-only. Your changes cannot be saved.");
+    EditPattern(pattern, path, true);
 }
 
 void MDIMain::SetAutomaticRunFolders(const std::string& dataFolder, const std::string& outputFolder,
@@ -539,8 +678,31 @@ void MDIMain::SetAutomaticRunFolders(const std::string& dataFolder, const std::s
 }
 
 void MDIMain::ImportSubmission() {
-    // The submission import belongs to the customer edition that reads submissions; this
-    // build leaves the submitted files where they are.
+    MainWindowValues& values = MDIMainValues();
+    if (!values.velk) return;
+    if (values.velk_mode == 0) {
+        Pattern pattern;
+        const std::int32_t status = pattern.LoadFromFile(values.velk_path, "");
+        MarkUnprocessed(pattern);
+        if (status != 0) return;
+        // Whatever the editor asks, a submitted file is never written.
+        ShowReadOnlyEditor(pattern, " Pattern from Tamselsubmit");
+        return;
+    }
+    frmOptions& options = frmOptionsInstance();
+    SubmissionProcessing processing;
+    processing.background = options.cbxBgSub->isChecked();
+    processing.smooth = options.cbxSmooth->isChecked();
+    processing.peaks = options.cbxFindPeaks->isChecked();
+    processing.peakThresholdText = FromQString(options.lblPeakThreshold->text());
+    processing.smoothFactorText = FromQString(options.txtSmoothFactor->text());
+    SubmissionImport imported = ImportSubmissionList(values.velk_path, processing);
+    if (!imported.database) return;
+    // The database window deletes the working copy when it closes.
+    values.velk_workingDatabase = imported.workingFile.string();
+    auto* window = new DBInfo;
+    window->SetDB(imported.database);
+    ShowChild(window);
 }
 
 // ---- Events

@@ -8,18 +8,24 @@
 #include <QPointer>
 
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "app/shell/command_line.h"
 
+namespace trov::app {
+class Pattern;
+}
+
+class QImage;
 class QMdiArea;
 class QMenu;
 class QSystemTrayIcon;
 
 namespace trov::app {
 
-class AutoDB;
+class CMdiBackground;
 
 class MDIMain : public QMainWindow, public CommandLineHost {
     Q_OBJECT
@@ -110,6 +116,10 @@ public:
 
     // Commands called from every window's menus.
     void itmExit_Click();
+    void itmOpen_Click();
+    void mnuAbout_Click();
+    // Records a file in the recent databases and rebuilds their submenu.
+    void addRecent(const std::string& path);
     void mnuQquit_Click();
     void itmOptions_Click();
     void itmManual_Click();
@@ -126,11 +136,20 @@ public:
     void mnuMultipleRunOn_Click();
     void mnuOpenMTROVarchive_Click();
     void mnuQrunOn_Click();
+    // Commands without a run mode.
+    void mnuUnlimited_Click();
+    void mnuVCD_Click();  // the VCD comparison
+    void mnuPDBcompare_Click();
 
     // Mouse-up on the empty client area: the edition's welcome window again.
     void ClientAreaMouseUp();
     // Whatever is dropped on the main window is refused.
     void RefuseDrop();
+
+    // The background of the client area, and the edition pictures it may show.
+    CMdiBackground* background() const { return background_.get(); }
+    std::shared_ptr<const QImage> Image1;  // the fragment-geometry edition's logo
+    std::shared_ptr<const QImage> Image2;  // the multi-pattern edition's logo
 
     // The tray icon of the background run; null when none is shown.
     QSystemTrayIcon* trayIcon() const { return trayIcon_; }
@@ -157,6 +176,7 @@ protected:
 
 private:
     MDIMain();
+    ~MDIMain() override;
     void Load();
     void BuildMenus();
     void ConnectCommands();
@@ -164,11 +184,21 @@ private:
     void SetupBackground();
     void RemoveTrayIcon();
     void PrepareRun(const char* mode, bool settingsFirst);
+    void RunVCDComparison();
+    // Shows a pattern read-only in a modal pattern editor; whether the editor asked to save.
+    bool ShowReadOnlyEditor(Pattern& pattern, const std::string& source);
+    // Shows a loaded pattern read-only in the pattern editor; saving writes it back to a
+    // ".txt" or ".pat" file unless the file was opened read-only.
+    void EditPattern(Pattern& pattern, const std::string& path, bool readOnly);
 
     std::map<std::string, QMenu*> subMenus_;
     QSystemTrayIcon* trayIcon_ = nullptr;
-    QPointer<AutoDB> autoDB_;  // the program-wide automatic-run window
+    std::unique_ptr<CMdiBackground> background_;
 };
+
+// The path of the protein comparison front end: the setting, else "macroTROVFront" beside
+// the program.
+std::string ProteinFrontEndPath();
 
 // Whether a screen of that size in pixels is below the recommended minimum.
 bool ScreenBelowMinimum(int widthPixels, int heightPixels);

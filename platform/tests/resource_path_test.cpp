@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 namespace fs = std::filesystem;
@@ -39,8 +40,18 @@ TEST_F(ResourcePathTest, OverrideFolderWinsWhenItHoldsTheFile) {
 TEST_F(ResourcePathTest, SourceTreeResourcesServeABuildFolder) {
     ::setenv("TROV_RESOURCE_DIR", dir_.c_str(), 1);  // empty folder: falls through
     const fs::path found = trov::ResourceFile("trovdb.dat");
-    EXPECT_EQ(found, fs::path(TROV_SOURCE_DIR) / "resources" / "trovdb.dat");
-    EXPECT_TRUE(fs::is_regular_file(found));
+    const fs::path source = fs::path(TROV_SOURCE_DIR) / "resources" / "trovdb.dat";
+    ASSERT_TRUE(fs::is_regular_file(found));
+    // A build with windows mirrors the resources into its own share/trov; either way the
+    // table is the source tree's.
+    if (found != source) {
+        EXPECT_EQ(found.parent_path().filename(), "trov");
+        auto bytes = [](const fs::path& f) {
+            std::ifstream in(f, std::ios::binary);
+            return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        };
+        EXPECT_EQ(bytes(found), bytes(source));
+    }
 }
 
 TEST_F(ResourcePathTest, MissingFileNamesTheFirstCandidate) {

@@ -213,6 +213,7 @@ DBTcolouHighlightColour2=16777215
 DBTcolouHighlightColour3=8454143
 DBTcolouHighlightColour4=16777215
 DBTcolouHighlightColour5=16777088
+macroTROVFrontPath=
 MTcompareMethod=SSM
 [Multi]
 MT1lastInputLocation={HOME}/
@@ -365,7 +366,7 @@ TEST_F(SettingsTest, KeyCountsOfTheSections) {
     EXPECT_EQ(processing, 32);
     EXPECT_EQ(general, 81);
     EXPECT_EQ(advanced, 93);
-    EXPECT_EQ(database, 24);
+    EXPECT_EQ(database, 25);
     EXPECT_EQ(multi, 105);
     EXPECT_STREQ(SettingKeys().back().name, "MTcompareMethod");
 }

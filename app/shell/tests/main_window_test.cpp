@@ -165,15 +165,7 @@ TEST_F(MainTest, ExitEndsTheProgram) {
 
 TEST_F(MainTest, ADatabaseOnTheCommandLineOpensInItsWindowWithoutSplash) {
     const fs::path db = Root() / "my data" / "refs.par";
-    fs::create_directories(db.parent_path());
-    {
-        ArchiveHandle h = Archive_New();
-        ASSERT_EQ(Archive_NewFile(h, db.c_str()), 0);
-        PatternHandle p = Pattern_New();
-        ASSERT_EQ(Archive_AddPattern(h, p, "quartz"), 0);
-        Pattern_Destroy(&p);
-        Archive_Destroy(&h);
-    }
+    ASSERT_TRUE(MakeDatabase(db, "quartz"));
     SetCommandLineText("\"" + db.string() + "\"");
     Main();
     EXPECT_FALSE(frmDBsplash::IsLoaded() && frmDBsplash::Instance().isVisible());

@@ -27,6 +27,8 @@
 #include "app/shell/startup.h"
 #include "app/stubs/options_stub.h"
 #include "app/stubs/run_driver_stub.h"
+#include "pattern/archive_exports.h"
+#include "pattern/talvex.h"
 #include "platform/scripted_prompter.h"
 
 namespace trov::app::test {
@@ -63,6 +65,17 @@ inline void WriteFile(const std::filesystem::path& file, const std::string& text
     std::filesystem::create_directories(file.parent_path());
     std::ofstream out(file, std::ios::binary | std::ios::trunc);
     out << text;
+}
+
+// A new pattern database holding one empty record of that name; false when it cannot be made.
+inline bool MakeDatabase(const std::filesystem::path& file, const char* recordName) {
+    std::filesystem::create_directories(file.parent_path());
+    ArchiveHandle h = Archive_New();
+    PatternHandle p = Pattern_New();
+    const bool made = Archive_NewFile(h, file.c_str()) == 0 && Archive_AddPattern(h, p, recordName) == 0;
+    Pattern_Destroy(&p);
+    Archive_Destroy(&h);
+    return made;
 }
 
 // Lets deleted windows go.

@@ -1,0 +1,131 @@
+// The relaunchers put the run values back, reload the saved settings, close the calling
+// results window(s) and start the run again before they return.
+#include <QAction>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
+
+#include "app/shell/forms.h"
+#include "app/shell/relaunchers.h"
+#include "app/shell/tests/shell_test_support.h"
+#include "app/stubs/auto_db_stub.h"
+#include "app/stubs/display_windows_stub.h"
+
+using namespace trov::app;
+using namespace trov::app::test;
+
+namespace {
+
+class RelauncherTest : public ShellTest {
+protected:
+    void SetUp() override {
+        ShellTest::SetUp();
+        StandInEvents().clear();
+        // The saved settings the relaunch brings back.
+        Prefs().Smooth = 2.5f;
+        SavePreferences();
+    }
+
+    int Count(const std::string& event) const {
+        int n = 0;
+        for (const std::string& e : StandInEvents()) n += e == event;
+        return n;
+    }
+};
+
+}  // namespace
+
+TEST_F(RelauncherTest, ANumericRerunFromTheDatabaseResultsWindowStartsAnAutomaticRun) {
+    QPointer<dbDisplay2> caller = &dbDisplay2Instance();
+    MDIMainValues().mode = "Auto_DB_Quiet";
+    MDIMainValues().ZT_DataType = "PXRD";
+    Prefs().Smooth = 9.0f;  // changed in the options and not saved
+
+    // The window's own command calls the relauncher and goes on after it returns.
+    caller->mnuRerunSelection->trigger();
+
+    ASSERT_FALSE(caller.isNull());
+    EXPECT_TRUE(caller->rerunReturned);
+    EXPECT_FALSE(caller->isVisible());
+    EXPECT_TRUE(IsUnloaded(caller));
+    EXPECT_EQ(Count("dbDisplay2 unloaded"), 1);
+    EXPECT_EQ(MDIMainValues().mode, "Auto");
+    EXPECT_EQ(MDIMainValues().ZT_SelectedZenTROV, "TRUE");
+    EXPECT_EQ(MDIMainValues().ZT_DataType, "NUMERIC");
+    EXPECT_FLOAT_EQ(Prefs().Smooth, 2.5f);
+    EXPECT_TRUE(Program().RerunAnalysis);
+    // The automatic-run window loaded inside the call, with the run values already set.
+    AutoDB* autoDB = LoadedAutoDB();
+    ASSERT_NE(autoDB, nullptr);
+    EXPECT_TRUE(autoDB->isVisible());
+    EXPECT_EQ(autoDB->startedMode(), "Auto");
+    EXPECT_EQ(autoDB->startedDataType(), "NUMERIC");
+    EXPECT_TRUE(autoDB->startedRerun());
+
+    // Deleted once control is back in the event loop; the next use loads a new window.
+    FlushDeletes();
+    EXPECT_TRUE(caller.isNull());
+    EXPECT_NE(&dbDisplay2Instance(), nullptr);
+    EXPECT_EQ(Count("dbDisplay2 loaded"), 2);
+}
+
+TEST_F(RelauncherTest, AnAutomaticRerunKeepsTheDataType) {
+    QPointer<AutoDisplay> caller = &AutoDisplayInstance();
+    MDIMainValues().ZT_DataType = "Raman";
+    caller->mnuRerun->trigger();
+    EXPECT_TRUE(caller->rerunReturned);
+    EXPECT_EQ(Count("AutoDisplay unloaded"), 1);
+    EXPECT_EQ(MDIMainValues().mode, "Auto");
+    EXPECT_EQ(MDIMainValues().ZT_DataType, "Raman");
+    ASSERT_NE(LoadedAutoDB(), nullptr);
+    EXPECT_EQ(LoadedAutoDB()->startedMode(), "Auto");
+    FlushDeletes();
+    EXPECT_TRUE(caller.isNull());
+}
+
+TEST_F(RelauncherTest, AFilesRerunClosesEveryMultiDatasetWindowBeforeTheDriverRuns) {
+    QPointer<multiDisplay2> first = ShowNewMultiDisplay2();
+    QPointer<multiDisplay2> second = ShowNewMultiDisplay2();
+    QPointer<dbDisplay2> other = &dbDisplay2Instance();
+    Prefs().Smooth = 9.0f;
+
+    second->mnuRerunNoAmorph->trigger();
+
+    EXPECT_TRUE(second->rerunReturned);
+    // Both closed, in the order they were loaded, before the driver was called.
+    const std::vector<std::string> tail(StandInEvents().end() - 3, StandInEvents().end());
+    EXPECT_EQ(tail, (std::vector<std::string>{"multiDisplay2 re-run without non-crystalline patterns",
+                                              "multiDisplay2 unloaded", "multiDisplay2 unloaded"}));
+    ASSERT_EQ(RequestedMultipleDataRuns().size(), 1u);
+    EXPECT_EQ(RequestedMultipleDataRuns()[0].kind, "");
+    EXPECT_EQ(RequestedMultipleDataRuns()[0].mode, "Auto_Files");
+    EXPECT_EQ(MDIMainValues().ZT_SelectedZenTROV, "TRUE");
+    EXPECT_FLOAT_EQ(Prefs().Smooth, 2.5f);
+    EXPECT_TRUE(Program().RerunAnalysis);
+    EXPECT_TRUE(LoadedForms("multiDisplay2").empty());
+    // Other windows stay.
+    EXPECT_FALSE(IsUnloaded(other));
+    FlushDeletes();
+    EXPECT_TRUE(first.isNull());
+    EXPECT_TRUE(second.isNull());
+    EXPECT_FALSE(other.isNull());
+}
+
+TEST_F(RelauncherTest, WithTheSwitchOffTheDriverSeesAuto) {
+    const bool autoFiles = false;
+    RerunAutoFiles(autoFiles);
+    ASSERT_EQ(RequestedMultipleDataRuns().size(), 1u);
+    EXPECT_EQ(RequestedMultipleDataRuns()[0].mode, "Auto");
+}
+
+TEST_F(RelauncherTest, ClosingTheMultiDatasetWindowsLeavesTheRunValues) {
+    ShowNewMultiDisplay2();
+    MDIMainValues().mode = "ViewResults";
+    CloseMultiDatasetWindows();
+    CloseMultiDatasetWindows();  // a window already closing is not closed twice
+    EXPECT_EQ(Count("multiDisplay2 unloaded"), 1);
+    EXPECT_EQ(MDIMainValues().mode, "ViewResults");
+    EXPECT_TRUE(RequestedMultipleDataRuns().empty());
+    FlushDeletes();
+    EXPECT_TRUE(MDIMain::Instance().mdiArea->subWindowList().isEmpty());
+}

@@ -1,0 +1,115 @@
+#include "app/stubs/display_windows_stub.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QLabel>
+#include <QPointer>
+#include <QVBoxLayout>
+
+#include "app/shell/forms.h"
+#include "app/shell/mdi_main.h"
+#include "app/shell/relaunchers.h"
+
+namespace trov::app {
+
+namespace {
+QPointer<AutoDisplay> gAutoDisplay;
+QPointer<dbDisplay2> gDbDisplay2;
+}  // namespace
+
+std::vector<std::string>& StandInEvents() {
+    static std::vector<std::string> events;
+    return events;
+}
+
+DisplayStandIn::DisplayStandIn(const char* name, const char* caption) {
+    setObjectName(name);
+    setWindowTitle(caption);
+    lblStatus = new QLabel("These results cannot be shown in this version.", this);
+    lblStatus->setObjectName("lblStatus");
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(lblStatus);
+    Record("loaded");
+}
+
+QAction* DisplayStandIn::Command(const char* name, const char* caption, std::function<void()> handler) {
+    auto* action = new QAction(caption, this);
+    action->setObjectName(name);
+    addAction(action);
+    connect(action, &QAction::triggered, this, [handler] { handler(); });
+    return action;
+}
+
+void DisplayStandIn::Record(const std::string& what) { StandInEvents().push_back(objectName().toStdString() + " " + what); }
+
+void DisplayStandIn::closeEvent(QCloseEvent* event) {
+    Record("unloaded");
+    MarkUnloaded(this);
+    event->accept();
+}
+
+multiDisplay2::multiDisplay2() : DisplayStandIn("multiDisplay2", "Multiple Dataset Results") {
+    mnuRerunNoAmorph = Command("mnuRerunNoAmorph", "Ignoring All Non-crystalline Patterns...",
+                               [this] { mnuRerunNoAmorph_Click(); });
+    mnuRerunSelection = Command("mnuRerunSelection", "Using Only Currently Selected Patterns...",
+                                [this] { mnuRerunSelection_Click(); });
+}
+
+void multiDisplay2::mnuRerunNoAmorph_Click() {
+    Record("re-run without non-crystalline patterns");
+    const bool autoFiles = true;
+    RerunAutoFiles(autoFiles);
+    rerunReturned = true;
+}
+
+void multiDisplay2::mnuRerunSelection_Click() {
+    Record("re-run on the selection");
+    const bool autoFiles = true;
+    RerunAutoFiles(autoFiles);
+    rerunReturned = true;
+}
+
+AutoDisplay::AutoDisplay() : DisplayStandIn("AutoDisplay", "Automatic Analysis Results") {
+    mnuRerun = Command("mnuRerun", "Re-Run Analysis...", [this] { mnuRerun_Click(); });
+}
+
+void AutoDisplay::mnuRerun_Click() {
+    Record("re-run");
+    RerunAutoMode();
+    rerunReturned = true;
+}
+
+dbDisplay2::dbDisplay2() : DisplayStandIn("dbDisplay2", "Results") {
+    mnuRerunSelection = Command("mnuRerunSelection", "Re-Run on Selection...",
+                                [this] { mnuRerunSelection_Click(); });
+}
+
+void dbDisplay2::mnuRerunSelection_Click() {
+    Record("re-run on the selection");
+    RerunAutoNumeric();
+    rerunReturned = true;
+}
+
+multiDisplay2* ShowNewMultiDisplay2() {
+    auto* window = new multiDisplay2;
+    MDIMain::Instance().ShowChild(window);
+    return window;
+}
+
+AutoDisplay& AutoDisplayInstance() {
+    if (!gAutoDisplay || IsUnloaded(gAutoDisplay)) {
+        gAutoDisplay = new AutoDisplay;
+        MDIMain::Instance().ShowChild(gAutoDisplay);
+    }
+    return *gAutoDisplay;
+}
+
+dbDisplay2& dbDisplay2Instance() {
+    if (!gDbDisplay2 || IsUnloaded(gDbDisplay2)) {
+        gDbDisplay2 = new dbDisplay2;
+        MDIMain::Instance().ShowChild(gDbDisplay2);
+    }
+    return *gDbDisplay2;
+}
+
+}  // namespace trov::app
