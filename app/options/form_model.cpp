@@ -183,7 +183,8 @@ std::vector<int> ControlArray::Indices() const {
 
 Form::Form(std::string name, std::span<const ControlSpec> controls) : name_(std::move(name)) {
     for (const ControlSpec& spec : controls) {
-        if (Find(spec.name, spec.index)) throw NoSuchControl(name_ + " declares " + FullNameOf(spec.name, spec.index) + " twice");
+        if (Find(spec.name, spec.index))
+            throw NoSuchControl(name_ + " declares " + FullNameOf(spec.name, spec.index) + " twice");
         auto control = std::make_unique<Control>(*this, spec.kind, spec.name, spec.index, spec.caption, spec.container,
                                                  spec.group, spec.prompt);
         if (spec.index < 0) {

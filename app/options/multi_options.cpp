@@ -15,186 +15,153 @@ namespace {
 
 using K = ControlKind;
 
-const ControlSpec kControls[] = {
-    {K::CommandButton, "cmdOK", -1, "OK", ""},
-    {K::CommandButton, "cmdCancel", -1, "Cancel", ""},
-    {K::CommandButton, "cmdApply", -1, "Apply", ""},
-    {K::CommandButton, "cmdMakeDefaults", -1, "Reset All...", ""},
-    {K::Page, "picOptions", 0, "", ""},
-    {K::Page, "picOptions", 1, "", ""},
-    {K::Page, "picOptions", 2, "", ""},
-    {K::Page, "picOptions", 3, "", ""},
+constexpr std::array<const char*, 4> kWeightArrays = {"weight1", "weight2", "weight3", "weight4"};
 
-    // Data Input & Processing: the processing defaults per data type
-    {K::Frame, "Frame2", -1, "", "picOptions(0)"},
-    {K::CheckBox, "cbxZTbgsub", -1, "Subtract Background", "Frame2", "", "PXRD"},
-    {K::CheckBox, "cbxStrictBG", -1, "Strict background subtraction", "Frame2"},
-    {K::CheckBox, "chkZTdenoise", -1, "Smooth Data", "Frame2"},
-    {K::TextBox, "txtZTsmoothFactor", -1, "", "Frame2", "", "Smooth Factor:"},
-    {K::CheckBox, "chkZTallowXshift", -1, "Calculate X-shift", "Frame2"},
-    {K::CheckBox, "chkZTamorphous", -1, "Check for non-crystalline samples", "Frame2"},
-    {K::CheckBox, "chkDerivative_PXRD", -1, "Use derivative", "Frame2"},
-    {K::TextBox, "lblPeakThreshold", -1, "", "Frame2", "", "Peak threshold:"},
-    {K::CheckBox, "chkNewBGsub", -1, "Subtract Background", "Frame2", "", "Raman"},
-    {K::CheckBox, "chkRemoveRamanSpikes", -1, "Remove Spikes", "Frame2"},
-    {K::CheckBox, "chkRamanDenoise", -1, "Smooth Data", "Frame2"},
-    {K::CheckBox, "chkRamanShift", -1, "Calculate X-shift", "Frame2"},
-    {K::TextBox, "txtRamanSmoothFactor", -1, "", "Frame2", "", "Smooth Factor:"},
-    {K::CheckBox, "chkDerivative_Raman", -1, "Use derivative", "Frame2"},
-    {K::CheckBox, "chkDSCBGSub", -1, "Subtract Background", "Frame2", "", "DSC"},
-    {K::CheckBox, "chkDSCDenoise", -1, "Smooth Data", "Frame2"},
-    {K::CheckBox, "chkDSCShift", -1, "Calculate X-shift", "Frame2"},
-    {K::TextBox, "txtDSCSmoothFactor", -1, "", "Frame2", "", "Smooth Factor:"},
-    {K::CheckBox, "chkDerivative_DSC", -1, "Use derivative", "Frame2"},
-    {K::TextBox, "txtDSCxCol", -1, "", "Frame2", "", "X column:"},
-    {K::TextBox, "txtDSCyCol", -1, "", "Frame2", "", "Y column:"},
-    {K::CheckBox, "chkOtherBGSub", 1, "Subtract Background", "Frame2", "", "Other"},
-    {K::CheckBox, "chkOtherDenoise", -1, "Smooth Data", "Frame2"},
-    {K::CheckBox, "chkOtherShift", -1, "Calculate X-shift", "Frame2"},
-    {K::CheckBox, "chkOtherSpike", -1, "Remove Spikes", "Frame2"},
-    {K::CheckBox, "chkOtherAmorph", -1, "Check for non-crystalline samples", "Frame2"},
-    {K::TextBox, "txtOtherSmoothFactor", -1, "", "Frame2", "", "Smooth Factor:"},
-    {K::CheckBox, "chkDerivative_Other", -1, "Use derivative", "Frame2"},
-    {K::Frame, "Frame13", -1, "Command-line mode", "picOptions(0)"},
-    {K::TextBox, "NumFilesAuto", -1, "", "Frame13", "", "Number of files:"},
-    {K::TextBox, "txtWaitforData", -1, "", "Frame13", "", "Seconds between looking for data:"},
-    {K::TextBox, "txtTimeOut", -1, "", "Frame13", "", "Time-out (minutes):"},
-    {K::Frame, "Frame16", -1, "Default File Locations", "picOptions(0)"},
-    {K::Label, "lblDataDir", -1, "", "Frame16", "", "Input Data Directory"},
-    {K::CommandButton, "cmdDataBrowse", -1, "Browse...", "Frame16"},
-    {K::Label, "lblknownDir", -1, "", "Frame16", "", "Known Phases Directory"},
-    {K::CommandButton, "cmdKnownBrowse", -1, "Browse...", "Frame16"},
-    {K::Label, "Label17", -1, "Sample information format:", "Frame16"},
-    {K::Label, "lblSampleInfoFormat", -1, "", "Frame16"},
-    {K::CheckBox, "chkUseExternalFilefor6DPlotInfo", -1, "Read sample information from an external file", "Frame16"},
-    {K::CheckBox, "chkWellIDs", -1, "Extract well IDs from file names", "Frame16"},
-    {K::OptionButton, "optLabel1", -1, "Label.pat", "Frame16", "LabelFormat", "Sample file names:"},
-    {K::OptionButton, "optLabel2", -1, "xxx_Label.pat", "Frame16", "LabelFormat"},
-    {K::OptionButton, "optLabel3", -1, "xxx_Label1_Label2.pat", "Frame16", "LabelFormat"},
-    {K::CheckBox, "chkThumbnails", -1, "Create thumbnails", "Frame16"},
+// One frame of matching options of a data type: tick boxes Spearman, Parametric, Kol-Smir,
+// Para Peaks, their weight boxes (element `element`) and the rank cut-off.
+void DeclareTypeMatching(ControlList& c, const char* frame, const char* caption, int element,
+                         const std::array<int, 4>& ticks) {
+    static const char* const kTests[] = {"Spearman weight", "Parametric - weight", "Kol-Smir - weight",
+                                         "Para Peaks - weight"};
+    static const char* const kWeightPrompts[] = {"Spearman weight:", "Parametric weight:", "Kol-Smir weight:",
+                                                 "Para Peaks weight:"};
+    c.push_back({K::Frame, frame, -1, caption, "picOptions(1)"});
+    for (std::size_t t = 0; t < 4; ++t) c.push_back({K::CheckBox, "Check1", ticks[t], kTests[t], frame});
+    for (std::size_t t = 0; t < 4; ++t)
+        c.push_back({K::TextBox, kWeightArrays[t], element, "", frame, "", kWeightPrompts[t]});
+    c.push_back({K::TextBox, "txtZTknownRankCutoff", element, "", frame, "", "Known phase rank cut-off:"});
+}
+
+ControlList Design() {
+    ControlList c;
+    DeclareDialogButtons(c, "Reset All...");
+    DeclarePages(c, 4);
+    c.insert(c.end(), {
+        // Data Input & Processing: the processing defaults per data type
+        {K::Frame, "Frame2", -1, "", "picOptions(0)"},
+        {K::CheckBox, "cbxZTbgsub", -1, "Subtract Background", "Frame2", "", "PXRD"},
+        {K::CheckBox, "cbxStrictBG", -1, "Strict background subtraction", "Frame2"},
+        {K::CheckBox, "chkZTdenoise", -1, "Smooth Data", "Frame2"},
+        {K::TextBox, "txtZTsmoothFactor", -1, "", "Frame2", "", "Smooth Factor:"},
+        {K::CheckBox, "chkZTallowXshift", -1, "Calculate X-shift", "Frame2"},
+        {K::CheckBox, "chkZTamorphous", -1, "Check for non-crystalline samples", "Frame2"},
+        {K::CheckBox, "chkDerivative_PXRD", -1, "Use derivative", "Frame2"},
+        {K::TextBox, "lblPeakThreshold", -1, "", "Frame2", "", "Peak threshold:"},
+        {K::CheckBox, "chkNewBGsub", -1, "Subtract Background", "Frame2", "", "Raman"},
+        {K::CheckBox, "chkRemoveRamanSpikes", -1, "Remove Spikes", "Frame2"},
+        {K::CheckBox, "chkRamanDenoise", -1, "Smooth Data", "Frame2"},
+        {K::CheckBox, "chkRamanShift", -1, "Calculate X-shift", "Frame2"},
+        {K::TextBox, "txtRamanSmoothFactor", -1, "", "Frame2", "", "Smooth Factor:"},
+        {K::CheckBox, "chkDerivative_Raman", -1, "Use derivative", "Frame2"},
+        {K::CheckBox, "chkDSCBGSub", -1, "Subtract Background", "Frame2", "", "DSC"},
+        {K::CheckBox, "chkDSCDenoise", -1, "Smooth Data", "Frame2"},
+        {K::CheckBox, "chkDSCShift", -1, "Calculate X-shift", "Frame2"},
+        {K::TextBox, "txtDSCSmoothFactor", -1, "", "Frame2", "", "Smooth Factor:"},
+        {K::CheckBox, "chkDerivative_DSC", -1, "Use derivative", "Frame2"},
+        {K::TextBox, "txtDSCxCol", -1, "", "Frame2", "", "X column:"},
+        {K::TextBox, "txtDSCyCol", -1, "", "Frame2", "", "Y column:"},
+        {K::CheckBox, "chkOtherBGSub", 1, "Subtract Background", "Frame2", "", "Other"},
+        {K::CheckBox, "chkOtherDenoise", -1, "Smooth Data", "Frame2"},
+        {K::CheckBox, "chkOtherShift", -1, "Calculate X-shift", "Frame2"},
+        {K::CheckBox, "chkOtherSpike", -1, "Remove Spikes", "Frame2"},
+        {K::CheckBox, "chkOtherAmorph", -1, "Check for non-crystalline samples", "Frame2"},
+        {K::TextBox, "txtOtherSmoothFactor", -1, "", "Frame2", "", "Smooth Factor:"},
+        {K::CheckBox, "chkDerivative_Other", -1, "Use derivative", "Frame2"},
+        {K::Frame, "Frame13", -1, "Command-line mode", "picOptions(0)"},
+        {K::TextBox, "NumFilesAuto", -1, "", "Frame13", "", "Number of files:"},
+        {K::TextBox, "txtWaitforData", -1, "", "Frame13", "", "Seconds between looking for data:"},
+        {K::TextBox, "txtTimeOut", -1, "", "Frame13", "", "Time-out (minutes):"},
+        {K::Frame, "Frame16", -1, "Default File Locations", "picOptions(0)"},
+        {K::Label, "lblDataDir", -1, "", "Frame16", "", "Input Data Directory"},
+        {K::CommandButton, "cmdDataBrowse", -1, "Browse...", "Frame16"},
+        {K::Label, "lblknownDir", -1, "", "Frame16", "", "Known Phases Directory"},
+        {K::CommandButton, "cmdKnownBrowse", -1, "Browse...", "Frame16"},
+        {K::Label, "Label17", -1, "Sample information format:", "Frame16"},
+        {K::Label, "lblSampleInfoFormat", -1, "", "Frame16"},
+        {K::CheckBox, "chkUseExternalFilefor6DPlotInfo", -1, "Read sample information from an external file",
+         "Frame16"},
+        {K::CheckBox, "chkWellIDs", -1, "Extract well IDs from file names", "Frame16"},
+        {K::OptionButton, "optLabel1", -1, "Label.pat", "Frame16", "LabelFormat", "Sample file names:"},
+        {K::OptionButton, "optLabel2", -1, "xxx_Label.pat", "Frame16", "LabelFormat"},
+        {K::OptionButton, "optLabel3", -1, "xxx_Label1_Label2.pat", "Frame16", "LabelFormat"},
+        {K::CheckBox, "chkThumbnails", -1, "Create thumbnails", "Frame16"},
+    });
 
     // Matching & References
-    {K::Frame, "Frame12", -1, "X-shift optimisation method", "picOptions(1)"},
-    {K::TextBox, "txt_a0", -1, "", "Frame12", "", "Offset a0:"},
-    {K::TextBox, "txt_a1", -1, "", "Frame12", "", "Offset a1:"},
-    {K::ComboBox, "cmbShiftType", -1, "", "Frame12", "", "Non-linear shift:"},
-    {K::Frame, "Frame11", -1, "Matching Options - PXRD", "picOptions(1)"},
-    {K::CheckBox, "Check1", 0, "Spearman weight", "Frame11"},
-    {K::CheckBox, "Check1", 2, "Parametric - weight", "Frame11"},
-    {K::CheckBox, "Check1", 4, "Kol-Smir - weight", "Frame11"},
-    {K::CheckBox, "Check1", 3, "Para Peaks - weight", "Frame11"},
-    {K::TextBox, "weight1", 0, "", "Frame11"},
-    {K::TextBox, "weight2", 0, "", "Frame11"},
-    {K::TextBox, "weight3", 0, "", "Frame11"},
-    {K::TextBox, "weight4", 0, "", "Frame11"},
-    {K::TextBox, "txtZTknownRankCutoff", 0, "", "Frame11", "", "Known phase rank cut-off:"},
-    {K::Frame, "Frame1", -1, "Matching Options - Raman", "picOptions(1)"},
-    {K::CheckBox, "Check1", 8, "Spearman weight", "Frame1"},
-    {K::CheckBox, "Check1", 6, "Parametric - weight", "Frame1"},
-    {K::CheckBox, "Check1", 5, "Kol-Smir - weight", "Frame1"},
-    {K::CheckBox, "Check1", 7, "Para Peaks - weight", "Frame1"},
-    {K::TextBox, "weight1", 1, "", "Frame1"},
-    {K::TextBox, "weight2", 1, "", "Frame1"},
-    {K::TextBox, "weight3", 1, "", "Frame1"},
-    {K::TextBox, "weight4", 1, "", "Frame1"},
-    {K::TextBox, "txtZTknownRankCutoff", 1, "", "Frame1", "", "Known phase rank cut-off:"},
-    {K::Frame, "Frame3", -1, "Matching Options - DSC", "picOptions(1)"},
-    {K::CheckBox, "Check1", 9, "Spearman weight", "Frame3"},
-    {K::CheckBox, "Check1", 11, "Parametric - weight", "Frame3"},
-    {K::CheckBox, "Check1", 12, "Kol-Smir - weight", "Frame3"},
-    {K::CheckBox, "Check1", 10, "Para Peaks - weight", "Frame3"},
-    {K::TextBox, "weight1", 2, "", "Frame3"},
-    {K::TextBox, "weight2", 2, "", "Frame3"},
-    {K::TextBox, "weight3", 2, "", "Frame3"},
-    {K::TextBox, "weight4", 2, "", "Frame3"},
-    {K::TextBox, "txtZTknownRankCutoff", 2, "", "Frame3", "", "Known phase rank cut-off:"},
-    {K::Frame, "Frame4", -1, "Matching Options - Other", "picOptions(1)"},
-    {K::CheckBox, "Check1", 16, "Spearman weight", "Frame4"},
-    {K::CheckBox, "Check1", 14, "Parametric - weight", "Frame4"},
-    {K::CheckBox, "Check1", 13, "Kol-Smir - weight", "Frame4"},
-    {K::CheckBox, "Check1", 15, "Para Peaks - weight", "Frame4"},
-    {K::TextBox, "weight1", 3, "", "Frame4"},
-    {K::TextBox, "weight2", 3, "", "Frame4"},
-    {K::TextBox, "weight3", 3, "", "Frame4"},
-    {K::TextBox, "weight4", 3, "", "Frame4"},
-    {K::TextBox, "txtZTknownRankCutoff", 3, "", "Frame4", "", "Known phase rank cut-off:"},
+    c.push_back({K::Frame, "Frame12", -1, "X-shift optimisation method", "picOptions(1)"});
+    DeclareXShift(c, "Frame12");
+    DeclareTypeMatching(c, "Frame11", "Matching Options - PXRD", 0, {0, 2, 4, 3});
+    DeclareTypeMatching(c, "Frame1", "Matching Options - Raman", 1, {8, 6, 5, 7});
+    DeclareTypeMatching(c, "Frame3", "Matching Options - DSC", 2, {9, 11, 12, 10});
+    DeclareTypeMatching(c, "Frame4", "Matching Options - Other", 3, {16, 14, 13, 15});
 
-    // Cluster & Quantitative Analysis
-    {K::Frame, "Frame8", -1, "Clustering Options", "picOptions(2)"},
-    {K::OptionButton, "optCluster", 0, "Single link method", "Frame8", "Cluster"},
-    {K::OptionButton, "optCluster", 1, "Complete link method", "Frame8", "Cluster"},
-    {K::OptionButton, "optCluster", 3, "Weighted average link method", "Frame8", "Cluster"},
-    {K::OptionButton, "optCluster", 4, "Centroid method", "Frame8", "Cluster"},
-    {K::OptionButton, "optCluster", 6, "Group Average Link method", "Frame8", "Cluster"},
-    {K::CheckBox, "chkBestMethod", -1, "Automatically Select Best Method", "Frame8"},
-    {K::CheckBox, "chkVerbose", -1, "Verbose Output", "Frame8"},
-    {K::CheckBox, "chkDebug", -1, "Debug mode output", "Frame8"},
-    {K::CheckBox, "chkUseProcrustes", -1, "Use Procrustes analysis", "Frame8"},
-    {K::CheckBox, "chkProcrustesScaling", -1, "Procrustes scaling", "Frame8"},
-    {K::TextBox, "txtCutoffLow", -1, "", "Frame8", "", "Silhouette cut-off, low:"},
-    {K::TextBox, "txtCutoffHigh", -1, "", "Frame8", "", "Silhouette cut-off, high:"},
-    {K::CheckBox, "chkINSCAL", -1, "Start from INSCAL", "Frame8"},
-    {K::Frame, "Frame7", -1, "Quantitative Analysis", "picOptions(2)"},
-    {K::CheckBox, "chkZTdoQuant", -1, "Quantitative analysis", "Frame7"},
-    {K::TextBox, "txtZTnumPhasesInMixture", -1, "", "Frame7", "", "Largest number of phases in a mixture:"},
-    {K::TextBox, "txtZTminQuantValue", -1, "", "Frame7", "", "Smallest amount reported (%):"},
-    {K::TextBox, "txtZTmaxQuantError", -1, "", "Frame7", "", "Largest error (%):"},
-    {K::CheckBox, "chkQuantAll", -1, "Quantitative analysis of all samples", "Frame7"},
-    {K::CheckBox, "chkUseSVD", -1, "Use SVD-based analysis routines", "Frame7"},
-    {K::CheckBox, "chkDetailedResults", -1, "Detailed results", "Frame7"},
-    {K::TextBox, "txtMinR2", -1, "", "Frame7", "", "Smallest R2:"},
-    {K::TextBox, "txtMaxRprof", -1, "", "Frame7", "", "Largest Rprof:"},
-    {K::CheckBox, "chkWT", -1, "Calculate Weight Fractions if all required information is present.", "Frame7"},
-    {K::CheckBox, "chkHideZeroQuant", -1, "Hide zero % components when displaying results.", "Frame7"},
-    {K::CheckBox, "chkUseRawScale", -1, "Use original raw data intensity scale in Quantitiative Analysis", "Frame7"},
-    {K::CheckBox, "chkUseRawResidual", -1, "Use raw profile rather than processed profile to calculate residuals",
-     "Frame7"},
-    {K::CheckBox, "chkMissedPhase", -1, "Automatically recalculate phases % if missing phases are suspected.",
-     "Frame7"},
-    {K::TextBox, "txtScaleErrorMax", -1, "", "Frame7", "", "Maximum scale error:"},
-    {K::TextBox, "txtResidualNumPeaks", -1, "", "Frame7", "", "Residual peaks:"},
-    {K::TextBox, "txtWtolerance", -1, "1E-5", "Frame7", "", "Matrix tolerance:"},
-    {K::TextBox, "txtZeroed", 0, "0.1", "Frame7", "", "Ignore pattern below:"},
-    {K::TextBox, "txtLoops", 0, "", "Frame7", "", "Refinement loops:"},
-    {K::Frame, "Frame6", -1, "Detecting non-crystalline samples", "picOptions(2)"},
-    {K::CheckBox, "chkIgnoreNonCryst", -1, "Ignore non-crystalline samples", "Frame6"},
-    {K::TextBox, "txtAmorphSmoothing", -1, "", "Frame6", "", "Smoothing factor:"},
-    {K::TextBox, "txtMinPks", -1, "", "Frame6", "", "Fewest peaks:"},
-    {K::TextBox, "txtZTamorphCutoff", -1, "", "Frame6", "", "Cut-off:"},
-    {K::CheckBox, "chkFourierMethod", -1, "Use the Fourier method", "Frame6"},
-    {K::TextBox, "txtFourierPowderIndicatorValue", -1, "", "Frame6", "", "Powder indicator value:"},
+    c.insert(c.end(), {
+        // Cluster & Quantitative Analysis
+        {K::Frame, "Frame8", -1, "Clustering Options", "picOptions(2)"},
+        {K::OptionButton, "optCluster", 0, "Single link method", "Frame8", "Cluster"},
+        {K::OptionButton, "optCluster", 1, "Complete link method", "Frame8", "Cluster"},
+        {K::OptionButton, "optCluster", 3, "Weighted average link method", "Frame8", "Cluster"},
+        {K::OptionButton, "optCluster", 4, "Centroid method", "Frame8", "Cluster"},
+        {K::OptionButton, "optCluster", 6, "Group Average Link method", "Frame8", "Cluster"},
+        {K::CheckBox, "chkBestMethod", -1, "Automatically Select Best Method", "Frame8"},
+        {K::CheckBox, "chkVerbose", -1, "Verbose Output", "Frame8"},
+        {K::CheckBox, "chkDebug", -1, "Debug mode output", "Frame8"},
+        {K::CheckBox, "chkUseProcrustes", -1, "Use Procrustes analysis", "Frame8"},
+        {K::CheckBox, "chkProcrustesScaling", -1, "Procrustes scaling", "Frame8"},
+        {K::TextBox, "txtCutoffLow", -1, "", "Frame8", "", "Silhouette cut-off, low:"},
+        {K::TextBox, "txtCutoffHigh", -1, "", "Frame8", "", "Silhouette cut-off, high:"},
+        {K::CheckBox, "chkINSCAL", -1, "Start from INSCAL", "Frame8"},
+        {K::Frame, "Frame7", -1, "Quantitative Analysis", "picOptions(2)"},
+        {K::CheckBox, "chkZTdoQuant", -1, "Quantitative analysis", "Frame7"},
+        {K::TextBox, "txtZTnumPhasesInMixture", -1, "", "Frame7", "", "Largest number of phases in a mixture:"},
+        {K::TextBox, "txtZTminQuantValue", -1, "", "Frame7", "", "Smallest amount reported (%):"},
+        {K::TextBox, "txtZTmaxQuantError", -1, "", "Frame7", "", "Largest error (%):"},
+        {K::CheckBox, "chkQuantAll", -1, "Quantitative analysis of all samples", "Frame7"},
+        {K::CheckBox, "chkUseSVD", -1, "Use SVD-based analysis routines", "Frame7"},
+        {K::CheckBox, "chkDetailedResults", -1, "Detailed results", "Frame7"},
+        {K::TextBox, "txtMinR2", -1, "", "Frame7", "", "Smallest R2:"},
+        {K::TextBox, "txtMaxRprof", -1, "", "Frame7", "", "Largest Rprof:"},
+    });
+    DeclareQuantitative(c, "Frame7", true);
+    c.insert(c.end(), {
+        {K::Frame, "Frame6", -1, "Detecting non-crystalline samples", "picOptions(2)"},
+        {K::CheckBox, "chkIgnoreNonCryst", -1, "Ignore non-crystalline samples", "Frame6"},
+        {K::TextBox, "txtAmorphSmoothing", -1, "", "Frame6", "", "Smoothing factor:"},
+        {K::TextBox, "txtMinPks", -1, "", "Frame6", "", "Fewest peaks:"},
+        {K::TextBox, "txtZTamorphCutoff", -1, "", "Frame6", "", "Cut-off:"},
+        {K::CheckBox, "chkFourierMethod", -1, "Use the Fourier method", "Frame6"},
+        {K::TextBox, "txtFourierPowderIndicatorValue", -1, "", "Frame6", "", "Powder indicator value:"},
 
-    // Display & Advanced
-    {K::Frame, "Frame5", -1, "Quality Control Mode", "picOptions(3)"},
-    {K::Slider, "sldStrictness", -1, "", "Frame5", "",
-     "Warn about samples with a distance from the reference centroid of more than:"},
-    {K::Label, "lblStrictness", -1, "", "Frame5"},
-    {K::Frame, "Frame18", -1, "Other Advanced Options", "picOptions(3)"},
-    {K::CheckBox, "chkUseReportTemplate", -1, "Auto-save a copy of report to:", "Frame18"},
-    {K::Label, "lblReportTemplatePath", -1, "", "Frame18"},
-    {K::CheckBox, "chkWarnData", -1, "Warn about poor data", "Frame18"},
-    {K::CheckBox, "chkFileDelete", -1, "Ask before old run output is deleted", "Frame18"},
-    {K::CheckBox, "chkDeleteLogfile", -1, "Run logs may be deleted with old run output", "Frame18"},
-    {K::CheckBox, "chkRequireAdmin", -1, "Only Administrator-level users can modify program settings", "Frame18"},
-    {K::CommandButton, "cmdSetFrameViewer", -1, "Set FrameViewer Integration...", "Frame18"},
-    {K::Frame, "Frame17", -1, "Automatic Results Display", "picOptions(3)"},
-    {K::CheckBox, "chkGraphicViewer", -1, "Show sample images", "Frame17"},
-    {K::CheckBox, "chkToolbars", -1, "Show toolbars in results windows", "Frame17"},
-    {K::TextBox, "txtNumPiesPerRow", -1, "", "Frame17", "", "Pie charts per row:"},
-    {K::TextBox, "txtShow3DLabels", -1, "", "Frame17", "", "Most files shown with labels:"},
-    {K::TextBox, "txtPeakViewerStepSize", -1, "", "Frame17", "", "Peak viewer step (degrees):"},
-    {K::CheckBox, "chkPeakViewerColours", -1, "Colour the peak viewer's grid", "Frame17"},
-    {K::Frame, "Frame9", -1, "Manual Results Display", "picOptions(3)"},
-    {K::OptionButton, "optMat", -1, "Match Window", "Frame9", "DoubleClick", "Double-clicking a pattern opens:"},
-    {K::OptionButton, "optPat", -1, "Pattern Editor", "Frame9", "DoubleClick"},
-    {K::OptionButton, "optFast", -1, "Faster, Poorer quality", "Frame9", "GraphDraw", "Graph drawing:"},
-    {K::OptionButton, "optSlow", -1, "Slower, Better quality", "Frame9", "GraphDraw"},
-    {K::OptionButton, "optFilename", -1, "Filename field", "Frame9", "Display", "Show patterns by:"},
-    {K::OptionButton, "optChemName", -1, "Chemical Name/ID field", "Frame9", "Display"},
-    {K::CheckBox, "chkGrid", -1, "Use Bold grid lines", "Frame9"},
-    {K::CheckBox, "chkIR", -1, "Flip Vertical", "Frame9"},
-    {K::CheckBox, "chkHoriz", -1, "Flip Horizontal", "Frame9"},
-};
+        // Display & Advanced
+        {K::Frame, "Frame5", -1, "Quality Control Mode", "picOptions(3)"},
+        {K::Slider, "sldStrictness", -1, "", "Frame5", "",
+         "Warn about samples with a distance from the reference centroid of more than:"},
+        {K::Label, "lblStrictness", -1, "", "Frame5"},
+        {K::Frame, "Frame18", -1, "Other Advanced Options", "picOptions(3)"},
+        {K::CheckBox, "chkUseReportTemplate", -1, "Auto-save a copy of report to:", "Frame18"},
+        {K::Label, "lblReportTemplatePath", -1, "", "Frame18"},
+        {K::CheckBox, "chkWarnData", -1, "Warn about poor data", "Frame18"},
+        {K::CheckBox, "chkFileDelete", -1, "Ask before old run output is deleted", "Frame18"},
+        {K::CheckBox, "chkDeleteLogfile", -1, "Run logs may be deleted with old run output", "Frame18"},
+        {K::CheckBox, "chkRequireAdmin", -1, "Only Administrator-level users can modify program settings", "Frame18"},
+        {K::CommandButton, "cmdSetFrameViewer", -1, "Set FrameViewer Integration...", "Frame18"},
+        {K::Frame, "Frame17", -1, "Automatic Results Display", "picOptions(3)"},
+        {K::CheckBox, "chkGraphicViewer", -1, "Show sample images", "Frame17"},
+        {K::CheckBox, "chkToolbars", -1, "Show toolbars in results windows", "Frame17"},
+        {K::TextBox, "txtNumPiesPerRow", -1, "", "Frame17", "", "Pie charts per row:"},
+        {K::TextBox, "txtShow3DLabels", -1, "", "Frame17", "", "Most files shown with labels:"},
+        {K::TextBox, "txtPeakViewerStepSize", -1, "", "Frame17", "", "Peak viewer step (degrees):"},
+        {K::CheckBox, "chkPeakViewerColours", -1, "Colour the peak viewer's grid", "Frame17"},
+        {K::Frame, "Frame9", -1, "Manual Results Display", "picOptions(3)"},
+    });
+    DeclareGraphOptions(c, "Frame9");
+    return c;
+}
+
+const ControlList& DesignedControls() {
+    static const ControlList design = Design();
+    return design;
+}
 
 // Check boxes that copy one Integer setting each, both ways.
 struct CheckSetting {
@@ -300,7 +267,6 @@ const DataTypeTests kDataTypes[] = {
      {&Settings::ZTw1_Other, &Settings::ZTw2_Other, &Settings::ZTw3_Other, &Settings::ZTw4_Other},
      &Settings::ZTrank_cutoff_Other},
 };
-constexpr std::array<const char*, 4> kWeightArrays = {"weight1", "weight2", "weight3", "weight4"};
 constexpr std::array<int, 5> kClusterMethods = {0, 1, 3, 4, 6};
 
 // The boxes outside the catalogue whose stores need a number.
@@ -310,14 +276,9 @@ std::vector<ConvertingBox> NumberBoxes() {
     for (const IntegerSetting& box : kIntegers)
         if (std::string_view(box.name) != "txtZTnumPhasesInMixture")
             boxes.push_back({box.name, -1, NumberKind::Integer, box.shownAs});
-    for (auto [name, shownAs] : {std::pair{"txt_a0", "Offset a0"}, std::pair{"txt_a1", "Offset a1"},
-                                 std::pair{"txtWtolerance", "Matrix tolerance"},
-                                 std::pair{"txtScaleErrorMax", "Maximum scale error"},
-                                 std::pair{"txtResidualNumPeaks", "Residual peaks"}})
-        boxes.push_back({name, -1, NumberKind::Single, shownAs});
+    boxes.insert(boxes.end(), kXShiftAndQuantitativeNumbers.begin(), kXShiftAndQuantitativeNumbers.end());
+    boxes.insert(boxes.end(), kResultsWindowNumbers.begin(), kResultsWindowNumbers.end());
     boxes.push_back({"NumFilesAuto", -1, NumberKind::Integer, "Number of files"});
-    boxes.push_back({"txtNumPiesPerRow", -1, NumberKind::Integer, "Pie charts per row"});
-    boxes.push_back({"txtShow3DLabels", -1, NumberKind::Integer, "Most files shown with labels"});
     static const char* const kCutoffNames[] = {"PXRD rank cut-off", "Raman rank cut-off", "DSC rank cut-off",
                                                "Other rank cut-off"};
     for (int i = 0; i < 4; ++i) boxes.push_back({"txtZTknownRankCutoff", i, NumberKind::Single, kCutoffNames[i]});
@@ -326,7 +287,7 @@ std::vector<ConvertingBox> NumberBoxes() {
 
 }  // namespace
 
-multiOptions::multiOptions() : Form("multiOptions", kControls) {
+multiOptions::multiOptions() : Form("multiOptions", DesignedControls()) {
     SetDesignLists(*this);
     WireHandlers();
 }

@@ -39,7 +39,109 @@ constexpr std::array<const char*, 4> kWeightBoxes = {"weight1", "weight2", "weig
 constexpr std::array<const char*, 4> kRankWeightLabels = {"lblWeightSpear", "lblWeightPara", "lblWeightKS",
                                                           "lblWeightPP"};
 
+using K = ControlKind;
+
 }  // namespace
+
+void DeclareDialogButtons(ControlList& controls, const char* resetCaption) {
+    controls.insert(controls.end(), {
+                                        {K::CommandButton, "cmdOK", -1, "OK", ""},
+                                        {K::CommandButton, "cmdCancel", -1, "Cancel", ""},
+                                        {K::CommandButton, "cmdApply", -1, "Apply", ""},
+                                        {K::CommandButton, "cmdMakeDefaults", -1, resetCaption, ""},
+                                    });
+}
+
+void DeclarePages(ControlList& controls, int count) {
+    for (int page = 0; page < count; ++page) controls.push_back({K::Page, "picOptions", page, "", ""});
+}
+
+void DeclareManualPages(ControlList& controls, bool withRawResidual, const char* highlightText) {
+    controls.insert(controls.end(), {
+        {K::Frame, "Frame7", -1, "Program Mode", "picOptions(0)"},
+        {K::OptionButton, "optdSp", -1, "d-spacings", "Frame7", "Units"},
+        {K::OptionButton, "opt2th", -1, "2-theta", "Frame7", "Units"},
+        {K::Frame, "Frame2", -1, "Default Processing Options", "picOptions(0)"},
+        {K::CheckBox, "cbxBgSub", -1, "Background Subtraction", "Frame2"},
+        {K::CheckBox, "cbxSmooth", -1, "Smooth Data", "Frame2"},
+        {K::CheckBox, "cbxFindPeaks", -1, "Find Peaks", "Frame2"},
+        {K::CheckBox, "cbxNormalise", -1, "Normalise Data", "Frame2"},
+        {K::TextBox, "txtSmoothFactor", -1, "", "Frame2", "", "Smooth Factor:"},
+        {K::TextBox, "txtResolution", -1, "", "Frame2", "", "Resolution:"},
+        {K::TextBox, "txtLambda", -1, "", "Frame2", "", "Wavelength:"},
+        {K::ComboBox, "cmbLambda", -1, "", "Frame2", "", "Anode:"},
+        {K::Label, "lblPeakThreshold", -1, "", "Frame2", "", "Peak Threshold:"},
+        {K::Slider, "sldPeakThreshold", -1, "", "Frame2"},
+        {K::Frame, "Frame1", -1, "Default Pattern Database Location", "picOptions(0)"},
+        {K::Label, "lblDefaultDBPath", -1, "", "Frame1"},
+        {K::CommandButton, "cmdChooseDB", -1, "Change...", "Frame1"},
+        {K::Frame, "Frame5", -1, "General", "picOptions(0)"},
+    });
+    DeclareGraphOptions(controls, "Frame5");
+    controls.insert(controls.end(), {
+        {K::Frame, "Frame10", -1, "Default Match Options", "picOptions(1)"},
+        {K::TextBox, "txtTolerance", -1, "", "Frame10", "", "Peak tolerance:"},
+        {K::TextBox, "txtComponent", -1, "", "Frame10", "", "Report a maximum of  components."},
+        {K::Label, "lblWeightSpear", -1, "", "Frame10", "", "Spearman rank weight:"},
+        {K::Label, "lblWeightPara", -1, "", "Frame10", "", "Parametric rank weight:"},
+        {K::Label, "lblWeightKS", -1, "", "Frame10", "", "Kol-Smir rank weight:"},
+        {K::Label, "lblWeightPP", -1, "", "Frame10", "", "Para Peaks rank weight:"},
+        {K::CommandButton, "Command3", -1, "Set...", "Frame10"},
+        {K::Frame, "Frame11", -1, "Default Match All Options", "picOptions(1)"},
+        {K::CheckBox, "Check1", 0, "Spearman weighting", "Frame11"},
+        {K::CheckBox, "Check1", 1, "Parametric - weighting", "Frame11"},
+        {K::CheckBox, "Check1", 2, "Kol-Smir - weighting", "Frame11"},
+        {K::CheckBox, "Check1", 3, "Para Peaks -weighting", "Frame11"},
+        {K::TextBox, "weight1", -1, "", "Frame11", "", "Spearman weight:"},
+        {K::TextBox, "weight2", -1, "", "Frame11", "", "Parametric weight:"},
+        {K::TextBox, "weight3", -1, "", "Frame11", "", "Kol-Smir weight:"},
+        {K::TextBox, "weight4", -1, "", "Frame11", "", "Para Peaks weight:"},
+        {K::TextBox, "txtHighlight", -1, highlightText, "Frame11", "", "Highlight cut-off:"},
+        {K::Frame, "Frame12", -1, "Analysis / Match Options", "picOptions(1)"},
+    });
+    DeclareXShift(controls, "Frame12");
+    DeclareQuantitative(controls, "Frame12", withRawResidual);
+}
+
+void DeclareXShift(ControlList& controls, const char* frame) {
+    controls.insert(controls.end(), {
+                                        {K::TextBox, "txt_a0", -1, "", frame, "", "Offset a0:"},
+                                        {K::TextBox, "txt_a1", -1, "", frame, "", "Offset a1:"},
+                                        {K::ComboBox, "cmbShiftType", -1, "", frame, "", "Non-linear shift:"},
+                                    });
+}
+
+void DeclareQuantitative(ControlList& controls, const char* frame, bool withRawResidual) {
+    controls.insert(controls.end(), {
+        {K::CheckBox, "chkWT", -1, "Calculate Weight Fractions if all required information is present.", frame},
+        {K::CheckBox, "chkHideZeroQuant", -1, "Hide zero % components when displaying results.", frame},
+        {K::CheckBox, "chkUseRawScale", -1, "Use original raw data intensity scale in Quantitiative Analysis", frame},
+        {K::CheckBox, "chkMissedPhase", -1, "Automatically recalculate phases % if missing phases are suspected.",
+         frame},
+        {K::TextBox, "txtScaleErrorMax", -1, "", frame, "", "Maximum scale error:"},
+        {K::TextBox, "txtResidualNumPeaks", -1, "", frame, "", "Residual peaks:"},
+        {K::TextBox, "txtWtolerance", -1, "1E-5", frame, "", "Matrix tolerance:"},
+        {K::TextBox, "txtZeroed", 0, "0.1", frame, "", "Ignore pattern below:"},
+        {K::TextBox, "txtLoops", 0, "", frame, "", "Refinement loops:"},
+    });
+    if (withRawResidual)
+        controls.push_back({K::CheckBox, "chkUseRawResidual", -1,
+                            "Use raw profile rather than processed profile to calculate residuals", frame});
+}
+
+void DeclareGraphOptions(ControlList& controls, const char* frame) {
+    controls.insert(controls.end(), {
+        {K::OptionButton, "optMat", -1, "Match Window", frame, "DoubleClick", "Double-clicking a pattern opens:"},
+        {K::OptionButton, "optPat", -1, "Pattern Editor", frame, "DoubleClick"},
+        {K::OptionButton, "optFast", -1, "Faster, Poorer quality", frame, "GraphDraw", "Graph drawing:"},
+        {K::OptionButton, "optSlow", -1, "Slower, Better quality", frame, "GraphDraw"},
+        {K::OptionButton, "optFilename", -1, "Filename field", frame, "Display", "Show patterns by:"},
+        {K::OptionButton, "optChemName", -1, "Chemical Name/ID field", frame, "Display"},
+        {K::CheckBox, "chkGrid", -1, "Use Bold grid lines", frame},
+        {K::CheckBox, "chkIR", -1, "Flip Vertical", frame},
+        {K::CheckBox, "chkHoriz", -1, "Flip Horizontal", frame},
+    });
+}
 
 void SetDesignLists(Form& form) {
     if (Control* anodes = form.Find("cmbLambda")) {
@@ -180,6 +282,26 @@ CheckOutcome CheckZeroedAndLoops(Form& form) {
     if (auto failed = CheckNumeric(loops, kLoopsNumeric)) return failed;
     return CheckRange(loops, 1, 3, kLoopsRange);
 }
+
+const std::array<ConvertingBox, 5> kXShiftAndQuantitativeNumbers = {{
+    {"txt_a0", -1, NumberKind::Single, "Offset a0"},
+    {"txt_a1", -1, NumberKind::Single, "Offset a1"},
+    {"txtWtolerance", -1, NumberKind::Single, "Matrix tolerance"},
+    {"txtScaleErrorMax", -1, NumberKind::Single, "Maximum scale error"},
+    {"txtResidualNumPeaks", -1, NumberKind::Single, "Residual peaks"},
+}};
+
+const std::array<ConvertingBox, 4> kMatchAllWeightNumbers = {{
+    {"weight1", -1, NumberKind::Single, "Spearman weight"},
+    {"weight2", -1, NumberKind::Single, "Parametric weight"},
+    {"weight3", -1, NumberKind::Single, "Kol-Smir weight"},
+    {"weight4", -1, NumberKind::Single, "Para Peaks weight"},
+}};
+
+const std::array<ConvertingBox, 2> kResultsWindowNumbers = {{
+    {"txtNumPiesPerRow", -1, NumberKind::Integer, "Pie charts per row"},
+    {"txtShow3DLabels", -1, NumberKind::Integer, "Most files shown with labels"},
+}};
 
 void StoreProcessingDefaults(const Form& form, Settings& s) {
     s.DefaultProcessBGSub = TickedOf(form("cbxBgSub"));

@@ -3,11 +3,33 @@
 // group is filled from the settings, checked and stored back, and the handlers that keep its
 // controls in step. A control a dialog lacks is passed over.
 
+#include <array>
+#include <vector>
+
 #include "app/core/settings.h"
 #include "app/options/form_model.h"
 #include "app/options/option_rules.h"
 
 namespace trov::app {
+
+// ---- Declaring the shared groups of a dialog's design
+
+using ControlList = std::vector<ControlSpec>;
+
+// cmdOK, cmdCancel, cmdApply and the reset button on the form itself.
+void DeclareDialogButtons(ControlList& controls, const char* resetCaption);
+// The pages picOptions(0) to picOptions(count - 1).
+void DeclarePages(ControlList& controls, int count);
+// The two pages of manual work that frmOptions and dbOptions share: processing defaults,
+// graphs, database location and program mode on picOptions(0); matching, x-shift and
+// quantitative analysis on picOptions(1). txtHighlight starts with highlightText.
+void DeclareManualPages(ControlList& controls, bool withRawResidual, const char* highlightText);
+// The x-shift boxes and list in a frame.
+void DeclareXShift(ControlList& controls, const char* frame);
+// The quantitative-analysis boxes in a frame.
+void DeclareQuantitative(ControlList& controls, const char* frame, bool withRawResidual);
+// The graph and match-window options in a frame.
+void DeclareGraphOptions(ControlList& controls, const char* frame);
 
 // The design-time lists of cmbLambda, cmbShiftType and cmbPaneIndex, and the slider ranges
 // of sldPeakThreshold and sldStrictness, for the dialogs that have them.
@@ -48,6 +70,11 @@ void ShowAutomaticTiming(Form& form, const Settings& s);
 CheckOutcome CheckWavelengthToComponents(Form& form);
 // Proportion zeroed numeric and 0 to 1; loops numeric and 1 to 3.
 CheckOutcome CheckZeroedAndLoops(Form& form);
+// The number boxes of the shared groups that the catalogue leaves out: x-shift and
+// quantitative analysis; the match-all weights; the results windows.
+extern const std::array<ConvertingBox, 5> kXShiftAndQuantitativeNumbers;
+extern const std::array<ConvertingBox, 4> kMatchAllWeightNumbers;
+extern const std::array<ConvertingBox, 2> kResultsWindowNumbers;
 
 // ---- Storing
 

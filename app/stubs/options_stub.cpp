@@ -72,6 +72,7 @@ OptionsWindow::OptionsWindow(Form& model, const QString& title, const std::vecto
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
+    std::set<std::string> promptedGroups;
     for (Control* control : model.Controls()) {
         if (control->Kind() == ControlKind::Page || control->Kind() == ControlKind::Frame) continue;
         QWidget* widget = MakeWidget(*control);
@@ -87,8 +88,22 @@ OptionsWindow::OptionsWindow(Form& model, const QString& title, const std::vecto
             unplaced_.insert(widget);
             continue;
         }
-        if (!control->Prompt().empty()) layout->second->addRow(ToQString(control->Prompt()), widget);
-        else layout->second->addRow(widget);
+        // Partners of an option button with a prompt line up under it.
+        const bool option = control->Kind() == ControlKind::OptionButton;
+        if (control->Prompt().size() > 40) {
+            // A long prompt takes a row of its own rather than widening the whole column.
+            auto* prompt = new QLabel(ToQString(control->Prompt()));
+            prompt->setWordWrap(true);
+            layout->second->addRow(prompt);
+            layout->second->addRow(widget);
+        } else if (!control->Prompt().empty()) {
+            layout->second->addRow(ToQString(control->Prompt()), widget);
+            if (option) promptedGroups.insert(control->Group());
+        } else if (option && promptedGroups.count(control->Group())) {
+            layout->second->addRow(QString(), widget);
+        } else {
+            layout->second->addRow(widget);
+        }
     }
     for (const auto& [control, widget] : widgets_) Show(*control);
 
@@ -114,7 +129,8 @@ QWidget* OptionsWindow::MakeWidget(Control& control) {
     }
     case ControlKind::TextBox: {
         auto* edit = new QLineEdit;
-        connect(edit, &QLineEdit::textEdited, this, [&control](const QString& text) { control.SetText(FromQString(text)); });
+        connect(edit, &QLineEdit::textEdited, this,
+                [&control](const QString& text) { control.SetText(FromQString(text)); });
         widget = edit;
         break;
     }
@@ -142,7 +158,8 @@ QWidget* OptionsWindow::MakeWidget(Control& control) {
     case ControlKind::ComboBox: {
         auto* list = new QComboBox;
         for (const std::string& item : control.List()) list->addItem(ToQString(item));
-        connect(list, &QComboBox::activated, this, [&control](int index) { ResumeNext([&] { control.SetListIndex(index); }); });
+        connect(list, &QComboBox::activated, this,
+                [&control](int index) { ResumeNext([&] { control.SetListIndex(index); }); });
         widget = list;
         break;
     }
