@@ -1,5 +1,7 @@
 #include "app/core/live_options.h"
 
+#include <utility>
+
 #include "app/core/edition.h"
 #include "app/core/variant_convert.h"
 
@@ -14,17 +16,32 @@ StoredLiveOptions::StoredLiveOptions()
 namespace {
 
 const LiveOptions* gInstalled = nullptr;
+std::function<const LiveOptions&()> gSource;
 
+// Built again on each read: the separator of the defaults' text may have changed since.
 const StoredLiveOptions& Defaults() {
-    static const StoredLiveOptions defaults;
+    static StoredLiveOptions defaults;
+    defaults = StoredLiveOptions();
     return defaults;
 }
 
 }  // namespace
 
-const LiveOptions& CurrentLiveOptions() { return gInstalled ? *gInstalled : Defaults(); }
+const LiveOptions& CurrentLiveOptions() {
+    if (gInstalled) return *gInstalled;
+    if (gSource) return gSource();
+    return Defaults();
+}
 
-void SetLiveOptions(const LiveOptions* options) { gInstalled = options; }
+void SetLiveOptions(const LiveOptions* options) {
+    gInstalled = options;
+    gSource = nullptr;
+}
+
+void SetLiveOptionsSource(std::function<const LiveOptions&()> source) {
+    gInstalled = nullptr;
+    gSource = std::move(source);
+}
 
 float LiveWavelength() { return TextToSingle(CurrentLiveOptions().WavelengthText()); }
 

@@ -1,9 +1,10 @@
 #pragma once
 // Four controls of the options dialog that the pattern object and its operations read as
-// they stand, instead of the settings behind them. Until the dialog installs itself, the
-// values are the settings' defaults.
+// they stand, instead of the settings behind them. The program installs its options dialog
+// (app/options) as the source; until then, the values are the settings' defaults.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace trov::app {
@@ -45,8 +46,11 @@ private:
 
 // The options in use.
 const LiveOptions& CurrentLiveOptions();
-// Installs the options dialog (or a test's values); not owned; null goes back to the defaults.
+// Installs fixed options (a test's values); not owned; null goes back to the defaults.
 void SetLiveOptions(const LiveOptions* options);
+// Installs a source asked on every read, so that the options dialog can be created by the
+// first read; an empty source goes back to the defaults. Replaces SetLiveOptions' options.
+void SetLiveOptionsSource(std::function<const LiveOptions&()> source);
 
 // The wavelength text as a single; ConversionError when it is not a number.
 float LiveWavelength();

@@ -1,5 +1,6 @@
 #include "app/core/regional_format.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -14,15 +15,27 @@ namespace {
 std::mutex gFormatMutex;
 std::string gDateTimePattern = "%x %X";
 
-// The shortest digits that read back to the same value, written the way the platform's
-// number-to-text conversion writes them: plain digits from 1E-04 up to the precision's
-// limit (1E+07 for single, 1E+15 for double precision), an exponent "E-05" outside.
-template <class T> std::string NumberText(T value, int fixedBelowExponent) {
+// The value's digits written the way the platform's number-to-text conversion writes them:
+// plain digits from 1E-04 up to the precision's limit (1E+07 for single, 1E+15 for double
+// precision), an exponent "E-05" outside. The digits are the shortest that read back to the
+// same value, or, with significantDigits > 0, the value rounded to that many digits.
+template <class T> std::string NumberText(T value, int fixedBelowExponent, int significantDigits = 0) {
     if (value == 0 || !std::isfinite(value)) return "0";
     char buf[64];
-    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific);
+    auto [end, ec] = significantDigits > 0
+                         ? std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific,
+                                         significantDigits - 1)
+                         : std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific);
     if (ec != std::errc()) return "0";
     std::string s(buf, end);
+    if (significantDigits > 0) {
+        // Rounded digits keep their trailing zeros; the general text drops them.
+        const std::size_t e = s.find('e');
+        std::size_t last = e;
+        while (last > 0 && s[last - 1] == '0') --last;
+        if (last > 0 && s[last - 1] == '.') --last;
+        s.erase(last, e - last);
+    }
     std::string sign;
     if (s.front() == '-') {
         sign = "-";
@@ -106,6 +119,39 @@ std::string RegionalFixed(double value, int decimals) {
     for (char& c : text)
         if (c == '.') c = sep;
     return text;
+}
+
+std::string RegionalGeneralText(float value) { return NumberText(value, 7, 7); }
+std::string RegionalGeneralText(double value) { return NumberText(value, 15, 15); }
+
+std::string RegionalFormat(double value, std::string_view pattern) {
+    const std::size_t point = pattern.find('.');
+    const std::string_view whole = pattern.substr(0, point);
+    const std::string_view fraction = point == std::string_view::npos ? std::string_view() : pattern.substr(point + 1);
+    const int minWhole = static_cast<int>(std::count(whole.begin(), whole.end(), '0'));
+    const int minDecimals = static_cast<int>(std::count(fraction.begin(), fraction.end(), '0'));
+    const int maxDecimals = static_cast<int>(fraction.size());
+    if (!std::isfinite(value)) return RegionalNumberText(value);
+
+    // printf rounds the exact binary value to the decimals asked for, ties to even.
+    char buf[512];
+    std::snprintf(buf, sizeof buf, "%.*f", maxDecimals, std::fabs(value));
+    std::string digits(buf);
+    const std::size_t dot = digits.find('.');
+    std::string intPart = digits.substr(0, dot);
+    std::string decimals = dot == std::string::npos ? std::string() : digits.substr(dot + 1);
+    while (static_cast<int>(decimals.size()) > minDecimals && decimals.back() == '0') decimals.pop_back();
+    if (intPart == "0") intPart.clear();
+    if (static_cast<int>(intPart.size()) < minWhole) intPart.insert(0, static_cast<std::size_t>(minWhole) - intPart.size(), '0');
+
+    std::string text = intPart;
+    if (point != std::string_view::npos) {
+        // Nothing but the separator would tell no number at all; a zero says it.
+        if (intPart.empty() && decimals.empty()) return "0";
+        text += RegionalDecimalSeparator() + decimals;
+    }
+    const bool nonZero = text.find_first_of("123456789") != std::string::npos;
+    return (value < 0 && nonZero ? "-" : "") + text;
 }
 
 std::string RegionalDateTimeText(std::time_t when) {

@@ -31,6 +31,20 @@ std::optional<float> ParseRegionalSingle(std::string_view text);
 // A value with a fixed number of decimals ("0.000" is RegionalFixed(v, 3)).
 std::string RegionalFixed(double value, int decimals);
 
+// A number's general text as the windows show it: at most 7 significant digits for a single
+// (15 for a double), plain digits from 0.0001 up to the precision's limit, an exponent
+// outside ("1E-05"); integers plainly.
+std::string RegionalGeneralText(float value);
+std::string RegionalGeneralText(double value);
+
+// A value by a digit pattern such as "#.#", "#", "#.###", "#0.00", "0.0000": before the
+// point, "0" is a digit always shown and "#" one shown only when it is not a leading zero;
+// after it, "0" is a decimal always shown and "#" one shown only when it is not a trailing
+// zero. Rounded at the last decimal from the value's exact binary form, halves to the even
+// neighbour. The separator stays when no decimal follows ("#.#": 2 gives "2."); "#" shows 0
+// as the empty text, and a pattern with a point shows "0" rather than a lone separator.
+std::string RegionalFormat(double value, std::string_view pattern);
+
 // Date and time as the regional general date format; the pattern is strftime's
 // ("%x %X" until the host sets one from its locale).
 std::string RegionalDateTimeText(std::time_t when);

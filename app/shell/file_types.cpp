@@ -163,7 +163,7 @@ void RegisterFileTypes() {
         auto first = TextToBoolean(Prefs().FirstRun);
         if (!first || !*first) return;
         bool failed = false;
-        frmOptionsInstance().ApplySettings(failed);
+        frmOptionsInstance().ApplySettings(failed, CheckReport::ErrorLog);
         Prefs().FirstRun = "False";
         const std::string program = ProgramPath();
         RegisterFileAssociation(".par", "TROV Pattern Database", program);

@@ -401,22 +401,26 @@ void MDIMain::mnuQquit_Click() { itmExit_Click(); }
 
 void MDIMain::itmOptions_Click() {
     if (EditionName() == "dTROV") {
-        dbOptions dialog(this);
+        dbOptionsWindow dialog(this);
         dialog.exec();
         return;
     }
-    if (EditionName() == "mTROV") return;  // its options dialog comes with the multi-pattern edition
+    if (EditionName() == "mTROV") {
+        multiOptionsWindow dialog(this);
+        dialog.exec();
+        return;
+    }
     frmOptions& options = frmOptionsInstance();
     if (Prefs().ZTrequireAdmin != 1 || !itmZenTROV->isVisible()) {
-        options.chkRequireAdmin->setEnabled(false);
+        options.chkRequireAdmin.SetEnabled(false);
     } else if (IsAdministrator()) {
-        options.chkRequireAdmin->setEnabled(true);
+        options.chkRequireAdmin.SetEnabled(true);
     } else {
         MsgBox("Sorry, only Administrator-level users can modify program settings.");
         return;
     }
-    options.setParent(this, Qt::Dialog);
-    options.exec();
+    frmOptionsWindow dialog(this);
+    dialog.exec();
 }
 
 void MDIMain::itmManual_Click() { OpenDocument(Prefs().HelpPath); }
@@ -668,13 +672,14 @@ void MDIMain::EditPatternFileReadOnly(const std::string& path) {
 
 void MDIMain::SetAutomaticRunFolders(const std::string& dataFolder, const std::string& outputFolder,
                                      const std::optional<std::string>& fileCount, const std::string& knownPhases) {
+    // The applied folders are the labels' tool tips, which hold the full paths.
     frmOptions& options = frmOptionsInstance();
-    options.lblDataDir->setText(ToQString(dataFolder));
-    options.lblOutputDir->setText(ToQString(outputFolder));
-    if (fileCount) options.NumFilesAuto->setText(ToQString(*fileCount));
-    options.lblknownDir->setText(ToQString(knownPhases));
+    options.lblDataDir.SetToolTip(dataFolder);
+    options.lblOutputDir.SetToolTip(outputFolder);
+    if (fileCount) options.NumFilesAuto.SetText(*fileCount);
+    options.lblknownDir.SetToolTip(knownPhases);
     bool failed = false;
-    options.ApplySettings(failed);  // a refused value is not looked at here
+    options.ApplySettings(failed, CheckReport::ErrorLog);  // a refused value goes to the error log
 }
 
 void MDIMain::ImportSubmission() {
@@ -691,11 +696,11 @@ void MDIMain::ImportSubmission() {
     }
     frmOptions& options = frmOptionsInstance();
     SubmissionProcessing processing;
-    processing.background = options.cbxBgSub->isChecked();
-    processing.smooth = options.cbxSmooth->isChecked();
-    processing.peaks = options.cbxFindPeaks->isChecked();
-    processing.peakThresholdText = FromQString(options.lblPeakThreshold->text());
-    processing.smoothFactorText = FromQString(options.txtSmoothFactor->text());
+    processing.background = options.cbxBgSub.Check() == 1;
+    processing.smooth = options.cbxSmooth.Check() == 1;
+    processing.peaks = options.cbxFindPeaks.Check() == 1;
+    processing.peakThresholdText = options.lblPeakThreshold.Caption();
+    processing.smoothFactorText = options.txtSmoothFactor.Text();
     SubmissionImport imported = ImportSubmissionList(values.velk_path, processing);
     if (!imported.database) return;
     // The database window deletes the working copy when it closes.

@@ -66,7 +66,7 @@ void CheckDecimalSeparator(const QLocale& locale) {
         ResetPreferences(true);
         Prefs().DecimalSeparator = separator;
         bool failed = false;
-        frmOptionsInstance().ApplySettings(failed);
+        frmOptionsInstance().ApplySettings(failed, CheckReport::ErrorLog);
     } catch (...) {
     }
 }

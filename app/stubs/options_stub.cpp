@@ -1,189 +1,285 @@
 #include "app/stubs/options_stub.h"
 
-#include <QButtonGroup>
 #include <QCheckBox>
-#include <QDialogButtonBox>
+#include <QComboBox>
+#include <QEvent>
 #include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
+#include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
+#include <QSlider>
+#include <QTabWidget>
 #include <QVBoxLayout>
 
-#include <cmath>
-#include <utility>
-
-#include "app/core/live_options.h"
-#include "app/core/regional_format.h"
+#include "app/core/edition.h"
 #include "app/core/settings.h"
-#include "platform/prompter.h"
 #include "platform/qt/qt_text.h"
 
 namespace trov::app {
 
 namespace {
 
-QPointer<frmOptions> gOptions;
-
-template <class T> T* Named(T* widget, const char* name, QWidget* parent) {
-    widget->setObjectName(name);
-    widget->setParent(parent);
-    return widget;
+Qt::CheckState CheckState(int value) {
+    return value == 1 ? Qt::Checked : value == 2 ? Qt::PartiallyChecked : Qt::Unchecked;
 }
 
-QString Number(float v) { return ToQString(RegionalNumberText(v)); }
+bool IsDialogButton(const Control& control) {
+    const std::string& name = control.Name();
+    return name == "cmdOK" || name == "cmdApply" || name == "cmdCancel" || name == "cmdMakeDefaults";
+}
+
+std::string PageName(int page) { return "picOptions(" + std::to_string(page) + ")"; }
 
 }  // namespace
 
-frmOptions::frmOptions(QWidget* parent) : QDialog(parent) {
-    setObjectName("frmOptions");
-    setWindowTitle("Options");
-    txtLambda = Named(new QLineEdit, "txtLambda", this);
-    txtSmoothFactor = Named(new QLineEdit, "txtSmoothFactor", this);
-    lblPeakThreshold = Named(new QLabel, "lblPeakThreshold", this);
-    optdSp = Named(new QRadioButton("d-spacings"), "optdSp", this);
-    opt2th = Named(new QRadioButton("2-theta"), "opt2th", this);
-    optMat = Named(new QRadioButton("Match Window"), "optMat", this);
-    optPat = Named(new QRadioButton("Pattern Editor"), "optPat", this);
-    chkGrid = Named(new QCheckBox("Use Bold grid lines"), "chkGrid", this);
-    optFast = Named(new QRadioButton("Faster, Poorer quality"), "optFast", this);
-    optSlow = Named(new QRadioButton("Slower, Better quality"), "optSlow", this);
-    // Each option button has one partner.
-    for (auto [a, b] : {std::pair{optdSp, opt2th}, std::pair{optMat, optPat}, std::pair{optFast, optSlow}}) {
-        auto* group = new QButtonGroup(this);
-        group->addButton(a);
-        group->addButton(b);
-    }
-    chkIR = Named(new QCheckBox("Flip Vertical"), "chkIR", this);
-    chkHoriz = Named(new QCheckBox("Flip Horizontal"), "chkHoriz", this);
-    cbxBgSub = Named(new QCheckBox("Background subtraction"), "cbxBgSub", this);
-    cbxSmooth = Named(new QCheckBox("Smoothing"), "cbxSmooth", this);
-    cbxFindPeaks = Named(new QCheckBox("Peak search"), "cbxFindPeaks", this);
-    lblDataDir = Named(new QLabel, "lblDataDir", this);
-    lblOutputDir = Named(new QLabel, "lblOutputDir", this);
-    lblknownDir = Named(new QLabel, "lblknownDir", this);
-    NumFilesAuto = Named(new QLineEdit, "NumFilesAuto", this);
-    chkRequireAdmin = Named(new QCheckBox("Only administrators may change the settings"), "chkRequireAdmin", this);
-    chkUseRawScale = Named(new QCheckBox("Use Raw data scale"), "chkUseRawScale", this);
+OptionsWindow::OptionsWindow(Form& model, const QString& title, const std::vector<Tab>& tabs,
+                             std::function<bool()> apply, std::function<void()> reload, QWidget* parent)
+    : QDialog(parent), model_(model), apply_(std::move(apply)), reload_(std::move(reload)) {
+    setObjectName(ToQString(model.Name()));
+    setWindowTitle(title);
+    auto* tabStrip = new QTabWidget(this);
+    tabStrip->setObjectName("tbsOptions");
 
-    auto* form = new QFormLayout;
-    form->addRow("Wavelength:", txtLambda);
-    form->addRow("Smoothing factor:", txtSmoothFactor);
-    form->addRow("Peak threshold:", lblPeakThreshold);
-    for (QRadioButton* b : {optdSp, opt2th, optMat, optPat, optFast, optSlow}) form->addRow(b);
-    for (QCheckBox* b : {chkGrid, chkIR, chkHoriz, cbxBgSub, cbxSmooth, cbxFindPeaks}) form->addRow(b);
-    form->addRow("Data folder:", lblDataDir);
-    form->addRow("Output folder:", lblOutputDir);
-    form->addRow("Known phases:", lblknownDir);
-    form->addRow("Number of files:", NumFilesAuto);
-    form->addRow(chkRequireAdmin);
-    form->addRow(chkUseRawScale);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    connect(buttons, &QDialogButtonBox::accepted, this, [this] {
-        bool failed = false;
-        ApplySettings(failed);
-        if (!failed) accept();
-    });
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    // Containers first: pages hold frames and loose controls, frames hold their controls.
+    std::map<std::string, QFormLayout*> layouts;
+    std::map<std::string, QVBoxLayout*> pages;
+    for (const Tab& tab : tabs) {
+        auto* page = new QWidget;
+        page->setObjectName(ToQString(PageName(tab.page)));
+        auto* column = new QVBoxLayout(page);
+        auto* loose = new QFormLayout;
+        column->addLayout(loose);
+        pages[PageName(tab.page)] = column;
+        layouts[PageName(tab.page)] = loose;
+        auto* scroll = new QScrollArea;
+        scroll->setWidgetResizable(true);
+        scroll->setWidget(page);
+        tabStrip->addTab(scroll, tab.caption);
+    }
+    for (Control* control : model.Controls()) {
+        if (control->Kind() != ControlKind::Frame || !pages.count(control->Container())) continue;
+        auto* box = new QGroupBox(ToQString(control->Caption()));
+        box->setObjectName(ToQString(control->Name()));
+        pages[control->Container()]->addWidget(box);
+        layouts[control->Name()] = new QFormLayout(box);
+        widgets_[control] = box;
+    }
+    for (auto& [name, column] : pages) column->addStretch();
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    std::set<std::string> promptedGroups;
+    for (Control* control : model.Controls()) {
+        if (control->Kind() == ControlKind::Page || control->Kind() == ControlKind::Frame) continue;
+        QWidget* widget = MakeWidget(*control);
+        widgets_[control] = widget;
+        if (control->Container().empty()) {
+            if (IsDialogButton(*control)) buttons->addWidget(widget);
+            else buttons->insertWidget(0, widget);
+            continue;
+        }
+        auto layout = layouts.find(control->Container());
+        if (layout == layouts.end()) {
+            widget->setParent(this);  // on a page no tab shows: kept, never seen
+            unplaced_.insert(widget);
+            continue;
+        }
+        // Partners of an option button with a prompt line up under it.
+        const bool option = control->Kind() == ControlKind::OptionButton;
+        if (control->Prompt().size() > 40) {
+            // A long prompt takes a row of its own rather than widening the whole column.
+            auto* prompt = new QLabel(ToQString(control->Prompt()));
+            prompt->setWordWrap(true);
+            layout->second->addRow(prompt);
+            layout->second->addRow(widget);
+        } else if (!control->Prompt().empty()) {
+            layout->second->addRow(ToQString(control->Prompt()), widget);
+            if (option) promptedGroups.insert(control->Group());
+        } else if (option && promptedGroups.count(control->Group())) {
+            layout->second->addRow(QString(), widget);
+        } else {
+            layout->second->addRow(widget);
+        }
+    }
+    for (const auto& [control, widget] : widgets_) Show(*control);
+
     auto* layout = new QVBoxLayout(this);
-    layout->addLayout(form);
-    layout->addWidget(buttons);
-    LoadSettings();
+    layout->addWidget(tabStrip);
+    layout->addLayout(buttons);
+    resize(720, 640);
+    model_.SetObserver([this](const Control& control) { Show(control); });
 }
 
-void frmOptions::LoadSettings() {
-    const Settings& s = Prefs();
-    txtLambda->setText(Number(s.Wavelength));
-    txtSmoothFactor->setText(Number(s.Smooth));
-    lblPeakThreshold->setText(Number(s.PeakThreshold));
-    (s.useDspacings ? optdSp : opt2th)->setChecked(true);
-    (s.DoubleClick ? optMat : optPat)->setChecked(true);
-    chkGrid->setChecked(s.Grid2 != 0);
-    (s.GraphDraw ? optFast : optSlow)->setChecked(true);
-    chkIR->setChecked(s.IRs != 0);
-    chkHoriz->setChecked(s.Horiz != 0);
-    cbxBgSub->setChecked(s.DefaultProcessBGSub);
-    cbxSmooth->setChecked(s.DefaultProcessSmooth);
-    cbxFindPeaks->setChecked(s.DefaultProcessFindPeaks);
-    lblDataDir->setText(ToQString(s.ZTinputDir));
-    lblOutputDir->setText(ToQString(s.ZToutputDir));
-    lblknownDir->setText(ToQString(s.ZTknownPhasesDir));
-    NumFilesAuto->setText(QString::number(s.NumFilesAuto));
-    chkRequireAdmin->setChecked(s.ZTrequireAdmin == 1);
-    chkUseRawScale->setChecked(s.UseUnscaledQuant != 0);
-}
+OptionsWindow::~OptionsWindow() { model_.SetObserver(nullptr); }
 
-void frmOptions::ApplySettings(bool& failed) {
-    failed = false;
-    auto wavelength = ParseRegionalSingle(FromQString(txtLambda->text()));
-    if (!wavelength || *wavelength <= 0) {
-        MsgBox("Wavelength has to be a positive number");
-        failed = true;
-        return;
+QWidget* OptionsWindow::MakeWidget(Control& control) {
+    const QString caption = ToQString(control.Caption());
+    QWidget* widget = nullptr;
+    switch (control.Kind()) {
+    case ControlKind::Label: {
+        auto* label = new QLabel(caption);
+        label->installEventFilter(this);
+        clickableLabels_[label] = &control;
+        widget = label;
+        break;
     }
-    // The stand-in checks only the wavelength; another number that does not read keeps its setting.
-    auto smooth = ParseRegionalSingle(FromQString(txtSmoothFactor->text()));
-    auto files = ParseRegionalNumber(FromQString(NumFilesAuto->text()));
-    Settings& s = Prefs();
-    s.Wavelength = *wavelength;
-    if (smooth) s.Smooth = *smooth;
-    s.useDspacings = optdSp->isChecked();
-    s.DoubleClick = optMat->isChecked();
-    s.Grid2 = chkGrid->isChecked() ? 1 : 0;
-    s.GraphDraw = optFast->isChecked();
-    s.IRs = chkIR->isChecked() ? 1 : 0;
-    s.Horiz = chkHoriz->isChecked() ? 1 : 0;
-    s.DefaultProcessBGSub = cbxBgSub->isChecked();
-    s.DefaultProcessSmooth = cbxSmooth->isChecked();
-    s.DefaultProcessFindPeaks = cbxFindPeaks->isChecked();
-    s.ZTinputDir = FromQString(lblDataDir->text());
-    s.ZToutputDir = FromQString(lblOutputDir->text());
-    s.ZTknownPhasesDir = FromQString(lblknownDir->text());
-    if (files && *files >= -32768 && *files <= 32767) s.NumFilesAuto = static_cast<std::int16_t>(std::lround(*files));
-    s.ZTrequireAdmin = chkRequireAdmin->isChecked() ? 1 : 0;
-    s.UseUnscaledQuant = chkUseRawScale->isChecked() ? 1 : 0;
+    case ControlKind::TextBox: {
+        auto* edit = new QLineEdit;
+        connect(edit, &QLineEdit::textEdited, this,
+                [&control](const QString& text) { control.SetText(FromQString(text)); });
+        widget = edit;
+        break;
+    }
+    case ControlKind::CheckBox: {
+        auto* box = new QCheckBox(caption);
+        box->setTristate(true);
+        // The model decides the next value; the widget only passes the click on.
+        connect(box, &QCheckBox::clicked, this, [this, &control] {
+            control.Click();
+            Show(control);
+        });
+        widget = box;
+        break;
+    }
+    case ControlKind::OptionButton: {
+        auto* button = new QRadioButton(caption);
+        button->setAutoExclusive(false);
+        connect(button, &QRadioButton::clicked, this, [this, &control] {
+            control.Click();
+            Show(control);
+        });
+        widget = button;
+        break;
+    }
+    case ControlKind::ComboBox: {
+        auto* list = new QComboBox;
+        for (const std::string& item : control.List()) list->addItem(ToQString(item));
+        connect(list, &QComboBox::activated, this,
+                [&control](int index) { ResumeNext([&] { control.SetListIndex(index); }); });
+        widget = list;
+        break;
+    }
+    case ControlKind::Slider: {
+        auto* slider = new QSlider(Qt::Horizontal);
+        // A slider without a range of its own moves over hundredths from 0 to 1.
+        const bool narrow = static_cast<long long>(control.SliderMax()) - control.SliderMin() <= 1000;
+        slider->setRange(narrow ? control.SliderMin() : 0, narrow ? control.SliderMax() : 100);
+        connect(slider, &QSlider::valueChanged, this, [&control](int position) {
+            ResumeNext([&] { control.SetPosition(position); });
+        });
+        widget = slider;
+        break;
+    }
+    case ControlKind::CommandButton: {
+        auto* button = new QPushButton(caption);
+        const std::string name = control.Name();
+        connect(button, &QPushButton::clicked, this, [this, &control, name] {
+            if (name == "cmdOK") {
+                if (apply_()) accept();
+            } else if (name == "cmdApply") {
+                apply_();
+            } else if (name == "cmdCancel") {
+                reject();
+            } else if (name == "cmdMakeDefaults") {
+                ResetAll();
+            } else {
+                control.Click();
+            }
+        });
+        widget = button;
+        break;
+    }
+    case ControlKind::Page:
+    case ControlKind::Frame: break;
+    }
+    widget->setObjectName(ToQString(control.FullName()));
+    return widget;
+}
+
+void OptionsWindow::Show(const Control& control) {
+    auto it = widgets_.find(&control);
+    if (it == widgets_.end()) return;
+    QWidget* widget = it->second;
+    const QSignalBlocker blocker(widget);
+    widget->setEnabled(control.Enabled());
+    widget->setToolTip(ToQString(control.ToolTip()));
+    widget->setVisible(control.Visible() && !unplaced_.count(widget));
+    const QString text = ToQString(control.Text());
+    if (auto* label = qobject_cast<QLabel*>(widget)) label->setText(text);
+    else if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
+        if (edit->text() != text) edit->setText(text);
+    } else if (auto* box = qobject_cast<QCheckBox*>(widget)) box->setCheckState(CheckState(control.Check()));
+    else if (auto* button = qobject_cast<QRadioButton*>(widget)) button->setChecked(control.Option());
+    else if (auto* list = qobject_cast<QComboBox*>(widget)) list->setCurrentIndex(control.ListIndex());
+    else if (auto* slider = qobject_cast<QSlider*>(widget)) slider->setValue(control.Position());
+    else if (auto* group = qobject_cast<QGroupBox*>(widget)) group->setTitle(text);
+}
+
+bool OptionsWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::MouseButtonRelease) {
+        auto it = clickableLabels_.find(watched);
+        if (it != clickableLabels_.end()) it->second->Click();
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void OptionsWindow::ResetAll() {
+    ResetPreferences(false);
+    LoadPreferences();
     SavePreferences();
+    reload_();
 }
 
 namespace {
 
-class DialogLiveOptions : public LiveOptions {
-public:
-    std::string WavelengthText() const override { return FromQString(frmOptionsInstance().txtLambda->text()); }
-    bool UseDspacings() const override { return frmOptionsInstance().optdSp->isChecked(); }
-    std::string SmoothFactorText() const override {
-        return FromQString(frmOptionsInstance().txtSmoothFactor->text());
-    }
-    std::int16_t UseRawScale() const override { return frmOptionsInstance().chkUseRawScale->isChecked() ? 1 : 0; }
-};
+std::vector<OptionsWindow::Tab> FrmOptionsTabs(const frmOptions& options) {
+    if (options.firstPageIndex == 2) return {{2, "dTROV: General"}, {3, "Advanced"}};
+    if (EditionName() == "TROV-1D Pro")
+        return {{0, "Manual: General"}, {1, "Advanced"}, {4, "Automatic: General"}, {3, "Advanced"}};
+    return {{0, "Manual: General"}, {1, "Advanced"}, {2, "Automatic: General"}, {3, "Advanced"}};
+}
 
 }  // namespace
 
-void InstallOptionsAsLiveOptions() {
-    static DialogLiveOptions options;
-    SetLiveOptions(&options);
-}
+frmOptionsWindow::frmOptionsWindow(QWidget* parent)
+    : OptionsWindow(
+          frmOptionsInstance(), "Options", FrmOptionsTabs(frmOptionsInstance()),
+          [] {
+              bool failed = false;
+              frmOptionsInstance().ApplySettings(failed);
+              return !failed;
+          },
+          [] { frmOptionsInstance().LoadSettings(); }, parent) {}
 
-frmOptions& frmOptionsInstance() {
-    if (!gOptions) gOptions = new frmOptions;
-    return *gOptions;
-}
+dbOptionsWindow::dbOptionsWindow(QWidget* parent)
+    : OptionsWindow(
+          model, "Options",
+          model.firstPageIndex == 2
+              ? std::vector<Tab>{{2, ToQString(AppTitle() + ": General")}}
+              : std::vector<Tab>{{0, "TROV-1D: General"}, {1, "Advanced"}, {2, "ZenTROV: General"}, {3, "Advanced"}},
+          [this] {
+              bool failed = false;
+              model.ApplySettings(failed);
+              return !failed;
+          },
+          [this] { model.LoadSettings(); }, parent) {}
 
-bool frmOptionsLoaded() { return !gOptions.isNull(); }
-
-void UnloadOptions() {
-    if (gOptions) gOptions->deleteLater();
-    gOptions = nullptr;
-}
-
-dbOptions::dbOptions(QWidget* parent) : QDialog(parent) {
-    setObjectName("dbOptions");
-    setWindowTitle("Options");
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(new QLabel("The options of the database editions are not available in this version.", this));
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    layout->addWidget(buttons);
-}
+multiOptionsWindow::multiOptionsWindow(QWidget* parent)
+    : OptionsWindow(
+          model, "ZenTROV 2 Options",
+          {{0, "Data Input && Processing"},
+           {1, "Matching && References"},
+           {2, "Cluster && Quantitative Analysis"},
+           {3, "Display && Advanced"}},
+          [this] {
+              bool unused = false;
+              model.ApplySettings(unused);
+              return !model.settingsError;
+          },
+          [this] { model.LoadSettings(); }, parent) {}
 
 }  // namespace trov::app

@@ -1,65 +1,78 @@
 #pragma once
-// Stand-ins for the options dialogs until they are built: the controls that other windows
-// read and write on the program-wide frmOptions, filled from the settings when it loads,
-// and ApplySettings, which checks them, stores them and saves the settings.
+// Plain windows over the options models of app/options until the options dialogs get
+// their designed layout: one tab per page, a group box per frame and one widget per
+// control, named after the control. Edits go to the model at once; what the model's
+// handlers change comes back into the widgets.
 
 #include <QDialog>
+#include <QString>
 
-class QCheckBox;
-class QLabel;
-class QLineEdit;
-class QRadioButton;
+#include <functional>
+#include <map>
+#include <set>
+#include <vector>
+
+#include "app/options/current_options.h"
+#include "app/options/db_options.h"
+#include "app/options/multi_options.h"
+
+class QTabWidget;
+class QWidget;
 
 namespace trov::app {
 
-class frmOptions : public QDialog {
+class OptionsWindow : public QDialog {
     Q_OBJECT
 public:
-    explicit frmOptions(QWidget* parent = nullptr);
+    struct Tab {
+        int page;  // picOptions(page)
+        QString caption;
+    };
+    // apply runs the model's ApplySettings and tells whether every check passed; reload
+    // runs its LoadSettings.
+    OptionsWindow(Form& model, const QString& title, const std::vector<Tab>& tabs, std::function<bool()> apply,
+                  std::function<void()> reload, QWidget* parent);
+    ~OptionsWindow() override;
 
-    // Fills every control from the current settings.
-    void LoadSettings();
-    // Checks the controls one after the other; a refused value shows its own message and
-    // sets failed. When all pass, stores them in the settings and saves the settings.
-    void ApplySettings(bool& failed);
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
-    QLineEdit* txtLambda;
-    QLineEdit* txtSmoothFactor;
-    QLabel* lblPeakThreshold;
-    QRadioButton* optdSp;
-    QRadioButton* opt2th;
-    QRadioButton* optMat;
-    QRadioButton* optPat;
-    QCheckBox* chkGrid;
-    QRadioButton* optFast;
-    QRadioButton* optSlow;
-    QCheckBox* chkIR;
-    QCheckBox* chkHoriz;
-    QCheckBox* cbxBgSub;
-    QCheckBox* cbxSmooth;
-    QCheckBox* cbxFindPeaks;
-    QLabel* lblDataDir;
-    QLabel* lblOutputDir;
-    QLabel* lblknownDir;
-    QLineEdit* NumFilesAuto;
-    QCheckBox* chkRequireAdmin;
-    QCheckBox* chkUseRawScale;
+private:
+    QWidget* MakeWidget(Control& control);
+    void Show(const Control& control);
+    void ResetAll();
+
+    Form& model_;
+    std::function<bool()> apply_;
+    std::function<void()> reload_;
+    std::map<const Control*, QWidget*> widgets_;
+    std::map<QObject*, Control*> clickableLabels_;
+    std::set<const QWidget*> unplaced_;
 };
 
-// The program-wide instance: the first use loads it, hidden, filled from the settings.
-frmOptions& frmOptionsInstance();
-bool frmOptionsLoaded();
-void UnloadOptions();
-
-// Lets the core read the dialog's live controls (wavelength, d-spacings, smoothing factor, raw
-// scale); reading one loads the dialog, hidden, when it is not loaded.
-void InstallOptionsAsLiveOptions();
-
-// The options dialog of the database editions, shown modally.
-class dbOptions : public QDialog {
-    Q_OBJECT
+// The program-wide frmOptions, shown by the Options command of the one-dimensional editions.
+class frmOptionsWindow : public OptionsWindow {
 public:
-    explicit dbOptions(QWidget* parent = nullptr);
+    explicit frmOptionsWindow(QWidget* parent = nullptr);
+};
+
+// dbOptions and multiOptions: each window loads its own model when it opens.
+struct dbOptionsModel {
+    dbOptionsModel() { model.Load(); }
+    dbOptions model;
+};
+class dbOptionsWindow : private dbOptionsModel, public OptionsWindow {
+public:
+    explicit dbOptionsWindow(QWidget* parent = nullptr);
+};
+
+struct multiOptionsModel {
+    multiOptionsModel() { model.Load(); }
+    multiOptions model;
+};
+class multiOptionsWindow : private multiOptionsModel, public OptionsWindow {
+public:
+    explicit multiOptionsWindow(QWidget* parent = nullptr);
 };
 
 }  // namespace trov::app

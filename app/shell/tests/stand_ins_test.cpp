@@ -19,41 +19,63 @@ TEST_F(StandInTest, TheOptionsDialogLoadsFromTheSettingsAndAppliesThem) {
     Prefs().Wavelength = 1.5406f;
     Prefs().useDspacings = true;
     Prefs().ZTknownPhasesDir = "<None>";
+    UnloadOptions();
     frmOptions& options = frmOptionsInstance();
-    EXPECT_EQ(options.txtLambda->text(), "1.5406");
-    EXPECT_TRUE(options.optdSp->isChecked());
-    EXPECT_FALSE(options.isVisible());
+    EXPECT_EQ(options.txtLambda.Text(), "1.5406");
+    EXPECT_TRUE(options.optdSp.Option());
 
-    options.txtLambda->setText("-1");
+    options.txtLambda.SetText("abc");
     bool failed = false;
     options.ApplySettings(failed);
     EXPECT_TRUE(failed);
     EXPECT_EQ(prompter_->messages(), std::vector<std::string>{"Wavelength has to be a positive number"});
     EXPECT_FALSE(std::filesystem::exists(SettingsFile()));
 
-    options.txtLambda->setText("0.7093");
-    options.lblDataDir->setText("/data/in");
+    options.txtLambda.SetText("0.7093");
+    options.lblDataDir.SetToolTip("/data/in");
     options.ApplySettings(failed);
     EXPECT_FALSE(failed);
     EXPECT_FLOAT_EQ(Prefs().Wavelength, 0.7093f);
     EXPECT_EQ(Prefs().ZTinputDir, "/data/in");
     EXPECT_EQ(GetProfileString(SettingsFile(), "General", "Wavelength", "?"), "0.7093");
+    UnloadOptions();
+}
+
+TEST_F(StandInTest, TheOptionsWindowShowsTheProgramWideModelAndWritesEditsBack) {
+    UnloadOptions();
+    frmOptionsWindow window;
+    auto* lambda = window.findChild<QLineEdit*>("txtLambda");
+    ASSERT_NE(lambda, nullptr);
+    EXPECT_EQ(lambda->text(), "1.54056");
+    lambda->setText("2.2897");
+    emit lambda->textEdited("2.2897");
+    EXPECT_EQ(frmOptionsInstance().txtLambda.Text(), "2.2897");
+    // A change of the model's own handlers reaches the widget.
+    auto* horiz = window.findChild<QCheckBox*>("chkHoriz");
+    ASSERT_NE(horiz, nullptr);
+    frmOptionsInstance().optdSp.SetOption(true);
+    EXPECT_EQ(horiz->checkState(), Qt::Checked);
+    auto* dbWindow = new dbOptionsWindow;
+    EXPECT_NE(dbWindow->findChild<QCheckBox*>("chkUseMercuryKeys"), nullptr);
+    delete dbWindow;
+    multiOptionsWindow multiWindow;
+    EXPECT_NE(multiWindow.findChild<QCheckBox*>("Check1(16)"), nullptr);
 }
 
 TEST_F(StandInTest, TheCoreReadsTheOptionsDialogsControlsAsTheyStand) {
     InstallOptionsAsLiveOptions();
     UnloadOptions();
-    FlushDeletes();
     // Reading a control loads the dialog, filled from the settings.
     EXPECT_EQ(CurrentLiveOptions().WavelengthText(), "1.54056");
     EXPECT_TRUE(frmOptionsLoaded());
-    frmOptionsInstance().txtLambda->setText("2.2897");
-    frmOptionsInstance().optdSp->setChecked(true);
-    frmOptionsInstance().chkUseRawScale->setChecked(true);
+    frmOptionsInstance().txtLambda.SetText("2.2897");
+    frmOptionsInstance().optdSp.SetOption(true);
+    frmOptionsInstance().chkUseRawScale.SetCheck(1);
     EXPECT_FLOAT_EQ(LiveWavelength(), 2.2897f);
     EXPECT_TRUE(CurrentLiveOptions().UseDspacings());
     EXPECT_EQ(CurrentLiveOptions().UseRawScale(), 1);
     SetLiveOptions(nullptr);
+    UnloadOptions();
 }
 
 TEST(ResultWindowDefaults, KeepWhatTheyAreGivenWithTheFontFlagAsElevenOrMinusEleven) {

@@ -107,7 +107,7 @@ TEST(SubmissionList, ReadsTheCountThenThatManyPaths) {
 
 TEST_F(SubmissionTest, AListGivesItsReadablePatternsInADatabaseWindow) {
     WriteFile(Root() / "list.txt", "2.6," + In("a.txt") + "," + In("b.txt") + "," + In("missing.txt") + "\n");
-    frmOptionsInstance().cbxBgSub->setChecked(false);
+    frmOptionsInstance().cbxBgSub.SetCheck(0);
     Submit(1, Root() / "list.txt");
     EXPECT_TRUE(NewMessages().empty());
     const auto windows = DatabaseWindows();
@@ -141,7 +141,7 @@ TEST_F(SubmissionTest, AShortListShowsTheErrorAndNoWindow) {
     // So does a missing list and a peak threshold that is no number.
     Submit(1, Root() / "no list.txt");
     WriteFile(Root() / "list.txt", "1," + In("a.txt") + "\n");
-    frmOptionsInstance().lblPeakThreshold->setText("high");
+    frmOptionsInstance().lblPeakThreshold.SetCaption("high");
     Submit(1, Root() / "list.txt");
     EXPECT_EQ(NewMessages(), (std::vector<std::string>{kFailure, kFailure, kFailure}));
     EXPECT_TRUE(DatabaseWindows().empty());
@@ -149,7 +149,7 @@ TEST_F(SubmissionTest, AShortListShowsTheErrorAndNoWindow) {
 
 TEST_F(SubmissionTest, NamesTakenAlreadyAreNumberedSoEachRowReachesItsRecord) {
     WriteFile(Root() / "list.txt", "2," + In("a.txt") + "," + (Root() / "other" / "a.txt").string() + "\n");
-    frmOptionsInstance().txtSmoothFactor->setText("smooth");  // not a number: smoothing factor 0
+    frmOptionsInstance().txtSmoothFactor.SetText("smooth");  // not a number: smoothing factor 0
     Submit(1, Root() / "list.txt");
     const auto windows = DatabaseWindows();
     ASSERT_EQ(windows.size(), 1u);

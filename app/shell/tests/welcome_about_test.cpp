@@ -7,6 +7,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QApplication>
 #include <QPushButton>
 #include <QScreen>
 #include <QTextBlock>
@@ -183,6 +184,10 @@ TEST_F(WelcomeTest, EachMultiPatternButtonRunsItsCommandAndCloses) {
     for (const Case& c : cases) {
         RequestedMultipleDataRuns().clear();
         QDialog* window = ShowWelcomeWindow("multiWelcome");
+        // "Options..." opens the options dialog modally: close it as a user would.
+        QTimer::singleShot(0, [] {
+            if (QWidget* dialog = QApplication::activeModalWidget()) dialog->close();
+        });
         Named<QPushButton>(window, c.button)->click();
         EXPECT_EQ(LoadedWelcomeWindow("multiWelcome"), nullptr) << c.button;
         if (c.mode) {
