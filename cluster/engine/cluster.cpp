@@ -23,6 +23,7 @@
 #include "cluster/engine/progress.h"
 #include "cluster/engine/qtrov.h"
 #include "cluster/engine/silhouettes.h"
+#include "cluster/engine/symmetric_eigen.h"
 #include "cluster/engine/text_fields.h"
 #include "platform/fixed_field.h"
 
@@ -164,6 +165,34 @@ void AnalyseDisplays(EngineState& e, ClusterArguments& a, int n, int m, ModuleCl
     clock.End("metric scaling and alignment");
 }
 
+// The eigenproblems of the principal components of the transformed matrix and of metric
+// scaling depend on the input matrix alone: they are started on threads of their own beside
+// the pre-scan, which solves the third (small runs gain nothing by it).
+void StartDisplaySolutions(EngineState& e, int n) {
+    constexpr int kAhead = 100;
+    if (n < kAhead || !e.SolveAhead) return;
+    auto distances = std::make_shared<RealMatrix>(n, n);
+    RESTORE_DISTANCE(*distances, e.InputMatrixCopy, n);
+    using Kind = PreparedEigen::Kind;
+    e.Prepared.Start(Kind::Transformed, distances, n, [distances, n] {
+        PreparedEigen::Solution s;
+        auto solver = std::make_shared<SymmetricEigen>();
+        RealMatrix scratch(n, n);
+        if (!TransformedProducts(*distances, scratch, n, solver->Matrix(n))) return s;
+        s.status = solver->Solve(true);
+        s.solver = std::move(solver);
+        return s;
+    });
+    e.Prepared.Start(Kind::ScalarProducts, distances, n, [distances, n] {
+        PreparedEigen::Solution s;
+        auto solver = std::make_shared<SymmetricEigen>();
+        ScalarProducts(*distances, n, 1, solver->Matrix(n));
+        s.status = solver->Solve(true);
+        s.solver = std::move(solver);
+        return s;
+    });
+}
+
 // The file set and the run log of a folder, each checked for files it could not write.
 void CloseFolderFiles(EngineState& e) {
     CLOSE_FILES(e);
@@ -233,6 +262,7 @@ PassEnd RunPass(EngineState& e, ClusterArguments& a, int method, int k, int& sta
         e.Log(" Re-running the silhouettes and fuzzy clustering modules.");
         toSilhouettes = true;
     } else {
+        StartDisplaySolutions(e, n);
         PRE_SCAN(e, e.CorrelationMatrix, e.InputMatrixCopy, e.WorkMatrix, e.SingularValues, n, status);
         if (status != 0) {
             a.clusters = -999;
@@ -245,6 +275,7 @@ PassEnd RunPass(EngineState& e, ClusterArguments& a, int method, int k, int& sta
         }
         clock.End("pre-scan");
         AnalyseDisplays(e, a, n, m, clock, status);
+        e.Prepared.Clear();
 
         // The number of clusters.
         Stage(e, 5);
@@ -336,6 +367,7 @@ PassEnd RunPass(EngineState& e, ClusterArguments& a, int method, int k, int& sta
 }
 
 void ClosePass(EngineState& e, bool discard) {
+    e.Prepared.Clear();
     if (e.MultiDataSetRun && discard) {
         e.Units.Close(e.LogUnit, false);
         for (int u = 13; u <= 50; ++u)

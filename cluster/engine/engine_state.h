@@ -12,6 +12,7 @@
 
 #include "cluster/engine/arrays.h"
 #include "cluster/engine/multi_dataset_state.h"
+#include "cluster/engine/prepared_eigen.h"
 #include "cluster/engine/units.h"
 
 namespace trovclus {
@@ -93,6 +94,11 @@ struct EngineState {
     RealMatrix ReducedReferenceCoordinates; // N x 3
     RealMatrix AlignedCoordinates;          // N x 3, the display being turned
     RealVector SingularValues;
+    // Eigen solutions of the displays made ahead of need (the pre-scan's for a symmetric
+    // matrix, and those started before it); the display modules take them. Off, every
+    // module solves its own (the results are the same; tests compare the two).
+    PreparedEigen Prepared;
+    bool SolveAhead = true;
     RealVector Eigenvalues;
     RealVector WorkVectorE;
     RealVector WorkVectorS;

@@ -103,6 +103,33 @@ TEST_F(RealisticRun, SingularValuesConvergeAndAgreeWithNumpy) {
     }
 }
 
+// The eigen solutions made ahead on threads of their own give the very files of a run in
+// which every module solves its own.
+TEST_F(RealisticRun, SolutionsMadeAheadGiveTheSameFiles) {
+    constexpr int n = 150;
+    if (!testing::WriteRealisticCorrelations(TROV_REAL_DATA_DIR, "input.txt", n))
+        GTEST_SKIP() << "no measured patterns in " << TROV_REAL_DATA_DIR;
+    const char* files[] = {"pca.dat", "mmds.dat", "scree.dat", "dendrogram.dat", "membership.dat", "cut_points.dat",
+                           "silhouettes.dat", "fuzzy.dat", "mst.dat", "long_report.tmp"};
+    std::vector<std::string> results[2];
+    for (bool ahead : {false, true}) {
+        fs::create_directory(ahead ? "ahead" : "own");
+        fs::copy_file("input.txt", std::string(ahead ? "ahead" : "own") + "/correlations.txt");
+        fs::current_path(folder / (ahead ? "ahead" : "own"));
+        engine = std::make_unique<EngineState>();
+        engine->StartWaitSeconds = 0.0;
+        engine->SolveAhead = ahead;
+        const ClusterArguments a = Run();
+        EXPECT_GE(a.clusters, 2);
+        for (const char* f : files) results[ahead].push_back(ReadFile(f));
+        fs::current_path(folder);
+    }
+    for (std::size_t k = 0; k < results[0].size(); ++k) {
+        EXPECT_FALSE(results[0][k].empty()) << files[k];
+        EXPECT_EQ(results[1][k], results[0][k]) << files[k];
+    }
+}
+
 TEST_F(RealisticRun, TheLogsReachTheDiskModuleByModule) {
     WriteMatrix("correlations.txt", Groups(60));
     std::string logAtScaling, logAtDendrogram;
