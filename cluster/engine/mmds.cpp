@@ -387,6 +387,9 @@ void WRITE_DAVUVODUDIZUZ_FILE(const RealMatrix& data, int rows, int variables, i
         for (int v = 1; v <= variables; ++v) line.F(data(i, v), 9, 4);
         out << line.str() << "\n";
     }
+    out.close();
+    // A file that could not be written whole is a failure like any other.
+    if (!out) status = 1;
 }
 
 }  // namespace trovclus
