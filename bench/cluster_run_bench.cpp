@@ -1,25 +1,45 @@
-// A whole clusterF call on a "correlations.txt" of 500 and of 2000 patterns: the input check,
-// both principal-component analyses, metric scaling with the alignment, the cluster-count
-// estimate, the dendrograms and the later modules, as the host runs them. The matrix holds
-// the correlations of synthetic profiles drawn around eight phases, so that the modules see
-// clusters as in a real run.
-#include <benchmark/benchmark.h>
+// Whole clusterF calls (method -1, everything the default control file turns on), timed once
+// each, and R's comparable work on the same matrix side by side:
+//   bench_cluster_run [n ...]     (default: 2000)
+// For each n:
+//   - the realistic matrix: n random mixtures of the measured powder patterns of the real-data
+//     folder, with small shifts and counting noise, compared by Spearman's rank correlation;
+//     our run with the time of each module, then Rscript doing seven hclust trees,
+//     cmdscale(k = 3) and prcomp on the same "correlations.txt" (R's reading not counted), and
+//     the ratio of the two;
+//   - the eight-phase matrix (profiles drawn around eight synthetic phases): our run.
+// R is skipped with a message where Rscript is missing.
 
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fcntl.h>
+
+#include <chrono>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "cluster/engine/cluster.h"
+#include "cluster/engine/tests/realistic_matrix.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/fixed_field.h"
+
+extern char** environ;
 
 namespace fs = std::filesystem;
 
 namespace {
+
+constexpr const char* kRscript = "/usr/bin/Rscript";
 
 struct QuietSink : trov::DialogsSink {
     bool CreateBar() override { return true; }
@@ -31,7 +51,7 @@ struct QuietSink : trov::DialogsSink {
 
 // Profiles of n patterns: each mostly one of eight phases with a little of the next one,
 // its own noise, and 1200 points, so that the matrix has full rank as measured ones do.
-void WriteCorrelations(const fs::path& file, int n) {
+void WriteEightPhases(const fs::path& file, int n) {
     constexpr int kPoints = 1200, kPhases = 8;
     std::mt19937 gen(11);
     std::normal_distribution<double> noise(0.0, 1.0);
@@ -60,55 +80,146 @@ void WriteCorrelations(const fs::path& file, int n) {
         }
         for (double& v : x[i]) v /= std::sqrt(norm);
     }
-    std::ofstream out(file, std::ios::binary);
-    std::string line;
-    for (int i = 0; i < n; ++i) {
-        line.clear();
+    std::vector<std::vector<double>> r(n, std::vector<double>(n));
+    for (int i = 0; i < n; ++i)
         for (int j = 0; j < n; ++j) {
-            double r = 0.0;
-            for (int k = 0; k < kPoints; ++k) r += x[i][k] * x[j][k];
-            line += trov::FixedF(i == j ? 1.0 : r, 6, 3) + " ";
+            double s = 0.0;
+            for (int k = 0; k < kPoints; ++k) s += x[i][k] * x[j][k];
+            r[i][j] = i == j ? 1.0 : s;
         }
-        out << line << "\n";
-    }
+    std::ofstream(file, std::ios::binary) << trovclus::testing::CorrelationText(r);
 }
 
-void BM_ClusterRun(benchmark::State& state) {
-    const int n = static_cast<int>(state.range(0));
+struct OurRun {
+    double seconds = 0.0;
+    int clusters = 0;
+    std::vector<std::pair<std::string, double>> modules;
+};
+
+// One run in a fresh folder holding only the matrix, as the host makes it.
+OurRun RunOurs(const fs::path& matrix) {
     std::string templ = (fs::temp_directory_path() / "trovclus_run_XXXXXX").string();
-    if (!mkdtemp(templ.data())) {
-        state.SkipWithError("no temporary folder");
-        return;
-    }
+    if (!mkdtemp(templ.data())) return {};
     const fs::path folder = templ, previous = fs::current_path();
-    const fs::path input = folder / "input.txt";
-    WriteCorrelations(input, n);
+    fs::copy_file(matrix, folder / "correlations.txt");
     fs::current_path(folder);
     auto old = trov::SetDialogsSink(std::make_shared<QuietSink>());
-    int clusters = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        fs::copy_file(input, "correlations.txt", fs::copy_options::overwrite_existing);
-        fs::remove("TROVlog.txt");
-        auto engine = std::make_unique<trovclus::EngineState>();
-        engine->StartWaitSeconds = 0.0;
-        trovclus::ClusterArguments a;
-        a.method = -1;
-        a.fuzzyOwnLimit = 0.5f;
-        a.fuzzyOtherLimit = 0.3f;
-        state.ResumeTiming();
-        trovclus::RunClusterF(*engine, a);
-        clusters = a.clusters;
-        if (clusters <= 0) state.SkipWithError("the run gave no number of clusters");
-    }
-    state.counters["clusters"] = clusters;
+    auto engine = std::make_unique<trovclus::EngineState>();
+    engine->StartWaitSeconds = 0.0;
+    trovclus::ClusterArguments a;
+    a.method = -1;
+    a.fullAnalysis = 1;
+    a.fuzzyOwnLimit = 0.5f;
+    a.fuzzyOtherLimit = 0.3f;
+    const auto start = std::chrono::steady_clock::now();
+    trovclus::RunClusterF(*engine, a);
+    OurRun run;
+    run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    run.clusters = a.clusters;
+    run.modules = engine->ModuleSeconds;
     trov::SetDialogsSink(old);
     fs::current_path(previous);
-    fs::remove_all(folder);
+    std::error_code ec;
+    fs::remove_all(folder, ec);
+    return run;
+}
+
+// Rscript's standard output, started with an argument vector; empty when it fails.
+std::string RunR(const fs::path& script) {
+    if (access(kRscript, X_OK) != 0) return {};
+    int fds[2];
+    if (pipe(fds) != 0) return {};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, fds[0]);
+    std::string program = kRscript, vanilla = "--vanilla", path = script.string();
+    char* argv[] = {program.data(), vanilla.data(), path.data(), nullptr};
+    pid_t pid = 0;
+    const int rc = posix_spawn(&pid, kRscript, &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[1]);
+    std::string out;
+    char buf[4096];
+    for (ssize_t got; rc == 0 && (got = read(fds[0], buf, sizeof buf)) > 0;) out.append(buf, static_cast<std::size_t>(got));
+    close(fds[0]);
+    int status = 0;
+    if (rc != 0 || waitpid(pid, &status, 0) < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return {};
+    return out;
+}
+
+// Seconds R takes for the comparable work: the seven trees, the scaling and the components.
+struct RRun {
+    double read = 0.0, trees = 0.0, scaling = 0.0, components = 0.0;
+    double Work() const { return trees + scaling + components; }
+};
+
+bool TimeR(const fs::path& matrix, RRun& r) {
+    const fs::path script = fs::temp_directory_path() / ("trovclus_bench_" + std::to_string(getpid()) + ".R");
+    {
+        std::ofstream s(script);
+        s << "t0 <- proc.time()[[\"elapsed\"]]\n"
+          << "x <- scan(\"" << matrix.string() << "\", quiet = TRUE)\n"
+          << "n <- as.integer(round(sqrt(length(x))))\n"
+          << "r <- matrix(x, n, n, byrow = TRUE)\n"
+          << "t1 <- proc.time()[[\"elapsed\"]]\n"
+          << "d <- as.dist(1 - abs(r))\n"
+          << "methods <- c(\"single\", \"complete\", \"average\", \"mcquitty\", \"centroid\", \"median\", \"ward.D\")\n"
+          << "th <- system.time(for (m in methods) hclust(d, method = m))[[\"elapsed\"]]\n"
+          << "tc <- system.time(cmdscale(d, k = 3))[[\"elapsed\"]]\n"
+          << "tp <- system.time(prcomp(r))[[\"elapsed\"]]\n"
+          << "cat(t1 - t0, th, tc, tp, \"\\n\")\n";
+    }
+    const std::string out = RunR(script);
+    fs::remove(script);
+    std::istringstream in(out);
+    return static_cast<bool>(in >> r.read >> r.trees >> r.scaling >> r.components);
+}
+
+void PrintModules(const OurRun& run) {
+    std::printf("  %-32s %9s\n", "module", "seconds");
+    double sum = 0.0;
+    for (const auto& [name, seconds] : run.modules) {
+        std::printf("  %-32s %9.3f\n", name.c_str(), seconds);
+        sum += seconds;
+    }
+    std::printf("  %-32s %9.3f\n", "opening, closing and the rest", run.seconds - sum);
 }
 
 }  // namespace
 
-BENCHMARK(BM_ClusterRun)->Arg(500)->Arg(2000)->Iterations(1)->Unit(benchmark::kSecond);
-
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    std::vector<int> sizes;
+    for (int i = 1; i < argc; ++i) sizes.push_back(std::atoi(argv[i]));
+    if (sizes.empty()) sizes = {2000};
+    const fs::path work = fs::temp_directory_path() / ("trovclus_bench_" + std::to_string(getpid()));
+    fs::create_directories(work);
+    for (int n : sizes) {
+        const fs::path realistic = work / ("realistic_" + std::to_string(n) + ".txt");
+        if (trovclus::testing::WriteRealisticCorrelations(TROV_REAL_DATA_DIR, realistic, n)) {
+            const OurRun ours = RunOurs(realistic);
+            std::printf("Realistic matrix, N = %d (mixtures of the measured patterns):\n", n);
+            std::printf("  ours: %.2f s (%d clusters)\n", ours.seconds, ours.clusters);
+            PrintModules(ours);
+            RRun r;
+            if (TimeR(realistic, r)) {
+                std::printf("  R: %.2f s (hclust x 7 %.2f s, cmdscale %.2f s, prcomp %.2f s; reading %.2f s not counted)\n",
+                            r.Work(), r.trees, r.scaling, r.components, r.read);
+                std::printf("  ratio ours / R: %.3f (target at most 0.36)\n", ours.seconds / r.Work());
+            } else {
+                std::printf("  R: skipped (%s is missing or failed)\n", kRscript);
+            }
+        } else {
+            std::printf("Realistic matrix, N = %d: skipped (no measured patterns in %s)\n", n, TROV_REAL_DATA_DIR);
+        }
+        const fs::path phases = work / ("phases_" + std::to_string(n) + ".txt");
+        WriteEightPhases(phases, n);
+        const OurRun eight = RunOurs(phases);
+        std::printf("Eight-phase matrix, N = %d: ours %.2f s (%d clusters)\n", n, eight.seconds, eight.clusters);
+        PrintModules(eight);
+        std::fflush(stdout);
+    }
+    std::error_code ec;
+    fs::remove_all(work, ec);
+    return 0;
+}

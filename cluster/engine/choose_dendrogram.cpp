@@ -10,6 +10,7 @@
 #include "cluster/engine/dendrogram.h"
 #include "cluster/engine/numerics.h"
 #include "cluster/engine/silhouettes.h"
+#include "cluster/engine/text_fields.h"
 #include "platform/fixed_field.h"
 
 namespace trovclus {
@@ -51,11 +52,6 @@ int PixelOf(float v) {
     if (!std::isfinite(v)) v = 0.0f;
     v = std::clamp(v, -1.0e6f, 1.0e6f);
     return Wrap(std::lround(100.0f * v) + 1);
-}
-
-std::string Padded(std::string text, std::size_t width) {
-    text.resize(width, ' ');
-    return text;
 }
 
 std::string ListName(int m) {

@@ -1,5 +1,6 @@
 #include "cluster/engine/cluster.h"
 
+#include <chrono>
 #include <cmath>
 #include <ctime>
 #include <filesystem>
@@ -22,6 +23,7 @@
 #include "cluster/engine/progress.h"
 #include "cluster/engine/qtrov.h"
 #include "cluster/engine/silhouettes.h"
+#include "cluster/engine/symmetric_eigen.h"
 #include "cluster/engine/text_fields.h"
 #include "platform/fixed_field.h"
 
@@ -35,10 +37,22 @@ enum class PassEnd {
     StopRun,  // files already closed; no further folder
 };
 
-std::string TrimRight(const std::string& s) {
-    auto end = s.find_last_not_of(' ');
-    return end == std::string::npos ? std::string() : s.substr(0, end + 1);
-}
+// Ends one module after another: its wall-clock time goes into ModuleSeconds, the logs are
+// written through to their files and files that could not be written are reported.
+class ModuleClock {
+public:
+    explicit ModuleClock(EngineState& e) : e_(e), start_(std::chrono::steady_clock::now()) {}
+    void End(const char* module) {
+        const auto now = std::chrono::steady_clock::now();
+        e_.ModuleSeconds.emplace_back(module, std::chrono::duration<double>(now - start_).count());
+        e_.CheckWrites();
+        start_ = std::chrono::steady_clock::now();
+    }
+
+private:
+    EngineState& e_;
+    std::chrono::steady_clock::time_point start_;
+};
 
 void Stage(EngineState& e, int stage) {
     e.ProgressStage = stage;
@@ -55,7 +69,7 @@ void KeepEverything(EngineState& e) {
 }
 
 // Principal components, metric scaling and their alignment (full runs only).
-void AnalyseDisplays(EngineState& e, ClusterArguments& a, int n, int m, int& status) {
+void AnalyseDisplays(EngineState& e, ClusterArguments& a, int n, int m, ModuleClock& clock, int& status) {
     const bool reduced = !e.MultiDataSetRun && e.NonCrystallineCount > 0;
     auto& fit = e.FitStatistics;
     int estimate = 0;
@@ -74,6 +88,7 @@ void AnalyseDisplays(EngineState& e, ClusterArguments& a, int n, int m, int& sta
         RESTORE_DISTANCE(e.CorrelationMatrix, e.InputMatrixCopy, n);
     }
     if (status == 0) e.ClusterEstimates[1] = estimate;
+    clock.End("principal components, part 1");
 
     // Principal components, part 2: the display and its fit to the input dissimilarities.
     Stage(e, 3);
@@ -111,6 +126,7 @@ void AnalyseDisplays(EngineState& e, ClusterArguments& a, int n, int m, int& sta
     }
     if (pcaStatus == 0) e.ClusterEstimates[2] = estimate;
     CPU_TIME_LINE(e);
+    clock.End("principal components, part 2");
 
     // Metric scaling, then the weaker display is turned onto the better one.
     Stage(e, 4);
@@ -146,11 +162,49 @@ void AnalyseDisplays(EngineState& e, ClusterArguments& a, int n, int m, int& sta
     }
     OUTPUT_CORRELATIONS(e, a.preferredPlot);
     CPU_TIME_LINE(e);
+    clock.End("metric scaling and alignment");
+}
+
+// The eigenproblems of the principal components of the transformed matrix and of metric
+// scaling depend on the input matrix alone: they are started on threads of their own beside
+// the pre-scan, which solves the third (small runs gain nothing by it).
+void StartDisplaySolutions(EngineState& e, int n) {
+    constexpr int kAhead = 100;
+    if (n < kAhead || !e.SolveAhead) return;
+    auto distances = std::make_shared<RealMatrix>(n, n);
+    RESTORE_DISTANCE(*distances, e.InputMatrixCopy, n);
+    using Kind = PreparedEigen::Kind;
+    e.Prepared.Start(Kind::Transformed, distances, n, [distances, n] {
+        PreparedEigen::Solution s;
+        auto solver = std::make_shared<SymmetricEigen>();
+        RealMatrix scratch(n, n);
+        if (!TransformedProducts(*distances, scratch, n, solver->Matrix(n))) return s;
+        s.status = solver->Solve(true);
+        s.solver = std::move(solver);
+        return s;
+    });
+    e.Prepared.Start(Kind::ScalarProducts, distances, n, [distances, n] {
+        PreparedEigen::Solution s;
+        auto solver = std::make_shared<SymmetricEigen>();
+        ScalarProducts(*distances, n, 1, solver->Matrix(n));
+        s.status = solver->Solve(true);
+        s.solver = std::move(solver);
+        return s;
+    });
+}
+
+// The file set and the run log of a folder, each checked for files it could not write.
+void CloseFolderFiles(EngineState& e) {
+    CLOSE_FILES(e);
+    e.CheckWrites();
+    CLOSE_LOGFILE(e);
+    e.CheckWrites();
 }
 
 // Steps of one result folder k, up to (not including) its closing.
 PassEnd RunPass(EngineState& e, ClusterArguments& a, int method, int k, int& status) {
     int n = 0;
+    ModuleClock clock(e);
     if (e.MultiDataSetRun) {
         const std::string name = TrimRight(e.FolderName[static_cast<std::size_t>(k - 1)]);
         GOTO_DIRECTORY(e, TrimRight(e.BaseFolder) + "/" + name, status);
@@ -194,6 +248,7 @@ PassEnd RunPass(EngineState& e, ClusterArguments& a, int method, int k, int& sta
         a.clusters = -999;
         return PassEnd::Close;
     }
+    clock.End("input");
 
     bool toSilhouettes = false;
     if (e.RedoDendrogram) {
@@ -207,6 +262,7 @@ PassEnd RunPass(EngineState& e, ClusterArguments& a, int method, int k, int& sta
         e.Log(" Re-running the silhouettes and fuzzy clustering modules.");
         toSilhouettes = true;
     } else {
+        StartDisplaySolutions(e, n);
         PRE_SCAN(e, e.CorrelationMatrix, e.InputMatrixCopy, e.WorkMatrix, e.SingularValues, n, status);
         if (status != 0) {
             a.clusters = -999;
@@ -217,7 +273,9 @@ PassEnd RunPass(EngineState& e, ClusterArguments& a, int method, int k, int& sta
             e.Log(" Input data checking complete.");
             CPU_TIME_LINE(e);
         }
-        AnalyseDisplays(e, a, n, m, status);
+        clock.End("pre-scan");
+        AnalyseDisplays(e, a, n, m, clock, status);
+        e.Prepared.Clear();
 
         // The number of clusters.
         Stage(e, 5);
@@ -233,6 +291,7 @@ PassEnd RunPass(EngineState& e, ClusterArguments& a, int method, int k, int& sta
         }
         a.clusters = e.ClusterNumber;
         CPU_TIME_LINE(e);
+        clock.End("number of clusters");
     }
 
     if (!toSilhouettes) {
@@ -251,10 +310,12 @@ PassEnd RunPass(EngineState& e, ClusterArguments& a, int method, int k, int& sta
             }
             e.Units.EndFile(kCutPointsUnit);
             e.Units.Rewind(kCutPointsUnit);
+            clock.End("trial dendrograms");
             useMethod = CHOOSE_DENDROGRAM(e, e.InputMatrixCopy, e.CorrelationMatrix, choice, e.PatternNumbers,
                                           e.ClusterMembership, m, largest, a.clusters, a.preferredPlot,
                                           e.ModuleStatus);
             CPU_TIME_LINE(e);
+            clock.End("choice of the method");
         } else {
             Stage(e, 7);
         }
@@ -262,12 +323,18 @@ PassEnd RunPass(EngineState& e, ClusterArguments& a, int method, int k, int& sta
         DENDROGRAM(e, useMethod, e.InputMatrixCopy, e.CorrelationMatrix, e.SecondWorkMatrix, e.PatternNumbers,
                    e.ClusterMembership, n, largest, e.ClusterNumber, e.CutValue, e.ClusterRange[1],
                    e.ClusterRange[2], a.preferredPlot, status, 0);
+        if (e.RedoDendrogram && status != 0) {
+            // The tree cannot give the number asked for: the earlier results stay as they
+            // were and the host reports the failure, not a number the run did not make.
+            a.clusters = -999;
+            return PassEnd::Close;
+        }
         a.cutLevel = e.CutValue;
         CPU_TIME_LINE(e);
+        clock.End("final dendrogram");
         if (e.FullAnalysis == 0) {
             CLOSE_PROGRESS_BAR(e);
-            CLOSE_FILES(e);
-            CLOSE_LOGFILE(e);
+            CloseFolderFiles(e);
             return PassEnd::StopRun;
         }
     }
@@ -279,6 +346,7 @@ PassEnd RunPass(EngineState& e, ClusterArguments& a, int method, int k, int& sta
     READ_CORRELATION_MATRIX(e, e.CorrelationMatrix, n, status);
     SILHOUETTES(e, e.CorrelationMatrix, n, e.ClusterNumber, 0, status);
     CPU_TIME_LINE(e);
+    clock.End("silhouettes");
 
     if (e.Rerun) RerunStage(e, 3);
     else Stage(e, 10);
@@ -286,26 +354,37 @@ PassEnd RunPass(EngineState& e, ClusterArguments& a, int method, int k, int& sta
     if (reduced) REDUCE_MATRIX(e, e.CorrelationMatrix, e.WorkMatrix, n, scratch);
     FUZZY(e, e.CorrelationMatrix, e.ClusterNumber, m, 0, a.fuzzyOwnLimit, a.fuzzyOtherLimit, e.ModuleStatus);
     CPU_TIME_LINE(e);
+    clock.End("fuzzy clusters");
 
     Stage(e, 11);
     READ_CORRELATION_MATRIX(e, e.CorrelationMatrix, n, status);
     if (reduced) REDUCE_MATRIX(e, e.CorrelationMatrix, e.WorkMatrix, n, scratch);
     if (m > 2) MINIMUM_SPANNING_TREE(e, e.CorrelationMatrix, e.ClusterMembership, m, e.ClusterNumber, 0);
+    clock.End("spanning tree");
     if (e.MultiDataSetRun && e.Rerun) GO_BACK(e);
     CLOSE_PROGRESS_BAR(e);
     return PassEnd::Close;
 }
 
 void ClosePass(EngineState& e, bool discard) {
+    e.Prepared.Clear();
     if (e.MultiDataSetRun && discard) {
         e.Units.Close(e.LogUnit, false);
         for (int u = 13; u <= 50; ++u)
             if (u != 20) e.Units.Close(u, false);
     } else {
-        CLOSE_FILES(e);
-        CLOSE_LOGFILE(e);
+        CloseFolderFiles(e);
     }
     if (e.MultiDataSetRun) GO_BACK(e);
+}
+
+// The last step of every call: the error log is closed, and a file that could not be
+// written makes the call a failure, whatever it computed.
+void Finish(EngineState& e, ClusterArguments& a) {
+    e.CheckWrites();
+    ALL_DONE(e);
+    e.CheckWrites();
+    if (e.WriteFailed) a.clusters = -999;
 }
 
 }  // namespace
@@ -323,6 +402,9 @@ void RunClusterF(EngineState& e, ClusterArguments& a) {
     e.EntryCount = 0;
     e.IndscalStartSwitch = 0;
     e.LogUnit = kLogUnit;
+    e.WriteFailed = false;
+    e.ModuleSeconds.clear();
+    e.Units.TakeWriteFailures();
 
     std::error_code ec;
     e.Rerun = std::filesystem::exists("update.dat", ec);
@@ -345,8 +427,8 @@ void RunClusterF(EngineState& e, ClusterArguments& a) {
             CLOSE_QTROV_FILES(e);
             // No footers; the logs are only closed, so that their lines reach the disk.
             e.Units.Close(e.LogUnit, true);
-            CLOSE_ERRORLOG(e);
             a.clusters = -999;
+            Finish(e, a);
             return;
         }
         int preferred = a.preferredPlot;
@@ -357,8 +439,9 @@ void RunClusterF(EngineState& e, ClusterArguments& a) {
         }
         a.preferredPlot = preferred;
         CLOSE_QTROV_FILES(e);
+        e.CheckWrites();
         CLOSE_LOGFILE(e);
-        ALL_DONE(e);
+        Finish(e, a);
         return;
     }
 
@@ -367,7 +450,7 @@ void RunClusterF(EngineState& e, ClusterArguments& a) {
     if (status != 0) {
         // The data sets cannot all be read: nothing is analysed, not even the output folder.
         a.clusters = -999;
-        ALL_DONE(e);
+        Finish(e, a);
         return;
     }
     for (int k = 1; k <= e.FolderCount; ++k) {
@@ -376,13 +459,13 @@ void RunClusterF(EngineState& e, ClusterArguments& a) {
         status = 0;
         const PassEnd end = RunPass(e, a, method, k, status);
         if (end == PassEnd::StopRun) {
-            ALL_DONE(e);
+            Finish(e, a);
             return;
         }
         ClosePass(e, end == PassEnd::Discard);
     }
     if (e.MultiDataSetRun) CLEAN_UP(e);
-    ALL_DONE(e);
+    Finish(e, a);
 }
 
 }  // namespace trovclus

@@ -40,12 +40,6 @@ const char* const kEstimateLabels[kReported] = {
 constexpr float kWeights[kReported] = {1.0f, 0.5f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f,
                                        1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f};
 
-std::string Padded(const char* text, int width) {
-    std::string s(text);
-    if (s.size() < static_cast<std::size_t>(width)) s.append(static_cast<std::size_t>(width) - s.size(), ' ');
-    return s;
-}
-
 // A number in its own width: one blank before its digits.
 std::string Own(int value) { return trov::FixedI(value, FIELD_SIZE(value)); }
 
@@ -57,9 +51,9 @@ int Nearest(float value) { return static_cast<int>(std::lround(value)); }
 // the lower triangle of the matrix. The closest pair comes from a cache of each row's minimum
 // (the last column holding it), refreshed only for the rows a join touches, so a join costs
 // O(n) plus a rescan of the rows whose minimum it removed or raised.
-class Agglomeration {
+class CutAgglomeration {
 public:
-    Agglomeration(const RealMatrix& matrix, const std::vector<float>& initial, int n)
+    CutAgglomeration(const RealMatrix& matrix, const std::vector<float>& initial, int n)
         : matrix_(matrix), n_(n), work_(initial), size_(static_cast<std::size_t>(n) + 1, 1),
           label_(static_cast<std::size_t>(n) + 1), members_(static_cast<std::size_t>(n) + 1),
           within_(static_cast<std::size_t>(n) + 1, 0.0), active_(static_cast<std::size_t>(n) + 1, 1),
@@ -177,7 +171,7 @@ private:
 
 // Goodman and Kruskal's gamma between distance and separation: within-cluster pairs should
 // be closer than between-cluster pairs. Counts are 64-bit: with 500 patterns they pass 2^31.
-float Gamma(const Agglomeration& g, int n) {
+float Gamma(const CutAgglomeration& g, int n) {
     std::vector<float> within, between;
     within.reserve(static_cast<std::size_t>(n) * static_cast<std::size_t>(n - 1) / 2);
     between.reserve(within.capacity());
@@ -287,12 +281,12 @@ void CUT(EngineState& e, RealMatrix& matrix, int n, std::array<int, 21>& estimat
             e.Log(" Estimation of the number of clusters using the " + Padded(kMethodNames[method - 1], 26));
             e.LogBlank();
             e.Log("  No of clusters   Gamma       C-H        C");
-            Agglomeration g(matrix, initial, n);
+            CutAgglomeration g(matrix, initial, n);
             double w = 0.0, sw = 0.0;
             std::int64_t nw = 0;
             int rows = 0;
             for (int t = 1; t <= n - 1; ++t) {
-                Agglomeration::Join join;
+                CutAgglomeration::Join join;
                 if (!g.Next(method, join)) break;
                 const std::int64_t joined = join.sizeP + join.sizeQ;
                 const double wp = join.sizeP < 2 ? 0.0 : join.withinP / static_cast<double>(join.sizeP);

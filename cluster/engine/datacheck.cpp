@@ -1,11 +1,14 @@
 #include "cluster/engine/datacheck.h"
 
 #include <chrono>
+#include <cmath>
+#include <memory>
 #include <string>
 #include <thread>
 
 #include "cluster/engine/numerics.h"
 #include "cluster/engine/progress.h"
+#include "cluster/engine/symmetric_eigen.h"
 #include "cluster/engine/text_fields.h"
 #include "platform/fixed_field.h"
 
@@ -74,11 +77,54 @@ void INPUT_CC_MX(EngineState& e, RealMatrix& matrix, RealMatrix& copy, int n, st
     }
 }
 
+namespace {
+
+bool Symmetric(const RealMatrix& m, int n) {
+    for (int j = 1; j <= n; ++j)
+        for (int i = j + 1; i <= n; ++i)
+            if (m(i, j) != m(j, i)) return false;
+    return true;
+}
+
+constexpr float kSmall = 1.0E-4f;
+
+// More than one singular value of 1.0E-4 or more.
+bool Usable(const RealVector& w, int n) {
+    int small = 0;
+    for (int i = 1; i <= n; ++i)
+        if (w(i) < kSmall) ++small;
+    return n - small > 1;
+}
+
+}  // namespace
+
 void PRE_SCAN(EngineState& e, RealMatrix& matrix, const RealMatrix& copy, RealMatrix& /*vectors*/,
               RealVector& w, int n, int& status) {
     status = 0;
     int svdStatus = 0;
     if (w.size() < n) w.Resize(n);
+
+    // The singular values of a symmetric matrix are the magnitudes of its eigenvalues, which
+    // the principal components of the same matrix need next: one solution serves both. Only
+    // a matrix that fails the check is decomposed as well, so that its report lists the
+    // singular values as the decomposition leaves them.
+    if (n >= 2 && Symmetric(copy, n)) {
+        auto solver = std::make_shared<SymmetricEigen>();
+        float* a = solver->Matrix(n);
+        for (int k = 1; k <= n; ++k)
+            for (int i = k; i <= n; ++i)
+                a[static_cast<std::size_t>(i - 1) + static_cast<std::size_t>(k - 1) * static_cast<std::size_t>(n)] =
+                    copy(i, k);
+        if (solver->Solve(false) == 0) {
+            for (int i = 1; i <= n; ++i) w(i) = std::fabs(solver->Values()[static_cast<std::size_t>(i - 1)]);
+            if (Usable(w, n)) {
+                if (e.SolveAhead)
+                    e.Prepared.Put(PreparedEigen::Kind::Plain, std::make_shared<const RealMatrix>(copy), n,
+                               {std::move(solver), 0});
+                return;
+            }
+        }
+    }
     // Only the singular values are judged and reported: forming U and V as well would cost
     // most of a whole run at 2000 patterns, and nothing reads them.
     SINGULAR_VALUES(matrix.data(), n, n, matrix.ld(), w.data(), svdStatus);
@@ -92,11 +138,7 @@ void PRE_SCAN(EngineState& e, RealMatrix& matrix, const RealMatrix& copy, RealMa
         status = 1;
         return;
     }
-    constexpr float kSmall = 1.0E-4f;
-    int small = 0;
-    for (int i = 1; i <= n; ++i)
-        if (w(i) < kSmall) ++small;
-    if (n - small <= 1) {
+    if (!Usable(w, n)) {
         OUTW(e, w, n);
         status = 1;
     }

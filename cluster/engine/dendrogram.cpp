@@ -23,16 +23,6 @@ struct JoinRecord {
     float d = 0.0f, level = 0.0f, ss = 0.0f;
 };
 
-std::string Padded(std::string text, std::size_t width) {
-    text.resize(width, ' ');
-    return text;
-}
-
-std::string TrimRight(const std::string& s) {
-    const auto end = s.find_last_not_of(' ');
-    return end == std::string::npos ? std::string() : s.substr(0, end + 1);
-}
-
 int NameIndex(int method) { return method >= 1 && method <= 7 ? method : 7; }
 
 void LogCycle(EngineState& e, int s, float d, int i, int j) {
@@ -70,6 +60,15 @@ void WriteMembership(EngineState& e, int n) {
     e.Units.EndFile(kMembershipUnit);
     e.Units.Rewind(kMembershipUnit);
     e.KeepFlags[kMembershipUnit] = 1;
+}
+
+void RedoImpossible(EngineState& e, int n, int clusters) {
+    const std::string line = " ERROR: The dendrogram of " + std::to_string(n) + " patterns cannot be cut into " +
+                             std::to_string(clusters) + " clusters; the earlier results are kept.";
+    e.LogBlank();
+    e.Log(line);
+    e.ErrorLog("");
+    e.ErrorLog(line);
 }
 
 void WriteHeadings(EngineState& e, int method, int n) {
@@ -442,21 +441,25 @@ void DENDROGRAM(EngineState& e, int& method, RealMatrix& scratch, RealMatrix& ma
     // no longer holds: the tree works on one triangle from the start.
     SYMMETRISE(matrix, n);
 
+    // After join s, n - s clusters stand: a tree gives 1 to n - 1 clusters. A redo asked for
+    // another number fails before it touches a file, so that the results of the run it
+    // redoes stay together.
+    const int target = clusterNumber + flaggedInTree;
+    if (final && e.RedoDendrogram && (target < 1 || target > n - 1)) {
+        RedoImpossible(e, n, clusterNumber);
+        status = 1;
+        return;
+    }
+
     // 5. Headings of the final run.
     if (final) {
         WriteHeadings(e, method, n);
-        // A cut that matches no join must not leave an earlier run's membership to be read
-        // as this one's.
-        if (!e.Rerun) {
-            e.Units.Rewind(kMembershipUnit);
-            e.Units.EndFile(kMembershipUnit);
-        }
         if (e.Debug) OPDIST(e, matrix, secondScratch, n, 0);
     }
 
     // 6. Joins.
     std::vector<JoinRecord> rec(static_cast<std::size_t>(n + 1));
-    const int target = clusterNumber + flaggedInTree;
+    bool membershipWritten = false;
     Agglomeration agg(matrix, n, method, clusterSizes);
     std::vector<Agglomeration::TraceLine> trace;
     int joins = 0;
@@ -517,8 +520,24 @@ void DENDROGRAM(EngineState& e, int& method, RealMatrix& scratch, RealMatrix& ma
             READ_COORDS(e, kMmdsUnit, n, 1);
             ASSIGN_CLUSTER(e, membership, s + 1, n);
             WriteMembership(e, n);
+            membershipWritten = true;
         }
         joins = s;
+    }
+
+    if (final && !membershipWritten) {
+        if (e.RedoDendrogram) {
+            // The joins ended early (correlations beyond 1): no cut at the number asked for.
+            RedoImpossible(e, n, clusterNumber);
+            status = 1;
+            return;
+        }
+        // A cut that matches no join must not leave an earlier run's membership to be read
+        // as this one's.
+        if (!e.Rerun) {
+            e.Units.Rewind(kMembershipUnit);
+            e.Units.EndFile(kMembershipUnit);
+        }
     }
 
     // 7. Cut rule and step listing.

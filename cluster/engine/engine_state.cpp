@@ -25,6 +25,19 @@ void EngineState::SizeFor(int n) {
 
 void EngineState::Message(std::string_view text, std::string_view title) { ShowMessage(text, title); }
 
+void EngineState::CheckWrites() {
+    Units.Flush(LogUnit);
+    Units.Flush(kErrorUnit);
+    const auto failed = Units.TakeWriteFailures();
+    if (failed.empty()) return;
+    WriteFailed = true;
+    if (!Units.IsOpen(kErrorUnit)) return;
+    for (const auto& path : failed) ErrorLog(" ERROR: Could not write the file " + path.string());
+    // The error log may be the file that fails; what it cannot take is lost with it.
+    Units.Flush(kErrorUnit);
+    Units.TakeWriteFailures();
+}
+
 void ReportUnavailable(EngineState& e, std::string_view routine) {
     e.ErrorLog(" ERROR: " + std::string(routine) + " is not available in this version of the engine.");
 }

@@ -7,10 +7,12 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "cluster/engine/arrays.h"
 #include "cluster/engine/multi_dataset_state.h"
+#include "cluster/engine/prepared_eigen.h"
 #include "cluster/engine/units.h"
 
 namespace trovclus {
@@ -35,6 +37,10 @@ struct EngineState {
     int LogUnit = kLogUnit;
     // Seconds waited after the progress bar is created (tests set 0).
     double StartWaitSeconds = 2.0;
+    // A file of the call could not be created or written: the call reports failure.
+    bool WriteFailed = false;
+    // Wall-clock seconds of each module of the call, in the order they ran.
+    std::vector<std::pair<std::string, double>> ModuleSeconds;
 
     // --- files ---
     UnitTable Units;
@@ -88,6 +94,11 @@ struct EngineState {
     RealMatrix ReducedReferenceCoordinates; // N x 3
     RealMatrix AlignedCoordinates;          // N x 3, the display being turned
     RealVector SingularValues;
+    // Eigen solutions of the displays made ahead of need (the pre-scan's for a symmetric
+    // matrix, and those started before it); the display modules take them. Off, every
+    // module solves its own (the results are the same; tests compare the two).
+    PreparedEigen Prepared;
+    bool SolveAhead = true;
     RealVector Eigenvalues;
     RealVector WorkVectorE;
     RealVector WorkVectorS;
@@ -122,6 +133,10 @@ struct EngineState {
     }
     // A message box of the Dialogs library.
     void Message(std::string_view text, std::string_view title);
+    // Writes the run log and the error log through to their files (so that a crash leaves the
+    // log up to here), then reports every file that could not be written since the last
+    // check: a line in the error log for each, and WriteFailed.
+    void CheckWrites();
 };
 
 // The library's one state: the engine is not re-entrant.

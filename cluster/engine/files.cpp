@@ -18,19 +18,14 @@ namespace trovclus {
 
 namespace {
 
-bool Exists(const char* name) {
-    std::error_code ec;
-    return fs::exists(name, ec);
-}
-
-std::string Padded(std::string text, std::size_t width) {
-    text.resize(width, ' ');
-    return text;
-}
-
 void CloseByFlag(EngineState& e, int unit) { e.Units.Close(unit, e.KeepFlags[unit] == 1); }
 
 }  // namespace
+
+bool Exists(const fs::path& name) {
+    std::error_code ec;
+    return fs::exists(name, ec);
+}
 
 void RUNNING_QTROV(EngineState& e) { e.QualityControl = Exists("qtrov.dat"); }
 
@@ -120,7 +115,7 @@ void OPEN_FILES(EngineState& e, int& n, int& status) {
 void TIDY_FORT_FILES(EngineState& e) {
     for (int i = 1; i <= 50; ++i) {
         const std::string name = "fort." + std::to_string(i);
-        if (!Exists(name.c_str())) continue;
+        if (!Exists(name)) continue;
         if (int unit = e.Units.UnitOf(name)) {
             e.Units.Close(unit, true);
         } else if (e.Units.Open(kDeleteUnit, name, OpenStatus::Old)) {
@@ -173,11 +168,11 @@ std::string ClosingTimeText(const std::tm& t) {
 }
 
 void CLOSE_LOGFILE(EngineState& e) {
+    // A pass that never opened its run log (a folder that could not be entered) has no
+    // footer to write: writing it would make a stray "fort.7".
+    const bool logOpen = e.Units.IsOpen(e.LogUnit);
     std::string user, host;
     WHO_IS_THIS(user, host);
-    e.Log(" User name is: " + user);
-    e.Log(" Hostname is: " + host);
-    e.LogBlank();
     const std::time_t now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);
@@ -185,12 +180,17 @@ void CLOSE_LOGFILE(EngineState& e) {
     const std::string when = ClosingTimeText(local);
     const std::string difference =
         " (The time difference with respect to GMT (UTC) is:" + trov::FixedI(offset, 5, true);
-    e.Log(" Log file closed at local time: " + when);
-    e.Log(difference + " minutes.)");
-    e.LogBlank();
-    e.Log(" " + std::string(100, '-'));
-    e.LogBlank();
-    if (e.KeepFlags[kErrorUnit] != 0) {
+    if (logOpen) {
+        e.Log(" User name is: " + user);
+        e.Log(" Hostname is: " + host);
+        e.LogBlank();
+        e.Log(" Log file closed at local time: " + when);
+        e.Log(difference + " minutes.)");
+        e.LogBlank();
+        e.Log(" " + std::string(100, '-'));
+        e.LogBlank();
+    }
+    if (e.KeepFlags[kErrorUnit] != 0 && e.Units.IsOpen(kErrorUnit)) {
         e.Units.Write(kErrorUnit, " User name is: " + user);
         e.Units.Write(kErrorUnit, " Hostname is: " + host);
         e.Units.Write(kErrorUnit, "");

@@ -3,12 +3,15 @@
 // their footers, and the removal of what earlier runs left behind.
 
 #include <ctime>
+#include <filesystem>
 #include <string>
 
 #include "cluster/engine/engine_state.h"
 
 namespace trovclus {
 
+// Whether a file (or folder) of that name exists; an unreadable place counts as absent.
+bool Exists(const std::filesystem::path& name);
 // QualityControl := "qtrov.dat" exists in the current folder.
 void RUNNING_QTROV(EngineState& e);
 // Deletes the report pieces of an earlier run (not in a re-run).

@@ -159,7 +159,9 @@ void NO_ROWS_COLS(EngineState& e, int& columns, int& rows, int& status) {
         int items = 0;
         for (std::size_t i = 0; i < line.size(); ++i)
             if (!IsBlankOrTab(line[i]) && (i == 0 || IsBlankOrTab(line[i - 1]))) ++items;
-        columns = items - (labelsFlag == 1 ? 1 : 0);
+        // A flag above 1 stands for that many leading items that are no data; the lines are
+        // then read from their first item, so their last items go unread.
+        columns = items - (labelsFlag > 0 ? labelsFlag : 0);
         // Every object stands on one line; all of them are counted, so that a file beyond
         // the capacity is refused rather than cut.
         rows = 1;

@@ -138,6 +138,35 @@ void GENERATE_MMDS_COORDS(RealVector& values, const RealMatrix& vectors, RealMat
     }
 }
 
+void ScalarProducts(const RealMatrix& distances, int n, int centring, float* b) {
+    // Classical scaling: b = -1/2 (d^2 - row mean - column mean + overall mean), the means
+    // summed in double precision.
+    const std::size_t ld = static_cast<std::size_t>(n);
+    if (centring == 1) {
+        std::vector<double> rowMean(ld, 0.0), colMean(ld, 0.0);
+        double overall = 0.0;
+        for (int j = 1; j <= n; ++j)
+            for (int i = 1; i <= n; ++i) {
+                const double sq = static_cast<double>(distances(i, j)) * distances(i, j);
+                rowMean[static_cast<std::size_t>(i - 1)] += sq;
+                colMean[static_cast<std::size_t>(j - 1)] += sq;
+                overall += sq;
+            }
+        for (auto& v : rowMean) v /= n;
+        for (auto& v : colMean) v /= n;
+        overall /= static_cast<double>(n) * n;
+        for (int k = 1; k <= n; ++k)
+            for (int i = k; i <= n; ++i) {
+                const double sq = static_cast<double>(distances(i, k)) * distances(i, k);
+                b[static_cast<std::size_t>(i - 1) + static_cast<std::size_t>(k - 1) * ld] = static_cast<float>(
+                    -0.5 * (sq - rowMean[static_cast<std::size_t>(i - 1)] - colMean[static_cast<std::size_t>(k - 1)] + overall));
+            }
+    } else {
+        for (int k = 1; k <= n; ++k)
+            for (int i = k; i <= n; ++i) b[static_cast<std::size_t>(i - 1) + static_cast<std::size_t>(k - 1) * ld] = distances(i, k);
+    }
+}
+
 void MMDS(EngineState& e, RealMatrix& distances, RealMatrix& coords, RealMatrix& vectors, RealMatrix& plotted,
           const RealMatrix& observed, IntVector& numbers, int n, int centring, int& estimate, int unit, int reduced,
           bool coordinatesOnly, int& status) {
@@ -163,35 +192,17 @@ void MMDS(EngineState& e, RealMatrix& distances, RealMatrix& coords, RealMatrix&
     LogAmorphousNote(e, reduced);
     if (!coordinatesOnly) SET_NUMBER(e, numbers, n, reduced);
 
-    // Classical scaling: b = -1/2 (d^2 - row mean - column mean + overall mean), the means
-    // summed in double precision. The eigen solution reads the lower triangle.
-    SymmetricEigen solver;
-    float* b = solver.Matrix(n);
+    // A solution made ahead from equal distances is taken as it is.
+    const PreparedEigen::Solution found =
+        centring == 1 ? e.Prepared.Take(PreparedEigen::Kind::ScalarProducts, distances, n) : PreparedEigen::Solution{};
+    SymmetricEigen own;
+    SymmetricEigen& solver = found.solver ? *found.solver : own;
     const std::size_t ld = static_cast<std::size_t>(n);
-    if (centring == 1) {
-        std::vector<double> rowMean(ld, 0.0), colMean(ld, 0.0);
-        double overall = 0.0;
-        for (int j = 1; j <= n; ++j)
-            for (int i = 1; i <= n; ++i) {
-                const double sq = static_cast<double>(distances(i, j)) * distances(i, j);
-                rowMean[static_cast<std::size_t>(i - 1)] += sq;
-                colMean[static_cast<std::size_t>(j - 1)] += sq;
-                overall += sq;
-            }
-        for (auto& v : rowMean) v /= n;
-        for (auto& v : colMean) v /= n;
-        overall /= static_cast<double>(n) * n;
-        for (int k = 1; k <= n; ++k)
-            for (int i = k; i <= n; ++i) {
-                const double sq = static_cast<double>(distances(i, k)) * distances(i, k);
-                b[static_cast<std::size_t>(i - 1) + static_cast<std::size_t>(k - 1) * ld] = static_cast<float>(
-                    -0.5 * (sq - rowMean[static_cast<std::size_t>(i - 1)] - colMean[static_cast<std::size_t>(k - 1)] + overall));
-            }
-    } else {
-        for (int k = 1; k <= n; ++k)
-            for (int i = k; i <= n; ++i) b[static_cast<std::size_t>(i - 1) + static_cast<std::size_t>(k - 1) * ld] = distances(i, k);
+    int eigenStatus = found.status;
+    if (!found.solver) {
+        ScalarProducts(distances, n, centring, solver.Matrix(n));
+        eigenStatus = solver.Solve(true);
     }
-    const int eigenStatus = solver.Solve(true);
     const std::vector<int> order = solver.DescendingOrder(numbers.size() >= n ? numbers.data() : nullptr);
     RealVector values(n);
     for (int k = 1; k <= n; ++k) values(k) = solver.Values()[static_cast<std::size_t>(order[static_cast<std::size_t>(k - 1)])];
@@ -376,6 +387,9 @@ void WRITE_DAVUVODUDIZUZ_FILE(const RealMatrix& data, int rows, int variables, i
         for (int v = 1; v <= variables; ++v) line.F(data(i, v), 9, 4);
         out << line.str() << "\n";
     }
+    out.close();
+    // A file that could not be written whole is a failure like any other.
+    if (!out) status = 1;
 }
 
 }  // namespace trovclus

@@ -11,6 +11,10 @@ namespace trovclus {
 
 // Classical scaling of the n patterns whose distances are in the leading block of distances
 // (centring 1; any other value analyses the matrix as it is, without comparison or file).
+// The matrix metric scaling solves, into the lower triangle of b (n x n, leading dimension
+// n): with centring 1 the centred scalar products -1/2 (d^2 - row mean - column mean +
+// overall mean) of the distances, otherwise the distances themselves.
+void ScalarProducts(const RealMatrix& distances, int n, int centring, float* b);
 // coords receives six dimensions, vectors the sorted eigenvectors (the first six columns),
 // plotted the distances of the display; the fit goes to FitStatistics and the display to unit.
 // Status 1 when the eigen solution failed, else that of the rank correlation.

@@ -10,6 +10,7 @@
 #include "cluster/engine/files.h"
 #include "cluster/engine/gen_dist.h"
 #include "cluster/engine/mmds.h"
+#include "cluster/engine/text_fields.h"
 #include "platform/fixed_field.h"
 
 namespace fs = std::filesystem;
@@ -22,17 +23,6 @@ constexpr float kMissingMark = -99.9f;
 constexpr std::size_t kFolderField = 6;
 constexpr std::size_t kDescriptionField = 30;
 constexpr std::size_t kWeightField = 10;
-
-std::string TrimRight(const std::string& s) {
-    auto end = s.find_last_not_of(' ');
-    return end == std::string::npos ? std::string() : s.substr(0, end + 1);
-}
-
-std::string Field(const std::string& line, std::size_t width) {
-    std::string f = line.substr(0, std::min(line.size(), width));
-    f.resize(width, ' ');
-    return f;
-}
 
 // One value of a matrix file: 6 columns with 3 decimals and a blank.
 void AppendValue(std::string& line, float v) {
@@ -47,11 +37,6 @@ void WriteWholeFile(EngineState& e, int unit, const char* name, const std::vecto
     for (const auto& l : lines) e.Units.Write(unit, l);
     e.Units.EndFile(unit);
     e.Units.Close(unit, true);
-}
-
-bool Exists(const fs::path& p) {
-    std::error_code ec;
-    return fs::exists(p, ec);
 }
 
 std::string Name(const EngineState& e, int k) { return TrimRight(e.Multi.DataSets[static_cast<std::size_t>(k - 1)].FolderName); }
@@ -168,7 +153,7 @@ void ReadNonCrystallineFlags(EngineState& e, int n) {
 
 // Data-set folder k cannot be used: the preparation stops.
 void PreparationFailure(EngineState& e, int k, const std::string& errorLine, const std::string& box, int& status) {
-    e.ErrorLog(errorLine + Field(e.Multi.DataSets[static_cast<std::size_t>(k - 1)].FolderName, kFolderField));
+    e.ErrorLog(errorLine + Padded(e.Multi.DataSets[static_cast<std::size_t>(k - 1)].FolderName, kFolderField));
     e.Message(box, "ZenTROV2 Error");
     ReleaseStore(e);
     e.Units.EndFile(kDataSetsUnit);
@@ -305,11 +290,11 @@ void READ_DATA_TYPES(EngineState& e) {
                 weight = static_cast<float>(*value);
             }
             // A blank entry is passed over; it does not take a data set's place.
-            const std::string name = Field(nameLine, kFolderField);
+            const std::string name = Padded(nameLine, kFolderField);
             if (TrimRight(name).empty()) continue;
             DataSetEntry& d = e.Multi.DataSets[static_cast<std::size_t>(e.DataSetCount)];
             d.FolderName = name;
-            d.Description = Field(descriptionLine, kDescriptionField);
+            d.Description = Padded(descriptionLine, kDescriptionField);
             d.Weight = weight;
             e.DataSetCount += 1;
         }
@@ -363,7 +348,7 @@ void PREPARE_FOR_MTROV(EngineState& e, int& n, int& status) {
     // First pass: every data set's matrix and its display coordinates.
     for (int k = 1; k <= e.DataSetCount; ++k) {
         DataSetEntry& d = e.Multi.DataSets[static_cast<std::size_t>(k - 1)];
-        if (TrimRight(d.Description).empty()) d.Description = Field(d.FolderName, kFolderField) + " data";
+        if (TrimRight(d.Description).empty()) d.Description = Padded(d.FolderName, kFolderField) + " data";
         e.EntryCount += 1;
         NameResultFolder(e, k, Name(e, k), Description(e, k), {k});
 

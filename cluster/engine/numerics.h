@@ -6,9 +6,16 @@
 // column-major with element (i, j) at p[(i - 1) + (j - 1) * ld]. Every routine that can fail
 // clears its status on entry, sets 1 on failure and writes no message.
 
+#include <cmath>
 #include <cstdint>
 
 namespace trovclus {
+
+// |a| with the sign of b (b = 0 counts as positive).
+template <class T>
+inline T Sign(T a, T b) {
+    return b >= T(0) ? std::fabs(a) : -std::fabs(a);
+}
 
 // --- rank correlation and significance ---
 
@@ -54,11 +61,17 @@ void JACOBI(float* a, int n, int np, float* d, float* v, int& nrot, int& status)
 
 // a (m x n, leading dimension mp) = U diag(w) V^T by Householder bidiagonalisation and
 // implicit-shift QR; a becomes U, v (leading dimension np) receives V itself. The singular
-// values are not sorted. Status 1 when a singular value has not converged after 30 sweeps.
+// values are not sorted. A value that has not converged after 75 single-precision sweeps is
+// found again in double precision; status 1 only when that fails too.
 void SVDCMP(float* a, int m, int n, int mp, int np, float* w, float* v, int& status);
+// Sweeps a singular value may take in single precision; the first 30 are those of the
+// published routine.
+inline constexpr int kSingularValueSweeps = 75;
 // The singular values alone, the same values in the same order as SVDCMP gives them, at a
-// fraction of its cost; a is destroyed.
-void SINGULAR_VALUES(float* a, int m, int n, int mp, float* w, int& status);
+// fraction of its cost; a is destroyed. singleSweeps other than the default serve tests of
+// the double-precision fallback.
+void SINGULAR_VALUES(float* a, int m, int n, int mp, float* w, int& status,
+                     int singleSweeps = kSingularValueSweeps);
 // sqrt(a^2 + b^2) without destructive overflow or underflow.
 float PYTHAG(float a, float b);
 

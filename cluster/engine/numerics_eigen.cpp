@@ -10,12 +10,6 @@
 
 namespace trovclus {
 
-namespace {
-
-inline float Sign(float a, float b) { return b >= 0.0f ? std::fabs(a) : -std::fabs(a); }
-
-}  // namespace
-
 void TRED2(float* a, int n, int np, float* d, float* e) {
     auto A = [a, np](int i, int j) -> float& {
         return a[static_cast<std::size_t>(i - 1) + static_cast<std::size_t>(j - 1) * np];

@@ -3,6 +3,12 @@
 // implicit-shift QR sweeps drive the superdiagonal to zero. Cost O(m n^2); the loops run down
 // columns of the column-major storage wherever the order of the sums allows it. Without the
 // vectors only the bidiagonalisation is of that order, a small part of the whole.
+//
+// Convergence: each singular value gets up to 75 sweeps in single precision, the first 30 of
+// them those of the published routine, so values it found stay as they were. On matrices whose
+// small singular values lie near the single-precision noise floor (counting-noise mixtures of a
+// few phases, from a few hundred patterns on) a value can stall there for good; the sweeps then
+// start again from the same bidiagonal form in double precision, where they converge.
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -13,31 +19,153 @@ namespace trovclus {
 
 namespace {
 
-inline float Sign(float a, float b) { return b >= 0.0f ? std::fabs(a) : -std::fabs(a); }
+constexpr int kSweeps = kSingularValueSweeps;
 
 // A negligible quantity does not change the norm of the bidiagonal form.
-inline bool Negligible(float x, float anorm) { return std::fabs(x) + anorm == anorm; }
+template <class T>
+inline bool Negligible(T x, T anorm) {
+    return std::fabs(x) + anorm == anorm;
+}
+
+template <class T>
+T Hypotenuse(T a, T b) {
+    const T p = std::fabs(a), q = std::fabs(b);
+    if (p > q) {
+        const T r = q / p;
+        return p * std::sqrt(T(1) + r * r);
+    }
+    if (q == T(0)) return T(0);
+    const T r = p / q;
+    return q * std::sqrt(T(1) + r * r);
+}
+
+// Implicit-shift QR sweeps on the bidiagonal form (w the diagonal, rv1 the superdiagonal, both
+// from 1), one singular value at a time from the last; the rotations also turn the columns of
+// U (in a) and V when vectors are wanted. False when a value has not converged within sweeps.
+template <class T>
+bool Diagonalise(T* w, T* rv1, T anorm, int m, int n, float* a, int mp, float* v, int np, bool vectors, int sweeps) {
+    auto A = [a, mp](int i, int j) -> float& {
+        return a[static_cast<std::size_t>(i - 1) + static_cast<std::size_t>(j - 1) * mp];
+    };
+    auto V = [v, np](int i, int j) -> float& {
+        return v[static_cast<std::size_t>(i - 1) + static_cast<std::size_t>(j - 1) * np];
+    };
+    auto W = [w](int i) -> T& { return w[i - 1]; };
+    auto RV1 = [rv1](int i) -> T& { return rv1[i - 1]; };
+    T g = 0;
+    for (int k = n; k >= 1; --k) {
+        for (int sweep = 0;; ++sweep) {
+            bool cancel = true;
+            int nm = 0, l = k;
+            for (l = k; l >= 1; --l) {
+                nm = l - 1;
+                if (l == 1 || Negligible(RV1(l), anorm)) {  // RV1(1) is always zero
+                    cancel = false;
+                    break;
+                }
+                if (Negligible(W(nm), anorm)) break;
+            }
+            if (cancel) {
+                // W(nm) is negligible: rotate RV1(l) away against the rows below.
+                T c = 0, s = 1;
+                for (int i = l; i <= k; ++i) {
+                    const T f = s * RV1(i);
+                    RV1(i) = c * RV1(i);
+                    if (Negligible(f, anorm)) break;
+                    g = W(i);
+                    T h = Hypotenuse(f, g);
+                    W(i) = h;
+                    h = T(1) / h;
+                    c = g * h;
+                    s = -f * h;
+                    if (vectors) {
+                        for (int j = 1; j <= m; ++j) {
+                            const T y = A(j, nm), z = A(j, i);
+                            A(j, nm) = static_cast<float>(y * c + z * s);
+                            A(j, i) = static_cast<float>(z * c - y * s);
+                        }
+                    }
+                }
+            }
+            T z = W(k);
+            if (l == k) {
+                // Converged; singular values are made non-negative.
+                if (z < T(0)) {
+                    W(k) = -z;
+                    if (vectors)
+                        for (int j = 1; j <= n; ++j) V(j, k) = -V(j, k);
+                }
+                break;
+            }
+            if (sweep == sweeps) return false;
+            // Shift from the trailing 2 x 2 minor.
+            T x = W(l);
+            nm = k - 1;
+            T y = W(nm);
+            g = RV1(nm);
+            T h = RV1(k);
+            T f = ((y - z) * (y + z) + (g - h) * (g + h)) / (T(2) * h * y);
+            g = Hypotenuse(f, T(1));
+            f = ((x - z) * (x + z) + h * ((y / (f + Sign(g, f))) - h)) / x;
+            // One QR sweep of Givens rotations from l to k.
+            T c = 1, s = 1;
+            for (int j = l; j <= nm; ++j) {
+                const int i = j + 1;
+                g = RV1(i);
+                y = W(i);
+                h = s * g;
+                g = c * g;
+                z = Hypotenuse(f, h);
+                RV1(j) = z;
+                c = f / z;
+                s = h / z;
+                f = x * c + g * s;
+                g = g * c - x * s;
+                h = y * s;
+                y *= c;
+                if (vectors) {
+                    for (int jj = 1; jj <= n; ++jj) {
+                        const T vx = V(jj, j), vz = V(jj, i);
+                        V(jj, j) = static_cast<float>(vx * c + vz * s);
+                        V(jj, i) = static_cast<float>(vz * c - vx * s);
+                    }
+                }
+                z = Hypotenuse(f, h);
+                W(j) = z;
+                if (z != T(0)) {
+                    z = T(1) / z;
+                    c = f * z;
+                    s = h * z;
+                }
+                f = c * g + s * y;
+                x = c * y - s * g;
+                if (vectors) {
+                    for (int jj = 1; jj <= m; ++jj) {
+                        const T ay = A(jj, j), az = A(jj, i);
+                        A(jj, j) = static_cast<float>(ay * c + az * s);
+                        A(jj, i) = static_cast<float>(az * c - ay * s);
+                    }
+                }
+            }
+            RV1(l) = 0;
+            RV1(k) = f;
+            W(k) = x;
+        }
+    }
+    return true;
+}
 
 }  // namespace
 
-float PYTHAG(float a, float b) {
-    const float p = std::fabs(a), q = std::fabs(b);
-    if (p > q) {
-        const float r = q / p;
-        return p * std::sqrt(1.0f + r * r);
-    }
-    if (q == 0.0f) return 0.0f;
-    const float r = p / q;
-    return q * std::sqrt(1.0f + r * r);
-}
+float PYTHAG(float a, float b) { return Hypotenuse(a, b); }
 
 namespace {
 
 // The decomposition; without vectors neither U nor V is formed, and the singular values
 // come out exactly as with them, in the same order (the rotations that build U and V never
 // feed back into w).
-void Decompose(float* a, int m, int n, int mp, int np, float* w, float* v, bool vectors, int& status) {
-    constexpr int kSweeps = 30;
+void Decompose(float* a, int m, int n, int mp, int np, float* w, float* v, bool vectors, int singleSweeps,
+               int& status) {
     status = 0;
     if (n < 1 || m < 1) return;
     auto A = [a, mp](int i, int j) -> float& {
@@ -155,119 +283,36 @@ void Decompose(float* a, int m, int n, int mp, int np, float* w, float* v, bool 
             A(i, i) += 1.0f;
         }
     }
-    // 4. Diagonalisation of the bidiagonal form, one singular value at a time from the last.
-    for (int k = n; k >= 1; --k) {
-        for (int sweep = 0;; ++sweep) {
-            bool cancel = true;
-            int nm = 0;
-            for (l = k; l >= 1; --l) {
-                nm = l - 1;
-                if (l == 1 || Negligible(RV1(l), anorm)) {  // RV1(1) is always zero
-                    cancel = false;
-                    break;
-                }
-                if (Negligible(W(nm), anorm)) break;
-            }
-            if (cancel) {
-                // W(nm) is negligible: rotate RV1(l) away against the rows below.
-                float c = 0.0f, s = 1.0f;
-                for (int i = l; i <= k; ++i) {
-                    const float f = s * RV1(i);
-                    RV1(i) = c * RV1(i);
-                    if (Negligible(f, anorm)) break;
-                    g = W(i);
-                    float h = PYTHAG(f, g);
-                    W(i) = h;
-                    h = 1.0f / h;
-                    c = g * h;
-                    s = -f * h;
-                    if (vectors) {
-                        for (int j = 1; j <= m; ++j) {
-                            const float y = A(j, nm), z = A(j, i);
-                            A(j, nm) = y * c + z * s;
-                            A(j, i) = z * c - y * s;
-                        }
-                    }
-                }
-            }
-            float z = W(k);
-            if (l == k) {
-                // Converged; singular values are made non-negative.
-                if (z < 0.0f) {
-                    W(k) = -z;
-                    if (vectors)
-                        for (int j = 1; j <= n; ++j) V(j, k) = -V(j, k);
-                }
-                break;
-            }
-            if (sweep == kSweeps) {
-                status = 1;
-                return;
-            }
-            // Shift from the trailing 2 x 2 minor.
-            float x = W(l);
-            nm = k - 1;
-            float y = W(nm);
-            g = RV1(nm);
-            float h = RV1(k);
-            float f = ((y - z) * (y + z) + (g - h) * (g + h)) / (2.0f * h * y);
-            g = PYTHAG(f, 1.0f);
-            f = ((x - z) * (x + z) + h * ((y / (f + Sign(g, f))) - h)) / x;
-            // One QR sweep of Givens rotations from l to k.
-            float c = 1.0f, s = 1.0f;
-            for (int j = l; j <= nm; ++j) {
-                const int i = j + 1;
-                g = RV1(i);
-                y = W(i);
-                h = s * g;
-                g = c * g;
-                z = PYTHAG(f, h);
-                RV1(j) = z;
-                c = f / z;
-                s = h / z;
-                f = x * c + g * s;
-                g = g * c - x * s;
-                h = y * s;
-                y *= c;
-                if (vectors) {
-                    for (int jj = 1; jj <= n; ++jj) {
-                        const float vx = V(jj, j), vz = V(jj, i);
-                        V(jj, j) = vx * c + vz * s;
-                        V(jj, i) = vz * c - vx * s;
-                    }
-                }
-                z = PYTHAG(f, h);
-                W(j) = z;
-                if (z != 0.0f) {
-                    z = 1.0f / z;
-                    c = f * z;
-                    s = h * z;
-                }
-                f = c * g + s * y;
-                x = c * y - s * g;
-                if (vectors) {
-                    for (int jj = 1; jj <= m; ++jj) {
-                        const float ay = A(jj, j), az = A(jj, i);
-                        A(jj, j) = ay * c + az * s;
-                        A(jj, i) = az * c - ay * s;
-                    }
-                }
-            }
-            RV1(l) = 0.0f;
-            RV1(k) = f;
-            W(k) = x;
-        }
+    // 4. Diagonalisation of the bidiagonal form, in single precision first; a value that
+    //    stalls there sends the whole form, as it was, to double precision.
+    const std::size_t un = static_cast<std::size_t>(n);
+    const std::vector<float> w0(w, w + un), rv0(rv1v);
+    std::vector<float> a0, v0;
+    if (vectors) {
+        a0.assign(a, a + static_cast<std::size_t>(mp) * un);
+        v0.assign(v, v + static_cast<std::size_t>(np) * un);
     }
+    if (Diagonalise(w, rv1v.data(), anorm, m, n, a, mp, v, np, vectors, singleSweeps)) return;
+    if (vectors) {
+        std::copy(a0.begin(), a0.end(), a);
+        std::copy(v0.begin(), v0.end(), v);
+    }
+    std::vector<double> wd(w0.begin(), w0.end()), rvd(rv0.begin(), rv0.end());
+    if (!Diagonalise(wd.data(), rvd.data(), static_cast<double>(anorm), m, n, a, mp, v, np, vectors, kSweeps)) {
+        status = 1;
+        return;
+    }
+    for (std::size_t i = 0; i < un; ++i) w[i] = static_cast<float>(wd[i]);
 }
 
 }  // namespace
 
 void SVDCMP(float* a, int m, int n, int mp, int np, float* w, float* v, int& status) {
-    Decompose(a, m, n, mp, np, w, v, true, status);
+    Decompose(a, m, n, mp, np, w, v, true, kSweeps, status);
 }
 
-void SINGULAR_VALUES(float* a, int m, int n, int mp, float* w, int& status) {
-    Decompose(a, m, n, mp, 0, w, nullptr, false, status);
+void SINGULAR_VALUES(float* a, int m, int n, int mp, float* w, int& status, int singleSweeps) {
+    Decompose(a, m, n, mp, 0, w, nullptr, false, singleSweeps, status);
 }
 
 }  // namespace trovclus

@@ -116,6 +116,14 @@ void STANDARDIZE(const RealMatrix& a, RealMatrix& b, int n, int& status) {
     }
 }
 
+bool TransformedProducts(const RealMatrix& matrix, RealMatrix& scratch, int n, float* a) {
+    int standardized = 0;
+    STANDARDIZE(matrix, scratch, n, standardized);
+    if (standardized != 0) return false;
+    CrossProducts(scratch, n, a, static_cast<std::size_t>(n), false);
+    return true;
+}
+
 void MXMXT(const RealMatrix& x, RealMatrix& y, int n) {
     if (n <= 0) return;
     CrossProducts(x, n, y.data(), static_cast<std::size_t>(y.ld()), true);
@@ -142,25 +150,30 @@ void PCA(EngineState& e, RealMatrix& matrix, RealMatrix& scratch, RealMatrix& ve
     }
 
     // The transformed analysis works on the cross-product of the column-standardised matrix;
-    // the eigen solution reads the lower triangle of what it is given.
-    SymmetricEigen solver;
-    float* a = solver.Matrix(n);
-    const std::size_t ld = static_cast<std::size_t>(n);
-    if (part == 2) {
-        int standardized = 0;
-        STANDARDIZE(matrix, scratch, n, standardized);
-        if (standardized != 0) {
-            FailForNoSpread(e, vectors, values, n);
-            status = 1;
-            return;
-        }
-        CrossProducts(scratch, n, a, ld, false);
+    // the eigen solution reads the lower triangle of what it is given. A solution made ahead
+    // from an equal matrix is taken as it is.
+    const PreparedEigen::Solution found =
+        e.Prepared.Take(part == 2 ? PreparedEigen::Kind::Transformed : PreparedEigen::Kind::Plain, matrix, n);
+    SymmetricEigen own;
+    SymmetricEigen& solver = found.solver ? *found.solver : own;
+    if (found.solver) {
+        status = found.status;
     } else {
-        for (int k = 1; k <= n; ++k)
-            for (int i = k; i <= n; ++i) a[static_cast<std::size_t>(i - 1) + static_cast<std::size_t>(k - 1) * ld] = matrix(i, k);
+        float* a = solver.Matrix(n);
+        if (part == 2) {
+            if (!TransformedProducts(matrix, scratch, n, a)) {
+                FailForNoSpread(e, vectors, values, n);
+                status = 1;
+                return;
+            }
+        } else {
+            const std::size_t ld = static_cast<std::size_t>(n);
+            for (int k = 1; k <= n; ++k)
+                for (int i = k; i <= n; ++i) a[static_cast<std::size_t>(i - 1) + static_cast<std::size_t>(k - 1) * ld] = matrix(i, k);
+        }
+        // The untransformed analysis uses the eigenvalues alone.
+        status = solver.Solve(part == 2);
     }
-    // The untransformed analysis uses the eigenvalues alone.
-    status = solver.Solve(part == 2);
     const std::vector<int> order = solver.DescendingOrder(numbers.size() >= n ? numbers.data() : nullptr);
     for (int k = 1; k <= n; ++k) values(k) = solver.Values()[static_cast<std::size_t>(order[static_cast<std::size_t>(k - 1)])];
 

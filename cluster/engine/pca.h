@@ -17,6 +17,10 @@ void PCA(EngineState& e, RealMatrix& matrix, RealMatrix& scratch, RealMatrix& ve
 void STANDARDIZE(const RealMatrix& a, RealMatrix& b, int n, int& status);
 // y = x x^T over the leading n x n block.
 void MXMXT(const RealMatrix& x, RealMatrix& y, int n);
+// The matrix the transformed analysis solves, into the lower triangle of a (n x n, leading
+// dimension n): the cross-products of the column-standardised matrix (scratch receives the
+// standardised one); false when a column has no spread.
+bool TransformedProducts(const RealMatrix& matrix, RealMatrix& scratch, int n, float* a);
 // Writes "scree.dat": components 1 .. min(estimate + 10, n).
 void SCREE_PLOT(EngineState& e, const RealVector& values, int n, int estimate);
 // matrix(i, j) := 1 - |copy(i, j)| for the n x n block.

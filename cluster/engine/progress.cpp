@@ -4,6 +4,7 @@
 #include <string>
 
 #include "cluster/engine/engine_dialogs.h"
+#include "cluster/engine/text_fields.h"
 
 namespace trovclus {
 
@@ -12,10 +13,6 @@ namespace {
 constexpr int kSmallRun = 50;  // a single-dataset run of this many patterns shows no bar
 constexpr int kLastPosition = 99;
 
-std::string Trimmed(std::string_view title) {
-    auto end = title.find_last_not_of(' ');
-    return end == std::string_view::npos ? std::string() : std::string(title.substr(0, end + 1));
-}
 
 bool NoBar(const EngineState& e, int n) {
     return !e.MultiDataSetRun && (n <= kSmallRun || e.QualityControl);
@@ -42,7 +39,7 @@ void CREATE_PROGRESS_BAR(EngineState& e, int n, std::string_view title) {
         e.ProgressShown = false;
         return;
     }
-    Create(e, Trimmed(title) + " Starting");
+    Create(e, TrimRight(title) + " Starting");
 }
 
 void CREATE_PROGRESS_BAR_RERUN(EngineState& e, int n) {
@@ -70,7 +67,7 @@ void UPDATE_PROGRESS_BAR(EngineState& e, std::string_view title) {
         e.ProgressStep = 10;
     } else if (stage >= 1 && stage <= 11) {
         const Row& row = rows[stage - 1];
-        if (row.text) SendStatus(Trimmed(title) + row.text);
+        if (row.text) SendStatus(TrimRight(title) + row.text);
         e.ProgressStep = row.step;
     } else if (stage == 12) {
         SendStatus("INDSCAL");  // the whole text; the step stays
@@ -84,7 +81,7 @@ void UPDATE_PROGRESS_BAR_RERUN(EngineState& e, std::string_view title) {
     static const int steps[] = {10, 40, 40};
     const int stage = e.ProgressStage;
     if (stage >= 1 && stage <= 3) {
-        SendStatus(Trimmed(title) + ": " + texts[stage - 1]);
+        SendStatus(TrimRight(title) + ": " + texts[stage - 1]);
         e.ProgressStep = steps[stage - 1];
     }
     Advance(e);

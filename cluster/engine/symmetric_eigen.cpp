@@ -17,8 +17,6 @@ namespace {
 // rotation and reflection passes over it.
 constexpr int kChunk = 16;
 
-float Sign(float a, float b) { return b >= 0.0f ? std::fabs(a) : -std::fabs(a); }
-
 }  // namespace
 
 float* SymmetricEigen::Matrix(int n) {

@@ -1,10 +1,22 @@
 #include "cluster/engine/text_fields.h"
 
+#include <algorithm>
 #include <string>
 
 #include "platform/fixed_field.h"
 
 namespace trovclus {
+
+std::string TrimRight(std::string_view text) {
+    const auto end = text.find_last_not_of(' ');
+    return end == std::string_view::npos ? std::string() : std::string(text.substr(0, end + 1));
+}
+
+std::string Padded(std::string_view text, std::size_t width) {
+    std::string field(text.substr(0, std::min(text.size(), width)));
+    field.resize(width, ' ');
+    return field;
+}
 
 int FIELD_SIZE(int n) {
     if (n <= 0) return 0;

@@ -3,11 +3,17 @@
 // distance conversion and the blend of extra information), reading "extra_info.dat",
 // positioning a unit at a line, and the widths and underlines of log headings.
 
+#include <string>
 #include <string_view>
 
 #include "cluster/engine/engine_state.h"
 
 namespace trovclus {
+
+// The text without its trailing blanks.
+std::string TrimRight(std::string_view text);
+// The text cut or filled with blanks to width characters, as a fixed-length text field holds it.
+std::string Padded(std::string_view text, std::size_t width);
 
 // Width of a field that shows n after one blank: 0, 2, 3, 4 or 5.
 int FIELD_SIZE(int n);

@@ -73,12 +73,26 @@ bool UnitTable::Open(int unit, const fs::path& name, OpenStatus status, bool app
         u.path = Absolute(name);
         std::error_code ec;
         const bool exists = fs::exists(u.path, ec);
+        bool created = true;
         if (exists) {
-            if (!LoadFile(u.path, u.text)) return false;
+            if (!LoadFile(u.path, u.text)) {
+                if (status == OpenStatus::Old) return false;
+                // Something of that name that cannot be read (a folder, say) cannot be
+                // written either.
+                created = false;
+            }
         } else if (status == OpenStatus::Old) {
             return false;
         } else {
             std::ofstream create(u.path, std::ios::binary);
+            created = static_cast<bool>(create);
+        }
+        if (!created) {
+            Failed(u.path);
+            u.dirty = true;
+            u.pos = 0;
+            units_[unit] = std::move(u);
+            return false;
         }
     }
     u.pos = append ? u.text.size() : 0;
@@ -86,25 +100,51 @@ bool UnitTable::Open(int unit, const fs::path& name, OpenStatus status, bool app
     return true;
 }
 
-void UnitTable::Save(const Unit& u) {
-    if (u.path.empty()) return;
-    std::ofstream out(u.path, std::ios::binary | std::ios::trunc);
-    out.write(u.text.data(), static_cast<std::streamsize>(u.text.size()));
+void UnitTable::Failed(const fs::path& path) {
+    for (const auto& p : failures_)
+        if (p == path) return;
+    failures_.push_back(path);
 }
 
-void UnitTable::Close(int unit, bool keep) {
+std::vector<fs::path> UnitTable::TakeWriteFailures() {
+    std::vector<fs::path> out;
+    out.swap(failures_);
+    return out;
+}
+
+bool UnitTable::Save(Unit& u) {
+    if (u.path.empty() || !u.dirty) return true;
+    std::ofstream out(u.path, std::ios::binary | std::ios::trunc);
+    out.write(u.text.data(), static_cast<std::streamsize>(u.text.size()));
+    out.close();
+    if (!out) {
+        Failed(u.path);
+        return false;
+    }
+    u.dirty = false;
+    return true;
+}
+
+bool UnitTable::Flush(int unit) {
+    Unit* u = Find(unit);
+    return !u || Save(*u);
+}
+
+bool UnitTable::Close(int unit, bool keep) {
     auto it = units_.find(unit);
-    if (it == units_.end()) return;
+    if (it == units_.end()) return true;
     Unit& u = it->second;
+    bool saved = true;
     if (!u.path.empty()) {
         if (!keep) {
             std::error_code ec;
             fs::remove(u.path, ec);
-        } else if (u.dirty) {
-            Save(u);
+        } else {
+            saved = Save(u);
         }
     }
     units_.erase(it);
+    return saved;
 }
 
 void UnitTable::CloseAll(bool keep) {

@@ -2,13 +2,15 @@
 // The engine's files on fixed handles ("units"): each unit is one sequential text file with
 // a position. Reading takes whole lines or free-format values; a write replaces everything
 // from the position on with one line, so a file that is rewound and written anew ends after
-// what was written. Contents are held in memory and written back when the unit is closed.
+// what was written. Contents are held in memory and written back when the unit is closed or
+// flushed; a file that cannot be created or written back is recorded, never passed over.
 
 #include <cstdint>
 #include <filesystem>
 #include <map>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace trovclus {
 
@@ -53,12 +55,19 @@ public:
     ~UnitTable();
 
     // Opens (or re-binds) a unit; positioned at the start, or at the end with append.
-    // False when an "old" file does not exist or cannot be read.
+    // False when an "old" file does not exist or cannot be read, or when a new file cannot be
+    // created: the unit is then still bound to its name (its lines are kept in memory and
+    // its saving fails again), so that no line goes to another file.
     bool Open(int unit, const std::filesystem::path& name, OpenStatus status, bool append = false);
-    // Closing a unit that is not open does nothing.
-    void Close(int unit, bool keep);
+    // Closing a unit that is not open does nothing. False when a kept file could not be
+    // written back.
+    bool Close(int unit, bool keep);
     void CloseAll(bool keep);
     bool IsOpen(int unit) const;
+    // Writes what a unit holds to its file now, leaving it open; false when that fails.
+    bool Flush(int unit);
+    // The files that could not be created or written since the last call, each named once.
+    std::vector<std::filesystem::path> TakeWriteFailures();
     // The unit a file is open on, or 0.
     int UnitOf(const std::filesystem::path& name) const;
 
@@ -92,9 +101,11 @@ private:
     Unit* Find(int unit);
     template <class T, class Parse>
     ReadResult ReadValues(int unit, T* out, int count, std::ptrdiff_t stride, Parse parse);
-    static void Save(const Unit& u);
+    bool Save(Unit& u);
+    void Failed(const std::filesystem::path& path);
 
     std::map<int, Unit> units_;
+    std::vector<std::filesystem::path> failures_;
 };
 
 }  // namespace trovclus

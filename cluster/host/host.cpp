@@ -45,6 +45,16 @@ bool Real(const std::string& line, float& out) {
     return true;
 }
 
+// False, with a line on standard error, when the file cannot be written whole.
+bool WriteResultFile(const fs::path& file, const std::string& text) {
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out << text;
+    out.close();
+    if (out) return true;
+    std::cerr << "trovclus: cannot write " << file.string() << '\n';
+    return false;
+}
+
 }  // namespace
 
 std::optional<ControlValues> ParseControlFile(const std::string& text) {
@@ -100,7 +110,7 @@ int RunHost(int argc, char** argv) {
     if (!values) {
         std::ofstream(output / "errorlog.txt", std::ios::app) << " ERROR: Cannot read the control file clustering.dat."
                                                               << '\n';
-        std::ofstream(result, std::ios::binary) << ResultFileText(0.0f, -999, 0);
+        WriteResultFile(result, ResultFileText(0.0f, -999, 0));
         fs::remove(control, ec);
         return 1;
     }
@@ -110,10 +120,10 @@ int RunHost(int argc, char** argv) {
     clusterF(&v.method, &v.verbose, &v.debug, &v.cutLevel, &v.redoDendrogram, &v.clusters, &v.fullAnalysis, &v.spare,
              &v.preferredPlot, &v.fuzzyOwnLimit, &v.fuzzyOtherLimit, &v.procrustesOff, &v.scalingOff);
     // By its full path: a multi-dataset run may leave the current folder elsewhere.
-    std::ofstream(result, std::ios::binary) << ResultFileText(v.cutLevel, v.clusters, v.preferredPlot);
+    const bool written = WriteResultFile(result, ResultFileText(v.cutLevel, v.clusters, v.preferredPlot));
     // Its disappearance is the main program's signal that the run has finished.
     fs::remove(control, ec);
-    return 0;
+    return written ? 0 : 1;
 }
 
 }  // namespace trovclus::host

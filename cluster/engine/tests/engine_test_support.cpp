@@ -7,7 +7,7 @@
 
 #include <unistd.h>
 
-#include "platform/fixed_field.h"
+#include "cluster/engine/tests/realistic_matrix.h"
 
 namespace fs = std::filesystem;
 
@@ -62,12 +62,7 @@ std::vector<std::string> EngineFolder::Lines(const std::string& text) {
 }
 
 void EngineFolder::WriteMatrix(const std::string& name, const std::vector<std::vector<double>>& rows) {
-    std::string text;
-    for (const auto& row : rows) {
-        for (double v : row) text += trov::FixedF(v, 6, 3) + " ";
-        text += "\n";
-    }
-    WriteFile(name, text);
+    WriteFile(name, CorrelationText(rows));
 }
 
 bool RunScript(const std::string& interpreter, const std::string& options, const std::string& extension,

@@ -60,6 +60,18 @@ TEST_F(DataMatrix, WithoutLabelsEveryItemIsData) {
     EXPECT_NE(ReadFile("TROVlog.txt").find("of    3 rows and    2 columns.\nLabels are not present"), std::string::npos);
 }
 
+TEST_F(DataMatrix, ALabelsFlagAboveOneTakesItselfOffTheColumnCount) {
+    // Flag 2: four items a line make two columns, read from the first item; no labels.
+    ASSERT_EQ(Generate("2\n2.0\n0\n0 0 9 1\n3 4 7 2\n6 8 5 3\n"), 0);
+    EXPECT_EQ(Matrix()[0], " 1.000  0.500  0.000 ");
+    EXPECT_FALSE(Exists("labels.dat"));
+    EXPECT_NE(ReadFile("TROVlog.txt").find("of    3 rows and    2 columns.\nLabels are not present"), std::string::npos);
+    // Flag 3 on the same lines leaves one column.
+    ASSERT_EQ(Generate("3\n2.0\n0\n0 0 9 1\n3 4 7 2\n6 8 5 3\n"), 0);
+    EXPECT_EQ(Matrix()[0], " 1.000  0.500  0.000 ");
+    EXPECT_NE(ReadFile("TROVlog.txt").find("of    3 rows and    1 columns."), std::string::npos);
+}
+
 TEST_F(DataMatrix, LambdaBelowOneIsTwoAndAFlatColumnCountsForNothing) {
     // Column 2 never changes: only column 1 (range 4, weight 0.5) adds to the distance.
     ASSERT_EQ(Generate("0\n0.5\n0\n0 5 \n1 5\n4 5\n"), 0);

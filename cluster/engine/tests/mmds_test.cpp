@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -302,6 +303,10 @@ TEST_F(MetricScaling, DataFileForTheOutsideViewer) {
     WRITE_DAVUVODUDIZUZ_FILE(wide, 1, 21, status);
     EXPECT_EQ(status, 1);
     EXPECT_FALSE(Exists("DavuvodUdizuz.dat"));
+    // A name taken by a folder cannot be written: a failure.
+    std::filesystem::create_directory("DavuvodUdizuz.dat");
+    WRITE_DAVUVODUDIZUZ_FILE(data, 2, 2, status);
+    EXPECT_EQ(status, 1);
 }
 
 }  // namespace
