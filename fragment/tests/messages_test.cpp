@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
+#include <cctype>
 
 #include "fragment/frame.h"
 #include "fragment/messages.h"
@@ -138,11 +138,18 @@ TEST(OpenLog, AppendsAnEmptyLineAndATimeStamp) {
     const std::vector<std::string> lines = FileLines(file);
     ASSERT_EQ(lines.size(), 7u);
     EXPECT_EQ(lines[0], "earlier run") << "an existing log is never truncated";
-    const std::regex stamp(R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3})");
+    // "yyyy-mm-dd hh:mm:ss.sss"
+    const auto isStamp = [](const std::string& text) {
+        const std::string shape = "dddd-dd-dd dd:dd:dd.ddd";
+        if (text.size() != shape.size()) return false;
+        for (std::size_t i = 0; i < shape.size(); ++i)
+            if (shape[i] == 'd' ? !std::isdigit(static_cast<unsigned char>(text[i])) : text[i] != shape[i]) return false;
+        return true;
+    };
     for (int at : {1, 4}) {
         EXPECT_EQ(lines[static_cast<std::size_t>(at)], "");
         EXPECT_EQ(lines[static_cast<std::size_t>(at + 1)].size(), 23u);
-        EXPECT_TRUE(std::regex_match(lines[static_cast<std::size_t>(at + 1)], stamp)) << lines[static_cast<std::size_t>(at + 1)];
+        EXPECT_TRUE(isStamp(lines[static_cast<std::size_t>(at + 1)])) << lines[static_cast<std::size_t>(at + 1)];
     }
     EXPECT_EQ(lines[6], " Done");
 
