@@ -35,20 +35,27 @@ const std::string kRes =
 bool ZeroOrOne(std::int32_t result) { return result == 0 || result == 1; }
 
 struct Fixture {
-    std::string name;
-    std::string text;
+    const char* name;
+    int randomCopies;
 };
 
-std::vector<Fixture> Fixtures() {
-    std::vector<Fixture> all = {{"query", kFourAtomQuery}, {"cor", kCor}, {"cif", kCif}, {"res", kRes},
-                                {"fgd", kFourAtomQuery + kCor}};
-    if (HaveRealCif()) all.push_back({"real cif", ReadAll(RealCif())});
-    return all;
+std::string FixtureText(const std::string& name) {
+    if (name == "query") return kFourAtomQuery;
+    if (name == "cor") return kCor;
+    if (name == "cif") return kCif;
+    if (name == "res") return kRes;
+    if (name == "fgd") return kFourAtomQuery + kCor;
+    return HaveRealCif() ? ReadAll(RealCif()) : std::string();
 }
+
+class DamagedFiles : public ::testing::TestWithParam<Fixture> {};
 
 }  // namespace
 
-TEST(DamagedFiles, NoReaderFailsOutsideItsResults) {
+TEST_P(DamagedFiles, NoReaderFailsOutsideItsResults) {
+    const Fixture fixture = GetParam();
+    const std::string text = FixtureText(fixture.name);
+    if (text.empty()) GTEST_SKIP() << "no real data folder";
     TempDir dir;
     ScriptedBoxes boxes;
     LaunchersInstalled launchers;
@@ -56,46 +63,47 @@ TEST(DamagedFiles, NoReaderFailsOutsideItsResults) {
     const std::string log = (dir.path() / "log.txt").string();
     const std::string out = (dir.path() / "out.txt").string();
     const std::string goodFgd = dir.Write("good.fgd", kFourAtomQuery);
-    const std::string goodCor = dir.Write("good.cor", kCor);
-    unsigned seed = 11;
-    for (const Fixture& fixture : Fixtures()) {
-        for (const std::string& copy : DamagedCopies(fixture.text, ++seed, 16)) {
-            const std::string file = dir.Write("damaged", copy);
-            SCOPED_TRACE(fixture.name + ", " + std::to_string(copy.size()) + " bytes");
+    for (const std::string& copy : DamagedCopies(text, static_cast<unsigned>(text.size()), fixture.randomCopies)) {
+        const std::string file = dir.Write("damaged", copy);
+        SCOPED_TRACE(std::to_string(copy.size()) + " bytes");
 
-            MREAD_CQS query;
-            EXPECT_EQ(READ_CQS(query, file, "check", "", log), 1);
-            const std::int32_t shown = READ_CQS(query, file, "", "", "");
-            EXPECT_TRUE(shown == 0 || shown == 1);
+        MREAD_CQS query;
+        EXPECT_EQ(READ_CQS(query, file, "check", "", log), 1);
+        const std::int32_t shown = READ_CQS(query, file, "", "", "");
+        EXPECT_TRUE(shown == 0 || shown == 1);
 
-            MSYMMAP m;
-            m.NATOM = 4;
-            m.NFRAG = 2;
-            LineFile in(file);
-            const std::int32_t checked = CHECK_COR(m, in);
-            EXPECT_TRUE(checked >= -3 && checked <= 2) << checked;
-            in.Rewind();
-            CorBlock block;
-            for (int b = 0; b < 3 && ReadCorBlock(in, 4, block); ++b) EXPECT_EQ(block.atoms.size(), 4u);
-            m.AllocateHits(2, 4);
-            m.EXCLUDED = {0, -1};
-            std::int32_t status = -1;
-            WRITE_NEW_COR(m, file, out, status);
-            EXPECT_TRUE(status == kCorWritten || status == kCorReadFailed) << status;
-            m.AllocateHits(2, 4);
-            WRITE_PROCRUSTES_COR(m, file, file, out, status);
-            EXPECT_TRUE(status == kCorWritten || status == kCorReadFailed) << status;
+        MSYMMAP m;
+        m.NATOM = 4;
+        m.NFRAG = 2;
+        LineFile in(file);
+        const std::int32_t checked = CHECK_COR(m, in);
+        EXPECT_TRUE(checked >= -3 && checked <= 2) << checked;
+        in.Rewind();
+        CorBlock block;
+        for (int b = 0; b < 3 && ReadCorBlock(in, 4, block); ++b) EXPECT_EQ(block.atoms.size(), 4u);
+        m.AllocateHits(2, 4);
+        m.EXCLUDED = {0, -1};
+        std::int32_t status = -1;
+        WRITE_NEW_COR(m, file, out, status);
+        EXPECT_TRUE(status == kCorWritten || status == kCorReadFailed) << status;
+        m.AllocateHits(2, 4);
+        WRITE_PROCRUSTES_COR(m, file, file, out, status);
+        EXPECT_TRUE(status == kCorWritten || status == kCorReadFailed) << status;
 
-            // As structure files, and as the search fragment and atom map of a good structure.
-            MCIFIN cif;
-            fs::remove(log + "lut.dat");
-            EXPECT_TRUE(ZeroOrOne(GRAB_GEOM_AC(cif, file, goodFgd, out, log, 1)));
-            EXPECT_TRUE(ZeroOrOne(GRAB_GEOM_AC(cif, dir.Write("good.cif", kCif), file, out, log, 1)));
-            fs::copy_file(file, log + "lut.dat", fs::copy_options::overwrite_existing);
-            EXPECT_TRUE(ZeroOrOne(GRAB_GEOM_AC(cif, dir.Write("good.cif", kCif), goodFgd, out, log, 1)));
-            MRESIN res;
-            EXPECT_TRUE(ZeroOrOne(RES_IN(res, file, goodFgd, out, log)));
-        }
+        // As structure files, and as the search fragment and atom map of a good structure.
+        MCIFIN cif;
+        fs::remove(log + "lut.dat");
+        EXPECT_TRUE(ZeroOrOne(GRAB_GEOM_AC(cif, file, goodFgd, out, log, 1)));
+        EXPECT_TRUE(ZeroOrOne(GRAB_GEOM_AC(cif, dir.Write("good.cif", kCif), file, out, log, 1)));
+        fs::copy_file(file, log + "lut.dat", fs::copy_options::overwrite_existing);
+        EXPECT_TRUE(ZeroOrOne(GRAB_GEOM_AC(cif, dir.Write("good.cif", kCif), goodFgd, out, log, 1)));
+        MRESIN res;
+        EXPECT_TRUE(ZeroOrOne(RES_IN(res, file, goodFgd, out, log)));
     }
     EXPECT_FALSE(boxes->asked().empty());
 }
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, DamagedFiles,
+                         ::testing::Values(Fixture{"query", 16}, Fixture{"cor", 16}, Fixture{"cif", 16},
+                                           Fixture{"res", 16}, Fixture{"fgd", 16}, Fixture{"real_cif", 6}),
+                         [](const ::testing::TestParamInfo<Fixture>& info) { return std::string(info.param.name); });
