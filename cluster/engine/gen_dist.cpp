@@ -7,6 +7,7 @@
 
 #include "cluster/engine/mtrov.h"
 #include "platform/fixed_field.h"
+#include "platform/list_directed.h"
 
 namespace trovclus {
 
@@ -31,29 +32,6 @@ bool ParseValue(std::string_view text, float& value) {
     return ec == std::errc() && end == last && first != last && std::isfinite(value);
 }
 
-// Items of a line separated by blanks, tabs or commas; a quoted item keeps what its quotes
-// enclose.
-std::vector<std::string> Items(const std::string& line) {
-    std::vector<std::string> items;
-    std::size_t p = 0;
-    while (p < line.size()) {
-        while (p < line.size() && IsSeparator(line[p])) ++p;
-        if (p >= line.size()) break;
-        if (line[p] == '\'' || line[p] == '"') {
-            const char quote = line[p++];
-            const std::size_t close = line.find(quote, p);
-            const std::size_t end = close == std::string::npos ? line.size() : close;
-            items.push_back(line.substr(p, end - p));
-            p = end + 1;
-            continue;
-        }
-        const std::size_t start = p;
-        while (p < line.size() && !IsSeparator(line[p])) ++p;
-        items.push_back(line.substr(start, p - start));
-    }
-    return items;
-}
-
 // The next line that holds anything but separators.
 bool NextDataLine(EngineState& e, std::string& line) {
     while (e.Units.ReadLine(kDataMatrixUnit, line))
@@ -74,7 +52,7 @@ bool ReadHeader(EngineState& e, std::int32_t& labelsFlag, float& lambda, std::in
 bool ReadRow(EngineState& e, bool labels, int columns, std::string& label, float* values, int stride) {
     std::string line;
     if (!NextDataLine(e, line)) return false;
-    std::vector<std::string> items = Items(line);
+    std::vector<std::string> items = trov::ListItems(line);
     std::size_t next = 0;
     if (labels) {
         label = items[next++];
@@ -84,7 +62,7 @@ bool ReadRow(EngineState& e, bool labels, int columns, std::string& label, float
     while (got < columns) {
         if (next >= items.size()) {
             if (!NextDataLine(e, line)) return false;
-            items = Items(line);
+            items = trov::ListItems(line);
             next = 0;
             continue;
         }

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "pattern/io/cif_tokenizer.h"
+#include "platform/cif_tokenizer.h"
 #include "pattern/io/record_items.h"
 
 namespace trov::pattern::io {

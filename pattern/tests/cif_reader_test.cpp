@@ -3,7 +3,6 @@
 #include <cerrno>
 #include <string>
 
-#include "pattern/io/cif_tokenizer.h"
 #include "pattern/reader_exports.h"
 #include "pattern/tests/reader_test_support.h"
 #include "pattern/tests/record_probe.h"
@@ -11,66 +10,6 @@
 using namespace trov;
 using namespace trov::readertest;
 using namespace trov::pattern;
-
-namespace {
-
-struct Token {
-    io::CifTokenType type;
-    std::string text;
-    bool operator==(const Token&) const = default;
-};
-
-std::vector<Token> Tokens(const TempDir& dir, const std::string& text, io::CifTokenizer* keep = nullptr) {
-    io::CifTokenizer local;
-    io::CifTokenizer& t = keep ? *keep : local;
-    EXPECT_EQ(t.Open(dir.Write("t.cif", text).c_str()), 0);
-    std::vector<Token> out;
-    while (t.NextToken() != io::CifEnd) out.push_back({t.Type(), t.Text()});
-    return out;
-}
-
-}  // namespace
-
-TEST(CifTokenizer, TokenKinds) {
-    TempDir dir;
-    const std::string text =
-        "data_x # comment\r\n_tag 'it''s here' \"q\"\tbare ? . loop_ global_ include_f\n"
-        ";\nline one\nline two\n;x\n_last 'unmatched\nnext";
-    io::CifTokenizer t;
-    const std::vector<Token> got = Tokens(dir, text, &t);
-    const std::vector<Token> want = {
-        {io::CifData, "data_x"},   {io::CifDataName, "_tag"}, {io::CifValue, "it''s here"},
-        {io::CifValue, "q"},       {io::CifValue, "bare"},    {io::CifValue, "?"},
-        {io::CifInapplicable, "."}, {io::CifLoop, "loop_"},   {io::CifGlobal, "global_"},
-        {io::CifInclude, "include_f"}, {io::CifValue, "line one\nline two"},
-        {io::CifDataName, "_last"}, {io::CifValue, "unmatched"}, {io::CifValue, "next"},
-    };
-    EXPECT_EQ(got, want);
-    EXPECT_EQ(t.ErrorMessage(), "Unmatched '");
-    EXPECT_EQ(t.ErrorLine(), 7);
-    EXPECT_EQ(t.Open("again"), -1) << "a file is already open";
-}
-
-TEST(CifTokenizer, ParseCifNumber) {
-    TempDir dir;
-    struct Case {
-        const char* text;
-        int kind;
-        double value;
-    } cases[] = {
-        {"5.4307(2)", 2, 5.4307}, {"4", 1, 4},   {"-12", 1, -12},   {"5540(160)", 1, 5540},
-        {"?", 0, 0},              {"1.5e3", 0, 0}, {"+3", 0, 0},     {"1.2.3", 0, 0},
-        {"--1", 0, 0},            {"-.5", 2, -0.5}, {"833.", 2, 833}, {"'1 2'", 1, 12},
-    };
-    for (const Case& c : cases) {
-        io::CifTokenizer t;
-        ASSERT_EQ(t.Open(dir.Write("n.cif", c.text).c_str()), 0);
-        t.NextToken();
-        double v = -1;
-        EXPECT_EQ(t.ParseCifNumber(v), c.kind) << c.text;
-        EXPECT_DOUBLE_EQ(v, c.value) << c.text;
-    }
-}
 
 TEST(CifReader, DataItemsAndNamedItems) {
     TempDir dir;

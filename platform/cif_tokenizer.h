@@ -1,12 +1,13 @@
 #pragma once
 // Tokens of the Crystallographic Information File syntax: data names, values (bare words,
-// quoted texts, text fields), block and loop keywords.
+// quoted texts, text fields), block and loop keywords. One lexer for every CIF reader of the
+// suite (powder patterns, crystal structures).
 
 #include <cstdint>
 #include <cstdio>
 #include <string>
 
-namespace trov::pattern::io {
+namespace trov {
 
 enum CifTokenType : std::int32_t {
     CifValue = 1,         // bare word, quoted text, text field, also "?"
@@ -68,4 +69,4 @@ private:
     std::string errorMessage_;
 };
 
-}  // namespace trov::pattern::io
+}  // namespace trov

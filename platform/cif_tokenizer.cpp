@@ -1,14 +1,16 @@
-#include "pattern/io/cif_tokenizer.h"
+#include "platform/cif_tokenizer.h"
 
 #include <cerrno>
+#include <string_view>
 
-#include "pattern/io/text_scan.h"
+#include "platform/text_number.h"
 
-namespace trov::pattern::io {
+namespace trov {
 
 namespace {
 constexpr bool IsCifBlank(int c) { return c == ' ' || c == '\t' || c == '\n'; }
 bool StartsWith(const std::string& text, std::string_view prefix) { return text.compare(0, prefix.size(), prefix) == 0; }
+constexpr bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 constexpr std::size_t kNumberDigits = 62;
 }  // namespace
 
@@ -172,9 +174,9 @@ int CifTokenizer::ParseCifNumber(double& value) const {
         }
         if (!uncertainty && number.size() < kNumberDigits) number.push_back(ch);
     }
-    const std::size_t n = DecimalLength(number);
-    value = n > 0 ? ConvertDecimal<double>(std::string_view(number).substr(0, n)) : 0.0;
+    // The text holds digits and at most one "-" and one ".", so no value is out of range.
+    value = ParseLeadingNumber(number);
     return point ? 2 : 1;
 }
 
-}  // namespace trov::pattern::io
+}  // namespace trov

@@ -1,0 +1,261 @@
+#include "fragment/coordinate_file.h"
+
+#include <cstdio>
+#include <memory>
+
+#include "fragment/fixed_text.h"
+#include "platform/fixed_field.h"
+#include "platform/list_directed.h"
+
+namespace trov::fragment {
+
+namespace {
+
+constexpr std::size_t kLabelLength = 10;
+
+struct FileCloser {
+    void operator()(std::FILE* f) const { if (f) std::fclose(f); }
+};
+using OutFile = std::unique_ptr<std::FILE, FileCloser>;
+
+void Put(std::FILE* out, std::string_view line) {
+    std::fwrite(line.data(), 1, line.size(), out);
+    std::fputc('\n', out);
+}
+
+// Passes over one block: its header and every line up to the next header.
+bool SkipBlock(LineFile& in) {
+    std::string line;
+    if (!in.ReadLine(line)) return false;
+    while (in.ReadLine(line)) {
+        if (HoldsFragMark(line)) {
+            in.Backspace();
+            break;
+        }
+    }
+    return true;
+}
+
+// Writes the free-format atom lines of one fragment in place of the block's NATOM atom lines.
+bool WriteAtoms(MSYMMAP& m, int fragment, LineFile& in, std::FILE* out) {
+    std::string line;
+    for (int a = 1; a <= m.NATOM; ++a) {
+        if (!in.ReadLine(line)) return false;
+        Put(out, FreeAtomLine(m.Label(fragment, a), m.Xyz(fragment, a)));
+    }
+    return true;
+}
+
+// Opens the input coordinate file and the output file (a new file replacing an old one).
+bool OpenBoth(LineFile& in, const std::string& infile, OutFile& out, const std::string& outfile, std::int32_t& status) {
+    if (!in.Open(std::string(TrimRight(infile)))) {
+        status = kCorInputNotOpened;
+        return false;
+    }
+    out.reset(std::fopen(std::string(TrimRight(outfile)).c_str(), "wb"));
+    if (!out) {
+        status = kCorOutputNotOpened;
+        return false;
+    }
+    return true;
+}
+
+// Copies the next n lines without their trailing blanks.
+bool CopyLines(LineFile& in, std::FILE* out, int n) {
+    std::string line;
+    for (int k = 0; k < n; ++k) {
+        if (!in.ReadLine(line)) return false;
+        Put(out, TrimRight(line));
+    }
+    return true;
+}
+
+// Closes the written file; when everything went out, the label and coordinate tables are
+// released and the status says so.
+void Finish(MSYMMAP& m, OutFile& out, std::int32_t& status) {
+    if (std::fclose(out.release()) != 0) return;
+    m.LABEL.clear();
+    m.LABEL.shrink_to_fit();
+    m.XYZ.clear();
+    m.XYZ.shrink_to_fit();
+    status = kCorWritten;
+}
+
+bool HitsHeld(const MSYMMAP& m) {
+    const std::size_t cells = static_cast<std::size_t>(std::max(m.NFRAG, 0)) * static_cast<std::size_t>(std::max(m.NATOM, 0));
+    return m.LABEL.size() >= cells && m.XYZ.size() >= cells * 3;
+}
+
+}  // namespace
+
+std::string CorHeaderLine(std::string_view name, std::int32_t fragment) {
+    return FieldA(name, 8) + std::string(kFragMark) + std::string(7, ' ') + FixedI(fragment, 2);
+}
+
+std::string CorCellLine(const std::array<float, 6>& cell) {
+    FixedLine line("CELL");
+    line.X(4);
+    for (float v : cell) line.F(v, 8, 3);
+    return line.str();
+}
+
+std::string CorAtomLine(std::string_view label, const float* xyz) {
+    FixedLine line(FieldA(label, 6));
+    line.X(4).F(xyz[0], 10, 5).F(xyz[1], 10, 5).F(xyz[2], 10, 5).X(5).A("1111111");
+    return line.str();
+}
+
+std::string FreeAtomLine(std::string_view label, const float* xyz) {
+    return FreeLine().Text(FieldA(label, kLabelLength)).Real(xyz[0]).Real(xyz[1]).Real(xyz[2]).Text("1555555").str();
+}
+
+bool HoldsFragMark(std::string_view line) { return line.find(kFragMark) != std::string_view::npos; }
+bool HasFragMarkAt9(std::string_view line) { return line.size() >= 16 && line.substr(8, 8) == kFragMark; }
+
+bool IsCellOrSymmLine(std::string_view line) { return StartsWith(line, "CELL") || StartsWith(line, "SYMM"); }
+
+std::string FirstToken4(std::string_view line) {
+    const std::vector<std::string> items = ListItems(line);
+    return items.empty() ? std::string() : CutTo(items[0], 4);
+}
+
+bool ReadCorAtom(std::string_view line, CorAtom& atom) {
+    const std::vector<std::string> items = ListItems(line);
+    if (items.size() < 4) return false;
+    CorAtom read;
+    read.label = CutTo(items[0], kLabelLength);
+    for (int k = 0; k < 3; ++k)
+        if (!ParseListReal(items[static_cast<std::size_t>(k + 1)], read.xyz[static_cast<std::size_t>(k)])) return false;
+    atom = std::move(read);
+    return true;
+}
+
+bool ReadCorCell(std::string_view line, std::array<float, 6>& cell) {
+    const std::vector<std::string> items = ListItems(line);
+    if (items.size() < 7) return false;
+    std::array<float, 6> read{};
+    for (std::size_t k = 0; k < 6; ++k)
+        if (!ParseListReal(items[k + 1], read[k])) return false;
+    cell = read;
+    return true;
+}
+
+bool ReadCorBlock(LineFile& file, std::int32_t natom, CorBlock& block) {
+    std::string line;
+    if (!file.ReadLine(line) || !HoldsFragMark(line.substr(0, 20))) return false;
+    block.header = line;
+    if (!file.ReadLine(line) || !ReadCorCell(line, block.cell)) return false;
+    do {
+        if (!file.ReadLine(line)) return natom <= 0;
+    } while (FirstToken4(line) == "SYMM");
+    file.Backspace();
+    block.atoms.assign(static_cast<std::size_t>(std::max(natom, 0)), CorAtom{});
+    for (CorAtom& atom : block.atoms)
+        if (!file.ReadLine(line) || !ReadCorAtom(line, atom)) return false;
+    return true;
+}
+
+bool AppendCorBlock(const std::string& file, std::string_view name, std::int32_t fragment,
+                    const std::array<float, 6>& cell, const std::vector<CorAtom>& atoms) {
+    OutFile out(std::fopen(file.c_str(), "ab"));
+    if (!out) return false;
+    // One write, so that a failure leaves no part of a block behind.
+    std::string text = CorHeaderLine(name, fragment) + "\n" + CorCellLine(cell) + "\n";
+    for (const CorAtom& atom : atoms) text += CorAtomLine(atom.label, atom.xyz.data()) + "\n";
+    const bool written = std::fwrite(text.data(), 1, text.size(), out.get()) == text.size();
+    return std::fclose(out.release()) == 0 && written;
+}
+
+std::int32_t CHECK_COR(MSYMMAP& m, LineFile& unit) {
+    std::int32_t fragment = 0, flagged = 0, atoms = 0;
+    std::vector<float> points(static_cast<std::size_t>(std::max(m.NATOM, 1)) * 3, 0.0f);
+    if (m.EXCLUDED.size() < static_cast<std::size_t>(std::max(m.NFRAG, 0)))
+        m.EXCLUDED.resize(static_cast<std::size_t>(m.NFRAG), 0);
+    // The checks of a finished block: its atom count, then coincident atoms.
+    auto close = [&]() -> bool {
+        if (fragment <= 0) return true;
+        if (atoms != m.NATOM) return false;
+        if (atoms > 1 && FRAG_ATOM_COLLIDE(points.data(), atoms) == -1) {
+            m.EXCLUDED[static_cast<std::size_t>(fragment - 1)] = -1;
+            ++flagged;
+        }
+        return true;
+    };
+    std::string line;
+    while (unit.ReadLine(line)) {
+        if (HoldsFragMark(line)) {
+            if (!close()) return -fragment;
+            ++fragment;
+            atoms = 0;
+            if (fragment > m.NFRAG) return -fragment;
+        } else if (!IsCellOrSymmLine(line)) {
+            ++atoms;
+            if (atoms > m.NATOM) return -fragment;
+            CorAtom atom;
+            if (!ReadCorAtom(line, atom)) return -fragment;
+            std::copy(atom.xyz.begin(), atom.xyz.end(), points.begin() + static_cast<std::ptrdiff_t>(atoms - 1) * 3);
+        }
+    }
+    if (!close()) return -fragment;
+    return flagged;
+}
+
+void WRITE_NEW_COR(MSYMMAP& m, const std::string& infile, const std::string& outfile, std::int32_t& status) {
+    LineFile in;
+    OutFile out;
+    if (!OpenBoth(in, infile, out, outfile, status)) return;
+    status = kCorReadFailed;
+    if (!HitsHeld(m)) return;
+    std::size_t block = 0;  // blocks of the file passed so far
+    std::string line;
+    for (int f = 1; f <= m.NFRAG; ++f) {
+        // Blocks dropped for coincident atoms have no slot; each kept hit keeps its own lines.
+        while (block < m.EXCLUDED.size() && m.EXCLUDED[block] == -1) {
+            if (!SkipBlock(in)) return;
+            ++block;
+        }
+        ++block;
+        if (!CopyLines(in, out.get(), 2)) return;  // the header and the cell line
+        for (;;) {
+            if (!in.ReadLine(line)) return;
+            if (FirstToken4(line) != "SYMM") break;
+            Put(out.get(), std::string(TrimRight(line)) + " ");
+        }
+        in.Backspace();
+        if (!WriteAtoms(m, f, in, out.get())) return;
+    }
+    Finish(m, out, status);
+}
+
+void WRITE_PROCRUSTES_COR(MSYMMAP& m, const std::string& infile, const std::string& deffile,
+                          const std::string& outfile, std::int32_t& status) {
+    LineFile in;
+    OutFile out;
+    if (!OpenBoth(in, infile, out, outfile, status)) return;
+    LineFile definition;
+    if (!definition.Open(std::string(TrimRight(deffile)))) {
+        status = kCorDefinitionNotOpened;
+        return;
+    }
+    std::string line;
+    while (definition.ReadLine(line))
+        if (!IsBlankText(line)) Put(out.get(), TrimRight(line));
+    definition.Close();
+
+    status = kCorReadFailed;
+    if (!HitsHeld(m)) return;
+    for (int f = 1; f <= m.NFRAG; ++f) {
+        if (!CopyLines(in, out.get(), 2)) return;  // the header and the line after it
+        if (!in.ReadLine(line)) return;  // the block's own cell gives way to the unit cube
+        Put(out.get(), kProcrustesCellLine);
+        Put(out.get(), kProcrustesSymmLine);
+        do {
+            if (!in.ReadLine(line)) return;
+        } while (FirstToken4(line) == "SYMM");
+        in.Backspace();
+        if (!WriteAtoms(m, f, in, out.get())) return;
+    }
+    Finish(m, out, status);
+}
+
+}  // namespace trov::fragment

@@ -1,0 +1,209 @@
+// The CIF reader: a crystal structure appended to a coordinate file after its atoms were mapped
+// onto the search fragment, checked against gemmi's reading of a real CIF.
+
+#include <gtest/gtest.h>
+
+#include "fragment/cif_in.h"
+#include "fragment/coordinate_file.h"
+#include "fragment/fixed_text.h"
+#include "fragment/tests/fragment_test_support.h"
+#include "pattern/tests/python_tool.h"
+#include "platform/fixed_field.h"
+
+using namespace trov;
+using namespace trov::fragment;
+using namespace trov::fragment::testing;
+
+namespace {
+
+// A run folder with the search fragment, a coordinate file that already holds a block, and the
+// run log's name.
+struct RunFolder {
+    TempDir dir;
+    std::string fgd = dir.Write("search.fgd", kFourAtomQuery);
+    std::string cor = dir.Write("search.cor", "OLDHIT  **FRAG**        1\nCELL 1 1 1 90 90 90\nC1 0 0 0\nC2 0 0 0\nC3 0 0 0\nO1 0 0 0\n");
+    std::string log = (dir.path() / "TROVlog.txt").string();
+    std::string lut = log + "lut.dat";
+};
+
+// A CIF of n atoms named A1, A2, ... whose loop lists the label and coordinates after `before`
+// other columns.
+std::string SyntheticCif(int n, int before = 1, const std::string& after = "") {
+    std::string text = "data_test\n_cell_length_a 10.5(3)\n_CELL_LENGTH_B 11\n_cell_length_c 12.25\n"
+                       "_cell_angle_alpha 90\n_cell_angle_beta 101.5(2)\n_cell_angle_gamma 90\nloop_\n";
+    for (int c = 0; c < before; ++c) text += "_atom_site_other_" + std::to_string(c) + "\n";
+    text += "_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\n";
+    for (int i = 1; i <= n; ++i) {
+        for (int c = 0; c < before; ++c) text += "x ";
+        text += "A" + std::to_string(i) + " 0." + std::to_string(i) + "(2) -0.25 " + std::to_string(i % 3) + "\n";
+    }
+    return text + after;
+}
+
+}  // namespace
+
+TEST(GrabGeomAc, RealCifAgreesWithGemmiAndTheMapIsKeptForTheRun) {
+    if (!HaveRealCif()) GTEST_SKIP() << "no real data folder";
+    if (!pattern::testing::PythonHas("gemmi")) GTEST_SKIP() << "gemmi (python3-gemmi) not available under " TROV_PYTHON;
+    const auto gemmi = pattern::testing::RunPython(GemmiReadsRealCif() + kGemmiPrintsCellAndSites);
+    ASSERT_TRUE(gemmi && gemmi->size() == 18u);
+
+    RunFolder run;
+    ScriptedBoxes boxes;
+    LaunchersInstalled launchers;
+    launchers->mapLabels = {"C1", "C2", "C3", "O1"};
+    const std::string before = ReadAll(run.cor);
+    MCIFIN m;
+    ASSERT_EQ(GRAB_GEOM_AC(m, RealCif(), run.fgd, run.cor, run.log, 1), 0);
+    EXPECT_TRUE(boxes->asked().empty());
+    EXPECT_EQ(launchers->cifCalls, 1);
+    EXPECT_EQ(launchers->cifTitle, "1517474.cif");
+    EXPECT_EQ(launchers->cifFragmentFile, run.fgd);
+    EXPECT_EQ(launchers->cifKind, 0);
+    EXPECT_EQ(launchers->cifLabels,
+              (std::vector<std::string>{"Zn1", "O1", "O2", "O3", "C1", "C2", "C3", "C4", "H"}));
+
+    const std::string after = ReadAll(run.cor);
+    ASSERT_EQ(after.substr(0, before.size()), before) << "the block is appended";
+    const std::vector<std::string> block = SplitTextLines(after.substr(before.size()));
+    ASSERT_EQ(block.size(), 6u);
+    EXPECT_EQ(block[0], "1517474 **FRAG**" + std::string(7, ' ') + " 1");
+    FixedLine cell("CELL");
+    cell.X(4);
+    for (int k = 0; k < 6; ++k) cell.F((*gemmi)[static_cast<std::size_t>(k)], 8, 3);
+    EXPECT_EQ(block[1], cell.str());
+    const char* labels[] = {"C1", "C2", "C3", "O1"};
+    for (int a = 0; a < 4; ++a) {
+        FixedLine line(FieldA(labels[a], 6));
+        line.X(4);
+        for (int k = 0; k < 3; ++k) line.F((*gemmi)[static_cast<std::size_t>(6 + 3 * a + k)], 10, 5);
+        line.X(5).A("1111111");
+        EXPECT_EQ(block[static_cast<std::size_t>(2 + a)], line.str());
+    }
+    EXPECT_EQ(FileLines(run.lut), std::vector<std::string>{" 5 6 7 2"});
+    std::vector<std::string> log = FileLines(run.log);
+    ASSERT_EQ(log.size(), 8u);
+    EXPECT_EQ(log[2], " Atomic coordinates taken from " + RealCif() + " and appended to " + run.cor);
+    EXPECT_EQ(log[3], "      CIF atom C1         mapped to FGD atom No  1");
+    EXPECT_EQ(log[6], "      CIF atom O1         mapped to FGD atom No  4");
+    EXPECT_EQ(log[7], " Done");
+
+    // The next CIF of the run is mapped silently from the atom-map file.
+    ASSERT_EQ(GRAB_GEOM_AC(m, RealCif(), run.fgd, run.cor, run.log, 2), 0);
+    EXPECT_EQ(launchers->cifCalls, 1);
+    const std::vector<std::string> all = FileLines(run.cor);
+    EXPECT_EQ(all[all.size() - 6], "1517474 **FRAG**        2");
+    EXPECT_EQ(all.back(), block.back());
+
+    // A map naming an atom this structure does not have is asked again and replaced.
+    { std::ofstream(run.lut) << " 5 6 7 12\n"; }
+    launchers->mapLabels = {"C4", "C3", "C2", "O2"};
+    ASSERT_EQ(GRAB_GEOM_AC(m, RealCif(), run.fgd, run.cor, run.log, 3), 0);
+    EXPECT_EQ(launchers->cifCalls, 2);
+    EXPECT_EQ(FileLines(run.lut), std::vector<std::string>{" 8 7 6 3"});
+
+    // A cancelled dialog appends nothing and ends the log with "Aborted.".
+    fs::remove(run.lut);
+    launchers->cifAnswer = 1;
+    const std::string kept = ReadAll(run.cor);
+    EXPECT_EQ(GRAB_GEOM_AC(m, RealCif(), run.fgd, run.cor, run.log, 4), 1);
+    EXPECT_EQ(ReadAll(run.cor), kept);
+    EXPECT_TRUE(boxes->asked().empty()) << "a cancel shows no box";
+    log = FileLines(run.log);
+    EXPECT_EQ(log[log.size() - 2], " User cancelled");
+    EXPECT_EQ(log.back(), " Aborted.");
+    EXPECT_FALSE(fs::exists(run.lut));
+}
+
+TEST(GrabGeomAc, CellValuesLoseTheirUncertaintyAndLongLabelsAreCut) {
+    RunFolder run;
+    ScriptedBoxes boxes;
+    LaunchersInstalled launchers;
+    std::string cif = SyntheticCif(450, 1);
+    cif.replace(cif.find("A449 "), 5, "LONGLABEL449 ");
+    launchers->mapLabels = {"A1", "A2", "LONGLABEL4", "A450"};
+    MCIFIN m;
+    ASSERT_EQ(GRAB_GEOM_AC(m, run.dir.Write("syn.cif", cif), run.fgd, run.cor, run.log, 7), 0) << "more than 400 atoms";
+    EXPECT_EQ(launchers->cifLabels.size(), 450u);
+    EXPECT_EQ(launchers->cifLabels[448], "LONGLABEL4") << "labels hold 10 characters";
+    const std::vector<std::string> lines = FileLines(run.cor);
+    EXPECT_EQ(lines[lines.size() - 6], "syn     **FRAG**        7");
+    EXPECT_EQ(lines[lines.size() - 5], "CELL      10.500  11.000  12.250  90.000 101.500  90.000");
+    EXPECT_EQ(lines[lines.size() - 4], "A1           0.10000  -0.25000   1.00000     1111111");
+    EXPECT_EQ(lines[lines.size() - 2], "LONGLA       0.44900  -0.25000   2.00000     1111111");
+    EXPECT_EQ(ATOF("5.4307(2)"), 5.4307f);
+    EXPECT_EQ(ATOF("-12"), -12.0f);
+    EXPECT_EQ(ATOF("?"), 0.0f);
+    EXPECT_EQ(ATOF("(3)"), 0.0f);
+}
+
+TEST(GrabGeomAc, AtomRowsEndAtATagALoopABlockOrTheEnd) {
+    RunFolder run;
+    ScriptedBoxes boxes;
+    LaunchersInstalled launchers;
+    launchers->mapLabels = {"A1", "A2", "A3", "A4"};
+    const std::string ends[] = {"_next_tag 1\n", "loop_\n_other\n1\n2\n", "data_second\n_cell_length_a 99\nloop_\n"
+                                "_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\nB1 0 0 0\n",
+                                ""};
+    for (const std::string& end : ends) {
+        MCIFIN m;
+        ASSERT_EQ(GRAB_GEOM_AC(m, run.dir.Write("e.cif", SyntheticCif(4, 0, end)), run.fgd, run.cor, run.log, 1), 0) << end;
+        EXPECT_EQ(launchers->cifLabels, (std::vector<std::string>{"A1", "A2", "A3", "A4"})) << end;
+        EXPECT_EQ(FileLines(run.cor)[FileLines(run.cor).size() - 5].substr(0, 16), "CELL      10.500") << end;
+        fs::remove(run.lut);
+    }
+    EXPECT_TRUE(boxes->asked().empty());
+}
+
+TEST(GrabGeomAc, OneMessagePerFault) {
+    struct Case {
+        const char* message;
+        std::string cif;  // empty: no file
+        int answer = 0;
+        std::vector<std::string> map = {"A1", "A2", "A3", "A4"};
+    } cases[] = {
+        {"Error open CIF file", ""},
+        {"Too many tags proceed coordinates in atom loop_", SyntheticCif(5, 13)},
+        {"No coordinates tags found in atom loop_", "data_x\n_cell_length_a 1\nloop_\n_atom_site_label\n_atom_site_cartn_x\nA1 1\n"},
+        {"No CIF atom", SyntheticCif(0, 0, "loop_\n_other\n1\n")},
+        {"Error read CIF file", SyntheticCif(5, 0) + "A6 0.1 0.2\n"},
+        {"Error show dialog", SyntheticCif(5, 0), -1},
+        {"Error show dialog", SyntheticCif(5, 0), 0, {"A1", "A2", "A2", "A4"}},
+        {"Error show dialog", SyntheticCif(5, 0), 0, {"A1", "A2", "A3"}},
+    };
+    for (const Case& c : cases) {
+        RunFolder run;
+        ScriptedBoxes boxes;
+        LaunchersInstalled launchers;
+        launchers->cifAnswer = c.answer;
+        launchers->mapLabels = c.map;
+        const std::string before = ReadAll(run.cor);
+        const std::string cif = c.cif.empty() ? (run.dir.path() / "missing.cif").string() : run.dir.Write("f.cif", c.cif);
+        MCIFIN m;
+        EXPECT_EQ(GRAB_GEOM_AC(m, cif, run.fgd, run.cor, run.log, 1), 1) << c.message;
+        EXPECT_EQ(boxes->messages(), std::vector<std::string>{c.message});
+        EXPECT_EQ(ReadAll(run.cor), before);
+        const std::vector<std::string> log = FileLines(run.log);
+        EXPECT_EQ(log[log.size() - 2], std::string(" ") + c.message);
+        EXPECT_EQ(log.back(), " Aborted.");
+    }
+    // The 16th column is the last the loop may use.
+    RunFolder run;
+    ScriptedBoxes boxes;
+    LaunchersInstalled launchers;
+    launchers->mapLabels = {"A1", "A2", "A3", "A4"};
+    MCIFIN m;
+    EXPECT_EQ(GRAB_GEOM_AC(m, run.dir.Write("f.cif", SyntheticCif(5, 12)), run.fgd, run.cor, run.log, 1), 0);
+}
+
+TEST(GrabGeomAc, WithoutSearchAtomsNoMapCanBeMade) {
+    RunFolder run;
+    ScriptedBoxes boxes;
+    LaunchersInstalled launchers;
+    MCIFIN m;
+    EXPECT_EQ(GRAB_GEOM_AC(m, run.dir.Write("f.cif", SyntheticCif(5)), (run.dir.path() / "none.fgd").string(), run.cor,
+                           run.log, 1),
+              1);
+    EXPECT_EQ(boxes->messages(), std::vector<std::string>{"Error show dialog"});
+    EXPECT_EQ(launchers->cifCalls, 0);
+}

@@ -1,0 +1,133 @@
+#pragma once
+// Test support for the fragment routines: a scripted prompter and scripted dialog launchers
+// installed for one test, fixture files of a small search fragment, and the files' contents.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "fragment/frame.h"
+#include "pattern/tests/reader_test_support.h"
+#include "platform/scripted_prompter.h"
+#include "platform/text_lines.h"
+
+namespace trov::fragment::testing {
+
+using trov::readertest::DamagedCopies;
+using trov::readertest::ReadAll;
+using trov::readertest::TempDir;
+namespace fs = std::filesystem;
+
+// Installs a scripted prompter for the life of the object.
+class ScriptedBoxes {
+public:
+    ScriptedBoxes() : prompter_(std::make_shared<ScriptedPrompter>()), previous_(SetPrompter(prompter_)) {}
+    ~ScriptedBoxes() { SetPrompter(previous_); }
+    ScriptedPrompter& operator*() { return *prompter_; }
+    ScriptedPrompter* operator->() { return prompter_.get(); }
+
+private:
+    std::shared_ptr<ScriptedPrompter> prompter_;
+    std::shared_ptr<Prompter> previous_;
+};
+
+// Dialogs that answer as the test says and record what they were given.
+class ScriptedLaunchers : public DialogLaunchers {
+public:
+    // The atom-mapping dialog: its answer, and the structure labels it gives the search atoms in
+    // order (a label not found maps to 0).
+    int cifAnswer = 0;
+    std::vector<std::string> mapLabels;
+    int cifCalls = 0;
+    std::string cifTitle, cifFragmentFile;
+    std::vector<std::string> cifLabels;
+    int cifKind = -1;
+
+    int selectAnswer = 0;
+    int selectCalls = 0;
+
+    int viewAnswer = 0;
+    int viewCalls = 0;
+    ViewFragment view;
+
+    int ShowCifInDialog(const std::string& titleName, const std::string& fragmentFile,
+                        const std::vector<std::string>& structureLabels, std::vector<std::int32_t>& mapping,
+                        int fileKind) override {
+        ++cifCalls;
+        cifTitle = titleName;
+        cifFragmentFile = fragmentFile;
+        cifLabels = structureLabels;
+        cifKind = fileKind;
+        for (std::size_t i = 0; i < mapping.size() && i < mapLabels.size(); ++i) {
+            const auto at = std::find(structureLabels.begin(), structureLabels.end(), mapLabels[i]);
+            mapping[i] = at == structureLabels.end() ? 0 : static_cast<std::int32_t>(at - structureLabels.begin() + 1);
+        }
+        return cifAnswer;
+    }
+    int ShowSelectDialog(const std::string&, int, const std::vector<std::array<std::int32_t, 2>>&,
+                         std::vector<std::int32_t>&) override {
+        ++selectCalls;
+        return selectAnswer;
+    }
+    int ShowViewDialog(const ViewFragment& fragment) override {
+        ++viewCalls;
+        view = fragment;
+        return viewAnswer;
+    }
+};
+
+// Installs scripted launchers for the life of the object.
+class LaunchersInstalled {
+public:
+    LaunchersInstalled() : launchers_(std::make_shared<ScriptedLaunchers>()), previous_(SetDialogLaunchers(launchers_)) {}
+    ~LaunchersInstalled() { SetDialogLaunchers(previous_); }
+    ScriptedLaunchers* operator->() { return launchers_.get(); }
+    ScriptedLaunchers& operator*() { return *launchers_; }
+
+private:
+    std::shared_ptr<ScriptedLaunchers> launchers_;
+    std::shared_ptr<DialogLaunchers> previous_;
+};
+
+// A search fragment of four atoms (three carbons and an oxygen), with two parameters.
+inline const std::string kFourAtomQuery =
+    "T1 ConQuest query\n"
+    "T1 *CONN\n"
+    "NFRAG 1\n"
+    "AT1 C 3 0 0 0 E :XY 100 120 1\n"
+    "AT2 C 3 0 0 0 E :XY 150 120 1\n"
+    "AT3 C 3 0 0 0 E :XY 200 120 0\n"
+    "AT4 O 1 0 0 0 E :XY 100 170 1\n"
+    "BO 1 2 1 A\n"
+    "BO 2 3 1 A\n"
+    "BO 1 4 2 A\n"
+    "GEOM\n"
+    "DEFINE DIST1 1 2\n"
+    "DEFINE ANG1 1 2 3\n"
+    "END\n";
+
+inline std::vector<std::string> FileLines(const fs::path& file) {
+    return ReadTextLines(file).value_or(std::vector<std::string>{});
+}
+
+inline bool HaveRealCif() { return fs::exists(fs::path(TROV_REAL_DATA_DIR) / "1517474.cif"); }
+inline std::string RealCif() { return (fs::path(TROV_REAL_DATA_DIR) / "1517474.cif").string(); }
+
+// Python lines that read the real CIF with gemmi into st (cell c), and that print its cell and
+// the fractional coordinates of C1, C2, C3 and O1: 18 numbers.
+inline std::string GemmiReadsRealCif() {
+    return "import gemmi\n"
+           "st = gemmi.read_small_structure('" + RealCif() + "')\n"
+           "c = st.cell\n";
+}
+inline const std::string kGemmiPrintsCellAndSites =
+    "print(c.a, c.b, c.c, c.alpha, c.beta, c.gamma)\n"
+    "sites = {s.label: s for s in st.sites}\n"
+    "for name in ('C1', 'C2', 'C3', 'O1'):\n"
+    "    f = sites[name].fract\n"
+    "    print(f.x, f.y, f.z)\n";
+
+}  // namespace trov::fragment::testing
