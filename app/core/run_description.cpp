@@ -14,6 +14,7 @@
 #include "app/core/helpers.h"
 #include "app/core/regional_format.h"
 #include "app/core/settings.h"
+#include "app/core/variant_convert.h"
 #include "platform/prompter.h"
 
 namespace trov::app {
@@ -66,10 +67,9 @@ public:
     std::int16_t Int() {
         auto v = ParseRegionalNumber(Text());
         if (!v) throw std::runtime_error("not a number");
-        double r = std::nearbyint(*v);
-        if (r < std::numeric_limits<std::int16_t>::min() || r > std::numeric_limits<std::int16_t>::max())
-            throw std::runtime_error("out of range");
-        return static_cast<std::int16_t>(r);
+        const std::optional<std::int16_t> r = RoundedInteger<std::int16_t>(*v);
+        if (!r) throw std::runtime_error("out of range");
+        return *r;
     }
     float Real() {
         auto v = ParseRegionalSingle(Text());

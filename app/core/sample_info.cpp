@@ -35,12 +35,6 @@ bool GetLine(std::istream& in, std::string& line) {
     return true;
 }
 
-std::string Lower(std::string s) {
-    for (char& c : s)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return s;
-}
-
 // Whether the value is one of the categories (whole values, any case). An empty value
 // never becomes a category of its own.
 bool HasCategory(const std::string& categories, const std::string& value) {

@@ -7,6 +7,7 @@
 #include "app/core/edition.h"
 #include "app/core/regional_format.h"
 #include "app/core/user_paths.h"
+#include "app/core/variant_convert.h"
 #include "platform/prompter.h"
 
 namespace trov::app {
@@ -40,11 +41,7 @@ SettingKey MakeKey(int section, SettingType type, const char* name, DefaultBase 
 template <class T> std::optional<T> ToInteger(const std::string& text) {
     auto v = ParseRegionalNumber(text);
     if (!v) return std::nullopt;
-    // Fractions round to the nearest integer, halves to the even neighbour.
-    double r = std::nearbyint(*v);
-    if (r < static_cast<double>(std::numeric_limits<T>::min()) || r > static_cast<double>(std::numeric_limits<T>::max()))
-        return std::nullopt;
-    return static_cast<T>(r);
+    return RoundedInteger<T>(*v);
 }
 
 std::optional<bool> ToBoolean(const std::string& text) {
