@@ -214,6 +214,8 @@ TEST_F(SameDatabase, QuantRegressionStoresANegativeCoefficient) {
     EXPECT_NEAR(other.Item(2, "SVDresult"), -0.2f, 0.005f);
 }
 
+// Through the library's own objects; tests/shared/library_sink_test.cpp makes the same call
+// through libtalvex.so, as the programs do.
 TEST_F(SameDatabase, QuantRegressionArgumentErrorIsShownAndGivesTwo) {
     auto recorder = std::make_shared<MessageRecorder>();
     auto old = trov::SetDialogsSink(recorder);
