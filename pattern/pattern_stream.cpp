@@ -20,7 +20,7 @@ constexpr std::uint32_t kEndTag = 0x656E646C;   // "ldne"
 constexpr int kMaxDepth = 256;
 
 // Reverses each element's bytes in place; used only on big-endian hosts.
-void SwapElements(unsigned char* data, std::size_t n, std::size_t size) {
+[[maybe_unused]] void SwapElements(unsigned char* data, std::size_t n, std::size_t size) {
     for (std::size_t i = 0; i < n; ++i) std::reverse(data + i * size, data + (i + 1) * size);
 }
 
