@@ -151,55 +151,43 @@ TEST(ArchiveDamage, RemovingADamagedEntryWritesNothing) {
     EXPECT_EQ(TagOf(a, 2), 2.0f);
 }
 
-TEST(ArchiveDamage, AHeadersClaimedCapacityNeverSendsAnAddFarAway) {
-    TempDir dir;
-    const fs::path path = dir / "db.par";
-    std::string image = ThreeRecords(path);
-    const std::uint32_t d = Be32At(image, image.size() - 4);
-    // The directory is lost and the last header claims nearly 2 GB of room.
-    const std::size_t lastHeader = Be32At(image, EntryAt(image, 3) + 68) - kEntrySize;
-    PutBe32At(image, lastHeader + 76, 0x7FF00000);
-    image.resize(d);
-    WriteFile(path, image);
-    PatternArchive a;
-    ASSERT_EQ(a.Open(path.string(), true), 0);
-    ASSERT_EQ(a.Count(), 3);
-    EXPECT_EQ(TagOf(a, 3), 3.0f);
-    EXPECT_LE(a.EndOfData(), d);
-    PatternRecord r;
-    TaggedRecord(r, 4);
-    ASSERT_EQ(a.AddRecord("p4", r), 0);
-    a.Close();
-    EXPECT_LT(fs::file_size(path), std::uintmax_t{1} << 20);
-    ASSERT_EQ(a.Open(path.string(), false), 0);
-    ASSERT_EQ(a.Count(), 4);
-    for (int i = 1; i <= 4; ++i) EXPECT_EQ(TagOf(a, i), static_cast<float>(i)) << i;
-}
-
-TEST(ArchiveDamage, AHeaderWhoseDataRunsPastTheFileIsUnreadable) {
-    TempDir dir;
-    const fs::path path = dir / "db.par";
-    std::string image = ThreeRecords(path);
-    const std::uint32_t d = Be32At(image, image.size() - 4);
-    const std::size_t lastHeader = Be32At(image, EntryAt(image, 3) + 68) - kEntrySize;
-    PutBe32At(image, lastHeader + 72, 0x40000000);
-    PutBe32At(image, lastHeader + 76, 0x40000000);
-    image.resize(d);
-    WriteFile(path, image);
-    PatternArchive a;
-    ASSERT_EQ(a.Open(path.string(), true), 0);
-    ASSERT_EQ(a.Count(), 3);
-    EXPECT_EQ(TagOf(a, 2), 2.0f);
-    PatternRecord r;
-    EXPECT_EQ(a.ReadRecord(3, r), ArchiveCode::BadFormat);
-    TaggedRecord(r, 4);
-    ASSERT_EQ(a.AddRecord("p4", r), 0);
-    a.Close();
-    EXPECT_LT(fs::file_size(path), std::uintmax_t{1} << 20);
-    ASSERT_EQ(a.Open(path.string(), false), 0);
-    ASSERT_EQ(a.Count(), 4);
-    EXPECT_EQ(TagOf(a, 2), 2.0f);
-    EXPECT_EQ(TagOf(a, 4), 4.0f);
+TEST(ArchiveDamage, AHeadersClaimsNeverSendAnAddFarAway) {
+    // The directory is lost, so the headers are walked; the last one claims far more than the
+    // file holds: nearly 2 GB of room behind a record that is all there, or data past the end.
+    struct Case {
+        const char* what;
+        std::uint32_t length, capacity;  // 0: as written
+        bool readable;
+    } cases[] = {
+        {"room past the file", 0, 0x7FF00000, true},
+        {"data past the file", 0x40000000, 0x40000000, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        const fs::path path = dir / "db.par";
+        std::string image = ThreeRecords(path);
+        const std::uint32_t d = Be32At(image, image.size() - 4);
+        const std::size_t lastHeader = Be32At(image, EntryAt(image, 3) + 68) - kEntrySize;
+        if (c.length) PutBe32At(image, lastHeader + 72, c.length);
+        PutBe32At(image, lastHeader + 76, c.capacity);
+        image.resize(d);
+        WriteFile(path, image);
+        PatternArchive a;
+        ASSERT_EQ(a.Open(path.string(), true), 0);
+        ASSERT_EQ(a.Count(), 3);
+        EXPECT_EQ(TagOf(a, 2), 2.0f);
+        EXPECT_EQ(TagOf(a, 3), c.readable ? 3.0f : -1.0f);
+        EXPECT_LE(a.EndOfData(), d);
+        PatternRecord r;
+        TaggedRecord(r, 4);
+        ASSERT_EQ(a.AddRecord("p4", r), 0);
+        a.Close();
+        EXPECT_LT(fs::file_size(path), std::uintmax_t{1} << 20);
+        ASSERT_EQ(a.Open(path.string(), false), 0);
+        ASSERT_EQ(a.Count(), 4);
+        for (int i = 1; i <= 4; ++i) EXPECT_EQ(TagOf(a, i), c.readable || i != 3 ? static_cast<float>(i) : -1.0f) << i;
+    }
 }
 
 TEST(ArchiveDamage, TheExportsReportADamagedRecordAndKeepTheRest) {

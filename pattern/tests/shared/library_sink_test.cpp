@@ -15,6 +15,7 @@
 #include "pattern/archive_exports.h"
 #include "pattern/quant_exports.h"
 #include "pattern/talvex.h"
+#include "pattern/tests/message_recorder.h"
 #include "platform/dialogs/dialogs.h"
 
 using namespace trov;
@@ -36,17 +37,6 @@ public:
 
 private:
     fs::path path_;
-};
-
-struct Recorder : DialogsSink {
-    std::vector<std::string> messages;
-    bool CreateBar() override { return true; }
-    void SetStatus(std::string_view) override {}
-    void SetPosition(std::int32_t) override {}
-    void DestroyBar() override {}
-    void Message(std::string_view text, std::string_view title) override {
-        messages.push_back(std::string(title) + ": " + std::string(text));
-    }
 };
 
 // Three references and their mixture, built through the exports only.
@@ -84,13 +74,16 @@ std::int32_t RegressionWithEqualProbabilities(ArchiveHandle h) {
 TEST(TalvexThroughItsLibrary, ARegressionArgumentErrorReachesTheSinkTheProgramInstalled) {
     Folder dir;
     ArchiveHandle h = Database((dir / "refs.par").string());
-    auto recorder = std::make_shared<Recorder>();
-    auto old = SetDialogsSink(recorder);
-    const std::int32_t code = RegressionWithEqualProbabilities(h);
-    SetDialogsSink(old);
+    std::int32_t code = 0;
+    std::vector<std::string> messages;
+    {
+        pattern_test::ScopedSink sink;
+        code = RegressionWithEqualProbabilities(h);
+        messages = sink.recorder->messages;
+    }
     Archive_Destroy(&h);
     EXPECT_EQ(code, 2);
-    EXPECT_EQ(recorder->messages,
+    EXPECT_EQ(messages,
               std::vector<std::string>{"Regression: RegressProbIn (=0.001) >= RegressProbOut (=0.001)\n"});
 }
 
