@@ -19,7 +19,9 @@ TALVEX_API std::int32_t Archive_Close(ArchiveHandle h);
 TALVEX_API std::int32_t Archive_Flush(ArchiveHandle h);
 TALVEX_API std::int32_t Archive_Count(ArchiveHandle h);
 // The record's name as ANSI bytes; empty for a bad index.
+TALVEX_TEXT_RESULTS_BEGIN
 TALVEX_API trov::BStr Archive_GetName(ArchiveHandle h, std::int32_t index);
+TALVEX_TEXT_RESULTS_END
 // The record's data length in bytes; 0 for a bad index.
 TALVEX_API std::int32_t Archive_GetSize(ArchiveHandle h, std::int32_t index);
 // Index of the first record of exactly that name (case-sensitive); 0 when none.

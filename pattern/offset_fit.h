@@ -59,7 +59,6 @@ private:
     std::int32_t type_;
     float lastSpearman_ = 0.0f, lastPearson_ = 0.0f;
     float previous_ = 0.0f;
-    bool hasPrevious_ = false;
     std::int32_t equalCount_ = 0;
     bool stalled_ = false;
     // Scratch reused from one evaluation to the next.

@@ -158,8 +158,9 @@ std::int32_t ArchiveRecord::Finish() {
     } else {
         entry_.capacity = capacity_;
         // Found by its place in the file: removals may have moved its index meanwhile.
-        auto it = std::find_if(a->entries_.begin(), a->entries_.end(),
-                               [&](const ArchiveDirectoryEntry& e) { return e.dataOffset == dataOffset_; });
+        auto it = std::find_if(a->entries_.begin(), a->entries_.end(), [&](const ArchiveDirectoryEntry& e) {
+            return !e.damaged && e.dataOffset == dataOffset_;
+        });
         if (it == a->entries_.end()) return 0;
         *it = entry_;
         index_ = static_cast<std::int32_t>(it - a->entries_.begin()) + 1;
@@ -247,12 +248,54 @@ std::int32_t PatternArchive::ReadDirectory(std::int64_t size) {
         if (e.tag != kLiveTag) return ArchiveCode::BadFormat;  // not a directory after all
         entries.push_back(e);
     }
+    CheckEntries(entries, static_cast<std::uint64_t>(d));
     entries_ = std::move(entries);
     endOfData_ = static_cast<std::uint64_t>(d);
     return 0;
 }
 
+void PatternArchive::CheckEntries(std::vector<ArchiveDirectoryEntry>& entries, std::uint64_t dataEnd) {
+    // Each on its own: inside the data, aligned, and in front of a header that names it.
+    std::vector<std::size_t> sound;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        ArchiveDirectoryEntry& e = entries[i];
+        const std::uint64_t offset = e.dataOffset;
+        bool ok = offset >= 4 + kEntrySize && offset % 4 == 0 && e.dataLength <= e.capacity &&
+                  offset + e.dataLength <= dataEnd;
+        if (ok) {
+            unsigned char header[kEntrySize];
+            ok = file_->ReadAt(static_cast<std::int64_t>(offset - kEntrySize), header, kEntrySize) == kEntrySize &&
+                 ArchiveDirectoryEntry::Decode(header).dataOffset == e.dataOffset;
+        }
+        e.damaged = !ok;
+        if (ok) sound.push_back(i);
+    }
+    // Together: no record's data reaches the next one's header; where two claim the same
+    // bytes, the one further on in the file (the later entry on a tie) is the damaged one.
+    std::stable_sort(sound.begin(), sound.end(),
+                     [&](std::size_t a, std::size_t b) { return entries[a].dataOffset < entries[b].dataOffset; });
+    ArchiveDirectoryEntry* previous = nullptr;
+    for (std::size_t i : sound) {
+        ArchiveDirectoryEntry& e = entries[i];
+        const std::uint64_t header = std::uint64_t{e.dataOffset} - kEntrySize;
+        if (previous && std::uint64_t{previous->dataOffset} + previous->dataLength > header) {
+            e.damaged = true;
+            continue;
+        }
+        if (previous)
+            previous->capacity = static_cast<std::uint32_t>(
+                std::min<std::uint64_t>(previous->capacity, header - previous->dataOffset));
+        previous = &e;
+    }
+    if (previous)
+        previous->capacity =
+            static_cast<std::uint32_t>(std::min<std::uint64_t>(previous->capacity, dataEnd - previous->dataOffset));
+}
+
 std::int32_t PatternArchive::ScanRecords() {
+    const std::int64_t size = file_->Size();
+    if (size < 0) return ArchiveCode::BadFormat;
+    const auto fileEnd = static_cast<std::uint64_t>(size);
     std::vector<ArchiveDirectoryEntry> entries;
     std::uint64_t pos = 4;
     bool found = false;
@@ -263,11 +306,23 @@ std::int32_t PatternArchive::ScanRecords() {
         const std::uint32_t tag = Be32(header);
         if (tag != kLiveTag && tag != kRemovedTag) break;
         if (file_->ReadAt(at + 4, header + 4, kEntrySize - 4) != kEntrySize - 4) break;
-        const ArchiveDirectoryEntry e = ArchiveDirectoryEntry::Decode(header);
+        ArchiveDirectoryEntry e = ArchiveDirectoryEntry::Decode(header);
         if (e.dataOffset != pos + kEntrySize || e.dataLength > e.capacity) break;  // not a header
         found = true;
+        const std::uint64_t end = RoundUp4(pos + kEntrySize + e.capacity);
+        if (end <= fileEnd) {
+            if (tag == kLiveTag) entries.push_back(e);
+            pos = end;
+            continue;
+        }
+        // The space the header claims runs past the file: the last record (one whose directory
+        // was never written) or a damaged header. Nothing can follow it, and what it may still
+        // own ends with the file, so no new record is ever placed gigabytes further on.
+        pos = std::max(RoundUp4(fileEnd), pos + kEntrySize);
+        e.damaged = std::uint64_t{e.dataOffset} + e.dataLength > fileEnd;
+        e.capacity = static_cast<std::uint32_t>(std::max<std::uint64_t>(pos - e.dataOffset, e.dataLength));
         if (tag == kLiveTag) entries.push_back(e);
-        pos = RoundUp4(pos + kEntrySize + e.capacity);
+        break;
     }
     // New records go where the walk stopped, over whatever stopped it (an old directory).
     endOfData_ = pos;
@@ -292,7 +347,13 @@ std::int32_t PatternArchive::WriteDirectory() {
     std::vector<unsigned char> image(8 + n * kEntrySize + 4);
     PutBe32(image.data(), kDirectoryTag);
     PutBe32(image.data() + 4, static_cast<std::uint32_t>(n));
-    for (std::size_t i = 0; i < n; ++i) entries_[i].Encode(image.data() + 8 + i * kEntrySize);
+    for (std::size_t i = 0; i < n; ++i) {
+        ArchiveDirectoryEntry e = entries_[i];
+        // A damaged entry keeps its place and name but points nowhere, so that it never lays
+        // claim to bytes that later records use.
+        if (e.damaged) e.dataOffset = e.dataLength = e.capacity = 0;
+        e.Encode(image.data() + 8 + i * kEntrySize);
+    }
     PutBe32(image.data() + 8 + n * kEntrySize, static_cast<std::uint32_t>(endOfData_));
     const auto at = static_cast<std::int64_t>(endOfData_);
     if (std::int32_t code = WriteAt(at, image.data(), image.size())) return code;
@@ -337,9 +398,11 @@ std::int32_t PatternArchive::Remove(std::int32_t index) {
     const auto i = static_cast<std::size_t>(index - 1);
     ArchiveDirectoryEntry mark = entries_[i];
     mark.tag = kRemovedTag;
-    if (std::int32_t code = WriteHeader(mark)) {
-        WriteHeader(entries_[i]);  // the record stays; undo a partly written mark
-        return code;
+    if (!mark.damaged) {
+        if (std::int32_t code = WriteHeader(mark)) {
+            WriteHeader(entries_[i]);  // the record stays; undo a partly written mark
+            return code;
+        }
     }
     entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(i));
     dirty_ = true;
@@ -351,9 +414,11 @@ std::int32_t PatternArchive::Rename(std::int32_t index, std::string_view name) {
     const auto i = static_cast<std::size_t>(index - 1);
     ArchiveDirectoryEntry renamed = entries_[i];
     renamed.SetName(name);
-    if (std::int32_t code = WriteHeader(renamed)) {
-        WriteHeader(entries_[i]);
-        return code;
+    if (!renamed.damaged) {
+        if (std::int32_t code = WriteHeader(renamed)) {
+            WriteHeader(entries_[i]);
+            return code;
+        }
     }
     entries_[i] = renamed;
     dirty_ = true;
@@ -362,8 +427,9 @@ std::int32_t PatternArchive::Rename(std::int32_t index, std::string_view name) {
 
 std::int32_t PatternArchive::OpenRecord(std::int32_t index, bool write, std::unique_ptr<ArchiveRecord>& record) {
     if (index < 1 || index > Count()) return ArchiveCode::BadIndex;
-    if (write && (!writable_ || openWrite_)) return ArchiveCode::NotWritable;
     const ArchiveDirectoryEntry& entry = entries_[static_cast<std::size_t>(index - 1)];
+    if (entry.damaged) return ArchiveCode::BadFormat;
+    if (write && (!writable_ || openWrite_)) return ArchiveCode::NotWritable;
     record.reset(new ArchiveRecord(write ? this : nullptr, file_, entry, write, index, 0));
     if (write) openWrite_ = record.get();
     return 0;
@@ -466,7 +532,9 @@ std::int32_t PatternArchive::RewriteRecord(std::int32_t index, const ItemTree& t
     if (std::int32_t code = CheckWritable(index)) return code;
     std::string data;
     if (std::int32_t code = SerialiseTree(tree, data)) return code;
-    if (data.size() > entries_[static_cast<std::size_t>(index - 1)].capacity) return ArchiveCode::NoRoom;
+    const ArchiveDirectoryEntry& entry = entries_[static_cast<std::size_t>(index - 1)];
+    if (entry.damaged) return ArchiveCode::BadFormat;
+    if (data.size() > entry.capacity) return ArchiveCode::NoRoom;
     return WriteInPlace(index, data);
 }
 
@@ -478,24 +546,27 @@ std::int32_t PatternArchive::UpdateRecord(std::int32_t index, const ItemTree& tr
     const auto i = static_cast<std::size_t>(index - 1);
     // Whether it fits is known before a byte is written, so a long stream never cuts into
     // the old copy; a failed write in place still falls back to a fresh copy at the end.
-    if (data.size() <= entries_[i].capacity && WriteInPlace(index, data) == 0) return 0;
+    if (!entries_[i].damaged && data.size() <= entries_[i].capacity && WriteInPlace(index, data) == 0) return 0;
 
     const ArchiveDirectoryEntry old = entries_[i];
     ArchiveDirectoryEntry fresh;
     std::uint64_t end = 0;
     if (std::int32_t code = AppendRecord(old.Name(), data, kDefaultSlack, fresh, end)) return code;
-    ArchiveDirectoryEntry mark = old;
-    mark.tag = kRemovedTag;
-    if (std::int32_t code = WriteHeader(mark)) {
-        // Keep exactly one live copy, the old one: its header is restored in case the mark
-        // was partly written, and the new copy is withdrawn.
-        WriteHeader(old);
-        fresh.tag = kRemovedTag;
-        WriteHeader(fresh);
-        return code;
+    if (!old.damaged) {
+        ArchiveDirectoryEntry mark = old;
+        mark.tag = kRemovedTag;
+        if (std::int32_t code = WriteHeader(mark)) {
+            // Keep exactly one live copy, the old one: its header is restored in case the mark
+            // was partly written, and the new copy is withdrawn.
+            WriteHeader(old);
+            fresh.tag = kRemovedTag;
+            WriteHeader(fresh);
+            return code;
+        }
     }
-    entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(i));
-    entries_.push_back(fresh);
+    // Runs address records by position: the new copy takes the old one's place in the
+    // directory, and no record behind it moves.
+    entries_[i] = fresh;
     endOfData_ = end;
     return 0;
 }

@@ -12,6 +12,11 @@
 // A record is built in memory before any byte of it reaches the file, and it joins the
 // directory (or replaces an old copy) only once all of it is written; a header stays tagged
 // "dirx" until then, so a walk of the headers never finds a half-written record.
+//
+// Directory entries and headers come from a file a user may have been sent: they are checked
+// before they are trusted. A record whose data would lie over the file's magic, over another
+// record or past the data is kept in the directory (so no later record changes its index) but
+// reads as damaged, and the directory is written with its place emptied (offset 0).
 
 #include <array>
 #include <cstdint>
@@ -56,6 +61,10 @@ struct ArchiveDirectoryEntry {
     std::uint32_t dataOffset = 0;  // 80 more than the header's own offset
     std::uint32_t dataLength = 0;
     std::uint32_t capacity = 0;    // bytes reserved for the data after the header
+    // Not part of the image: the entry failed the checks made when the file was opened (its
+    // data would lie over the file's magic, over another record or past the data). Such a
+    // record is reported unreadable and nothing is ever written through it.
+    bool damaged = false;
 
     std::string Name() const;
     void SetName(std::string_view text);  // first 63 characters
@@ -150,11 +159,14 @@ public:
     std::int32_t IndexOf(std::string_view name) const;
     // Marks the record "dirx" in the file and drops it from the directory (records behind it
     // move up one index). 3 for a bad index or a read-only archive, 4 when the mark fails.
+    // A damaged record only leaves the directory.
     std::int32_t Remove(std::int32_t index);
+    // A damaged record is renamed in the directory only.
     std::int32_t Rename(std::int32_t index, std::string_view name);
 
-    // The record stream's building blocks. OpenRecord: 3 for a bad index; for writing, 4 when
-    // the archive is read-only or a record is already open for writing. Writing through a
+    // The record stream's building blocks. OpenRecord: 3 for a bad index; 2 for a damaged
+    // record; for writing, 4 when the archive is read-only or a record is already open for
+    // writing. Writing through a
     // record opened this way overwrites the old data as it goes; prefer RewriteRecord.
     std::int32_t OpenRecord(std::int32_t index, bool write, std::unique_ptr<ArchiveRecord>& record);
     // Null when the archive is read-only, has no file or a record is open for writing.
@@ -169,8 +181,10 @@ public:
     // Rewrites record index in place, keeping its index: 0; 3 bad index; 4 refused or a failed
     // write; 6 when the new stream is longer than the record's capacity (nothing is written).
     std::int32_t RewriteRecord(std::int32_t index, const ItemTree& tree);
-    // Rewrites in place when the stream fits, else writes a new last record under the same
-    // name and removes the old one. 0 on success; on failure the old record stays as it was.
+    // Rewrites in place when the stream fits; else writes the new copy at the end of the data
+    // under the same name, marks the old copy removed and lets the directory entry at index
+    // point at the new copy, so no record changes its index. 0 on success; on failure the old
+    // record stays as it was. A damaged record gets a sound copy the same way.
     std::int32_t UpdateRecord(std::int32_t index, const ItemTree& tree);
 
 private:
@@ -178,6 +192,9 @@ private:
 
     std::int32_t ReadDirectory(std::int64_t size);
     std::int32_t ScanRecords();
+    // Marks the entries whose records cannot be where they say (see the file comment) and
+    // keeps every other record's capacity short of the next record and of dataEnd.
+    void CheckEntries(std::vector<ArchiveDirectoryEntry>& entries, std::uint64_t dataEnd);
     std::int32_t WriteDirectory();
     std::int32_t WriteAt(std::int64_t offset, const void* data, std::size_t n);
     std::int32_t WriteHeader(const ArchiveDirectoryEntry& entry);

@@ -1,7 +1,9 @@
 #include "pattern/pattern_item.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
+#include <unordered_set>
 
 #include "pattern/pattern_stream.h"
 #include "platform/text_number.h"
@@ -35,7 +37,11 @@ PathSplit SplitItemPath(std::string_view path) {
 
 namespace {
 
-std::string_view CutName(std::string_view name) { return name.substr(0, kMaxItemName); }
+// A name is a C text of at most 63 characters: it ends at a NUL (a CIF data name may hold
+// one), so that the item stream, which ends a name with its NUL, reads it back.
+std::string_view CutName(std::string_view name) {
+    return name.substr(0, std::min(name.find('\0'), kMaxItemName));
+}
 
 }  // namespace
 
@@ -200,6 +206,38 @@ PatternItem* PatternItem::InsertChild(std::unique_ptr<PatternItem> item) {
     return children_.front().get();
 }
 
+void PatternItem::InsertChildren(std::vector<std::unique_ptr<PatternItem>> items) {
+    if (items.empty()) return;
+    if (!IsList()) {
+        const bool hadValue = type_ != ItemType::None;
+        const bool wasModified = modified_;
+        ClearValue();
+        if (!hadValue) modified_ = wasModified;
+        type_ = ItemType::List;
+    }
+    // Oldest first: the children here (held newest first), then the new items in order.
+    std::vector<std::unique_ptr<PatternItem>> all;
+    all.reserve(children_.size() + items.size());
+    for (auto it = children_.rbegin(); it != children_.rend(); ++it) all.push_back(std::move(*it));
+    const std::size_t firstNew = all.size();
+    for (auto& item : items)
+        if (item) all.push_back(std::move(item));
+    children_.clear();
+    // Newest first, each name once: the newest of a name wins, as one insertion after another.
+    std::unordered_set<std::string_view> seen;
+    seen.reserve(all.size());
+    for (std::size_t k = all.size(); k-- > 0;) {
+        std::unique_ptr<PatternItem>& item = all[k];
+        if (k >= firstNew && item->persistent_) modified_ = true;
+        if (!seen.insert(item->name_).second) {
+            if (item->persistent_) modified_ = true;
+            continue;  // replaced by a newer one; freed with `all`
+        }
+        item->parent_ = this;
+        children_.push_back(std::move(item));
+    }
+}
+
 void PatternItem::RemoveChild(std::string_view name) {
     if (!IsList()) return;
     for (auto it = children_.begin(); it != children_.end(); ++it) {
@@ -262,13 +300,20 @@ bool PatternItem::CopyFrom(const PatternItem& other) {
     scalar_ = other.scalar_;
     parent_ = nullptr;
     if (other.IsList()) {
+        // Each clone goes to the head in turn, so the copy holds the children reversed.
+        children_.reserve(other.children_.size());
+        bool complete = true;
         for (const auto& child : other.children_) {
             std::unique_ptr<PatternItem> copy = child->Clone();
-            if (!copy) return false;
+            if (!copy) {
+                complete = false;
+                break;
+            }
             copy->parent_ = this;
-            children_.insert(children_.begin(), std::move(copy));
+            children_.push_back(std::move(copy));
         }
-        return true;
+        std::reverse(children_.begin(), children_.end());
+        return complete;
     }
     if (other.IsArray()) {
         try {

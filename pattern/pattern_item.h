@@ -120,6 +120,9 @@ public:
     // Children in list order (newest first); empty unless this is a List.
     const std::vector<std::unique_ptr<PatternItem>>& Children() const { return children_; }
     PatternItem* InsertChild(std::unique_ptr<PatternItem> item);
+    // InsertChild of each item in turn, in time proportional to the children: a later item
+    // replaces an earlier one (or a child already here) of the same name.
+    void InsertChildren(std::vector<std::unique_ptr<PatternItem>> items);
     void RemoveChild(std::string_view name);
     // Unlinks the item from its parent and hands it over; null when it has no parent.
     std::unique_ptr<PatternItem> Detach();

@@ -1,5 +1,9 @@
 #include "pattern/pattern_record.h"
 
+#include <cmath>
+#include <limits>
+#include <optional>
+
 namespace trov::pattern {
 
 namespace {
@@ -47,16 +51,34 @@ float PatternRecord::PointsPerDegree() const {
     return static_cast<float>(n - 1) / range;
 }
 
+namespace {
+
+// x in units of 1/10000, truncated toward zero; nothing when it is not finite or does not
+// fit 32 bits (a damaged record), so no caller builds on a made-up range.
+std::optional<std::int32_t> TenThousandths(float x) {
+    const double v = std::trunc(static_cast<double>(x) * 10000.0);
+    if (!std::isfinite(v) || v < std::numeric_limits<std::int32_t>::min() ||
+        v > std::numeric_limits<std::int32_t>::max())
+        return std::nullopt;
+    return static_cast<std::int32_t>(v);
+}
+
+}  // namespace
+
 bool PatternRecord::GetProfileView(ProfileView& view, bool processed) {
     std::int32_t n = 0;
     float* data = processed ? ProcessedProfile(n, true) : Profile(n);
     if (!data) return false;
+    const std::optional<std::int32_t> first = TenThousandths(StartAngle());
+    const std::optional<std::int32_t> last = TenThousandths(EndAngle());
+    if (!first || !last) return false;
     view.data = data;
     view.count = n;
     view.length = n;
-    view.firstX = static_cast<std::int32_t>(StartAngle() * 10000.0f);
-    view.lastX = static_cast<std::int32_t>(EndAngle() * 10000.0f);
-    const auto span = static_cast<std::uint32_t>(view.lastX - view.firstX);
+    view.firstX = *first;
+    view.lastX = *last;
+    // Whole numbers without sign, as the step always was; the difference itself may need 33 bits.
+    const auto span = static_cast<std::uint32_t>(static_cast<std::int64_t>(*last) - *first);
     view.step = n > 1 ? static_cast<std::int32_t>(span / static_cast<std::uint32_t>(n - 1)) : 0;
     view.flag = 0;
     return true;

@@ -36,6 +36,8 @@ public:
     // (n - 1) / (end - start) for the raw profile's n points; 0 for an empty x range.
     float PointsPerDegree() const;
 
+    // False without a profile, and when a start or end angle is not finite or its 1/10000
+    // units do not fit 32 bits.
     bool GetProfileView(ProfileView& view, bool processed);
 
     // The item's NumericValue as single precision, 0 when missing.

@@ -20,7 +20,7 @@ constexpr std::uint32_t kEndTag = 0x656E646C;   // "ldne"
 constexpr int kMaxDepth = 256;
 
 // Reverses each element's bytes in place; used only on big-endian hosts.
-void SwapElements(unsigned char* data, std::size_t n, std::size_t size) {
+[[maybe_unused]] void SwapElements(unsigned char* data, std::size_t n, std::size_t size) {
     for (std::size_t i = 0; i < n; ++i) std::reverse(data + i * size, data + (i + 1) * size);
 }
 
@@ -276,16 +276,20 @@ void ReadBody(PatternStream& s, PatternItem& item, int depth) {
     }
     s.ReadLong();  // element size, implied by the type
     switch (low) {
-    case ItemType::List:
+    case ItemType::List: {
         item.SetTypeCode(ItemType::List);
+        // Gathered first and linked in once: a List of n children loads in time proportional to n.
+        std::vector<std::unique_ptr<PatternItem>> children;
         while (s.ReadLong() == kNextTag) {
             std::unique_ptr<PatternItem> child;
             std::int32_t code = ReadNode(s, child, depth + 1);
             if (code != 0) throw StreamFailure{code};
-            item.InsertChild(std::move(child));
+            children.push_back(std::move(child));
             s.SetThrow(true);
         }
+        item.InsertChildren(std::move(children));
         return;
+    }
     case ItemType::Char: item.SetChar(static_cast<char>(s.ReadByte())); s.SkipPadding(); break;
     case ItemType::Byte: item.SetByte(s.ReadByte()); s.SkipPadding(); break;
     case ItemType::Bool: item.SetBool(s.ReadByte() != 0 ? 1 : 0); s.SkipPadding(); break;
@@ -306,7 +310,8 @@ std::int32_t ReadNode(PatternStream& s, std::unique_ptr<PatternItem>& out, int d
     try {
         auto item = std::make_unique<PatternItem>(std::string_view{}, true);
         ReadBody(s, *item, depth);
-        item->SetClean();
+        // Once for the whole tree, from its root: items read are clean.
+        if (depth == 0) item->SetClean();
         out = std::move(item);
         return 0;
     } catch (const StreamFailure& f) {

@@ -8,6 +8,16 @@
 
 #define TALVEX_API extern "C" __attribute__((visibility("default")))
 
+// Text results cross as the automation boundary's own string type under C names.
+#if defined(__clang__)
+#define TALVEX_TEXT_RESULTS_BEGIN _Pragma("clang diagnostic push") \
+    _Pragma("clang diagnostic ignored \"-Wreturn-type-c-linkage\"")
+#define TALVEX_TEXT_RESULTS_END _Pragma("clang diagnostic pop")
+#else
+#define TALVEX_TEXT_RESULTS_BEGIN
+#define TALVEX_TEXT_RESULTS_END
+#endif
+
 using PatternHandle = std::int32_t;
 using GraphCallBack = void (*)();
 
@@ -25,7 +35,9 @@ TALVEX_API trov::Variant* Pattern_GetItem(trov::Variant* result, PatternHandle h
 TALVEX_API void Pattern_SetItem(PatternHandle h, const char* path, const trov::Variant* value);
 TALVEX_API void Pattern_RemoveItem(PatternHandle h, const char* path);
 // Name of the index-th (1-based) child of a List, with ":" when that child is a List with children.
+TALVEX_TEXT_RESULTS_BEGIN
 TALVEX_API trov::BStr Pattern_GetIndItemName(PatternHandle h, const char* path, std::int32_t index);
+TALVEX_TEXT_RESULTS_END
 TALVEX_API void PatternMatchLoad();
 TALVEX_API void SetGraphCallBack(GraphCallBack callback);
 

@@ -21,7 +21,8 @@ mode_t CurrentUmask() {
 
 }  // namespace
 
-ReplacementFile::ReplacementFile(std::filesystem::path target) : target_(std::move(target)) {}
+ReplacementFile::ReplacementFile(std::filesystem::path target, int newFileMode)
+    : target_(std::move(target)), newFileMode_(newFileMode) {}
 
 ReplacementFile::~ReplacementFile() {
     if (file_) std::fclose(file_);
@@ -34,7 +35,8 @@ int ReplacementFile::Open() {
     if (fd < 0) return errno;
     temp_ = pattern;
     struct stat st {};
-    mode_t mode = ::stat(target_.c_str(), &st) == 0 ? (st.st_mode & 07777) : (0666 & ~CurrentUmask());
+    const mode_t fresh = newFileMode_ >= 0 ? static_cast<mode_t>(newFileMode_) : (0666 & ~CurrentUmask());
+    mode_t mode = ::stat(target_.c_str(), &st) == 0 ? (st.st_mode & 07777) : fresh;
     ::fchmod(fd, mode);
     file_ = ::fdopen(fd, "wb");
     if (!file_) {

@@ -9,7 +9,9 @@ namespace trov {
 
 class ReplacementFile {
 public:
-    explicit ReplacementFile(std::filesystem::path target);
+    // A new target gets newFileMode, or the usual mode under the umask when it is negative;
+    // a target that exists keeps its mode.
+    explicit ReplacementFile(std::filesystem::path target, int newFileMode = -1);
     ~ReplacementFile();  // removes the temporary file unless committed
     ReplacementFile(const ReplacementFile&) = delete;
     ReplacementFile& operator=(const ReplacementFile&) = delete;
@@ -23,6 +25,7 @@ public:
 private:
     std::filesystem::path target_;
     std::filesystem::path temp_;
+    int newFileMode_;
     std::FILE* file_ = nullptr;
     bool committed_ = false;
 };

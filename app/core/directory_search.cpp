@@ -26,12 +26,6 @@ std::string QualifyFolder(const std::string& path) {
     return path;
 }
 
-std::string Lower(std::string s) {
-    for (char& c : s)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return s;
-}
-
 // Name patterns compare without regard to case; "*.*" takes names without a dot too.
 bool NameMatches(const std::string& name, const std::string& pattern) {
     if (pattern == "*.*" || pattern == "*") return true;

@@ -59,13 +59,6 @@ std::function<void()> gEventPump;
 std::function<void(const std::string&)> gDocumentOpener;
 int gScreenDpi = 96;
 
-std::string Lower(std::string_view s) {
-    std::string out(s);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return out;
-}
-
 std::size_t LastSeparator(std::string_view path) { return path.find_last_of("/\\"); }
 
 void StartXdgOpen(const std::string& document) {
@@ -225,6 +218,13 @@ bool LikeMatch(std::string_view text, std::string_view mask) {
 bool PatternFileMasks(std::string_view name) {
     const std::string n = Lower(name);
     return std::any_of(kPatternMasks.begin(), kPatternMasks.end(), [&](std::string_view m) { return LikeMatch(n, m); });
+}
+
+std::string Lower(std::string_view text) {
+    std::string out(text);
+    for (char& c : out)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return out;
 }
 
 std::string TrimAtNull(std::string_view text) {

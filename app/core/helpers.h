@@ -58,6 +58,9 @@ bool PatternFileMasks(std::string_view name);
 // Matching as the masks do: "*" any run, "?" any one character; exact otherwise.
 bool LikeMatch(std::string_view text, std::string_view mask);
 
+// The text with its letters A to Z made lower case; other bytes as they are.
+std::string Lower(std::string_view text);
+
 // The text before the first NUL; empty when there is none.
 std::string TrimAtNull(std::string_view text);
 

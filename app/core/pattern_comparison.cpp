@@ -41,14 +41,6 @@ std::vector<double> PeakIndices(const Variant& peaks) {
     return out;
 }
 
-std::int16_t ToInteger(std::int32_t value) {
-    if (value < std::numeric_limits<std::int16_t>::min() || value > std::numeric_limits<std::int16_t>::max())
-        throw ConversionError("Overflow");
-    return static_cast<std::int16_t>(value);
-}
-
-bool IsArray(const Variant& v) { return v.deref().isArray() && v.deref().array(); }
-
 }  // namespace
 
 float Pattern::spearman(const Pattern& other) const {
@@ -172,7 +164,7 @@ std::int32_t Pattern::sendpats(Pattern& sample, std::int32_t index, DataArchive&
     try {
         const ArchiveHandle hd = database.GetHandle();
         if (s.ZTuseQuantRegression == 1) {
-            return quantRegression(hd, ToInteger(index), from, to, maxRefs, singularTolerance, peakFraction, passes, 1,
+            return quantRegression(hd, NarrowToInteger(index), from, to, maxRefs, singularTolerance, peakFraction, passes, 1,
                                    logFile.c_str(), s.RegressMinR2, s.RegressMaxRprof, s.RegressProbIn,
                                    s.RegressProbOut);
         }
@@ -215,8 +207,8 @@ void Pattern::GetCorrespondingPeaks(const Pattern& other, float tolerance, std::
     const Variant otherPeaks = other.peaks();
     const Variant thisPeaks = peaks();
     if (!IsArray(otherPeaks) || !IsArray(thisPeaks)) return;
-    const std::int16_t nOther = ToInteger(otherPeaks.deref().array()->upperBound());
-    const std::int16_t nThis = ToInteger(thisPeaks.deref().array()->upperBound());
+    const std::int16_t nOther = NarrowToInteger(otherPeaks.deref().array()->upperBound());
+    const std::int16_t nThis = NarrowToInteger(thisPeaks.deref().array()->upperBound());
     const std::vector<double> otherIndex = PeakIndices(otherPeaks);
     const std::vector<double> thisIndex = PeakIndices(thisPeaks);
 

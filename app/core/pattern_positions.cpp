@@ -33,15 +33,6 @@ double Element(const SafeArray& a, std::int32_t index) {
     }
 }
 
-std::int32_t RoundToLong(double value) {
-    // Round half to even, as the program's integer conversion does.
-    const double rounded = std::nearbyint(value);
-    if (!std::isfinite(rounded) || rounded < std::numeric_limits<std::int32_t>::min() ||
-        rounded > std::numeric_limits<std::int32_t>::max())
-        throw ConversionError("Overflow");
-    return static_cast<std::int32_t>(rounded);
-}
-
 }  // namespace
 
 std::int32_t Pattern::AngleToIndex(float x, const Variant& profile) const {

@@ -19,8 +19,6 @@ namespace trov::app {
 
 namespace {
 
-bool IsArray(const Variant& v) { return v.deref().isArray() && v.deref().array(); }
-
 void LogFailure(const std::string& text) { WriteReportLine(true, true, text, false, 0); }
 
 std::string NameForLog(const Pattern& p) {
@@ -47,14 +45,6 @@ template <class T> bool KeepsPoint(T value) {
 template <class T> void ZeroUnwrittenPoints(T* values, std::int32_t count) {
     for (std::int32_t i = 0; i < count; ++i)
         if (!KeepsPoint(values[i])) values[i] = T(0);
-}
-
-// Rounds to the nearest integer, halves to even, as the program's conversions do.
-std::int32_t RoundToLong(float value) {
-    const double rounded = std::nearbyint(static_cast<double>(value));
-    if (!std::isfinite(rounded) || std::fabs(rounded) > std::numeric_limits<std::int32_t>::max())
-        throw ConversionError("Overflow");
-    return static_cast<std::int32_t>(rounded);
 }
 
 }  // namespace

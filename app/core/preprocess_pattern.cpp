@@ -28,8 +28,6 @@ Variant Text(const char* text) { return Variant::Str(BStr(text)); }
 
 void State(Pattern& p, const char* item, bool on) { p.item(item, Text(on ? "True" : "False")); }
 
-bool IsArray(const Variant& v) { return v.deref().isArray() && v.deref().array(); }
-
 // Runs one step; the general pipeline skips a step that fails.
 template <class Step> void Skipping(Step&& step) {
     try {
@@ -79,12 +77,6 @@ void ModelBackground(Pattern& p, bool subtract, float& jumpTolerance) {
         float useSetting = 0.0f;
         p.BackgroundModel(subtract, useSetting);
     }
-}
-
-std::int16_t NarrowToInteger(std::int32_t value) {
-    if (value < std::numeric_limits<std::int16_t>::min() || value > std::numeric_limits<std::int16_t>::max())
-        throw ConversionError("Overflow");
-    return static_cast<std::int16_t>(value);
 }
 
 void DampMaskedRanges(Pattern& p, const MaskedRanges& ranges) {

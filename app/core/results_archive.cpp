@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/core/edition.h"
+#include "app/core/run_description.h"
 #include "app/core/settings.h"
 #include "app/core/temp_folder.h"
 #include "app/core/zip_unpack.h"
@@ -172,7 +173,8 @@ bool UnzipArchive(const std::string& archivePath, const std::string& targetFolde
     try {
         UnpackOptions options;
         options.password = Prefs().ArchivePassword;
-        options.limits = UnpackLimits::None();
+        // The same bounds as a packed RAW file: a crafted archive cannot fill the disk.
+        options.limits = UnpackLimits{};
         options.allOrNothing = false;
         options.refuseSpecialFiles = true;
         options.replaceFiles = true;
@@ -182,6 +184,8 @@ bool UnzipArchive(const std::string& archivePath, const std::string& targetFolde
             error = {-1, AppTitle(),
                      std::to_string(report.refused.size()) +
                          " entries refused: their names lead outside the folder or name links"};
+        } else if (report.result == UnpackResult::TooLarge) {
+            error = {-1, AppTitle(), "The archive holds more entries or bytes than a results archive may."};
         } else if (failed) {
             error = {report.error.number, report.error.fromLibzip ? "libzip" : AppTitle(), report.error.description};
         }
@@ -237,5 +241,22 @@ bool SaveResultsArchive(const std::string& sourceFolder, const std::string& chos
 }
 
 std::string MakeUnpackFolder() { return MakePrivateFolder("ptrov_").string(); }
+
+std::unique_ptr<UnpackedResults> UnpackedResults::Open(const std::string& archivePath) {
+    const fs::path folder = MakeUnpackFolder();
+    if (folder.empty()) return nullptr;
+    std::unique_ptr<UnpackedResults> results(new UnpackedResults(folder));
+    std::error_code ec;
+    if (fs::is_regular_file(archivePath, ec)) results->unpacked_ = UnzipArchive(archivePath, folder.string());
+    const fs::path description = folder / "results.ptrov";
+    if (fs::is_regular_file(fs::symlink_status(description, ec)))
+        results->hasRunDescription_ = ReadUnpackedRunDescription(description.string(), folder.string());
+    return results;
+}
+
+UnpackedResults::~UnpackedResults() {
+    std::error_code ec;
+    fs::remove_all(folder_, ec);  // never follows a link out of the folder
+}
 
 }  // namespace trov::app

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 #include <ctime>
+#include <filesystem>
+#include <memory>
 #include <string>
 
 namespace trov::app {
@@ -18,8 +20,9 @@ bool ZipToArchive(const std::string& sourceFolder, const std::string& archivePat
 
 // Unpacks the archive into the folder (created when missing), giving the archive password
 // for entries that need one. Entries with absolute names, ".." components, links or other
-// special files are refused, and nothing is written outside the folder. Failures and
-// refused entries show a message box and answer false; what was unpacked stays.
+// special files are refused, and nothing is written outside the folder; an archive of more
+// entries or bytes than packed RAW files may hold is refused whole. Failures and refused
+// entries show a message box and answer false; what was unpacked stays.
 bool UnzipArchive(const std::string& archivePath, const std::string& targetFolder);
 
 // Every occurrence of the character (compared without regard to case) replaced; the text
@@ -43,5 +46,32 @@ bool SaveResultsArchive(const std::string& sourceFolder, const std::string& chos
 // A fresh private folder "ptrov_XXXXXX" in the per-user temporary folder to unpack into
 // (MakePrivateFolder); empty text when it cannot be made.
 std::string MakeUnpackFolder();
+
+// A results archive read back for viewing: unpacked into a fresh unpack folder, which goes
+// with everything in it when the object goes (the window that shows the results closes);
+// one that a crash left behind goes at the next start (the start-up's DeleteTempFiles).
+class UnpackedResults {
+public:
+    // Makes the unpack folder and, when the archive exists, unpacks it there (UnzipArchive).
+    // When the folder holds a run description ("results.ptrov"), it becomes the current run
+    // description, every folder and database it names lying in the unpack folder. Null when
+    // no unpack folder can be made.
+    static std::unique_ptr<UnpackedResults> Open(const std::string& archivePath);
+    ~UnpackedResults();
+    UnpackedResults(const UnpackedResults&) = delete;
+    UnpackedResults& operator=(const UnpackedResults&) = delete;
+
+    const std::filesystem::path& folder() const { return folder_; }
+    // Whether the archive unpacked without a failure or a refused entry.
+    bool unpacked() const { return unpacked_; }
+    // Whether a run description was found and read.
+    bool hasRunDescription() const { return hasRunDescription_; }
+
+private:
+    explicit UnpackedResults(std::filesystem::path folder) : folder_(std::move(folder)) {}
+    std::filesystem::path folder_;
+    bool unpacked_ = false;
+    bool hasRunDescription_ = false;
+};
 
 }  // namespace trov::app

@@ -14,6 +14,7 @@
 #include "app/core/helpers.h"
 #include "app/core/regional_format.h"
 #include "app/core/settings.h"
+#include "app/core/variant_convert.h"
 #include "platform/prompter.h"
 
 namespace trov::app {
@@ -66,10 +67,9 @@ public:
     std::int16_t Int() {
         auto v = ParseRegionalNumber(Text());
         if (!v) throw std::runtime_error("not a number");
-        double r = std::nearbyint(*v);
-        if (r < std::numeric_limits<std::int16_t>::min() || r > std::numeric_limits<std::int16_t>::max())
-            throw std::runtime_error("out of range");
-        return static_cast<std::int16_t>(r);
+        const std::optional<std::int16_t> r = RoundedInteger<std::int16_t>(*v);
+        if (!r) throw std::runtime_error("out of range");
+        return *r;
     }
     float Real() {
         auto v = ParseRegionalSingle(Text());
@@ -127,6 +127,49 @@ std::string Checked(const std::string& name) {
     return name;
 }
 
+// A folder named by an unpacked description, made to lie in the unpack folder: its last name
+// there (the unpack folder itself for a name that is not plain); empty stays empty.
+std::string InUnpackFolder(const std::string& folder, const std::string& unpackFolder) {
+    if (folder.empty()) return folder;
+    const std::string name = LastComponent(folder);
+    return IsPlainName(name) ? Join(unpackFolder, name) : unpackFolder;
+}
+
+bool Read(RunDescription& r, const std::string& path, const std::string* unpackFolder) {
+    try {
+        LineReader in(path);
+        r.numDataSets = in.Int();
+        for (auto& v : r.dataSetUsed) v = in.Int();
+        for (auto& v : r.useKnownPhases) v = in.Int();
+        for (auto& v : r.dataTypeName) v = in.Text();
+        for (auto& v : r.dataTypeLabel) v = in.Text();
+        r.samplesPerSet = in.Int();
+        for (auto& v : r.sampleCount) v = in.Int();
+        for (auto& v : r.knownCount) v = in.Int();
+        for (auto& o : r.processingOptions) ReadOptions(in, o);
+        for (auto& row : r.dataSetWeight)
+            for (float& v : row) v = in.Real();
+        auto folder = [&](const std::string& text) {
+            return unpackFolder ? InUnpackFolder(text, *unpackFolder) : text;
+        };
+        for (auto& v : r.dataLocation) v = folder(in.Text());
+        for (auto& v : r.referenceDatabase) v = folder(in.Text());
+        for (auto& v : r.knownLocation) v = folder(in.Text());
+        // The results of an archive are where it was unpacked, whatever the file says.
+        r.outputFolder = in.Text();
+        if (unpackFolder) r.outputFolder = *unpackFolder;
+        for (auto& v : r.combinationFolder) v = Join(r.outputFolder, Checked(in.Text()));
+        for (std::size_t i = 0; i < r.sampleDatabase.size(); ++i)
+            r.sampleDatabase[i] = Join(r.combinationFolder[i], Checked(in.Text()));
+        for (auto& v : r.sourceKind) v = in.Text();
+        for (auto& v : r.knownKind) v = in.Text();
+        return true;
+    } catch (...) {
+        MsgBox("Warning: unable to read DSI information.");
+        return false;
+    }
+}
+
 }  // namespace
 
 RunDescription& CurrentRunDescription() {
@@ -172,34 +215,14 @@ bool SaveRunDescription(const RunDescription& r, const std::string& path) {
 
 bool ReadRunDescription(const std::string& path) { return ReadRunDescription(CurrentRunDescription(), path); }
 
-bool ReadRunDescription(RunDescription& r, const std::string& path) {
-    try {
-        LineReader in(path);
-        r.numDataSets = in.Int();
-        for (auto& v : r.dataSetUsed) v = in.Int();
-        for (auto& v : r.useKnownPhases) v = in.Int();
-        for (auto& v : r.dataTypeName) v = in.Text();
-        for (auto& v : r.dataTypeLabel) v = in.Text();
-        r.samplesPerSet = in.Int();
-        for (auto& v : r.sampleCount) v = in.Int();
-        for (auto& v : r.knownCount) v = in.Int();
-        for (auto& o : r.processingOptions) ReadOptions(in, o);
-        for (auto& row : r.dataSetWeight)
-            for (float& v : row) v = in.Real();
-        for (auto& v : r.dataLocation) v = in.Text();
-        for (auto& v : r.referenceDatabase) v = in.Text();
-        for (auto& v : r.knownLocation) v = in.Text();
-        r.outputFolder = in.Text();
-        for (auto& v : r.combinationFolder) v = Join(r.outputFolder, Checked(in.Text()));
-        for (std::size_t i = 0; i < r.sampleDatabase.size(); ++i)
-            r.sampleDatabase[i] = Join(r.combinationFolder[i], Checked(in.Text()));
-        for (auto& v : r.sourceKind) v = in.Text();
-        for (auto& v : r.knownKind) v = in.Text();
-        return true;
-    } catch (...) {
-        MsgBox("Warning: unable to read DSI information.");
-        return false;
-    }
+bool ReadRunDescription(RunDescription& r, const std::string& path) { return Read(r, path, nullptr); }
+
+bool ReadRunDescription(RunDescription& r, const std::string& path, const std::string& unpackFolder) {
+    return Read(r, path, &unpackFolder);
+}
+
+bool ReadUnpackedRunDescription(const std::string& path, const std::string& unpackFolder) {
+    return ReadRunDescription(CurrentRunDescription(), path, unpackFolder);
 }
 
 void ClearRunDescription() { ClearRunDescription(CurrentRunDescription()); }

@@ -74,6 +74,11 @@ bool SaveRunDescription(const RunDescription& record, const std::string& path);
 // keep their new values.
 bool ReadRunDescription(const std::string& path);
 bool ReadRunDescription(RunDescription& record, const std::string& path);
+// The same for the description of an unpacked results archive: every folder and database it
+// names lies in the unpack folder, so a crafted description aims at nothing outside it. The
+// output folder is the unpack folder; data and known-phase locations keep their last name only.
+bool ReadUnpackedRunDescription(const std::string& path, const std::string& unpackFolder);
+bool ReadRunDescription(RunDescription& record, const std::string& path, const std::string& unpackFolder);
 
 // Integers and reals to 0, texts to empty.
 void ClearRunDescription();

@@ -6,11 +6,14 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "app/core/data_archive.h"
 #include "app/core/edition.h"
 #include "app/core/helpers.h"
 #include "app/core/regional_format.h"
 #include "app/core/run_log.h"
+#include "app/core/pattern.h"
 #include "app/core/settings.h"
+#include "app/core/variant_convert.h"
 
 namespace trov::app {
 
@@ -33,12 +36,6 @@ bool GetLine(std::istream& in, std::string& line) {
     if (!std::getline(in, line)) return false;
     if (!line.empty() && line.back() == '\r') line.pop_back();
     return true;
-}
-
-std::string Lower(std::string s) {
-    for (char& c : s)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return s;
 }
 
 // Whether the value is one of the categories (whole values, any case). An empty value
@@ -182,6 +179,30 @@ int ReadSampleInfo(const SampleText& pattern, int sampleIndex, const std::string
     }
 }
 
+SampleText SampleTextOf(const Pattern& pattern) {
+    SampleText text;
+    // ChemicalName answers "(Unknown)" for a pattern without a name: the comment then stands alone.
+    if (pattern.exists("Chemical Name") || pattern.exists("Text Information:Name"))
+        text.chemicalName = pattern.ChemicalName();
+    if (pattern.exists("CIF Items:Comment")) {
+        try {
+            text.comment = ToText(pattern.item("CIF Items:Comment"));
+            text.hasComment = true;
+        } catch (const ConversionError&) {
+            // not a text: no comment
+        }
+    }
+    return text;
+}
+
+int ReadSampleInfo(Pattern& pattern, int sampleIndex, const std::string& outputFolder, const std::string& dataFolder) {
+    try {
+        return ReadSampleInfo(SampleTextOf(pattern), sampleIndex, outputFolder, dataFolder);
+    } catch (...) {
+        return -1;
+    }
+}
+
 std::string ReadNthLine(const std::string& path, int n) {
     if (n < 1) return {};
     try {
@@ -244,6 +265,40 @@ std::string ReportKnownPhases(const std::string& sampleFileName, bool sampleHasP
                         false, 0);
         return "0";
     }
+}
+
+DatabaseKnownPhases::DatabaseKnownPhases(const Pattern& sample, DataArchive& references)
+    : sample_(sample), references_(references) {}
+
+std::int32_t DatabaseKnownPhases::Count() { return references_.count(); }
+
+KnownPhaseReferences::Correlation DatabaseKnownPhases::Compare(std::int32_t i) {
+    const std::unique_ptr<Pattern> reference = references_.GetPattern(i);
+    if (!reference) throw std::runtime_error("known phase " + std::to_string(i) + " cannot be read");
+    Variant pearson;
+    Correlation c;
+    c.spearman = sample_.spearman(*reference, pearson);
+    c.pearson = ToSingle(pearson);
+    if (names_.size() <= static_cast<std::size_t>(i)) names_.resize(static_cast<std::size_t>(i) + 1);
+    names_[static_cast<std::size_t>(i)] = ToText(reference->GetItem("longfilename", Variant::Str(BStr(""))));
+    return c;
+}
+
+std::string DatabaseKnownPhases::ReferenceFileName(std::int32_t i) {
+    if (i < 1 || static_cast<std::size_t>(i) >= names_.size()) throw std::out_of_range("known phase not compared");
+    return names_[static_cast<std::size_t>(i)];
+}
+
+std::string ReportKnownPhases(Pattern& sample, DataArchive& references, float& threshold) {
+    std::string fileName;
+    bool hasProfile = false;
+    try {
+        fileName = sample.fileName();
+        hasProfile = sample.exists("Profile");
+    } catch (...) {
+    }
+    DatabaseKnownPhases phases(sample, references);
+    return ReportKnownPhases(fileName, hasProfile, phases, threshold);
 }
 
 }  // namespace trov::app

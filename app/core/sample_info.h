@@ -9,6 +9,9 @@
 
 namespace trov::app {
 
+class DataArchive;
+class Pattern;
+
 constexpr int kSampleInfoMaxFields = 21;
 
 struct SampleInfoField {
@@ -75,6 +78,12 @@ struct SampleText {
 int ReadSampleInfo(const SampleText& pattern, int sampleIndex, const std::string& outputFolder,
                    const std::string& dataFolder);
 
+// What a pattern offers: its "Chemical Name" (or "Text Information:Name") when it has one,
+// and the text of its item "CIF Items:Comment" when it has that.
+SampleText SampleTextOf(const Pattern& pattern);
+// ReadSampleInfo on a pattern's own texts.
+int ReadSampleInfo(Pattern& pattern, int sampleIndex, const std::string& outputFolder, const std::string& dataFolder);
+
 // Line n (from 1) of a file; its last line when it has fewer; empty when n < 1 or on failure.
 std::string ReadNthLine(const std::string& path, int n);
 
@@ -97,5 +106,25 @@ public:
 // answers the matching reference's index, "0" (none; possibly a mixture) or "-99", as text.
 std::string ReportKnownPhases(const std::string& sampleFileName, bool sampleHasProfile,
                               KnownPhaseReferences& references, float threshold);
+
+// The known phases of an open pattern database: each record read in turn (GetPattern) and
+// compared with the sample by Spearman's rank correlation and its Pearson r (Pattern::spearman);
+// a record's file name is its item "longfilename". A record that cannot be read is a failure.
+class DatabaseKnownPhases : public KnownPhaseReferences {
+public:
+    DatabaseKnownPhases(const Pattern& sample, DataArchive& references);
+    std::int32_t Count() override;
+    Correlation Compare(std::int32_t i) override;
+    std::string ReferenceFileName(std::int32_t i) override;
+
+private:
+    const Pattern& sample_;
+    DataArchive& references_;
+    std::vector<std::string> names_;  // "longfilename" of each record compared, by index
+};
+
+// The known-phase verdict of a sample (its file name, "Text Information:File Name") against
+// an open database of known phases.
+std::string ReportKnownPhases(Pattern& sample, DataArchive& references, float& threshold);
 
 }  // namespace trov::app

@@ -7,6 +7,7 @@
 #include "app/core/edition.h"
 #include "app/core/regional_format.h"
 #include "app/core/user_paths.h"
+#include "app/core/variant_convert.h"
 #include "platform/prompter.h"
 
 namespace trov::app {
@@ -40,11 +41,7 @@ SettingKey MakeKey(int section, SettingType type, const char* name, DefaultBase 
 template <class T> std::optional<T> ToInteger(const std::string& text) {
     auto v = ParseRegionalNumber(text);
     if (!v) return std::nullopt;
-    // Fractions round to the nearest integer, halves to the even neighbour.
-    double r = std::nearbyint(*v);
-    if (r < static_cast<double>(std::numeric_limits<T>::min()) || r > static_cast<double>(std::numeric_limits<T>::max()))
-        return std::nullopt;
-    return static_cast<T>(r);
+    return RoundedInteger<T>(*v);
 }
 
 std::optional<bool> ToBoolean(const std::string& text) {
@@ -184,9 +181,30 @@ bool ResetPreferences(bool skipQuestion) {
     return true;
 }
 
+namespace {
+
+// The list's one copy in memory: the settings variables g1 to g4, which every save writes.
+std::string* RecentSlot(int i) {
+    Settings& s = Prefs();
+    std::string* slots[] = {&s.g1, &s.g2, &s.g3, &s.g4};
+    return slots[i];
+}
+
+void SetRecentSlot(int i, const std::string& name) {
+    *RecentSlot(i) = name;
+    WritePreference("g" + std::to_string(i + 1), name, SectionGeneral);
+}
+
+}  // namespace
+
 std::vector<std::string> RecentDatabases() {
+    // Read from the file, where the list lives, and kept in the variables, so that a later
+    // SavePreferences writes back what was read, never an older list.
     std::vector<std::string> names;
-    for (int i = 1; i <= 4; ++i) names.push_back(ReadPreference("g" + std::to_string(i), "", SectionGeneral));
+    for (int i = 0; i < 4; ++i) {
+        names.push_back(ReadPreference("g" + std::to_string(i + 1), "", SectionGeneral));
+        *RecentSlot(i) = names.back();
+    }
     return names;
 }
 
@@ -196,12 +214,12 @@ void AddRecentDatabase(const std::string& name) {
         if (n == name) return;
     for (int i = 0; i < 4; ++i) {
         if (names[i].empty()) {
-            WritePreference("g" + std::to_string(i + 1), name, SectionGeneral);
+            SetRecentSlot(i, name);
             return;
         }
     }
-    for (int i = 0; i < 3; ++i) WritePreference("g" + std::to_string(i + 1), names[i + 1], SectionGeneral);
-    WritePreference("g4", name, SectionGeneral);
+    for (int i = 0; i < 3; ++i) SetRecentSlot(i, names[i + 1]);
+    SetRecentSlot(3, name);
 }
 
 }  // namespace trov::app

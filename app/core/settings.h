@@ -72,7 +72,9 @@ void SavePreferences();
 bool ResetPreferences(bool skipQuestion);
 
 // The list of the four most recently opened pattern databases (keys g1 to g4 of General,
-// oldest first), read and written directly in the file; the main window's addRecent.
+// oldest first), read and written directly in the file; the main window's addRecent. The
+// settings variables g1 to g4 follow every read and write, so SavePreferences never writes
+// an older list over the one stored.
 std::vector<std::string> RecentDatabases();
 void AddRecentDatabase(const std::string& name);
 

@@ -2,10 +2,9 @@
 
 #include "platform/text_lines.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
-#include <cerrno>
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <optional>
@@ -14,6 +13,7 @@
 
 #include "app/core/edition.h"
 #include "app/core/user_paths.h"
+#include "platform/replace_file.h"
 
 namespace trov::app {
 
@@ -111,27 +111,18 @@ std::string_view IniStoredText(std::string_view value) {
     return value == "True" ? std::string_view("T") : value == "False" ? std::string_view("F") : value;
 }
 
+// Written beside the file and renamed over it when complete: a write that fails part-way
+// (a full disk, a file-size limit) leaves the old file whole.
 bool WriteAll(const fs::path& file, const std::vector<std::string>& lines) {
     std::error_code ec;
     if (file.has_parent_path()) fs::create_directories(file.parent_path(), ec);
-    int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0) return false;
+    // A file the user may not write stays as it is, as an in-place write would have left it.
+    if (fs::exists(file, ec) && ::access(file.c_str(), W_OK) != 0) return false;
+    ReplacementFile out(file, 0600);
+    if (out.Open() != 0) return false;
     const std::string text = JoinLines(lines);
-    const char* p = text.data();
-    std::size_t left = text.size();
-    bool ok = true;
-    while (left > 0) {
-        ssize_t n = ::write(fd, p, left);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            ok = false;
-            break;
-        }
-        p += n;
-        left -= static_cast<std::size_t>(n);
-    }
-    if (::close(fd) != 0) ok = false;
-    return ok;
+    if (!text.empty() && std::fwrite(text.data(), 1, text.size(), out.file()) != text.size()) return false;
+    return out.Commit() == 0;
 }
 
 }  // namespace

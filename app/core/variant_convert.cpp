@@ -21,6 +21,20 @@ float NarrowToSingle(double value) {
     return static_cast<float>(value);
 }
 
+std::int32_t RoundToLong(double value) {
+    const std::optional<std::int32_t> r = RoundedInteger<std::int32_t>(value);
+    if (!r) throw ConversionError("Overflow");
+    return *r;
+}
+
+std::int16_t NarrowToInteger(std::int32_t value) {
+    if (value < std::numeric_limits<std::int16_t>::min() || value > std::numeric_limits<std::int16_t>::max())
+        throw ConversionError("Overflow");
+    return static_cast<std::int16_t>(value);
+}
+
+bool IsArray(const Variant& value) { return value.deref().isArray() && value.deref().array(); }
+
 float TextToSingle(std::string_view text) {
     while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
     while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);

@@ -3,6 +3,10 @@
 // the pattern object's typed accessors need them: a value that does not read as a number is
 // a failure the caller sees, never a silent 0.
 
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -25,6 +29,23 @@ float ToSingle(const Variant& value);
 float TextToSingle(std::string_view text);
 // A double result narrowed to single; non-finite or out-of-range values fail with "Overflow".
 float NarrowToSingle(double value);
+
+// Rounds to the nearest integer, halves to the even neighbour, as the program's integer
+// conversions do; nothing when the value is not finite or the result does not fit T.
+template <class T> std::optional<T> RoundedInteger(double value) {
+    const double r = std::nearbyint(value);
+    if (!std::isfinite(r) || r < static_cast<double>(std::numeric_limits<T>::min()) ||
+        r > static_cast<double>(std::numeric_limits<T>::max()))
+        return std::nullopt;
+    return static_cast<T>(r);
+}
+// The same for a 32-bit result; a value that does not fit fails with "Overflow".
+std::int32_t RoundToLong(double value);
+// A 32-bit integer as a 16-bit one; a value that does not fit fails with "Overflow".
+std::int16_t NarrowToInteger(std::int32_t value);
+
+// Whether the value (through a reference) holds an array.
+bool IsArray(const Variant& value);
 
 // Texts as they are; numbers as RegionalNumberText writes them (shortest digits, the system's
 // decimal separator, "1E-05" beyond the plain range); Booleans "True" and "False"; empty as

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/core/edition.h"
+#include "app/core/helpers.h"
 #include "app/core/regional_format.h"
 #include "app/core/settings.h"
 #include "app/core/user_paths.h"
@@ -23,11 +24,6 @@ namespace trov::app {
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string Lower(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
 
 std::string XmlEscape(const std::string& s) {
     std::string out;

@@ -13,7 +13,9 @@
 #include "app/core/helpers.h"
 #include "app/core/run_log.h"
 #include "app/stubs/options_stub.h"
+#include "platform/dialogs/dialogs.h"
 #include "platform/prompter.h"
+#include "platform/qt/qt_dialogs_sink.h"
 #include "platform/qt/qt_prompter.h"
 #include "platform/qt/qt_text.h"
 
@@ -28,6 +30,8 @@ void InstallQtServices() {
                              (platform == "offscreen" || platform == "minimal"));
     if (unattended) trov::SetPrompter(std::make_shared<trov::UnattendedPrompter>(LogUnattendedQuestion));
     else trov::SetPrompter(std::make_shared<trov::QtPrompter>());
+    // The libraries' progress bars and messages: on the screen, or in the run log unattended.
+    trov::SetDialogsSink(std::make_shared<trov::QtDialogsSink>(!unattended, LogUnattendedQuestion));
     InstallOptionsAsLiveOptions();
 
     SetEventPump([] { QCoreApplication::processEvents(); });

@@ -1,7 +1,8 @@
 #pragma once
 // Connects the core's services to Qt for the running program: the prompter (Qt dialogs, or
-// unattended when nobody can answer), the options dialog's live values, the event pump of
-// long loops, the document opener and the screen's dpi.
+// unattended when nobody can answer), the libraries' progress bar and message box (a progress
+// dialog and the prompter, or the run log unattended), the options dialog's live values, the
+// event pump of long loops, the document opener and the screen's dpi.
 
 namespace trov::app {
 

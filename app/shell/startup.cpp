@@ -14,6 +14,7 @@
 #include "app/core/edition.h"
 #include "app/core/helpers.h"
 #include "app/core/settings.h"
+#include "app/core/temp_folder.h"
 #include "app/core/user_paths.h"
 #include "app/shell/edition_setup.h"
 #include "app/shell/file_types.h"
@@ -85,12 +86,14 @@ void ResetResultWindowSettings() {
 
 void DeleteTempFiles() {
     std::error_code ec;
-    const fs::path temp = fs::temp_directory_path(ec);
-    if (ec) return;
+    // Where the program makes its unpack folders ("ptrov_" and six characters); the names of
+    // the original's folders ("ptrov_*.tmp") go too.
+    const fs::path temp = TempBaseFolder();
     for (fs::directory_iterator it(temp, ec), end; !ec && it != end; it.increment(ec)) {
         std::error_code e;
-        if (!it->is_directory(e) || it->is_symlink(e)) continue;
-        if (!LikeMatch(it->path().filename().string(), "ptrov_*.tmp")) continue;
+        if (it->is_symlink(e) || !it->is_directory(e)) continue;
+        const std::string name = it->path().filename().string();
+        if (!IsPrivateFolderName(name, "ptrov_") && !LikeMatch(name, "ptrov_*.tmp")) continue;
         fs::remove_all(it->path(), e);
     }
 }

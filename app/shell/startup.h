@@ -29,7 +29,8 @@ void CheckDecimalSeparator(const QLocale& locale);
 
 // Deletes the result windows' colour and view files, so that they start with their defaults.
 void ResetResultWindowSettings();
-// Deletes leftover "ptrov_*.tmp" folders of the system temporary folder.
+// Deletes the unpack folders earlier runs left in the per-user temporary folder ("ptrov_"
+// and six letters or digits, and "ptrov_*.tmp"); links are passed over.
 void DeleteTempFiles();
 
 // Which welcome window the application title shows after the main window: "multiWelcome",

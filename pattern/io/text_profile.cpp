@@ -84,7 +84,9 @@ int ResampleUnevenSpacing(TextProfile& p) {
     const float a = std::fabs((x[n - 1] - x[n - 2]) - firstStep) / s;
     const std::int32_t m = (n - 1) / 2;
     const float b = std::fabs((x[m] - x[m - 1]) - firstStep) / s;
-    const float step = (p.lastX - p.firstX) / static_cast<float>(n);
+    // The grid comes from the points kept, not from the last line read: a stray last x (a line
+    // whose intensity was not read) must not shrink the step and blow the grid up.
+    const float step = std::fabs(s * (x[n - 1] - x[0])) / static_cast<float>(n);
     if (!(std::fabs(a - b) > 0.02f)) return 0;
 
     const float g0 = s * x[0];

@@ -53,8 +53,8 @@ void ApplyEdgeValues(TextProfile& p);
 void ApplyDescending(TextProfile& p);
 // Divides large x ranges down and records the divisor as the scale factor.
 void ApplyRangeScaling(TextProfile& p, RangeRule rule);
-// Resamples an unevenly spaced profile onto an even grid; 0, 3 when the grid has no point,
-// 1 when it cannot be allocated.
+// Resamples an unevenly spaced profile onto an even grid spanning the points kept; 0, 3 when
+// the grid has no point, 1 when it cannot be allocated.
 int ResampleUnevenSpacing(TextProfile& p);
 // Fewer than 4 points: 2. Otherwise writes the profile, its x range, the scale factor, the
 // intensity figures (the average over the final point count) and the file name; 0 or 1.

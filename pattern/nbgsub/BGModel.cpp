@@ -36,8 +36,9 @@ bool BGModel::Build(const ProfileView& view, float window, float jumpTolerance, 
     if (view.lastX / 10000 > 180) unitsPerSegment_ = Truncate(unitsPerSegment_ * 1.5f);
     view_ = view;
 
+    // A range narrower than one segment divides into none: the fixed straight-line segment
+    // is then the whole background.
     if (!view_.data || view_.count < 2 || view_.step <= 0 || unitsPerSegment_ <= 0) return false;
-    if ((view_.lastX - view_.firstX) / 10000 / unitsPerSegment_ < 1) return false;  // narrower than one segment
     // A window narrower than the x step would hold no point.
     window_ = std::max(window_, view_.step);
 
@@ -69,13 +70,16 @@ void BGModel::AppendAnchor(float x, float y) {
 
 void BGModel::FindAnchors() {
     const std::int32_t n = view_.count;
-    windowCount_ = (view_.lastX - view_.firstX) / window_ + 1;
+    const std::int64_t windows = (static_cast<std::int64_t>(view_.lastX) - view_.firstX) / window_ + 1;
+    windowCount_ = static_cast<std::int32_t>(std::min<std::int64_t>(windows, std::numeric_limits<std::int32_t>::max()));
     anchorX_.clear();
     anchorY_.clear();
     anchorWeight_.clear();
-    anchorX_.reserve(static_cast<std::size_t>(windowCount_));
-    anchorY_.reserve(static_cast<std::size_t>(windowCount_));
-    anchorWeight_.reserve(static_cast<std::size_t>(windowCount_));
+    // Windows past the last point are never reached: no more room than one per point.
+    const auto room = static_cast<std::size_t>(std::clamp<std::int64_t>(windows, 0, n));
+    anchorX_.reserve(room);
+    anchorY_.reserve(room);
+    anchorWeight_.reserve(room);
 
     const std::int32_t maxSkip = Truncate(retryWindow_ * 10000.0f / static_cast<float>(window_));
     float tol = jumpTolerance_, lastValue = 0.0f;
@@ -139,7 +143,7 @@ std::int32_t BGModel::NearestAnchor(float x) const {
 }
 
 void BGModel::DivideSegments() {
-    const std::int64_t range = view_.lastX - view_.firstX;
+    const std::int64_t range = static_cast<std::int64_t>(view_.lastX) - view_.firstX;
     const float half = overlap_ / 2.0f;
     const std::int32_t count =
         std::min(static_cast<std::int32_t>(range / 10000 / unitsPerSegment_), kMaxDivisionSegments);

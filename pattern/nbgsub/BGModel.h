@@ -25,7 +25,8 @@ public:
     static constexpr std::int32_t kMaxSegments = kMaxDivisionSegments + 1;
 
     // False (and nothing built) when the profile cannot be modelled: fewer than two points,
-    // an x step of 0, or an x range too narrow for one segment.
+    // an x step of 0, or no x units per segment. A range too narrow for one segment of the
+    // division gets only the fixed straight-line segment.
     bool Build(const ProfileView& view, float window, float jumpTolerance, float retryWindow, float maxRetries,
                float retryFactor, float interpFactor, float unitsPerSegment, float overlap);
 

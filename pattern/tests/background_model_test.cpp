@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include "pattern/nbgsub/BGModel.h"
@@ -206,7 +207,6 @@ TEST(BackgroundModel, RefusedProfilesStoreNothing) {
     struct Case { std::int32_t n; float start, end; float window; } cases[] = {
         {100, 5, 5, 0.25f},      // x step 0
         {100, 45, 5, 0.25f},     // start above end
-        {500, 5, 12, 0.25f},     // narrower than one segment
         {1, 5, 45, 0.25f},       // a single point
         {50, 5, 5.0004f, 0.25f}, // step rounds to 0
     };
@@ -225,6 +225,63 @@ TEST(BackgroundModel, RefusedProfilesStoreNothing) {
     EXPECT_EQ(CallAmorphous(none, 0, {}), -1.0f);
     EXPECT_EQ(Amorphous_Model(0, 0, 0.25f, 1.01f, 20, 4, 2, 10, 10, 5), -1.0f);
     Background_Model(0, 0, 0.25f, 0.01f, 20, 4, 2, 10, 10, 5);
+}
+
+TEST(BackgroundModel, ARangeNarrowerThanOneSegmentGetsTheFixedStraightLine) {
+    // 5 to 14.9 degrees with 10 degrees per segment divides into no segment: the fixed first
+    // segment, a straight line through the first eight anchors, is the whole background.
+    RecordFixture f;
+    const std::int32_t n = 496;
+    std::vector<float> y(static_cast<std::size_t>(n));
+    for (std::int32_t i = 0; i < n; ++i) {
+        y[i] = 50.0f + 2.0f * static_cast<float>(i) * 0.02f;
+        if (std::abs(i - 250) < 10) y[i] += 400.0f;
+    }
+    f.SetProfile(y, 5, 14.9f);
+    BackgroundSettings s;
+    s.jumpTolerance = 1.01f;  // as the amorphous share is always asked for
+    const BGModel model = Built(f, s);
+    ASSERT_EQ(model.SegmentCount(), 1);
+    EXPECT_EQ(model.Segment(0).coefficientCount, 2);
+    EXPECT_EQ(model.Segment(0).last, 8);
+    CallBackground(f, 0, s);
+    const std::vector<float> background = f.FloatArray("Background Profile");
+    ASSERT_EQ(background.size(), static_cast<std::size_t>(n));
+    const ProfileView view = ViewOf(f);
+    for (std::int32_t i = 0; i < n; i += 5) {
+        const float x = static_cast<float>(view.firstX + i * view.step) / 10000.0f;
+        EXPECT_FLOAT_EQ(background[i], model.SegmentValue(model.Segment(0), x)) << i;
+    }
+    // The line follows the rising baseline under the peak.
+    EXPECT_NEAR(background[250], 50.0f + 2.0f * 250 * 0.02f, 1.0f);
+    const float share = CallAmorphous(f, 2, s);
+    EXPECT_GT(share, 0.0f);
+    EXPECT_LE(share, 100.0f);
+    EXPECT_NE(f.Item("Background Profile"), nullptr);
+}
+
+TEST(BackgroundModel, AnglesThatAreNotFiniteOrDoNotFitAreRefused) {
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const struct { float start, end; } cases[] = {
+        {nan, 45}, {5, nan}, {-inf, 45}, {5, inf}, {5, 3e5f}, {-3e5f, 45},
+    };
+    for (const auto& c : cases) {
+        RecordFixture f;
+        f.SetProfile(Flat(200, 2.0f), c.start, c.end);
+        ProfileView view;
+        EXPECT_FALSE(f.record().GetProfileView(view, false)) << c.start << ".." << c.end;
+        CallBackground(f, 1, {});
+        EXPECT_EQ(f.Item("Background Profile"), nullptr);
+        EXPECT_EQ(CallAmorphous(f, 2, {}), -1.0f) << c.start << ".." << c.end;
+    }
+    // The largest range that fits keeps working.
+    RecordFixture f;
+    f.SetProfile(Flat(200, 2.0f), -2e5f, 2e5f - 100);
+    ProfileView view;
+    ASSERT_TRUE(f.record().GetProfileView(view, false));
+    EXPECT_EQ(view.firstX, -2000000000);
+    EXPECT_GT(view.step, 0);
 }
 
 TEST(BackgroundModel, WindowsNarrowerThanAPointAndOddSettingsAreSafe) {

@@ -152,14 +152,15 @@ TEST(PatternArchive, OffsetsOfOneRecordThenUpdatesInPlaceAndAtTheEnd) {
     EXPECT_EQ(Be32At(file, 2108 + 76), 1524u);
     EXPECT_EQ(Be32At(file, file.size() - 4), 3712u);
 
-    // 3000 bytes do not fit: a new last record, the old header marked "dirx".
+    // 3000 bytes do not fit: a new copy at the end of the data, the old header marked "dirx";
+    // the record keeps its index, so the records behind it keep theirs.
     ASSERT_EQ(Archive_Open(a.h, path.c_str(), 1), 0);
     FillRecord(p.record(), 3000, 4);
     ASSERT_EQ(Archive_UpdatePattern(a.h, p.h, "first"), 0);
     EXPECT_EQ(Archive_Count(a.h), 2);
-    EXPECT_EQ(Archive_GetName(a.h, 1).str(), "second");
-    EXPECT_EQ(Archive_GetName(a.h, 2).str(), "first");
-    EXPECT_EQ(Archive_GetSize(a.h, 2), 3000);
+    EXPECT_EQ(Archive_GetName(a.h, 1).str(), "first");
+    EXPECT_EQ(Archive_GetName(a.h, 2).str(), "second");
+    EXPECT_EQ(Archive_GetSize(a.h, 1), 3000);
     ASSERT_EQ(Archive_Close(a.h), 0);
     file = ReadFile(path);
     EXPECT_EQ(file.substr(4, 4), "dirx");
@@ -169,10 +170,12 @@ TEST(PatternArchive, OffsetsOfOneRecordThenUpdatesInPlaceAndAtTheEnd) {
     EXPECT_EQ(Be32At(file, 3712 + 76), 4024u);
     EXPECT_EQ(Be32At(file, file.size() - 4), 7816u);  // 3792 + 4024
     EXPECT_EQ(file.size(), 7816u + 8 + 2 * 80 + 4);
+    EXPECT_EQ(file.substr(7816 + 8, 80), file.substr(3712, 80));  // the new copy is entry 1
 
     ASSERT_EQ(Archive_Open(a.h, path.c_str(), 0), 0);
+    EXPECT_EQ(Archive_GetName(a.h, 1).str(), "first");
     Handle back;
-    ASSERT_EQ(Archive_GetPattern(a.h, back.h, 2), 0);
+    ASSERT_EQ(Archive_GetPattern(a.h, back.h, 1), 0);
     EXPECT_EQ(back.record().NumericItem("Tag"), 4.0f);
     EXPECT_EQ(back.record().FindItem("Data")->Count(), p.record().FindItem("Data")->Count());
     EXPECT_FALSE(back.record().IsDirty());
@@ -631,12 +634,13 @@ TEST(PatternArchiveFaults, AFailedWriteInPlaceFallsBackToACopyAtTheEnd) {
     PatternRecord r;
     FillRecord(r, 500, 3);
     ASSERT_EQ(a.UpdateRecord(1, r), 0);
-    EXPECT_EQ(Names(a), (std::vector<std::string>{"old", "keep"}));
-    EXPECT_EQ(FillOf(a, 2), 3);
+    EXPECT_EQ(Names(a), (std::vector<std::string>{"keep", "old"}));
+    EXPECT_EQ(FillOf(a, 1), 3);
     a.Close();
     PatternArchive b;
     ASSERT_EQ(b.Open(path, false), 0);
-    EXPECT_EQ(FillOf(b, 2), 3);
+    EXPECT_EQ(Names(b), (std::vector<std::string>{"keep", "old"}));
+    EXPECT_EQ(FillOf(b, 1), 3);
 }
 
 TEST(PatternArchiveFaults, AFailedRemoveOrRenameKeepsTheRecord) {

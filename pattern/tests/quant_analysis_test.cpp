@@ -15,6 +15,7 @@
 #include "pattern/archive_exports.h"
 #include "pattern/parallel_work.h"
 #include "pattern/quant_exports.h"
+#include "pattern/tests/message_recorder.h"
 #include "pattern/tests/quant_synthetic.h"
 #include "pattern/tests/test_files.h"
 #include "platform/dialogs/dialogs.h"
@@ -90,18 +91,6 @@ QuantPattern Mix(const std::vector<QuantPattern>& refs, const std::vector<double
     for (const auto& r : refs) p.push_back(&r);
     return syn::Mixture(p, weights, 0.004, 3);
 }
-
-class MessageRecorder : public trov::DialogsSink {
-public:
-    bool CreateBar() override { return true; }
-    void SetStatus(std::string_view) override {}
-    void SetPosition(std::int32_t) override {}
-    void DestroyBar() override {}
-    void Message(std::string_view text, std::string_view title) override {
-        messages.push_back(std::string(title) + ": " + std::string(text));
-    }
-    std::vector<std::string> messages;
-};
 
 // Records A, B, C (unrelated) and the sample 0.3 A + 0.7 B as record 4.
 struct SameDatabase : ::testing::Test {
@@ -214,15 +203,19 @@ TEST_F(SameDatabase, QuantRegressionStoresANegativeCoefficient) {
     EXPECT_NEAR(other.Item(2, "SVDresult"), -0.2f, 0.005f);
 }
 
+// Through the library's own objects; tests/shared/library_sink_test.cpp makes the same call
+// through libtalvex.so, as the programs do.
 TEST_F(SameDatabase, QuantRegressionArgumentErrorIsShownAndGivesTwo) {
-    auto recorder = std::make_shared<MessageRecorder>();
-    auto old = trov::SetDialogsSink(recorder);
-    const std::int32_t code =
-        quantRegression(db.h(), 4, 0, 0, 6, 1e-5f, 0.001f, 3, 0, nullptr, 0.45f, 0.75f, 0.001f, 0.001f);
-    trov::SetDialogsSink(old);
+    std::int32_t code = 0;
+    std::vector<std::string> messages;
+    {
+        pattern_test::ScopedSink sink;
+        code = quantRegression(db.h(), 4, 0, 0, 6, 1e-5f, 0.001f, 3, 0, nullptr, 0.45f, 0.75f, 0.001f, 0.001f);
+        messages = sink.recorder->messages;
+    }
     EXPECT_EQ(code, 2);
-    ASSERT_EQ(recorder->messages.size(), 1u);
-    EXPECT_EQ(recorder->messages[0], "Regression: RegressProbIn (=0.001) >= RegressProbOut (=0.001)\n");
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0], "Regression: RegressProbIn (=0.001) >= RegressProbOut (=0.001)\n");
     EXPECT_FALSE(db.Has(1, "SVDresult"));
 }
 

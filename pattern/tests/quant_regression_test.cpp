@@ -8,6 +8,7 @@
 #include <string>
 
 #include "pattern/statistics.h"
+#include "pattern/tests/message_recorder.h"
 #include "pattern/tests/python_tool.h"
 #include "pattern/tests/quant_synthetic.h"
 #include "platform/dialogs/dialogs.h"
@@ -17,25 +18,7 @@ namespace syn = trov::pattern::synthetic;
 
 namespace {
 
-// Collects what the library would show in a message box.
-class MessageRecorder : public trov::DialogsSink {
-public:
-    bool CreateBar() override { return true; }
-    void SetStatus(std::string_view) override {}
-    void SetPosition(std::int32_t) override {}
-    void DestroyBar() override {}
-    void Message(std::string_view text, std::string_view title) override {
-        texts.emplace_back(text);
-        titles.emplace_back(title);
-    }
-    std::vector<std::string> texts, titles;
-};
-
-struct ScopedSink {
-    std::shared_ptr<MessageRecorder> recorder = std::make_shared<MessageRecorder>();
-    std::shared_ptr<trov::DialogsSink> old = trov::SetDialogsSink(recorder);
-    ~ScopedSink() { trov::SetDialogsSink(old); }
-};
+using pattern_test::ScopedSink;
 
 // The log written into a memory file.
 class MemoryLog {

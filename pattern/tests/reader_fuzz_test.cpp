@@ -1,12 +1,17 @@
-// Every reader of the library gets cut and randomly damaged copies of every real file and of a
-// synthetic file of each binary format. A reader must answer with one of its codes and never read
-// outside its data; the sanitizer build checks the second part.
+// Every reader of the library gets cut and randomly damaged copies of every real file, of a
+// synthetic file of each binary format and of pattern files. A reader must answer with one of
+// its codes and never read outside its data; the sanitizer build checks the second part. What a
+// reader accepted goes on into the background model, as a run would send it: x ranges that are
+// not finite or do not fit must give the failure value, never a share made up from them.
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <set>
 #include <string>
 
+#include "pattern/processing_exports.h"
 #include "pattern/reader_exports.h"
 #include "pattern/tests/reader_test_support.h"
 #include "pattern/tests/record_probe.h"
@@ -31,9 +36,41 @@ const Reader kReaders[] = {
     {"RAW", Pattern_LoadRAW, {0, -1, -2, -3, -5, 2}},
     {"SPC", Pattern_LoadSPC, {0, -1, -2, -3, 2}},
     {"CIF", Pattern_LoadCIF, {0}},
+    {"PAT", Pattern_LoadPAT, {0, 1, 2, 3}},
 };
 
-std::vector<std::pair<std::string, std::string>> Sources() {
+// A pattern file of a profile whose x range comes from the caller.
+std::string PatternFile(const TempDir& dir, float start, float end) {
+    Probe p;
+    std::vector<float> y(400);
+    for (std::size_t i = 0; i < y.size(); ++i) y[i] = 100.0f + static_cast<float>(i % 37) + (i % 97 == 0 ? 900.0f : 0.0f);
+    const Variant profile = Variant::Array(SafeArray::FromValues(VT_R4, y.data(), static_cast<std::int32_t>(y.size())));
+    const Variant first = Variant::R4(start), last = Variant::R4(end);
+    Pattern_SetItem(p.h, "Profile", &profile);
+    Pattern_SetItem(p.h, "Start Angle", &first);
+    Pattern_SetItem(p.h, "End Angle", &last);
+    const std::string path = dir.Write("source.pat", "");
+    Pattern_SavePAT(p.h, path.c_str());
+    return ReadAll(path);
+}
+
+bool RangeFits(float x) { return std::isfinite(x) && std::fabs(static_cast<double>(x) * 10000.0) < 2147483647.0; }
+
+// The background model on whatever was read; a range that does not fit gives -1 and nothing.
+void Process(Probe& p, const std::string& what) {
+    if (!p.Has("Profile") || p.Profile().size() > 20000) return;
+    const float share = Amorphous_Model(p.h, 2, 0.25f, 1.01f, 20, 4, 2, 10, 10, 5);
+    Background_Model(p.h, 1, 0.25f, 0.01f, 20, 4, 2, 10, 10, 5);
+    const float start = p.F("Start Angle"), end = p.F("End Angle");
+    if (!RangeFits(start) || !RangeFits(end)) {
+        EXPECT_EQ(share, -1.0f) << what << " " << start << ".." << end;
+        EXPECT_FALSE(p.Has("Background Profile")) << what;
+    } else {
+        EXPECT_FALSE(std::isnan(share)) << what;
+    }
+}
+
+std::vector<std::pair<std::string, std::string>> Sources(const TempDir& dir) {
     std::vector<std::pair<std::string, std::string>> sources;
     for (const fs::path& f : RealFiles()) sources.emplace_back(f.filename().string(), ReadAll(f));
     sources.emplace_back("synthetic.raw", MakeRaw101(300, 5, 0.02, [](int i) { return i % 13; }).bytes());
@@ -54,6 +91,10 @@ std::vector<std::pair<std::string, std::string>> Sources() {
     std::string mdi = "Xname\n5 0.02 1 CU 1.54 85 4001\n";
     for (int i = 0; i < 400; ++i) mdi += std::to_string(i) + " ";
     sources.emplace_back("synthetic.mdi", mdi);
+    const float inf = std::numeric_limits<float>::infinity();
+    for (auto [start, end] : std::vector<std::pair<float, float>>{
+             {5, 45}, {std::nanf(""), 45}, {-inf, inf}, {5, 1e30f}, {-3e5f, 2e5f}})
+        sources.emplace_back("range.pat", PatternFile(dir, start, end));
     return sources;
 }
 
@@ -63,17 +104,20 @@ TEST(ReaderFuzz, DamagedFilesGiveTheReadersOwnCodes) {
     TempDir dir;
     unsigned seed = 1;
     std::size_t calls = 0;
-    for (const auto& [name, bytes] : Sources()) {
+    for (const auto& [name, bytes] : Sources(dir)) {
         for (const std::string& copy : DamagedCopies(bytes, seed++)) {
             const std::string path = dir.Write("damaged", copy);
             for (const Reader& reader : kReaders) {
                 Probe p;
                 const std::int32_t code = reader.load(p.h, path.c_str());
                 EXPECT_TRUE(reader.codes.count(code)) << reader.name << " on a damaged " << name << ": " << code;
-                // Whatever was read is a consistent record: a profile is a Float array.
-                if (const pattern::PatternItem* profile = p.Item("Profile")) {
+                // Whatever a reader built is a consistent record: a profile is a Float array. (A
+                // pattern file holds whatever items it was given.)
+                const pattern::PatternItem* profile = p.Item("Profile");
+                if (profile && std::string(reader.name) != "PAT") {
                     EXPECT_EQ(profile->Type(), pattern::ItemType::ArrayFlag | pattern::ItemType::Float);
                 }
+                if (code == 0) Process(p, std::string(reader.name) + " on a damaged " + name);
                 ++calls;
             }
         }

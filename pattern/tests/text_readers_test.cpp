@@ -247,6 +247,35 @@ TEST(TxtReader, EvenStepsAreKeptAndChangingStepsResampled) {
     EXPECT_EQ(p.F("Start Angle"), 20);
 }
 
+TEST(TextReaders, TheResamplingGridSpansThePointsKeptNotTheLastLineRead) {
+    // Uneven steps, then a last line whose x is read but whose intensity is not (TXT), or a
+    // point that turns the run back and is dropped (DSC): its x lies just past the first x.
+    const std::vector<double> xs = {20, 20.02, 20.04, 20.06, 20.08, 20.1, 20.15, 20.2, 20.25, 20.3, 20.35, 20.4};
+    std::string points;
+    for (double x : xs) points += std::to_string(x) + " " + std::to_string(2 * x) + "\n";
+    std::string dscHeader;
+    for (int i = 0; i < 48; ++i) dscHeader += "h\n";
+    TempDir dir;
+    struct Case {
+        const char* what;
+        std::string text;
+        std::int32_t (*load)(PatternHandle, const char*);
+    } cases[] = {
+        {"TXT", points + "20.0000001\n", [](PatternHandle h, const char* f) { return Pattern_LoadTXT(h, f, 0); }},
+        {"DSC", dscHeader + points + "20.0000001 1\n",
+         [](PatternHandle h, const char* f) { return Pattern_LoadDSC(h, f, 0, 1, 2); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Probe p;
+        ASSERT_EQ(c.load(p.h, dir.Write("stray.txt", c.text).c_str()), 0);
+        const std::vector<float> y = p.Profile();
+        ASSERT_FALSE(y.empty());
+        EXPECT_LE(y.size(), xs.size());
+        for (std::size_t i = 1; i + 1 < y.size(); ++i) EXPECT_NEAR(y[i], 2 * 20.0f, 1.0f) << i;
+    }
+}
+
 TEST(TxtReader, TooFewPoints) {
     TempDir dir;
     Probe p;

@@ -39,6 +39,8 @@ SafeArray::SafeArray(VarType elementType, std::int32_t count, std::int32_t lower
 SafeArray::SafeArray(const SafeArray& other) = default;
 SafeArray& SafeArray::operator=(const SafeArray& other) = default;
 SafeArray::~SafeArray() = default;
+SafeArray::SafeArray(SafeArray&&) noexcept = default;
+SafeArray& SafeArray::operator=(SafeArray&&) noexcept = default;
 
 std::size_t SafeArray::elementSize() const {
     if (elementType_ == VT_BSTR) return sizeof(BStr);

@@ -43,8 +43,9 @@ public:
     SafeArray(VarType elementType, std::int32_t count, std::int32_t lowerBound = 0);
     SafeArray(const SafeArray& other);
     SafeArray& operator=(const SafeArray& other);
-    SafeArray(SafeArray&&) noexcept = default;
-    SafeArray& operator=(SafeArray&&) noexcept = default;
+    // Defined where Variant is complete: the array of variants needs its element type.
+    SafeArray(SafeArray&&) noexcept;
+    SafeArray& operator=(SafeArray&&) noexcept;
     ~SafeArray();
 
     VarType elementType() const { return elementType_; }

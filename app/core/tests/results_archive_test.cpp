@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <ctime>
 
+#include "app/core/run_description.h"
 #include "app/core/tests/zip_builder.h"
 #include "core_test_support.h"
 
@@ -240,6 +241,62 @@ TEST_F(ArchiveTest, UnpackFolderIsFreshAndPrivate) {
     EXPECT_EQ(fs::status(a).permissions(), fs::perms::owner_all);
     fs::remove_all(a);
     fs::remove_all(b);
+}
+
+TEST_F(ArchiveTest, OpenedResultsLieInTheirUnpackFolderWhichGoesWithThem) {
+    // A description that names "/etc" and "../x" as folders, packed as a run would pack it.
+    RunDescription crafted;
+    crafted.numDataSets = 1;
+    crafted.outputFolder = "/etc";
+    crafted.dataLocation = {"/etc", "../x", "", ""};
+    crafted.knownLocation = {"../x", "", "", ""};
+    crafted.referenceDatabase = {"/etc/shadow", "", "", ""};
+    crafted.combinationFolder[0] = "/etc/slot1";
+    crafted.sampleDatabase[0] = "/etc/slot1/samples.par";
+    ASSERT_TRUE(SaveRunDescription(crafted, (out_ / "results.ptrov").string()));
+    const std::string archive = (Home() / "crafted.ptrovarchive").string();
+    ASSERT_TRUE(ZipToArchive(out_.string(), archive, true, true));
+
+    fs::path folder;
+    {
+        std::unique_ptr<UnpackedResults> results = UnpackedResults::Open(archive);
+        ASSERT_TRUE(results);
+        folder = results->folder();
+        EXPECT_TRUE(results->unpacked());
+        ASSERT_TRUE(results->hasRunDescription());
+        EXPECT_EQ(folder.filename().string().rfind("ptrov_", 0), 0u);
+        EXPECT_EQ(ReadFile(folder / "slot1" / "samples.par"), "records");
+        const RunDescription& r = CurrentRunDescription();
+        EXPECT_EQ(r.outputFolder, folder.string());
+        for (const std::string& f : {r.dataLocation[0], r.dataLocation[1], r.knownLocation[0],
+                                     r.referenceDatabase[0], r.combinationFolder[0], r.sampleDatabase[0]}) {
+            const fs::path rel = fs::path(f).lexically_normal().lexically_relative(folder);
+            EXPECT_FALSE(rel.empty()) << f;
+            EXPECT_NE(*rel.begin(), "..") << f;
+        }
+        EXPECT_TRUE(prompter_->asked().empty());
+    }
+    // The window that showed them has closed: the unpack folder is gone.
+    EXPECT_FALSE(fs::exists(folder));
+
+    // A missing archive still gives a (then empty) unpack folder, as the reader expects.
+    std::unique_ptr<UnpackedResults> none = UnpackedResults::Open((Home() / "missing.ptrovarchive").string());
+    ASSERT_TRUE(none);
+    EXPECT_FALSE(none->unpacked());
+    EXPECT_FALSE(none->hasRunDescription());
+    EXPECT_TRUE(fs::is_empty(none->folder()));
+}
+
+TEST_F(ArchiveTest, AnArchiveOfMoreEntriesThanAllowedUnpacksNothing) {
+    std::vector<ziptest::ZipEntry> entries;
+    for (int i = 0; i <= 10000; ++i) entries.push_back({"f" + std::to_string(i), ""});
+    const std::string archive = (Home() / "many.ptrovarchive").string();
+    ziptest::WriteZip(archive, entries);
+    const fs::path target = Home() / "target";
+    EXPECT_FALSE(UnzipArchive(archive, target.string()));
+    EXPECT_TRUE(fs::is_empty(target));
+    ASSERT_EQ(prompter_->asked().size(), 1u);
+    EXPECT_NE(prompter_->asked()[0].text.find("more entries or bytes"), std::string::npos);
 }
 
 TEST(ReplaceCharacter, ReplacesEveryOccurrence) {

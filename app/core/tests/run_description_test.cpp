@@ -96,6 +96,44 @@ TEST_F(RunDescriptionTest, FoldersLieInTheOutputFolderTheFileNames) {
     EXPECT_EQ(CurrentRunDescription(), RunDescription{});
 }
 
+// Whether the path lies in the folder: below it, with no ".." on the way.
+bool Inside(const std::string& path, const std::string& folder) {
+    const std::filesystem::path p = std::filesystem::path(path).lexically_normal();
+    const std::filesystem::path rel = p.lexically_relative(folder);
+    return !rel.empty() && *rel.begin() != "..";
+}
+
+TEST_F(RunDescriptionTest, AnUnpackedDescriptionNamesOnlyFoldersInTheUnpackFolder) {
+    RunDescription saved = SampleRecord("/etc");
+    saved.dataLocation = {"/etc", "../x", "..", "C:\\data\\run"};
+    saved.referenceDatabase = {"/etc/passwd", "", "/", ""};
+    saved.knownLocation = {"../../x/", "", "", ""};
+    const std::string path = (Home() / "results.ptrov").string();
+    ASSERT_TRUE(SaveRunDescription(saved, path));
+    const std::string unpack = (Home() / "ptrov_abc123").string();
+    ASSERT_TRUE(ReadUnpackedRunDescription(path, unpack));
+    const RunDescription& r = CurrentRunDescription();
+    EXPECT_EQ(r.outputFolder, unpack);
+    EXPECT_EQ(r.combinationFolder[0], unpack + "/slot1");
+    EXPECT_EQ(r.sampleDatabase[1], unpack + "/slot2/raman.par");
+    EXPECT_EQ(r.dataLocation[0], unpack + "/etc");
+    EXPECT_EQ(r.dataLocation[1], unpack + "/x");
+    EXPECT_EQ(r.dataLocation[3], unpack + "/run");
+    EXPECT_EQ(r.knownLocation[1], "");  // nothing named stays nothing
+    for (const auto* fields : {&r.dataLocation, &r.referenceDatabase, &r.knownLocation, &r.sampleDatabase})
+        for (const std::string& f : *fields) {
+            if (!f.empty()) {
+                EXPECT_TRUE(Inside(f, unpack) || f == unpack) << f;
+            }
+        }
+    for (const std::string& f : r.combinationFolder) EXPECT_TRUE(Inside(f, unpack)) << f;
+    // Read as a stored run, the same file keeps the folders it names.
+    RunDescription stored;
+    ASSERT_TRUE(ReadRunDescription(stored, path));
+    EXPECT_EQ(stored.outputFolder, "/etc");
+    EXPECT_EQ(stored.dataLocation[1], "../x");
+}
+
 TEST_F(RunDescriptionTest, NamesThatLeaveTheFolderAreRefused) {
     const std::string out = Home().string();
     const std::string path = out + "/results.ptrov";

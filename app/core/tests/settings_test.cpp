@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <csignal>
 #include <cstring>
 #include <sstream>
 
@@ -568,6 +571,59 @@ TEST_F(SettingsTest, RecentDatabasesKeepTheFourLatestOldestFirst) {
     EXPECT_EQ(RecentDatabases(), (std::vector<std::string>{"b.par", "c.par", "d.par", "e.par"}));
     AddRecentDatabase("C.par");  // exact, case-sensitive compare
     EXPECT_EQ(RecentDatabases(), (std::vector<std::string>{"c.par", "d.par", "e.par", "C.par"}));
+}
+
+TEST_F(SettingsTest, ASaveNeverWritesAnOlderRecentListOverTheStoredOne) {
+    LoadPreferences();
+    SavePreferences();
+    AddRecentDatabase("/data/a.par");
+    AddRecentDatabase("/data/b.par");
+    EXPECT_EQ(Prefs().g2, "/data/b.par");
+    // The options dialog saves every setting afterwards.
+    Prefs().Loops = 7;
+    SavePreferences();
+    EXPECT_EQ(RecentDatabases(), (std::vector<std::string>{"/data/a.par", "/data/b.par", "", ""}));
+    LoadPreferences();
+    EXPECT_EQ(Prefs().g1, "/data/a.par");
+    EXPECT_EQ(Prefs().Loops, 7);
+    // A list stored by someone else is what the next save keeps, once the list was read.
+    WriteIniValue("General", "g3", "/elsewhere/c.par");
+    EXPECT_EQ(RecentDatabases()[2], "/elsewhere/c.par");
+    SavePreferences();
+    EXPECT_EQ(ReadPreference("g3", "", SectionGeneral), "/elsewhere/c.par");
+}
+
+TEST_F(SettingsTest, ASaveThatFailsPartWayLeavesTheOldFileWhole) {
+    LoadPreferences();
+    Prefs().Loops = 5;
+    Prefs().lastExportPath = "/data/exports/";
+    SavePreferences();
+    const std::string before = IniText();
+    ASSERT_GT(before.size(), 4096u);
+    Settings saved = Prefs();
+    saved.FirstRun = "False";  // every save stores it so
+
+    // The disk fills up (a file-size limit does the same) after the first kilobytes.
+    Prefs().Loops = 9;
+    Prefs().lastExportPath = "/elsewhere/";
+    struct rlimit old {};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    struct rlimit small = old;
+    small.rlim_cur = 4096;
+    auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    SavePreferences();
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &old), 0);
+    std::signal(SIGXFSZ, oldHandler);
+
+    EXPECT_EQ(IniText(), before);
+    LoadPreferences();
+    for (const SettingKey& key : SettingKeys())
+        EXPECT_EQ(StoredText(Prefs(), key), StoredText(saved, key)) << key.name;
+    // No half-written file is left beside it.
+    std::size_t files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(Home())) files += entry.is_regular_file();
+    EXPECT_EQ(files, 1u);
 }
 
 }  // namespace

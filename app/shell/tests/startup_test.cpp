@@ -9,6 +9,7 @@
 #include "app/core/settings_store.h"
 #include "app/core/user_paths.h"
 #include "app/shell/file_types.h"
+#include "app/core/temp_folder.h"
 #include "app/shell/tests/shell_test_support.h"
 
 using namespace trov::app;
@@ -79,6 +80,26 @@ TEST_F(StartupTest, LeftoverTemporaryFoldersMatchingThePatternAreDeleted) {
     EXPECT_TRUE(fs::exists(tmp / "xptrov_a.tmp"));
     EXPECT_TRUE(fs::exists(tmp / "ptrov_file.tmp"));
     EXPECT_TRUE(fs::is_symlink(tmp / "ptrov_link.tmp"));
+}
+
+TEST_F(StartupTest, UnpackFoldersAnEarlierRunLeftAreDeletedAndLinksSkipped) {
+    const fs::path tmp = Root() / "tmp";
+    // What the program really makes: "ptrov_" and six characters, in $TMPDIR.
+    const fs::path left = MakePrivateFolder("ptrov_");
+    ASSERT_EQ(left.parent_path(), tmp);
+    WriteFile(left / "results.ptrov", "2\r\n");
+    const fs::path outside = Root() / "keep";
+    fs::create_directories(outside);
+    WriteFile(outside / "data.par", "records");
+    fs::create_directory_symlink(outside, tmp / "ptrov_Ab12Cd");
+    for (const char* name : {"ptrov_abc12", "ptrov_abc1234", "ptrov_ab-12c", "trov_abc123"})
+        fs::create_directories(tmp / name);
+    DeleteTempFiles();
+    EXPECT_FALSE(fs::exists(left));
+    EXPECT_TRUE(fs::is_symlink(tmp / "ptrov_Ab12Cd"));
+    EXPECT_EQ(ReadFile(outside / "data.par"), "records");
+    for (const char* name : {"ptrov_abc12", "ptrov_abc1234", "ptrov_ab-12c", "trov_abc123"})
+        EXPECT_TRUE(fs::exists(tmp / name)) << name;
 }
 
 TEST(WelcomeWindowFor, FollowsTheApplicationTitle) {
