@@ -1,0 +1,289 @@
+#include <QAction>
+#include <QMenu>
+#include <QRegularExpression>
+#include <QProcess>
+#include <QTest>
+#include <QToolBar>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "platform/scripted_prompter.h"
+#include "views/core/colour_file.h"
+#include "views/core/pick_renderer.h"
+#include "views/core/point_plots.h"
+#include "views/tests/window_test_support.h"
+#include "views/testing/engine_fixture.h"
+
+namespace trov::views {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::Click;
+using testing::FileList;
+using testing::Flush;
+using testing::ItemPoint;
+using testing::RecordingHost;
+using testing::WindowOf;
+
+class ResultWindows : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder = testing::EngineFixtureFolder();
+        ASSERT_FALSE(folder.empty()) << "the cluster program made no result folder";
+        scree = (folder / "scree.dat").string();
+        home = std::getenv("TROV_HOME") ? fs::path(std::getenv("TROV_HOME")) : fs::temp_directory_path();
+        fs::create_directories(home);
+        fs::remove(home / kTreeColourFile);
+        SetInitialParam1(0.0f, 1.0f, 0, 0, 0, 0, 0);
+        host.show();
+        Flush();
+    }
+    void TearDown() override {
+        for (OglHandle h : handles) DestroyOGLWindow(h);
+    }
+    OglHandle Open(int count, const std::vector<std::string>& names, int hideToolbar = 0) {
+        const std::string list = FileList(names);
+        const OglHandle h = CreateScreeWindow(&host, count, list.c_str(), 0.01f, hideToolbar);
+        if (h) handles.push_back(h);
+        Flush();
+        return h;
+    }
+    fs::path folder, home;
+    std::string scree;
+    RecordingHost host;
+    std::vector<OglHandle> handles;
+};
+
+TEST_F(ResultWindows, CreateCountAndDestroy) {
+    const OglHandle h = Open(7, std::vector<std::string>(7, scree));
+    ASSERT_NE(h, 0);
+    EXPECT_EQ(WindowOf(h)->SceneCount(), 5);
+    EXPECT_EQ(Open(0, {scree}), 0);
+    EXPECT_EQ(CreateScreeWindow(nullptr, 1, FileList({scree}).c_str(), 0.01f, 0), 0);
+    EXPECT_EQ(Open(1, {(folder / "absent.dat").string()}), 0);
+    EXPECT_EQ(Open(1, {(folder / "correlations.txt").string()}), 0);  // not a scree file
+    EXPECT_EQ(CreateTreeWindow(&host, 1, FileList({scree}).c_str(), 0.5f, 0), 0);  // kinds not built yet
+
+    // A name far longer than the old platform's limit is still read whole.
+    const fs::path deep = fs::temp_directory_path() / std::string(200, 'd') / std::string(120, 'e');
+    fs::create_directories(deep);
+    fs::copy_file(scree, deep / "scree.dat", fs::copy_options::overwrite_existing);
+    const OglHandle longName = Open(2, {scree, (deep / "scree.dat").string()});
+    ASSERT_NE(longName, 0);
+    EXPECT_EQ(WindowOf(longName)->SceneCount(), 2);
+    fs::remove_all(fs::temp_directory_path() / std::string(200, 'd'));
+
+    WindowOf(h)->foreground = {250, 240, 230, 255};
+    DestroyOGLWindow(h);
+    EXPECT_EQ(WindowOf(h), nullptr);
+    EXPECT_TRUE(fs::exists(home / kTreeColourFile));
+    EXPECT_EQ(testing::ReadWholeFile(home / kTreeColourFile).substr(0, 12), "250 240 230\n");
+    std::int32_t items[4] = {};
+    EXPECT_EQ(ResizeOGLWindow(h), 0);
+    EXPECT_EQ(GetSelections(h, items, items, 4), 0);
+    EXPECT_EQ(FindItemBySeq(h, 1, 1, 0), 0);
+    EXPECT_EQ(ResetViews(h), 0);
+    DestroyOGLWindow(h);  // a second time does nothing
+}
+
+TEST_F(ResultWindows, ClicksPostInOrder) {
+    const OglHandle h = Open(1, {scree});
+    ASSERT_NE(h, 0);
+    COglWindow& w = *WindowOf(h);
+    COglScene& s = *w.CurrentSceneObject();
+    Click(w, ItemPoint(w, *s.order[1]));
+    EXPECT_EQ(host.values, (std::vector<std::uint32_t>{2}));
+    host.Clear();
+    Click(w, ItemPoint(w, *s.order[1]), Qt::ControlModifier);
+    EXPECT_EQ(host.values, (std::vector<std::uint32_t>{0xFFFF0002u, 2}));
+    EXPECT_EQ(host.notices[0], ResultWindowNotice::Unpicked);
+    host.Clear();
+    Click(w, ItemPoint(w, *s.order[4]));
+    Click(w, ItemPoint(w, *s.order[1]), Qt::ShiftModifier);
+    std::vector<std::int32_t> selected(20, -1), flags(20, -1);
+    GetSelections(h, selected.data(), flags.data(), 13);
+    EXPECT_EQ(std::vector<std::int32_t>(selected.begin(), selected.begin() + 8), (std::vector<std::int32_t>{0, 1, 1, 1, 1, 0, 0, 0}));
+    EXPECT_EQ(selected[13], -1);  // nothing past the caller's length
+    EXPECT_EQ(flags[13], -1);
+    // A click on nothing picks nothing.
+    host.Clear();
+    Click(w, QPoint(3, 3));
+    EXPECT_TRUE(host.values.empty());
+}
+
+TEST_F(ResultWindows, TheSecondSmallSceneBecomesCurrent) {
+    const OglHandle h = Open(2, {scree, scree});
+    ASSERT_NE(h, 0);
+    COglWindow& w = *WindowOf(h);
+    EXPECT_FLOAT_EQ(w.StripFraction(), 0.33f);
+    Click(w, QPoint(w.clientWidth * 3 / 4, static_cast<int>(w.clientHeight * 0.1)));
+    ASSERT_EQ(host.values.size(), 1u);
+    EXPECT_EQ(host.notices[0], ResultWindowNotice::Scene);
+    EXPECT_EQ(host.values[0], 2u);
+    EXPECT_EQ(w.CurrentSceneIndex(), 1);
+    host.Clear();
+    Click(w, QPoint(w.clientWidth * 3 / 4, static_cast<int>(w.clientHeight * 0.1)));  // already current
+    EXPECT_TRUE(host.values.empty());
+    // Items of the current scene are picked in the main view below the strip.
+    COglScene& s = *w.CurrentSceneObject();
+    Click(w, ItemPoint(w, *s.order[2]));
+    EXPECT_EQ(host.values, (std::vector<std::uint32_t>{3}));
+}
+
+TEST_F(ResultWindows, CommandsByObjectName) {
+    const OglHandle h = Open(1, {scree});
+    ASSERT_NE(h, 0);
+    COglWindow& w = *WindowOf(h);
+    QAction* zoomIn = w.findChild<QAction*>("id40033");
+    ASSERT_NE(zoomIn, nullptr);
+    EXPECT_EQ(zoomIn->text(), "Zoom &In");
+    w.zoom = 300.0f;
+    zoomIn->trigger();
+    EXPECT_FLOAT_EQ(w.zoom, 300.0f);
+    w.zoom = 1.0f;
+    zoomIn->trigger();
+    EXPECT_FLOAT_EQ(w.zoom, 1.1f);
+    w.zoom = 0.1f;
+    w.findChild<QAction*>("id40034")->trigger();
+    EXPECT_FLOAT_EQ(w.zoom, 0.1f);
+
+    QAction* toolbar = w.findChild<QAction*>("id40086");
+    ASSERT_NE(toolbar, nullptr);
+    EXPECT_EQ(toolbar->text(), "&Show Toolbar");
+    EXPECT_TRUE(toolbar->isChecked());
+    const int height = w.SceneArea()->height();
+    const int top = w.sceneTop;
+    EXPECT_GT(top, 0);
+    toolbar->trigger();
+    Flush();
+    EXPECT_EQ(w.sceneTop, 0);
+    EXPECT_EQ(w.SceneArea()->height(), height + top);
+    toolbar->trigger();
+    Flush();
+    EXPECT_EQ(w.SceneArea()->height(), height);
+    EXPECT_EQ(w.clientHeight, height);
+    EXPECT_TRUE(toolbar->isChecked());
+
+    QAction* wheel = w.findChild<QAction*>("id40078");
+    wheel->trigger();
+    EXPECT_EQ(w.WheelDivisor(), 12.0f);
+    EXPECT_TRUE(wheel->isChecked());
+    wheel->trigger();
+    EXPECT_EQ(w.WheelDivisor(), 120.0f);
+    // The scree window swallows Find Item and has no axis or line items.
+    EXPECT_FALSE(w.findChild<QAction*>("id40085")->isEnabled());
+    EXPECT_FALSE(w.PopupMenu()->actions().contains(w.findChild<QAction*>("id40050")));
+    EXPECT_FALSE(w.PopupMenu()->actions().contains(w.Action(40111)));
+}
+
+TEST_F(ResultWindows, FindItemByLabel) {
+    // Labels that repeat: the engine's scree file with its labels doubled.
+    const fs::path file = fs::path(::testing::TempDir()) / "scree_twice.dat";
+    std::ofstream(file) << "TITLE Scree plot\nA 3 4 9.0\nB 3 4 5.0\nA 3 7 1.0\nB 3 7 0.5\nA 3 7 0.1\n";
+    const OglHandle h = Open(1, {file.string()});
+    ASSERT_NE(h, 0);
+    COglWindow& w = *WindowOf(h);
+    EXPECT_EQ(FindItemByLabel(h, "a", 1, 0, 0, 1), 1);
+    Flush();
+    EXPECT_EQ(w.CurrentSceneObject()->order[2]->selected, 1);
+    EXPECT_EQ(w.CurrentSceneObject()->order[0]->selected, 0);
+    EXPECT_EQ(host.values, (std::vector<std::uint32_t>{3}));
+    EXPECT_NE(w.TipText().find("A: "), std::string::npos);
+    EXPECT_EQ(FindItemByLabel(h, "a", 1, 0, 1, 0), 0);  // case-sensitive: no "a"
+    EXPECT_EQ(FindItemByLabel(h, "A", 1, 0, 0, 4096), 0);
+    EXPECT_EQ(FindItemByLabel(h, "A", 1, 0, 0, 0), 1);
+    EXPECT_EQ(FindItemBySeq(h, 5, 1, 1), 1);
+    EXPECT_EQ(w.CurrentSceneObject()->order[4]->selected, 1);
+    EXPECT_EQ(FindItemBySeq(h, 6, 1, 1), 0);
+}
+
+TEST_F(ResultWindows, KeysAndMouseModes) {
+    const OglHandle h = Open(1, {scree});
+    ASSERT_NE(h, 0);
+    COglWindow& w = *WindowOf(h);
+    QTest::keyPress(w.SceneArea(), Qt::Key_Shift);
+    EXPECT_EQ(w.MouseMode(), 0x10u);
+    QTest::keyRelease(w.SceneArea(), Qt::Key_Shift);
+    EXPECT_EQ(w.MouseMode(), 0x1u);
+    QTest::keyPress(w.SceneArea(), Qt::Key_Q);
+    Flush();
+    EXPECT_EQ(host.keys, (std::vector<int>{Qt::Key_Q}));
+    w.Command(40115);  // swapped buttons: Shift gives the rubber band
+    QTest::keyPress(w.SceneArea(), Qt::Key_Shift);
+    EXPECT_EQ(w.MouseMode(), 0x1u);
+    QTest::keyRelease(w.SceneArea(), Qt::Key_Shift);
+    EXPECT_EQ(w.MouseMode(), 0x10u);
+}
+
+TEST_F(ResultWindows, DragZoomsToTheRectangleUpTo300) {
+    const OglHandle h = Open(1, {scree});
+    ASSERT_NE(h, 0);
+    COglWindow& w = *WindowOf(h);
+    QTest::mousePress(w.SceneArea(), Qt::LeftButton, Qt::NoModifier, QPoint(100, 100));
+    QTest::mouseMove(w.SceneArea(), QPoint(300, 250));
+    QTest::mouseRelease(w.SceneArea(), Qt::LeftButton, Qt::NoModifier, QPoint(300, 250));
+    EXPECT_GT(w.zoom, 2.0f);
+    QTest::mousePress(w.SceneArea(), Qt::LeftButton, Qt::NoModifier, QPoint(100, 100));
+    QTest::mouseRelease(w.SceneArea(), Qt::LeftButton, Qt::NoModifier, QPoint(111, 112));
+    QTest::mousePress(w.SceneArea(), Qt::LeftButton, Qt::NoModifier, QPoint(100, 100));
+    QTest::mouseRelease(w.SceneArea(), Qt::LeftButton, Qt::NoModifier, QPoint(111, 112));
+    EXPECT_FLOAT_EQ(w.zoom, 300.0f);
+}
+
+// CPU picking answers what OpenGL selection answers, item for item, on a 2-D scene.
+TEST_F(ResultWindows, CpuPickingMatchesOpenGlSelection) {
+    if (!testing::HaveGl()) GTEST_SKIP() << "no display: no OpenGL context is made";
+    const OglHandle h = Open(1, {scree});
+    ASSERT_NE(h, 0);
+    COglWindow& w = *WindowOf(h);
+    for (std::size_t i = 0; i < w.CurrentSceneObject()->order.size(); ++i) {
+        host.Clear();
+        Click(w, ItemPoint(w, *w.CurrentSceneObject()->order[i]));
+        ASSERT_EQ(host.values.size(), 1u) << i;
+        EXPECT_EQ(host.values[0], i + 1);
+    }
+}
+
+TEST_F(ResultWindows, PrintsTwoPagesOfTheSceneArea) {
+    if (!testing::HaveGl()) GTEST_SKIP() << "no display: no OpenGL context is made";
+    if (QProcess::execute("pdfinfo", {"-v"}) < 0) GTEST_SKIP() << "poppler-utils is not installed";
+    auto prompter = std::make_shared<ScriptedPrompter>();
+    auto old = SetPrompter(prompter);
+    for (int hidden : {0, 1}) {
+        const OglHandle h = Open(1, {scree}, hidden);
+        ASSERT_NE(h, 0);
+        COglWindow& w = *WindowOf(h);
+        const fs::path pdf = fs::path(::testing::TempDir()) / ("scree" + std::to_string(hidden) + ".pdf");
+        PrintChoice choice;
+        choice.copies = 2;
+        choice.outputFile = pdf.string();
+        prompter->QueuePrint(choice);
+        w.findChild<QAction*>("id40048")->trigger();
+        ASSERT_TRUE(fs::exists(pdf));
+        QProcess info;
+        info.start("pdfinfo", {QString::fromStdString(pdf.string())});
+        info.waitForFinished();
+        EXPECT_TRUE(QString(info.readAllStandardOutput()).contains(QRegularExpression("Pages:\\s+2\\n")));
+        QProcess images;
+        images.start("pdfimages", {"-list", QString::fromStdString(pdf.string())});
+        images.waitForFinished();
+        const QStringList lines = QString(images.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+        ASSERT_EQ(lines.size(), 4) << lines.join("\n").toStdString();  // two header lines, one image per page
+        const QSize area = w.SceneArea()->size();
+        for (int page = 0; page < 2; ++page) {
+            const QStringList f = lines[2 + page].simplified().split(' ');
+            EXPECT_EQ(f[0].toInt(), page + 1);
+            EXPECT_EQ(f[3].toInt(), area.width());
+            EXPECT_EQ(f[4].toInt(), area.height());
+        }
+        if (hidden) EXPECT_EQ(area.height(), host.height());
+        else EXPECT_EQ(area.height() + w.Toolbar()->height(), host.height());
+    }
+    SetPrompter(old);
+}
+
+}  // namespace
+}  // namespace trov::views
