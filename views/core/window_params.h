@@ -33,7 +33,8 @@ struct InitialParams {
     std::int32_t tiled = 0;
 };
 
-InitialParams CurrentInitialParams();
+// The stored defaults (visible outside the shared library, so the host can see what it set).
+__attribute__((visibility("default"))) InitialParams CurrentInitialParams();
 void StoreInitialParams1(float referenceAspect, float initialZoom, std::int32_t viewInt1, std::int32_t viewInt2,
                          bool labelsFromStart, bool swapMouseButtons, bool tiled);
 // Keeps labelLength, swapMouseButtons and tiled.

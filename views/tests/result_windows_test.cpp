@@ -1,4 +1,7 @@
+#include <GL/gl.h>
+
 #include <QAction>
+#include <QOpenGLWidget>
 #include <QMenu>
 #include <QRegularExpression>
 #include <QProcess>
@@ -14,6 +17,7 @@
 #include "views/core/colour_file.h"
 #include "views/core/pick_renderer.h"
 #include "views/core/point_plots.h"
+#include "views/gl_renderer.h"
 #include "views/tests/window_test_support.h"
 #include "views/testing/engine_fixture.h"
 
@@ -233,12 +237,79 @@ TEST_F(ResultWindows, DragZoomsToTheRectangleUpTo300) {
     EXPECT_FLOAT_EQ(w.zoom, 300.0f);
 }
 
-// CPU picking answers what OpenGL selection answers, item for item, on a 2-D scene.
+// OpenGL's own selection mode, for comparison with the CPU picking.
+class GlSelectRenderer : public GlRenderer {
+public:
+    using GlRenderer::GlRenderer;
+    bool Rendering() const override { return false; }
+    void InitNames() override { glInitNames(); }
+    void PushName(std::uint32_t n) override { glPushName(n); }
+    void PopName() override { glPopName(); }
+    void LoadName(std::uint32_t n) override { glLoadName(n); }
+};
+
+// The nearest hit's (kind, name) as ProcessHits chooses it.
+std::pair<std::uint32_t, std::uint32_t> Nearest(int hits, const std::vector<std::uint32_t>& buffer) {
+    std::pair<std::uint32_t, std::uint32_t> best{0, 0};
+    std::uint32_t depth = 0;
+    bool found = false;
+    std::size_t at = 0;
+    for (int i = 0; i < hits && at + 3 <= buffer.size(); ++i) {
+        const std::uint32_t n = buffer[at];
+        if (n >= 2 && (!found || buffer[at + 1] < depth)) {
+            found = true;
+            depth = buffer[at + 1];
+            best = {buffer[at + 3], buffer[at + 4]};
+        }
+        at += 3 + n;
+    }
+    return best;
+}
+
+// CPU picking answers what OpenGL selection answers, on and around every item and elsewhere.
 TEST_F(ResultWindows, CpuPickingMatchesOpenGlSelection) {
     if (!testing::HaveGl()) GTEST_SKIP() << "no display: no OpenGL context is made";
     const OglHandle h = Open(1, {scree});
     ASSERT_NE(h, 0);
     COglWindow& w = *WindowOf(h);
+    w.SceneArea()->repaint();
+    auto* area = qobject_cast<QOpenGLWidget*>(w.SceneArea());
+    ASSERT_NE(area, nullptr);
+    std::vector<QPoint> points;
+    for (const CSceneNode* item : w.CurrentSceneObject()->order) {
+        const QPoint p = ItemPoint(w, *item);
+        for (int dx : {-9, -7, -3, 0, 4, 8})
+            for (int dy : {-8, -2, 0, 6, 9}) points.push_back(p + QPoint(dx, dy));
+    }
+    for (int x = 0; x < w.clientWidth; x += 37)
+        for (int y = 0; y < w.clientHeight; y += 41) points.push_back({x, y});
+    GlyphLists noText;
+    int agreeing = 0, hitsFound = 0;
+    for (const QPoint& p : points) {
+        PickRenderer cpu;
+        cpu.InitNames();
+        w.DrawForPick(cpu, p.x(), p.y());
+        const int cpuHits = cpu.Finish();
+
+        area->makeCurrent();
+        std::vector<GLuint> buffer(4096);
+        glSelectBuffer(static_cast<GLsizei>(buffer.size()), buffer.data());
+        glRenderMode(GL_SELECT);
+        GlSelectRenderer gl(noText);
+        gl.InitNames();
+        w.DrawForPick(gl, p.x(), p.y());
+        const int glHits = glRenderMode(GL_RENDER);
+        area->doneCurrent();
+        const std::vector<std::uint32_t> glBuffer(buffer.begin(), buffer.end());
+        const auto a = Nearest(cpuHits, cpu.Buffer());
+        const auto b = Nearest(glHits, glBuffer);
+        EXPECT_EQ(a, b) << "at " << p.x() << "," << p.y();
+        agreeing += a == b;
+        hitsFound += b.second != 0;
+    }
+    EXPECT_GT(hitsFound, 13);
+    EXPECT_EQ(agreeing, static_cast<int>(points.size()));
+    // Clicks on the items pick them, in order.
     for (std::size_t i = 0; i < w.CurrentSceneObject()->order.size(); ++i) {
         host.Clear();
         Click(w, ItemPoint(w, *w.CurrentSceneObject()->order[i]));
@@ -283,6 +354,43 @@ TEST_F(ResultWindows, PrintsTwoPagesOfTheSceneArea) {
         else EXPECT_EQ(area.height() + w.Toolbar()->height(), host.height());
     }
     SetPrompter(old);
+}
+
+}  // namespace
+}  // namespace trov::views
+
+namespace trov::views {
+namespace {
+
+TEST(InitialParams, StoredDefaultsAndTheLabelLengthFlag) {
+    SetInitialParam1(1.5f, 2.5f, 3, 4, -1, 1, 0);
+    InitialParams d = CurrentInitialParams();
+    EXPECT_EQ(d.labelLength, 11);
+    EXPECT_EQ(d.swapMouseButtons, 1);
+    EXPECT_EQ(d.viewInt2, 4);
+    SetInitialParam1(0, 0, 0, 0, 0, 0, 0);
+    SetInitialParam(2.0f, 1.5f, 0, 0);
+    d = CurrentInitialParams();
+    EXPECT_EQ(d.labelLength, -11);
+    EXPECT_FLOAT_EQ(d.referenceAspect, 2.0f);
+    EXPECT_FLOAT_EQ(d.initialZoom, 1.5f);
+    const auto p = WindowCreationParams::WithDefaults(ResultWindowKind::Scree);
+    EXPECT_FLOAT_EQ(p.initialZoom, 1.5f);
+    SetInitialParam1(7.51f, 0.98f, 0, 0, 0, 0, 0);
+    EXPECT_EQ(CurrentInitialParams().labelLength, -11);
+    SetInitialParam1(0.0f, 1.0f, 0, 0, 0, 0, 0);
+}
+
+TEST(InitialParams, FileListsTakeAtMostFiveNamesRead) {
+    const std::string list = testing::FileList({"a", "b", "c", "d", "e", "f", "g"});
+    EXPECT_EQ(SplitFileNames(list.c_str(), 7).size(), 5u);
+    EXPECT_EQ(SplitFileNames(list.c_str(), 2), (std::vector<std::string>{"a", "b"}));
+    EXPECT_TRUE(SplitFileNames(list.c_str(), 0).empty());
+    // Names separated by a single zero byte: the second is taken from its second character.
+    const char single[] = "first\0second\0\0";
+    EXPECT_EQ(SplitFileNames(single, 2)[1], "econd");
+    const std::string longName(300, 'x');
+    EXPECT_EQ(SplitFileNames(testing::FileList({"a", longName}).c_str(), 2)[1].size(), 300u);
 }
 
 }  // namespace
