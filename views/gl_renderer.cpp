@@ -6,6 +6,8 @@
 #include <QImage>
 #include <QPainter>
 
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace trov::views {
@@ -46,16 +48,15 @@ GLenum ToGl(Cap c) {
 
 }  // namespace
 
-GlyphLists::~GlyphLists() = default;  // the lists go with their context
+GlyphLists::~GlyphLists() = default;  // the texture goes with its context
 
 void GlyphLists::Release() {
-    if (base_) glDeleteLists(base_, 128);
-    base_ = 0;
+    if (texture_) glDeleteTextures(1, &texture_);
+    texture_ = 0;
 }
 
 TextMetrics GlyphLists::Build(const QFont& font) {
     Release();
-    base_ = glGenLists(128);
     const QFontMetrics fm(font);
     TextMetrics m;
     m.height = fm.height();
@@ -63,32 +64,43 @@ TextMetrics GlyphLists::Build(const QFont& font) {
     m.descent = fm.descent();
     m.averageCharWidth = fm.averageCharWidth();
     m.overhang = 0;
-    if (!base_) return m;
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    for (int c = 32; c < 128; ++c) {
-        const QChar ch(static_cast<char16_t>(c));
-        const int advance = fm.horizontalAdvance(ch);
-        const int w = std::max(1, advance + 2), h = std::max(1, m.height);
-        QImage image(w, h, QImage::Format_Grayscale8);
-        image.fill(0);
-        {
-            QPainter p(&image);
-            p.setFont(font);
-            p.setPen(Qt::white);
-            p.drawText(0, m.ascent, QString(ch));
+    descent_ = m.descent;
+    cellWidth_ = std::max(1, fm.maxWidth() + 2);
+    cellHeight_ = std::max(1, m.height);
+    // 16 x 6 cells; rows of the image from the top, texture rows from the bottom.
+    const int width = 16 * cellWidth_, height = 6 * cellHeight_;
+    QImage image(width, height, QImage::Format_Grayscale8);
+    image.fill(0);
+    {
+        QPainter p(&image);
+        p.setFont(font);
+        p.setPen(Qt::white);
+        for (int c = 32; c < 128; ++c) {
+            const int k = c - 32, col = k % 16, row = k / 16;
+            p.drawText(col * cellWidth_, row * cellHeight_ + m.ascent, QString(QChar(static_cast<char16_t>(c))));
         }
-        // Rows from the bottom up, one bit per pixel, as glBitmap takes them.
-        const int rowBytes = (w + 7) / 8;
-        std::vector<GLubyte> bits(static_cast<std::size_t>(rowBytes * h), 0);
-        for (int y = 0; y < h; ++y) {
-            const uchar* line = image.constScanLine(h - 1 - y);
-            for (int x = 0; x < w; ++x)
-                if (line[x] > 100) bits[static_cast<std::size_t>(y * rowBytes + x / 8)] |= static_cast<GLubyte>(0x80 >> (x % 8));
-        }
-        glNewList(base_ + static_cast<unsigned>(c), GL_COMPILE);
-        glBitmap(w, h, 0.0f, static_cast<float>(m.descent), static_cast<float>(advance), 0.0f, bits.data());
-        glEndList();
     }
+    std::vector<GLubyte> alpha(static_cast<std::size_t>(width * height));
+    for (int y = 0; y < height; ++y) {
+        const uchar* line = image.constScanLine(height - 1 - y);
+        std::copy(line, line + width, alpha.begin() + static_cast<long>(y) * width);
+    }
+    for (int c = 32; c < 128; ++c) {
+        const int k = c - 32, col = k % 16, row = k / 16;
+        Glyph& g = glyphs_[k];
+        g.advance = fm.horizontalAdvance(QChar(static_cast<char16_t>(c)));
+        g.s0 = static_cast<float>(col * cellWidth_) / width;
+        g.s1 = static_cast<float>(col * cellWidth_ + std::min(cellWidth_, g.advance + 1)) / width;
+        g.t1 = static_cast<float>(height - row * cellHeight_) / height;
+        g.t0 = static_cast<float>(height - (row + 1) * cellHeight_) / height;
+    }
+    glGenTextures(1, &texture_);
+    glBindTexture(GL_TEXTURE_2D, texture_);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_ALPHA, width, height, 0, GL_ALPHA, GL_UNSIGNED_BYTE, alpha.data());
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glBindTexture(GL_TEXTURE_2D, 0);
     return m;
 }
 
@@ -142,8 +154,12 @@ void GlRenderer::PickMatrix(double x, double y, double width, double height, con
     Load();
 }
 void GlRenderer::Viewport(int x, int y, int width, int height) {
+    FlushText();
     TrackingRenderer::Viewport(x, y, width, height);
     glViewport(x, y, width, height);
+    // Nothing a scene draws leaves its viewport, text included.
+    glScissor(x, y, width, height);
+    glEnable(GL_SCISSOR_TEST);
 }
 
 void GlRenderer::Begin(Primitive p) { glBegin(ToGl(p)); }
@@ -152,30 +168,44 @@ void GlRenderer::End() { glEnd(); }
 void GlRenderer::Normal(double x, double y, double z) { glNormal3d(x, y, z); }
 
 void GlRenderer::Enable(Cap cap) {
+    if (cap == Cap::Scissor) FlushText();
     glEnable(ToGl(cap));
     if (cap == Cap::Texture1D) glEnable(GL_TEXTURE_GEN_S);
 }
 void GlRenderer::Disable(Cap cap) {
+    if (cap == Cap::Scissor) FlushText();
     glDisable(ToGl(cap));
     if (cap == Cap::Texture1D) glDisable(GL_TEXTURE_GEN_S);
 }
 void GlRenderer::PushAttrib(unsigned mask) {
     GLbitfield bits = 0;
-    if (mask & AttribBits::Enable) bits |= GL_ENABLE_BIT;
+    if (mask & AttribBits::Enable) bits |= GL_ENABLE_BIT | GL_SCISSOR_BIT;
     if (mask & AttribBits::Line) bits |= GL_LINE_BIT;
     if (mask & AttribBits::Polygon) bits |= GL_POLYGON_BIT | GL_POLYGON_STIPPLE_BIT;
     if (mask & AttribBits::Current) bits |= GL_CURRENT_BIT;
     if (mask & AttribBits::Lighting) bits |= GL_LIGHTING_BIT;
     glPushAttrib(bits ? bits : GL_ENABLE_BIT);
 }
-void GlRenderer::PopAttrib() { glPopAttrib(); }
-void GlRenderer::Colour(float r, float g, float b, float a) { glColor4f(r, g, b, a); }
+void GlRenderer::PopAttrib() {
+    FlushText();
+    glPopAttrib();
+}
+void GlRenderer::Colour(float r, float g, float b, float a) {
+    colour_[0] = r;
+    colour_[1] = g;
+    colour_[2] = b;
+    colour_[3] = a;
+    glColor4f(r, g, b, a);
+}
 void GlRenderer::Material(const float rgba[4]) { glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE, rgba); }
 void GlRenderer::Emission(const float rgba[4]) { glMaterialfv(GL_FRONT_AND_BACK, GL_EMISSION, rgba); }
 void GlRenderer::LineWidth(float w) { glLineWidth(w); }
 void GlRenderer::LineStipple(int factor, std::uint16_t pattern) { glLineStipple(factor, pattern); }
 void GlRenderer::PolygonStipple(const std::uint8_t* mask) { glPolygonStipple(mask); }
-void GlRenderer::Scissor(int x, int y, int w, int h) { glScissor(x, y, w, h); }
+void GlRenderer::Scissor(int x, int y, int w, int h) {
+    FlushText();
+    glScissor(x, y, w, h);
+}
 void GlRenderer::LogicOpInvert() { glLogicOp(GL_INVERT); }
 void GlRenderer::LogicOpXor() { glLogicOp(GL_XOR); }
 void GlRenderer::BlendAlpha() { glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA); }
@@ -185,29 +215,79 @@ void GlRenderer::StripeScale(double n) {
     glTexGendv(GL_S, GL_EYE_PLANE, plane);
 }
 
-void GlRenderer::RasterPos(double x, double y, double z) { glRasterPos3d(x, y, z); }
+void GlRenderer::RasterPos(double x, double y, double z) {
+    // A raster position is valid only inside the view volume, as OpenGL's is.
+    const Vec4 c = ToClip(x, y, z);
+    rasterValid_ = c[3] > 0 && std::abs(c[0]) <= c[3] && std::abs(c[1]) <= c[3] && std::abs(c[2]) <= c[3];
+    if (!rasterValid_) return;
+    const auto win = Project(x, y, z);
+    rasterX_ = static_cast<float>(std::floor(win[0] + 0.5));
+    rasterY_ = static_cast<float>(std::floor(win[1] + 0.5));
+    std::copy(colour_, colour_ + 4, rasterColour_);
+}
 
 void GlRenderer::Text(std::string_view text) {
-    if (!glyphs_.Base() || text.empty()) return;
-    // Only inside the viewport: text that would run over a cell's edge is cut there.
-    GLint vp[4];
-    glGetIntegerv(GL_VIEWPORT, vp);
-    const GLboolean scissorOn = glIsEnabled(GL_SCISSOR_TEST);
-    GLint box[4];
-    glGetIntegerv(GL_SCISSOR_BOX, box);
-    if (!scissorOn) {
-        glEnable(GL_SCISSOR_TEST);
-        glScissor(vp[0], vp[1], vp[2], vp[3]);
+    if (!glyphs_.Texture() || !rasterValid_) return;
+    for (char ch : text) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c < 32 || c > 127) continue;
+        Quad q{rasterX_, rasterY_ - static_cast<float>(glyphs_.Descent()), c, {}};
+        std::copy(rasterColour_, rasterColour_ + 4, q.rgba);
+        pending_.push_back(q);
+        rasterX_ += static_cast<float>(glyphs_.Of(c).advance);
     }
-    std::vector<GLubyte> codes;
-    for (char c : text)
-        if (static_cast<unsigned char>(c) >= 32 && static_cast<unsigned char>(c) < 128) codes.push_back(static_cast<GLubyte>(c));
-    glListBase(glyphs_.Base());
-    glCallLists(static_cast<GLsizei>(codes.size()), GL_UNSIGNED_BYTE, codes.data());
-    if (!scissorOn) {
-        glScissor(box[0], box[1], box[2], box[3]);
-        glDisable(GL_SCISSOR_TEST);
+}
+
+void GlRenderer::FlushText() {
+    if (pending_.empty()) return;
+    // Window-pixel quads over the whole surface; the scissor box keeps them inside the viewport.
+    glPushAttrib(GL_ENABLE_BIT | GL_VIEWPORT_BIT | GL_COLOR_BUFFER_BIT | GL_TEXTURE_BIT | GL_CURRENT_BIT);
+    glViewport(0, 0, surfaceWidth_, surfaceHeight_);
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    glOrtho(0, surfaceWidth_, 0, surfaceHeight_, -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+    glDisable(GL_LIGHTING);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_TEXTURE_1D);
+    glDisable(GL_TEXTURE_GEN_S);
+    glDisable(GL_COLOR_LOGIC_OP);
+    glDisable(GL_POLYGON_STIPPLE);
+    glEnable(GL_TEXTURE_2D);
+    glBindTexture(GL_TEXTURE_2D, glyphs_.Texture());
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    // Glyph pixels are on or off, as a bitmap font's are.
+    glDisable(GL_BLEND);
+    glEnable(GL_ALPHA_TEST);
+    glAlphaFunc(GL_GREATER, 0.4f);
+    const float h = static_cast<float>(glyphs_.CellHeight());
+    glBegin(GL_QUADS);
+    for (const Quad& q : pending_) {
+        const GlyphLists::Glyph& g = glyphs_.Of(q.c);
+        const float w = static_cast<float>(std::min(glyphs_.CellWidth(), g.advance + 1));
+        glColor4f(q.rgba[0], q.rgba[1], q.rgba[2], 1.0f);
+        glTexCoord2f(g.s0, g.t0);
+        glVertex2f(q.x, q.y);
+        glTexCoord2f(g.s1, g.t0);
+        glVertex2f(q.x + w, q.y);
+        glTexCoord2f(g.s1, g.t1);
+        glVertex2f(q.x + w, q.y + h);
+        glTexCoord2f(g.s0, g.t1);
+        glVertex2f(q.x, q.y + h);
     }
+    glEnd();
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    glPopMatrix();
+    glMatrixMode(mode_ == MatrixKind::ModelView ? GL_MODELVIEW : GL_PROJECTION);
+    glPopAttrib();
+    pending_.clear();
 }
 
 }  // namespace trov::views

@@ -4,22 +4,36 @@
 
 #include <QFont>
 
+#include <vector>
+
 #include "views/core/pick_renderer.h"
 #include "views/core/view_settings.h"
 
 namespace trov::views {
 
-// The window font's characters 32..127 as 128 display lists of bitmaps (made once per font).
+// The glyph cache of the window font: characters 32..127 in one alpha texture, made once per
+// font, so that labels are drawn as textured quads in few calls.
 class GlyphLists {
 public:
     ~GlyphLists();
-    // Rebuilds the lists for the font (needs the current context); the metrics for label layout.
+    // Rebuilds the cache for the font (needs the current context); the metrics for label layout.
     TextMetrics Build(const QFont& font);
     void Release();
-    unsigned Base() const { return base_; }
+    unsigned Texture() const { return texture_; }
+    // Texture coordinates and size of a character's cell; its advance in pixels.
+    struct Glyph {
+        float s0 = 0, t0 = 0, s1 = 0, t1 = 0;
+        int advance = 0;
+    };
+    const Glyph& Of(unsigned char c) const { return glyphs_[c < 32 || c > 127 ? 0 : c - 32]; }
+    int CellWidth() const { return cellWidth_; }
+    int CellHeight() const { return cellHeight_; }
+    int Descent() const { return descent_; }
 
 private:
-    unsigned base_ = 0;
+    unsigned texture_ = 0;
+    Glyph glyphs_[96];
+    int cellWidth_ = 0, cellHeight_ = 0, descent_ = 0;
 };
 
 class GlRenderer : public TrackingRenderer {
@@ -67,11 +81,29 @@ public:
     void StripeScale(double n) override;
     void RasterPos(double x, double y, double z = 0.0) override;
     void Text(std::string_view text) override;
+    // Draws the labels queued since the last flush (before a state change and after a frame).
+    void FlushText();
+    // The size of the window's drawing surface in pixels.
+    void SetSurface(int width, int height) {
+        surfaceWidth_ = width;
+        surfaceHeight_ = height;
+    }
 
 private:
+    struct Quad {
+        float x, y;  // lower left in window pixels
+        unsigned char c;
+        float rgba[4];
+    };
     // The GL's own matrix for the current mode, loaded from the tracked one.
     void Load();
     const GlyphLists& glyphs_;
+    float colour_[4] = {1, 1, 1, 1};
+    bool rasterValid_ = false;
+    float rasterX_ = 0, rasterY_ = 0;
+    float rasterColour_[4] = {1, 1, 1, 1};
+    std::vector<Quad> pending_;
+    int surfaceWidth_ = 1, surfaceHeight_ = 1;
 };
 
 }  // namespace trov::views

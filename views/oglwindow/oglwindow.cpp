@@ -557,12 +557,15 @@ void COglWindow::SetupGL(int width, int height) {
 }
 
 void COglWindow::Draw(Renderer& r) {
+    ++framesDrawn_;
     statusOffset = 0;
+    glDisable(GL_SCISSOR_TEST);
     glClearColor(background.r / 255.0f, background.g / 255.0f, background.b / 255.0f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | (stencilBits >= 1 ? GL_STENCIL_BUFFER_BIT : 0));
     r.Colour(foreground.r / 255.0f, foreground.g / 255.0f, foreground.b / 255.0f, foreground.a / 255.0f);
     r.LineWidth(lineWidth);
     DrawScenes(r, 1);
+    if (gl_ && &r == gl_.get()) gl_->FlushText();
     for (GLenum e = glGetError(), n = 0; e != GL_NO_ERROR && n < 8; e = glGetError(), ++n)
         DebugPrint("Last glError: " + std::to_string(e));
 }
@@ -581,6 +584,7 @@ void COglWindow::PaintGl() {
     }
     // The area's size in device pixels; the projection follows it.
     ResizeView(static_cast<int>(area_->width() * ratio), static_cast<int>(area_->height() * ratio));
+    gl_->SetSurface(clientWidth, clientHeight);
     gl_->Viewport(0, 0, clientWidth, clientHeight);
     Draw(*gl_);
 }

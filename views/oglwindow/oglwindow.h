@@ -106,6 +106,7 @@ public:
     QMenu* PopupMenu() const { return popupMenu_; }
     QMenu* DropDownMenu(int index) const { return dropDownMenus_[static_cast<std::size_t>(index)]; }
     bool HasGl() const { return glReadyContext_; }
+    int FramesDrawn() const { return framesDrawn_; }
     std::uint32_t MouseMode() const { return mouseMode_; }
     float StripFraction() const { return stripFraction_; }
     float WheelDivisor() const { return static_cast<float>(wheelDivisor_); }
@@ -206,6 +207,7 @@ private:
     std::array<std::uint8_t, 128> faceStipple_{}, currentMarkStipple_{};
     unsigned stripeTexture_ = 0;
     QImage lastFrame_;
+    int framesDrawn_ = 0;
 };
 
 // The two-dimensional window base: an orthographic projection with an optional pick matrix, the
