@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "platform/prompter.h"
-#include "views/core/window_params.h"
+#include "views/window_params.h"
 #include "views/point_windows.h"
 #include "views/zentrovogl.h"
 

@@ -17,7 +17,7 @@
 
 #include "views/core/colour_file.h"
 #include "views/core/ogl_scene.h"
-#include "views/core/window_params.h"
+#include "views/window_params.h"
 #include "views/zentrovogl.h"
 
 class QAction;

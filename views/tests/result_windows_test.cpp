@@ -38,15 +38,18 @@ protected:
         folder = testing::EngineFixtureFolder();
         ASSERT_FALSE(folder.empty()) << "the cluster program made no result folder";
         scree = (folder / "scree.dat").string();
-        home = std::getenv("TROV_HOME") ? fs::path(std::getenv("TROV_HOME")) : fs::temp_directory_path();
-        fs::create_directories(home);
-        fs::remove(home / kTreeColourFile);
+        // A per-user folder of this test alone: tests of this program run side by side.
+        std::string templ = (fs::temp_directory_path() / "views_home_XXXXXX").string();
+        ASSERT_NE(mkdtemp(templ.data()), nullptr);
+        home = templ;
+        setenv("TROV_HOME", home.c_str(), 1);
         SetInitialParam1(0.0f, 1.0f, 0, 0, 0, 0, 0);
         host.show();
         Flush();
     }
     void TearDown() override {
         for (OglHandle h : handles) DestroyOGLWindow(h);
+        fs::remove_all(home);
     }
     OglHandle Open(int count, const std::vector<std::string>& names, int hideToolbar = 0) {
         const std::string list = FileList(names);

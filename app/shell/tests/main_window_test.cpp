@@ -14,7 +14,7 @@
 #include "app/stubs/auto_db_stub.h"
 #include "app/stubs/database_window_stub.h"
 #include "app/stubs/pattern_editor_stub.h"
-#include "views/core/window_params.h"
+#include "views/window_params.h"
 #include "pattern/archive_exports.h"
 
 using namespace trov::app;

@@ -4,7 +4,7 @@
 #include <QLineEdit>
 #include <QRadioButton>
 
-#include "views/core/window_params.h"
+#include "views/window_params.h"
 #include "views/zentrovogl.h"
 #include "app/core/live_options.h"
 #include "app/core/settings_store.h"

@@ -1,4 +1,4 @@
-#include "views/core/window_params.h"
+#include "views/window_params.h"
 
 #include <cstring>
 #include <mutex>
