@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QOpenGLWidget>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QRegularExpression>
 #include <QProcess>
 #include <QTest>
@@ -205,6 +206,66 @@ TEST_F(ResultWindows, FindItemByLabel) {
     EXPECT_EQ(FindItemBySeq(h, 5, 1, 1), 1);
     EXPECT_EQ(w.CurrentSceneObject()->order[4]->selected, 1);
     EXPECT_EQ(FindItemBySeq(h, 6, 1, 1), 0);
+}
+
+TEST_F(ResultWindows, GroupsResizeAndHover) {
+    // A regression window: the hover box over the point read as (3.0, 7.5) shows data units.
+    const fs::path file = fs::path(::testing::TempDir()) / "linear_plot.dat";
+    std::ofstream(file) << "phi psi\n1.5 0.25\n0.1 0.02 0.93\n3\n0 1 1 a\n3.0 7.5 2 b\n100 2 1 c\n";
+    const std::string list = FileList({file.string()});
+    const OglHandle h = CreateRegresLineWindow(&host, 1, list.c_str(), 0.01f, 0, 0, -1, -1);
+    ASSERT_NE(h, 0);
+    handles.push_back(h);
+    Flush();
+    COglWindow& w = *WindowOf(h);
+    const QPoint at = ItemPoint(w, *w.CurrentSceneObject()->order[1]);
+    QMouseEvent move(QEvent::MouseMove, QPointF(at), w.SceneArea()->mapToGlobal(QPointF(at)), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(w.SceneArea(), &move);
+    w.HoverTimer();  // the mouse has rested for a second
+    EXPECT_EQ(w.CurrentSceneObject()->hoverText, " b (phi:3.000 psi:7.500) ");
+    EXPECT_EQ(w.CurrentSceneObject()->order[1]->selected, 0);  // hovering selects nothing
+    EXPECT_TRUE(w.findChild<QAction*>("id40087")->isChecked());
+    w.findChild<QAction*>("id40087")->trigger();  // "Show &Line" toggles without reloading
+    EXPECT_EQ(w.optionFlag1, 0);
+
+    float value = 0;
+    GetGroups(h, &value, nullptr, 5, 0);
+    EXPECT_FLOAT_EQ(value, -1.0f);  // no groups in this kind
+    host.resize(700, 500);
+    QTest::qWait(200);  // a shown window's new size arrives from the window system
+    EXPECT_EQ(ResizeOGLWindow(h), 0);
+    EXPECT_EQ(ResizeOGLWindow(h), 0);
+    QTest::qWait(250);
+    EXPECT_EQ(w.geometry(), host.rect());
+}
+
+// At 20000 items a pick is made on the CPU: no frame is drawn for it.
+TEST_F(ResultWindows, APickOfTwentyThousandItemsDrawsNoFrame) {
+    const fs::path file = fs::path(::testing::TempDir()) / "score_20000.dat";
+    {
+        std::ofstream out(file);
+        for (int i = 0; i < 20000; ++i)
+            out << "P" << i + 1 << " 1 " << i % 5 + 1 << " " << (i % 200) / 400.0 - 0.25 << " " << (i / 200) / 200.0 - 0.25 << "\n";
+    }
+    const std::string list = FileList({file.string()});
+    const OglHandle h = CreateScoreWindow(&host, 1, list.c_str(), 0.002f, 0);
+    ASSERT_NE(h, 0);
+    handles.push_back(h);
+    Flush();
+    COglWindow& w = *WindowOf(h);
+    const int frames = w.FramesDrawn();
+    const CSceneNode& item = *w.CurrentSceneObject()->order[12345];
+    const QPoint at = ItemPoint(w, item);
+    EXPECT_EQ(w.Pick(at.x(), at.y(), false, false), 0);
+    EXPECT_EQ(w.FramesDrawn(), frames);
+    // The item under the pointer or a neighbour a pixel away: exactly one is selected and told.
+    int selected = 0;
+    for (const CSceneNode* n : w.CurrentSceneObject()->order) selected += n->selected;
+    EXPECT_EQ(selected, 1);
+    Flush();
+    ASSERT_EQ(host.values.size(), 1u);
+    EXPECT_NEAR(static_cast<double>(host.values[0]), 12346.0, 201.0);
 }
 
 TEST_F(ResultWindows, KeysAndMouseModes) {
