@@ -443,6 +443,21 @@ void COglWindow::ViewCommand(int op) {
     }
 }
 
+void COglWindow::SetFrustum(Renderer& r, int pickSize, int x, int y, const std::array<int, 4>* vp) {
+    r.MatrixMode(MatrixKind::Projection);
+    r.LoadIdentity();
+    if (pickSize) {
+        const std::array<int, 4> v = vp ? *vp : viewport;
+        const int vv[4] = {v[0], v[1], v[2], v[3]};
+        r.PickMatrix(x, clientHeight - y, pickSize, pickSize, vv);
+    }
+    r.Frustum(-halfWidth, halfWidth, -halfHeight, halfHeight, 5.0, 60.0);
+    r.MatrixMode(MatrixKind::ModelView);
+    r.LoadIdentity();
+    r.Translate(0.0, 0.0, -30.0);
+    projectionScale = 12.0f;
+}
+
 double COglWindow::PixelsToWorldX(double dx) {
     return dx / std::max(1, viewport[2]) * halfWidth * projectionScale / zoom / pixelScale;
 }

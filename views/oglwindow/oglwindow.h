@@ -100,6 +100,9 @@ public:
     void Redraw();
     void ResizeView(int width, int height);
     void ViewCommand(int op);
+    // The perspective projection of the three-dimensional kinds (optionally a pick region around
+    // (x, y), y from the top), the model 30 units away.
+    void SetFrustum(Renderer& r, int pickSize, int x, int y, const std::array<int, 4>* viewport);
     QAction* Action(int id) const;
     QToolBar* Toolbar() const { return rebar_; }
     QWidget* SceneArea() const;

@@ -209,3 +209,45 @@ TEST(ScenePicking, LegendBoxesAndNamesAnswerTheirGroups) {
 
 }  // namespace
 }  // namespace trov::views
+
+namespace trov::views {
+namespace {
+
+// Selection on the CPU through a perspective projection: the nearer of two overlapping squares.
+TEST(PickRendererDepth, TheNearestOfOverlappingItemsWins) {
+    PickRenderer r;
+    r.Viewport(0, 0, 200, 200);
+    r.MatrixMode(MatrixKind::Projection);
+    const int vp[4] = {0, 0, 200, 200};
+    r.PickMatrix(100, 100, 2, 2, vp);
+    r.Frustum(-1, 1, -1, 1, 5, 60);
+    r.MatrixMode(MatrixKind::ModelView);
+    r.Translate(0, 0, -30);
+    r.InitNames();
+    r.PushName(30);
+    r.PushName(1);
+    r.Rect(-1, -1, 1, 1);  // at z 0
+    r.LoadName(2);
+    r.PushMatrix();
+    r.Translate(0, 0, 5);  // nearer the eye
+    r.Rect(-1, -1, 1, 1);
+    r.PopMatrix();
+    r.LoadName(3);
+    r.Begin(Primitive::Polygon);  // facing away: culled
+    r.Vertex(-1, -1, 8);
+    r.Vertex(-1, 1, 8);
+    r.Vertex(1, 1, 8);
+    r.Vertex(1, -1, 8);
+    r.End();
+    r.LoadName(4);
+    r.Rect(5, 5, 6, 6);  // away from the pick region
+    const int hits = r.Finish();
+    ASSERT_EQ(hits, 2);
+    const auto& b = r.Buffer();
+    EXPECT_EQ(b[4], 1u);
+    EXPECT_EQ(b[9], 2u);
+    EXPECT_LT(b[6], b[1]);  // the second record lies nearer
+}
+
+}  // namespace
+}  // namespace trov::views
