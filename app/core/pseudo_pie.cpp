@@ -7,7 +7,7 @@
 #include <iterator>
 
 #include "platform/prompter.h"
-#include "platform/text_number.h"
+#include "views/core/text_scanner.h"
 
 namespace trov::app {
 
@@ -19,56 +19,13 @@ constexpr std::size_t kMaxItems = 20000;
 constexpr std::size_t kLabelLength = 31;
 constexpr float kLevelTolerance = 0.002f;
 
-bool IsSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-
-// Formatted reading over the file's text, as the tree reader's "%d", "%s" and line reads need.
-class Cursor {
-public:
-    explicit Cursor(const std::string& text) : text_(text) {}
-    bool AtEnd() const { return pos_ >= text_.size(); }
-    std::size_t Position() const { return pos_; }
-    void Seek(std::size_t pos) { pos_ = pos; }
-    std::string ReadLine() {
-        const std::size_t end = text_.find('\n', pos_);
-        std::string line = text_.substr(pos_, end == std::string::npos ? std::string::npos : end - pos_);
-        pos_ = end == std::string::npos ? text_.size() : end + 1;
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        return line;
-    }
-    std::optional<std::string> Token() {
-        while (!AtEnd() && IsSpace(text_[pos_])) ++pos_;
-        const std::size_t start = pos_;
-        while (!AtEnd() && !IsSpace(text_[pos_])) ++pos_;
-        if (pos_ == start) return std::nullopt;
-        return text_.substr(start, pos_ - start);
-    }
-
-private:
-    const std::string& text_;
-    std::size_t pos_ = 0;
-};
-
-// "%d" and "%f" over a piece of text: blanks skipped, the number taken, the rest left.
-std::optional<long long> ScanInt(std::string_view& text) {
-    while (!text.empty() && IsSpace(text.front())) text.remove_prefix(1);
-    std::size_t i = 0;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
-    const std::size_t digits = i;
-    while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i;
-    if (i == digits) return std::nullopt;
-    long long value = 0;
-    for (std::size_t k = digits; k < i; ++k) value = std::min(value * 10 + (text[k] - '0'), 1LL << 40);
-    if (text[0] == '-') value = -value;
-    text.remove_prefix(i);
-    return value;
-}
+// "%d" and "%f" over a piece of text, as the result windows' readers scan them.
+std::optional<long long> ScanInt(std::string_view& text) { return trov::views::ScanLeadingInt(text); }
 
 std::optional<float> ScanFloat(std::string_view& text) {
-    std::size_t used = 0;
-    const double value = ParseLeadingNumber(text, &used);
-    if (used == 0) return std::nullopt;
-    text.remove_prefix(used);
-    return static_cast<float>(value);
+    const auto v = trov::views::ScanLeadingReal(text);
+    if (!v) return std::nullopt;
+    return static_cast<float>(*v);
 }
 
 struct Node {
@@ -158,12 +115,6 @@ private:
     std::vector<Node> nodes_;
 };
 
-std::optional<std::string> ReadWholeFile(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return std::nullopt;
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 std::string GroupName(std::int32_t k) {
     const char letter = static_cast<char>('A' + k % 26);
     return k < 26 ? std::string(1, letter) : std::string(1, letter) + std::to_string(k / 26);
@@ -172,9 +123,9 @@ std::string GroupName(std::int32_t k) {
 }  // namespace
 
 std::optional<DendrogramGroups> DendrogramGroupsAtCut(const fs::path& dendrogramFile, float cutLevel) {
-    const auto text = ReadWholeFile(dendrogramFile);
-    if (!text) return std::nullopt;
-    Cursor in(*text);
+    auto scanner = trov::views::TextScanner::FromFile(dendrogramFile);
+    if (!scanner) return std::nullopt;
+    trov::views::TextScanner& in = *scanner;
 
     // A cut level of the caller's own keeps the file's levels out.
     const bool callerLevel = cutLevel >= 0.0f;

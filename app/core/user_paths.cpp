@@ -1,11 +1,8 @@
 #include "app/core/user_paths.h"
 
 #include "platform/resource_path.h"
+#include "platform/user_folder.h"
 
-#include <pwd.h>
-#include <unistd.h>
-
-#include <cstdlib>
 #include <mutex>
 #include <system_error>
 
@@ -18,24 +15,11 @@ namespace {
 std::mutex gResourceMutex;
 fs::path gResourceOverride;
 
-const char* NonEmptyEnv(const char* name) {
-    const char* v = std::getenv(name);
-    return (v && *v) ? v : nullptr;
-}
-
 }  // namespace
 
-fs::path UserFolder() {
-    if (const char* home = NonEmptyEnv("TROV_HOME")) return fs::path(home);
-    if (const char* xdg = NonEmptyEnv("XDG_CONFIG_HOME")) return fs::path(xdg) / "trov";
-    return HomeFolder() / ".config" / "trov";
-}
+fs::path UserFolder() { return trov::UserFolder(); }
 
-fs::path HomeFolder() {
-    if (const char* home = NonEmptyEnv("HOME")) return fs::path(home);
-    if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_dir && *pw->pw_dir) return fs::path(pw->pw_dir);
-    return fs::path("/");
-}
+fs::path HomeFolder() { return trov::HomeFolder(); }
 
 fs::path ResourceFolder() {
     {

@@ -7,11 +7,9 @@
 
 namespace trov::app {
 
-// $TROV_HOME when set and not empty, else $XDG_CONFIG_HOME/trov, else ~/.config/trov.
-// Not created here; writers create it when they first need it.
+// The per-user folder and the home folder as platform/user_folder.h finds them.
 std::filesystem::path UserFolder();
 
-// $HOME, else the account's home folder, else "/".
 std::filesystem::path HomeFolder();
 
 // Read-only resources (help document, element table): as platform/resource_path finds them

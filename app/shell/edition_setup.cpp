@@ -9,8 +9,8 @@
 #include "app/shell/frm_db_splash.h"
 #include "app/shell/mdi_main.h"
 #include "app/shell/program_values.h"
-#include "app/stubs/result_windows_stub.h"
 #include "platform/qt/qt_text.h"
+#include "views/zentrovogl.h"
 
 namespace trov::app {
 
@@ -60,7 +60,7 @@ void SetupEdition() {
     Step([] { SetEditionPatternLimit(4000); });
     Step([] { Prefs().DBTuseMercuryKeysForGraphics = 1; });
     Step([] { MDIMain::Instance(); });
-    Step([] { SetInitialParam1(7.51f, 0.98f, 0, 0, false, 0, 0); });
+    Step([] { ::SetInitialParam1(7.51f, 0.98f, 0, 0, 0, 0, 0); });
     Step([] {
         frmDBsplash& splash = frmDBsplash::Instance();
         splash.lblVersionNumber->setText("Version " + ToQString(AppVersion()));

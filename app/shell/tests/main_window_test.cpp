@@ -14,7 +14,7 @@
 #include "app/stubs/auto_db_stub.h"
 #include "app/stubs/database_window_stub.h"
 #include "app/stubs/pattern_editor_stub.h"
-#include "app/stubs/result_windows_stub.h"
+#include "views/window_params.h"
 #include "pattern/archive_exports.h"
 
 using namespace trov::app;
@@ -135,11 +135,11 @@ TEST_F(MainTest, NoArgumentsReachTheMainWindowOfTheEdition) {
 
     // The splash's version line, the result windows' defaults and the welcome window.
     EXPECT_EQ(Program().ShowWelcome, true);
-    const ResultWindowDefaults d = CurrentResultWindowDefaults();
-    EXPECT_FLOAT_EQ(d.single1, 7.51f);
-    EXPECT_FLOAT_EQ(d.single2, 0.98f);
-    EXPECT_EQ(d.largeFont, -11);
-    EXPECT_EQ(d.mode, 0);
+    const trov::views::InitialParams d = trov::views::CurrentInitialParams();
+    EXPECT_FLOAT_EQ(d.referenceAspect, 7.51f);
+    EXPECT_FLOAT_EQ(d.initialZoom, 0.98f);
+    EXPECT_EQ(d.labelLength, -11);
+    EXPECT_EQ(d.tiled, 0);
     auto* welcome = w.findChild<QDialog*>("dbWelcome");
     ASSERT_NE(welcome, nullptr);
     EXPECT_TRUE(welcome->isVisible());

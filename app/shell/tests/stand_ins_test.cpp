@@ -4,11 +4,12 @@
 #include <QLineEdit>
 #include <QRadioButton>
 
+#include "views/window_params.h"
+#include "views/zentrovogl.h"
 #include "app/core/live_options.h"
 #include "app/core/settings_store.h"
 #include "app/shell/tests/shell_test_support.h"
 #include "app/stubs/options_stub.h"
-#include "app/stubs/result_windows_stub.h"
 
 using namespace trov::app;
 using namespace trov::app::test;
@@ -79,11 +80,11 @@ TEST_F(StandInTest, TheCoreReadsTheOptionsDialogsControlsAsTheyStand) {
 }
 
 TEST(ResultWindowDefaults, KeepWhatTheyAreGivenWithTheFontFlagAsElevenOrMinusEleven) {
-    SetInitialParam1(1.5f, 2.5f, 3, 4, true, 5, 6);
-    ResultWindowDefaults d = CurrentResultWindowDefaults();
-    EXPECT_EQ(d.largeFont, 11);
-    EXPECT_EQ(d.whole3, 5);
-    EXPECT_EQ(d.mode, 6);
-    SetInitialParam1(7.51f, 0.98f, 0, 0, false, 0, 0);
-    EXPECT_EQ(CurrentResultWindowDefaults().largeFont, -11);
+    ::SetInitialParam1(1.5f, 2.5f, 3, 4, -1, 5, 6);
+    trov::views::InitialParams d = trov::views::CurrentInitialParams();
+    EXPECT_EQ(d.labelLength, 11);
+    EXPECT_EQ(d.swapMouseButtons, 1);
+    EXPECT_EQ(d.tiled, 1);
+    ::SetInitialParam1(7.51f, 0.98f, 0, 0, 0, 0, 0);
+    EXPECT_EQ(trov::views::CurrentInitialParams().labelLength, -11);
 }

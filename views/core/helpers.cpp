@@ -1,0 +1,283 @@
+#include "views/core/helpers.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+
+#include "views/core/text_scanner.h"
+
+namespace trov::views {
+
+void HsvToRgb(float h, float s, float v, float rgb[3]) {
+    if (s <= 0.0f) {
+        rgb[0] = rgb[1] = rgb[2] = v;
+        return;
+    }
+    float hh = h * 6.0f;
+    if (hh >= 6.0f) hh = 0.0f;
+    const int sector = static_cast<int>(hh);
+    const float f = hh - static_cast<float>(sector);
+    const float p = v * (1.0f - s), q = v * (1.0f - s * f), t = v * (1.0f - s * (1.0f - f));
+    switch (sector) {
+        case 0: rgb[0] = v; rgb[1] = t; rgb[2] = p; break;
+        case 1: rgb[0] = q; rgb[1] = v; rgb[2] = p; break;
+        case 2: rgb[0] = p; rgb[1] = v; rgb[2] = t; break;
+        case 3: rgb[0] = p; rgb[1] = q; rgb[2] = v; break;
+        case 4: rgb[0] = t; rgb[1] = p; rgb[2] = v; break;
+        default: rgb[0] = v; rgb[1] = p; rgb[2] = q; break;
+    }
+}
+
+bool GroupColour(std::int32_t group, float rgb[3]) {
+    if (group <= 0) {
+        HsvToRgb(0.0f, 0.0f, 0.4f, rgb);
+        return false;
+    }
+    const std::int32_t k = group - 1;
+    const std::int32_t block = k / 6;
+    const float offset = (block % 2) ? 0.5f : 0.0f;
+    const float s = std::min(1.0f, 1.15f / static_cast<float>(k / 12 + 1));
+    const float h = (static_cast<float>(k % 6) + offset) / 6.0f;
+    HsvToRgb(h, s, 1.0f, rgb);
+    return offset > 0.0f;
+}
+
+std::array<std::uint8_t, 128> BuildStipplePattern(int count) {
+    static constexpr int kOrder[16][2] = {{3, 8}, {1, 2}, {1, 8}, {3, 2}, {2, 4}, {0, 1}, {0, 4}, {2, 1},
+                                          {2, 8}, {0, 2}, {0, 8}, {2, 2}, {3, 4}, {1, 1}, {1, 4}, {3, 1}};
+    std::array<std::uint32_t, 32> rows{};
+    for (int i = 0; i < std::clamp(count, 0, 16); ++i)
+        rows[static_cast<std::size_t>(kOrder[i][0])] |= static_cast<std::uint32_t>(kOrder[i][1]) * 0x1111u;
+    for (int r = 0; r < 4; ++r) rows[static_cast<std::size_t>(r)] |= (rows[static_cast<std::size_t>(r)] & 0xFFFFu) << 16;
+    for (int r = 4; r < 32; ++r) rows[static_cast<std::size_t>(r)] = rows[static_cast<std::size_t>(r % 4)];
+    std::array<std::uint8_t, 128> mask{};
+    for (std::size_t r = 0; r < 32; ++r)
+        for (std::size_t b = 0; b < 4; ++b) mask[r * 4 + b] = static_cast<std::uint8_t>(rows[r] >> (8 * b));
+    return mask;
+}
+
+std::string_view LabelPart(std::string_view text, int limit) {
+    if (limit > 0) return text.substr(0, static_cast<std::size_t>(limit));
+    if (limit < 0) {
+        const std::size_t n = static_cast<std::size_t>(-static_cast<long>(limit));
+        if (text.size() > n) return text.substr(text.size() - n);
+    }
+    return text;
+}
+
+double NiceUnit(double low, double high, std::string& format) {
+    double u = 1e12;
+    int e = 11;
+    const double span = high - low;
+    while (u > 1e-12 && span < u) {
+        u /= 10.0;
+        --e;
+    }
+    // A span that is no number ends the search at once rather than looping.
+    if (!(span == span)) {
+        format = "%.1E";
+        return u;
+    }
+    while (span / u > 7.0 && u < 1e300) u *= 2.0;
+    while (span / u < 3.5 && u > 1e-300) {
+        u /= 2.0;
+        --e;
+    }
+    if (e >= 0 && e <= 5) {
+        format = "%.0f";
+    } else if (e >= -5 && e <= -1) {
+        char buffer[16];
+        std::snprintf(buffer, sizeof buffer, "%%.%df", -e);
+        format = buffer;
+    } else {
+        format = "%.1E";
+    }
+    return u;
+}
+
+std::string FormatValue(const std::string& format, double value) {
+    char buffer[64];
+    // Only the formats NiceUnit makes reach here; anything else prints plainly.
+    if (format == "%.1E" || (format.size() == 4 && format[0] == '%' && format[1] == '.' &&
+                             std::isdigit(static_cast<unsigned char>(format[2])) && format[3] == 'f'))
+        std::snprintf(buffer, sizeof buffer, format.c_str(), value);
+    else
+        std::snprintf(buffer, sizeof buffer, "%g", value);
+    return buffer;
+}
+
+int AppendListItem(int cut, std::string& line, std::string_view piece) {
+    std::string candidate = cut != 0 ? "," + std::string(piece) : std::string(piece);
+    if (line.size() + candidate.size() < 112) {
+        line += candidate;
+        return line.size() + 3 < 112 ? static_cast<int>(line.size()) : cut;
+    }
+    line.resize(std::min<std::size_t>(line.size(), static_cast<std::size_t>(std::max(cut, 0))));
+    line += "...";
+    return -1;
+}
+
+int CountTokens(std::string_view text, std::string_view word, bool caseSensitive) {
+    text = text.substr(0, 127);
+    auto equal = [&](std::string_view a) {
+        if (a.size() != word.size()) return false;
+        for (std::size_t i = 0; i < a.size(); ++i) {
+            const char x = caseSensitive ? a[i] : static_cast<char>(std::tolower(static_cast<unsigned char>(a[i])));
+            const char y = caseSensitive ? word[i] : static_cast<char>(std::tolower(static_cast<unsigned char>(word[i])));
+            if (x != y) return false;
+        }
+        return true;
+    };
+    int count = 0;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        const std::size_t comma = text.find(',', start);
+        const std::string_view token = text.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start);
+        if (!token.empty() && equal(token)) ++count;
+        if (comma == std::string_view::npos) break;
+        start = comma + 1;
+    }
+    return count;
+}
+
+int GroupRecords(std::vector<KeyedRecord>& records) {
+    const std::size_t n = records.size();
+    if (n == 0) return 1;
+    std::size_t p = 0;
+    std::uint16_t current = records[0].key;
+    auto take = [&](std::size_t i) {
+        records[p++].slot = static_cast<std::uint16_t>(i);
+        records[i].taken = 1;
+    };
+    for (std::size_t i = 0; i < n; ++i) {
+        if (records[i].taken) continue;
+        if (records[i].key != current) {
+            for (std::size_t j = i + 1; j < n; ++j)
+                if (!records[j].taken && records[j].key == current) take(j);
+            current = records[i].key;
+        }
+        take(i);
+    }
+    for (std::size_t j = 0; j < n; ++j)
+        if (!records[j].taken && records[j].key == current) take(j);
+    return p == n ? 1 : 0;
+}
+
+void ReadAtomsAndBonds(TextScanner& in, std::vector<BondRecord>& bonds, int& visibleCount,
+                       std::vector<std::uint8_t>& visible) {
+    bonds.clear();
+    visible.clear();
+    visibleCount = 0;
+    while (!in.AtEnd()) {
+        const std::string line = in.ReadLine(511);
+        if (line.rfind("END", 0) == 0) break;
+        if (line.rfind("AT", 0) == 0) {
+            bool shown = false;
+            const auto at = line.find(":XY");
+            if (at != std::string::npos) {
+                std::int32_t x = 0, y = 0, core = 0;
+                if (ScanText(std::string_view(line).substr(at), ":XY %d %d %d", &x, &y, &core) == 3 && core != 0) {
+                    shown = true;
+                    ++visibleCount;
+                }
+            }
+            visible.push_back(shown ? 1 : 0);
+        } else if (line.rfind("BO ", 0) == 0) {
+            std::int32_t a = 0, b = 0, order = 0;
+            if (ScanText(std::string_view(line).substr(3), "%d %d %d", &a, &b, &order) != 3) break;
+            bonds.push_back({a - 1, b - 1, order, 0});
+        }
+    }
+}
+
+void IdentityMatrix(Matrix4& m) { m = IdentityMatrix4(); }
+
+void TranslationMatrix(double x, double y, double z, Matrix4& m) {
+    m = IdentityMatrix4();
+    m[12] = x;
+    m[13] = y;
+    m[14] = z;
+}
+
+void MultiplyMatrices(Matrix4& out, const Matrix4& a, const Matrix4& b) {
+    Matrix4 t{};
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j) {
+            double s = 0.0;
+            for (int k = 0; k < 4; ++k) s += b[static_cast<std::size_t>(i * 4 + k)] * a[static_cast<std::size_t>(k * 4 + j)];
+            t[static_cast<std::size_t>(i * 4 + j)] = s;
+        }
+    out = t;
+}
+
+void TransformPoint(const float in[3], float out[3], const Matrix4& m) {
+    for (int j = 0; j < 3; ++j)
+        out[j] = static_cast<float>(in[0] * m[static_cast<std::size_t>(j)] + in[1] * m[static_cast<std::size_t>(4 + j)] +
+                                    in[2] * m[static_cast<std::size_t>(8 + j)] + m[static_cast<std::size_t>(12 + j)]);
+}
+
+bool InSlab(const float point[3], float centre, float halfWidth, const Matrix4& m, bool below) {
+    float t[3];
+    TransformPoint(point, t, m);
+    if (below) return t[2] < centre;
+    return centre - halfWidth < t[2] && t[2] < centre + halfWidth;
+}
+
+float Distance(const float* a, const float* b, int n) {
+    double s = 0.0;
+    for (int i = 0; i < n; ++i) s += (a[i] - b[i]) * static_cast<double>(a[i] - b[i]);
+    return static_cast<float>(std::sqrt(s));
+}
+
+void CellMatrices(const double cell[6], Matrix4* toCartesian, Matrix4* toFractional) {
+    const double a = cell[0], b = cell[1], c = cell[2];
+    const double k = 0.017453;
+    const double ca = std::cos(cell[3] * k), cb = std::cos(cell[4] * k), cg = std::cos(cell[5] * k);
+    const double sb = std::sin(cell[4] * k), sg = std::sin(cell[5] * k);
+    const double cas = (cb * cg - ca) / (sb * sg);
+    const double sas = std::sqrt(std::max(0.0, 1.0 - cas * cas));
+    if (toCartesian) {
+        Matrix4& m = *toCartesian;
+        m = IdentityMatrix4();
+        m[0] = a;
+        m[4] = b * cg;
+        m[5] = b * sg;
+        m[8] = c * cb;
+        m[9] = -c * sb * cas;
+        m[10] = c * sb * sas;
+    }
+    if (toFractional) {
+        Matrix4& m = *toFractional;
+        m = IdentityMatrix4();
+        m[0] = 1.0 / a;
+        m[4] = -cg / (a * sg);
+        m[5] = 1.0 / (b * sg);
+        m[8] = -(cb * sg + cg * sb * cas) / (a * sb * sas * sg);
+        m[9] = cas / (b * sas * sg);
+        m[10] = 1.0 / (c * sb * sas);
+    }
+}
+
+int NthTriple(int out[3], int index, int n) {
+    if (n < 3 || index < 0 || static_cast<long long>(index) >= static_cast<long long>(n) * (n - 1) * (n - 2) / 6) return 0;
+    int k = 0;
+    for (int i = 0; i < n; ++i)
+        for (int j = i + 1; j < n; ++j)
+            for (int l = j + 1; l < n; ++l)
+                if (k++ == index) {
+                    out[0] = i;
+                    out[1] = j;
+                    out[2] = l;
+                    return 1;
+                }
+    return 0;
+}
+
+float Clamp(float value, float low, float high) {
+    if (value > high) value = high;
+    if (value < low) value = low;
+    return value;
+}
+
+}  // namespace trov::views

@@ -1,0 +1,36 @@
+#pragma once
+// The scene base of the flat plots: data bounds, tick units and label formats of the two axes,
+// and the drawing of axes with ticks, tick labels and titles.
+
+#include <string>
+#include <vector>
+
+#include "views/core/ogl_scene.h"
+
+namespace trov::views {
+
+class COgl2DScene : public COglScene {
+public:
+    COgl2DScene(COglViewSettings* viewSettings, COglColourSettings* windowState, std::filesystem::path fileName);
+
+    int InitGL(SceneHost* host) override;
+
+    // An axis of the unit square with `intervals` even ticks and the given labels.
+    void DrawXAxis(Renderer& r, std::string_view title, const std::vector<std::string>& labels, int intervals, bool both,
+                   double charWidth, double charHeight);
+    void DrawYAxis(Renderer& r, std::string_view title, const std::vector<std::string>& labels, int intervals, bool both,
+                   double charWidth, double charHeight);
+    // An axis over a data range with ticks at whole multiples of the unit and grid lines.
+    void DrawXScale(Renderer& r, bool labels, bool grid, bool flip, const double range[2], double charWidth,
+                    double charHeight, double width, double offset, double zoom);
+    void DrawYScale(Renderer& r, bool labels, bool grid, bool flip, const double range[2], double charWidth,
+                    double charHeight, double width, double offset, double zoom);
+    // A text written downwards, one character under the other.
+    void DrawVerticalText(Renderer& r, std::string_view text, double x, double y, double step, bool whole);
+
+    double unitX = 1.0, unitY = 1.0;
+    float minX = 1e12f, maxX = -1e12f, minY = 1e12f, maxY = -1e12f;
+    std::string formatX = "%.0f", formatY = "%.0f";
+};
+
+}  // namespace trov::views

@@ -1,0 +1,197 @@
+#include "views/core/helpers.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include "views/core/scene_node.h"
+#include "views/core/text_scanner.h"
+
+namespace trov::views {
+namespace {
+
+TEST(GroupColours, SixHuesStripedHalfWayHuesAndFallingSaturation) {
+    float rgb[3];
+    EXPECT_FALSE(GroupColour(1, rgb));
+    EXPECT_FLOAT_EQ(rgb[0], 1.0f);
+    EXPECT_FLOAT_EQ(rgb[1], 0.0f);
+    EXPECT_TRUE(GroupColour(7, rgb));  // hue 0.5/6: orange, full saturation
+    EXPECT_FLOAT_EQ(rgb[0], 1.0f);
+    EXPECT_NEAR(rgb[1], 0.5f, 1e-6);
+    EXPECT_FLOAT_EQ(rgb[2], 0.0f);
+    EXPECT_FALSE(GroupColour(13, rgb));  // red at saturation 0.575
+    EXPECT_FLOAT_EQ(rgb[0], 1.0f);
+    EXPECT_NEAR(rgb[1], 0.425f, 1e-6);
+    EXPECT_NEAR(rgb[2], 0.425f, 1e-6);
+    EXPECT_FALSE(GroupColour(0, rgb));
+    EXPECT_FLOAT_EQ(rgb[0], 0.4f);
+    EXPECT_FLOAT_EQ(rgb[2], 0.4f);
+}
+
+TEST(LabelLimits, LengthLimitFromEitherEnd) {
+    EXPECT_EQ(LabelPart("ABCDEFGHIJKLMNOP", -11), "FGHIJKLMNOP");
+    EXPECT_EQ(LabelPart("ABCDEFGHIJKLMNOP", 11), "ABCDEFGHIJK");
+    EXPECT_EQ(LabelPart("ABC", -11), "ABC");
+    EXPECT_EQ(LabelPart("ABC", 0), "ABC");
+}
+
+TEST(NiceUnits, SpanGivesUnitAndFormat) {
+    std::string f;
+    EXPECT_DOUBLE_EQ(NiceUnit(0, 1, f), 0.25);
+    EXPECT_EQ(f, "%.3f");
+    EXPECT_DOUBLE_EQ(NiceUnit(0, 10, f), 2.5);
+    EXPECT_EQ(f, "%.2f");
+    EXPECT_DOUBLE_EQ(NiceUnit(0, 100, f), 25);
+    EXPECT_EQ(f, "%.1f");
+    NiceUnit(0, 1e-6, f);
+    EXPECT_EQ(f, "%.1E");
+    EXPECT_EQ(FormatValue(f, 2.5e-7), "2.5E-07");
+    EXPECT_EQ(FormatValue("%.0f", 1000), "1000");
+    NiceUnit(0, 0, f);  // a zero span ends the search
+}
+
+TEST(ListTexts, AppendTokensTriplesAndGroups) {
+    std::string line;
+    int cut = 0;
+    int pieces = 0;
+    for (char c = 'A'; cut >= 0 && pieces < 200; ++pieces, c = static_cast<char>('A' + pieces % 26))
+        cut = AppendListItem(cut, line, std::string(1, c));
+    EXPECT_EQ(line.substr(0, 6), "A,B,C,");
+    EXPECT_LE(line.size(), 111u);
+    EXPECT_EQ(line.substr(line.size() - 3), "...");
+    EXPECT_EQ(CountTokens("a,B,b,c", "b", false), 2);
+    EXPECT_EQ(CountTokens("a,B,b,c", "b", true), 1);
+    int t[3];
+    ASSERT_EQ(NthTriple(t, 0, 4), 1);
+    EXPECT_EQ((std::vector<int>{t[0], t[1], t[2]}), (std::vector<int>{0, 1, 2}));
+    ASSERT_EQ(NthTriple(t, 3, 4), 1);
+    EXPECT_EQ((std::vector<int>{t[0], t[1], t[2]}), (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(NthTriple(t, 4, 4), 0);
+    std::vector<KeyedRecord> r = {{'A', 0, 0}, {'B', 0, 0}, {'A', 0, 0}, {'C', 0, 0}, {'B', 0, 0}};
+    EXPECT_EQ(GroupRecords(r), 1);
+    std::vector<int> slots;
+    for (const auto& k : r) slots.push_back(k.slot);
+    EXPECT_EQ(slots, (std::vector<int>{0, 2, 1, 4, 3}));
+    EXPECT_EQ(CompareLinkLength({0, 0, 0, 0.5f}, {0, 0, 0, 0.5015f}), 0);
+    EXPECT_EQ(CompareLinkLength({0, 0, 0, 0.6f}, {0, 0, 0, 0.5f}), 1);
+}
+
+TEST(FragmentTemplate, AtomsAndBonds) {
+    TextScanner in("AT1 C :XY 1 2 1\nAT2 O :XY 3 4 0\nAT3 N\nXX skipped\nBO 3 7 2\nBO 1 2\nBO 2 3 1\nEND\n");
+    std::vector<BondRecord> bonds;
+    std::vector<std::uint8_t> visible;
+    int shown = 0;
+    ReadAtomsAndBonds(in, bonds, shown, visible);
+    ASSERT_EQ(bonds.size(), 1u);  // the short bond line ends the reading
+    EXPECT_EQ(bonds[0].first, 2);
+    EXPECT_EQ(bonds[0].second, 6);
+    EXPECT_EQ(bonds[0].order, 2);
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(visible, (std::vector<std::uint8_t>{1, 0, 0}));
+}
+
+TEST(StippleMasks, OrderedDitherMasks) {
+    const auto one = BuildStipplePattern(1);
+    // Position 1 is row 3, column pattern 8 repeated: 0x88888888 in rows 3, 7, 11...
+    EXPECT_EQ(one[3 * 4], 0x88);
+    EXPECT_EQ(one[3 * 4 + 3], 0x88);
+    EXPECT_EQ(one[7 * 4 + 1], 0x88);
+    EXPECT_EQ(one[0], 0);
+    const auto all = BuildStipplePattern(16);
+    for (auto b : all) EXPECT_EQ(b, 0xFF);
+}
+
+TEST(SceneNodeTrees, TreeOperations) {
+    CSceneNode root, a, b, c;
+    a.parent = b.parent = &root;
+    a.AttachToParent();
+    b.AttachToParent();
+    auto* inner = new CSceneNode;  // the joins a detach deletes are heap nodes
+    inner->parent = &root;
+    inner->AttachToParent();
+    c.parent = inner;
+    c.AttachToParent();
+    CSceneNode d;
+    d.parent = inner;
+    d.AttachToParent();
+    EXPECT_EQ(root.CountDescendants(0), 5);
+    EXPECT_EQ(root.FirstLeaf(), &a);
+    EXPECT_EQ(d.Root(), &root);
+    // Detaching d leaves inner with one child: c takes its place.
+    EXPECT_EQ(d.Detach(), 1);
+    EXPECT_EQ(root.children.back(), &c);
+    EXPECT_EQ(c.parent, &root);
+    a.displayCoords[0] = 2;
+    b.displayCoords[0] = 1;
+    c.displayCoords[0] = 3;
+    root.SortChildrenByX();
+    EXPECT_EQ(root.children.front(), &b);
+}
+
+// The cell matrices against an independent crystallography library, given the same radians.
+TEST(CellMatrices, AgreeWithGemmi) {
+    const double cells[][6] = {{5.0, 6.0, 7.0, 90.0, 90.0, 90.0},
+                               {7.31, 8.12, 11.6, 78.3, 101.2, 64.9},
+                               {12.5, 12.5, 30.1, 90.0, 90.0, 120.0},
+                               {4.1, 9.9, 6.3, 90.0, 107.4, 90.0}};
+    const double scale = 0.017453 / (3.14159265358979323846 / 180.0);
+    std::ostringstream script;
+    script.precision(17);
+    script << "import gemmi\n";
+    for (const auto& c : cells)
+        script << "u = gemmi.UnitCell(" << c[0] << "," << c[1] << "," << c[2] << "," << c[3] * scale << ","
+               << c[4] * scale << "," << c[5] * scale << ")\n"
+               << "print(' '.join('%.9f' % v for r in u.orth.mat.tolist() + u.frac.mat.tolist() for v in r))\n";
+    const std::string path = testing::TempDir() + "cell_matrices.py";
+    std::ofstream(path) << script.str();
+    FILE* p = popen((std::string(TROV_PYTHON) + " " + path + " 2>/dev/null").c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    std::string out;
+    char buffer[4096];
+    while (std::fgets(buffer, sizeof buffer, p)) out += buffer;
+    const int rc = pclose(p);
+    if (rc != 0 || out.empty()) GTEST_SKIP() << "python3-gemmi is not installed";
+    std::istringstream lines(out);
+    for (const auto& c : cells) {
+        std::vector<double> g(18);
+        for (double& v : g) lines >> v;
+        Matrix4 toCart, toFrac;
+        CellMatrices(c, &toCart, &toFrac);
+        // gemmi multiplies column vectors: its orth is our row-vector matrix transposed.
+        for (int i = 0; i < 3; ++i)
+            for (int j = 0; j < 3; ++j) {
+                EXPECT_NEAR(toCart[static_cast<std::size_t>(j * 4 + i)], g[static_cast<std::size_t>(i * 3 + j)], 1e-5) << i << j;
+                EXPECT_NEAR(toFrac[static_cast<std::size_t>(j * 4 + i)], g[static_cast<std::size_t>(9 + i * 3 + j)], 1e-5) << i << j;
+            }
+        // And a fractional point goes through and back.
+        const float f[3] = {0.3f, -0.2f, 0.7f};
+        float x[3], back[3];
+        TransformPoint(f, x, toCart);
+        TransformPoint(x, back, toFrac);
+        for (int i = 0; i < 3; ++i) EXPECT_NEAR(back[i], f[i], 1e-5);
+    }
+}
+
+TEST(RowMatrices, RowVectorsWithTranslationInTheLastRow) {
+    Matrix4 t, s = IdentityMatrix4(), m;
+    TranslationMatrix(1, 2, 3, t);
+    s[0] = 2;
+    MultiplyMatrices(m, t, s);  // m = s x t: scale first, then move
+    const float p[3] = {1, 1, 1};
+    float q[3];
+    TransformPoint(p, q, m);
+    EXPECT_FLOAT_EQ(q[0], 3);
+    EXPECT_FLOAT_EQ(q[1], 3);
+    EXPECT_FLOAT_EQ(q[2], 4);
+    EXPECT_TRUE(InSlab(p, 4.0f, 0.5f, m, false));
+    EXPECT_TRUE(InSlab(p, 5.0f, 0.5f, m, true));
+    const float a[2] = {0, 0}, b[2] = {3, 4};
+    EXPECT_FLOAT_EQ(Distance(a, b, 2), 5);
+    EXPECT_EQ(Clamp(5, 0, 1), 1);
+}
+
+}  // namespace
+}  // namespace trov::views

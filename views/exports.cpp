@@ -1,0 +1,250 @@
+// The library's exported calls: creation of the windows by kind, and the calls that address a
+// window by its handle.
+#include <QApplication>
+#include <QCoreApplication>
+#include <QPointer>
+
+#include <map>
+#include <memory>
+
+#include "platform/prompter.h"
+#include "views/window_params.h"
+#include "views/point_windows.h"
+#include "views/zentrovogl.h"
+
+namespace trov::views {
+
+ResultWindowNotification::ResultWindowNotification(OglHandle handle, ResultWindowNotice notice, std::uint32_t value)
+    : QEvent(EventType()), handle_(handle), notice_(notice), value_(value) {}
+
+QEvent::Type ResultWindowNotification::EventType() {
+    static const QEvent::Type type = static_cast<QEvent::Type>(QEvent::registerEventType());
+    return type;
+}
+
+namespace {
+
+// Handles are never reused; a window that is gone leaves a null entry.
+struct Registry {
+    OglHandle next = 1;
+    std::map<OglHandle, QPointer<COglWindow>> windows;
+};
+
+Registry& Windows() {
+    static Registry r;
+    return r;
+}
+
+COglWindow* Find(OglHandle h) {
+    auto& r = Windows();
+    auto it = r.windows.find(h);
+    if (it == r.windows.end()) return nullptr;
+    if (!it->second) {
+        r.windows.erase(it);
+        return nullptr;
+    }
+    return it->second.data();
+}
+
+std::unique_ptr<COglWindow> MakeWindow(const WindowCreationParams& p) {
+    switch (p.kind) {
+        case ResultWindowKind::RegressionLine:
+        case ResultWindowKind::Scree:
+        case ResultWindowKind::Score:
+            return std::make_unique<CPointPlotWindow>(p, p.kind);
+        default:
+            return nullptr;  // kinds not built yet
+    }
+}
+
+OglHandle Create(QWidget* parent, WindowCreationParams p) {
+    try {
+        if (!parent) return 0;
+        p.fileCount = static_cast<std::uint32_t>(p.fileNames.size());
+        auto window = MakeWindow(p);
+        if (!window) return 0;
+        const OglHandle handle = Windows().next;
+        window->SetHandle(handle);
+        const std::uint32_t flags = (p.hideToolbar ? 1u : 0u) | (p.linkWindow ? 0x10000u : 0u);
+        if (!window->CreateOglWindow(parent, flags, p.fileNames)) return 0;
+        ++Windows().next;
+        Windows().windows[handle] = window.release();  // owned by its parent widget from here on
+        return handle;
+    } catch (...) {
+        return 0;
+    }
+}
+
+}  // namespace
+
+COglWindow* WindowOfHandle(OglHandle handle) { return Find(handle); }
+
+namespace {
+
+WindowCreationParams Params(ResultWindowKind kind, std::int32_t count, const char* files) {
+    WindowCreationParams p = WindowCreationParams::WithDefaults(kind);
+    p.fileNames = SplitFileNames(files, count);
+    return p;
+}
+
+}  // namespace
+}  // namespace trov::views
+
+using trov::views::COglWindow;
+using trov::views::Create;
+using trov::views::Find;
+using trov::views::Params;
+using trov::views::ResultWindowKind;
+
+OglHandle CreateTreeWindow1(QWidget*, std::int32_t, const char*, float, std::int32_t, std::int32_t) { return 0; }
+OglHandle CreateTreeWindow(QWidget* parent, std::int32_t count, const char* files, float cutLevel, std::int32_t hideToolbar) {
+    return CreateTreeWindow1(parent, count, files, cutLevel, hideToolbar, 0);
+}
+OglHandle CreateFragmentWindow(QWidget*, std::int32_t, const char*, float, std::int32_t, std::int32_t, std::int32_t, std::int32_t) { return 0; }
+OglHandle CreatePCGWindow(QWidget*, std::int32_t, const char*, float, float, std::int32_t, std::int32_t, std::int32_t) { return 0; }
+OglHandle CreateThreeDTreeWindow1(QWidget*, std::int32_t, const char*, float, float, std::int32_t, std::int32_t, std::int32_t, std::int32_t) { return 0; }
+OglHandle CreateThreeDTreeWindow(QWidget* parent, std::int32_t count, const char* files, float itemScale, float envelopeScale,
+                                 std::int32_t hideToolbar, std::int32_t linkWindow, std::int32_t hideLabels) {
+    return CreateThreeDTreeWindow1(parent, count, files, itemScale, envelopeScale, hideToolbar, linkWindow, hideLabels, 0);
+}
+OglHandle CreatePieWindow1(QWidget*, std::int32_t, const char*, std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t) { return 0; }
+OglHandle CreatePieWindow(QWidget* parent, std::int32_t count, const char* files, std::int32_t pieToggle, std::int32_t hideToolbar,
+                          std::int32_t pieCount, std::int32_t pieColumns) {
+    return CreatePieWindow1(parent, count, files, pieToggle, hideToolbar, pieCount, pieColumns, 0);
+}
+OglHandle CreatePseudoPieWindow1(QWidget*, std::int32_t, const char*, std::int32_t, std::int32_t, std::int32_t, std::int32_t, float, std::int32_t, std::int32_t) { return 0; }
+OglHandle CreatePseudoPieWindow(QWidget* parent, std::int32_t count, const char* files, std::int32_t pieToggle, std::int32_t hideToolbar,
+                                std::int32_t pieCount, std::int32_t pieColumns, float cutLevel, std::int32_t linkWindow) {
+    return CreatePseudoPieWindow1(parent, count, files, pieToggle, hideToolbar, pieCount, pieColumns, cutLevel, linkWindow, 0);
+}
+OglHandle CreateSilhouetteWindow(QWidget*, std::int32_t, const char*, std::int32_t, std::int32_t, std::int32_t) { return 0; }
+OglHandle CreateSomWindow(QWidget*, std::int32_t, const char*, std::int32_t) { return 0; }
+OglHandle CreatePatternWindow(QWidget*, float, float, std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t) { return 0; }
+
+OglHandle CreateRegresLineWindow(QWidget* parent, std::int32_t count, const char* files, float itemScale, std::int32_t hideToolbar,
+                                 std::int32_t hideLabels, std::int32_t colourByGroup, std::int32_t showLine) {
+    auto p = Params(ResultWindowKind::RegressionLine, count, files);
+    p.itemScale = itemScale;
+    p.hideToolbar = hideToolbar;
+    p.hideLabels = hideLabels;
+    p.optionFlags = (colourByGroup ? 2u : 0u) | (showLine ? 1u : 0u);
+    return Create(parent, p);
+}
+
+OglHandle CreateScreeWindow(QWidget* parent, std::int32_t count, const char* files, float itemScale, std::int32_t hideToolbar) {
+    auto p = Params(ResultWindowKind::Scree, count, files);
+    p.itemScale = itemScale;
+    p.hideToolbar = hideToolbar;
+    return Create(parent, p);
+}
+
+OglHandle CreateScoreWindow(QWidget* parent, std::int32_t count, const char* files, float itemScale, std::int32_t hideToolbar) {
+    auto p = Params(ResultWindowKind::Score, count, files);
+    p.itemScale = itemScale;
+    p.hideToolbar = hideToolbar;
+    return Create(parent, p);
+}
+
+std::int32_t ResizeOGLWindow(OglHandle h) {
+    COglWindow* w = Find(h);
+    return w ? w->FitToParentLater() : 0;
+}
+
+std::int32_t ResetViews(OglHandle h) {
+    if (COglWindow* w = Find(h)) w->Command(40003);
+    return 0;
+}
+
+std::int32_t CopyToClipboard(OglHandle h, std::int32_t) {
+    if (COglWindow* w = Find(h)) w->Command(40042);
+    return 0;
+}
+
+std::int32_t GetSelections(OglHandle h, std::int32_t* items, std::int32_t* flags, std::int32_t length) {
+    COglWindow* w = Find(h);
+    if (!w || length <= 0) return 0;
+    return w->SelectionsOf(items, flags, static_cast<std::size_t>(length));
+}
+
+void GetGroups(OglHandle h, float* result, std::int32_t* groups, std::uint32_t stride, std::int32_t length) {
+    COglWindow* w = Find(h);
+    if (!w) return;
+    float value = static_cast<float>(stride);
+    w->GroupsOf(groups, static_cast<std::size_t>(std::max(0, length)), &value);
+    if (result) *result = value;
+}
+
+std::int32_t GetSilhouetteChannel(OglHandle, float*, std::int32_t, std::int32_t, std::int32_t) { return 0; }
+std::int32_t GetSomChannel(OglHandle, float*, std::int32_t, std::int32_t) { return 0; }
+
+std::int32_t GetMRPs(OglHandle h, std::int32_t* list, std::int32_t length) {
+    COglWindow* w = Find(h);
+    if (!w || !list || length <= 0) return 0;
+    return w->MostRepresentative(list, static_cast<std::size_t>(length));
+}
+std::int32_t GetMRMs(OglHandle h, std::int32_t* list, std::int32_t length) { return GetMRPs(h, list, length); }
+
+std::int32_t AddPattern(OglHandle h, std::int32_t number, std::int32_t colourGroup, std::int32_t pointCount, const float* intensities,
+                        std::int32_t peakCount, const float* peakPositions, float xStart, float xEnd, const char* name,
+                        std::int32_t showLegend) {
+    COglWindow* w = Find(h);
+    if (!w) return 0;
+    trov::views::PatternEntry e{pointCount, peakCount, colourGroup, intensities, peakPositions, xStart, xEnd, name, showLegend};
+    return w->PatternMessage(number, &e);
+}
+
+std::int32_t RemovePattern(OglHandle h, std::int32_t number, std::int32_t showLegend) {
+    COglWindow* w = Find(h);
+    if (!w) return 0;
+    trov::views::PatternEntry e;
+    e.showLegend = showLegend;
+    return w->PatternMessage(number, &e);
+}
+
+std::int32_t SetVisibleFragments(OglHandle h, std::int32_t count, const std::int32_t* list) {
+    COglWindow* w = Find(h);
+    return w ? w->SetVisible(count, list) : 0;
+}
+
+std::int32_t FindItemBySeq(OglHandle h, std::int32_t seq, std::int32_t select, std::int32_t centre) {
+    COglWindow* w = Find(h);
+    if (!w) return 0;
+    const std::uint32_t flags = 0x1000u | (select ? 0x2000u : 0u) | (centre ? 0x4000u : 0u);
+    return w->FindItemMessage(nullptr, (static_cast<std::uint32_t>(seq) & 0xFFFFu) | (flags << 16)) == 0 ? 1 : 0;
+}
+
+std::int32_t FindItemByLabel(OglHandle h, const char* label, std::int32_t select, std::int32_t centre, std::int32_t caseSensitive,
+                             std::int32_t skip) {
+    if (skip > 4095 || skip < 0) return 0;
+    COglWindow* w = Find(h);
+    if (!w || !label) return 0;
+    const std::uint32_t flags = (select ? 0x2000u : 0u) | (centre ? 0x4000u : 0u) | (caseSensitive ? 0x8000u : 0u) |
+                                static_cast<std::uint32_t>(skip);
+    return w->FindItemMessage(label, flags << 16) == 0 ? 1 : 0;
+}
+
+void DestroyOGLWindow(OglHandle h) {
+    COglWindow* w = Find(h);
+    if (!w) return;
+    int answer = 0;
+    if (w->IsModified()) {
+        answer = static_cast<int>(trov::MsgBox("Save changes to dendrogram?",
+                                               trov::MsgStyle::YesNo | trov::MsgStyle::Exclamation, "Dendrogram"));
+        w = Find(h);
+        if (!w) return;
+    }
+    w->CloseWindow(answer);
+    // Returns when the window is gone: the caller is outside the window's own handlers here.
+    if ((w = Find(h))) delete w;
+    trov::views::Windows().windows.erase(h);
+}
+
+void SetInitialParam1(float referenceAspect, float initialZoom, std::int32_t viewInt1, std::int32_t viewInt2,
+                      std::int32_t labelsFromStart, std::int32_t swapMouseButtons, std::int32_t tiled) {
+    trov::views::StoreInitialParams1(referenceAspect, initialZoom, viewInt1, viewInt2, labelsFromStart != 0,
+                                     swapMouseButtons != 0, tiled != 0);
+}
+
+void SetInitialParam(float referenceAspect, float initialZoom, std::int32_t viewInt1, std::int32_t viewInt2) {
+    trov::views::StoreInitialParams(referenceAspect, initialZoom, viewInt1, viewInt2);
+}

@@ -1,0 +1,57 @@
+#include "views/tests/window_test_support.h"
+
+#include <QTest>
+
+namespace trov::views::testing {
+
+RecordingHost::RecordingHost() { resize(900, 700); }
+
+bool RecordingHost::event(QEvent* e) {
+    if (e->type() == ResultWindowNotification::EventType()) {
+        auto* n = static_cast<ResultWindowNotification*>(e);
+        values.push_back(n->value());
+        notices.push_back(n->notice());
+        return true;
+    }
+    if (e->type() == QEvent::KeyPress) keys.push_back(static_cast<QKeyEvent*>(e)->key());
+    return QWidget::event(e);
+}
+
+std::string FileList(const std::vector<std::string>& names) {
+    std::string list;
+    for (const auto& n : names) {
+        list += n;
+        list.push_back('\0');
+        list.push_back('\0');
+    }
+    return list;
+}
+
+QPoint ItemPoint(COglWindow& w, const CSceneNode& item) {
+    const double aspect = w.referenceAspect > 0 ? w.referenceAspect : 1.0;
+    const double s = w.zoom * w.pixelScale;
+    const double x = (item.displayCoords[0] * aspect + w.panX) * s;
+    const double y = (item.displayCoords[1] + w.panY) * s;
+    const int mainHeight = w.SceneCount() > 1 ? static_cast<int>((1.0f - w.StripFraction()) * w.clientHeight) : w.clientHeight;
+    const int px = static_cast<int>(std::lround((x / w.halfWidth * 0.5 + 0.5) * w.clientWidth));
+    const int fromBottom = static_cast<int>(std::lround((y / w.halfHeight * 0.5 + 0.5) * mainHeight));
+    return {px, w.clientHeight - fromBottom};
+}
+
+void Click(COglWindow& w, QPoint at, Qt::KeyboardModifiers modifiers) {
+    QTest::mouseClick(w.SceneArea(), Qt::LeftButton, modifiers, at);
+    Flush();
+}
+
+void Flush() {
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+}
+
+bool HaveGl() { return COglWindow::GlAvailable(); }
+
+}  // namespace trov::views::testing
+
+namespace trov::views::testing {
+COglWindow* WindowOf(OglHandle handle) { return WindowOfHandle(handle); }
+}  // namespace trov::views::testing

@@ -1,0 +1,42 @@
+#pragma once
+// A host widget that records what the result windows tell it, and helpers to find where an
+// item is drawn and to click it.
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QWidget>
+
+#include <string>
+#include <vector>
+
+#include "views/oglwindow/oglwindow.h"
+#include "views/zentrovogl.h"
+
+namespace trov::views::testing {
+
+class RecordingHost : public QWidget {
+public:
+    RecordingHost();
+    bool event(QEvent* e) override;
+    std::vector<std::uint32_t> values;
+    std::vector<ResultWindowNotice> notices;
+    std::vector<int> keys;
+    void Clear() {
+        values.clear();
+        notices.clear();
+        keys.clear();
+    }
+};
+
+// Names as the callers pass them: each followed by two zero bytes.
+std::string FileList(const std::vector<std::string>& names);
+// The window of a handle, null when none (the tests reach the window's fields through it).
+COglWindow* WindowOf(OglHandle handle);
+// Where an item of the current scene is drawn in the main view (scene-area coordinates).
+QPoint ItemPoint(COglWindow& w, const CSceneNode& item);
+void Click(COglWindow& w, QPoint at, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+void Flush();
+// True when an OpenGL context can be made (a display is there).
+bool HaveGl();
+
+}  // namespace trov::views::testing

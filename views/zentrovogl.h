@@ -1,0 +1,103 @@
+#pragma once
+// Public interface of the result-window library: calls that open OpenGL result windows over the
+// result files of a run and act on them by handle. A handle is a non-zero integer, never reused;
+// a call on a handle whose window is gone does nothing and answers 0. Windows live on the GUI
+// thread as children of the host's widget, which they fill; what the user picks reaches the
+// host as a ResultWindowNotification event posted to that widget.
+
+#include <QEvent>
+
+#include <cstdint>
+
+class QWidget;
+
+#define ZENTROVOGL_API extern "C" __attribute__((visibility("default")))
+
+using OglHandle = std::int32_t;
+
+namespace trov::views {
+
+// What a notification tells; `value` is the packed value of the original messages.
+enum class ResultWindowNotice : std::int32_t {
+    Picked = 1,         // low 16 bits: item number
+    Unpicked = 2,       // low: item number, high: 0xFFFF (a pick of the same item follows)
+    LegendGroup = 3,    // high: group number
+    Cut = 4,            // low: 0xFFFF, high: trunc(level x 10000)
+    TreeEdited = 5,
+    SilhouetteBar = 6,  // low: cluster position, high: bar
+    Pie = 7,            // low: pie, high: group
+    LinkCount = 8,      // high: link count
+    Scene = 9,          // the new current scene counted from 1
+};
+
+class __attribute__((visibility("default"))) ResultWindowNotification : public QEvent {
+public:
+    ResultWindowNotification(OglHandle handle, ResultWindowNotice notice, std::uint32_t value);
+    static QEvent::Type EventType();
+    OglHandle handle() const { return handle_; }
+    ResultWindowNotice notice() const { return notice_; }
+    std::uint32_t value() const { return value_; }
+
+private:
+    OglHandle handle_;
+    ResultWindowNotice notice_;
+    std::uint32_t value_;
+};
+
+// The record AddPattern hands to a pattern window.
+struct PatternEntry {
+    std::int32_t pointCount = 0;
+    std::int32_t peakCount = 0;
+    std::int32_t colourGroup = 0;
+    const float* intensities = nullptr;
+    const float* peakPositions = nullptr;
+    float xStart = 0.0f;
+    float xEnd = 0.0f;
+    const char* name = nullptr;
+    std::int32_t showLegend = 0;
+};
+
+}  // namespace trov::views
+
+// Creating calls: `files` holds `count` names, each ended by two zero bytes; at most five are
+// taken. Each answers the new window's handle, 0 when no window was made.
+ZENTROVOGL_API OglHandle CreateTreeWindow(QWidget* parent, std::int32_t count, const char* files, float cutLevel, std::int32_t hideToolbar);
+ZENTROVOGL_API OglHandle CreateTreeWindow1(QWidget* parent, std::int32_t count, const char* files, float cutLevel, std::int32_t hideToolbar, std::int32_t hideLabels);
+ZENTROVOGL_API OglHandle CreateFragmentWindow(QWidget* parent, std::int32_t count, const char* files, float itemScale, std::int32_t hideToolbar, std::int32_t hideLabels, std::int32_t useProcrustes, std::int32_t fragmentValue);
+ZENTROVOGL_API OglHandle CreatePCGWindow(QWidget* parent, std::int32_t count, const char* files, float itemScale, float envelopeScale, std::int32_t hideToolbar, std::int32_t linkWindow, std::int32_t hideLabels);
+ZENTROVOGL_API OglHandle CreateThreeDTreeWindow(QWidget* parent, std::int32_t count, const char* files, float itemScale, float envelopeScale, std::int32_t hideToolbar, std::int32_t linkWindow, std::int32_t hideLabels);
+ZENTROVOGL_API OglHandle CreateThreeDTreeWindow1(QWidget* parent, std::int32_t count, const char* files, float itemScale, float envelopeScale, std::int32_t hideToolbar, std::int32_t linkWindow, std::int32_t hideLabels, std::int32_t multiDimensional);
+ZENTROVOGL_API OglHandle CreatePieWindow(QWidget* parent, std::int32_t count, const char* files, std::int32_t pieToggle, std::int32_t hideToolbar, std::int32_t pieCount, std::int32_t pieColumns);
+ZENTROVOGL_API OglHandle CreatePieWindow1(QWidget* parent, std::int32_t count, const char* files, std::int32_t pieToggle, std::int32_t hideToolbar, std::int32_t pieCount, std::int32_t pieColumns, std::int32_t hideLabels);
+ZENTROVOGL_API OglHandle CreatePseudoPieWindow(QWidget* parent, std::int32_t count, const char* files, std::int32_t pieToggle, std::int32_t hideToolbar, std::int32_t pieCount, std::int32_t pieColumns, float cutLevel, std::int32_t linkWindow);
+ZENTROVOGL_API OglHandle CreatePseudoPieWindow1(QWidget* parent, std::int32_t count, const char* files, std::int32_t pieToggle, std::int32_t hideToolbar, std::int32_t pieCount, std::int32_t pieColumns, float cutLevel, std::int32_t linkWindow, std::int32_t hideLabels);
+ZENTROVOGL_API OglHandle CreateRegresLineWindow(QWidget* parent, std::int32_t count, const char* files, float itemScale, std::int32_t hideToolbar, std::int32_t hideLabels, std::int32_t colourByGroup, std::int32_t showLine);
+ZENTROVOGL_API OglHandle CreateScreeWindow(QWidget* parent, std::int32_t count, const char* files, float itemScale, std::int32_t hideToolbar);
+ZENTROVOGL_API OglHandle CreateScoreWindow(QWidget* parent, std::int32_t count, const char* files, float itemScale, std::int32_t hideToolbar);
+ZENTROVOGL_API OglHandle CreateSilhouetteWindow(QWidget* parent, std::int32_t count, const char* files, std::int32_t gridSize, std::int32_t group, std::int32_t hideToolbar);
+ZENTROVOGL_API OglHandle CreateSomWindow(QWidget* parent, std::int32_t count, const char* files, std::int32_t hideToolbar);
+ZENTROVOGL_API OglHandle CreatePatternWindow(QWidget* parent, float patternShift, float itemScale, std::int32_t showAxes, std::int32_t showGrid, std::int32_t zoomAllowed, std::int32_t flipY, std::int32_t flipX, std::int32_t hideToolbar);
+
+// Calls on an existing window.
+ZENTROVOGL_API std::int32_t ResizeOGLWindow(OglHandle hwnd);
+ZENTROVOGL_API std::int32_t ResetViews(OglHandle hwnd);
+ZENTROVOGL_API std::int32_t CopyToClipboard(OglHandle hwnd, std::int32_t ignored);
+// items[number - 1] := selected, flags[position] := 0; nothing at or past `length`.
+ZENTROVOGL_API std::int32_t GetSelections(OglHandle hwnd, std::int32_t* items, std::int32_t* flags, std::int32_t length);
+// *result := the value the scene leaves (-1 without groups); groups filled below `length`.
+ZENTROVOGL_API void GetGroups(OglHandle hwnd, float* result, std::int32_t* groups, std::uint32_t stride, std::int32_t length);
+ZENTROVOGL_API std::int32_t GetSilhouetteChannel(OglHandle hwnd, float* out, std::int32_t cluster, std::int32_t channel, std::int32_t length);
+ZENTROVOGL_API std::int32_t GetSomChannel(OglHandle hwnd, float* out, std::int32_t channel, std::int32_t length);
+// The most representative members; the count the window left.
+ZENTROVOGL_API std::int32_t GetMRPs(OglHandle hwnd, std::int32_t* list, std::int32_t length);
+ZENTROVOGL_API std::int32_t GetMRMs(OglHandle hwnd, std::int32_t* list, std::int32_t length);
+ZENTROVOGL_API std::int32_t AddPattern(OglHandle hwnd, std::int32_t number, std::int32_t colourGroup, std::int32_t pointCount, const float* intensities, std::int32_t peakCount, const float* peakPositions, float xStart, float xEnd, const char* name, std::int32_t showLegend);
+ZENTROVOGL_API std::int32_t RemovePattern(OglHandle hwnd, std::int32_t number, std::int32_t showLegend);
+ZENTROVOGL_API std::int32_t SetVisibleFragments(OglHandle hwnd, std::int32_t count, const std::int32_t* list);
+// 1 when found.
+ZENTROVOGL_API std::int32_t FindItemBySeq(OglHandle hwnd, std::int32_t seq, std::int32_t select, std::int32_t centre);
+ZENTROVOGL_API std::int32_t FindItemByLabel(OglHandle hwnd, const char* label, std::int32_t select, std::int32_t centre, std::int32_t caseSensitive, std::int32_t skip);
+// Asks "Save changes to dendrogram?" when the tree was edited; returns when the window is gone.
+ZENTROVOGL_API void DestroyOGLWindow(OglHandle hwnd);
+ZENTROVOGL_API void SetInitialParam1(float referenceAspect, float initialZoom, std::int32_t viewInt1, std::int32_t viewInt2, std::int32_t labelsFromStart, std::int32_t swapMouseButtons, std::int32_t tiled);
+ZENTROVOGL_API void SetInitialParam(float referenceAspect, float initialZoom, std::int32_t viewInt1, std::int32_t viewInt2);
