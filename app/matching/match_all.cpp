@@ -243,6 +243,7 @@ MatchAllOutcome RunMatchAll(const MatchAllInput& in, DataArchive& db, CommandPro
 
         const float resolution = Prefs().DataResolution;
         const std::int32_t rows = firstProblem - 1;
+
         std::vector<PeakMatch> lastRow;
         std::int32_t lastRowIndex = 0;
         auto row = [&](std::int32_t r) {

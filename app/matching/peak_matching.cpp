@@ -10,6 +10,7 @@
 #include "app/matching/peak_matching.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <numbers>
@@ -23,6 +24,8 @@ namespace trov::app {
 namespace {
 
 constexpr float kSmallestProbability = 1e-7f;
+// Stands after the last value of a sorted stretch, so that looking one ahead needs no test.
+constexpr float kAfterLast = std::numeric_limits<float>::infinity();
 
 bool IsArray(const Variant& v) { return v.deref().isArray() && v.deref().array(); }
 
@@ -105,21 +108,48 @@ double KolmogorovQ(double lambda) {
     return 2.0 * sum;
 }
 
-// Two-sample Kolmogorov-Smirnov test of two sorted samples (NaN last, never stepped over):
-// the largest distance of the two empirical distribution functions, a value present in both
-// moving both before the distance is taken.
+// Two-sample Kolmogorov-Smirnov test of two sorted samples (NaN last, never stepped over), each
+// followed by one readable element (+inf): the largest distance |i / n1 - j / n2| of the two
+// empirical distribution functions, a value present in both moving both before the distance is
+// taken. Steps are compared exactly, as the integers |i n2 - j n1|, and the distance is worked out
+// in double precision at the first step that reaches the largest of them.
 void KolmogorovSmirnov(const float* a, std::size_t n1, const float* b, std::size_t n2, double& d,
                        double& probability) {
     const double en1 = static_cast<double>(n1), en2 = static_cast<double>(n2);
-    std::size_t i = 0, j = 0;
+    const auto k1 = static_cast<std::int64_t>(n1), k2 = static_cast<std::int64_t>(n2);
+    std::int64_t best = -1;
     d = 0.0;
-    while (i < n1 && j < n2) {
-        const float v = std::isnan(a[i]) ? b[j] : std::isnan(b[j]) ? a[i] : std::min(a[i], b[j]);
-        const std::size_t i0 = i, j0 = j;
-        while (i < n1 && a[i] <= v) ++i;
-        while (j < n2 && b[j] <= v) ++j;
-        if (i == i0 && j == j0) break;
-        d = std::max(d, std::fabs(static_cast<double>(i) / en1 - static_cast<double>(j) / en2));
+    auto consider = [&](std::size_t i, std::size_t j) {
+        std::int64_t gap = static_cast<std::int64_t>(i) * k2 - static_cast<std::int64_t>(j) * k1;
+        if (gap < 0) gap = -gap;
+        if (gap <= best) return;
+        d = std::fabs(static_cast<double>(i) / en1 - static_cast<double>(j) / en2);
+        best = gap;
+    };
+    std::size_t i = 0, j = 0;
+    if (std::isfinite(a[n1 - 1]) && std::isfinite(b[n2 - 1])) {
+        // All values finite: one element a step, the distance taken where both samples have
+        // passed every value up to the current one (the +inf after each sample stops the look
+        // ahead). Once either sample is used up the distances only fall.
+        while (i < n1 && j < n2) {
+            const float x = a[i], y = b[j];
+            const float v = x <= y ? x : y;
+            i += x <= y;
+            j += y <= x;
+            if (a[i] > v && b[j] > v) consider(i, j);
+        }
+    } else {
+        std::size_t m1 = n1, m2 = n2;
+        while (m1 > 0 && std::isnan(a[m1 - 1])) --m1;
+        while (m2 > 0 && std::isnan(b[m2 - 1])) --m2;
+        while (i < m1 || j < m2) {
+            const float v = i < m1 && (j >= m2 || a[i] <= b[j]) ? a[i] : b[j];
+            const std::size_t i0 = i, j0 = j;
+            while (i < m1 && a[i] <= v) ++i;
+            while (j < m2 && b[j] <= v) ++j;
+            if (i == i0 && j == j0) break;
+            consider(i, j);
+        }
     }
     const double en = std::sqrt(en1 * en2 / (en1 + en2));
     probability = KolmogorovQ((en + 0.12 + 0.11 / en) * d);
@@ -157,11 +187,13 @@ void ClampStretch(std::int32_t count, std::int32_t& from, std::int32_t& to) {
     if (from < 1) from = 1;
 }
 
+// The stretch in order, followed by +inf.
 std::vector<float> SortedStretch(const std::vector<float>& y, std::int32_t from, std::int32_t to) {
     ClampStretch(static_cast<std::int32_t>(y.size()), from, to);
     if (to < from) return {};
     std::vector<float> s(y.begin() + from, y.begin() + to + 1);
     std::sort(s.begin(), s.end(), NaNLast);
+    s.push_back(kAfterLast);
     return s;
 }
 
@@ -211,9 +243,45 @@ void FindPeakWindow(const std::vector<float>& profile, std::int32_t p, std::int3
     right = i - run;
 }
 
-StretchTest TestStretches(const std::vector<float>& a, std::int32_t from1, std::int32_t to1,
-                          const std::vector<float>& b, std::int32_t from2, std::int32_t to2,
-                          const std::vector<float>* sortedB) {
+namespace {
+
+// The stretch's values in order: from the series' order, each point's place marked in a bit set
+// and the marks read back in order (O(stretch + series / 64), no comparisons); else sorted.
+const float* SortedValues(const std::vector<float>& y, const SeriesOrder* order, std::int32_t from, std::int32_t to,
+                          std::vector<float>& out) {
+    out.clear();
+    if (!order) {
+        out.assign(y.begin() + from, y.begin() + to + 1);
+        std::sort(out.begin(), out.end(), NaNLast);
+        out.push_back(kAfterLast);
+        return out.data();
+    }
+    thread_local std::vector<std::uint64_t> bits;
+    const std::size_t words = y.size() / 64 + 1;
+    if (bits.size() < words) bits.assign(words, 0);
+    std::int32_t lowest = std::numeric_limits<std::int32_t>::max(), highest = -1;
+    for (std::int32_t i = from; i <= to; ++i) {
+        const std::int32_t r = order->rank[static_cast<std::size_t>(i)];
+        bits[static_cast<std::size_t>(r) >> 6] |= std::uint64_t{1} << (r & 63);
+        lowest = std::min(lowest, r);
+        highest = std::max(highest, r);
+    }
+    for (std::size_t w = static_cast<std::size_t>(lowest) >> 6; w <= static_cast<std::size_t>(highest) >> 6; ++w) {
+        std::uint64_t word = bits[w];
+        bits[w] = 0;
+        while (word) {
+            const int b = std::countr_zero(word);
+            word &= word - 1;
+            out.push_back(order->sorted[(w << 6) + static_cast<std::size_t>(b)]);
+        }
+    }
+    out.push_back(kAfterLast);
+    return out.data();
+}
+
+StretchTest Stretches(const std::vector<float>& a, const SeriesOrder* orderA, std::int32_t from1, std::int32_t to1,
+                      const std::vector<float>& b, std::int32_t from2, std::int32_t to2,
+                      const std::vector<float>* sortedB) {
     StretchTest t;
     const auto countA = static_cast<std::int32_t>(a.size());
     const auto countB = static_cast<std::int32_t>(b.size());
@@ -225,18 +293,12 @@ StretchTest TestStretches(const std::vector<float>& a, std::int32_t from1, std::
         t.probability = kSmallestProbability;
     } else {
         thread_local std::vector<float> x, y;
-        x.assign(a.begin() + from1, a.begin() + to1 + 1);
-        std::sort(x.begin(), x.end(), NaNLast);
-        const float* yb = nullptr;
-        if (sortedB && static_cast<std::int32_t>(sortedB->size()) == n2) {
-            yb = sortedB->data();
-        } else {
-            y.assign(b.begin() + from2, b.begin() + to2 + 1);
-            std::sort(y.begin(), y.end(), NaNLast);
-            yb = y.data();
-        }
+        const float* xa = SortedValues(a, orderA, from1, to1, x);
+        const float* yb = sortedB && static_cast<std::int32_t>(sortedB->size()) == n2 + 1
+                              ? sortedB->data()
+                              : SortedValues(b, nullptr, from2, to2, y);
         double d = 0.0, probability = 1.0;
-        KolmogorovSmirnov(x.data(), x.size(), yb, static_cast<std::size_t>(n2), d, probability);
+        KolmogorovSmirnov(xa, static_cast<std::size_t>(n1), yb, static_cast<std::size_t>(n2), d, probability);
         auto p = static_cast<float>(probability);
         if (p == 0.0f) p = kSmallestProbability;
         t.d = static_cast<float>(d);
@@ -245,6 +307,36 @@ StretchTest TestStretches(const std::vector<float>& a, std::int32_t from1, std::
     const std::int32_t shorter = std::min(n1, n2);
     t.pearson = shorter > 0 ? Pearson(a.data() + from1, b.data() + from2, shorter) : 0.0f;
     return t;
+}
+
+}  // namespace
+
+SeriesOrder OrderOf(const std::vector<float>& y) {
+    std::vector<std::int32_t> order(y.size());
+    for (std::size_t i = 0; i < y.size(); ++i) order[i] = static_cast<std::int32_t>(i);
+    std::stable_sort(order.begin(), order.end(), [&y](std::int32_t i, std::int32_t j) {
+        return NaNLast(y[static_cast<std::size_t>(i)], y[static_cast<std::size_t>(j)]);
+    });
+    SeriesOrder s;
+    s.sorted.resize(y.size());
+    s.rank.resize(y.size());
+    for (std::size_t k = 0; k < order.size(); ++k) {
+        s.sorted[k] = y[static_cast<std::size_t>(order[k])];
+        s.rank[static_cast<std::size_t>(order[k])] = static_cast<std::int32_t>(k);
+    }
+    return s;
+}
+
+StretchTest TestStretches(const std::vector<float>& a, std::int32_t from1, std::int32_t to1,
+                          const std::vector<float>& b, std::int32_t from2, std::int32_t to2,
+                          const std::vector<float>* sortedB) {
+    return Stretches(a, nullptr, from1, to1, b, from2, to2, sortedB);
+}
+
+StretchTest TestStretches(const std::vector<float>& a, const SeriesOrder& orderA, std::int32_t from1,
+                          std::int32_t to1, const std::vector<float>& b, std::int32_t from2, std::int32_t to2,
+                          const std::vector<float>& sortedB) {
+    return Stretches(a, &orderA, from1, to1, b, from2, to2, &sortedB);
 }
 
 PeakPattern::PeakPattern(const Pattern& pattern, std::int32_t slider) {
@@ -293,6 +385,7 @@ PeakPattern::PeakPattern(const Pattern& pattern, std::int32_t slider) {
         windows_ = WindowsAt(windowsThreshold_);
         windowsValid_ = true;
     }
+    testOrder_ = OrderOf(testIsWorking_ ? working_ : testRaw_);
 }
 
 std::vector<PeakWindow> PeakPattern::WindowsAt(float threshold) const {
@@ -382,8 +475,8 @@ struct PeakMatchCore {
             if (testO.empty() || testW.empty()) {
                 // The library finds no data: probability 0, r as the previous peak left it.
             } else {
-                const StretchTest st = TestStretches(testO, static_cast<std::int32_t>(lo), static_cast<std::int32_t>(ro),
-                                                     testW, left, right, &win.sorted);
+                const StretchTest st = TestStretches(testO, o.testOrder_, static_cast<std::int32_t>(lo),
+                                                     static_cast<std::int32_t>(ro), testW, left, right, win.sorted);
                 probabilitySum += st.probability;
                 r_ = st.pearson;
             }

@@ -30,10 +30,36 @@ void MatchPeaks(const Pattern& sample, std::int16_t sampleIndex, const Pattern& 
                 std::int16_t referenceIndex, float& peakProbability, float& peakCorrelation,
                 std::int16_t& matchedPeaks);
 
+// The peak test of one pair of stretches, as the pattern library's KolSmir_Peak_Match gives it:
+// points from1 .. to1 of series a against from2 .. to2 of series b (each clamped to 1 .. its
+// count - 1 and read from 0-based storage), Kolmogorov-Smirnov statistic and probability (1E-07
+// for a probability of 0 or an empty stretch) and Pearson's r of the first min(n1, n2) points.
+// sortedB, when given, holds b's stretch already in order.
+struct StretchTest {
+    float d = 1.0f;
+    float probability = 0.0f;
+    float pearson = 0.0f;
+};
+StretchTest TestStretches(const std::vector<float>& a, std::int32_t from1, std::int32_t to1,
+                          const std::vector<float>& b, std::int32_t from2, std::int32_t to2,
+                          const std::vector<float>* sortedB = nullptr);
+
+// A whole series in order (NaN last) and each point's place in that order, from which any
+// stretch comes out sorted in one pass over its points.
+struct SeriesOrder {
+    std::vector<float> sorted;
+    std::vector<std::int32_t> rank;
+};
+SeriesOrder OrderOf(const std::vector<float>& y);
+// As above, with a's stretch taken in order from a's SeriesOrder.
+StretchTest TestStretches(const std::vector<float>& a, const SeriesOrder& orderA, std::int32_t from1,
+                          std::int32_t to1, const std::vector<float>& b, std::int32_t from2, std::int32_t to2,
+                          const std::vector<float>& sortedB);
+
 struct PeakWindow {
     std::int32_t left = 0;
     std::int32_t right = 0;
-    std::vector<float> sorted;  // the stretch the peak test takes from this pattern, in order
+    std::vector<float> sorted;  // the stretch the peak test takes from this pattern, in order, then +inf
 };
 
 // One pattern as peak matching reads it, held for many comparisons. Safe to share between
@@ -67,6 +93,7 @@ private:
     // The series the peak test reads: the processed profile when it has points, else "Profile".
     std::vector<float> testRaw_;  // only when it differs from working_
     bool testIsWorking_ = true;
+    SeriesOrder testOrder_;
     bool thresholdValid_ = true;
     float threshold_ = 0.0f;
     float windowsThreshold_ = 0.0f;
@@ -88,19 +115,5 @@ struct PeakMatch {
 // the setting DataResolution.
 PeakMatch MatchPreparedPeaks(const PeakPattern& sample, std::int16_t sampleIndex, const PeakPattern& reference,
                              std::int16_t referenceIndex, float resolution);
-
-// The peak test of one pair of stretches, as the pattern library's KolSmir_Peak_Match gives it:
-// points from1 .. to1 of series a against from2 .. to2 of series b (each clamped to 1 .. its
-// count - 1 and read from 0-based storage), Kolmogorov-Smirnov statistic and probability (1E-07
-// for a probability of 0 or an empty stretch) and Pearson's r of the first min(n1, n2) points.
-// sortedB, when given, holds b's stretch already in order.
-struct StretchTest {
-    float d = 1.0f;
-    float probability = 0.0f;
-    float pearson = 0.0f;
-};
-StretchTest TestStretches(const std::vector<float>& a, std::int32_t from1, std::int32_t to1,
-                          const std::vector<float>& b, std::int32_t from2, std::int32_t to2,
-                          const std::vector<float>* sortedB = nullptr);
 
 }  // namespace trov::app
