@@ -40,7 +40,13 @@ std::string SingleText(float value, char separator) {
 
 std::string FixedText(double value, int decimals, char separator) {
     if (!std::isfinite(value)) value = 0.0;
-    std::string text = ClassicFormat("%.*f", decimals < 0 ? 0 : decimals, value);
+    if (decimals < 0) decimals = 0;
+    // A value halfway between two texts goes away from zero ("0.0" of 30.25 is "30.3"), as the
+    // program's number formats round; printf alone would round such a tie to even.
+    const long double scale = std::pow(10.0L, decimals);
+    const long double scaled = static_cast<long double>(value) * scale;
+    if (std::fabs(scaled) < 1e15L) value = static_cast<double>(std::round(scaled) / scale);
+    std::string text = ClassicFormat("%.*f", decimals, value);
     // A value that rounds to zero keeps no minus sign ("-0.0000" reads as "0.0000").
     if (text.front() == '-' && text.find_first_not_of("-0.") == std::string::npos) text.erase(0, 1);
     return WithSeparator(text, separator);

@@ -17,6 +17,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "app/core/data_archive.h"
@@ -197,5 +198,39 @@ protected:
     std::string oldHome_;
     bool hadHome_ = false;
 };
+
+}  // namespace trov::app::test
+
+namespace trov::app::test {
+
+// scipy's Spearman and Pearson correlation of each labelled pair; empty when scipy is missing.
+inline std::map<std::string, std::pair<double, double>> ScipyCorrelations(
+    const std::vector<std::tuple<std::string, std::vector<float>, std::vector<float>>>& pairs, const fs::path& work) {
+    std::map<std::string, std::pair<double, double>> out;
+    if (!HavePythonModule("scipy")) return out;
+    const fs::path input = work / "pairs.txt";
+    {
+        std::ofstream f(input);
+        f.precision(9);
+        for (const auto& [label, a, b] : pairs) {
+            f << label << '\t';
+            for (float v : a) f << v << ' ';
+            f << '\t';
+            for (float v : b) f << v << ' ';
+            f << '\n';
+        }
+    }
+    std::istringstream lines(RunPython(fs::path(TROV_SOURCE_DIR) / "app/matching/tests/scipy_correlations.py", input));
+    std::string line;
+    while (std::getline(lines, line)) {
+        std::istringstream fields(line);
+        std::string label, rs, r;
+        std::getline(fields, label, '\t');
+        std::getline(fields, rs, '\t');
+        std::getline(fields, r, '\t');
+        out[label] = {std::stod(rs), std::stod(r)};
+    }
+    return out;
+}
 
 }  // namespace trov::app::test
