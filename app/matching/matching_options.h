@@ -19,7 +19,7 @@ struct MatchingOptions {
     bool calcWeightFractions = true;
     // txtZeroed(0), txtWtolerance, txtLoops(0), txtComponent: as typed; a text that is not a
     // number makes the command take its own default.
-    std::string zeroedText = "0.1";
+    std::string zeroedText = "0.001";
     std::string matrixToleranceText = "1E-05";
     std::string loopsText = "3";
     std::string componentText = "6";
