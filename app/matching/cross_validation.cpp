@@ -1,13 +1,11 @@
 #include "app/matching/cross_validation.h"
 
-#include <cstdio>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "app/matching/number_text.h"
+#include "app/matching/report_file.h"
 #include "pattern/similarity_exports.h"
-#include "platform/replace_file.h"
 
 namespace trov::app {
 
@@ -28,13 +26,9 @@ Variant Column(const MatchAllTable& table, std::int32_t k) {
 
 std::int16_t CrossValidate(const MatchAllTable& table, std::int32_t count, const std::filesystem::path& path) {
     try {
-        ReplacementFile file(path);
-        if (file.Open() != 0) return 1;
-        std::FILE* f = file.file();
-        auto put = [f](const std::string& text) {
-            if (std::fwrite(text.data(), 1, text.size(), f) != text.size() || std::fputs("\r\n", f) < 0)
-                throw std::runtime_error("write");
-        };
+        ReportFile file(path);
+        if (!file.Open()) return 1;
+        auto put = [&file](const std::string& text) { file.Line(text); };
         const std::int32_t r = table.n();
         std::vector<Variant> columns;
         columns.reserve(static_cast<std::size_t>(r));
@@ -53,7 +47,7 @@ std::int16_t CrossValidate(const MatchAllTable& table, std::int32_t count, const
             }
             put("");
         }
-        return file.Commit() == 0 ? 0 : 1;
+        return file.Commit();
     } catch (...) {
         return 1;
     }

@@ -17,9 +17,9 @@
 #include "app/core/settings.h"
 #include "app/matching/number_text.h"
 #include "app/matching/peak_matching.h"
+#include "app/matching/report_file.h"
 #include "pattern/similarity_exports.h"
 #include "platform/prompter.h"
-#include "platform/replace_file.h"
 
 namespace trov::app {
 
@@ -356,14 +356,10 @@ MatchAllOutcome RunMatchAll(const MatchAllInput& in, DataArchive& db, CommandPro
 
 std::int16_t WriteMatchAllReport(const fs::path& path, const MatchAllTable& table) {
     try {
-        ReplacementFile file(path);
-        if (file.Open() != 0) return 1;
-        std::FILE* f = file.file();
+        ReportFile file(path);
+        if (!file.Open()) return 1;
         std::string line;
-        auto put = [&](const std::string& text) {
-            if (std::fwrite(text.data(), 1, text.size(), f) != text.size() || std::fputs("\r\n", f) < 0)
-                throw std::runtime_error("write");
-        };
+        auto put = [&file](const std::string& text) { file.Line(text); };
         const std::int32_t n = table.n();
         put("Matching all patterns against all patterns for database: " + table.databaseFile);
         put(table.header);
@@ -377,7 +373,7 @@ std::int16_t WriteMatchAllReport(const fs::path& path, const MatchAllTable& tabl
             put(line + "\t");
         }
         put(" ");
-        return file.Commit() == 0 ? 0 : 1;
+        return file.Commit();
     } catch (...) {
         return 1;
     }

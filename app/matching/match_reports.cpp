@@ -1,10 +1,8 @@
 #include "app/matching/match_reports.h"
 
-#include <cstdio>
-#include <stdexcept>
 #include <vector>
 
-#include "platform/replace_file.h"
+#include "app/matching/report_file.h"
 
 namespace trov::app {
 
@@ -18,14 +16,9 @@ std::string RangeLine(const ReportHeader& h) {
 std::int16_t WriteReport(const std::filesystem::path& path, const std::vector<std::string>& lines,
                          const ResultTable& table, const std::vector<std::size_t>& columns) {
     try {
-        ReplacementFile file(path);
-        if (file.Open() != 0) return 1;
-        std::FILE* f = file.file();
-        auto put = [f](const std::string& text) {
-            if (std::fwrite(text.data(), 1, text.size(), f) != text.size() || std::fputs("\r\n", f) < 0)
-                throw std::runtime_error("write");
-        };
-        for (const std::string& line : lines) put(line);
+        ReportFile file(path);
+        if (!file.Open()) return 1;
+        for (const std::string& line : lines) file.Line(line);
         auto join = [&](auto cell) {
             std::string line;
             for (std::size_t k = 0; k < columns.size(); ++k) {
@@ -34,10 +27,10 @@ std::int16_t WriteReport(const std::filesystem::path& path, const std::vector<st
             }
             return line;
         };
-        put(join([&](std::size_t c) { return table.headers.at(c); }));
+        file.Line(join([&](std::size_t c) { return table.headers.at(c); }));
         for (std::size_t r = 0; r < table.rows.size(); ++r)
-            put(join([&](std::size_t c) { return table.Cell(r, c, '.'); }));
-        return file.Commit() == 0 ? 0 : 1;
+            file.Line(join([&](std::size_t c) { return table.Cell(r, c, '.'); }));
+        return file.Commit();
     } catch (...) {
         return 1;
     }

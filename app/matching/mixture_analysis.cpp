@@ -50,8 +50,6 @@ float ShareItem(const Pattern& p, const char* name) {
 
 float TwoDecimals(float v) { return static_cast<float>(NumberFromText(FixedText(v, 2, '.'), '.').value_or(0.0)); }
 
-std::int16_t RecordNumber(std::int32_t i) { return static_cast<std::int16_t>(std::min<std::int32_t>(i, 32767)); }
-
 }  // namespace
 
 std::int32_t SendPatterns(Pattern& sample, std::int32_t sampleRecord, DataArchive& database, float& from, float& to,
@@ -180,8 +178,6 @@ QuantOutcome RunQuantitativeAnalysis(const QuantInput& in, Pattern& sample, Data
             return out;
         }
         MatchResult& r = out.records[static_cast<std::size_t>(i - 1)];
-        r.recordName = name;
-        r.chemicalName = ref->ChemicalName();
         bool fitted = false;
         float a0 = 0.0f;
         if (fitOffsets) {
@@ -203,11 +199,7 @@ QuantOutcome RunQuantitativeAnalysis(const QuantInput& in, Pattern& sample, Data
                 r.spearman = 0.0f;
             }
         }
-        const PeakMatch m = MatchPreparedPeaks(s, in.sampleIndex, PeakPattern(*ref, in.options.peakThresholdHundredths),
-                                               RecordNumber(i), resolution);
-        r.kolSmir = m.peakProbability;
-        r.paraPeaks = m.peakCorrelation;
-        r.peaksMatched = m.matchedPeaks;
+        MatchRecordPeaks(s, in.sampleIndex, *ref, i, name, in.options.peakThresholdHundredths, resolution, true, r);
         if (!fitOffsets) {
             float shift = 0.0f;
             Variant pearson;

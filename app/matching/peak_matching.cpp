@@ -207,40 +207,32 @@ void FindPeakWindow(const std::vector<float>& profile, std::int32_t p, std::int3
                     std::int32_t& left, std::int32_t& right) {
     const auto n = static_cast<std::int32_t>(profile.size());
     auto at = [&](std::int32_t i) { return profile[static_cast<std::size_t>(i - 1)]; };
-    auto valid = [&](std::int32_t i) { return i >= 1 && i <= n; };
     const std::int32_t last = std::min(lastIndex, n);
-
-    float prev = valid(p) ? at(p) : 0.0f;
+    const float top = p >= 1 && p <= n ? at(p) : 0.0f;
+    // Walks from the peak by step until the profile rises six times in a row or rises below the
+    // threshold; gives the index where the walk stopped (one past the end when it ran out) and
+    // the length of the run of rises it ended in.
+    auto walk = [&](std::int32_t step, std::int32_t& run) {
+        float prev = top;
+        run = 0;
+        std::int32_t i = step < 0 ? std::min(p - 1, last) : std::max(p + 1, 1);
+        for (; i >= 1 && i <= last; i += step) {
+            const float v = at(i);
+            if (v > prev) {
+                ++run;
+                if (run > 5 || v < threshold) return i;
+            } else {
+                run = 0;
+            }
+            prev = v;
+        }
+        return step < 0 ? 0 : lastIndex + 1;
+    };
     std::int32_t run = 0;
-    std::int32_t i = std::min(p - 1, last);
-    for (; i >= 1; --i) {
-        const float v = at(i);
-        if (v > prev) {
-            ++run;
-            if (run > 5 || v < threshold) break;
-        } else {
-            run = 0;
-        }
-        prev = v;
-    }
-    if (i < 1) i = 0;
-    left = i + run;
-
-    prev = valid(p) ? at(p) : 0.0f;
-    run = 0;
-    i = std::max(p + 1, 1);
-    for (; i <= last; ++i) {
-        const float v = at(i);
-        if (v > prev) {
-            ++run;
-            if (run > 5 || v < threshold) break;
-        } else {
-            run = 0;
-        }
-        prev = v;
-    }
-    if (i > last) i = lastIndex + 1;
-    right = i - run;
+    const std::int32_t l = walk(-1, run);
+    left = l + run;
+    const std::int32_t r = walk(1, run);
+    right = r - run;
 }
 
 namespace {
@@ -499,6 +491,18 @@ PeakMatch MatchPreparedPeaks(const PeakPattern& sample, std::int16_t sampleIndex
     } catch (...) {
         return {};
     }
+}
+
+void MatchRecordPeaks(const PeakPattern& sample, std::int16_t sampleIndex, const Pattern& reference,
+                      std::int32_t record, const std::string& recordName, std::int32_t slider, float resolution,
+                      bool keepCount, MatchResult& result) {
+    const auto index = static_cast<std::int16_t>(std::min<std::int32_t>(record, 32767));
+    const PeakMatch m = MatchPreparedPeaks(sample, sampleIndex, PeakPattern(reference, slider), index, resolution);
+    result.kolSmir = m.peakProbability;
+    result.paraPeaks = m.peakCorrelation;
+    if (keepCount) result.peaksMatched = m.matchedPeaks;
+    result.recordName = recordName;
+    result.chemicalName = reference.ChemicalName();
 }
 
 void MatchPeaks(const Pattern& sample, std::int16_t sampleIndex, const Pattern& reference,

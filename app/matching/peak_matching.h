@@ -12,6 +12,7 @@
 #include <optional>
 #include <vector>
 
+#include "app/core/match_result.h"
 #include "app/core/pattern.h"
 
 namespace trov::app {
@@ -115,5 +116,12 @@ struct PeakMatch {
 // the setting DataResolution.
 PeakMatch MatchPreparedPeaks(const PeakPattern& sample, std::int16_t sampleIndex, const PeakPattern& reference,
                              std::int16_t referenceIndex, float resolution);
+
+// The peak tests of a held sample against one database record, into that record's result:
+// Kol-Smir, Para Peaks (and the matched count when keepCount), the record name and the
+// reference's chemical name.
+void MatchRecordPeaks(const PeakPattern& sample, std::int16_t sampleIndex, const Pattern& reference,
+                      std::int32_t record, const std::string& recordName, std::int32_t slider, float resolution,
+                      bool keepCount, MatchResult& result);
 
 }  // namespace trov::app

@@ -43,10 +43,6 @@ float PearsonOut(const Variant& v) {
     }
 }
 
-std::int16_t RecordNumber(std::int32_t i) {
-    return static_cast<std::int16_t>(std::min<std::int32_t>(i, 32767));
-}
-
 struct Limits {
     float from = 0.0f, to = 0.0f;
 };
@@ -88,12 +84,8 @@ void MatchEachReference(const SingleMatchInput& in, const Pattern& sample, DataA
         const auto refBound = ref ? ProfileUpperBound(*ref) : std::nullopt;
         if (ref && refBound && *refBound > 2) {
             MatchResult& r = out.records[static_cast<std::size_t>(i - 1)];
-            const PeakPattern q(*ref, in.options.peakThresholdHundredths);
-            const PeakMatch m = MatchPreparedPeaks(s, in.sampleIndex, q, RecordNumber(i), resolution);
-            r.kolSmir = m.peakProbability;
-            r.paraPeaks = m.peakCorrelation;
-            r.recordName = db.itemName(i);
-            r.chemicalName = ref->ChemicalName();
+            MatchRecordPeaks(s, in.sampleIndex, *ref, i, db.itemName(i), in.options.peakThresholdHundredths,
+                             resolution, true, r);
             Variant pearson;
             if (!in.limitRange) {
                 r.spearman = ref->spearman(sample, pearson);
@@ -103,7 +95,6 @@ void MatchEachReference(const SingleMatchInput& in, const Pattern& sample, DataA
                 r.spearman = ref->Spearman_range(sample, shift, limits.from, limits.to, pearson);
             }
             r.parametric = PearsonOut(pearson);
-            r.peaksMatched = m.matchedPeaks;
         }
         progress.Yield();
         progress.Step(i);
@@ -142,12 +133,8 @@ void MatchWithOffsets(const SingleMatchInput& in, const Pattern& sample, DataArc
                 ref->item("Offset", Variant::Str("0, 0"));
             }
         }
-        const PeakPattern q(*ref, in.options.peakThresholdHundredths);
-        const PeakMatch m = MatchPreparedPeaks(s, in.sampleIndex, q, RecordNumber(i), resolution);
-        r.kolSmir = m.peakProbability;
-        r.paraPeaks = m.peakCorrelation;
-        r.recordName = db.itemName(i);
-        r.chemicalName = ref->ChemicalName();
+        MatchRecordPeaks(s, in.sampleIndex, *ref, i, db.itemName(i), in.options.peakThresholdHundredths, resolution,
+                         false, r);
         db.UpdatePattern(*ref, r.recordName);
         progress.Step(i);
     }

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "app/core/data_archive.h"
+#include "app/core/tests/core_test_support.h"
 #include "app/core/edition.h"
 #include "app/core/pattern.h"
 #include "app/core/preprocess_pattern.h"
@@ -31,34 +32,6 @@
 namespace trov::app::test {
 
 namespace fs = std::filesystem;
-
-class TempFolder {
-public:
-    TempFolder() {
-        std::string pattern = (fs::temp_directory_path() / "trov_matching_XXXXXX").string();
-        if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp");
-        path_ = pattern;
-    }
-    ~TempFolder() {
-        std::error_code ec;
-        fs::permissions(path_, fs::perms::owner_all, ec);
-        fs::remove_all(path_, ec);
-    }
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
-};
-
-inline std::string ReadFile(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-inline void WriteFile(const fs::path& file, const std::string& text) {
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    out << text;
-}
 
 inline fs::path RealDataDir() { return TROV_REAL_DATA_DIR; }
 inline bool HaveRealData() { return fs::is_directory(RealDataDir()); }
@@ -165,38 +138,13 @@ inline std::unique_ptr<DataArchive> MakeDatabase(const fs::path& path,
     return db;
 }
 
-class MatchingTest : public ::testing::Test {
+// The core's test set-up with the settings' defaults loaded (the commands read them).
+class MatchingTest : public CoreTest {
 protected:
     void SetUp() override {
-        home_ = std::make_unique<TempFolder>();
-        const char* old = getenv("TROV_HOME");
-        oldHome_ = old ? old : "";
-        hadHome_ = old != nullptr;
-        setenv("TROV_HOME", home_->path().c_str(), 1);
-        SetEdition("dTROV", "dTROV");
-        SetEditionPatternLimit(4000);
-        SetSystemDecimalSeparator(".");
+        CoreTest::SetUp();
         LoadPreferences();
-        prompter_ = std::make_shared<ScriptedPrompter>();
-        oldPrompter_ = SetPrompter(prompter_);
-        SetRunLogFile("");
-        SetErrorLogFile("");
     }
-    void TearDown() override {
-        SetPrompter(oldPrompter_);
-        SetSystemDecimalSeparator(".");
-        SetEdition("dTROV", "dTROV");
-        if (hadHome_) setenv("TROV_HOME", oldHome_.c_str(), 1);
-        else unsetenv("TROV_HOME");
-        home_.reset();
-    }
-    fs::path Home() const { return home_->path(); }
-
-    std::unique_ptr<TempFolder> home_;
-    std::shared_ptr<ScriptedPrompter> prompter_;
-    std::shared_ptr<Prompter> oldPrompter_;
-    std::string oldHome_;
-    bool hadHome_ = false;
 };
 
 }  // namespace trov::app::test
