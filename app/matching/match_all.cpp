@@ -246,10 +246,18 @@ MatchAllOutcome RunMatchAll(const MatchAllInput& in, DataArchive& db, CommandPro
 
         std::vector<PeakMatch> lastRow;
         std::int32_t lastRowIndex = 0;
+        // Without a peak test in the score only the last row's peak results are seen (in the
+        // records); the other rows' peak parts are 0 whatever the matching gives.
+        const bool peakScores = t[2] != 0 || t[3] != 0;
         auto row = [&](std::int32_t r) {
             const std::int32_t i = r + 1;
             const HeldPattern& p = held[static_cast<std::size_t>(r)];
             if (!p.hasProcessed) return;
+            if (!peakScores && i != rows) {
+                for (std::int32_t j = 1; j <= n; ++j) table.Cell(i, j) = 0.0f;
+                table.MarkRow(i);
+                return;
+            }
             std::vector<PeakMatch> results(i == rows ? static_cast<std::size_t>(n) : 0);
             for (std::int32_t j = 1; j <= n; ++j) {
                 const PeakMatch m = MatchPreparedPeaks(*p.peaks, static_cast<std::int16_t>(i),

@@ -156,6 +156,11 @@ TEST_F(MatchAll, OnlyPeakTestsCallNoLibraryAndOnlySpearmanIsTheLibrarysValue) {
     for (std::int32_t i = 1; i <= 6; ++i)
         for (std::int32_t j = 1; j <= 6; ++j)
             EXPECT_EQ(s.table.Score(i, j), library[static_cast<std::size_t>((i - 1) * 6 + j - 1)]);
+    // The last pattern's peak results are still there for the records.
+    MatchPeaks(*six.patterns[5], 6, *six.patterns[0], 1, ks, pp, n);
+    ASSERT_EQ(s.records.size(), 6u);
+    EXPECT_EQ(s.records[0].kolSmir, ks);
+    EXPECT_EQ(s.records[0].paraPeaks, pp);
 }
 
 TEST_F(MatchAll, AnIgnoredPatternHasNoProfilePartInItsRowAndColumn) {
