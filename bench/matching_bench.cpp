@@ -7,6 +7,7 @@
 // Needs the real data folder; without it the patterns are synthetic diffraction profiles.
 
 #include <stdlib.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <chrono>
@@ -44,6 +45,14 @@ constexpr float kStart = 22.0f;
 using Clock = std::chrono::steady_clock;
 
 double Since(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
+
+// CPU seconds of every thread of this process so far: on a busy machine the wall time says
+// little, the CPU time divided by the cores says what an idle machine would take.
+double CpuSeconds() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_utime.tv_sec + u.ru_utime.tv_usec * 1e-6 + u.ru_stime.tv_sec + u.ru_stime.tv_usec * 1e-6;
+}
 
 // The processed profiles of the real files over 22 .. 71.98, where the XRD files overlap.
 std::vector<std::vector<float>> Components() {
@@ -117,25 +126,33 @@ std::unique_ptr<Pattern> Mixture(const std::vector<std::vector<float>>& parts, u
     return p;
 }
 
-// Marks the time of every status change.
+// Marks the wall and CPU time of every status change.
 class StageTimes : public CommandProgress {
 public:
-    void Status(const std::string& text) override {
-        stages.emplace_back(text, Clock::now());
-    }
-    std::vector<std::pair<std::string, Clock::time_point>> stages;
+    void Status(const std::string& text) override { stages.push_back({text, Clock::now(), CpuSeconds()}); }
+    struct Stage {
+        std::string text;
+        Clock::time_point at;
+        double cpu;
+    };
+    std::vector<Stage> stages;
 };
 
-void Report(const char* what, const StageTimes& times, Clock::time_point t0, Clock::time_point t1) {
-    std::printf("  %s: %.2f s\n", what, std::chrono::duration<double>(t1 - t0).count());
+void Report(const char* what, const StageTimes& times, Clock::time_point t0, double cpu0, Clock::time_point t1,
+            double cpu1) {
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    std::printf("  %s: %.2f s wall, %.2f s CPU (%.2f s on %u idle cores)\n", what,
+                std::chrono::duration<double>(t1 - t0).count(), cpu1 - cpu0, (cpu1 - cpu0) / cores, cores);
     auto previous = t0;
-    std::string name = "start";
-    for (const auto& [text, at] : times.stages) {
-        std::printf("    %-34s %.3f s\n", ("until \"" + text + "\"").c_str(),
-                    std::chrono::duration<double>(at - previous).count());
-        previous = at;
+    double previousCpu = cpu0;
+    for (const auto& stage : times.stages) {
+        std::printf("    %-34s %8.3f s wall %8.3f s CPU\n", ("until \"" + stage.text + "\"").c_str(),
+                    std::chrono::duration<double>(stage.at - previous).count(), stage.cpu - previousCpu);
+        previous = stage.at;
+        previousCpu = stage.cpu;
     }
-    std::printf("    %-34s %.3f s\n", "to the end", std::chrono::duration<double>(t1 - previous).count());
+    std::printf("    %-34s %8.3f s wall %8.3f s CPU\n", "to the end",
+                std::chrono::duration<double>(t1 - previous).count(), cpu1 - previousCpu);
 }
 
 }  // namespace
@@ -205,9 +222,11 @@ int main(int argc, char** argv) {
         }
         StageTimes times;
         t0 = Clock::now();
+        const double cpu0 = CpuSeconds();
         const MatchAllOutcome out = RunMatchAll(in, db, times);
         const auto t1 = Clock::now();
-        Report(("match-all, all four tests, " + std::to_string(n) + " patterns").c_str(), times, t0, t1);
+        Report(("match-all, all four tests, " + std::to_string(n) + " patterns").c_str(), times, t0, cpu0, t1,
+               CpuSeconds());
         std::printf("    result: %s%s\n", out.failed ? "failed" : "done",
                     out.output == MatchAllOutcome::Output::File ? " (written to a file)" : "");
 
