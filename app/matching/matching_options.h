@@ -1,0 +1,48 @@
+#pragma once
+// The options-dialog controls that the matching commands read as the dialog shows them, handed
+// to each command as one plain input, and the peak threshold that MatchPeaks reads for its
+// callers outside the matching window. Until the options model takes over, both come from the
+// settings the dialog is filled from (CurrentMatchingOptions is the one place that knows).
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace trov::app {
+
+struct MatchingOptions {
+    // sldPeakThreshold: the peak threshold in hundredths, 0 to 100.
+    std::int32_t peakThresholdHundredths = 5;
+    // chkUseRawScale: the decomposition multiplies every profile by its "maxIntensity".
+    bool useRawScale = false;
+    // chkWT: weight fractions when every phase has the data they need.
+    bool calcWeightFractions = true;
+    // txtZeroed(0), txtWtolerance, txtLoops(0), txtComponent: as typed; a text that is not a
+    // number makes the command take its own default.
+    std::string zeroedText = "0.001";
+    std::string matrixToleranceText = "1E-05";
+    std::string loopsText = "3";
+    std::string componentText = "6";
+    // chkHideZeroQuant: quantitative layouts leave out rows without a positive share.
+    bool hideZeroQuant = false;
+    // chkIR ("Flip Vertical"): the range boxes show one decimal.
+    bool flipVertical = false;
+    // The setting UseFilenameForDisplay: rows are named by their record name.
+    bool useFilenameForDisplay = false;
+};
+
+// The options as the dialog would show them now: the settings (and the live options of the
+// pattern object) in the dialog's formats.
+MatchingOptions CurrentMatchingOptions();
+
+// The slider's position: PeakThreshold clamped to 0..1, times 100, rounded; or what an
+// installed source answers.
+std::int32_t PeakThresholdSlider();
+// Installs the options model's slider (an empty function goes back to the setting).
+void SetPeakThresholdSource(std::function<std::int32_t()> source);
+
+// The component count a window takes once when it loads: the whole part of the text's
+// number, 6 when it is not a number.
+std::int32_t ComponentCount(const MatchingOptions& options);
+
+}  // namespace trov::app
