@@ -3,6 +3,8 @@
 #include <exception>
 #include <map>
 
+#include "app/core/record_names.h"
+
 namespace trov::app {
 
 namespace {
@@ -59,10 +61,15 @@ RecordWalkResult WalkRecordsByName(DataArchive& database, const RecordVisitor& v
                 if (!shared) {
                     code = database.UpdatePattern(*pattern, name);
                 } else {
-                    code = Archive_AddPattern(database.GetHandle(), pattern->mHandle(), name.c_str());
+                    // An update by name reaches the first record of the name only: the record
+                    // takes a name of its own for the update and gets its name back afterwards.
+                    const std::string own = UniqueRecordName(database, "~" + name);
+                    code = Archive_RenameItem(database.GetHandle(), index, own.c_str());
                     if (code == 0) {
-                        database.RemoveItem(index);
-                        moved = true;
+                        code = database.UpdatePattern(*pattern, own);
+                        const std::int32_t now = database.ItemIndex(own);
+                        if (now > 0) Archive_RenameItem(database.GetHandle(), now, name.c_str());
+                        moved = now != index;
                     }
                 }
                 if (code == 0) ++result.written;

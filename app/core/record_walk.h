@@ -42,8 +42,8 @@ std::vector<std::string> RecordNames(const DataArchive& database);
 
 // Visits each record once, in the order of the names taken at the start. A visitor that throws
 // leaves its record as it was (noted in unwritten). A record of a name that others share is
-// written as a new copy at the end and its old copy removed, so that the next one of that name
-// still to visit is always the first of the name not yet visited. With flushAtEnd, the database
+// found as the first of that name not visited yet and written under a passing name of its own,
+// then given its name back, so that each of them is reached once. With flushAtEnd, the database
 // is flushed once at the end when any record was written.
 RecordWalkResult WalkRecordsByName(DataArchive& database, const RecordVisitor& visit,
                                    const RecordWalkProgress& progress = {}, bool flushAtEnd = true);

@@ -13,6 +13,10 @@
 
 #include "app/shell/command_line.h"
 
+namespace trov::app {
+class Pattern;
+}
+
 class QMdiArea;
 class QMenu;
 class QSystemTrayIcon;
@@ -107,6 +111,19 @@ public:
     void CreateRecentDBMenu();
     void HitWindowMenu(int index);
     void WindowMenuUpdate(QWidget* window);
+    // Lists the open child windows at the end of a Window menu; choosing one activates it.
+    void ListChildWindows(QMenu* windowMenu);
+
+    // File menu: databases and pattern files.
+    void itmNewDatabase_Click();
+    void itmOpen_Click();
+    void itmOpenDefault_Click();
+    void itmRecent_Click(int index);
+    // Opens a database or pattern file named by the recent list.
+    void openRecent(const std::string& path);
+    // Records a path in the recent list and rebuilds its submenu.
+    void addRecent(const std::string& path);
+    void mnuAbout_Click();
 
     // Commands called from every window's menus.
     void itmExit_Click();
@@ -164,6 +181,8 @@ private:
     void SetupBackground();
     void RemoveTrayIcon();
     void PrepareRun(const char* mode, bool settingsFirst);
+    // Shows a loaded pattern file in the pattern editor and writes it back when asked to.
+    void EditPatternFile(Pattern& pattern, const std::string& path, bool readOnly);
 
     std::map<std::string, QMenu*> subMenus_;
     QSystemTrayIcon* trayIcon_ = nullptr;

@@ -46,6 +46,9 @@ struct MainWindowValues {
     int velk_superuser = 0;
     int velk_mode = 0;
     std::string velk_path;
+    // The working database of a list submission (a private temporary file); the database
+    // window that shows it deletes it when it closes. Empty when there is none.
+    std::string velk_workingDatabase;
     bool started = false;             // the multi-pattern welcome window has started something
     bool loadPatEditor = false;       // the database window's edit command opens the editor
 };

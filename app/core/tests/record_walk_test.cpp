@@ -156,3 +156,15 @@ TEST_F(RecordWalkTest, RecordNamesAreTakenInDatabaseOrder) {
     DataArchive none;
     EXPECT_TRUE(RecordNames(none).empty());
 }
+
+TEST_F(RecordWalkTest, RecordsOfASharedNameKeepTheirNamesAndPlaces) {
+    Make({"a", "b", "a", "a"});
+    const RecordWalkResult r = WalkRecordsByName(db_, [](Pattern& p, const std::string&) {
+        p.item("Done", Variant::I2(1));
+        return RecordStep::Write;
+    });
+    EXPECT_EQ(r.written, 4);
+    EXPECT_EQ(RecordNames(db_), (std::vector<std::string>{"a", "b", "a", "a"}));
+    EXPECT_EQ(OrdersInFile(), (std::vector<int>{0, 1, 2, 3}));
+    for (std::int32_t i = 1; i <= 4; ++i) EXPECT_EQ(db_.GetPattern(i)->item("Done").i2(), 1) << i;
+}
