@@ -57,7 +57,7 @@ void DataArchive::CloseArchive() {
 template <class Convert> void DataArchive::ConvertAll(Convert convert) {
     // A record that cannot be converted keeps its old values; nothing is flushed here.
     WalkRecordsByName(
-        *this, [&](Pattern& p, const std::string&) { return convert(p) ? RecordStep::Write : RecordStep::Keep; },
+        *this, [&](Pattern& p, const std::string&, std::int32_t) { return convert(p) ? RecordStep::Write : RecordStep::Keep; },
         {}, false);
 }
 

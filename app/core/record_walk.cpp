@@ -41,7 +41,12 @@ RecordWalkResult WalkRecordsByName(DataArchive& database, const RecordVisitor& v
     for (const std::string& name : names) {
         ++position;
         const bool shared = uses[name] > 1;
-        const std::int32_t index = shared ? NthIndexOf(database, name, keptInPlace[name]) : database.ItemIndex(name);
+        // Records stay where they are unless a write or a removal moved them: the place in the
+        // list of names is looked at first, the whole directory only when it holds another name.
+        std::int32_t index = 0;
+        if (shared) index = NthIndexOf(database, name, keptInPlace[name]);
+        else if (database.itemName(position) == name) index = position;
+        else index = database.ItemIndex(name);
         std::unique_ptr<Pattern> pattern = index > 0 ? database.GetPattern(index) : nullptr;
         bool moved = false;
         if (!pattern) {
@@ -50,7 +55,7 @@ RecordWalkResult WalkRecordsByName(DataArchive& database, const RecordVisitor& v
             ++result.visited;
             RecordStep step = RecordStep::Keep;
             try {
-                step = visit(*pattern, name);
+                step = visit(*pattern, name, index);
             } catch (const std::exception&) {
                 result.unwritten.push_back(name);
             }

@@ -33,7 +33,8 @@ struct RecordWalkResult {
     bool stopped = false;                 // the visitor asked to stop
 };
 
-using RecordVisitor = std::function<RecordStep(Pattern& pattern, const std::string& name)>;
+// The visitor gets the record read, its name and the index at which it stands now.
+using RecordVisitor = std::function<RecordStep(Pattern& pattern, const std::string& name, std::int32_t index)>;
 // Called after every name, readable or not: position counts from 1 to total.
 using RecordWalkProgress = std::function<void(int position, int total)>;
 

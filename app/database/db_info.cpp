@@ -370,12 +370,15 @@ void DBInfo::SetDB(std::shared_ptr<DataArchive> database) {
         ShowPlaceholder();
         YieldToEvents();
         int read = 0;
+        progressShown_.start();
         mRecordList = BindRecords(
             *mDB,
-            [this](int i, int) {
+            [this](int i, int total) {
+                if (ProgressDue(i, total)) {
+                    pbProgress->setValue(i);
+                    lblDBCount->setText(QString::number(i));
+                }
                 YieldToEvents();
-                pbProgress->setValue(i);
-                lblDBCount->setText(QString::number(i));
             },
             read);
         if (read > 0) FillGrid();
@@ -384,6 +387,14 @@ void DBInfo::SetDB(std::shared_ptr<DataArchive> database) {
 }
 
 void DBInfo::itmRefresh_Click() { SetDB(mDB); }
+
+bool DBInfo::ProgressDue(int i, int n) {
+    // Drawing the bar and the count anew for every one of thousands of records would take
+    // longer than reading the records; a few times a second keeps them moving.
+    if (i < n && progressShown_.isValid() && progressShown_.elapsed() < 40) return false;
+    progressShown_.start();
+    return true;
+}
 
 void DBInfo::SetupGridColumns() {
     model_->SetRows({});
@@ -750,8 +761,9 @@ bool DBInfo::itmCompact_Click() {
     pbProgress->setRange(0, std::max(mDB->count(), 1));
     pbProgress->setValue(0);
     pbProgress->show();
-    return CopyDatabase(*mDB, *target, [this](int i, int) {
-        pbProgress->setValue(i);
+    progressShown_.start();
+    return CopyDatabase(*mDB, *target, [this](int i, int total) {
+        if (ProgressDue(i, total)) pbProgress->setValue(i);
         YieldToEvents();
     });
 }
@@ -770,8 +782,9 @@ void DBInfo::itmProcess_Click() {
         pbProgress->setValue(0);
         pbProgress->show();
     }
-    ReprocessRecords(*mDB, choices, ReadDatabaseWindowOptions(), [this](int i, int) {
-        pbProgress->setValue(i);
+    progressShown_.start();
+    ReprocessRecords(*mDB, choices, ReadDatabaseWindowOptions(), [this](int i, int total) {
+        if (ProgressDue(i, total)) pbProgress->setValue(i);
         YieldToEvents();
     });
 }

@@ -8,6 +8,7 @@
 // index, column 1 the pattern name, column 2 the record name. Commands find their record by
 // the record name of a row at the moment they run, never by a remembered index.
 
+#include <QElapsedTimer>
 #include <QWidget>
 
 #include <memory>
@@ -171,9 +172,12 @@ private:
     void KeyDown(int key);
     // What the window does when it goes: the submission edition's working copy, then the database.
     void Unload();
+    // Whether the progress of record i of n is worth showing now (the last always is).
+    bool ProgressDue(int i, int n);
 
     PatternGridModel* model_;
     RecordTable mRecordList;
+    QElapsedTimer progressShown_;
     bool unloaded_ = false;
     bool activationWatched_ = false;
 };

@@ -64,7 +64,7 @@ TEST_F(RecordWalkTest, EveryRecordIsVisitedOnceWhenEveryWriteOutgrowsItsRecord) 
     std::vector<std::pair<int, int>> progress;
     const RecordWalkResult r = WalkRecordsByName(
         db_,
-        [&](Pattern& p, const std::string& name) {
+        [&](Pattern& p, const std::string& name, std::int32_t) {
             EXPECT_EQ(p.ChemicalName(), name);
             visits.push_back(Order(p));
             Grow(p);
@@ -88,7 +88,7 @@ TEST_F(RecordWalkTest, NamesThatSeveralRecordsShareReachEachOfThemOnce) {
     Make({"a", "b", "a", "a", "c", "b"});
     const std::vector<bool> write = {false, true, true, false, true, false};
     std::vector<int> visits;
-    const RecordWalkResult r = WalkRecordsByName(db_, [&](Pattern& p, const std::string&) {
+    const RecordWalkResult r = WalkRecordsByName(db_, [&](Pattern& p, const std::string&, std::int32_t) {
         const int order = Order(p);
         visits.push_back(order);
         if (!write[static_cast<std::size_t>(order)]) return RecordStep::Keep;
@@ -103,7 +103,7 @@ TEST_F(RecordWalkTest, NamesThatSeveralRecordsShareReachEachOfThemOnce) {
 
 TEST_F(RecordWalkTest, AMissingRecordIsNotedAndTheRestGoOn) {
     Make({"a", "b", "c"});
-    const RecordWalkResult r = WalkRecordsByName(db_, [&](Pattern& p, const std::string& name) {
+    const RecordWalkResult r = WalkRecordsByName(db_, [&](Pattern& p, const std::string& name, std::int32_t) {
         // The first visit takes "b" away before its turn.
         if (name == "a") {
             EXPECT_EQ(db_.RemoveItem(db_.ItemIndex("b")), 0);
@@ -120,7 +120,7 @@ TEST_F(RecordWalkTest, AMissingRecordIsNotedAndTheRestGoOn) {
 TEST_F(RecordWalkTest, AFailingVisitorLeavesItsRecordAndStopEndsTheWalk) {
     Make({"a", "b", "c", "d"});
     std::vector<std::string> seen;
-    const RecordWalkResult r = WalkRecordsByName(db_, [&](Pattern& p, const std::string& name) {
+    const RecordWalkResult r = WalkRecordsByName(db_, [&](Pattern& p, const std::string& name, std::int32_t) {
         seen.push_back(name);
         Grow(p);
         if (name == "b") throw std::runtime_error("cannot process");
@@ -140,7 +140,7 @@ TEST_F(RecordWalkTest, ADatabaseOpenedForReadingWritesNothing) {
     db_.CloseArchive();
     DataArchive readOnly;
     ASSERT_EQ(readOnly.OpenFile(file_, false), 0);
-    const RecordWalkResult r = WalkRecordsByName(readOnly, [](Pattern& p, const std::string&) {
+    const RecordWalkResult r = WalkRecordsByName(readOnly, [](Pattern& p, const std::string&, std::int32_t) {
         Grow(p);
         return RecordStep::Write;
     });
@@ -159,10 +159,13 @@ TEST_F(RecordWalkTest, RecordNamesAreTakenInDatabaseOrder) {
 
 TEST_F(RecordWalkTest, RecordsOfASharedNameKeepTheirNamesAndPlaces) {
     Make({"a", "b", "a", "a"});
-    const RecordWalkResult r = WalkRecordsByName(db_, [](Pattern& p, const std::string&) {
+    std::vector<std::int32_t> indices;
+    const RecordWalkResult r = WalkRecordsByName(db_, [&](Pattern& p, const std::string&, std::int32_t index) {
+        indices.push_back(index);
         p.item("Done", Variant::I2(1));
         return RecordStep::Write;
     });
+    EXPECT_EQ(indices, (std::vector<std::int32_t>{1, 2, 3, 4}));
     EXPECT_EQ(r.written, 4);
     EXPECT_EQ(RecordNames(db_), (std::vector<std::string>{"a", "b", "a", "a"}));
     EXPECT_EQ(OrdersInFile(), (std::vector<int>{0, 1, 2, 3}));

@@ -86,7 +86,7 @@ RecordWalkResult ReprocessRecords(DataArchive& database, const ProcessingChoices
     }
     RecordWalkResult result = WalkRecordsByName(
         database,
-        [&](Pattern& p, const std::string&) {
+        [&](Pattern& p, const std::string&, std::int32_t) {
             float backgroundScale = 0.0f;
             PreprocessPattern(true, p, options.peakThreshold, choices.background, choices.smooth, choices.peaks,
                               choices.keepUnnormalised(), smoothingFactor, backgroundScale);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <map>
 
 #include "app/core/helpers.h"
 #include "app/core/regional_format.h"
@@ -52,12 +53,15 @@ RecordTable BindRecords(DataArchive& database, const RecordWalkProgress& progres
     const std::int32_t n = database.count();
     if (n < 1) return table;
     table.resize(static_cast<std::size_t>(n));
+    // An entry's index is that of the first record of its name.
+    std::map<std::string, int> uses;
+    for (const std::string& name : RecordNames(database)) ++uses[name];
     std::size_t position = 0;
     WalkRecordsByName(
         database,
-        [&](Pattern& p, const std::string& name) {
+        [&](Pattern& p, const std::string& name, std::int32_t index) {
             MatchResult& entry = table[position];
-            entry = Entry(database.ItemIndex(name), name, p.ChemicalName());
+            entry = Entry(uses[name] == 1 ? index : database.ItemIndex(name), name, p.ChemicalName());
             ++readCount;
             bool changed = false;
             if (p.fileName() != name) {
