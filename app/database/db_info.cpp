@@ -84,7 +84,6 @@ DBInfo::DBInfo(QWidget* parent) : QWidget(parent) {
         const int index = static_cast<int>(i);
         connect(mnuWindowItems[i], &QAction::triggered, this, [index] { MDIMain::Instance().HitWindowMenu(index); });
     }
-    resize(720, 520);
     mnuVCDManual->setVisible(EditionName() == "TROV-1D VCD");
     EnableCommands(true);
     CreateRecentDBList();
@@ -98,6 +97,9 @@ DBInfo::~DBInfo() {
 }
 
 // ---- Building the window
+
+// Room for the information frame, a screenful of records and the buttons.
+QSize DBInfo::sizeHint() const { return QSize(760, 600); }
 
 void DBInfo::BuildControls() {
     menuBar = Named(new QMenuBar(this), "menuBar");

@@ -88,6 +88,8 @@ public:
     // The window was activated: a database marked as changed is listed again.
     void Form_Activate();
 
+    QSize sizeHint() const override;
+
     // Controls.
     QMenuBar* menuBar;
     QPushButton* cmdImport;
