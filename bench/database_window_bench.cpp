@@ -26,6 +26,7 @@
 #include "app/database/db_info.h"
 #include "app/shell/mdi_main.h"
 #include "app/stubs/options_stub.h"
+#include "bench/real_profiles.h"
 #include "pattern/archive_exports.h"
 #include "platform/scripted_prompter.h"
 
@@ -47,42 +48,15 @@ fs::path Folder() {
     return folder;
 }
 
-struct Profile {
-    std::vector<double> y;
-    double start = 0, end = 0;
-    double At(double x) const {
-        if (y.size() < 2 || x < start || x > end) return 0;
-        const double t = (x - start) / (end - start) * static_cast<double>(y.size() - 1);
-        const auto i = std::min(static_cast<std::size_t>(t), y.size() - 2);
-        return y[i] + (t - static_cast<double>(i)) * (y[i + 1] - y[i]);
-    }
-};
-
-std::vector<Profile> RealProfiles() {
-    std::vector<Profile> out;
-    const fs::path dir = TROV_REAL_DATA_DIR;
-    for (const char* name : {"BT86.raw", "Cu3Au-1.raw", "Cu3Au-2.raw", "format1.raw", "xy_text.txt"}) {
-        Pattern p;
-        if (!fs::exists(dir / name) || p.LoadFromFile((dir / name).string(), "") != 0) continue;
-        const Variant v = p.profile();
-        const SafeArray* a = v.array();
-        if (!a || a->elementType() != VT_R4 || a->count() < 10) continue;
-        Profile prof;
-        for (std::int32_t i = a->lowerBound(); i <= a->upperBound(); ++i) prof.y.push_back(a->at<float>(i));
-        prof.start = p.StartAngle();
-        prof.end = p.EndAngle();
-        out.push_back(prof);
-    }
-    if (out.empty()) std::fprintf(stderr, "bench_database_window: no real patterns; synthetic peaks instead\n");
-    return out;
-}
+using trov::bench::Profile;
 
 // The database as an import without normalising leaves it: profiles, x range and names, but no
 // scale factor and a file name that is not the record name. Written once, flushed once.
 const fs::path& Source() {
     static const fs::path file = [] {
         const fs::path path = Folder() / "source.par";
-        const std::vector<Profile> real = RealProfiles();
+        const std::vector<Profile> real = trov::bench::RealProfiles(
+            {"BT86.raw", "Cu3Au-1.raw", "Cu3Au-2.raw", "format1.raw", "xy_text.txt"}, "bench_database_window");
         std::mt19937 random(7);
         std::normal_distribution<double> noise(0.0, 1.0);
         ArchiveHandle h = Archive_New();
