@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "app/core/pattern.h"
+#include "bench/real_profiles.h"
 #include "graph/graph.h"
 
 namespace fs = std::filesystem;
@@ -29,39 +30,13 @@ constexpr int kPoints = 100000;
 constexpr int kPlotWidth = 800;
 constexpr float kStart = 5, kEnd = 90;
 
-// A pattern's intensity at x by linear interpolation, 0 outside its range.
-struct Profile {
-    std::vector<double> y;
-    double start = 0, end = 0;
-    double At(double x) const {
-        if (y.size() < 2 || x < start || x > end) return 0;
-        const double t = (x - start) / (end - start) * static_cast<double>(y.size() - 1);
-        const auto i = std::min(static_cast<std::size_t>(t), y.size() - 2);
-        return y[i] + (t - static_cast<double>(i)) * (y[i + 1] - y[i]);
-    }
-};
+using trov::bench::Profile;
 
 std::vector<Profile> RealProfiles() {
-    std::vector<Profile> out;
-    const fs::path dir = TROV_REAL_DATA_DIR;
-    for (const char* name : {"BT86.raw", "Cu3Au-1.raw", "Cu3Au-2.raw", "format1.raw", "empyrean.xrdml"}) {
-        trov::app::Pattern p;
-        if (!fs::exists(dir / name) || p.LoadFromFile((dir / name).string(), "") != 0) continue;
-        const Variant v = p.profile();
-        const trov::SafeArray* a = v.array();
-        if (!a || a->elementType() != trov::VT_R4 || a->count() < 10) continue;
-        Profile prof;
-        for (std::int32_t i = a->lowerBound(); i <= a->upperBound(); ++i) prof.y.push_back(a->at<float>(i));
-        prof.start = p.StartAngle();
-        prof.end = p.EndAngle();
-        out.push_back(prof);
-    }
-    if (out.empty()) std::fprintf(stderr, "bench_graph: no real patterns in %s; synthetic peaks instead\n", dir.c_str());
-    return out;
+    return trov::bench::RealProfiles({"BT86.raw", "Cu3Au-1.raw", "Cu3Au-2.raw", "format1.raw", "empyrean.xrdml"},
+                                     "bench_graph");
 }
 
-// Series k: two real patterns mixed with weights, shifted by up to half a degree, with
-// counting noise; or a dozen Gaussian peaks on a hump when there are no real files.
 std::vector<float> Mixture(const std::vector<Profile>& real, int k, std::mt19937& gen) {
     std::vector<float> y(kPoints);
     std::normal_distribution<double> noise(0, 1);

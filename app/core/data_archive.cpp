@@ -1,8 +1,6 @@
 #include "app/core/data_archive.h"
 
-#include <map>
-#include <vector>
-
+#include "app/core/record_walk.h"
 #include "app/core/variant_convert.h"
 
 namespace trov::app {
@@ -57,34 +55,10 @@ void DataArchive::CloseArchive() {
 }
 
 template <class Convert> void DataArchive::ConvertAll(Convert convert) {
-    // An update that does not fit moves its record to the end, so the walk goes by the names
-    // taken beforehand. A name held by several records reaches only the first of them through
-    // an update; those records are stored as a new copy at the end instead, and the old one
-    // removed, so that the first of the name is always the next one still to convert.
-    const std::int32_t n = count();
-    std::vector<std::string> names;
-    std::map<std::string, int> uses;
-    names.reserve(static_cast<std::size_t>(n));
-    for (std::int32_t i = 1; i <= n; ++i) {
-        names.push_back(itemName(i));
-        ++uses[names.back()];
-    }
-    for (const std::string& name : names) {
-        const std::int32_t index = ItemIndex(name);
-        if (index == 0) continue;
-        std::unique_ptr<Pattern> p = GetPattern(index);
-        if (!p) continue;
-        try {
-            if (!convert(*p)) continue;
-        } catch (const std::exception&) {
-            continue;  // a record that cannot be converted keeps its old values
-        }
-        if (uses[name] == 1) {
-            UpdatePattern(*p, name);
-        } else if (Archive_AddPattern(handle_, p->mHandle(), name.c_str()) == 0) {
-            RemoveItem(index);
-        }
-    }
+    // A record that cannot be converted keeps its old values; nothing is flushed here.
+    WalkRecordsByName(
+        *this, [&](Pattern& p, const std::string&, std::int32_t) { return convert(p) ? RecordStep::Write : RecordStep::Keep; },
+        {}, false);
 }
 
 void DataArchive::make_dsp() {

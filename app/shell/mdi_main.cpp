@@ -24,6 +24,8 @@
 #include "app/core/sample_info.h"
 #include "app/core/settings.h"
 #include "app/core/user_paths.h"
+#include "app/core_gui/file_dialogs.h"
+#include "app/database/db_info.h"
 #include "app/shell/frm_about.h"
 #include "app/shell/mdi_background.h"
 #include "app/shell/program_values.h"
@@ -34,7 +36,6 @@
 #include "app/shell/welcome.h"
 #include "app/stubs/auto_db_stub.h"
 #include "app/stubs/batch_screening_stub.h"
-#include "app/stubs/database_window_stub.h"
 #include "app/stubs/options_stub.h"
 #include "app/stubs/pattern_editor_stub.h"
 #include "app/stubs/run_driver_stub.h"
@@ -136,6 +137,12 @@ void MarkUnprocessed(Pattern& pattern) {
         pattern.item(item, Variant::Str(BStr("False")));
 }
 
+bool MatchesAny(const std::string& name, std::initializer_list<const char*> masks) {
+    for (const char* mask : masks)
+        if (LikeMatch(name, mask)) return true;
+    return false;
+}
+
 }  // namespace
 
 std::string ProteinFrontEndPath() {
@@ -233,7 +240,8 @@ void MDIMain::SetCaption(QAction* item, const QString& caption) {
 QAction* MDIMain::LoadMenuElement(std::vector<QAction*>& array, std::size_t index) {
     while (array.size() <= index) {
         QAction* last = array.back();
-        auto* element = new QAction(this);
+        // A new element belongs to whoever owns the array's first one (this window or another).
+        auto* element = new QAction(last->parent() ? last->parent() : this);
         element->setObjectName(last->objectName());
         element->setProperty("index", static_cast<int>(array.size()));
         SetCaption(element, last->text());
@@ -258,6 +266,8 @@ void MDIMain::ConnectElement(std::vector<QAction*>& array, QAction* element) {
         connect(element, &QAction::triggered, this, [this, index] { HitWindowMenu(index); });
     else if (&array == &mnuQuickStart)
         connect(element, &QAction::triggered, this, [this, index] { mnuQuickStart_Click(index); });
+    else if (&array == &itmRecent)
+        connect(element, &QAction::triggered, this, [this, index] { itmRecent_Click(index); });
 }
 
 void MDIMain::ConnectCommands() {
@@ -280,10 +290,16 @@ void MDIMain::ConnectCommands() {
     connect(mnuVCD, &QAction::triggered, this, &MDIMain::mnuVCD_Click);
     connect(mnuPDBcompare, &QAction::triggered, this, &MDIMain::mnuPDBcompare_Click);
     connect(itmOpen, &QAction::triggered, this, &MDIMain::itmOpen_Click);
+    connect(itmNewDatabase, &QAction::triggered, this, &MDIMain::itmNewDatabase_Click);
+    connect(itmOpenDefault, &QAction::triggered, this, &MDIMain::itmOpenDefault_Click);
     connect(mnuAbout, &QAction::triggered, this, &MDIMain::mnuAbout_Click);
     ConnectElement(mnuWindowItems, mnuWindowItems[0]);
     ConnectElement(mnuQuickStart, mnuQuickStart[0]);
-    connect(SubMenu("mnuWindow"), &QMenu::aboutToShow, this, [this] { WindowMenuUpdate(this); });
+    ConnectElement(itmRecent, itmRecent[0]);
+    connect(SubMenu("mnuWindow"), &QMenu::aboutToShow, this, [this] {
+        WindowMenuUpdate(this);
+        ListChildWindows(SubMenu("mnuWindow"));
+    });
 }
 
 // ---- Loading
@@ -362,8 +378,9 @@ void MDIMain::HitWindowMenu(int index) {
     switch (index) {
     case 2: tile(true); break;
     case 3: tile(false); break;
-    case 4: {
-        // "&Cascade" lines up the icons of minimised windows along the bottom.
+    case 4: mdiArea->cascadeSubWindows(); break;
+    case 5: {
+        // "&Arrange Icons" lines up the icons of minimised windows along the bottom.
         int x = 0;
         for (QMdiSubWindow* w : windows)
             if (w->isMinimized()) {
@@ -372,13 +389,143 @@ void MDIMain::HitWindowMenu(int index) {
             }
         break;
     }
-    case 5: mdiArea->cascadeSubWindows(); break;
     default: break;
     }
 }
 
 void MDIMain::WindowMenuUpdate(QWidget* window) {
     for (QAction* item : mnuWindowItems) item->setEnabled(window != this);
+}
+
+void MDIMain::ListChildWindows(QMenu* windowMenu) {
+    if (!windowMenu) return;
+    for (QAction* a : windowMenu->actions())
+        if (a->property("childWindow").toBool()) delete a;
+    const QList<QMdiSubWindow*> windows = mdiArea->subWindowList();
+    if (windows.isEmpty()) return;
+    QAction* line = windowMenu->addSeparator();
+    line->setProperty("childWindow", true);
+    int number = 0;
+    for (QMdiSubWindow* w : windows) {
+        QAction* entry = windowMenu->addAction(QString("&%1 %2").arg(++number).arg(w->windowTitle()));
+        entry->setObjectName("childWindow");
+        entry->setProperty("childWindow", true);
+        entry->setCheckable(true);
+        entry->setChecked(w == mdiArea->activeSubWindow());
+        QPointer<QMdiSubWindow> target(w);
+        connect(entry, &QAction::triggered, this, [this, target] {
+            if (!target) return;
+            if (target->isMinimized()) target->showNormal();
+            mdiArea->setActiveSubWindow(target);
+        });
+    }
+}
+
+// ---- File menu
+
+void MDIMain::itmNewDatabase_Click() {
+    const std::optional<std::string> name = ChooseNewArchiveFile();
+    if (!name) return;
+    auto database = std::make_shared<DataArchive>();
+    if (database->NewFile(*name) != 0) {
+        MsgBox("Sorry, a new database file could not be created.", MsgStyle::Critical);
+        return;
+    }
+    auto* window = new DBInfo;
+    window->SetDB(database);
+    database->format = CurrentLiveOptions().UseDspacings();
+    ShowChild(window);
+    addRecent(*name);
+}
+
+void MDIMain::itmOpen_Click() {
+    FileDialogRequest request;
+    request.title = "Open";
+    request.filter = kOpenFilter;
+    request.filterIndex = 2;
+    request.fileMustExist = true;
+    request.showReadOnly = true;
+    const FileDialogResult chosen = CurrentPrompter().File(request);
+    if (!chosen.accepted || chosen.files.empty()) return;
+    bool readOnly = chosen.readOnly;
+    const std::string file = chosen.files.front();
+    int status = 1;
+    try {
+        if (LikeMatch(file, "*.par")) {
+            status = OpenPatternDB(file, readOnly);
+        } else if (MatchesAny(file, {"*.txt", "*.pat", "*.cif", "*.raw", "*.spc", "*.prn", "*.PAT", "*.TXT", "*.CIF",
+                                     "*.RAW", "*.SPC", "*.PRN"})) {
+            Pattern pattern;
+            status = pattern.LoadFromFile(file, "");
+            MarkUnprocessed(pattern);
+            if (status == 0) EditPatternFile(pattern, file, readOnly);
+        }
+    } catch (...) {
+        return;
+    }
+    if (status != 0) MsgBox("Sorry, " + file + " could not be opened.");
+    addRecent(file);
+}
+
+void MDIMain::EditPatternFile(Pattern& pattern, const std::string& path, bool readOnly) {
+    frmPatternEditor editor(this);
+    editor.hide();
+    editor.SetPattern(&pattern);
+    editor.SetPatternSource(path);
+    // The Open dialog's read-only box decides whether the file may be written back.
+    editor.ReadOnly(readOnly);
+    editor.UpdatePatternInformation();
+    editor.exec();
+    if (!editor.SavePattern) return;
+    if (readOnly) {
+        MsgBox("Sorry, " + path + " was opened read-only. Your changes cannot be saved.");
+        return;
+    }
+    std::int32_t saved = 1;
+    if (LikeMatch(path, "*.txt")) saved = pattern.SaveToTXTFile(path, true);
+    else if (LikeMatch(path, "*.pat")) saved = pattern.SaveToPATFile(path);
+    if (saved != 0) MsgBox("Sorry, " + path + " could not be saved.");
+}
+
+void MDIMain::openRecent(const std::string& path) {
+    bool readOnly = false;
+    int status = 0;
+    try {
+        if (LikeMatch(path, "*.par")) {
+            status = OpenPatternDB(path, readOnly);
+        } else if (MatchesAny(path, {"*.txt", "*.pat", "*.cif"})) {
+            Pattern pattern;
+            status = pattern.LoadFromFile(path, "");
+            if (status == 0) EditPatternFile(pattern, path, readOnly);
+        }
+    } catch (...) {
+        return;
+    }
+    if (status != 0) MsgBox("Sorry, " + path + " could not be opened.");
+    addRecent(path);
+}
+
+void MDIMain::addRecent(const std::string& path) {
+    AddRecentDatabase(path);
+    CreateRecentDBMenu();
+}
+
+void MDIMain::itmRecent_Click(int index) {
+    if (index < 0 || static_cast<std::size_t>(index) >= itmRecent.size()) return;
+    const std::string caption = FromQString(itmRecent[static_cast<std::size_t>(index)]->text());
+    if (caption != "<none>" && !caption.empty()) openRecent(caption);
+}
+
+void MDIMain::itmOpenDefault_Click() {
+    std::string path = Prefs().DefaultDBPath;
+    if (path.empty()) return;
+    bool readOnly = false;
+    OpenPatternDB(path, readOnly);
+}
+
+void MDIMain::mnuAbout_Click() {
+    frmAbout about;
+    about.exec();
 }
 
 void MDIMain::ShowChild(QWidget* window) {
@@ -542,36 +689,6 @@ void MDIMain::mnuPDBcompare_Click() {
     EndProgram();
 }
 
-void MDIMain::itmOpen_Click() {
-    FileDialogRequest request;
-    request.title = "Open";
-    request.filter = kOpenFilter;
-    request.filterIndex = 2;
-    request.fileMustExist = true;
-    request.showReadOnly = true;
-    const FileDialogResult chosen = CurrentPrompter().File(request);
-    if (!chosen.accepted || chosen.files.empty()) return;
-    bool readOnly = chosen.readOnly;
-    const std::string& file = chosen.files.front();
-    int status = 1;
-    if (LikeMatch(file, "*.par")) {
-        status = OpenPatternDB(file, readOnly);
-    } else {
-        bool pattern = false;
-        for (const char* mask : {"*.txt", "*.pat", "*.cif", "*.raw", "*.spc", "*.prn", "*.PAT", "*.TXT", "*.CIF",
-                                 "*.RAW", "*.SPC", "*.PRN"})
-            pattern = pattern || LikeMatch(file, mask);
-        if (pattern) {
-            Pattern loaded;
-            status = loaded.LoadFromFile(file, "");
-            MarkUnprocessed(loaded);
-            if (status == 0) EditPattern(loaded, file, readOnly);
-        }
-    }
-    if (status != 0) MsgBox("Sorry, " + file + " could not be opened.");
-    addRecent(file);
-}
-
 bool MDIMain::ShowReadOnlyEditor(Pattern& pattern, const std::string& source) {
     frmPatternEditor editor(this);
     editor.SetPattern(&pattern);
@@ -580,28 +697,6 @@ bool MDIMain::ShowReadOnlyEditor(Pattern& pattern, const std::string& source) {
     editor.UpdatePatternInformation();
     editor.exec();
     return editor.SavePattern;
-}
-
-void MDIMain::EditPattern(Pattern& pattern, const std::string& path, bool readOnly) {
-    if (!ShowReadOnlyEditor(pattern, path)) return;
-    if (readOnly) {
-        MsgBox("Sorry, " + path + " was opened read-only. Your changes cannot be saved.");
-        return;
-    }
-    std::int32_t saved = 0;
-    if (LikeMatch(path, "*.txt")) saved = pattern.SaveToTXTFile(path, true);
-    else if (LikeMatch(path, "*.pat")) saved = pattern.SaveToPATFile(path);
-    if (saved != 0) MsgBox("Sorry, " + path + " could not be saved.");
-}
-
-void MDIMain::addRecent(const std::string& path) {
-    AddRecentDatabase(path);
-    CreateRecentDBMenu();
-}
-
-void MDIMain::mnuAbout_Click() {
-    frmAbout about;
-    about.exec();
 }
 
 void MDIMain::ClientAreaMouseUp() {
@@ -667,7 +762,7 @@ void MDIMain::EditPatternFileReadOnly(const std::string& path) {
     const std::int32_t status = LoadPatternFile(pattern, path);
     MarkUnprocessed(pattern);
     if (status != 0) return;  // an unreadable pattern file is not reported
-    EditPattern(pattern, path, true);
+    EditPatternFile(pattern, path, true);
 }
 
 void MDIMain::SetAutomaticRunFolders(const std::string& dataFolder, const std::string& outputFolder,

@@ -113,13 +113,22 @@ public:
     void CreateRecentDBMenu();
     void HitWindowMenu(int index);
     void WindowMenuUpdate(QWidget* window);
+    // Lists the open child windows at the end of a Window menu; choosing one activates it.
+    void ListChildWindows(QMenu* windowMenu);
+
+    // File menu: databases and pattern files.
+    void itmNewDatabase_Click();
+    void itmOpen_Click();
+    void itmOpenDefault_Click();
+    void itmRecent_Click(int index);
+    // Opens a database or pattern file named by the recent list.
+    void openRecent(const std::string& path);
+    // Records a path in the recent list and rebuilds its submenu.
+    void addRecent(const std::string& path);
+    void mnuAbout_Click();
 
     // Commands called from every window's menus.
     void itmExit_Click();
-    void itmOpen_Click();
-    void mnuAbout_Click();
-    // Records a file in the recent databases and rebuilds their submenu.
-    void addRecent(const std::string& path);
     void mnuQquit_Click();
     void itmOptions_Click();
     void itmManual_Click();
@@ -187,9 +196,8 @@ private:
     void RunVCDComparison();
     // Shows a pattern read-only in a modal pattern editor; whether the editor asked to save.
     bool ShowReadOnlyEditor(Pattern& pattern, const std::string& source);
-    // Shows a loaded pattern read-only in the pattern editor; saving writes it back to a
-    // ".txt" or ".pat" file unless the file was opened read-only.
-    void EditPattern(Pattern& pattern, const std::string& path, bool readOnly);
+    // Shows a loaded pattern file in the pattern editor and writes it back when asked to.
+    void EditPatternFile(Pattern& pattern, const std::string& path, bool readOnly);
 
     std::map<std::string, QMenu*> subMenus_;
     QSystemTrayIcon* trayIcon_ = nullptr;

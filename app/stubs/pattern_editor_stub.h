@@ -23,7 +23,13 @@ public:
     explicit frmPatternEditor(QWidget* parent = nullptr);
     void SetPattern(Pattern* pattern) { pattern_ = pattern; }
     void SetPatternSource(const std::string& source) { source_ = source; }
+    void SetPatternFilename(const std::string& fileName) { fileName_ = fileName; }
     void ReadOnly(bool readOnly) { readOnly_ = readOnly; }
+    // What the editor was handed.
+    Pattern* pattern() const { return pattern_; }
+    const std::string& source() const { return source_; }
+    const std::string& patternFilename() const { return fileName_; }
+    bool readOnly() const { return readOnly_; }
     void UpdatePatternInformation();
 
     // Set when the editor closes asking for its pattern to be stored.
@@ -33,6 +39,7 @@ public:
 private:
     Pattern* pattern_ = nullptr;
     std::string source_;
+    std::string fileName_;
     bool readOnly_ = false;
 };
 

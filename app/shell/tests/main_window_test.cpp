@@ -12,7 +12,7 @@
 #include "app/shell/edition_setup.h"
 #include "app/shell/tests/shell_test_support.h"
 #include "app/stubs/auto_db_stub.h"
-#include "app/stubs/database_window_stub.h"
+#include "app/database/db_info.h"
 #include "app/stubs/pattern_editor_stub.h"
 #include "views/window_params.h"
 #include "pattern/archive_exports.h"
@@ -175,8 +175,8 @@ TEST_F(MainTest, ADatabaseOnTheCommandLineOpensInItsWindowWithoutSplash) {
     ASSERT_EQ(windows.size(), 1u);
     EXPECT_EQ(windows[0]->database()->fileName(), db.string());
     EXPECT_FALSE(windows[0]->database()->ReadOnly());
-    ASSERT_EQ(windows[0]->lstPatterns->count(), 1);
-    EXPECT_EQ(windows[0]->lstPatterns->item(0)->text(), "quartz");
+    ASSERT_EQ(windows[0]->GridRows(), 2);
+    EXPECT_EQ(windows[0]->GridText(1, 2), "quartz");
     EXPECT_EQ(w.findChild<QDialog*>("dbWelcome"), nullptr);
 }
 

@@ -10,7 +10,7 @@
 #include "app/shell/tests/shell_test_support.h"
 #include "app/shell/welcome.h"
 #include "app/stubs/batch_screening_stub.h"
-#include "app/stubs/database_window_stub.h"
+#include "app/database/db_info.h"
 #include "pattern/archive_exports.h"
 
 using namespace trov::app;
@@ -102,7 +102,7 @@ TEST_F(RunCommandTest, OpenShowsADatabaseAndRecordsIt) {
     auto* window = qobject_cast<DBInfo*>(subs[0]->widget());
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(window->database()->ReadOnly());
-    EXPECT_EQ(window->lstPatterns->count(), 1);
+    EXPECT_EQ(window->GridRows() - 1, 1);
     EXPECT_EQ(RecentDatabases()[0], db.string());
     EXPECT_EQ(main.itmRecent[0]->text().toStdString(), db.string());
 

@@ -13,7 +13,7 @@
 #include "app/core/variant_convert.h"
 #include "app/shell/submission_import.h"
 #include "app/shell/tests/shell_test_support.h"
-#include "app/stubs/database_window_stub.h"
+#include "app/database/db_info.h"
 #include "app/stubs/options_stub.h"
 #include "app/stubs/pattern_editor_stub.h"
 
@@ -112,9 +112,9 @@ TEST_F(SubmissionTest, AListGivesItsReadablePatternsInADatabaseWindow) {
     EXPECT_TRUE(NewMessages().empty());
     const auto windows = DatabaseWindows();
     ASSERT_EQ(windows.size(), 1u);
-    ASSERT_EQ(windows[0]->lstPatterns->count(), 2);
-    EXPECT_EQ(windows[0]->lstPatterns->item(0)->text(), "a.txt");
-    EXPECT_EQ(windows[0]->lstPatterns->item(1)->text(), "b.txt");
+    ASSERT_EQ(windows[0]->GridRows() - 1, 2);
+    EXPECT_EQ(windows[0]->GridText(0 + 1, 2), "a.txt");
+    EXPECT_EQ(windows[0]->GridText(1 + 1, 2), "b.txt");
     // Processed with the options' choices.
     std::unique_ptr<Pattern> a = windows[0]->database()->GetPattern(1);
     ASSERT_NE(a, nullptr);
@@ -153,8 +153,8 @@ TEST_F(SubmissionTest, NamesTakenAlreadyAreNumberedSoEachRowReachesItsRecord) {
     Submit(1, Root() / "list.txt");
     const auto windows = DatabaseWindows();
     ASSERT_EQ(windows.size(), 1u);
-    ASSERT_EQ(windows[0]->lstPatterns->count(), 2);
-    EXPECT_EQ(windows[0]->lstPatterns->item(1)->text(), "a (2).txt");
+    ASSERT_EQ(windows[0]->GridRows() - 1, 2);
+    EXPECT_EQ(windows[0]->GridText(1 + 1, 2), "a (2).txt");
 }
 
 TEST_F(SubmissionTest, OnePatternOpensReadOnlyInTheEditor) {
@@ -186,7 +186,7 @@ TEST_F(SubmissionTest, TheCommandLineImportsOnlyInTheCustomerEdition) {
     DispatchCommandLine(args, MDIMain::Instance());
     EXPECT_EQ(MDIMainValues().mode, "Velk");
     ASSERT_EQ(DatabaseWindows().size(), 1u);
-    EXPECT_EQ(DatabaseWindows()[0]->lstPatterns->count(), 1);
+    EXPECT_EQ(DatabaseWindows()[0]->GridRows() - 1, 1);
     // Without the submission flag nothing is imported.
     MDIMainValues().velk = false;
     MDIMain::Instance().ImportSubmission();

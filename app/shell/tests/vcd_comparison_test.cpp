@@ -17,7 +17,7 @@
 #include "app/core/variant_convert.h"
 #include "app/shell/tests/shell_test_support.h"
 #include "app/shell/vcd_comparison.h"
-#include "app/stubs/database_window_stub.h"
+#include "app/database/db_info.h"
 #include "app/stubs/vcd_dialog_stub.h"
 
 using namespace trov::app;
@@ -254,7 +254,7 @@ TEST_F(VcdTest, TheMenuCommandOpensTheDatabaseInAWindow) {
     ASSERT_EQ(subs.size(), 1);
     auto* window = qobject_cast<DBInfo*>(subs[0]->widget());
     ASSERT_NE(window, nullptr);
-    EXPECT_EQ(window->lstPatterns->count(), 4);
+    EXPECT_EQ(window->GridRows() - 1, 4);
     const std::string path = (output_ / ("VCD_" + VcdDateText(std::time(nullptr)) + ".par")).string();
     EXPECT_EQ(window->database()->fileName(), path);
     // The locations are kept for the next time, and the database is a recent one.

@@ -1,0 +1,184 @@
+// The database window over a database of 4000 records of 2500 points each, drawn offscreen:
+//   Bind/FirstTime   binding a database whose records all need normalising (each is rewritten),
+//   Bind/Again       binding it once more (nothing left to rewrite),
+//   Remove100Rows    removing a block of 100 rows of the bound window.
+// The records are noisy, shifted mixtures of the real diffraction patterns (synthetic peaks when
+// those are absent). Times are milliseconds per operation; the targets are 2 s and 1 s.
+
+#include <QApplication>
+
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "app/core/data_archive.h"
+#include "app/core/helpers.h"
+#include "app/core/pattern.h"
+#include "app/core/settings.h"
+#include "app/database/db_info.h"
+#include "app/shell/mdi_main.h"
+#include "app/stubs/options_stub.h"
+#include "bench/real_profiles.h"
+#include "pattern/archive_exports.h"
+#include "platform/scripted_prompter.h"
+
+namespace fs = std::filesystem;
+using namespace trov;
+using namespace trov::app;
+
+namespace {
+
+constexpr int kRecords = 4000;
+constexpr int kPoints = 2500;
+constexpr double kStart = 5.0, kStep = 0.02;
+
+fs::path Folder() {
+    static const fs::path folder = [] {
+        std::string t = (fs::temp_directory_path() / "trov_bench_dbwin_XXXXXX").string();
+        return fs::path(::mkdtemp(t.data()));
+    }();
+    return folder;
+}
+
+using trov::bench::Profile;
+
+// The database as an import without normalising leaves it: profiles, x range and names, but no
+// scale factor and a file name that is not the record name. Written once, flushed once.
+const fs::path& Source() {
+    static const fs::path file = [] {
+        const fs::path path = Folder() / "source.par";
+        const std::vector<Profile> real = trov::bench::RealProfiles(
+            {"BT86.raw", "Cu3Au-1.raw", "Cu3Au-2.raw", "format1.raw", "xy_text.txt"}, "bench_database_window");
+        std::mt19937 random(7);
+        std::normal_distribution<double> noise(0.0, 1.0);
+        ArchiveHandle h = Archive_New();
+        Archive_NewFile(h, path.c_str());
+        for (int n = 0; n < kRecords; ++n) {
+            std::vector<float> y(kPoints);
+            const double shift = 0.05 * (n % 11) - 0.25;
+            for (int i = 0; i < kPoints; ++i) {
+                const double x = kStart + kStep * i;
+                double v = 50;
+                if (!real.empty()) {
+                    const Profile& a = real[static_cast<std::size_t>(n) % real.size()];
+                    const Profile& b = real[static_cast<std::size_t>(n / 7) % real.size()];
+                    v += 0.7 * a.At(x + shift) + 0.3 * b.At(x - shift);
+                } else {
+                    v += 1000 * std::exp(-std::pow(x - 20 - n % 17, 2));
+                }
+                y[static_cast<std::size_t>(i)] = static_cast<float>(v + 3 * noise(random));
+            }
+            Pattern p;
+            p.profile(Variant::Array(SafeArray::FromValues(VT_R4, y.data(), kPoints, 1)));
+            p.StartAngle(static_cast<float>(kStart));
+            p.EndAngle(static_cast<float>(kStart + kStep * (kPoints - 1)));
+            p.ChemicalName("mixture " + std::to_string(n));
+            p.fileName("measured.raw");
+            const std::string name = "pattern_" + std::to_string(n) + ".raw";
+            Archive_AddPattern(h, p.mHandle(), name.c_str());
+        }
+        Archive_Flush(h);
+        Archive_Destroy(&h);
+        return path;
+    }();
+    return file;
+}
+
+std::shared_ptr<DataArchive> FreshCopy(const std::string& name) {
+    const fs::path copy = Folder() / name;
+    fs::copy_file(Source(), copy, fs::copy_options::overwrite_existing);
+    auto db = std::make_shared<DataArchive>();
+    db->OpenFile(copy.string(), true);
+    return db;
+}
+
+DBInfo* NewWindow() {
+    auto* w = new DBInfo;
+    MDIMain::Instance().ShowChild(w);
+    return w;
+}
+
+void BM_Bind_FirstTime(benchmark::State& state) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::shared_ptr<DataArchive> db = FreshCopy("first.par");
+        DBInfo* w = NewWindow();
+        state.ResumeTiming();
+        w->SetDB(db);
+        state.PauseTiming();
+        if (w->GridRows() != kRecords + 1) state.SkipWithError("not every record listed");
+        w->parentWidget()->close();
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+    }
+}
+
+void BM_Bind_Again(benchmark::State& state) {
+    std::shared_ptr<DataArchive> db = FreshCopy("again.par");
+    DBInfo* first = NewWindow();
+    first->SetDB(db);
+    for (auto _ : state) {
+        state.PauseTiming();
+        DBInfo* w = NewWindow();
+        state.ResumeTiming();
+        w->SetDB(db);
+        state.PauseTiming();
+        w->parentWidget()->close();
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+    }
+    first->parentWidget()->close();
+}
+
+void BM_Remove100Rows(benchmark::State& state) {
+    auto prompter = std::make_shared<ScriptedPrompter>();
+    SetPrompter(prompter);
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::shared_ptr<DataArchive> db = FreshCopy("remove.par");
+        DBInfo* w = NewWindow();
+        w->SetDB(db);
+        w->SelectGridRows(1001, 1100);
+        prompter->QueueMessage(MsgAnswer::Yes);
+        state.ResumeTiming();
+        w->cmdRemove_Click();
+        state.PauseTiming();
+        if (db->count() != kRecords - 100 || w->GridRows() != kRecords - 99) state.SkipWithError("rows not removed");
+        w->parentWidget()->close();
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+    }
+    SetPrompter(nullptr);
+}
+
+BENCHMARK(BM_Bind_FirstTime)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Bind_Again)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Remove100Rows)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    setenv("TROV_HOME", (Folder() / "home").c_str(), 1);
+    QApplication app(argc, argv);
+    LoadPreferences();
+    InstallOptionsAsLiveOptions();
+    SetEventPump([] { QCoreApplication::processEvents(); });
+    SetPrompter(std::make_shared<ScriptedPrompter>());
+    MDIMain::Instance();
+    Source();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    std::error_code ec;
+    fs::remove_all(Folder(), ec);
+    return 0;
+}
