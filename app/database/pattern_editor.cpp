@@ -269,6 +269,7 @@ QWidget* PatternEditor::BuildAdvancedPage() {
     mask->addWidget(txtValue);
     mask->addWidget(cmdOK);
     mask->addWidget(cmdReset);
+    mask->addStretch();
     for (QLineEdit* box : {txtMin, txtmax, txtValue}) box->setMaximumWidth(70);
 
     auto* upper = new QHBoxLayout;
