@@ -14,10 +14,6 @@ namespace {
 std::mutex gFormatMutex;
 std::string gDateTimePattern = "%x %X";
 
-// The value's digits written the way the platform's number-to-text conversion writes them:
-// plain digits from 1E-04 up to the precision's limit (1E+07 for single, 1E+15 for double
-// precision), an exponent "E-05" outside. The digits are the shortest that read back to the
-// same value, or, with significantDigits > 0, the value rounded to that many digits.
 // The value with that many decimals and "." as separator, rounded from its exact binary form,
 // ties to even. Unlike printf this does not follow the process locale, which a Qt program sets
 // to the user's (a German locale would write "14,000" where a point is looked for).
@@ -28,6 +24,10 @@ std::string FixedDigits(double value, int decimals) {
     return std::string(buf, end);
 }
 
+// The value's digits written the way the platform's number-to-text conversion writes them:
+// plain digits from 1E-04 up to the precision's limit (1E+07 for single, 1E+15 for double
+// precision), an exponent "E-05" outside. The digits are the shortest that read back to the
+// same value, or, with significantDigits > 0, the value rounded to that many digits.
 template <class T> std::string NumberText(T value, int fixedBelowExponent, int significantDigits = 0) {
     if (value == 0 || !std::isfinite(value)) return "0";
     char buf[64];
