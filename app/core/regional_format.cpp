@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <mutex>
 
 #include "app/core/edition.h"
@@ -14,6 +13,16 @@ namespace {
 
 std::mutex gFormatMutex;
 std::string gDateTimePattern = "%x %X";
+
+// The value with that many decimals and "." as separator, rounded from its exact binary form,
+// ties to even. Unlike printf this does not follow the process locale, which a Qt program sets
+// to the user's (a German locale would write "14,000" where a point is looked for).
+std::string FixedDigits(double value, int decimals) {
+    char buf[512];
+    const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, decimals);
+    if (ec != std::errc()) return "0";
+    return std::string(buf, end);
+}
 
 // The value's digits written the way the platform's number-to-text conversion writes them:
 // plain digits from 1E-04 up to the precision's limit (1E+07 for single, 1E+15 for double
@@ -112,9 +121,7 @@ std::optional<double> ParseRegionalNumber(std::string_view text) { return Parse<
 std::optional<float> ParseRegionalSingle(std::string_view text) { return Parse<float>(text); }
 
 std::string RegionalFixed(double value, int decimals) {
-    char buf[512];
-    std::snprintf(buf, sizeof buf, "%.*f", decimals < 0 ? 0 : decimals, value);
-    std::string text(buf);
+    std::string text = FixedDigits(value, decimals < 0 ? 0 : decimals);
     const char sep = RegionalDecimalSeparator();
     for (char& c : text)
         if (c == '.') c = sep;
@@ -133,10 +140,7 @@ std::string RegionalFormat(double value, std::string_view pattern) {
     const int maxDecimals = static_cast<int>(fraction.size());
     if (!std::isfinite(value)) return RegionalNumberText(value);
 
-    // printf rounds the exact binary value to the decimals asked for, ties to even.
-    char buf[512];
-    std::snprintf(buf, sizeof buf, "%.*f", maxDecimals, std::fabs(value));
-    std::string digits(buf);
+    const std::string digits = FixedDigits(std::fabs(value), maxDecimals);
     const std::size_t dot = digits.find('.');
     std::string intPart = digits.substr(0, dot);
     std::string decimals = dot == std::string::npos ? std::string() : digits.substr(dot + 1);

@@ -18,4 +18,18 @@ DatabaseWindowOptions ReadDatabaseWindowOptions() {
     return options;
 }
 
+EditorOptions ReadEditorOptions() {
+    frmOptions& dialog = frmOptionsInstance();
+    EditorOptions options;
+    options.wavelengthText = dialog.txtLambda.Text();
+    options.smoothFactorText = dialog.txtSmoothFactor.Text();
+    options.peakThresholdText = dialog.lblPeakThreshold.Caption();
+    options.useDspacings = dialog.optdSp.Option();
+    options.boldGrid = dialog.chkGrid.Check() == 1;
+    options.fastDraw = dialog.optFast.Option();
+    options.flipVertical = dialog.chkIR.Check();
+    options.flipHorizontal = dialog.chkHoriz.Check();
+    return options;
+}
+
 }  // namespace trov::app

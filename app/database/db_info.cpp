@@ -32,13 +32,13 @@
 #include "app/database/core/pattern_export.h"
 #include "app/database/core/pattern_import.h"
 #include "app/database/database_window_options.h"
+#include "app/database/frm_graph_select.h"
 #include "app/database/frm_import_options.h"
+#include "app/database/pattern_editor.h"
 #include "app/database/pattern_grid_model.h"
 #include "app/shell/mdi_main.h"
 #include "app/shell/program_values.h"
-#include "app/stubs/graph_select_stub.h"
 #include "app/stubs/match_window_stub.h"
-#include "app/stubs/pattern_editor_stub.h"
 #include "platform/prompter.h"
 #include "platform/qt/qt_text.h"
 
@@ -694,13 +694,13 @@ void DBInfo::cmdEdit_Click() {
     SelectRecord(name);
     // A row that names no record has nothing to edit.
     if (!mCurrentPattern) return;
-    frmPatternEditor editor(this);
+    PatternEditor editor(this);
     editor.SetPattern(mCurrentPattern.get());
     editor.SetPatternSource(name + " in " + mDB->fileName());
     editor.SetPatternFilename(name);
     editor.ReadOnly(mDB->ReadOnly());
     editor.exec();
-    if (editor.SavePattern) {
+    if (editor.SavePattern()) {
         if (mDB->ReadOnly()) {
             MsgBox("Sorry, your changes could not be saved because the database is opened read only.",
                    MsgStyle::Information);

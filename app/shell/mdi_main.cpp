@@ -26,6 +26,7 @@
 #include "app/core/user_paths.h"
 #include "app/core_gui/file_dialogs.h"
 #include "app/database/db_info.h"
+#include "app/database/pattern_editor.h"
 #include "app/shell/frm_about.h"
 #include "app/shell/mdi_background.h"
 #include "app/shell/program_values.h"
@@ -37,7 +38,6 @@
 #include "app/stubs/auto_db_stub.h"
 #include "app/stubs/batch_screening_stub.h"
 #include "app/stubs/options_stub.h"
-#include "app/stubs/pattern_editor_stub.h"
 #include "app/stubs/run_driver_stub.h"
 #include "app/stubs/vcd_dialog_stub.h"
 #include "platform/prompter.h"
@@ -468,7 +468,7 @@ void MDIMain::itmOpen_Click() {
 }
 
 void MDIMain::EditPatternFile(Pattern& pattern, const std::string& path, bool readOnly) {
-    frmPatternEditor editor(this);
+    PatternEditor editor(this);
     editor.hide();
     editor.SetPattern(&pattern);
     editor.SetPatternSource(path);
@@ -476,7 +476,7 @@ void MDIMain::EditPatternFile(Pattern& pattern, const std::string& path, bool re
     editor.ReadOnly(readOnly);
     editor.UpdatePatternInformation();
     editor.exec();
-    if (!editor.SavePattern) return;
+    if (!editor.SavePattern()) return;
     if (readOnly) {
         MsgBox("Sorry, " + path + " was opened read-only. Your changes cannot be saved.");
         return;
@@ -690,13 +690,13 @@ void MDIMain::mnuPDBcompare_Click() {
 }
 
 bool MDIMain::ShowReadOnlyEditor(Pattern& pattern, const std::string& source) {
-    frmPatternEditor editor(this);
+    PatternEditor editor(this);
     editor.SetPattern(&pattern);
     editor.SetPatternSource(source);
     editor.ReadOnly(true);
     editor.UpdatePatternInformation();
     editor.exec();
-    return editor.SavePattern;
+    return editor.SavePattern();
 }
 
 void MDIMain::ClientAreaMouseUp() {
@@ -759,7 +759,7 @@ int MDIMain::OpenPatternDB(const std::string& path, bool& readOnly) {
 
 void MDIMain::EditPatternFileReadOnly(const std::string& path) {
     Pattern pattern;
-    const std::int32_t status = LoadPatternFile(pattern, path);
+    const std::int32_t status = pattern.LoadFromFile(path, "");
     MarkUnprocessed(pattern);
     if (status != 0) return;  // an unreadable pattern file is not reported
     EditPatternFile(pattern, path, true);

@@ -6,34 +6,62 @@
 
 namespace trov::app {
 
+namespace {
+
+FileDialogRequest ExportRequest(const std::string& initialName) {
+    FileDialogRequest request;
+    request.mode = FileDialogRequest::Mode::Save;
+    request.filter = kExportFilter;
+    request.filterIndex = 2;
+    request.initialName = initialName;
+    request.overwritePrompt = true;
+    request.pathMustExist = true;
+    return request;
+}
+
+}  // namespace
+
+std::optional<std::int32_t> WritePatternByExtension(const Pattern& pattern, const std::string& name) {
+    if (LikeMatch(name, "*.TXT") || LikeMatch(name, "*.txt")) return pattern.SaveToTXTFile(name, true);
+    if (LikeMatch(name, "*.PAT") || LikeMatch(name, "*.pat")) return pattern.SaveToPATFile(name);
+    return std::nullopt;
+}
+
 void ExportPattern(const Pattern* pattern, bool restrictedUser) {
     if (!pattern || restrictedUser) return;
     try {
-        FileDialogRequest request;
-        request.mode = FileDialogRequest::Mode::Save;
-        request.filter = kExportFilter;
-        request.filterIndex = 2;
+        FileDialogRequest request = ExportRequest(pattern->fileName());
         request.initialFolder = Prefs().lastExportPath;
-        request.initialName = pattern->fileName();
-        request.overwritePrompt = true;
-        request.pathMustExist = true;
         const FileDialogResult chosen = CurrentPrompter().File(request);
         if (!chosen.accepted || chosen.files.empty()) return;
         const std::string& name = chosen.files.front();
-        std::int32_t result = 0;
-        if (LikeMatch(name, "*.TXT") || LikeMatch(name, "*.txt")) {
-            result = pattern->SaveToTXTFile(name, true);
-        } else if (LikeMatch(name, "*.PAT") || LikeMatch(name, "*.pat")) {
-            result = pattern->SaveToPATFile(name);
-        } else {
+        const std::optional<std::int32_t> result = WritePatternByExtension(*pattern, name);
+        if (!result)
             MsgBox("Sorry, that file format is unsupported. Only text, CIF, CSV or pat files may be exported.");
-        }
-        if (result != 0)
+        if (result.value_or(0) != 0)
             MsgBox("Sorry, the file could not be successfully exported. Please delete it from the database, and "
                    "re-import a fresh copy.");
         Prefs().lastExportPath = GetFolderPart(name);
     } catch (...) {
         // Any failure ends the command without a word, as Cancel does.
+    }
+}
+
+void ExportEditedPattern(const Pattern& pattern, bool restrictedUser) {
+    if (restrictedUser) return;
+    try {
+        const FileDialogResult chosen = CurrentPrompter().File(ExportRequest(GetFileNamePart(pattern.fileName())));
+        if (!chosen.accepted || chosen.files.empty()) return;
+        const std::optional<std::int32_t> result = WritePatternByExtension(pattern, chosen.files.front());
+        if (!result) {
+            MsgBox("Sorry, that file format is unsupported. Only .cif,.txt,.csv and .pat files may be imported.");
+            return;
+        }
+        if (*result != 0)
+            MsgBox("Sorry, the file could not be successfully exported. It may be damaged, please delete it from the "
+                   "database and re-import a fresh copy.");
+    } catch (...) {
+        // A failure while writing ends the command silently.
     }
 }
 

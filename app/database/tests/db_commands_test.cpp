@@ -245,18 +245,19 @@ TEST_F(DBCommandsTest, EditAnsweredYesRewritesFlushesAndUpdatesTheRow) {
     ModalAnswers answers;
     std::string source, fileName;
     bool readOnly = true;
-    answers.Then("frmPatternEditor", EditorSaves([&](frmPatternEditor& e) {
-                     source = e.source();
-                     fileName = e.patternFilename();
-                     readOnly = e.readOnly();
-                     e.pattern()->ChemicalName("alpha quartz");
+    answers.Then("PatternEditor", EditorSaves([&](PatternEditor& e) {
+                     source = e.PatternSource();
+                     fileName = e.PatternFilename();
+                     readOnly = e.mReadOnly;
+                     e.GetPattern()->ChemicalName("alpha quartz");
                  }));
     w->cmdEdit->click();
     ASSERT_TRUE(answers.done());
     EXPECT_EQ(source, "q.raw in " + file);
     EXPECT_EQ(fileName, "q.raw");
     EXPECT_FALSE(readOnly);
-    EXPECT_TRUE(MDIMainValues().loadPatEditor);
+    // The window asked the editor to show the pattern at its load, which took the request.
+    EXPECT_FALSE(MDIMainValues().loadPatEditor);
     EXPECT_EQ(FromQString(w->GridText(3, 1)), "alpha quartz");
     EXPECT_EQ(FromQString(w->GridText(3, 2)), "q.raw");
     // Another reader of the file sees the change: written and flushed.
@@ -273,12 +274,12 @@ TEST_F(DBCommandsTest, EditOfAReadOnlyDatabaseOrDiscardedChangesWriteNothing) {
     const std::string before = ReadFile(file);
     ModalAnswers answers;
     bool readOnly = false;
-    answers.Then("frmPatternEditor", EditorSaves([&](frmPatternEditor& e) {
-                     readOnly = e.readOnly();
-                     e.pattern()->ChemicalName("changed");
+    answers.Then("PatternEditor", EditorSaves([&](PatternEditor& e) {
+                     readOnly = e.mReadOnly;
+                     e.GetPattern()->ChemicalName("changed");
                  }));
-    answers.Then("frmPatternEditor", [](QDialog& d) {
-        static_cast<frmPatternEditor&>(d).pattern()->ChemicalName("discarded");
+    answers.Then("PatternEditor", [](QDialog& d) {
+        static_cast<PatternEditor&>(d).GetPattern()->ChemicalName("discarded");
         d.reject();
     });
     w->cmdEdit_Click();

@@ -15,7 +15,7 @@
 #include "app/core/settings_store.h"
 #include "app/core/variant_convert.h"
 #include "app/database/tests/db_window_test_support.h"
-#include "app/stubs/graph_select_stub.h"
+#include "app/database/frm_graph_select.h"
 #include "app/stubs/match_window_stub.h"
 
 using namespace trov;
@@ -228,14 +228,15 @@ TEST_F(DBInfoTest, MaskRegionsHandsTheDatabaseAndTheSelectedIndex) {
     for (QMdiSubWindow* sub : MDIMain::Instance().mdiArea->subWindowList())
         if (auto* m = qobject_cast<frmGraphSelect*>(sub->widget())) mask = m;
     ASSERT_NE(mask, nullptr);
-    EXPECT_EQ(mask->database, w->mDB);
-    EXPECT_EQ(mask->index, 2);
+    EXPECT_EQ(mask->mDB, w->mDB);
+    EXPECT_EQ(mask->selectedPat, 2);
+    EXPECT_EQ(mask->selectedName, FromQString(w->GridText(2, 2)));
 }
 
 TEST_F(DBInfoTest, DoubleClickOpensTheEditorOrTheMatchingWindowAsTheOptionsSay) {
     DBInfo* w = Open(ThreeRecords());
     ModalAnswers answers;
-    answers.Then("frmPatternEditor", [](QDialog& d) { d.reject(); });
+    answers.Then("PatternEditor", CloseEditorQuietly);
     frmOptionsInstance().optPat.SetOption(true);
     w->GridDoubleClick();
     EXPECT_TRUE(answers.done());

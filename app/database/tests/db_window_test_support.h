@@ -27,7 +27,7 @@
 #include "app/database/db_info.h"
 #include "app/database/frm_import_options.h"
 #include "app/shell/tests/shell_test_support.h"
-#include "app/stubs/pattern_editor_stub.h"
+#include "app/database/pattern_editor.h"
 #include "platform/qt/qt_text.h"
 
 namespace trov::app::test {
@@ -76,14 +76,17 @@ inline ModalAnswers::Action ProcessingCancel() {
 }
 
 // The pattern editor closed asking to keep its changes, after edit ran on its pattern.
-inline ModalAnswers::Action EditorSaves(std::function<void(frmPatternEditor&)> edit) {
+inline ModalAnswers::Action EditorSaves(std::function<void(PatternEditor&)> edit) {
     return [edit](QDialog& d) {
-        auto& editor = static_cast<frmPatternEditor&>(d);
+        auto& editor = static_cast<PatternEditor&>(d);
         edit(editor);
-        editor.SavePattern = true;
-        editor.accept();
+        editor.mSavePattern = true;
+        editor.hide();
     };
 }
+
+// The pattern editor closed as the caller's own code closes it, without a question.
+inline void CloseEditorQuietly(QDialog& d) { d.hide(); }
 
 inline FileDialogResult Chosen(const std::string& path, bool readOnly = false) {
     FileDialogResult r;

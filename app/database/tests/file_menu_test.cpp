@@ -82,10 +82,10 @@ TEST_F(FileMenuTest, AWritablePatternFileEditedAndSavedIsRewritten) {
     const std::string pat = PatFile("edit.pat", "before");
     ModalAnswers answers;
     bool readOnly = true;
-    answers.Then("frmPatternEditor", EditorSaves([&](frmPatternEditor& e) {
-                     readOnly = e.readOnly();
-                     EXPECT_EQ(e.source(), pat);
-                     e.pattern()->ChemicalName("after");
+    answers.Then("PatternEditor", EditorSaves([&](PatternEditor& e) {
+                     readOnly = e.mReadOnly;
+                     EXPECT_EQ(e.PatternSource(), pat);
+                     e.GetPattern()->ChemicalName("after");
                  }));
     prompter_->QueueFile(Chosen(pat));
     main.itmOpen_Click();
@@ -97,9 +97,9 @@ TEST_F(FileMenuTest, AWritablePatternFileEditedAndSavedIsRewritten) {
 
     // With the read-only box ticked the editor knows it, and saving is refused.
     const std::string before = ReadFile(pat);
-    answers.Then("frmPatternEditor", EditorSaves([&](frmPatternEditor& e) {
-                     readOnly = e.readOnly();
-                     e.pattern()->ChemicalName("refused");
+    answers.Then("PatternEditor", EditorSaves([&](PatternEditor& e) {
+                     readOnly = e.mReadOnly;
+                     e.GetPattern()->ChemicalName("refused");
                  }));
     prompter_->QueueFile(Chosen(pat, true));
     main.itmOpen_Click();
@@ -118,7 +118,7 @@ TEST_F(FileMenuTest, AnEditedPatternOfAnotherFormatCannotBeSaved) {
     }
     const std::string before = ReadFile(txt);
     ModalAnswers answers;
-    answers.Then("frmPatternEditor", EditorSaves([](frmPatternEditor& e) { e.pattern()->ChemicalName("x"); }));
+    answers.Then("PatternEditor", EditorSaves([](PatternEditor& e) { e.GetPattern()->ChemicalName("x"); }));
     prompter_->QueueFile(Chosen(txt));
     main.itmOpen_Click();
     ASSERT_TRUE(answers.done());
@@ -144,7 +144,7 @@ TEST_F(FileMenuTest, RecentEntriesOpenDatabasesAndPatternFiles) {
     ASSERT_EQ(DatabaseWindows().size(), 1u);
     EXPECT_EQ(DatabaseWindows()[0]->mDB->fileName(), db);
     ModalAnswers answers;
-    answers.Then("frmPatternEditor", [](QDialog& d) { d.reject(); });
+    answers.Then("PatternEditor", CloseEditorQuietly);
     main.itmRecent_Click(2);
     EXPECT_TRUE(answers.done());
     // A ".raw" entry is not opened from the list.

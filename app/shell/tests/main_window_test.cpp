@@ -13,7 +13,7 @@
 #include "app/shell/tests/shell_test_support.h"
 #include "app/stubs/auto_db_stub.h"
 #include "app/database/db_info.h"
-#include "app/stubs/pattern_editor_stub.h"
+#include "app/database/pattern_editor.h"
 #include "views/window_params.h"
 #include "pattern/archive_exports.h"
 
@@ -204,7 +204,7 @@ TEST_F(MainTest, APatternFileOnTheCommandLineOpensReadOnlyInTheEditor) {
     }
     SetCommandLineText(pat.string());
     bool editorSeen = false;
-    CloseModalWhenShown("frmPatternEditor", &editorSeen);
+    CloseModalWhenShown("PatternEditor", &editorSeen);
     MDIMain& w = MDIMain::Instance();  // its loading reads the command line
     EXPECT_TRUE(editorSeen);
     EXPECT_TRUE(w.isVisible());
@@ -213,7 +213,7 @@ TEST_F(MainTest, APatternFileOnTheCommandLineOpensReadOnlyInTheEditor) {
 
     // A pattern file that cannot be read shows nothing.
     editorSeen = false;
-    CloseModalWhenShown("frmPatternEditor", &editorSeen);
+    CloseModalWhenShown("PatternEditor", &editorSeen);
     w.EditPatternFileReadOnly((Root() / "missing.pat").string());
     QCoreApplication::processEvents();
     EXPECT_FALSE(editorSeen);

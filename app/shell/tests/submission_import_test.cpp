@@ -15,7 +15,7 @@
 #include "app/shell/tests/shell_test_support.h"
 #include "app/database/db_info.h"
 #include "app/stubs/options_stub.h"
-#include "app/stubs/pattern_editor_stub.h"
+#include "app/database/pattern_editor.h"
 
 using namespace trov::app;
 using namespace trov::app::test;
@@ -159,17 +159,19 @@ TEST_F(SubmissionTest, NamesTakenAlreadyAreNumberedSoEachRowReachesItsRecord) {
 
 TEST_F(SubmissionTest, OnePatternOpensReadOnlyInTheEditor) {
     std::string shown;
+    bool readOnly = false;
     QTimer::singleShot(0, [&] {
-        if (auto* editor = qobject_cast<frmPatternEditor*>(QApplication::activeModalWidget())) {
-            shown = editor->lblInfo->text().toStdString();
-            editor->SavePattern = true;  // asking to save changes nothing
+        if (auto* editor = qobject_cast<PatternEditor*>(QApplication::activeModalWidget())) {
+            shown = editor->windowTitle().toStdString();
+            readOnly = editor->mReadOnly;
+            editor->mSavePattern = true;  // asking to save changes nothing
             editor->reject();
         }
     });
     const std::string before = ReadFile(In("a.txt"));
     Submit(0, In("a.txt"));
     EXPECT_NE(shown.find(" Pattern from Tamselsubmit"), std::string::npos) << shown;
-    EXPECT_NE(shown.find("(read-only)"), std::string::npos) << shown;
+    EXPECT_TRUE(readOnly);
     EXPECT_EQ(ReadFile(In("a.txt")), before);
     EXPECT_TRUE(NewMessages().empty());
     // A file that does not load shows nothing.
