@@ -29,6 +29,7 @@
 #include <QToolBar>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <functional>
 #include <stdexcept>
 #include <system_error>
@@ -228,6 +229,8 @@ void multiDisplay2::BuildControls() {
     lstDatasets->setColumnCount(1);
     lstDatasets->setHeaderLabels({QString::fromStdString(DatasetColumnHeading())});
     lstDatasets->setContextMenuPolicy(Qt::CustomContextMenu);
+    // The column is twice as wide as the list; the labels fit in its first half.
+    lstDatasets->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 
     TabStrip1 = Named(new QTabBar(client), "TabStrip1");
     for (const char* caption : kViewTabs) TabStrip1->addTab(caption);
@@ -343,12 +346,15 @@ void multiDisplay2::BuildControls() {
     textPatComments = Named(new QTextEdit(info), "textPatComments");
     textPatComments->setMaximumHeight(48);
     grid->addWidget(textPatComments, row++, 0, 1, 2);
-    auto* buttons = new QHBoxLayout;
+    auto* buttons = new QGridLayout;
     cmdEditPat = Button(info, "cmdEditPat", "Edit Pattern...");
     cmdFrame = Button(info, "cmdFrame", "View Frame...");
     cmdViewImage = Button(info, "cmdViewImage", "View Sample...");
     Command1 = Button(info, "Command1", "Command1");
-    for (QPushButton* b : {cmdEditPat, cmdFrame, cmdViewImage, Command1}) buttons->addWidget(b);
+    buttons->addWidget(cmdEditPat, 0, 0);
+    buttons->addWidget(cmdViewImage, 0, 1);
+    buttons->addWidget(cmdFrame, 1, 0);
+    buttons->addWidget(Command1, 1, 1);
     grid->addLayout(buttons, row++, 0, 1, 2);
     grid->setRowStretch(row, 1);
     info->setProperty("twipRect", QRect(120, 240, 4200, 0));
@@ -545,16 +551,19 @@ void multiDisplay2::PlaceControls() {
     place(ImageThumbnailCP1, {l.TabStrip1.left + 120, l.TabStrip1.top + 360, l.ImageThumbnailCP1.width,
                               l.ImageThumbnailCP1.height});
     place(TabStrip2, {l.TabStrip2.left, l.TabStrip2.top, l.TabStrip2.width, 360});
-    place(frmPatInfo, {l.frmPatInfo.left, l.frmPatInfo.top + 120, l.frmPatInfo.width, l.frmPatInfo.height});
+    // The panel sits below the data-set tabs that frame it.
+    place(frmPatInfo, {l.frmPatInfo.left, l.TabStrip2.top + 360, l.frmPatInfo.width, l.frmPatInfo.height - 200});
     if (auto* info = frmPatInfo->findChild<QWidget*>("frmPatInfoLabels"))
-        info->setGeometry(Px(120), Px(240), Px(4200), Px(l.frmPatInfo.height - 300));
+        info->setGeometry(Px(120), Px(240), Px(4200), Px(l.frmPatInfo.height - 500));
     place(frmNewGraph, l.frmNewGraph);
     lblNumericFileInformation->setGeometry(Px(120), Px(240), Px(4200), Px(900));
     // The buttons sit at the right end of the row above the panel, side by side.
     const int buttonsTop = l.TabStrip1.top + l.TabStrip1.height + 20;
     const int right = l.TabStrip2.left + l.TabStrip2.width;
-    cmdDisplaySwitch->setGeometry(Px(right - l.cmdDisplaySwitch.width), Px(l.TabStrip2.top - 20), Px(l.cmdDisplaySwitch.width), Px(l.cmdDisplaySwitch.height));
-    cmdClose->setGeometry(Px(right - l.cmdDisplaySwitch.width - l.cmdClose.width - 60), Px(l.TabStrip2.top - 20), Px(l.cmdClose.width), Px(l.cmdClose.height));
+    const int switchWidth = std::max(Px(l.cmdDisplaySwitch.width), cmdDisplaySwitch->sizeHint().width());
+    const int closeWidth = std::max(Px(l.cmdClose.width), cmdClose->sizeHint().width());
+    cmdDisplaySwitch->setGeometry(Px(right) - switchWidth, Px(l.TabStrip2.top - 20), switchWidth, Px(l.cmdDisplaySwitch.height));
+    cmdClose->setGeometry(Px(right) - switchWidth - closeWidth - 4, Px(l.TabStrip2.top - 20), closeWidth, Px(l.cmdClose.height));
     (void)buttonsTop;
     frmPatInfo->setVisible(l.frmPatInfoVisible);
     TabStrip2->setVisible(l.TabStrip2Visible);
