@@ -162,6 +162,29 @@ TEST_F(ResultsWindowTest, TheClusterProgramsHintMarksTheTab) {
     EXPECT_EQ(v->TabStrip1->tabText(2), "3D MMDS **");
 }
 
+TEST_F(ResultsWindowTest, MoreRecordsThanThePatternLimitGiveOneMessageNamingBoth) {
+    SetEditionPatternLimit(5);
+    multiDisplay2* w = OpenRunResultsWindow(OneSet());
+    EXPECT_EQ(prompter_->messages(),
+              (std::vector<std::string>{"Sorry, the sample database holds 6 patterns, but at most 5 can be displayed."}));
+    EXPECT_FALSE(w->mHaveReferenceDB);
+    EXPECT_EQ(w->windowTitle(), "Results Display - PXRD");
+    EXPECT_EQ(std::count(w->StandInCalls.begin(), w->StandInCalls.end(), "FillGraph(1, 0, 0)"), 0);
+    SetEditionPatternLimit(4000);
+}
+
+TEST_F(ResultsWindowTest, ADatabaseRunReadsEachRecordsSampleInformationWithoutRewritingIt) {
+    MDIMainValues().ZT_DataSource = "DATABASE";
+    auto run = OneSet();
+    const fs::path database = run->description().sampleDatabase[0];
+    const std::string before = ReadFile(database);
+    multiDisplay2* w = OpenRunResultsWindow(run);
+    EXPECT_EQ(w->mNumPatterns, 6);
+    EXPECT_TRUE(w->client->isEnabled());  // the busy state ended
+    w->mSampleDB->Flush();
+    EXPECT_EQ(ReadFile(database), before);
+}
+
 TEST_F(ResultsWindowTest, TheLowSignalWarningIsGivenOnceAndLogged) {
     Prefs().ZTwarnPoorData = 1;
     MultiRun().haveControlFile = true;
