@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QCheckBox>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QGroupBox>
@@ -436,4 +437,23 @@ TEST_F(ResultsWindowTest, Screenshot) {
     sub->showMaximized();
     QApplication::processEvents();
     MDIMain::Instance().grab().save(shot);
+}
+
+TEST_F(ResultsWindowTest, TheLogPanesPopUpAndTheTimer) {
+    multiDisplay2* w = OpenRunResultsWindow(OneSet());
+    w->Menu("mnuShowDiffPlot")->setVisible(true);
+    w->Menu("mnuSaveLogfile")->setEnabled(false);
+    w->AutoLogFile_MouseUp(1, 5, 5);  // only the right button
+    EXPECT_FALSE(w->Menu("mnuSaveLogfile")->isEnabled());
+    w->AutoLogFile_MouseUp(2, 5, 5);
+    EXPECT_TRUE(w->mnuLogFileClick->isVisible());
+    w->mnuLogFileClick->hide();
+    EXPECT_TRUE(w->Menu("mnuSaveLogfile")->isEnabled());
+    EXPECT_TRUE(w->Menu("mnuPrintLogfile")->isEnabled());
+    EXPECT_FALSE(w->Menu("mnuShowDiffPlot")->isVisible());
+    EXPECT_FALSE(w->Menu("mnuDashDiffPlot")->isVisible());
+    w->Timer2->start();
+    w->Timer2_Timer();
+    EXPECT_FALSE(w->Timer2->isActive());
+    EXPECT_EQ(w->StandInCalls.back(), "showFirstPattern");
 }
