@@ -48,27 +48,6 @@ void DisplayStandIn::closeEvent(QCloseEvent* event) {
     event->accept();
 }
 
-multiDisplay2::multiDisplay2() : DisplayStandIn("multiDisplay2", "Multiple Dataset Results") {
-    mnuRerunNoAmorph = Command("mnuRerunNoAmorph", "Ignoring All Non-crystalline Patterns...",
-                               [this] { mnuRerunNoAmorph_Click(); });
-    mnuRerunSelection = Command("mnuRerunSelection", "Using Only Currently Selected Patterns...",
-                                [this] { mnuRerunSelection_Click(); });
-}
-
-void multiDisplay2::mnuRerunNoAmorph_Click() {
-    Record("re-run without non-crystalline patterns");
-    const bool autoFiles = true;
-    RerunAutoFiles(autoFiles);
-    rerunReturned = true;
-}
-
-void multiDisplay2::mnuRerunSelection_Click() {
-    Record("re-run on the selection");
-    const bool autoFiles = true;
-    RerunAutoFiles(autoFiles);
-    rerunReturned = true;
-}
-
 AutoDisplay::AutoDisplay() : DisplayStandIn("AutoDisplay", "Automatic Analysis Results") {
     mnuRerun = Command("mnuRerun", "Re-Run Analysis...", [this] { mnuRerun_Click(); });
 }
@@ -88,12 +67,6 @@ void dbDisplay2::mnuRerunSelection_Click() {
     Record("re-run on the selection");
     RerunAutoNumeric();
     rerunReturned = true;
-}
-
-multiDisplay2* ShowNewMultiDisplay2() {
-    auto* window = new multiDisplay2;
-    MDIMain::Instance().ShowChild(window);
-    return window;
 }
 
 AutoDisplay& AutoDisplayInstance() {

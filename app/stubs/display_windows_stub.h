@@ -1,9 +1,9 @@
 #pragma once
 // Stand-ins for the results windows of the unattended runs until they are built: the
-// multi-dataset results window multiDisplay2 (several may be loaded), the automatic-run
-// results window AutoDisplay and the database-edition results window dbDisplay2 (one
-// program-wide instance each). Each records what it is asked in StandInEvents() and offers
-// its re-run command, which hands over to the shell's relaunchers.
+// automatic-run results window AutoDisplay and the database-edition results window dbDisplay2
+// (one program-wide instance each); the multi-dataset results window is app/results'. Each
+// records what it is asked in StandInEvents() and offers its re-run command, which hands over
+// to the shell's relaunchers.
 
 #include <QWidget>
 
@@ -33,17 +33,6 @@ protected:
     QAction* Command(const char* name, const char* caption, std::function<void()> handler);
 };
 
-class multiDisplay2 : public DisplayStandIn {
-    Q_OBJECT
-public:
-    multiDisplay2();
-    QAction* mnuRerunNoAmorph;
-    QAction* mnuRerunSelection;
-    // "Ignoring All Non-crystalline Patterns..." and "Using Only Currently Selected Patterns...".
-    void mnuRerunNoAmorph_Click();
-    void mnuRerunSelection_Click();
-};
-
 class AutoDisplay : public DisplayStandIn {
     Q_OBJECT
 public:
@@ -61,8 +50,6 @@ public:
     void mnuRerunSelection_Click();
 };
 
-// A new multi-dataset results window shown inside the main window.
-multiDisplay2* ShowNewMultiDisplay2();
 // The program-wide instances, loaded (and shown inside the main window) on first use.
 AutoDisplay& AutoDisplayInstance();
 dbDisplay2& dbDisplay2Instance();

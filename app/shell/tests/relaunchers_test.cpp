@@ -83,34 +83,6 @@ TEST_F(RelauncherTest, AnAutomaticRerunKeepsTheDataType) {
     EXPECT_TRUE(caller.isNull());
 }
 
-TEST_F(RelauncherTest, AFilesRerunClosesEveryMultiDatasetWindowBeforeTheDriverRuns) {
-    QPointer<multiDisplay2> first = ShowNewMultiDisplay2();
-    QPointer<multiDisplay2> second = ShowNewMultiDisplay2();
-    QPointer<dbDisplay2> other = &dbDisplay2Instance();
-    Prefs().Smooth = 9.0f;
-
-    second->mnuRerunNoAmorph->trigger();
-
-    EXPECT_TRUE(second->rerunReturned);
-    // Both closed, in the order they were loaded, before the driver was called.
-    const std::vector<std::string> tail(StandInEvents().end() - 3, StandInEvents().end());
-    EXPECT_EQ(tail, (std::vector<std::string>{"multiDisplay2 re-run without non-crystalline patterns",
-                                              "multiDisplay2 unloaded", "multiDisplay2 unloaded"}));
-    ASSERT_EQ(RequestedMultipleDataRuns().size(), 1u);
-    EXPECT_EQ(RequestedMultipleDataRuns()[0].kind, "");
-    EXPECT_EQ(RequestedMultipleDataRuns()[0].mode, "Auto_Files");
-    EXPECT_EQ(MDIMainValues().ZT_SelectedZenTROV, "TRUE");
-    EXPECT_FLOAT_EQ(Prefs().Smooth, 2.5f);
-    EXPECT_TRUE(Program().RerunAnalysis);
-    EXPECT_TRUE(LoadedForms("multiDisplay2").empty());
-    // Other windows stay.
-    EXPECT_FALSE(IsUnloaded(other));
-    FlushDeletes();
-    EXPECT_TRUE(first.isNull());
-    EXPECT_TRUE(second.isNull());
-    EXPECT_FALSE(other.isNull());
-}
-
 TEST_F(RelauncherTest, WithTheSwitchOffTheDriverSeesAuto) {
     const bool autoFiles = false;
     RerunAutoFiles(autoFiles);
@@ -118,14 +90,3 @@ TEST_F(RelauncherTest, WithTheSwitchOffTheDriverSeesAuto) {
     EXPECT_EQ(RequestedMultipleDataRuns()[0].mode, "Auto");
 }
 
-TEST_F(RelauncherTest, ClosingTheMultiDatasetWindowsLeavesTheRunValues) {
-    ShowNewMultiDisplay2();
-    MDIMainValues().mode = "ViewResults";
-    CloseMultiDatasetWindows();
-    CloseMultiDatasetWindows();  // a window already closing is not closed twice
-    EXPECT_EQ(Count("multiDisplay2 unloaded"), 1);
-    EXPECT_EQ(MDIMainValues().mode, "ViewResults");
-    EXPECT_TRUE(RequestedMultipleDataRuns().empty());
-    FlushDeletes();
-    EXPECT_TRUE(MDIMain::Instance().mdiArea->subWindowList().isEmpty());
-}

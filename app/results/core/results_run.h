@@ -1,0 +1,67 @@
+#pragma once
+// One run as its results windows see it. The driver makes it when the run ends and hands it
+// to each window it opens; a window's command that opens a further window passes it on. The
+// windows read this copy of the run description, never the program-wide one that the next
+// run rewrites, and the last window of the run to close owns the save question and the
+// deletion of the output folder.
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "app/core/run_description.h"
+
+namespace trov::app {
+
+class ResultsRun {
+public:
+    // madeByProgram: the output folder was made for this run by the program (a temporary
+    // folder, an unpacked archive) and may go when the run's last window closes; a folder a
+    // control file named or a saved run's folder is never deleted.
+    ResultsRun(RunDescription description, bool madeByProgram);
+
+    const RunDescription& description() const { return description_; }
+    // The run's output folder (the description's outputFolder).
+    const std::filesystem::path& outputFolder() const { return outputFolder_; }
+    bool madeByProgram() const { return madeByProgram_; }
+
+    // The windows of this run that are open now.
+    int openWindows() const { return openWindows_; }
+    void WindowOpened() { ++openWindows_; }
+    // Counts one window fewer; answers whether it was the run's last one.
+    bool WindowClosed();
+
+    // Deletes the output folder with everything in it when the program made it; answers
+    // whether the folder is gone. Read-only files are not forced: a folder that keeps some
+    // stays with them.
+    bool DeleteOutputFolder() const;
+
+private:
+    RunDescription description_;
+    std::filesystem::path outputFolder_;
+    bool madeByProgram_;
+    int openWindows_ = 0;
+};
+
+// A new run from the program-wide description of the run that just ended.
+std::shared_ptr<ResultsRun> MakeResultsRun(bool madeByProgram);
+std::shared_ptr<ResultsRun> MakeResultsRun(const RunDescription& description, bool madeByProgram);
+
+// The program-wide values of multi-dataset runs that the results windows read and keep.
+struct MultiRunValues {
+    // Results windows that have loaded and not yet closed.
+    std::int16_t openResultsWindows = 0;
+    // The cluster program's display hint (the third value of "cluster_output.dat").
+    std::int16_t clusterViewHint = 0;
+    // The run came from a run control file: messages go to the run log only.
+    bool haveControlFile = false;
+    // The database the automatic run left (used when a data set has no records of its own).
+    std::string autoRunDatabase;
+    // A run is under way: the driver's window must stay while it runs.
+    bool runUnderWay = false;
+};
+
+MultiRunValues& MultiRun();
+
+}  // namespace trov::app

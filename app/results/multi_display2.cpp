@@ -1,0 +1,1100 @@
+#include "app/results/multi_display2.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QCursor>
+#include <QDateTime>
+#include <QFontDatabase>
+#include <QFrame>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QIcon>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QListView>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStandardItemModel>
+#include <QTabBar>
+#include <QTableView>
+#include <QTextEdit>
+#include <QTimer>
+#include <QToolBar>
+#include <QTreeWidget>
+
+#include <algorithm>
+#include <functional>
+#include <stdexcept>
+#include <system_error>
+
+#include "app/core/edition.h"
+#include "app/core/helpers.h"
+#include "app/core/results_archive.h"
+#include "app/results/core/signal_test.h"
+#include "app/core/run_log.h"
+#include "app/core/sample_info.h"
+#include "app/core/settings.h"
+#include "app/core/user_paths.h"
+#include "app/options/current_options.h"
+#include "app/shell/forms.h"
+#include "app/shell/mdi_main.h"
+#include "app/shell/program_values.h"
+#include "app/shell/relaunchers.h"
+#include "app/stubs/auto_db_stub.h"
+#include "platform/prompter.h"
+#include "views/zentrovogl.h"
+
+namespace trov::app {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Each step of a handler that carries on after a failing step.
+void Step(const std::function<void()>& step) {
+    try {
+        step();
+    } catch (...) {
+    }
+}
+
+// A failed step of setDataSources: its number and description end the operation.
+struct SourceFailure : std::runtime_error {
+    SourceFailure(int number, const std::string& description) : std::runtime_error(description), number(number) {}
+    int number;
+};
+
+const char* const kViewTabs[] = {"Cell Display", "Dendrograms", "3D MMDS",           "3D PCA",  "Thumbnails",
+                                 "6D Plot",      "Validation",  "Numerical Results", "Logfile", "Report Writer"};
+
+struct MenuItem {
+    const char* menu;     // top-level menu caption, or the pop-up's name
+    const char* name;     // empty for a separator
+    const char* caption;
+    bool enabled;
+    bool checked;         // shown with a check mark
+    const char* shortcut;
+    const char* submenu;  // items of a submenu name their parent item here
+};
+
+// The menu bar and the pop-up menus as designed.
+const MenuItem kMenus[] = {
+    {"&File", "mnuClose", "Close Window", true, false, "Ctrl+W", nullptr},
+    {"&File", "", "", true, false, "", nullptr},
+    {"&File", "mnuSaveAs", "Save Results to Archive...", true, false, "", nullptr},
+    {"&File", "mnuPrint", "Print...", false, false, "", nullptr},
+    {"&File", "mnuExit", "Quit", false, false, "Ctrl+Q", nullptr},
+    {"&Edit", "mnuUndo", "Undo", false, false, "Ctrl+Z", nullptr},
+    {"&Edit", "", "", true, false, "", nullptr},
+    {"&Edit", "mnuCut", "Cut", false, false, "Ctrl+X", nullptr},
+    {"&Edit", "mnuCopy", "Copy", true, false, "Ctrl+C", nullptr},
+    {"&Edit", "mnuPaste", "Paste", true, false, "", nullptr},
+    {"&Edit", "mnuClear", "Clear", false, false, "", nullptr},
+    {"&Edit", "", "", true, false, "", nullptr},
+    {"&Edit", "mnuOptions", "Options...", true, false, "", nullptr},
+    {"&Tools", "mnuViewPeakComparison", "View Peak Comparison...", true, false, "", nullptr},
+    {"&Tools", "mnuGenerateReport", "Generate Report...", true, false, "", nullptr},
+    {"&Tools", "mnuVisualiseClusters", "Visualise Clusters in DavuvodUdizuz...", false, false, "", nullptr},
+    {"&Tools", "", "", true, false, "", nullptr},
+    {"&Tools", "mnuCust3DPlot", "Customise 3D Plot...", true, false, "", nullptr},
+    {"&Tools", "mnuListAmorphous", "List Non-crystalline Patterns...", true, false, "", nullptr},
+    {"&Tools", "mnuListMixtures", "List Mixture Patterns...", true, false, "", nullptr},
+    {"&Tools", "", "", true, false, "", nullptr},
+    {"&Tools", "mnuListClusters", "List Pattern Cluster Members...", false, false, "", nullptr},
+    {"&Tools", "mnuExportClusters", "Export Pattern Clusters...", true, false, "", nullptr},
+    {"&Tools", "mnuListMRPs", "List Most Representative Patterns...", false, false, "", nullptr},
+    {"&Tools", "mnuRerunMRPs", "Use MRPs as Known Phases on Pie Display...", true, false, "", nullptr},
+    {"&Tools", "mnuUndoDendroEdits", "Undo Saved Dendrogram Modifications...", true, false, "", nullptr},
+    {"&Tools", "", "", true, false, "", nullptr},
+    {"&Tools", "mnuChangeClusterMethod", "Change Cluster Method...", true, false, "", nullptr},
+    {"&Tools", "mnuSetCutLevel", "Set Cut Level To...", true, false, "", nullptr},
+    {"&Tools", "mnuRerun", "Re-Run Analysis...", true, false, "", nullptr},
+    {"&Tools", "mnuRerunSelection", "Using Only Currently Selected Patterns...", true, false, "", "mnuRerun"},
+    {"&Tools", "mnuRerunNoAmorph", "Ignoring All Non-crystalline Patterns...", true, false, "", "mnuRerun"},
+    {"&Tools", "mnuCompareResults", "Compare Results...", true, false, "", nullptr},
+    {"&Display", "mnuShowThumbnails", "Show Pattern Thumbnails...", true, false, "", nullptr},
+    {"&Display", "mnuHidePatInfo", "Show Pattern Information", true, true, "", nullptr},
+    {"&Display", "mnuShowSampleImages", "Show Sample Images Automatically", true, true, "", nullptr},
+    {"&Display", "mnuShowPseudoCells", "Show Pseudo Cell Display", true, false, "", nullptr},
+    {"&Display", "mnuUseDendroColours", "Show Dendrogram Colours on 3D plots", true, true, "", nullptr},
+    {"&Display", "mnuShowAmorph", "Show Amorphous Samples on 3D plots", false, false, "", nullptr},
+    {"&Display", "mnuShowWellIdent", "Show Well Identity If Available", true, true, "", nullptr},
+    {"&Display", "mnuShowPatternKey", "Show Pattern Key on Graph", true, false, "", nullptr},
+    {"&Display", "mnuShowGraphicsToolbars", "Show Graphics Toolbars", true, false, "", nullptr},
+    {"&Display", "mnuShowNormalised", "Show Normalised Pattern Profiles", true, true, "", nullptr},
+    {"&Display", "mnuShowProcessed", "Show Processed Pattern Profiles", true, true, "", nullptr},
+    {"&Display", "mnuShowXShift", "Show Calculated X-Shift", true, true, "", nullptr},
+    {"&Display", "mnuOffsetProfiles", "Offset Overlaid Pattern Profiles", true, false, "", nullptr},
+    {"&Display", "mnuOffsetX", "on x-axis", true, false, "", "mnuOffsetProfiles"},
+    {"&Display", "mnuOffsetY", "on y-axis", true, false, "", "mnuOffsetProfiles"},
+    {"&Display", "mnuNewWindow", "Show Current Display in New Window", true, false, "", nullptr},
+    {"&Display", "mnuOpenNewResultsWindow", "Create New Results Viewer Window", true, false, "", nullptr},
+    {"&Pattern", "mnuEditPat", "Edit...", true, false, "", nullptr},
+    {"&Pattern", "mnuManualMatch", "Manual Match/Quantitative", true, false, "", nullptr},
+    {"&Pattern", "mnuMatchAgainstSamplePhases", "Against Sample Database", true, false, "", "mnuManualMatch"},
+    {"&Pattern", "mnuMatchAgainstKnownPhases", "Against Reference Database", true, false, "", "mnuManualMatch"},
+    {"&Pattern", "", "", true, false, "", nullptr},
+    {"&Pattern", "mnuEditNearPhase", "View/Edit Nearest Known Phase...", true, false, "", nullptr},
+    {"&Pattern", "mnuViewFrameImage", "View Frame Image with FrameViewer...", true, false, "", nullptr},
+    {"&Pattern", "mnuViewSampleImage", "View Sample Image...", true, false, "", nullptr},
+    {"&Pattern", "mnuOpenPatInRawViewer", "View Pattern Using RawViewer...", true, false, "", nullptr},
+    {"&Pattern", "", "", true, false, "", nullptr},
+    {"&Pattern", "mnuOverrideCrystallinity", "Override Crystallinity Indicator...", true, false, "", nullptr},
+    {"&Pattern", "mnuOverrideMixture", "Override Mixture Analysis...", false, false, "", nullptr},
+    {"&Window", "mnuWindowItems", "(no other windows)", false, false, "", nullptr},
+    {"&Window", "", "", true, false, "", nullptr},
+    {"&Window", "mnuViewLogfile", "View Primary Logfile", true, false, "", nullptr},
+    {"&Window", "mnuViewErrorLog", "View Error Log", true, false, "", nullptr},
+    {"&Window", "mnuSampleDatabase", "View/Edit Sample Database", true, false, "", nullptr},
+    {"&Window", "mnuEditReference", "View/Edit Reference Database", true, false, "", nullptr},
+    {"&Help", "mnuHelpManual", "View Manual / Tutorial", true, false, "", nullptr},
+    {"&Help", "", "", true, false, "", nullptr},
+    {"&Help", "mnuAbout", "About ZenTROV 3", true, false, "", nullptr},
+    {"mnuGraphClick", "mnuResetView", "Reset View", true, false, "", nullptr},
+    {"mnuGraphClick", "mnuCopyGraph", "Copy", false, false, "", nullptr},
+    {"mnuReportClick", "mnuCutReport", "Cut", true, false, "", nullptr},
+    {"mnuReportClick", "mnuCopyReport", "Copy", true, false, "", nullptr},
+    {"mnuReportClick", "mnuPasteReport", "Paste", true, false, "", nullptr},
+    {"mnuReportClick", "", "", true, false, "", nullptr},
+    {"mnuReportClick", "mnuOpenReport", "Open...", true, false, "", nullptr},
+    {"mnuReportClick", "mnuSaveReport", "Save As...", true, false, "", nullptr},
+    {"mnuReportClick", "mnuPrintReportNow", "Print", true, false, "", nullptr},
+    {"mnuReportClick", "mnuPrintReport", "Print...", true, false, "", nullptr},
+    {"mnuLogFileClick", "mnuCutDis", "Cut", false, false, "", nullptr},
+    {"mnuLogFileClick", "mnuCopyLogfile", "Copy", true, false, "", nullptr},
+    {"mnuLogFileClick", "mnuPasteDis", "Paste", false, false, "", nullptr},
+    {"mnuLogFileClick", "mnuDashDiffPlot", "-", true, false, "", nullptr},
+    {"mnuLogFileClick", "mnuShowDiffPlot", "Show Difference Plot...", true, false, "", nullptr},
+    {"mnuLogFileClick", "", "", true, false, "", nullptr},
+    {"mnuLogFileClick", "mnuSaveLogfile", "Save As...", true, false, "", nullptr},
+    {"mnuLogFileClick", "mnuPrintAllLogfile", "Print...", true, false, "", nullptr},
+    {"mnuLogFileClick", "mnuPrintLogfile", "Print...", true, false, "", nullptr},
+};
+
+template <class W> W* Named(W* widget, const char* name) {
+    widget->setObjectName(name);
+    return widget;
+}
+
+QFrame* Frame(QWidget* parent, const char* name) {
+    auto* f = Named(new QFrame(parent), name);
+    return f;
+}
+
+QLabel* Label(QWidget* parent, const char* name, const char* text) {
+    auto* l = Named(new QLabel(QString::fromUtf8(text), parent), name);
+    l->setWordWrap(true);
+    return l;
+}
+
+QPushButton* Button(QWidget* parent, const char* name, const char* text) {
+    return Named(new QPushButton(QString::fromUtf8(text), parent), name);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- construction
+
+multiDisplay2::multiDisplay2(std::shared_ptr<ResultsRun> run, QWidget* parent)
+    : QWidget(parent), run_(run ? std::move(run) : MakeResultsRun(false)) {
+    setObjectName("multiDisplay2");
+    setWindowTitle("Results Display");
+    layout = DesignLayout();
+    BuildControls();
+    BuildMenus();
+    qApp->installEventFilter(this);
+}
+
+multiDisplay2::~multiDisplay2() {
+    qApp->removeEventFilter(this);
+    if (loaded_ && !unloaded_) Step([this] { Form_Unload(); });
+    // The end of the window object: the driver's window goes too, unless a run is under way.
+    if (!MultiRun().runUnderWay)
+        for (QWidget* driver : LoadedForms("multiDB")) Step([driver] { UnloadForm(driver); });
+}
+
+void multiDisplay2::BuildControls() {
+    menuBar = Named(new QMenuBar(this), "menuBar");
+    client = Named(new QWidget(this), "client");
+
+    lstDatasets = Named(new QTreeWidget(client), "lstDatasets");
+    lstDatasets->setRootIsDecorated(false);
+    lstDatasets->setColumnCount(1);
+    lstDatasets->setHeaderLabels({QString::fromStdString(DatasetColumnHeading())});
+    lstDatasets->setContextMenuPolicy(Qt::CustomContextMenu);
+    // The column is twice as wide as the list; the labels fit in its first half.
+    lstDatasets->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+
+    TabStrip1 = Named(new QTabBar(client), "TabStrip1");
+    for (const char* caption : kViewTabs) TabStrip1->addTab(caption);
+    TabStrip1->setExpanding(false);
+    static const char* const pageNames[] = {"Picture1_0", "Picture1_1", "Picture1_2", "Picture1_3", "Picture1_4",
+                                            "Picture1_5", "Picture1_6", "Picture1_7", "Picture1_8"};
+    for (std::size_t i = 0; i < Picture1.size(); ++i) {
+        Picture1[i] = Frame(client, pageNames[i]);
+        Picture1[i]->setProperty("index", static_cast<int>(i));
+    }
+
+    frmPies = Frame(Picture1[0], "frmPies");
+    lblNoPies = Label(frmPies, "lblNoPies",
+                      "Sorry, unable to display pies due to the small number of samples in the current database. "
+                      "Please use > 3 for best results.");
+    lblNoPies->hide();
+    lblPieWarning = Label(Picture1[0], "lblPieWarning", "");
+    lblPieWarning->hide();
+    frmDendro = Frame(Picture1[1], "frmDendro");
+    lblNoPats = Label(frmDendro, "lblNoPats",
+                      "Sorry, unable to display dendrogram as there are less than 3 patterns in the database - it is "
+                      "not possible to cluster this few samples.");
+    lblNoPats->hide();
+    Label2 = Label(frmDendro, "Label2", "Warning");
+    Label2->hide();
+    frm3Dplot = Frame(Picture1[2], "frm3Dplot");
+    frm2Dplot = Frame(Picture1[3], "frm2Dplot");
+
+    frm6dplot = Frame(Picture1[4], "frm6dplot");
+    Label1 = Label(Picture1[4], "Label1", "Plot:");
+    Label1->setGeometry(Px(120), Px(120), Px(600), Px(255));
+    Option1[0] = Named(new QRadioButton("MMDS", Picture1[4]), "Option1_0");
+    Option1[1] = Named(new QRadioButton("PCA   with", Picture1[4]), "Option1_1");
+    Option1[0]->setChecked(true);
+    static const char* const checkNames[] = {"Check1_0", "Check1_1", "Check1_2"};
+    static const char* const checkCaptions[] = {"Ball Size as", "Ball Colour as", "Ball Shape as"};
+    static const char* const settingNames[] = {"cmbSetting_0", "cmbSetting_1", "cmbSetting_2"};
+    for (int i = 0; i < 3; ++i) {
+        Check1[static_cast<std::size_t>(i)] = Named(new QCheckBox(checkCaptions[i], Picture1[4]), checkNames[i]);
+        cmbSetting[static_cast<std::size_t>(i)] = Named(new QComboBox(Picture1[4]), settingNames[i]);
+    }
+    cmd6DSettings = Button(Picture1[4], "cmd6DSettings", "Apply");
+    lbl6Dinfo = Label(frm6dplot, "lbl6Dinfo", "");
+
+    frmAdvanced = Frame(Picture1[5], "frmAdvanced");
+    cmbAdvanced = Named(new QComboBox(Picture1[5]), "cmbAdvanced");
+    cmbAdvanced->addItems({"Scree Plot", "Minimum Spanning Trees", "Silhouettes", "Fuzzy Clustering",
+                           "Parallel Coordinates Plot", "Space Explorer!"});
+    cmbAdvanced->setCurrentIndex(-1);
+
+    grdResults = Named(new QTableView(Picture1[6]), "grdResults");
+    grdResults->setContextMenuPolicy(Qt::CustomContextMenu);
+    AutoLogFile = Named(new QTextEdit(Picture1[7]), "AutoLogFile");
+    AutoLogFile->setReadOnly(true);
+    AutoLogFile->viewport()->installEventFilter(this);
+
+    toolbarReport = Named(new QToolBar(Picture1[8]), "toolbarReport");
+    for (const char* caption : {"Bold", "Italic", "Underline", "Align Left", "Align Centre", "Align Right", "Cut",
+                                "Copy", "Paste", "Open...", "Save As...", "Print..."})
+        toolbarReport->addAction(caption)->setObjectName(QString("tb") + QString(caption).remove(' ').remove('.'));
+    cmbFont = Named(new QComboBox(Picture1[8]), "cmbFont");
+    cmbFont->setEditable(true);
+    cmbFont->setEditText("Courier New");
+    Combo1 = Named(new QComboBox(Picture1[8]), "Combo1");
+    Combo1->setEditable(true);
+    Combo1->addItems({"8", "10", "12", "14", "16", "18", "20", "22", "24", "36"});
+    Combo1->setCurrentIndex(-1);
+    Combo1->setEditText("12");
+    ReportPane = Named(new QTextEdit(Picture1[8]), "ReportPane");
+
+    ImageThumbnailCP1 = Named(new QListView(client), "ImageThumbnailCP1");
+    ImageThumbnailCP1->setViewMode(QListView::IconMode);
+    ImageThumbnailCP1->setResizeMode(QListView::Adjust);
+    ImageThumbnailCP1->setIconSize(QSize(96, 96));
+    thumbnailModel = new QStandardItemModel(ImageThumbnailCP1);
+    ImageThumbnailCP1->setModel(thumbnailModel);
+
+    frmInvisibleDendro = Frame(client, "frmInvisibleDendro");
+    frmInvisibleDendro->setGeometry(0, 0, 8, 8);
+    frmInvisibleDendro->hide();
+    frmGraphics = Frame(client, "frmGraphics");
+    frmGraphics->setGeometry(0, 0, 8, 8);
+    frmGraphics->hide();
+
+    TabStrip2 = Named(new QTabBar(client), "TabStrip2");
+    TabStrip2->setExpanding(false);
+    frmPatInfo = Named(new QGroupBox("Selected Sample:", client), "frmPatInfo");
+    auto* info = Named(new QWidget(frmPatInfo), "frmPatInfoLabels");
+    auto* grid = new QGridLayout(info);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setVerticalSpacing(2);
+    int row = 0;
+    auto pair = [&](const char* name, const char* caption) {
+        grid->addWidget(Label(info, (std::string(name) + "Caption").c_str(), caption), row, 0);
+        auto* value = Label(info, name, "");
+        grid->addWidget(value, row, 1);
+        ++row;
+        return value;
+    };
+    lblFullPath = pair("lblFullPath", "Data file:");
+    pair("lblAngleRange", "Angle Range:");
+    pair("lblRawPoints", "Data Points -  Raw:");
+    pair("lblProcessedPoints", "Processed:");
+    pair("lblMostSimilar", "Most similar to:");
+    pair("lblCounts", "Sample Counts:");
+    auto* counts = new QHBoxLayout;
+    counts->addWidget(Label(info, "lblMaxCaption", "Max"));
+    counts->addWidget(Label(info, "lblMax", ""));
+    counts->addWidget(Label(info, "lblMeanCaption", "Mean"));
+    counts->addWidget(Label(info, "lblMean", ""));
+    counts->addWidget(Label(info, "lblNonCryst", "NON-CRYST"));
+    grid->addLayout(counts, row++, 0, 1, 2);
+    textPatComments = Named(new QTextEdit(info), "textPatComments");
+    textPatComments->setMaximumHeight(48);
+    grid->addWidget(textPatComments, row++, 0, 1, 2);
+    auto* buttons = new QGridLayout;
+    cmdEditPat = Button(info, "cmdEditPat", "Edit Pattern...");
+    cmdFrame = Button(info, "cmdFrame", "View Frame...");
+    cmdViewImage = Button(info, "cmdViewImage", "View Sample...");
+    Command1 = Button(info, "Command1", "Command1");
+    buttons->addWidget(cmdEditPat, 0, 0);
+    buttons->addWidget(cmdViewImage, 0, 1);
+    buttons->addWidget(cmdFrame, 1, 0);
+    buttons->addWidget(Command1, 1, 1);
+    grid->addLayout(buttons, row++, 0, 1, 2);
+    grid->setRowStretch(row, 1);
+    info->setProperty("twipRect", QRect(120, 240, 4200, 0));
+    lblNumericFileInformation = Label(frmPatInfo, "lblNumericFileInformation",
+                                      "As this dataset was from a single numeric file, individual sample information "
+                                      "is not available.");
+    lblNumericFileInformation->hide();
+    imageview = Label(frmPatInfo, "imageview", "");
+    imageview->hide();
+    frmNewGraph = Frame(frmPatInfo, "frmNewGraph");
+    frmNewGraph->setFrameShape(QFrame::StyledPanel);
+
+    cmdHelp = Button(client, "cmdHelp", "Help");
+    cmdClose = Button(client, "cmdClose", "Close Window");
+    cmdDisplaySwitch = Button(client, "cmdDisplaySwitch", "Toggle Display Area");
+    // The three buttons overlap as designed; they are placed on a row of their own here.
+    cmdHelp->hide();
+
+    Timer1 = Named(new QTimer(this), "Timer1");
+    Timer1->setInterval(1000);
+    Timer2 = Named(new QTimer(this), "Timer2");
+    Timer2->setInterval(2000);
+    connect(Timer2, &QTimer::timeout, this, [this] { Timer2_Timer(); });
+
+    for (QFrame* f : {frmPies, frmDendro, frm3Dplot, frm2Dplot, frm6dplot, frmAdvanced})
+        f->setFrameShape(QFrame::StyledPanel);
+
+    connect(TabStrip1, &QTabBar::tabBarClicked, this, [this](int index) {
+        QTimer::singleShot(0, this, [this, index] {
+            if (TabStrip1->currentIndex() == index) TabStrip1_Click();
+        });
+    });
+    connect(cmdClose, &QPushButton::clicked, this, [this] { mnuClose_Click(); });
+    connect(cmdHelp, &QPushButton::clicked, this, [this] { mnuHelpManual_Click(); });
+    connect(cmdDisplaySwitch, &QPushButton::clicked, this, [this] { cmdDisplaySwitch_Click(); });
+    connect(cmbAdvanced, qOverload<int>(&QComboBox::activated), this, [this] { cmbAdvanced_Click(); });
+    connect(cmd6DSettings, &QPushButton::clicked, this, [this] { cmd6DSettings_Click(); });
+    connect(cmbFont, qOverload<int>(&QComboBox::activated), this, [this] { cmbFont_Click(); });
+    connect(Combo1, qOverload<int>(&QComboBox::activated), this, [this] { Combo1_Click(); });
+    connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
+}
+
+void multiDisplay2::BuildMenus() {
+    std::map<std::string, QMenu*> menus;
+    for (const MenuItem& item : kMenus) {
+        const std::string menuName = item.menu;
+        QMenu*& menu = menus[menuName];
+        if (!menu) {
+            if (menuName[0] == '&') {
+                menu = menuBar->addMenu(QString::fromUtf8(item.menu));
+                QString name = QString::fromUtf8(item.menu).remove('&');
+                menu->setObjectName("mnu" + name);
+                menu->menuAction()->setObjectName("mnu" + name);
+                actions_["mnu" + name.toStdString()] = menu->menuAction();
+            } else {
+                menu = Named(new QMenu(this), item.menu);
+            }
+        }
+        QMenu* target = menu;
+        if (item.submenu) target = menus.at(item.submenu);
+        if (!*item.name) {
+            target->addSeparator();
+            continue;
+        }
+        QAction* action = nullptr;
+        if (std::string(item.name) == "mnuRerun" || std::string(item.name) == "mnuManualMatch" ||
+            std::string(item.name) == "mnuOffsetProfiles") {
+            QMenu* sub = target->addMenu(QString::fromUtf8(item.caption));
+            sub->setObjectName(item.name);
+            menus[item.name] = sub;
+            action = sub->menuAction();
+        } else if (std::string(item.caption) == "-") {
+            action = target->addSeparator();
+        } else {
+            action = target->addAction(QString::fromUtf8(item.caption));
+        }
+        action->setObjectName(item.name);
+        action->setEnabled(item.enabled);
+        if (item.checked || std::string(item.menu) == "&Display") action->setCheckable(true);
+        action->setChecked(item.checked);
+        if (*item.shortcut) {
+            action->setShortcut(QKeySequence(QString::fromUtf8(item.shortcut)));
+            action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+            addAction(action);
+        }
+        actions_[item.name] = action;
+    }
+    mnuGraphClick = menus.at("mnuGraphClick");
+    mnuReportClick = menus.at("mnuReportClick");
+    mnuLogFileClick = menus.at("mnuLogFileClick");
+    mnuDataSetsClick = Named(new QMenu(this), "mnuDataSetsClick");
+    // Commands that are not menu toggles lose their check box.
+    for (const char* name : {"mnuShowThumbnails", "mnuNewWindow", "mnuOpenNewResultsWindow", "mnuOffsetProfiles"})
+        actions_.at(name)->setCheckable(false);
+
+    mnuClose = Menu("mnuClose");
+    mnuSaveAs = Menu("mnuSaveAs");
+    mnuShowPseudoCells = Menu("mnuShowPseudoCells");
+    mnuShowAmorph = Menu("mnuShowAmorph");
+    mnuShowWellIdent = Menu("mnuShowWellIdent");
+    mnuShowSampleImages = Menu("mnuShowSampleImages");
+    mnuShowGraphicsToolbars = Menu("mnuShowGraphicsToolbars");
+    mnuNewWindow = Menu("mnuNewWindow");
+    mnuNewWindow->setVisible(false);
+    mnuOpenNewResultsWindow = Menu("mnuOpenNewResultsWindow");
+    mnuRerunSelection = Menu("mnuRerunSelection");
+    mnuRerunNoAmorph = Menu("mnuRerunNoAmorph");
+
+    auto on = [this](const char* name, std::function<void()> handler) {
+        connect(actions_.at(name), &QAction::triggered, this, [handler] { handler(); });
+    };
+    on("mnuClose", [this] { mnuClose_Click(); });
+    on("mnuSaveAs", [this] { saveResultsArchive(); });
+    on("mnuAbout", [this] { mnuAbout_Click(); });
+    on("mnuHelpManual", [this] { mnuHelpManual_Click(); });
+    on("mnuOpenNewResultsWindow", [this] { mnuOpenNewResultsWindow_Click(); });
+    on("mnuRerunNoAmorph", [this] { mnuRerunNoAmorph_Click(); });
+    on("mnuRerunSelection", [this] { mnuRerunSelection_Click(); });
+    on("mnuHidePatInfo", [this] { cmdDisplaySwitch_Click(); });
+    on("mnuShowPseudoCells", [this] { TabStrip1_Click(); });
+    on("mnuShowGraphicsToolbars", [this] {
+        mHideToolbars = mnuShowGraphicsToolbars->isChecked() ? 0 : 1;
+        TabStrip1_Click();
+    });
+    on("mnuShowThumbnails", [this] { SelectViewTab(5); });
+    on("mnuCust3DPlot", [this] {
+        Record("mnuCust3DPlot_Click");
+        m6DPlotReady = true;
+    });
+    // The commands that other parts of the window complete record that they were chosen.
+    for (const auto& [name, action] : actions_) {
+        static const char* const wired[] = {"mnuClose", "mnuSaveAs", "mnuAbout", "mnuHelpManual",
+                                            "mnuOpenNewResultsWindow", "mnuRerunNoAmorph", "mnuRerunSelection",
+                                            "mnuHidePatInfo", "mnuShowPseudoCells", "mnuShowGraphicsToolbars",
+                                            "mnuShowThumbnails", "mnuCust3DPlot"};
+        bool handled = action->menu() != nullptr;
+        for (const char* w : wired) handled = handled || name == w;
+        if (handled) continue;
+        const std::string call = name + "_Click";
+        connect(action, &QAction::triggered, this, [this, call] { Record(call); });
+    }
+}
+
+QAction* multiDisplay2::Menu(const std::string& name) const {
+    const auto it = actions_.find(name);
+    return it == actions_.end() ? nullptr : it->second;
+}
+
+// ---------------------------------------------------------------- layout
+
+int multiDisplay2::Px(int twips) const { return twips / (mWinToVB > 0 ? mWinToVB : 15); }
+
+void multiDisplay2::PlaceControls() {
+    placing_ = true;
+    const int menuHeight = menuBar->sizeHint().height();
+    menuBar->setGeometry(0, 0, width(), menuHeight);
+    client->setGeometry(0, menuHeight, width(), height() - menuHeight);
+    auto place = [this](QWidget* w, const TwipRect& r) {
+        w->setGeometry(Px(r.left), Px(r.top), Px(r.width), Px(r.height));
+    };
+    const ResultsLayout& l = layout;
+    place(lstDatasets, l.lstDatasets);
+    place(TabStrip1, {l.TabStrip1.left, l.TabStrip1.top, l.TabStrip1.width, 360});
+    // The pages lie on the tab strip's page area.
+    for (std::size_t i = 0; i < Picture1.size(); ++i)
+        place(Picture1[i], {l.TabStrip1.left + 120, l.TabStrip1.top + 360, l.Picture1[i].width, l.Picture1[i].height});
+    place(frmPies, l.frmPies);
+    lblPieWarning->setGeometry(Px(l.frmPies.left), Px(l.frmPies.top + l.frmPies.height), Px(l.frmPies.width), Px(300));
+    place(frmDendro, l.frmDendro);
+    place(frm3Dplot, l.frm3Dplot);
+    place(frm2Dplot, l.frm2Dplot);
+    place(frm6dplot, l.frm6dplot);
+    place(frmAdvanced, l.frmAdvanced);
+    place(grdResults, l.grdResults);
+    place(AutoLogFile, l.AutoLogFile);
+    place(ReportPane, l.ReportPane);
+    place(toolbarReport, l.toolbarReport);
+    cmbFont->setGeometry(Px(0), Px(0), Px(3240), Px(390));
+    Combo1->setGeometry(Px(8520), Px(0), Px(900), Px(390));
+    cmbAdvanced->setGeometry(Px(120), Px(60), Px(3600), Px(330));
+    // The 6-D settings sit on one row above the plot.
+    int x = 720;
+    Option1[0]->setGeometry(Px(x), Px(60), Px(1000), Px(330));
+    Option1[1]->setGeometry(Px(x + 1000), Px(60), Px(1300), Px(330));
+    x += 2400;
+    for (std::size_t i = 0; i < 3; ++i) {
+        Check1[i]->setGeometry(Px(x), Px(60), Px(1500), Px(330));
+        cmbSetting[i]->setGeometry(Px(x + 1500), Px(60), Px(1900), Px(330));
+        x += 3500;
+    }
+    cmd6DSettings->setGeometry(Px(x), Px(30), Px(1000), Px(390));
+    Label1->setGeometry(Px(120), Px(60), Px(600), Px(330));
+    lbl6Dinfo->setGeometry(Px(600), Px(l.frm6dplot.height - 360), Px(l.lbl6Dinfo.width), Px(300));
+    place(ImageThumbnailCP1, {l.TabStrip1.left + 120, l.TabStrip1.top + 360, l.ImageThumbnailCP1.width,
+                              l.ImageThumbnailCP1.height});
+    place(TabStrip2, {l.TabStrip2.left, l.TabStrip2.top, l.TabStrip2.width, 360});
+    // The panel sits below the data-set tabs that frame it.
+    place(frmPatInfo, {l.frmPatInfo.left, l.TabStrip2.top + 360, l.frmPatInfo.width, l.frmPatInfo.height - 200});
+    if (auto* info = frmPatInfo->findChild<QWidget*>("frmPatInfoLabels"))
+        info->setGeometry(Px(120), Px(240), Px(4200), Px(l.frmPatInfo.height - 500));
+    place(frmNewGraph, l.frmNewGraph);
+    lblNumericFileInformation->setGeometry(Px(120), Px(240), Px(4200), Px(900));
+    // The buttons sit at the right end of the row above the panel, side by side.
+    const int buttonsTop = l.TabStrip1.top + l.TabStrip1.height + 20;
+    const int right = l.TabStrip2.left + l.TabStrip2.width;
+    const int switchWidth = std::max(Px(l.cmdDisplaySwitch.width), cmdDisplaySwitch->sizeHint().width());
+    const int closeWidth = std::max(Px(l.cmdClose.width), cmdClose->sizeHint().width());
+    cmdDisplaySwitch->setGeometry(Px(right) - switchWidth, Px(l.TabStrip2.top - 20), switchWidth, Px(l.cmdDisplaySwitch.height));
+    cmdClose->setGeometry(Px(right) - switchWidth - closeWidth - 4, Px(l.TabStrip2.top - 20), closeWidth, Px(l.cmdClose.height));
+    (void)buttonsTop;
+    frmPatInfo->setVisible(l.frmPatInfoVisible);
+    TabStrip2->setVisible(l.TabStrip2Visible);
+    if (grdResults->model() && l.gridColumnCount == grdResults->model()->columnCount())
+        for (int c = 0; c < l.gridColumnCount && c < static_cast<int>(l.gridColumnWidths.size()); ++c)
+            grdResults->setColumnWidth(c, Px(l.gridColumnWidths[static_cast<std::size_t>(c)]));
+    frmPatInfo->raise();
+    cmdDisplaySwitch->raise();
+    cmdClose->raise();
+    placing_ = false;
+}
+
+void multiDisplay2::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    Form_Resize();
+}
+
+void multiDisplay2::Form_Resize() {
+    if (grdResults->model()) layout.gridColumnCount = grdResults->model()->columnCount();
+    const bool laidOut = LayoutOnResize(layout, width() * mWinToVB, height() * mWinToVB, mNumPatterns);
+    PlaceControls();
+    ShowSelectedPage();
+    if (!laidOut || !loaded_) return;
+    Step([this] { destroyAllViews(); });
+    Step([this] { TabStrip1_Click(); });
+}
+
+void multiDisplay2::cmdDisplaySwitch_Click() {
+    Step([this] { ToggleDisplayArea(layout); });
+    Step([this] { PlaceControls(); });
+    Step([this] { Menu("mnuHidePatInfo")->setChecked(layout.frmPatInfoVisible); });
+    Step([this] { destroyAllViews(); });
+    Step([this] { TabStrip1_Click(); });
+}
+
+// ---------------------------------------------------------------- tabs and views
+
+int multiDisplay2::SelectedViewTab() const { return TabStrip1->currentIndex() + 1; }
+
+void multiDisplay2::SelectViewTab(int tab) {
+    // Selecting a tab runs its click handler, as a click on it would.
+    TabStrip1->setCurrentIndex(tab - 1);
+    TabStrip1_Click();
+}
+
+void multiDisplay2::ShowSelectedPage() {
+    static const int pageOfTab[] = {0, 1, 2, 3, -1, 4, 5, 6, 7, 8};
+    const int tab = SelectedViewTab();
+    const int page = tab >= 1 && tab <= 10 ? pageOfTab[tab - 1] : -1;
+    for (std::size_t i = 0; i < Picture1.size(); ++i) Picture1[i]->setVisible(static_cast<int>(i) == page);
+    ImageThumbnailCP1->setVisible(tab == 5);
+    if (page >= 0) Picture1[static_cast<std::size_t>(page)]->raise();
+    if (tab == 5) ImageThumbnailCP1->raise();
+}
+
+void multiDisplay2::TabStrip1_Click() {
+    const int tab = SelectedViewTab();
+    if (tab < 8) {
+        Step([this] { destroyAllViews(); });
+        Step([this] { Timer2_Timer(); });
+    }
+    for (QWidget* w : std::initializer_list<QWidget*>{frmPies, frmDendro, frm3Dplot, frm2Dplot, frmAdvanced, lblPieWarning})
+        w->hide();
+    layout.lblPieWarningVisible = false;
+    ShowSelectedPage();
+    switch (tab) {
+        case 1:
+            frmPies->show();
+            Record("displayPies(0)");
+            break;
+        case 2:
+            Menu("mnuListClusters")->setEnabled(true);
+            Menu("mnuExportClusters")->setEnabled(true);
+            frmDendro->show();
+            Record("displayDendrogram(0, 0, 0)");
+            break;
+        case 3:
+        case 4:
+            Menu("mnuListMRPs")->setEnabled(true);
+            Menu("mnuRerunMRPs")->setEnabled(true);
+            (tab == 3 ? frm3Dplot : frm2Dplot)->show();
+            Record(tab == 3 ? "displayMMDS(0)" : "displayPCA(0)");
+            break;
+        case 6:
+            frm6dplot->show();
+            cmbSetting[0]->setCurrentIndex(m6DSizeProperty);
+            cmbSetting[1]->setCurrentIndex(m6DColourProperty);
+            cmbSetting[2]->setCurrentIndex(m6DShapeProperty);
+            Record("display6DPlot");
+            break;
+        case 7:
+            frmAdvanced->show();
+            cmbAdvanced_Click();
+            break;
+        case 9:
+            Record("displayLogFile");
+            break;
+        default:
+            break;
+    }
+}
+
+void multiDisplay2::destroyAllViews() {
+    for (std::int32_t* slot : {&mPieWindow, &mTreeWindow, &m3DPlotWindow, &m6DPlotWindow, &m2DPlotWindow,
+                               &mAdvancedWindow, &mPatternWindow}) {
+        if (*slot == 0) continue;
+        Step([slot] { DestroyOGLWindow(*slot); });
+        *slot = 0;
+    }
+}
+
+void multiDisplay2::Timer2_Timer() {
+    Record("showFirstPattern");
+    Timer2->stop();
+}
+
+void multiDisplay2::cmbAdvanced_Click() {
+    static const char* const loaders[] = {"displayScreePlot(0)", "displayMST(0)", "displaySilhouettes(0)",
+                                          "displayFuzzyClusters(0)", "displayParallelCoordinates(0)",
+                                          "displaySpaceExplorer(0)"};
+    for (int i = 0; i < 6; ++i)
+        if (cmbAdvanced->currentIndex() == i) Record(loaders[i]);
+    if (cmbAdvanced->currentIndex() >= 0) mValidationViewIndex = static_cast<std::int16_t>(cmbAdvanced->currentIndex());
+}
+
+void multiDisplay2::cmd6DSettings_Click() {
+    if (Check1[0]->isChecked() && Check1[1]->isChecked() &&
+        cmbSetting[0]->currentIndex() == cmbSetting[1]->currentIndex()) {
+        MsgBox("Sorry, the same property cannot be set for both Colour and Size.");
+        return;
+    }
+    Step([this] { Menu("mnuCust3DPlot")->trigger(); });
+    m6DSizeProperty = static_cast<std::int16_t>(cmbSetting[0]->currentIndex());
+    m6DColourProperty = static_cast<std::int16_t>(cmbSetting[1]->currentIndex());
+    m6DShapeProperty = static_cast<std::int16_t>(cmbSetting[2]->currentIndex());
+    Step([this] { TabStrip1_Click(); });
+}
+
+void multiDisplay2::cmbFont_Click() { ReportPane->setFontFamily(cmbFont->currentText()); }
+
+void multiDisplay2::Combo1_Click() {
+    bool ok = false;
+    const double size = Combo1->currentText().toDouble(&ok);
+    if (ok && size > 0) ReportPane->setFontPointSize(size);
+}
+
+void multiDisplay2::Command1_Click() { loadPatternLabels(); }
+
+void multiDisplay2::loadPatternLabels() {
+    mPatternLabels = ReadPatternLabels(fileloc_trov, mSampleDB->count() > 0 ? mSampleDB.get() : nullptr);
+}
+
+void multiDisplay2::loadThumbnails() {
+    thumbnailModel->clear();
+    for (const fs::path& file : ThumbnailFiles(fileloc_trov)) {
+        auto* item = new QStandardItem(QIcon(QString::fromStdString(file.string())),
+                                       QString::fromStdString(file.filename().string()));
+        item->setData(QString::fromStdString(file.string()), Qt::UserRole);
+        item->setEditable(false);
+        thumbnailModel->appendRow(item);
+    }
+}
+
+// ---------------------------------------------------------------- loading a run
+
+void multiDisplay2::Form_Load() {
+    loaded_ = true;
+    Step([this] {
+        ++MultiRun().openResultsWindows;
+        run_->WindowOpened();
+    });
+    Step([] { SetInitialParam1(7.51f, 0.98f, 0, 0, 0, 0, 0); });
+    Step([this] { mnuNewWindow->setVisible(true); });
+    Step([this] { loadPatternLabels(); });
+    Step([this] {
+        cmbFont->clear();
+        cmbFont->addItems(QFontDatabase::families());
+        cmbFont->setEditText("Courier New");
+    });
+    Step([this] { mWinToVB = TwipsPerPixel(GetScreenDpi()); });
+    Step([] {
+        MDIMainValues().ZT_Report_EndTime = QDateTime::currentDateTime().toString("dd/MM/yyyy HH:mm:ss").toStdString();
+    });
+    if (!mHaveReferenceDB)
+        for (const char* name : {"mnuListMixtures", "mnuEditNearPhase", "mnuOverrideMixture", "mnuEditReference"})
+            Menu(name)->setEnabled(false);
+    Step([this] {
+        mnuShowSampleImages->setChecked(frmOptionsInstance().chkGraphicViewer.Check() == 1);
+        cmdViewImage->setEnabled(!mnuShowSampleImages->isChecked());
+    });
+    mHideToolbars = Prefs().ShowOGLToolBars == 0 ? 1 : 0;
+    mnuShowGraphicsToolbars->setChecked(mHideToolbars != 1);
+    const std::int16_t hint = MultiRun().clusterViewHint;
+    if (hint == 1) TabStrip1->setTabText(2, TabStrip1->tabText(2) + " **");
+    if (hint > 1) TabStrip1->setTabText(3, TabStrip1->tabText(3) + " **");
+    Record("fillSettingLists");
+    cmbSetting[0]->setCurrentIndex(0);
+    cmbSetting[1]->setCurrentIndex(cmbSetting[1]->count() > 1 ? 1 : -1);
+    cmbSetting[2]->setCurrentIndex(0);
+}
+
+void multiDisplay2::setDataSources(std::int16_t dataSet, std::int16_t windowNo, bool& switchOnly, bool& /*reserved*/) {
+    const RunDescription& run = run_->description();
+    try {
+        AskToSave = true;
+        windowNumber = windowNo;
+        mDataSet = dataSet;
+        mClusterType = Prefs().ClusterType;
+        const DataSourceChoice choice = ChooseDataSource(run, dataSet);
+        fileloc_trov = choice.folder;
+        fileloc_data = WithTrailingSeparator(fileloc_data);
+        mCombinedDataset = choice.combined ? 1 : 0;
+        mZTMode = DataSource = choice.runType;
+        auto open = [](std::unique_ptr<DataArchive>& db, const std::string& file) {
+            db = std::make_unique<DataArchive>();
+            const std::int32_t status = db->OpenFile(file, true);
+            if (status != 0) throw SourceFailure(status, "Cannot open the pattern database " + file + ".");
+        };
+        if (!choice.combined) {
+            if (choice.runType == "AUTO") {
+                open(mSampleDB, choice.sampleDatabase);
+                mReferenceDB = std::make_unique<DataArchive>();
+                mHaveReferenceDB = false;
+                if (!choice.referenceDatabase.empty()) {
+                    open(mReferenceDB, choice.referenceDatabase);
+                    mHaveReferenceDB = true;
+                }
+                fileloc_data = choice.dataLocation;
+                mShiftCorrected = choice.shiftCorrected;
+                Record("readShiftOffsets");
+                if (Prefs().ZTcreateThumbnails == 1) loadThumbnails();
+            }
+            mNumPatterns = static_cast<std::int16_t>(choice.sampleCount);
+            if (!loaded_) Form_Load();
+            if (!EnsureCleanDendrogram(fileloc_trov)) {
+                SelectViewTab(2);
+                return;
+            }
+        } else {
+            if (choice.runType == "AUTO") {
+                open(mSampleDB, choice.sampleDatabase);
+                fileloc_data = choice.dataLocation;
+            }
+            mNumPatterns = static_cast<std::int16_t>(choice.sampleCount);
+            mReferenceDB = std::make_unique<DataArchive>();
+            mHaveReferenceDB = false;
+            if (!loaded_) Form_Load();
+        }
+
+        auto selectEntry = [this, dataSet] {
+            for (int i = 0; i < lstDatasets->topLevelItemCount(); ++i) {
+                QTreeWidgetItem* item = lstDatasets->topLevelItem(i);
+                if (item->data(0, Qt::UserRole).toInt() == dataSet) {
+                    lstDatasets->setCurrentItem(item);
+                    item->setSelected(true);
+                }
+            }
+        };
+        if (switchOnly) {
+            if (dataSet + 1 <= TabStrip2->count()) TabStrip2->setCurrentIndex(dataSet);
+            selectEntry();
+        } else {
+            lstDatasets->clear();
+            lstDatasets->setHeaderLabels({QString::fromStdString(DatasetColumnHeading())});
+            lstDatasets->setColumnWidth(0, 2 * lstDatasets->width());
+            for (const DatasetListEntry& e : DatasetListEntries(run)) {
+                auto* item = new QTreeWidgetItem(lstDatasets, {QString::fromStdString(e.label)});
+                item->setToolTip(0, QString::fromStdString(e.toolTip));
+                item->setData(0, Qt::UserRole, e.slot);
+            }
+            selectEntry();
+            while (TabStrip2->count() > 0) TabStrip2->removeTab(0);
+            for (const DatasetTab& t : DatasetTabs(run)) TabStrip2->addTab(QString::fromStdString(t.caption));
+            if (MDIMainValues().mode != "ViewArchive") RefreshDendrogramCopies(fileloc_trov);
+        }
+
+        const fs::path folder = fileloc_trov;
+        std::error_code ec;
+        if (Prefs().ZTextractWellIDs == 1) {
+            if (!fs::exists(folder / "indexes.dat", ec)) Record("writeWellIndexFiles");
+            mnuShowWellIdent->setEnabled(true);
+        } else {
+            mnuShowWellIdent->setEnabled(false);
+            fs::remove(folder / "dendrogram_index.dat", ec);
+        }
+        const std::string label = static_cast<std::size_t>(dataSet) < run.dataTypeLabel.size()
+                                      ? run.dataTypeLabel[static_cast<std::size_t>(dataSet)]
+                                      : std::string();
+        if (Prefs().ZTwarnPoorData == 1 && mCombinedDataset == 0 && (label == "Raman" || label == "PXRD") &&
+            !mSignalWarningGiven)
+            SignalTest();
+
+        Record("loadResultsGrid");
+        mGroupsPending = true;
+        mShowImageInline = true;
+        mUserModifiedTree = false;
+        mUserTreeCutoff = 0;
+        mValidationViewIndex = 0;
+        mCycleCursor = 0;
+        m6DSizeProperty = 0;
+        m6DColourProperty = 1;
+        m6DShapeProperty = 0;
+
+        // The process's current folder stays; every file is named under fileloc_trov.
+        if (!fs::is_directory(folder, ec))
+            MsgBox("Sorry, TROV output directory cannot be located. Please try opening the database in manual mode.");
+
+        if (mZTMode == "MATRIX") {
+            for (int n = 1; n <= choice.sampleCount; ++n) ReadSampleInfo(SampleText{}, n, fileloc_trov, fileloc_data);
+            if (mNumPatterns < 0) mNumPatterns = static_cast<std::int16_t>(mPatternLabels.size());
+            mSelectionFlags.assign(static_cast<std::size_t>(mNumPatterns > 0 ? mNumPatterns : 0) + 1, 0);
+            return;
+        }
+
+        mCurrentPattern = mSampleDB->GetPattern(1);
+        QTreeWidgetItem* current = lstDatasets->currentItem();
+        setWindowTitle("Results Display - " + (current ? current->text(0) : QString()));
+        const std::int32_t records = mSampleDB->count();
+        if (records > MaxPatterns()) {
+            mHaveReferenceDB = false;
+            MsgBox("Sorry, the sample database holds " + std::to_string(records) + " patterns, but at most " +
+                   std::to_string(MaxPatterns()) + " can be displayed.");
+            return;
+        }
+        mNumPatterns = static_cast<std::int16_t>(records);
+        Record("UpdatePatternInformation(1, 0)");
+        Record("FillGraph(1, 0, 0)");
+        if (mNumPatterns < 1) {
+            mSampleDB = std::make_unique<DataArchive>();
+            const std::int32_t status = mSampleDB->OpenFile(MultiRun().autoRunDatabase, true);
+            if (status <= 0 && mSampleDB->count() >= 1) mNumPatterns = static_cast<std::int16_t>(mSampleDB->count());
+            else cmdDisplaySwitch_Click();
+            return;
+        }
+        mSelectionFlags.assign(static_cast<std::size_t>(mNumPatterns) + 1, 0);
+        if (mHaveReferenceDB) {
+            mnuShowPseudoCells->setChecked(false);
+            mnuShowPseudoCells->setEnabled(true);
+        } else {
+            mnuShowPseudoCells->setChecked(true);
+            mnuShowPseudoCells->setEnabled(false);
+            fs::remove(folder / "pie.dat", ec);
+        }
+        mnuShowAmorph->setEnabled(fs::exists(folder / "mmds_na.dat", ec) && fs::exists(folder / "pca_na.dat", ec));
+        if (MDIMainValues().ZT_DataSource == "DATABASE") {
+            if (IsBusy()) return;
+            BusyScope busy(*this);
+            ReadDatabaseSampleInfo(*mSampleDB, fileloc_trov, fileloc_data, [](int position, int) {
+                if (position % 200 == 0) QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+            });
+        }
+    } catch (const SourceFailure& failure) {
+        mHaveReferenceDB = false;
+        MsgBox(std::to_string(failure.number) + "\n" + failure.what());
+    } catch (const std::exception& failure) {
+        mHaveReferenceDB = false;
+        MsgBox("5\n" + std::string(failure.what()));
+    }
+}
+
+void multiDisplay2::SignalTest() {
+    const RunDescription& run = run_->description();
+    const std::size_t i = static_cast<std::size_t>(mDataSet);
+    const bool mask = i < run.processingOptions.size() && run.processingOptions[i].maskRegions == 1;
+    const auto message = SignalTestMessage(SignalRecordsOf(*mSampleDB), mDataSet, run.dataTypeLabel[i], mask);
+    if (!message) return;
+    if (!MultiRun().haveControlFile) MsgBox(*message);
+    WriteReportLine(true, false, *message, false, 0);
+    mSignalWarningGiven = true;
+}
+
+void multiDisplay2::BeginBusy() {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    client->setEnabled(false);
+    menuBar->setEnabled(false);
+}
+
+void multiDisplay2::EndBusy() {
+    client->setEnabled(true);
+    menuBar->setEnabled(true);
+    QApplication::restoreOverrideCursor();
+}
+
+// ---------------------------------------------------------------- commands
+
+SaveOutcome multiDisplay2::saveResultsArchive() {
+    FileDialogRequest request;
+    request.mode = FileDialogRequest::Mode::Save;
+    request.title = "Save Results to Archive";
+    request.filter = "Archive Files (*.ptrovarchive)|*.ptrovarchive";
+    request.initialFolder = HomeFolder().string();
+    request.initialName = "savedresults.ptrovarchive";
+    request.overwritePrompt = true;
+    const FileDialogResult chosen = CurrentPrompter().File(request);
+    if (!chosen.accepted || chosen.files.empty() || !IsResultsArchiveName(chosen.files.front()))
+        return SaveOutcome::NotSaved;
+    const bool saved = SaveResultsArchive(run_->outputFolder().string(), chosen.files.front(), true, true);
+    return saved ? SaveOutcome::Saved : SaveOutcome::NotSaved;
+}
+
+void multiDisplay2::mnuOpenNewResultsWindow_Click() {
+    QTreeWidgetItem* item = lstDatasets->currentItem();
+    if (!item || item->text(0).isEmpty() || item->text(0) == "None") return;
+    if (MultiRun().openResultsWindows + 1 >= 5) {
+        MsgBox("Sorry, only a maximum of four seperate windows can be displayed at once.");
+        return;
+    }
+    auto* window = new multiDisplay2(run_);
+    bool switchOnly = false, reserved = false;
+    window->setDataSources(static_cast<std::int16_t>(item->data(0, Qt::UserRole).toInt()),
+                           static_cast<std::int16_t>(MultiRun().openResultsWindows + 1), switchOnly, reserved);
+    MDIMain::Instance().ShowChild(window);
+}
+
+void multiDisplay2::mnuClose_Click() {
+    Step([this] { destroyAllViews(); });
+    UnloadForm(this);
+}
+
+void multiDisplay2::mnuAbout_Click() { MDIMain::Instance().mnuAbout_Click(); }
+
+void multiDisplay2::mnuHelpManual_Click() { MDIMain::Instance().itmManual_Click(); }
+
+void multiDisplay2::mnuRerunNoAmorph_Click() {
+    Record("mnuRerunNoAmorph_Click");
+    const bool autoFiles = true;
+    RerunAutoFiles(autoFiles);
+}
+
+void multiDisplay2::mnuRerunSelection_Click() {
+    Record("mnuRerunSelection_Click");
+    const bool autoFiles = true;
+    RerunAutoFiles(autoFiles);
+}
+
+void multiDisplay2::AutoLogFile_MouseUp(int button, int x, int y) {
+    if (button != 2) return;
+    Step([this] {
+        for (const char* name : {"mnuPrintLogfile", "mnuSaveLogfile", "mnuPrintAllLogfile"}) Menu(name)->setEnabled(true);
+        Menu("mnuShowDiffPlot")->setVisible(false);
+        Menu("mnuDashDiffPlot")->setVisible(false);
+    });
+    Step([this, x, y] { mnuLogFileClick->popup(AutoLogFile->viewport()->mapToGlobal(QPoint(x, y))); });
+}
+
+bool multiDisplay2::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress && watched->isWidgetType()) {
+        auto* widget = static_cast<QWidget*>(watched);
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_F4 && (widget == this || isAncestorOf(widget))) {
+            // The press travels on to the parents of a control that ignores it; it counts once.
+            const bool handedOn = lastKeyReceiver_ && lastKeyTime_ == key->timestamp() &&
+                                  widget->isAncestorOf(lastKeyReceiver_);
+            if (!handedOn) Record("cycleSelection");
+            lastKeyReceiver_ = widget;
+            lastKeyTime_ = key->timestamp();
+        }
+        return false;
+    }
+    if (watched == AutoLogFile->viewport() && event->type() == QEvent::MouseButtonRelease) {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() == Qt::RightButton) AutoLogFile_MouseUp(2, mouse->position().toPoint().x(), mouse->position().toPoint().y());
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+// ---------------------------------------------------------------- closing
+
+void multiDisplay2::closeDetachedViews() {
+    for (QWidget* pane : LoadedForms("mDisplayPane")) {
+        Record("cleanUpOGL");
+        Step([pane] { UnloadForm(pane); });
+    }
+}
+
+void multiDisplay2::askSaveReport() {
+    if (mReportLength <= 0) return;
+    if (MsgBox("Do you wish to save your changes to the report?", MsgStyle::YesNo) == MsgAnswer::Yes)
+        Record("mnuSaveReport_Click");
+}
+
+void multiDisplay2::closeEvent(QCloseEvent* event) {
+    if (!unloaded_ && loaded_) Form_Unload();
+    unloaded_ = true;
+    MarkUnloaded(this);
+    event->accept();
+}
+
+void multiDisplay2::Form_Unload() {
+    unloaded_ = true;
+    bool lastOfRun = false;
+    Step([&] {
+        --MultiRun().openResultsWindows;
+        lastOfRun = run_->WindowClosed();
+    });
+    SaveOutcome outcome = SaveOutcome::NotAsked;
+    if (lastOfRun && AskToSave) {
+        Step([&] {
+            const MsgAnswer answer = MsgBox(
+                "Do you wish to save the results from the current run?\nThe results will be lost if you choose not to "
+                "save!",
+                MsgStyle::YesNo);
+            outcome = answer == MsgAnswer::Yes ? saveResultsArchive() : SaveOutcome::Declined;
+        });
+    }
+    Step([this] { destroyAllViews(); });
+    Step([this] { closeDetachedViews(); });
+    Step([] {
+        if (AutoDB* autoDB = LoadedAutoDB()) UnloadForm(autoDB);
+    });
+    Step([] {
+        for (QWidget* log : LoadedForms("frmLogFile")) UnloadForm(log);
+    });
+    Step([this] { askSaveReport(); });
+    // The report pane is emptied once the report question has been answered.
+    Step([this] { ReportPane->clear(); });
+    Step([this] {
+        mSampleDB->CloseArchive();
+        mKnownPhaseDB->CloseArchive();
+        mReferenceDB->CloseArchive();
+    });
+    if (ShouldDeleteRunFolder(lastOfRun, Program().RerunAnalysis, outcome))
+        Step([this] { run_->DeleteOutputFolder(); });
+}
+
+multiDisplay2* OpenRunResultsWindow(std::shared_ptr<ResultsRun> run) {
+    auto* window = new multiDisplay2(std::move(run));
+    bool switchOnly = false, reserved = false;
+    window->setDataSources(0, 0, switchOnly, reserved);
+    MDIMain::Instance().ShowChild(window);
+    return window;
+}
+
+}  // namespace trov::app

@@ -1,0 +1,236 @@
+#pragma once
+// multiDisplay2, the multi-dataset results window: the run's result views on the pages of a
+// tab strip, the list of data sets and combinations, the tabs of the data sets, the panel of
+// the selected sample, the results grid, the run log and the report writer. Each window is
+// handed its run (ResultsRun) and the data set to show through setDataSources; the windows of
+// one run share that run, and its last window to close owns the save question and the
+// deletion of the output folder. The work lives in app/results/core; this class wires the
+// controls to it.
+
+#include <QWidget>
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/core/busy_scope.h"
+#include "app/core/data_archive.h"
+#include "app/core/pattern.h"
+#include "app/results/core/data_sources.h"
+#include "app/results/core/results_files.h"
+#include "app/results/core/results_layout.h"
+#include "app/results/core/results_run.h"
+
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QListView;
+class QMenu;
+class QMenuBar;
+class QPushButton;
+class QRadioButton;
+class QStandardItemModel;
+class QTabBar;
+class QTableView;
+class QTextEdit;
+class QTimer;
+class QToolBar;
+class QTreeWidget;
+
+namespace trov::app {
+
+class multiDisplay2 : public QWidget, public BusyWindow {
+    Q_OBJECT
+public:
+    explicit multiDisplay2(std::shared_ptr<ResultsRun> run, QWidget* parent = nullptr);
+    ~multiDisplay2() override;
+
+    // Receives the data set (0 to numDataSets - 1) or combination to show.
+    void setDataSources(std::int16_t dataSet, std::int16_t windowNo, bool& switchOnly, bool& reserved);
+
+    const std::shared_ptr<ResultsRun>& run() const { return run_; }
+
+    // ---- Controls, named as designed.
+    QMenuBar* menuBar;
+    QWidget* client;  // the area below the menu bar that the twip rectangles address
+    QTreeWidget* lstDatasets;
+    QTabBar* TabStrip1;
+    std::array<QFrame*, 9> Picture1{};
+    QFrame* frmPies;
+    QLabel* lblNoPies;
+    QLabel* lblPieWarning;
+    QFrame* frmDendro;
+    QLabel* lblNoPats;
+    QLabel* Label2;
+    QFrame* frm3Dplot;
+    QFrame* frm2Dplot;
+    QFrame* frm6dplot;
+    std::array<QRadioButton*, 2> Option1{};
+    std::array<QCheckBox*, 3> Check1{};
+    std::array<QComboBox*, 3> cmbSetting{};
+    QPushButton* cmd6DSettings;
+    QLabel* Label1;
+    QLabel* lbl6Dinfo;
+    QFrame* frmAdvanced;
+    QComboBox* cmbAdvanced;
+    QTableView* grdResults;
+    QTextEdit* AutoLogFile;
+    QTextEdit* ReportPane;
+    QToolBar* toolbarReport;
+    QComboBox* cmbFont;
+    QComboBox* Combo1;
+    QListView* ImageThumbnailCP1;
+    QStandardItemModel* thumbnailModel;
+    QFrame* frmInvisibleDendro;
+    QFrame* frmGraphics;
+    QTabBar* TabStrip2;
+    QGroupBox* frmPatInfo;
+    QLabel* lblFullPath;
+    QTextEdit* textPatComments;
+    QLabel* imageview;
+    QLabel* lblNumericFileInformation;
+    QPushButton* cmdEditPat;
+    QPushButton* cmdFrame;
+    QPushButton* cmdViewImage;
+    QPushButton* Command1;
+    QFrame* frmNewGraph;
+    QPushButton* cmdHelp;
+    QPushButton* cmdClose;
+    QPushButton* cmdDisplaySwitch;
+    QTimer* Timer1;
+    QTimer* Timer2;
+
+    // Menu items by name (every item of the menu bar and the pop-up menus).
+    QAction* Menu(const std::string& name) const;
+    QAction* mnuClose;
+    QAction* mnuSaveAs;
+    QAction* mnuShowPseudoCells;
+    QAction* mnuShowAmorph;
+    QAction* mnuShowWellIdent;
+    QAction* mnuShowSampleImages;
+    QAction* mnuShowGraphicsToolbars;
+    QAction* mnuNewWindow;
+    QAction* mnuOpenNewResultsWindow;
+    QAction* mnuRerunSelection;
+    QAction* mnuRerunNoAmorph;
+    QMenu* mnuGraphClick;
+    QMenu* mnuReportClick;
+    QMenu* mnuLogFileClick;
+    QMenu* mnuDataSetsClick;
+
+    // ---- Public values of the window.
+    std::int16_t windowNumber = 0;
+    bool AskToSave = false;
+    std::string fileloc_trov;
+    std::string fileloc_data;
+    std::int32_t mWinToVB = 15;
+    std::string mZTMode;
+    std::string DataSource;
+    std::int16_t mDataSet = 0;
+    std::int16_t mCombinedDataset = 0;
+    bool mUserModifiedTree = false;
+    std::int32_t mNumProfilesOnGraph = 0;
+    float mUserTreeCutoff = 0;
+    bool mQuietMode = false;
+    std::int16_t mNumberOfClusters = 0;
+    bool Updated = false;
+
+    // ---- State the window's operations share (open for the tests that look at it).
+    // A database object closes for good, so each opening takes a new one.
+    std::unique_ptr<DataArchive> mSampleDB = std::make_unique<DataArchive>();
+    std::unique_ptr<DataArchive> mReferenceDB = std::make_unique<DataArchive>();
+    std::unique_ptr<DataArchive> mKnownPhaseDB = std::make_unique<DataArchive>();
+    bool mHaveReferenceDB = false;
+    std::unique_ptr<Pattern> mCurrentPattern;
+    std::int16_t mNumPatterns = 0;
+    std::vector<std::int16_t> mSelectionFlags;  // index 0 unused, 1 to mNumPatterns
+    std::int16_t mCycleCursor = 0;
+    bool mShiftCorrected = false;
+    bool mShowImageInline = false;
+    std::int32_t mClusterType = 0;
+    std::int16_t mValidationViewIndex = 0;
+    bool mSignalWarningGiven = false;
+    std::int16_t mHideToolbars = 0;
+    bool mGroupsPending = false;
+    bool m6DPlotReady = false;
+    std::int16_t m6DSizeProperty = 0;
+    std::int16_t m6DColourProperty = 1;
+    std::int16_t m6DShapeProperty = 0;
+    std::int32_t mPieWindow = 0, mTreeWindow = 0, m3DPlotWindow = 0, m2DPlotWindow = 0, m6DPlotWindow = 0,
+                 mAdvancedWindow = 0, mPatternWindow = 0;
+    std::vector<std::string> mPatternLabels;
+    std::int32_t mReportLength = 0;
+    ResultsLayout layout;
+
+    // What the operations that other parts of the window complete were asked, in order
+    // ("displayPies(0)", "cycleSelection", ...).
+    std::vector<std::string> StandInCalls;
+
+    // ---- Operations.
+    void TabStrip1_Click();
+    void destroyAllViews();
+    void Timer2_Timer();
+    void loadPatternLabels();
+    void loadThumbnails();
+    // The run's output folder into an archive the user names; how the question ended.
+    SaveOutcome saveResultsArchive();
+    void mnuOpenNewResultsWindow_Click();
+    void mnuClose_Click();
+    void cmdDisplaySwitch_Click();
+    void cmbAdvanced_Click();
+    void cmd6DSettings_Click();
+    void cmbFont_Click();
+    void Combo1_Click();
+    void Command1_Click();
+    void mnuAbout_Click();
+    void mnuHelpManual_Click();
+    void mnuRerunNoAmorph_Click();
+    void mnuRerunSelection_Click();
+    void AutoLogFile_MouseUp(int button, int x, int y);
+    // Applies the layout rules for the window's current size.
+    void Form_Resize();
+    // The selected tab of TabStrip1, 1 to 10.
+    int SelectedViewTab() const;
+    void SelectViewTab(int tab);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void BeginBusy() override;
+    void EndBusy() override;
+
+private:
+    void BuildControls();
+    void BuildMenus();
+    void Form_Load();
+    void Form_Unload();
+    void PlaceControls();
+    void ShowSelectedPage();
+    void SignalTest();
+    void Record(const std::string& call) { StandInCalls.push_back(call); }
+    void closeDetachedViews();
+    void askSaveReport();
+    int Px(int twips) const;
+
+    std::shared_ptr<ResultsRun> run_;
+    std::map<std::string, QAction*> actions_;
+    bool loaded_ = false;
+    bool unloaded_ = false;
+    bool placing_ = false;
+    // The key press handed on to the controls: one press reaches the window once.
+    const QWidget* lastKeyReceiver_ = nullptr;
+    unsigned long lastKeyTime_ = 0;
+};
+
+// The driver's hand-over at the end of a run: a new window on data set 0 of the run, shown
+// inside the main window whatever the number of open windows.
+multiDisplay2* OpenRunResultsWindow(std::shared_ptr<ResultsRun> run);
+
+}  // namespace trov::app
