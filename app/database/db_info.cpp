@@ -34,10 +34,10 @@
 #include "app/database/database_window_options.h"
 #include "app/database/frm_import_options.h"
 #include "app/database/pattern_grid_model.h"
+#include "app/matching/qt/frm_match.h"
 #include "app/shell/mdi_main.h"
 #include "app/shell/program_values.h"
 #include "app/stubs/graph_select_stub.h"
-#include "app/stubs/match_window_stub.h"
 #include "app/stubs/pattern_editor_stub.h"
 #include "platform/prompter.h"
 #include "platform/qt/qt_text.h"
@@ -597,11 +597,11 @@ void DBInfo::cmdMatch_Click() {
     SelectRecord(FromQString(GridText(CurrentGridRow(), 2)));
     if (mCurrentPattern) mCurrentName = FromQString(lblPatname->text());
     auto* match = new frmMatch;
-    match->setDataSources(mCurrentPattern, mDB, mCurrentPatternIndex);
     QPointer<DBInfo> self(this);
-    match->OnClose = [self] {
+    match->RefreshDatabaseWindow = [self] {
         if (self) self->refreshNeeded = true;
     };
+    match->setDataSources(mCurrentPattern, mDB, mCurrentPatternIndex);
     MDIMain::Instance().ShowChild(match);
 }
 
