@@ -216,6 +216,7 @@ void frmMatch::BuildControls() {
 
     Graph1 = Named(new trov::graph::Graph(this), "Graph1");
     Graph1->AllowDrags(true);
+    Graph1->Title("");  // the placed graph stores no title
     Graph1->setMinimumHeight(120);
 
     cmdSave_res = Named(new QPushButton("Save Results", this), "cmdSave_res");

@@ -637,3 +637,36 @@ TEST_F(MatchWindowTest, TheMixtureAnalysisFillsTheQuantitativeLayoutAndScalesOve
 
 }  // namespace
 }  // namespace trov::app::test
+
+namespace trov::app::test {
+namespace {
+
+// Pictures for a person to look at: the window after a match with two overlays, after a
+// match-all, and the match-all options dialog.
+TEST_F(MatchWindowTest, LooksAsItShould) {
+    const char* folder = std::getenv("TROV_SCREENSHOT_DIR");
+    if (!folder) GTEST_SKIP() << "TROV_SCREENSHOT_DIR not set";
+    NINE_RECORDS(db);
+    frmMatch* w = Open(db, 2);
+    w->parentWidget()->showMaximized();
+    w->cmdMatch1->click();
+    ClickCell(*w, 2, 0);
+    ClickCell(*w, 4, 0);
+    QApplication::processEvents();
+    EXPECT_TRUE(MDIMain::Instance().grab().save(QString(folder) + "/frmMatch_match.png"));
+    frmMatchAllOpts options;
+    options.show();
+    QApplication::processEvents();
+    EXPECT_TRUE(options.grab().save(QString(folder) + "/frmMatchAllOpts.png"));
+    options.hide();
+    ModalAnswers answers;
+    answers.Then("frmMatchAllOpts", SpearmanAndKolSmir());
+    w->cmdMatchAll->click();
+    ClickCell(*w, 2, 5);
+    w->tbsSwitch->setCurrentIndex(1);
+    QApplication::processEvents();
+    EXPECT_TRUE(MDIMain::Instance().grab().save(QString(folder) + "/frmMatch_all.png"));
+}
+
+}  // namespace
+}  // namespace trov::app::test
