@@ -22,6 +22,7 @@
 #include <QPushButton>
 #include <QScopedValueRollback>
 #include <QScreen>
+#include <QScrollBar>
 #include <QTabBar>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -1151,7 +1152,12 @@ void frmMatch::GridChanged() {
 void frmMatch::LayoutGridColumns() {
     const int columns = results.ColumnCount();
     if (columns < 2) return;
-    const int width = grdResults->viewport()->width();
+    // The width the columns share once the rows are in: the vertical scroll bar, when the rows
+    // need one, takes its part before it shows.
+    int width = grdResults->contentsRect().width();
+    const int rowsHeight = grdResults->verticalHeader()->length() + grdResults->horizontalHeader()->height();
+    if (grdResults->verticalScrollBar()->isVisible() || rowsHeight > grdResults->contentsRect().height())
+        width -= grdResults->verticalScrollBar()->sizeHint().width();
     for (int c = 0; c < columns; ++c) grdResults->setColumnHidden(c, c == columns - 1);
     if (results.kind() == ResultsGrid::Kind::Matrix) {
         // Every column as wide as the grid shared by the patterns, but wide enough for a score.

@@ -648,12 +648,12 @@ TEST_F(MatchWindowTest, LooksAsItShould) {
     if (!folder) GTEST_SKIP() << "TROV_SCREENSHOT_DIR not set";
     NINE_RECORDS(db);
     frmMatch* w = Open(db, 2);
-    w->parentWidget()->showMaximized();
     w->cmdMatch1->click();
     ClickCell(*w, 2, 0);
     ClickCell(*w, 4, 0);
     QApplication::processEvents();
     EXPECT_TRUE(MDIMain::Instance().grab().save(QString(folder) + "/frmMatch_match.png"));
+    w->parentWidget()->showMaximized();
     frmMatchAllOpts options;
     options.show();
     QApplication::processEvents();
