@@ -1,6 +1,7 @@
 #include "app/matching/match_window.h"
 
 #include "app/core/variant_convert.h"
+#include "app/matching/report_file.h"
 #include "platform/prompter.h"
 
 namespace trov::app {
@@ -84,17 +85,9 @@ bool SaveShownResults(const ShownResults& shown) {
         MsgBox(kNothingToSave);
         return false;
     }
-    FileDialogRequest request;
-    request.mode = FileDialogRequest::Mode::Save;
-    request.initialName = "TROV results";
-    request.filter = "Text File (*.txt)|*.txt|Microsoft Excel file (*.xls)|*.xls|All Files (*.*)";
-    request.filterIndex = 1;
-    request.overwritePrompt = true;
-    request.pathMustExist = true;
-    request.showReadOnly = false;
-    const FileDialogResult chosen = CurrentPrompter().File(request);
-    if (!chosen.accepted || chosen.files.empty() || chosen.files.front().empty()) return false;
-    const std::string& path = chosen.files.front();
+    const std::optional<std::string> chosen = ChooseResultsFile("TROV results");
+    if (!chosen) return false;
+    const std::string& path = *chosen;
     const ResultsGrid& grid = *shown.grid;
     std::int16_t status = 0;
     if (shown.kind == 1 && grid.kind() == ResultsGrid::Kind::List) {

@@ -34,6 +34,7 @@
 #include "app/core/settings.h"
 #include "app/core/variant_convert.h"
 #include "app/core_gui/grid_copy.h"
+#include "app/core_gui/menu_controls.h"
 #include "app/matching/command_progress.h"
 #include "app/matching/match_all.h"
 #include "app/matching/match_window.h"
@@ -360,24 +361,10 @@ QWidget* frmMatch::BuildQuantPage() {
 
 void frmMatch::BuildMenus() {
     auto menu = [this](QAction*& control, const char* name, const char* caption) {
-        QMenu* m = menuBar->addMenu(caption);
-        m->setObjectName(name);
-        control = m->menuAction();
-        control->setObjectName(name);
-        return m;
+        return AddMenuControl(*menuBar, control, name, caption);
     };
-    auto item = [this](QMenu* m, QAction*& control, const char* name, const char* caption, const char* shortcut = "",
-                       bool enabled = true) {
-        control = m->addAction(caption);
-        control->setObjectName(name);
-        if (*shortcut) {
-            control->setShortcut(QKeySequence(shortcut));
-            // The main window's items carry the same keys; these act within this window.
-            control->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-        }
-        control->setEnabled(enabled);
-        return control;
-    };
+    auto item = [](QMenu* m, QAction*& control, const char* name, const char* caption, const char* shortcut = "",
+                   bool enabled = true) { return AddMenuItem(*m, control, name, caption, shortcut, enabled); };
 
     QMenu* file = menu(mnuFile, "mnuFile", "&File");
     item(file, mnunewDB, "mnunewDB", "New Database...", "Ctrl+N");
