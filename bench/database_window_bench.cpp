@@ -26,7 +26,7 @@
 #include "app/database/db_info.h"
 #include "app/shell/mdi_main.h"
 #include "app/stubs/options_stub.h"
-#include "bench/real_profiles.h"
+#include "bench/mixture_database.h"
 #include "pattern/archive_exports.h"
 #include "platform/scripted_prompter.h"
 
@@ -48,45 +48,12 @@ fs::path Folder() {
     return folder;
 }
 
-using trov::bench::Profile;
-
 // The database as an import without normalising leaves it: profiles, x range and names, but no
 // scale factor and a file name that is not the record name. Written once, flushed once.
 const fs::path& Source() {
     static const fs::path file = [] {
         const fs::path path = Folder() / "source.par";
-        const std::vector<Profile> real = trov::bench::RealProfiles(
-            {"BT86.raw", "Cu3Au-1.raw", "Cu3Au-2.raw", "format1.raw", "xy_text.txt"}, "bench_database_window");
-        std::mt19937 random(7);
-        std::normal_distribution<double> noise(0.0, 1.0);
-        ArchiveHandle h = Archive_New();
-        Archive_NewFile(h, path.c_str());
-        for (int n = 0; n < kRecords; ++n) {
-            std::vector<float> y(kPoints);
-            const double shift = 0.05 * (n % 11) - 0.25;
-            for (int i = 0; i < kPoints; ++i) {
-                const double x = kStart + kStep * i;
-                double v = 50;
-                if (!real.empty()) {
-                    const Profile& a = real[static_cast<std::size_t>(n) % real.size()];
-                    const Profile& b = real[static_cast<std::size_t>(n / 7) % real.size()];
-                    v += 0.7 * a.At(x + shift) + 0.3 * b.At(x - shift);
-                } else {
-                    v += 1000 * std::exp(-std::pow(x - 20 - n % 17, 2));
-                }
-                y[static_cast<std::size_t>(i)] = static_cast<float>(v + 3 * noise(random));
-            }
-            Pattern p;
-            p.profile(Variant::Array(SafeArray::FromValues(VT_R4, y.data(), kPoints, 1)));
-            p.StartAngle(static_cast<float>(kStart));
-            p.EndAngle(static_cast<float>(kStart + kStep * (kPoints - 1)));
-            p.ChemicalName("mixture " + std::to_string(n));
-            p.fileName("measured.raw");
-            const std::string name = "pattern_" + std::to_string(n) + ".raw";
-            Archive_AddPattern(h, p.mHandle(), name.c_str());
-        }
-        Archive_Flush(h);
-        Archive_Destroy(&h);
+        trov::bench::WriteMixtureDatabase(path, kRecords, kPoints, kStart, kStep, 7, "bench_database_window");
         return path;
     }();
     return file;

@@ -28,6 +28,7 @@
 #include "app/core/variant_convert.h"
 #include "app/core_gui/file_dialogs.h"
 #include "app/core_gui/grid_copy.h"
+#include "app/core_gui/menu_controls.h"
 #include "app/database/core/bulk_commands.h"
 #include "app/database/core/pattern_export.h"
 #include "app/database/core/pattern_import.h"
@@ -36,9 +37,9 @@
 #include "app/database/frm_import_options.h"
 #include "app/database/pattern_editor.h"
 #include "app/database/pattern_grid_model.h"
+#include "app/matching/qt/frm_match.h"
 #include "app/shell/mdi_main.h"
 #include "app/shell/program_values.h"
-#include "app/stubs/match_window_stub.h"
 #include "platform/prompter.h"
 #include "platform/qt/qt_text.h"
 
@@ -169,24 +170,10 @@ void DBInfo::BuildControls() {
 
 void DBInfo::BuildMenus() {
     auto menu = [this](QAction*& control, const char* name, const char* caption) {
-        QMenu* m = menuBar->addMenu(caption);
-        m->setObjectName(name);
-        control = m->menuAction();
-        control->setObjectName(name);
-        return m;
+        return AddMenuControl(*menuBar, control, name, caption);
     };
-    auto item = [this](QMenu* m, QAction*& control, const char* name, const char* caption, const char* shortcut = "",
-                       bool enabled = true) {
-        control = m->addAction(caption);
-        control->setObjectName(name);
-        if (*shortcut) {
-            control->setShortcut(QKeySequence(shortcut));
-            // The main window's own items carry the same keys; these act within this window.
-            control->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-        }
-        control->setEnabled(enabled);
-        return control;
-    };
+    auto item = [](QMenu* m, QAction*& control, const char* name, const char* caption, const char* shortcut = "",
+                   bool enabled = true) { return AddMenuItem(*m, control, name, caption, shortcut, enabled); };
 
     QMenu* file = menu(mnuFile, "mnuFile", "&File");
     item(file, itmNewDatabase, "itmNewDatabase", "&New Database...", "Ctrl+N");
@@ -597,11 +584,11 @@ void DBInfo::cmdMatch_Click() {
     SelectRecord(FromQString(GridText(CurrentGridRow(), 2)));
     if (mCurrentPattern) mCurrentName = FromQString(lblPatname->text());
     auto* match = new frmMatch;
-    match->setDataSources(mCurrentPattern, mDB, mCurrentPatternIndex);
     QPointer<DBInfo> self(this);
-    match->OnClose = [self] {
+    match->RefreshDatabaseWindow = [self] {
         if (self) self->refreshNeeded = true;
     };
+    match->setDataSources(mCurrentPattern, mDB, mCurrentPatternIndex);
     MDIMain::Instance().ShowChild(match);
 }
 

@@ -44,7 +44,7 @@ public:
     short last_row_clicked = 0;               // list row of the last click on a data row
     std::shared_ptr<Pattern> mCurrentPattern;  // the selected record, read afresh; null for none
     std::string mCurrentName;                 // its record name, "" for none
-    bool refreshNeeded = false;               // set by a matching window when it closes
+    bool refreshNeeded = false;               // set by a matching window that kept a phase it added
     short mCurrentPatternIndex = 0;           // its 1-based record index, 0 for none
     long mSortColumn = 0;                     // list column of the last sort
     bool mSortAscending = false;              // direction of the last sort (true: Z to A)

@@ -207,17 +207,9 @@ MatchAllOutcome RunMatchAll(const MatchAllInput& in, DataArchive& db, CommandPro
                                             "Please select a location to save a file containing the results",
                                             MsgStyle::OKCancel, AppTitle());
             if (answer != MsgAnswer::OK) return out;
-            FileDialogRequest request;
-            request.mode = FileDialogRequest::Mode::Save;
-            request.initialName = "TROV Match All results";
-            request.filter = "Text File (*.txt)|*.txt|Microsoft Excel file (*.xls)|*.xls|All Files (*.*)";
-            request.filterIndex = 1;
-            request.overwritePrompt = true;
-            request.pathMustExist = true;
-            request.showReadOnly = false;
-            const FileDialogResult chosen = CurrentPrompter().File(request);
-            if (!chosen.accepted || chosen.files.empty() || chosen.files.front().empty()) return out;
-            out.file = chosen.files.front();
+            const std::optional<std::string> chosen = ChooseResultsFile("TROV Match All results");
+            if (!chosen) return out;
+            out.file = *chosen;
         }
         if (n <= 0) return out;
         if (n > 1) progress.Begin(n);

@@ -1,55 +1,42 @@
 #include "app/matching/matching_options.h"
 
-#include <algorithm>
 #include <cmath>
 #include <mutex>
 
-#include "app/core/live_options.h"
 #include "app/core/regional_format.h"
 #include "app/core/settings.h"
+#include "app/options/current_options.h"
 
 namespace trov::app {
 
 namespace {
 
-std::mutex gSourceMutex;
-std::function<std::int32_t()> gSliderSource;
-
-std::int32_t SliderFromSetting(float fraction) {
-    if (!std::isfinite(fraction)) return 0;
-    return static_cast<std::int32_t>(std::nearbyint(std::clamp(fraction, 0.0f, 1.0f) * 100.0f));
-}
+// The options instance is made on first use; comparisons that run on several threads read the
+// slider through this lock, so that only one of them can make it.
+std::mutex gOptionsMutex;
 
 }  // namespace
 
 MatchingOptions CurrentMatchingOptions() {
-    const Settings& s = Prefs();
+    std::lock_guard lock(gOptionsMutex);
+    const frmOptions& f = frmOptionsInstance();
     MatchingOptions o;
-    o.peakThresholdHundredths = PeakThresholdSlider();
-    o.useRawScale = CurrentLiveOptions().UseRawScale() == 1;
-    o.calcWeightFractions = s.CalcWT != 0;
-    o.zeroedText = RegionalNumberText(s.Zeroed);
-    o.matrixToleranceText = RegionalNumberText(s.Wtolerance);
-    o.loopsText = std::to_string(s.Loops);
-    o.componentText = s.Components;
-    o.hideZeroQuant = s.ShowZeroRes != 0;
-    o.flipVertical = s.IRs != 0;
-    o.useFilenameForDisplay = s.UseFilenameForDisplay;
+    o.peakThresholdHundredths = f.sldPeakThreshold.Position();
+    o.useRawScale = f.chkUseRawScale.Check() == 1;
+    o.calcWeightFractions = f.chkWT.Check() == 1;
+    o.zeroedText = f.txtZeroed(0).Text();
+    o.matrixToleranceText = f.txtWtolerance.Text();
+    o.loopsText = f.txtLoops(0).Text();
+    o.componentText = f.txtComponent.Text();
+    o.hideZeroQuant = f.chkHideZeroQuant.Check() == 1;
+    o.flipVertical = f.chkIR.Check() == 1;
+    o.useFilenameForDisplay = Prefs().UseFilenameForDisplay;
     return o;
 }
 
 std::int32_t PeakThresholdSlider() {
-    std::function<std::int32_t()> source;
-    {
-        std::lock_guard lock(gSourceMutex);
-        source = gSliderSource;
-    }
-    return source ? source() : SliderFromSetting(Prefs().PeakThreshold);
-}
-
-void SetPeakThresholdSource(std::function<std::int32_t()> source) {
-    std::lock_guard lock(gSourceMutex);
-    gSliderSource = std::move(source);
+    std::lock_guard lock(gOptionsMutex);
+    return frmOptionsInstance().sldPeakThreshold.Position();
 }
 
 std::int32_t ComponentCount(const MatchingOptions& options) {

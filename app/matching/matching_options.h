@@ -1,11 +1,10 @@
 #pragma once
 // The options-dialog controls that the matching commands read as the dialog shows them, handed
 // to each command as one plain input, and the peak threshold that MatchPeaks reads for its
-// callers outside the matching window. Until the options model takes over, both come from the
-// settings the dialog is filled from (CurrentMatchingOptions is the one place that knows).
+// callers outside the matching window. Both are read from the program-wide frmOptions, which
+// the first read creates hidden and fills from the settings.
 
 #include <cstdint>
-#include <functional>
 #include <string>
 
 namespace trov::app {
@@ -31,15 +30,12 @@ struct MatchingOptions {
     bool useFilenameForDisplay = false;
 };
 
-// The options as the dialog would show them now: the settings (and the live options of the
-// pattern object) in the dialog's formats.
+// The options as the dialog shows them now (UseFilenameForDisplay, which no control shows,
+// from the settings).
 MatchingOptions CurrentMatchingOptions();
 
-// The slider's position: PeakThreshold clamped to 0..1, times 100, rounded; or what an
-// installed source answers.
+// sldPeakThreshold's position. Safe to call from the threads of a long comparison.
 std::int32_t PeakThresholdSlider();
-// Installs the options model's slider (an empty function goes back to the setting).
-void SetPeakThresholdSource(std::function<std::int32_t()> source);
 
 // The component count a window takes once when it loads: the whole part of the text's
 // number, 6 when it is not a number.

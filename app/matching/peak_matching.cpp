@@ -29,26 +29,6 @@ constexpr float kAfterLast = std::numeric_limits<float>::infinity();
 
 bool IsArray(const Variant& v) { return v.deref().isArray() && v.deref().array(); }
 
-// The elements of a numeric array as singles; std::nullopt for any other value.
-std::optional<std::vector<float>> Singles(const Variant& value) {
-    if (!IsArray(value)) return std::nullopt;
-    const SafeArray& a = *value.deref().array();
-    std::vector<float> out(static_cast<std::size_t>(std::max(a.count(), 0)));
-    for (std::int32_t k = 0; k < a.count(); ++k) {
-        const std::int32_t i = a.lowerBound() + k;
-        switch (a.elementType()) {
-        case VT_R4: out[k] = a.at<float>(i); break;
-        case VT_R8: out[k] = static_cast<float>(a.at<double>(i)); break;
-        case VT_I2: out[k] = a.at<std::int16_t>(i); break;
-        case VT_I4: out[k] = static_cast<float>(a.at<std::int32_t>(i)); break;
-        case VT_UI1: out[k] = a.at<std::uint8_t>(i); break;
-        case VT_VARIANT: out[k] = ToSingle(a.at<Variant>(i)); break;
-        default: return std::nullopt;
-        }
-    }
-    return out;
-}
-
 // Peak positions as 32-bit indices (a fraction rounds half to even).
 std::optional<std::vector<std::int32_t>> Positions(const Variant& value) {
     if (!IsArray(value)) return std::nullopt;
@@ -203,6 +183,25 @@ bool FitsInt16(std::int32_t v) {
 
 }  // namespace
 
+std::optional<std::vector<float>> ArraySingles(const Variant& value) {
+    if (!value.deref().isArray() || !value.deref().array()) return std::nullopt;
+    const SafeArray& a = *value.deref().array();
+    std::vector<float> out(static_cast<std::size_t>(std::max(a.count(), 0)));
+    for (std::int32_t k = 0; k < a.count(); ++k) {
+        const std::int32_t i = a.lowerBound() + k;
+        switch (a.elementType()) {
+        case VT_R4: out[k] = a.at<float>(i); break;
+        case VT_R8: out[k] = static_cast<float>(a.at<double>(i)); break;
+        case VT_I2: out[k] = a.at<std::int16_t>(i); break;
+        case VT_I4: out[k] = static_cast<float>(a.at<std::int32_t>(i)); break;
+        case VT_UI1: out[k] = a.at<std::uint8_t>(i); break;
+        case VT_VARIANT: out[k] = ToSingle(a.at<Variant>(i)); break;
+        default: return std::nullopt;
+        }
+    }
+    return out;
+}
+
 void FindPeakWindow(const std::vector<float>& profile, std::int32_t p, std::int32_t lastIndex, float threshold,
                     std::int32_t& left, std::int32_t& right) {
     const auto n = static_cast<std::int32_t>(profile.size());
@@ -341,14 +340,14 @@ PeakPattern::PeakPattern(const Pattern& pattern, std::int32_t slider) {
         hasProcessed_ = !processed.deref().isNull();
         const Variant raw = hasProcessed_ ? Variant() : pattern.profile();
         const Variant& working = hasProcessed_ ? processed : raw;
-        if (auto w = Singles(working)) {
+        if (auto w = ArraySingles(working)) {
             hasWorking_ = true;
             working_ = std::move(*w);
         }
         // The peak test reads the processed profile when it has points, else "Profile".
         if (hasProcessed_ && (!hasWorking_ || working_.empty())) {
             testIsWorking_ = false;
-            if (auto r = Singles(pattern.profile())) testRaw_ = std::move(*r);
+            if (auto r = ArraySingles(pattern.profile())) testRaw_ = std::move(*r);
         }
         if (auto positions = Positions(pattern.peaks())) {
             peaksArray_ = true;

@@ -17,6 +17,9 @@
 
 namespace trov::app {
 
+// The elements of a numeric array (a profile) as singles; none for any other value.
+std::optional<std::vector<float>> ArraySingles(const Variant& value);
+
 // The valley-to-valley window around the peak at index p (1-based) of profile[1 .. lastIndex]
 // (profile[0] standing for index 1): walking away from the peak, the window ends where the
 // profile rises for six points in a row or rises while below the threshold. A walk that runs

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <stdexcept>
 
+#include "platform/prompter.h"
+
 namespace trov::app {
 
 ReportFile::ReportFile(const std::filesystem::path& path) : file_(path) {}
@@ -19,5 +21,19 @@ void ReportFile::Line(const std::string& text) {
 }
 
 std::int16_t ReportFile::Commit() { return open_ && file_.Commit() == 0 ? 0 : 1; }
+
+std::optional<std::string> ChooseResultsFile(const std::string& initialName) {
+    FileDialogRequest request;
+    request.mode = FileDialogRequest::Mode::Save;
+    request.initialName = initialName;
+    request.filter = "Text File (*.txt)|*.txt|Microsoft Excel file (*.xls)|*.xls|All Files (*.*)";
+    request.filterIndex = 1;
+    request.overwritePrompt = true;
+    request.pathMustExist = true;
+    request.showReadOnly = false;
+    const FileDialogResult chosen = CurrentPrompter().File(request);
+    if (!chosen.accepted || chosen.files.empty() || chosen.files.front().empty()) return std::nullopt;
+    return chosen.files.front();
+}
 
 }  // namespace trov::app

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "platform/replace_file.h"
@@ -25,5 +26,10 @@ private:
     ReplacementFile file_;
     bool open_ = false;
 };
+
+// The save dialog of the results files (text, Excel or any file; asks before overwriting, an
+// existing folder only, no read-only files) with its default name: the chosen path, none when
+// the dialog was cancelled or failed.
+std::optional<std::string> ChooseResultsFile(const std::string& initialName);
 
 }  // namespace trov::app

@@ -9,8 +9,6 @@ namespace trov::app {
 
 namespace {
 
-const char* const kOverlayMark = "\xE2\x80\xA2";  // "•"
-
 int CompareNoCase(const std::string& a, const std::string& b) {
     const std::size_t n = std::min(a.size(), b.size());
     for (std::size_t k = 0; k < n; ++k) {

@@ -16,6 +16,9 @@
 
 namespace trov::app {
 
+// Column 0's text of a row whose reference is overlaid on the window's graph.
+inline constexpr const char* kOverlayMark = "\xE2\x80\xA2";  // "•"
+
 enum class ResultLayout {
     Match,         // single match
     OffsetMatch,   // single match with fitted offsets

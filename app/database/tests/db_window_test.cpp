@@ -16,7 +16,7 @@
 #include "app/core/variant_convert.h"
 #include "app/database/tests/db_window_test_support.h"
 #include "app/database/frm_graph_select.h"
-#include "app/stubs/match_window_stub.h"
+#include "app/matching/qt/frm_match.h"
 
 using namespace trov;
 using namespace trov::app;
@@ -197,13 +197,20 @@ TEST_F(DBInfoTest, MatchHandsTheSelectedRecordToANewMatchingWindow) {
     for (QMdiSubWindow* sub : MDIMain::Instance().mdiArea->subWindowList())
         if (auto* m = qobject_cast<frmMatch*>(sub->widget())) matches.push_back(m);
     ASSERT_EQ(matches.size(), 2u);
-    EXPECT_EQ(matches[0]->sampleIndex, 3);
-    EXPECT_EQ(matches[0]->sample->ChemicalName(), "calcite");
-    EXPECT_EQ(matches[0]->database, w->mDB);
-    EXPECT_FLOAT_EQ(ToSingle(matches[0]->sample->item("Scale Factor")), 2.5f);
-    // Closing it tells the database window.
+    EXPECT_EQ(matches[0]->mSampleIndex, 3);
+    EXPECT_EQ(matches[0]->sample().ChemicalName(), "calcite");
+    // The window works on the database window's own sample object.
+    EXPECT_EQ(matches[1]->samplePointer(), w->mCurrentPattern);
+    EXPECT_EQ(matches[0]->database(), w->mDB);
+    EXPECT_FLOAT_EQ(ToSingle(matches[0]->sample().item("Scale Factor")), 2.5f);
+    // Closing it changes nothing the list shows; keeping a simulated phase it added does.
+    matches[0]->cmdClose_Click();
+    FlushDeletes();
     EXPECT_FALSE(w->refreshNeeded);
-    matches[0]->parentWidget()->close();
+    matches[1]->mHaveResults = matches[1]->savedResults = true;
+    matches[1]->addedSimPhase = true;
+    prompter_->QueueMessage(MsgAnswer::Yes);
+    matches[1]->cmdClose_Click();
     FlushDeletes();
     EXPECT_TRUE(w->refreshNeeded);
 
@@ -214,9 +221,9 @@ TEST_F(DBInfoTest, MatchHandsTheSelectedRecordToANewMatchingWindow) {
     for (QMdiSubWindow* sub : MDIMain::Instance().mdiArea->subWindowList())
         if (auto* m = qobject_cast<frmMatch*>(sub->widget())) last = m;
     ASSERT_NE(last, nullptr);
-    EXPECT_EQ(last->sampleIndex, 0);
-    EXPECT_EQ(last->sample->ChemicalName(), "(Unknown)");
-    EXPECT_EQ(ToSingle(last->sample->item("Scale Factor")), 1.0f);
+    EXPECT_EQ(last->mSampleIndex, 0);
+    EXPECT_EQ(last->sample().ChemicalName(), "(Unknown)");
+    EXPECT_EQ(ToSingle(last->sample().item("Scale Factor")), 1.0f);
 }
 
 TEST_F(DBInfoTest, MaskRegionsHandsTheDatabaseAndTheSelectedIndex) {

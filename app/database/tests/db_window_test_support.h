@@ -29,38 +29,11 @@
 #include "app/shell/tests/shell_test_support.h"
 #include "app/database/pattern_editor.h"
 #include "platform/qt/qt_text.h"
+#include "platform/qt/testing/modal_answers.h"
 
 namespace trov::app::test {
 
-// Answers the modal windows of a command in turn: each answer waits for the modal window of its
-// name and acts on it (which must close it).
-class ModalAnswers {
-public:
-    using Action = std::function<void(QDialog&)>;
-    ModalAnswers() {
-        QObject::connect(&timer_, &QTimer::timeout, [this] { Poll(); });
-        timer_.start(5);
-    }
-    void Then(const char* name, Action action) { queue_.emplace_back(name, std::move(action)); }
-    bool done() const { return queue_.empty(); }
-    // Names of the modal windows answered, in order.
-    const std::vector<std::string>& answered() const { return answered_; }
-
-private:
-    void Poll() {
-        if (queue_.empty()) return;
-        auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        if (!modal || modal->objectName().toStdString() != queue_.front().first) return;
-        Action action = std::move(queue_.front().second);
-        answered_.push_back(queue_.front().first);
-        queue_.pop_front();
-        action(*modal);
-    }
-
-    QTimer timer_;
-    std::deque<std::pair<std::string, Action>> queue_;
-    std::vector<std::string> answered_;
-};
+using trov::qt::testing::ModalAnswers;
 
 // The processing-options dialog answered with OK, processing on or off.
 inline ModalAnswers::Action ProcessingOk(bool process) {

@@ -22,19 +22,18 @@
 
 #include "app/core/data_archive.h"
 #include "app/core/tests/core_test_support.h"
+#include "app/matching/tests/real_patterns.h"
 #include "app/core/edition.h"
 #include "app/core/pattern.h"
 #include "app/core/preprocess_pattern.h"
 #include "app/core/run_log.h"
 #include "app/core/settings.h"
+#include "app/options/current_options.h"
 #include "platform/scripted_prompter.h"
 
 namespace trov::app::test {
 
 namespace fs = std::filesystem;
-
-inline fs::path RealDataDir() { return TROV_REAL_DATA_DIR; }
-inline bool HaveRealData() { return fs::is_directory(RealDataDir()); }
 
 inline bool HavePythonModule(const std::string& module) {
     const std::string command = std::string(TROV_PYTHON) + " -c 'import " + module + "' >/dev/null 2>&1";
@@ -94,56 +93,18 @@ inline void SetPeaksAt(Pattern& p, const std::vector<float>& xs) {
     p.peaks(Longs(idx));
 }
 
-struct RealPattern {
-    std::string file;
-    std::unique_ptr<Pattern> pattern;
-};
-
-// The real files a reader takes, each read, resampled, smoothed and peak-searched (the raw
-// profiles keep their background, whose subtraction leaves them below the peak search's
-// threshold); read once per test program.
-inline const std::vector<RealPattern>& RealPatterns() {
-    static std::vector<RealPattern> patterns = [] {
-        std::vector<RealPattern> out;
-        if (!HaveRealData()) return out;
-        std::vector<fs::path> files;
-        for (const auto& e : fs::directory_iterator(RealDataDir()))
-            if (e.is_regular_file() && e.path().extension() != ".md") files.push_back(e.path());
-        std::sort(files.begin(), files.end());
-        for (const fs::path& f : files) {
-            auto p = std::make_unique<Pattern>();
-            if (p->LoadFromFile(f.string(), "") != 0) continue;
-            const Variant profile = p->profile();
-            if (!profile.deref().isArray() || profile.deref().array()->count() < 50) continue;
-            if (!(p->EndAngle() > p->StartAngle())) continue;
-            float jump = 0.0f;
-            PreprocessPattern(false, *p, 0.05f, false, true, true, 0, 1.0f, jump);
-            if (p->ProcessedProfile().deref().isNull() || p->peaks().deref().isNull()) continue;
-            out.push_back({f.filename().string(), std::move(p)});
-        }
-        return out;
-    }();
-    return patterns;
-}
-
-// A new database at path holding the patterns under their names.
-inline std::unique_ptr<DataArchive> MakeDatabase(const fs::path& path,
-                                                 const std::vector<std::pair<std::string, const Pattern*>>& records) {
-    auto db = std::make_unique<DataArchive>();
-    if (db->NewFile(path.string()) != 0) throw std::runtime_error("cannot create " + path.string());
-    for (const auto& [name, p] : records) {
-        if (db->AddPattern(*p, name) != 0) throw std::runtime_error("cannot add " + name);
-    }
-    db->Flush();
-    return db;
-}
-
-// The core's test set-up with the settings' defaults loaded (the commands read them).
+// The core's test set-up with the settings' defaults loaded (the commands read them) and the
+// options dialog filled from them afresh.
 class MatchingTest : public CoreTest {
 protected:
     void SetUp() override {
         CoreTest::SetUp();
         LoadPreferences();
+        UnloadOptions();
+    }
+    void TearDown() override {
+        UnloadOptions();
+        CoreTest::TearDown();
     }
 };
 

@@ -215,11 +215,10 @@ TEST_F(PeakMatching, TheSamplesThresholdOverrideWinsOverTheSlider) {
     auto s = PeakPatternOf(10.0f, 2001, {{{15.0f, 1.0f, 0.3f}, {16.0f, 0.4f, 0.3f}, {30.0f, 0.8f, 0.4f}}}, 5, 0.02f);
     auto r = PeakPatternOf(10.0f, 2001, {{{15.1f, 0.9f, 0.3f}, {16.1f, 0.5f, 0.3f}, {30.2f, 0.7f, 0.4f}}}, 6, 0.02f);
     auto matchAt = [&](std::int32_t slider, const Pattern& sample) {
-        SetPeakThresholdSource([slider] { return slider; });
+        frmOptionsInstance().sldPeakThreshold.SetPosition(slider);
         float p, c;
         std::int16_t n;
         MatchPeaks(sample, 1, *r, 2, p, c, n);
-        SetPeakThresholdSource({});
         return PeakMatch{p, c, n};
     };
     auto withOverride = Copy(*s);
@@ -251,17 +250,40 @@ TEST_F(PeakMatching, MissingDataGivesZerosWithoutFailing) {
     }
 }
 
-TEST_F(PeakMatching, ThePeakThresholdSliderIsTheSettingInHundredths) {
-    Prefs().PeakThreshold = 0.254f;
-    EXPECT_EQ(PeakThresholdSlider(), 25);
-    Prefs().PeakThreshold = 3.0f;
-    EXPECT_EQ(PeakThresholdSlider(), 100);
-    Prefs().PeakThreshold = -1.0f;
-    EXPECT_EQ(PeakThresholdSlider(), 0);
-    SetPeakThresholdSource([] { return 42; });
+TEST_F(PeakMatching, ThePeakThresholdIsTheOptionsSliderFilledFromTheSetting) {
+    for (auto [setting, slider] : {std::pair{0.254f, 25}, {3.0f, 100}, {-1.0f, 0}}) {
+        Prefs().PeakThreshold = setting;
+        UnloadOptions();
+        EXPECT_EQ(PeakThresholdSlider(), slider) << setting;
+    }
+    // What the slider shows now, not the setting.
+    frmOptionsInstance().sldPeakThreshold.SetPosition(42);
     EXPECT_EQ(PeakThresholdSlider(), 42);
     EXPECT_EQ(CurrentMatchingOptions().peakThresholdHundredths, 42);
-    SetPeakThresholdSource({});
+    EXPECT_EQ(Prefs().PeakThreshold, -1.0f);
+}
+
+TEST_F(PeakMatching, TheMatchingOptionsAreTheOptionsDialogsControls) {
+    frmOptions& f = frmOptionsInstance();
+    f.chkUseRawScale.SetCheck(1);
+    f.chkWT.SetCheck(0);
+    f.txtZeroed(0).SetText("0.25");
+    f.txtWtolerance.SetText("1E-3");
+    f.txtLoops(0).SetText("7");
+    f.txtComponent.SetText("4.9");
+    f.chkHideZeroQuant.SetCheck(1);
+    f.chkIR.SetCheck(1);
+    Prefs().UseFilenameForDisplay = true;
+    const MatchingOptions o = CurrentMatchingOptions();
+    EXPECT_TRUE(o.useRawScale);
+    EXPECT_FALSE(o.calcWeightFractions);
+    EXPECT_EQ(o.zeroedText, "0.25");
+    EXPECT_EQ(o.matrixToleranceText, "1E-3");
+    EXPECT_EQ(o.loopsText, "7");
+    EXPECT_EQ(ComponentCount(o), 4);
+    EXPECT_TRUE(o.hideZeroQuant);
+    EXPECT_TRUE(o.flipVertical);
+    EXPECT_TRUE(o.useFilenameForDisplay);
 }
 
 }  // namespace

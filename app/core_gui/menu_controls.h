@@ -1,0 +1,19 @@
+#pragma once
+// Menus of a child window built by control name: a menu's control is its menu action, named as
+// the menu, and every item carries its control's name as objectName.
+
+class QAction;
+class QMenu;
+class QMenuBar;
+
+namespace trov::app {
+
+// A menu at the end of the bar; control becomes its menu action.
+QMenu* AddMenuControl(QMenuBar& bar, QAction*& control, const char* name, const char* caption);
+
+// An item at the end of the menu. A shortcut acts within the window that holds the menu (the
+// main window's own items carry the same keys).
+QAction* AddMenuItem(QMenu& menu, QAction*& control, const char* name, const char* caption, const char* shortcut = "",
+                     bool enabled = true);
+
+}  // namespace trov::app

@@ -1,0 +1,55 @@
+#pragma once
+// A pattern database for the window benchmarks: records that are noisy, shifted mixtures of the
+// real diffraction patterns (synthetic peaks when those are absent), as an import without
+// normalising leaves them: profile, x range, chemical name "mixture <n>", file name
+// "measured.raw" and record name "pattern_<n>.raw", no scale factor. Written and flushed once.
+
+#include <cmath>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "app/core/pattern.h"
+#include "bench/real_profiles.h"
+#include "pattern/archive_exports.h"
+
+namespace trov::bench {
+
+inline void WriteMixtureDatabase(const std::filesystem::path& path, int records, int points, double start,
+                                 double step, unsigned seed, const char* benchmark) {
+    const std::vector<Profile> real =
+        RealProfiles({"BT86.raw", "Cu3Au-1.raw", "Cu3Au-2.raw", "format1.raw", "xy_text.txt"}, benchmark);
+    std::mt19937 random(seed);
+    std::normal_distribution<double> noise(0.0, 1.0);
+    ArchiveHandle h = Archive_New();
+    Archive_NewFile(h, path.c_str());
+    for (int n = 0; n < records; ++n) {
+        std::vector<float> y(static_cast<std::size_t>(points));
+        const double shift = 0.05 * (n % 11) - 0.25;
+        for (int i = 0; i < points; ++i) {
+            const double x = start + step * i;
+            double v = 50;
+            if (!real.empty()) {
+                const Profile& a = real[static_cast<std::size_t>(n) % real.size()];
+                const Profile& b = real[static_cast<std::size_t>(n / 7) % real.size()];
+                v += 0.7 * a.At(x + shift) + 0.3 * b.At(x - shift);
+            } else {
+                v += 1000 * std::exp(-std::pow(x - 20 - n % 17, 2));
+            }
+            y[static_cast<std::size_t>(i)] = static_cast<float>(v + 3 * noise(random));
+        }
+        trov::app::Pattern p;
+        p.profile(trov::Variant::Array(trov::SafeArray::FromValues(trov::VT_R4, y.data(), points, 1)));
+        p.StartAngle(static_cast<float>(start));
+        p.EndAngle(static_cast<float>(start + step * (points - 1)));
+        p.ChemicalName("mixture " + std::to_string(n));
+        p.fileName("measured.raw");
+        const std::string name = "pattern_" + std::to_string(n) + ".raw";
+        Archive_AddPattern(h, p.mHandle(), name.c_str());
+    }
+    Archive_Flush(h);
+    Archive_Destroy(&h);
+}
+
+}  // namespace trov::bench
