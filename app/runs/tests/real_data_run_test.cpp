@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -153,7 +154,9 @@ TEST_F(RealDataRunTest, AnUnattendedTwoSetRunIsPreparedCountedIndexedAndArchived
 
     // The window list sorted twice by date shows every file, the newest last.
     window_.setupFileListColumns();
-    for (const FolderFile& f : *ListFolderFiles(run_.dataLocation[0])) window_.addFileToList(f);
+    const std::optional<std::vector<FolderFile>> listed = ListFolderFiles(run_.dataLocation[0]);
+    ASSERT_TRUE(listed);
+    for (const FolderFile& f : *listed) window_.addFileToList(f);
     window_.sortFileList(1);
     window_.sortFileList(1);
     ASSERT_EQ(window_.FileList().Count(), static_cast<int>(all.size()));
