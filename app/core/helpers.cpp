@@ -220,6 +220,14 @@ bool PatternFileMasks(std::string_view name) {
     return std::any_of(kPatternMasks.begin(), kPatternMasks.end(), [&](std::string_view m) { return LikeMatch(n, m); });
 }
 
+std::string MonthDayYearText(std::time_t when) {
+    std::tm local{};
+    localtime_r(&when, &local);
+    char text[16];
+    std::strftime(text, sizeof text, "%m-%d-%Y", &local);
+    return text;
+}
+
 std::string Lower(std::string_view text) {
     std::string out(text);
     for (char& c : out)

@@ -3,6 +3,7 @@
 // that keeps the windows alive, opening a document, label shortening, the screen's dpi and
 // the tests on file names of runs and pattern files.
 
+#include <ctime>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -57,6 +58,10 @@ bool IsRunOutputFile(std::string_view name);
 bool PatternFileMasks(std::string_view name);
 // Matching as the masks do: "*" any run, "?" any one character; exact otherwise.
 bool LikeMatch(std::string_view text, std::string_view mask);
+
+// The local date as two-digit month, two-digit day and four-digit year joined by "-"
+// ("12-31-2009"), whatever the regional date settings: the date in the names of run files.
+std::string MonthDayYearText(std::time_t when);
 
 // The text with its letters A to Z made lower case; other bytes as they are.
 std::string Lower(std::string_view text);

@@ -1,5 +1,7 @@
 #include "app/core/results_archive.h"
 
+#include <fcntl.h>
+#include <stdio.h>
 #include <unistd.h>
 #include <zip.h>
 
@@ -14,6 +16,7 @@
 #include <vector>
 
 #include "app/core/edition.h"
+#include "app/core/helpers.h"
 #include "app/core/run_description.h"
 #include "app/core/settings.h"
 #include "app/core/temp_folder.h"
@@ -89,11 +92,14 @@ bool WriteEmptyZip(const std::string& path) {
     return !out.fail();
 }
 
-bool Pack(const fs::path& source, const fs::path& archive, bool usePassword, bool recursive, ArchiveError& error) {
+// Packs the folder into a new file beside the archive's path; the file's path, or empty on
+// failure (the file then removed).
+std::string PackBeside(const fs::path& source, const fs::path& archive, bool usePassword, bool recursive,
+                       ArchiveError& error) {
     std::error_code ec;
     if (!fs::is_directory(source, ec)) {
         error = SystemFailure(ENOENT, "Folder " + source.string());
-        return false;
+        return {};
     }
     const std::string temp = TemporaryNameBeside(archive);
     std::vector<std::pair<fs::path, std::string>> files;
@@ -101,55 +107,80 @@ bool Pack(const fs::path& source, const fs::path& archive, bool usePassword, boo
         files = FilesToPack(source, recursive, {archive});
     } catch (const fs::filesystem_error& e) {
         error = SystemFailure(e.code().value(), e.path1().string());
-        return false;
+        return {};
     }
     // Our own temporary file never lands in the archive: it is made after the listing.
     if (files.empty()) {
         if (!WriteEmptyZip(temp)) {
             error = SystemFailure(errno ? errno : EIO, temp);
             fs::remove(temp, ec);
-            return false;
+            return {};
         }
-    } else {
-        int code = 0;
-        zip_t* z = zip_open(temp.c_str(), ZIP_CREATE | ZIP_EXCL, &code);
-        if (!z) {
-            zip_error_t ze;
-            zip_error_init_with_code(&ze, code);
-            error = ZipFailure(&ze);
-            zip_error_fini(&ze);
-            return false;
-        }
-        const std::string& password = Prefs().ArchivePassword;
-        for (const auto& [path, name] : files) {
-            zip_source_t* src = zip_source_file(z, path.c_str(), 0, -1);
-            zip_int64_t index = src ? zip_file_add(z, name.c_str(), src, ZIP_FL_ENC_GUESS) : -1;
-            if (index < 0) {
-                if (src) zip_source_free(src);
-                error = ZipFailure(z);
-                zip_discard(z);
-                return false;
-            }
-            if (usePassword && !password.empty() &&
-                zip_file_set_encryption(z, static_cast<zip_uint64_t>(index), ZIP_EM_AES_256, password.c_str()) != 0) {
-                error = ZipFailure(z);
-                zip_discard(z);
-                return false;
-            }
-        }
-        if (zip_close(z) != 0) {
+        return temp;
+    }
+    int code = 0;
+    zip_t* z = zip_open(temp.c_str(), ZIP_CREATE | ZIP_EXCL, &code);
+    if (!z) {
+        zip_error_t ze;
+        zip_error_init_with_code(&ze, code);
+        error = ZipFailure(&ze);
+        zip_error_fini(&ze);
+        return {};
+    }
+    const std::string& password = Prefs().ArchivePassword;
+    for (const auto& [path, name] : files) {
+        zip_source_t* src = zip_source_file(z, path.c_str(), 0, -1);
+        zip_int64_t index = src ? zip_file_add(z, name.c_str(), src, ZIP_FL_ENC_GUESS) : -1;
+        if (index < 0) {
+            if (src) zip_source_free(src);
             error = ZipFailure(z);
             zip_discard(z);
-            fs::remove(temp, ec);
-            return false;
+            return {};
+        }
+        if (usePassword && !password.empty() &&
+            zip_file_set_encryption(z, static_cast<zip_uint64_t>(index), ZIP_EM_AES_256, password.c_str()) != 0) {
+            error = ZipFailure(z);
+            zip_discard(z);
+            return {};
         }
     }
+    if (zip_close(z) != 0) {
+        error = ZipFailure(z);
+        zip_discard(z);
+        fs::remove(temp, ec);
+        return {};
+    }
+    return temp;
+}
+
+bool Pack(const fs::path& source, const fs::path& archive, bool usePassword, bool recursive, ArchiveError& error) {
+    const std::string temp = PackBeside(source, archive, usePassword, recursive, error);
+    if (temp.empty()) return false;
     if (::rename(temp.c_str(), archive.c_str()) != 0) {
         error = SystemFailure(errno, archive.string());
+        std::error_code ec;
         fs::remove(temp, ec);
         return false;
     }
     return true;
+}
+
+// Gives the packed file the target's name only when no file has it: 0, or the error number
+// (EEXIST when the name is taken).
+int PlaceExclusively(const std::string& temp, const fs::path& target) {
+    if (::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) return 0;
+    if (errno != EINVAL && errno != ENOSYS) return errno;
+    // A file system without that rename: a new link fails just the same on a taken name.
+    if (::link(temp.c_str(), target.c_str()) != 0) return errno;
+    ::unlink(temp.c_str());
+    return 0;
+}
+
+// "Run_....ptrovarchive", "Run_..._2.ptrovarchive", "Run_..._3.ptrovarchive" ...
+std::string NumberedArchiveName(const std::string& name, int number) {
+    if (number < 2) return name;
+    const std::string suffix = ".ptrovarchive";
+    return name.substr(0, name.size() - suffix.size()) + "_" + std::to_string(number) + suffix;
 }
 
 }  // namespace
@@ -214,22 +245,44 @@ std::string ReplaceCharacter(std::string& text, std::int16_t characterCode, cons
 std::string RunArchiveName(std::time_t when) {
     std::tm local{};
     localtime_r(&when, &local);
-    char date[32];
     char time[32];
-    std::strftime(date, sizeof date, "%m-%d-%Y", &local);
     std::strftime(time, sizeof time, "%H:%M:%S", &local);
     std::string timeText = time;
     ReplaceCharacter(timeText, ':', "-");
-    return "Run_" + std::string(date) + "_" + timeText + ".ptrovarchive";
+    return "Run_" + MonthDayYearText(when) + "_" + timeText + ".ptrovarchive";
 }
 
 std::string ArchiveRunOutput(const std::string& outputFolder, bool includeSubfolders, std::time_t when) {
     if (Prefs().MTsaveArchive != 1) return {};
     const fs::path folder(Prefs().MTarchiveResultsPath);
     std::error_code ec;
-    if (!fs::is_directory(folder, ec)) fs::create_directories(folder, ec);
-    const fs::path archive = folder / RunArchiveName(when);
-    return ZipToArchive(outputFolder, archive.string(), true, includeSubfolders) ? archive.string() : std::string();
+    if (!fs::is_directory(folder, ec)) {
+        fs::create_directory(folder, ec);
+        if (!fs::is_directory(folder, ec)) return {};
+    }
+    const std::string name = RunArchiveName(when);
+    ArchiveError error;
+    try {
+        const std::string temp = PackBeside(outputFolder, folder / name, true, includeSubfolders, error);
+        if (!temp.empty()) {
+            // Two runs archived in one second keep both archives.
+            for (int number = 1; number < 10000; ++number) {
+                const fs::path archive = folder / NumberedArchiveName(name, number);
+                const int placed = PlaceExclusively(temp, archive);
+                if (placed == 0) return archive.string();
+                if (placed != EEXIST) {
+                    error = SystemFailure(placed, archive.string());
+                    break;
+                }
+            }
+            if (error.source.empty()) error = SystemFailure(EEXIST, (folder / name).string());
+            fs::remove(temp, ec);
+        }
+    } catch (const std::exception& e) {
+        error = {-1, AppTitle(), e.what()};
+    }
+    ShowArchiveError(error, kPackTitle);
+    return {};
 }
 
 bool SaveResultsArchive(const std::string& sourceFolder, const std::string& chosenPath, bool usePassword,

@@ -33,8 +33,10 @@ std::string ReplaceCharacter(std::string& text, std::int16_t characterCode, cons
 std::string RunArchiveName(std::time_t when);
 
 // The archive at the end of a run: only when the setting MTsaveArchive is 1, into the
-// folder of MTarchiveResultsPath (created when missing). The archive's path, or an empty
-// text when none was written.
+// folder of MTarchiveResultsPath (made when missing, one level). A name already taken gets
+// "_2", "_3" ... before the extension; the archive takes its name only when no file has it,
+// so no run's archive replaces another's. The archive's path, or an empty text when none was
+// written (a failed pack shows "Problem creating archive file - Error").
 std::string ArchiveRunOutput(const std::string& outputFolder, bool includeSubfolders, std::time_t when);
 
 // The save command of a results window: packs only when the chosen name ends with

@@ -147,13 +147,7 @@ std::string CollapseBlanks(std::string_view text) {
     return joined;
 }
 
-std::string VcdDateText(std::time_t when) {
-    std::tm local{};
-    localtime_r(&when, &local);
-    char text[16];
-    std::strftime(text, sizeof text, "%m-%d-%Y", &local);
-    return text;
-}
+std::string VcdDateText(std::time_t when) { return MonthDayYearText(when); }
 
 std::string ConformerBaseName(std::string_view headerField, int index, const std::vector<std::string>& used) {
     std::string name;

@@ -220,6 +220,26 @@ TEST_F(ArchiveTest, RunArchiveOnlyWhenTheSettingAsks) {
     EXPECT_TRUE(fs::exists(made));
 }
 
+TEST_F(ArchiveTest, RunArchivesNeverReplaceEachOther) {
+    const std::time_t when = std::time(nullptr);
+    Prefs().MTsaveArchive = 1;
+    Prefs().MTarchiveResultsPath = (Home() / "runs").string();
+    const std::string first = ArchiveRunOutput(out_.string(), true, when);
+    const std::string second = ArchiveRunOutput(out_.string(), true, when);
+    ASSERT_FALSE(first.empty());
+    EXPECT_EQ(fs::path(second).filename().string(),
+              RunArchiveName(when).substr(0, RunArchiveName(when).size() - 13) + "_2.ptrovarchive");
+    EXPECT_TRUE(fs::exists(first));
+    std::size_t files = 0;
+    for ([[maybe_unused]] const auto& e : fs::directory_iterator(Home() / "runs")) ++files;
+    EXPECT_EQ(files, 2u);
+    // Only one level of folder is made.
+    Prefs().MTarchiveResultsPath = (Home() / "x" / "y").string();
+    EXPECT_EQ(ArchiveRunOutput(out_.string(), true, when), "");
+    EXPECT_FALSE(fs::exists(Home() / "x"));
+    EXPECT_TRUE(prompter_->asked().empty());
+}
+
 TEST_F(ArchiveTest, SaveCommandPacksOnlyUnderTheArchiveExtension) {
     const fs::path other = Home() / "saved.zip";
     WriteFile(other, "keep me");

@@ -1,0 +1,50 @@
+#include "app/runs/file_lists.h"
+
+#include <algorithm>
+#include <optional>
+
+#include "app/core/helpers.h"
+#include "app/core/run_log.h"
+#include "app/runs/folder_listing.h"
+
+namespace trov::app {
+
+namespace {
+
+std::optional<std::vector<FolderFile>> ListOrLog(const std::string& folder) {
+    std::optional<std::vector<FolderFile>> files = ListFolderFiles(folder);
+    if (!files)
+        WriteReportLine(true, true, "Error: location " + folder + " does not exist or cannot be accessed at present.",
+                        false, 0);
+    return files;
+}
+
+std::vector<std::string> Names(const std::string& folder, bool patternFilesOnly) {
+    const std::optional<std::vector<FolderFile>> files = ListOrLog(folder);
+    if (!files) return {};
+    std::vector<std::string> names;
+    for (const FolderFile& f : *files)
+        if (!patternFilesOnly || PatternFileMasks(f.name)) names.push_back(f.name);
+    if (names.empty()) names.emplace_back();
+    return names;
+}
+
+}  // namespace
+
+std::vector<std::string> getFileList(const std::string& folder) { return Names(folder, false); }
+
+std::vector<std::string> getKnownFileList(const std::string& folder) { return Names(folder, true); }
+
+std::int32_t countFilesInFolder(const std::string& folder) {
+    const std::optional<std::vector<FolderFile>> files = ListOrLog(folder);
+    return files ? static_cast<std::int32_t>(files->size()) : 0;
+}
+
+std::int16_t countPatternFiles(const std::vector<std::string>& list) {
+    const auto n = std::count_if(list.begin(), list.end(), [](const std::string& name) {
+        return !name.empty() && PatternFileMasks(name);
+    });
+    return static_cast<std::int16_t>(std::min<std::ptrdiff_t>(n, 32767));
+}
+
+}  // namespace trov::app
