@@ -38,6 +38,8 @@ namespace {
 namespace fs = std::filesystem;
 using testing::FileList;
 using testing::Flush;
+using testing::GlSelectRenderer;
+using testing::NearestHit;
 using testing::RecordingHost;
 using testing::WindowOf;
 
@@ -494,36 +496,6 @@ TEST_F(TreeWindow, AnAtiVendorLoadsTheCompareProgram) {
     EXPECT_EQ(w->PeelErrors(), 0);
 }
 
-// OpenGL's own selection mode, for comparison with the CPU picking.
-class GlSelect : public GlRenderer {
-public:
-    using GlRenderer::GlRenderer;
-    bool Rendering() const override { return false; }
-    void InitNames() override { glInitNames(); }
-    void PushName(std::uint32_t n) override { glPushName(n); }
-    void PopName() override { glPopName(); }
-    void LoadName(std::uint32_t n) override { glLoadName(n); }
-    // The shapes as primitives (no lists are compiled in selection mode).
-    void CallList(const DisplayList& list) override { list.Replay(*this); }
-};
-
-std::pair<std::uint32_t, std::uint32_t> Nearest(int hits, const std::vector<std::uint32_t>& buffer) {
-    std::pair<std::uint32_t, std::uint32_t> best{0, 0};
-    std::uint32_t depth = 0;
-    bool found = false;
-    std::size_t at = 0;
-    for (int i = 0; i < hits && at + 3 <= buffer.size(); ++i) {
-        const std::uint32_t n = buffer[at];
-        if (n >= 2 && (!found || buffer[at + 1] < depth)) {
-            found = true;
-            depth = buffer[at + 1];
-            best = {buffer[at + 3], buffer[at + 4]};
-        }
-        at += 3 + n;
-    }
-    return best;
-}
-
 // The CPU picks what OpenGL selection picks: items, links and nothing, around every item.
 TEST_F(TreeWindow, CpuPickingMatchesOpenGlSelection) {
     if (!testing::HaveGl()) GTEST_SKIP() << "no display: no OpenGL context is made";
@@ -568,13 +540,13 @@ TEST_F(TreeWindow, CpuPickingMatchesOpenGlSelection) {
         std::vector<GLuint> buffer(4096);
         glSelectBuffer(static_cast<GLsizei>(buffer.size()), buffer.data());
         glRenderMode(GL_SELECT);
-        GlSelect gl(noText);
+        GlSelectRenderer gl(noText);
         gl.InitNames();
         w->DrawForPick(gl, p.x(), p.y());
         const int glHits = glRenderMode(GL_RENDER);
         area->doneCurrent();
-        const auto a = Nearest(cpuHits, cpu.Buffer());
-        const auto b = Nearest(glHits, std::vector<std::uint32_t>(buffer.begin(), buffer.end()));
+        const auto a = NearestHit(cpuHits, cpu.Buffer());
+        const auto b = NearestHit(glHits, std::vector<std::uint32_t>(buffer.begin(), buffer.end()));
         EXPECT_EQ(a, b) << "at " << p.x() << "," << p.y();
         agreeing += a == b;
         items += b.second >= 1 && b.second <= 20000;

@@ -18,6 +18,7 @@
 #include "views/core/helpers.h"
 #include "views/core/link_groups.h"
 #include "views/core/pick_renderer.h"
+#include "views/core/tests/nearest_hit.h"
 #include "views/core/tests/scene_test_support.h"
 #include "views/testing/engine_fixture.h"
 
@@ -30,16 +31,8 @@ using pattern::testing::RunPython;
 using testing::RecordingHost;
 
 // A window's records as the three-dimensional window sets them.
-struct Records3D {
-    COglViewSettings view;
-    COglColourSettings colours;
-    explicit Records3D(int width = 600, int height = 400) {
-        colours.clientWidth = width;
-        colours.clientHeight = height;
-        colours.viewport = {0, 0, width, height};
-        const float aspect = static_cast<float>(width) / static_cast<float>(height);
-        colours.halfWidth = aspect >= 1 ? aspect : 1.0f;
-        colours.halfHeight = aspect >= 1 ? 1.0f : 1.0f / aspect;
+struct Records3D : testing::WindowRecords {
+    explicit Records3D(int width = 600, int height = 400) : WindowRecords(width, height) {
         colours.projectionScale = 12.0f;
         colours.pixelScale = 0.65f * 12.0f;
         colours.rotation = IdentityMatrix4();
@@ -91,22 +84,7 @@ std::pair<std::uint32_t, std::uint32_t> PickAt3D(COgl3DTreeScene& s, Records3D& 
     r.Translate(0, 0, -30);
     r.InitNames();
     s.Draw(r, 0, 1, 1.0f, 1.0f, nullptr, 1);
-    const int hits = r.Finish();
-    std::pair<std::uint32_t, std::uint32_t> best{0, 0};
-    std::uint32_t depth = 0;
-    bool found = false;
-    std::size_t at = 0;
-    const auto& b = r.Buffer();
-    for (int i = 0; i < hits; ++i) {
-        const std::uint32_t n = b[at];
-        if (n >= 2 && (!found || b[at + 1] < depth)) {
-            found = true;
-            depth = b[at + 1];
-            best = {b[at + 3], b[at + 4]};
-        }
-        at += 3 + n;
-    }
-    return best;
+    return testing::NearestHit(r.Finish(), r.Buffer());
 }
 
 // Where a model point is drawn (y from the top).
