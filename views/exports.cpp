@@ -10,6 +10,7 @@
 #include "platform/prompter.h"
 #include "views/window_params.h"
 #include "views/point_windows.h"
+#include "views/tree3d_window.h"
 #include "views/zentrovogl.h"
 
 namespace trov::views {
@@ -52,6 +53,8 @@ std::unique_ptr<COglWindow> MakeWindow(const WindowCreationParams& p) {
         case ResultWindowKind::Scree:
         case ResultWindowKind::Score:
             return std::make_unique<CPointPlotWindow>(p, p.kind);
+        case ResultWindowKind::ThreeDTree:
+            return std::make_unique<COgl3DTreeWindow>(p);
         default:
             return nullptr;  // kinds not built yet
     }
@@ -102,7 +105,17 @@ OglHandle CreateTreeWindow(QWidget* parent, std::int32_t count, const char* file
 }
 OglHandle CreateFragmentWindow(QWidget*, std::int32_t, const char*, float, std::int32_t, std::int32_t, std::int32_t, std::int32_t) { return 0; }
 OglHandle CreatePCGWindow(QWidget*, std::int32_t, const char*, float, float, std::int32_t, std::int32_t, std::int32_t) { return 0; }
-OglHandle CreateThreeDTreeWindow1(QWidget*, std::int32_t, const char*, float, float, std::int32_t, std::int32_t, std::int32_t, std::int32_t) { return 0; }
+OglHandle CreateThreeDTreeWindow1(QWidget* parent, std::int32_t count, const char* files, float itemScale, float envelopeScale,
+                                  std::int32_t hideToolbar, std::int32_t linkWindow, std::int32_t hideLabels, std::int32_t multiDimensional) {
+    auto p = Params(ResultWindowKind::ThreeDTree, count, files);
+    p.itemScale = itemScale;
+    p.envelopeScale = envelopeScale;
+    p.hideToolbar = hideToolbar;
+    p.linkWindow = linkWindow;
+    p.hideLabels = hideLabels;
+    p.multiDimensional = multiDimensional;
+    return Create(parent, p);
+}
 OglHandle CreateThreeDTreeWindow(QWidget* parent, std::int32_t count, const char* files, float itemScale, float envelopeScale,
                                  std::int32_t hideToolbar, std::int32_t linkWindow, std::int32_t hideLabels) {
     return CreateThreeDTreeWindow1(parent, count, files, itemScale, envelopeScale, hideToolbar, linkWindow, hideLabels, 0);

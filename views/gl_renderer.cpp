@@ -1,5 +1,7 @@
 #include "views/gl_renderer.h"
 
+#include "views/core/display_list.h"
+
 #include <GL/gl.h>
 
 #include <QFontMetrics>
@@ -42,6 +44,7 @@ GLenum ToGl(Cap c) {
         case Cap::LogicOp: return GL_COLOR_LOGIC_OP;
         case Cap::Texture1D: return GL_TEXTURE_1D;
         case Cap::Light0: return GL_LIGHT0;
+        case Cap::Normalize: return GL_NORMALIZE;
     }
     return GL_LIGHTING;
 }
@@ -215,6 +218,59 @@ void GlRenderer::StripeScale(double n) {
     glTexGendv(GL_S, GL_EYE_PLANE, plane);
 }
 
+void GlRenderer::PointSize(float size) { glPointSize(size); }
+void GlRenderer::FlatShading(bool flat) { glShadeModel(flat ? GL_FLAT : GL_SMOOTH); }
+void GlRenderer::DepthAlways(bool always) { glDepthFunc(always ? GL_ALWAYS : GL_LESS); }
+void GlRenderer::DepthRange(double nearZ, double farZ) {
+    TrackingRenderer::DepthRange(nearZ, farZ);
+    glDepthRange(nearZ, farZ);
+}
+void GlRenderer::StencilRim(int stage) {
+    if (stage == 0) {
+        glDisable(GL_STENCIL_TEST);
+        return;
+    }
+    glEnable(GL_STENCIL_TEST);
+    if (stage == 1) {
+        glStencilFunc(GL_ALWAYS, 1, 1);
+        glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
+    } else {
+        glStencilFunc(GL_NOTEQUAL, 1, 1);
+        glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+    }
+}
+
+void GlRenderer::CallList(const DisplayList& list) {
+    Compiled& c = lists_[&list];
+    if (c.version != list.Version() || c.name == 0) {
+        if (c.name) glDeleteLists(c.name, 1);
+        c.name = glGenLists(1);
+        c.version = list.Version();
+        if (c.name == 0) {
+            list.Replay(*this);
+            return;
+        }
+        glNewList(c.name, GL_COMPILE);
+        for (const DisplayList::Batch& b : list.Batches()) {
+            glBegin(ToGl(b.primitive));
+            const bool normals = b.normals.size() == b.vertices.size();
+            for (std::size_t i = 0; i + 2 < b.vertices.size(); i += 3) {
+                if (normals) glNormal3fv(&b.normals[i]);
+                glVertex3fv(&b.vertices[i]);
+            }
+            glEnd();
+        }
+        glEndList();
+    }
+    glCallList(c.name);
+}
+
+void GlRenderer::ReleaseLists() {
+    for (auto& [list, c] : lists_)
+        if (c.name) glDeleteLists(c.name, 1);
+    lists_.clear();
+}
+
 void GlRenderer::RasterPos(double x, double y, double z) {
     // A raster position is valid only inside the view volume, as OpenGL's is.
     const Vec4 c = ToClip(x, y, z);
@@ -257,6 +313,8 @@ void GlRenderer::FlushText() {
     glDisable(GL_TEXTURE_GEN_S);
     glDisable(GL_COLOR_LOGIC_OP);
     glDisable(GL_POLYGON_STIPPLE);
+    glDisable(GL_STENCIL_TEST);
+    if (fragmentPrograms_) glDisable(0x8804);  // GL_FRAGMENT_PROGRAM_ARB
     glEnable(GL_TEXTURE_2D);
     glBindTexture(GL_TEXTURE_2D, glyphs_.Texture());
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);

@@ -4,6 +4,8 @@
 
 #include <QFont>
 
+#include <cstdint>
+#include <map>
 #include <vector>
 
 #include "views/core/pick_renderer.h"
@@ -79,6 +81,17 @@ public:
     void BlendAlpha() override;
     void LightPosition(const float position[4]) override;
     void StripeScale(double n) override;
+    void PointSize(float size) override;
+    void FlatShading(bool flat) override;
+    void DepthAlways(bool always) override;
+    void DepthRange(double nearZ, double farZ) override;
+    void StencilRim(int stage) override;
+    // Compiled once into an OpenGL display list per content of the list.
+    void CallList(const DisplayList& list) override;
+    // Deletes the compiled lists (needs the current context).
+    void ReleaseLists();
+    // The context runs ARB fragment programs (depth peeling); text is drawn without them.
+    void SetFragmentPrograms(bool on) { fragmentPrograms_ = on; }
     void RasterPos(double x, double y, double z = 0.0) override;
     void Text(std::string_view text) override;
     // Draws the labels queued since the last flush (before a state change and after a frame).
@@ -104,6 +117,12 @@ private:
     float rasterColour_[4] = {1, 1, 1, 1};
     std::vector<Quad> pending_;
     int surfaceWidth_ = 1, surfaceHeight_ = 1;
+    struct Compiled {
+        std::uint64_t version = 0;
+        unsigned name = 0;
+    };
+    std::map<const DisplayList*, Compiled> lists_;
+    bool fragmentPrograms_ = false;
 };
 
 }  // namespace trov::views

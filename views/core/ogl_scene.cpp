@@ -7,6 +7,7 @@
 
 #include "platform/prompter.h"
 #include "views/core/helpers.h"
+#include "views/core/peeler.h"
 #include "views/core/pick_renderer.h"
 #include "views/core/text_scanner.h"
 
@@ -46,7 +47,8 @@ void EnableStripes(Renderer& r, bool on) {
 
 bool ApplyGroupColour(Renderer& r, std::int32_t group, bool asMaterial, int transparencyLevel, DepthPeeler* peeler) {
     const bool striped = SetGroupColour(r, group, asMaterial, transparencyLevel);
-    if (!peeler) EnableStripes(r, striped);
+    if (peeler) peeler->SetPattern(striped);
+    else EnableStripes(r, striped);
     return striped;
 }
 
@@ -499,6 +501,7 @@ void COglScene::DrawColourKey(Renderer& r, DepthPeeler* peeler) {
         view->statusOffset = 21;
         const bool striped = SetGroupColour(r, view->maskedGroup, false, view->transparencyLevel);
         EnableStripes(r, striped && view->colourBy != 1 && !peeler);
+        if (peeler) peeler->SetPattern(striped && view->colourBy != 1);
         square(10.0);
         EnableStripes(r, false);
         if (view->groupHideMode > 0) {
@@ -519,10 +522,12 @@ void COglScene::DrawColourKey(Renderer& r, DepthPeeler* peeler) {
     if (view->popupGroupMode && view->popupGroup != 0) {
         const bool striped = SetGroupColour(r, view->popupGroup, false, view->transparencyLevel);
         EnableStripes(r, striped && view->colourBy != 1 && !peeler);
+        if (peeler) peeler->SetPattern(striped && view->colourBy != 1);
         square(5.0);
         EnableStripes(r, false);
         outline(5.0);
     }
+    if (peeler) peeler->SetPattern(false);
     r.PopAttrib();
     r.PopMatrix();
 }

@@ -140,6 +140,42 @@ void TrackingRenderer::PickMatrix(double x, double y, double width, double heigh
 
 void TrackingRenderer::Viewport(int x, int y, int width, int height) { viewport_ = {x, y, width, height}; }
 
+void TrackingRenderer::DepthRange(double nearZ, double farZ) {
+    depthNear_ = std::clamp(nearZ, 0.0, 1.0);
+    depthFar_ = std::clamp(farZ, 0.0, 1.0);
+}
+
+bool TrackingRenderer::Unproject(double wx, double wy, double wz, std::array<double, 3>& out) const {
+    const Mat m = Mul(projection_.back(), modelView_.back());
+    // Inverse by cofactors (column-major, as OpenGL's utility library does it).
+    Mat inv{};
+    inv[0] = m[5] * m[10] * m[15] - m[5] * m[11] * m[14] - m[9] * m[6] * m[15] + m[9] * m[7] * m[14] + m[13] * m[6] * m[11] - m[13] * m[7] * m[10];
+    inv[4] = -m[4] * m[10] * m[15] + m[4] * m[11] * m[14] + m[8] * m[6] * m[15] - m[8] * m[7] * m[14] - m[12] * m[6] * m[11] + m[12] * m[7] * m[10];
+    inv[8] = m[4] * m[9] * m[15] - m[4] * m[11] * m[13] - m[8] * m[5] * m[15] + m[8] * m[7] * m[13] + m[12] * m[5] * m[11] - m[12] * m[7] * m[9];
+    inv[12] = -m[4] * m[9] * m[14] + m[4] * m[10] * m[13] + m[8] * m[5] * m[14] - m[8] * m[6] * m[13] - m[12] * m[5] * m[10] + m[12] * m[6] * m[9];
+    inv[1] = -m[1] * m[10] * m[15] + m[1] * m[11] * m[14] + m[9] * m[2] * m[15] - m[9] * m[3] * m[14] - m[13] * m[2] * m[11] + m[13] * m[3] * m[10];
+    inv[5] = m[0] * m[10] * m[15] - m[0] * m[11] * m[14] - m[8] * m[2] * m[15] + m[8] * m[3] * m[14] + m[12] * m[2] * m[11] - m[12] * m[3] * m[10];
+    inv[9] = -m[0] * m[9] * m[15] + m[0] * m[11] * m[13] + m[8] * m[1] * m[15] - m[8] * m[3] * m[13] - m[12] * m[1] * m[11] + m[12] * m[3] * m[9];
+    inv[13] = m[0] * m[9] * m[14] - m[0] * m[10] * m[13] - m[8] * m[1] * m[14] + m[8] * m[2] * m[13] + m[12] * m[1] * m[10] - m[12] * m[2] * m[9];
+    inv[2] = m[1] * m[6] * m[15] - m[1] * m[7] * m[14] - m[5] * m[2] * m[15] + m[5] * m[3] * m[14] + m[13] * m[2] * m[7] - m[13] * m[3] * m[6];
+    inv[6] = -m[0] * m[6] * m[15] + m[0] * m[7] * m[14] + m[4] * m[2] * m[15] - m[4] * m[3] * m[14] - m[12] * m[2] * m[7] + m[12] * m[3] * m[6];
+    inv[10] = m[0] * m[5] * m[15] - m[0] * m[7] * m[13] - m[4] * m[1] * m[15] + m[4] * m[3] * m[13] + m[12] * m[1] * m[7] - m[12] * m[3] * m[5];
+    inv[14] = -m[0] * m[5] * m[14] + m[0] * m[6] * m[13] + m[4] * m[1] * m[14] - m[4] * m[2] * m[13] - m[12] * m[1] * m[6] + m[12] * m[2] * m[5];
+    inv[3] = -m[1] * m[6] * m[11] + m[1] * m[7] * m[10] + m[5] * m[2] * m[11] - m[5] * m[3] * m[10] - m[9] * m[2] * m[7] + m[9] * m[3] * m[6];
+    inv[7] = m[0] * m[6] * m[11] - m[0] * m[7] * m[10] - m[4] * m[2] * m[11] + m[4] * m[3] * m[10] + m[8] * m[2] * m[7] - m[8] * m[3] * m[6];
+    inv[11] = -m[0] * m[5] * m[11] + m[0] * m[7] * m[9] + m[4] * m[1] * m[11] - m[4] * m[3] * m[9] - m[8] * m[1] * m[7] + m[8] * m[3] * m[5];
+    inv[15] = m[0] * m[5] * m[10] - m[0] * m[6] * m[9] - m[4] * m[1] * m[10] + m[4] * m[2] * m[9] + m[8] * m[1] * m[6] - m[8] * m[2] * m[5];
+    const double det = m[0] * inv[0] + m[1] * inv[4] + m[2] * inv[8] + m[3] * inv[12];
+    if (det == 0.0) return false;
+    const double w = std::max(1, viewport_[2]), h = std::max(1, viewport_[3]);
+    const double in[4] = {(wx - viewport_[0]) / w * 2.0 - 1.0, (wy - viewport_[1]) / h * 2.0 - 1.0, wz * 2.0 - 1.0, 1.0};
+    double o[4];
+    for (int r = 0; r < 4; ++r) o[r] = (inv[r] * in[0] + inv[4 + r] * in[1] + inv[8 + r] * in[2] + inv[12 + r] * in[3]) / det;
+    if (o[3] == 0.0) return false;
+    out = {o[0] / o[3], o[1] / o[3], o[2] / o[3]};
+    return true;
+}
+
 std::array<double, 3> TrackingRenderer::Project(double x, double y, double z) const {
     const Vec4 c = ToClip(x, y, z);
     const double w = c[3] != 0.0 ? c[3] : 1.0;
@@ -192,6 +228,7 @@ TrackingRenderer::Vec4 TrackingRenderer::ToClip(double x, double y, double z) co
 }
 
 void PickRenderer::Hit(double windowZ) {
+    windowZ = depthNear_ + (depthFar_ - depthNear_) * windowZ;
     hitFlag_ = true;
     minZ_ = std::min(minZ_, windowZ);
     maxZ_ = std::max(maxZ_, windowZ);
@@ -308,6 +345,32 @@ void PickRenderer::PopAttrib() {
 }
 
 void PickRenderer::RasterPos(double x, double y, double z) { Point(ToClip(x, y, z)); }
+
+bool PickRenderer::MayReach(double x, double y, double z, double radius) const {
+    const Mat& mv = modelView_.back();
+    const Mat& p = projection_.back();
+    // The sphere in eye space: its centre moved, its radius grown by the largest scale.
+    const double e[4] = {mv[0] * x + mv[4] * y + mv[8] * z + mv[12], mv[1] * x + mv[5] * y + mv[9] * z + mv[13],
+                         mv[2] * x + mv[6] * y + mv[10] * z + mv[14], mv[3] * x + mv[7] * y + mv[11] * z + mv[15]};
+    if (e[3] <= 0.0) return true;
+    double scale = 0.0;
+    for (int c = 0; c < 3; ++c)
+        scale = std::max(scale, std::sqrt(mv[c * 4] * mv[c * 4] + mv[c * 4 + 1] * mv[c * 4 + 1] + mv[c * 4 + 2] * mv[c * 4 + 2]));
+    const double r = radius * scale / e[3] * 1.001 + 1e-9;
+    const double ex = e[0] / e[3], ey = e[1] / e[3], ez = e[2] / e[3];
+    // The six planes of the view volume in eye space (rows of the projection added to or taken
+    // from its last row); the sphere is out when it lies wholly behind one of them.
+    for (int plane = 0; plane < 6; ++plane) {
+        const int row = plane / 2;
+        const double sign = plane % 2 == 0 ? 1.0 : -1.0;
+        const double a = p[3] + sign * p[row], b = p[7] + sign * p[4 + row], c = p[11] + sign * p[8 + row];
+        const double d = p[15] + sign * p[12 + row];
+        const double length = std::sqrt(a * a + b * b + c * c);
+        if (length == 0.0) continue;
+        if ((a * ex + b * ey + c * ez + d) / length < -r) return false;
+    }
+    return true;
+}
 
 int PickRenderer::Finish() {
     WriteRecord();

@@ -28,6 +28,7 @@ public:
     void Frustum(double l, double r, double b, double t, double n, double f) override;
     void PickMatrix(double x, double y, double width, double height, const int viewport[4]) override;
     void Viewport(int x, int y, int width, int height) override;
+    void DepthRange(double nearZ, double farZ) override;
 
     using Mat = std::array<double, 16>;  // column-major
     using Vec4 = std::array<double, 4>;
@@ -35,6 +36,9 @@ public:
     Vec4 ToClip(double x, double y, double z) const;
     // Window coordinates (x, y from the viewport's lower left, depth 0..1) of a model point.
     std::array<double, 3> Project(double x, double y, double z) const;
+    // The model point under window coordinates (x, y from the viewport's lower left, depth 0..1);
+    // false when the matrices cannot be inverted.
+    bool Unproject(double wx, double wy, double wz, std::array<double, 3>& out) const;
     const std::array<int, 4>& CurrentViewport() const { return viewport_; }
     const Mat& ModelView() const { return modelView_.back(); }
     const Mat& Projection() const { return projection_.back(); }
@@ -46,6 +50,7 @@ protected:
     MatrixKind mode_ = MatrixKind::ModelView;
     std::vector<Mat> modelView_, projection_;
     std::array<int, 4> viewport_{0, 0, 1, 1};
+    double depthNear_ = 0.0, depthFar_ = 1.0;
 };
 
 class PickRenderer : public TrackingRenderer {
@@ -66,6 +71,7 @@ public:
     void PushAttrib(unsigned) override;
     void PopAttrib() override;
     void RasterPos(double x, double y, double z = 0.0) override;
+    bool MayReach(double x, double y, double z, double radius) const override;
 
     // Ends the pass: the number of hit records (-1 when the buffer overflowed) and the buffer
     // of records (count, minimum depth, maximum depth, names...).

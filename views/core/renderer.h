@@ -11,11 +11,13 @@ namespace trov::views {
 enum class Primitive { Points, Lines, LineStrip, LineLoop, Triangles, TriangleStrip, TriangleFan, Quads, QuadStrip, Polygon };
 enum class MatrixKind { ModelView, Projection };
 // Switches of the fixed-function pipeline that the scenes turn on and off.
-enum class Cap { Lighting, DepthTest, CullFace, LineStipple, PolygonStipple, Blend, Scissor, LogicOp, Texture1D, Light0 };
+enum class Cap { Lighting, DepthTest, CullFace, LineStipple, PolygonStipple, Blend, Scissor, LogicOp, Texture1D, Light0, Normalize };
 // Groups of state that PushAttrib keeps.
 namespace AttribBits {
 constexpr unsigned Enable = 1, Line = 2, Polygon = 4, Current = 8, Lighting = 16, All = 0xFFFF;
 }
+
+class DisplayList;
 
 class Renderer {
 public:
@@ -68,6 +70,20 @@ public:
     virtual void BlendAlpha() {}
     virtual void LightPosition(const float[4]) {}
     virtual void StripeScale(double) {}
+    virtual void PointSize(float) {}
+    virtual void FlatShading(bool) {}
+    // Depth test passing always (true) or for nearer fragments (false).
+    virtual void DepthAlways(bool) {}
+    // Window depth range; selection records depths inside it.
+    virtual void DepthRange(double, double) {}
+    // Selection rims: 1 writes 1 into the stencil buffer, 2 draws only where it is not 1, 0 off.
+    virtual void StencilRim(int) {}
+
+    // A recorded shape; drawn by replaying it unless the renderer keeps it (display lists).
+    virtual void CallList(const DisplayList& list);
+    // False only when nothing within `radius` of the model point can reach the view volume
+    // (selection passes skip what cannot be hit).
+    virtual bool MayReach(double, double, double, double) const { return true; }
 
     // Text with the window's bitmap font at the current raster position.
     virtual void RasterPos(double x, double y, double z = 0.0) = 0;

@@ -115,11 +115,9 @@ bool gDialogOpen = false;
 
 struct DialogGuard {
     bool taken = false;
-    DialogGuard() {
-        if (!gDialogOpen) taken = gDialogOpen = true;
-    }
+    DialogGuard() : taken(COglWindow::TakeDialog()) {}
     ~DialogGuard() {
-        if (taken) gDialogOpen = false;
+        if (taken) COglWindow::ReleaseDialog();
     }
 };
 
@@ -138,6 +136,14 @@ void DrawTextBox(QPainter& p, const QString& text, int x, int y, int clientWidth
 }
 
 }  // namespace
+
+bool COglWindow::TakeDialog() {
+    if (gDialogOpen) return false;
+    gDialogOpen = true;
+    return true;
+}
+
+void COglWindow::ReleaseDialog() { gDialogOpen = false; }
 
 bool COglWindow::GlAvailable() {
     static const bool available = [] {
@@ -500,14 +506,14 @@ void COglWindow::DrawScenes(Renderer& r, int render) {
     if (!current) return;
     if (sceneCount == 1) {
         current->SyncView();
-        current->Draw(r, render, 1, 1.0f, 1.0f, nullptr, 1);
+        DrawMainScene(r, *current, render, 0.0f);
         return;
     }
     const int mainHeight = static_cast<int>((1.0f - stripFraction_) * static_cast<float>(clientHeight));
     r.Viewport(0, 0, clientWidth, mainHeight);
     viewport = {0, 0, clientWidth, mainHeight};
     current->SyncView();
-    current->Draw(r, render, 1, 1.0f, 1.0f - stripFraction_, nullptr, 1);
+    DrawMainScene(r, *current, render, stripFraction_);
     if (render && stripFraction_ > 0.1f) {
         const int n = sceneCount;
         for (int i = 0; i < n; ++i) {
@@ -531,6 +537,10 @@ void COglWindow::DrawScenes(Renderer& r, int render) {
         r.Viewport(0, 0, clientWidth, mainHeight);
     }
     viewport = {0, 0, clientWidth, mainHeight};
+}
+
+void COglWindow::DrawMainScene(Renderer& r, COglScene& scene, int render, float split) {
+    scene.Draw(r, render, 1, 1.0f, 1.0f - split, nullptr, 1);
 }
 
 // ---- OpenGL -----------------------------------------------------------------------------------
@@ -950,7 +960,7 @@ bool COglWindow::Command(int id) {
                 text = "GL_VERSION: " + str(GL_VERSION) + "\nGL_RENDERER: " + str(GL_RENDERER) + "\nGL_VENDOR: " + str(GL_VENDOR) + "\n";
                 gl->doneCurrent();
             }
-            text += "OIT: Disabled\n";
+            text += PeelingOn() ? "OIT: Enabled\n" : "OIT: Disabled\n";
             MsgBox(text, MsgStyle::Information, "OpenGL");
             return true;
         }

@@ -58,6 +58,10 @@ public:
     virtual void SetCurrentScene(int index) { currentScene = index; }
     virtual void UpdateLayout() {}
     virtual void SetLinkedWindow(OglHandle) {}
+    // The current scene in the main view (the three-dimensional kinds peel transparent frames).
+    virtual void DrawMainScene(Renderer& r, COglScene& scene, int render, float split);
+    // Whether transparent frames are drawn by depth peeling (the OpenGL information says so).
+    virtual bool PeelingOn() const { return false; }
 
     // Makes the window over the parent: scenes, toolbar, menus, the scene area. False (and no
     // window shown) when the parent is missing, no name is given or no scene could be made.
@@ -133,6 +137,7 @@ protected:
     // The view's projection for a frame or a pick (the kinds' OnViewResized and DrawForPick).
     int PickSize() const { return pickSize_; }
     void SetPickSize(int size) { pickSize_ = size; }
+    void SetDashTextureSize(int texels) { dashTextureSize_ = texels; }
     std::array<int, 4> CellViewport(int cell) const;
     int CellAt(int x, int yFromBottom) const;
     int pickCell_ = -1;
@@ -167,6 +172,9 @@ public:
     void ShowTip();
     // Whether OpenGL contexts can be made here (no display: no context is made).
     static bool GlAvailable();
+    // The library's one modal dialog at a time: true when it was free and is now taken.
+    static bool TakeDialog();
+    static void ReleaseDialog();
 
 private:
     WindowCreationParams params_;

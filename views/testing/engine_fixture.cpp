@@ -93,12 +93,14 @@ bool RunClusterProgram(const fs::path& folder) {
 
 }  // namespace
 
-fs::path EngineFixtureFolder() {
-    const fs::path target = VIEWS_ENGINE_FIXTURE_DIR;
+namespace {
+
+// Runs the cluster program on the planted correlations in a private folder (with the extra
+// files given) and renames the folder into place, so parallel tests never see half a folder.
+fs::path MakeFixture(const fs::path& target, const std::vector<std::pair<std::string, std::string>>& extraFiles) {
     if (fs::exists(target / "scree.dat")) return target;
     std::error_code ec;
     fs::create_directories(target.parent_path(), ec);
-    // Made under a private name and renamed into place, so parallel tests never see half a folder.
     std::string templ = (target.parent_path() / "engine_fixture_XXXXXX").string();
     if (!mkdtemp(templ.data())) return {};
     const fs::path work = templ;
@@ -113,6 +115,7 @@ fs::path EngineFixtureFolder() {
         std::fclose(f);
         std::ofstream control(work / "clustering.dat");
         control << work.string() << "/\n-1\n0\n0\n0.0\n0\n0\n1\n2\n0\n0.25\n0.35\n0\n0\n";
+        for (const auto& [name, text] : extraFiles) std::ofstream(work / name) << text;
     }
     if (!RunClusterProgram(work)) {
         fs::remove_all(work, ec);
@@ -121,6 +124,14 @@ fs::path EngineFixtureFolder() {
     fs::rename(work, target, ec);
     if (ec) fs::remove_all(work, ec);  // another test made it first
     return fs::exists(target / "scree.dat") ? target : fs::path();
+}
+
+}  // namespace
+
+fs::path EngineFixtureFolder() { return MakeFixture(VIEWS_ENGINE_FIXTURE_DIR, {}); }
+
+fs::path EngineFixtureWithFlagsFolder() {
+    return MakeFixture(fs::path(VIEWS_ENGINE_FIXTURE_DIR).parent_path() / "engine_fixture_flagged", {{"amorphous.dat", "2\n3\n15\n"}});
 }
 
 }  // namespace trov::views::testing

@@ -20,6 +20,10 @@ std::vector<std::vector<double>> ProfileFamilyCorrelations(const std::vector<int
 // Empty when the cluster program failed.
 std::filesystem::path EngineFixtureFolder();
 
+// The same run with two patterns (3 and 15) listed as non-crystalline in "amorphous.dat", which
+// adds the pictures of the patterns left ("mmds_na.dat", "pca_na.dat"); kept beside the first.
+std::filesystem::path EngineFixtureWithFlagsFolder();
+
 // Reads a whole file; empty when missing.
 std::string ReadWholeFile(const std::filesystem::path& file);
 

@@ -29,6 +29,8 @@ namespace fs = std::filesystem;
 using testing::Click;
 using testing::FileList;
 using testing::Flush;
+using testing::GlSelectRenderer;
+using testing::NearestHit;
 using testing::ItemPoint;
 using testing::RecordingHost;
 using testing::WindowOf;
@@ -301,35 +303,6 @@ TEST_F(ResultWindows, DragZoomsToTheRectangleUpTo300) {
     EXPECT_FLOAT_EQ(w.zoom, 300.0f);
 }
 
-// OpenGL's own selection mode, for comparison with the CPU picking.
-class GlSelectRenderer : public GlRenderer {
-public:
-    using GlRenderer::GlRenderer;
-    bool Rendering() const override { return false; }
-    void InitNames() override { glInitNames(); }
-    void PushName(std::uint32_t n) override { glPushName(n); }
-    void PopName() override { glPopName(); }
-    void LoadName(std::uint32_t n) override { glLoadName(n); }
-};
-
-// The nearest hit's (kind, name) as ProcessHits chooses it.
-std::pair<std::uint32_t, std::uint32_t> Nearest(int hits, const std::vector<std::uint32_t>& buffer) {
-    std::pair<std::uint32_t, std::uint32_t> best{0, 0};
-    std::uint32_t depth = 0;
-    bool found = false;
-    std::size_t at = 0;
-    for (int i = 0; i < hits && at + 3 <= buffer.size(); ++i) {
-        const std::uint32_t n = buffer[at];
-        if (n >= 2 && (!found || buffer[at + 1] < depth)) {
-            found = true;
-            depth = buffer[at + 1];
-            best = {buffer[at + 3], buffer[at + 4]};
-        }
-        at += 3 + n;
-    }
-    return best;
-}
-
 // CPU picking answers what OpenGL selection answers, on and around every item and elsewhere.
 TEST_F(ResultWindows, CpuPickingMatchesOpenGlSelection) {
     if (!testing::HaveGl()) GTEST_SKIP() << "no display: no OpenGL context is made";
@@ -365,8 +338,8 @@ TEST_F(ResultWindows, CpuPickingMatchesOpenGlSelection) {
         const int glHits = glRenderMode(GL_RENDER);
         area->doneCurrent();
         const std::vector<std::uint32_t> glBuffer(buffer.begin(), buffer.end());
-        const auto a = Nearest(cpuHits, cpu.Buffer());
-        const auto b = Nearest(glHits, glBuffer);
+        const auto a = NearestHit(cpuHits, cpu.Buffer());
+        const auto b = NearestHit(glHits, glBuffer);
         EXPECT_EQ(a, b) << "at " << p.x() << "," << p.y();
         agreeing += a == b;
         hitsFound += b.second != 0;

@@ -1,5 +1,9 @@
 #include "views/tests/window_test_support.h"
 
+#include <GL/gl.h>
+
+#include "views/core/display_list.h"
+
 #include <QTest>
 
 namespace trov::views::testing {
@@ -49,6 +53,12 @@ void Flush() {
 }
 
 bool HaveGl() { return COglWindow::GlAvailable(); }
+
+void GlSelectRenderer::InitNames() { glInitNames(); }
+void GlSelectRenderer::PushName(std::uint32_t n) { glPushName(n); }
+void GlSelectRenderer::PopName() { glPopName(); }
+void GlSelectRenderer::LoadName(std::uint32_t n) { glLoadName(n); }
+void GlSelectRenderer::CallList(const DisplayList& list) { list.Replay(*this); }
 
 }  // namespace trov::views::testing
 

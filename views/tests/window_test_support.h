@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "views/core/tests/nearest_hit.h"
+#include "views/gl_renderer.h"
 #include "views/oglwindow/oglwindow.h"
 #include "views/zentrovogl.h"
 
@@ -38,5 +40,19 @@ void Click(COglWindow& w, QPoint at, Qt::KeyboardModifiers modifiers = Qt::NoMod
 void Flush();
 // True when an OpenGL context can be made (a display is there).
 bool HaveGl();
+
+// OpenGL's own selection mode, for comparison with the CPU picking (the context must be current
+// and in selection mode).
+class GlSelectRenderer : public GlRenderer {
+public:
+    using GlRenderer::GlRenderer;
+    bool Rendering() const override { return false; }
+    void InitNames() override;
+    void PushName(std::uint32_t n) override;
+    void PopName() override;
+    void LoadName(std::uint32_t n) override;
+    // The shapes as primitives (no lists are compiled in selection mode).
+    void CallList(const DisplayList& list) override;
+};
 
 }  // namespace trov::views::testing

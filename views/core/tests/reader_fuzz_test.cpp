@@ -8,6 +8,7 @@
 #include "views/core/colour_file.h"
 #include "views/core/helpers.h"
 #include "views/core/tests/scene_test_support.h"
+#include "views/core/tree3d_scene.h"
 #include "views/testing/engine_fixture.h"
 
 namespace trov::views {
@@ -20,6 +21,7 @@ void ReadWithEveryReader(const std::string& text, const fs::path& scratch) {
     testing::SceneFromText<COglRegressionScene>(w, text);
     testing::SceneFromText<COglScoreScene>(w, text);
     testing::SceneFromText<COglScreeScene>(w, text);
+    testing::SceneFromText<COgl3DTreeScene>(w, text);
     TextScanner in(text);
     std::vector<BondRecord> bonds;
     std::vector<std::uint8_t> visible;
