@@ -68,6 +68,8 @@ public:
     virtual void BlendAlpha() {}
     virtual void LightPosition(const float[4]) {}
     virtual void StripeScale(double) {}
+    // A marker in the stream of primitives (OpenGL feedback's pass-through token).
+    virtual void PassThrough(float) {}
 
     // Text with the window's bitmap font at the current raster position.
     virtual void RasterPos(double x, double y, double z = 0.0) = 0;
