@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <new>
 #include <unordered_set>
 
@@ -377,6 +378,39 @@ bool COglTreeScene::Visible(const CSceneNode* node, bool isLeaf) const {
     return mode < 0 ? ofMasked : !ofMasked;
 }
 
+bool COglTreeScene::InView(double from, double to) const { return to >= cullFrom_ && from <= cullTo_; }
+
+void COglTreeScene::FindVisibleRange(Renderer& r) {
+    // Only what lies in the viewport is sent to the renderer (a frame, a pick or an outline);
+    // the walk itself still visits every node for the groups and the sequence numbers.
+    cullFrom_ = -std::numeric_limits<double>::infinity();
+    cullTo_ = std::numeric_limits<double>::infinity();
+    auto* tracking = dynamic_cast<TrackingRenderer*>(&r);
+    if (!tracking) return;
+    const double a = tracking->Project(0.0, 0.0, 0.0)[0];
+    const double b = tracking->Project(1.0, 0.0, 0.0)[0] - a;
+    if (!std::isfinite(a) || !std::isfinite(b) || std::fabs(b) < 1e-12) return;
+    const auto& vp = tracking->CurrentViewport();
+    const double margin = 4.0;
+    double from = (vp[0] - margin - a) / b, to = (vp[0] + vp[2] + margin - a) / b;
+    if (from > to) std::swap(from, to);
+    cullFrom_ = from;
+    cullTo_ = to;
+}
+
+void COglTreeScene::SetStripes(Renderer& r, bool on) {
+    if (stripesOn_ == on) return;
+    EnableStripes(r, on);
+    stripesOn_ = on;
+}
+
+void COglTreeScene::SetStipple(Renderer& r, bool on) {
+    if (stippleOn_ == on) return;
+    if (on) r.Enable(Cap::PolygonStipple);
+    else r.Disable(Cap::PolygonStipple);
+    stippleOn_ = on;
+}
+
 void COglTreeScene::DrawStem(Renderer& r, CSceneNode* node, float x, float from) {
     float to = node->parent ? node->parent->level : 1.0f;
     if (view->groupHideMode < 0 && view->maskedGroup != 0 && node->parent && node->parent->level >= Cut()) to = 1.0f;
@@ -393,13 +427,20 @@ void COglTreeScene::DrawLeaf(Renderer& r, CSceneNode* leaf, double zoom, bool sh
     double half = std::min(h, static_cast<double>(leafSpacing) * 0.5);
     if (half * pixelsPerUnit > 1.5) half *= 0.5;
     const double pixels = half * pixelsPerUnit;
+    show = show && InView(x - leafSpacing, x + leafSpacing);
     r.PushName(static_cast<std::uint32_t>(leaf->id));
     if (show) {
         if (!feedback_) {
-            ApplyGroupColour(r, leaf->group, false, view->transparencyLevel, nullptr);
-            if (pixels <= 0.5) Line(r, x, -h, x, 0.0);
-            else r.Rect(x - half, -h, x + half, 0.0);
-            EnableStripes(r, false);
+            const bool striped = SetGroupColour(r, leaf->group, false, view->transparencyLevel);
+            if (pixels <= 0.5) {
+                // Stripes cannot show on a bar narrower than a pixel.
+                Line(r, x, -h, x, 0.0);
+            } else {
+                SetStripes(r, striped);
+                SetStipple(r, false);
+                r.Rect(x - half, -h, x + half, 0.0);
+            }
+            SetStripes(r, false);
         }
         if (feedback_ || pixels > w.lineWidth + 0.5) {
             if (!feedback_) Colour(r, w.background);
@@ -447,14 +488,12 @@ void COglTreeScene::DrawJoin(Renderer& r, CSceneNode* node, float first, float l
     node->displayCoords[0] = x;
     node->displayCoords[1] = node->level;
     const bool below = node->level < Cut();
+    show = show && InView(first, last);
     if (show && below && !feedback_) {
-        static const auto kFaces = BuildStipplePattern(2);
-        ApplyGroupColour(r, static_cast<std::int32_t>(groupCounter), false, view->transparencyLevel, nullptr);
-        EnableStripes(r, false);
-        r.PolygonStipple(kFaces.data());
-        r.Enable(Cap::PolygonStipple);
+        SetGroupColour(r, static_cast<std::int32_t>(groupCounter), false, view->transparencyLevel);
+        SetStripes(r, false);
+        SetStipple(r, true);
         r.Rect(first, 0.0, last, node->level);
-        r.Disable(Cap::PolygonStipple);
     }
     r.PushName(kLineNames + drawCounter);
     if (show) {
@@ -542,6 +581,13 @@ void COglTreeScene::Draw(Renderer& r, int render, int mainView, float sx, float 
     placedLeaves = 0;
     groupCounter = 0;
     lastLabelPixel_ = -1e9;
+    // State changes end the GL's batch of primitives: 20000 leaves would otherwise make some
+    // hundred thousand batches. The fills' pattern is set once; switches only where they change.
+    static const auto kFaces = BuildStipplePattern(2);
+    r.PolygonStipple(kFaces.data());
+    r.Disable(Cap::PolygonStipple);
+    EnableStripes(r, false);
+    stippleOn_ = stripesOn_ = false;
     order.clear();
     nodeBySequence.assign(1, root);
 
@@ -552,6 +598,7 @@ void COglTreeScene::Draw(Renderer& r, int render, int mainView, float sx, float 
     r.Scale(zoom, zoom, 1.0);
     if (mainView) r.Translate(view->panX, view->panY, 0.0);
     r.Translate((mid - view->focus1) * static_cast<double>(leafSpacing) - offsetX, -verticalOffset, 0.0);
+    FindVisibleRange(r);
     DrawTree(r, top, zoom);
     if (pendingFind_ > 0 && static_cast<std::size_t>(pendingFind_) <= order.size()) {
         if (auto* tracking = dynamic_cast<TrackingRenderer*>(&r)) {
@@ -560,6 +607,7 @@ void COglTreeScene::Draw(Renderer& r, int render, int mainView, float sx, float 
             pendingFind_ = 0;
         }
     }
+    SetStipple(r, false);
     r.PopMatrix();
 
     r.Disable(Cap::Blend);

@@ -101,6 +101,12 @@ private:
     void DrawJoin(Renderer& r, CSceneNode* node, float first, float last, bool show);
     void DrawStem(Renderer& r, CSceneNode* node, float x, float from);
     void DrawCutLines(Renderer& r);
+    // Switches of the stripes and the fills' stipple, made only where the state changes.
+    void SetStripes(Renderer& r, bool on);
+    void SetStipple(Renderer& r, bool on);
+    // The tree's x range inside the viewport of the pass (everything without a projection).
+    void FindVisibleRange(Renderer& r);
+    bool InView(double from, double to) const;
     bool Visible(const CSceneNode* node, bool isLeaf) const;
     void JoinClusters(LeafClusters& clusters, int leafA, int leafB, float level);
     void RemoveFromParent(CSceneNode* node);
@@ -116,6 +122,8 @@ private:
     int pendingFind_ = 0;                                   // display position to mark at the next draw
     double lastLabelPixel_ = 0.0;
     bool feedback_ = false;
+    bool stripesOn_ = false, stippleOn_ = false;
+    double cullFrom_ = 0.0, cullTo_ = 0.0;
 };
 
 // Collects, as OpenGL feedback would, the line segments drawn between the pass-through marker
