@@ -411,10 +411,69 @@ void COglTreeScene::SetStipple(Renderer& r, bool on) {
     stippleOn_ = on;
 }
 
+void COglTreeScene::Pen(Renderer& r, float red, float green, float blue, float alpha) {
+    if (batching_) pen_ = {red, green, blue, alpha};
+    else r.Colour(red, green, blue, alpha);
+}
+
+void COglTreeScene::PenGroup(Renderer& r, std::int32_t group) {
+    float rgb[3];
+    GroupColour(group, rgb);
+    Pen(r, rgb[0], rgb[1], rgb[2], 1.0f - 0.1f * static_cast<float>(view->transparencyLevel));
+}
+
+void COglTreeScene::EmitLine(Renderer& r, double x1, double y1, double x2, double y2) {
+    if (!batching_) {
+        Line(r, x1, y1, x2, y2);
+        return;
+    }
+    lineBatch_.push_back({static_cast<float>(x1), static_cast<float>(y1), pen_});
+    lineBatch_.push_back({static_cast<float>(x2), static_cast<float>(y2), pen_});
+}
+
+void COglTreeScene::EmitFill(Renderer& r, double x1, double y1, double x2, double y2) {
+    if (!batching_) {
+        SetStripes(r, false);
+        SetStipple(r, true);
+        r.Rect(x1, y1, x2, y2);
+        return;
+    }
+    const float a = static_cast<float>(x1), b = static_cast<float>(y1), c = static_cast<float>(x2), d = static_cast<float>(y2);
+    fillBatch_.push_back({a, b, pen_});
+    fillBatch_.push_back({c, b, pen_});
+    fillBatch_.push_back({c, d, pen_});
+    fillBatch_.push_back({a, d, pen_});
+}
+
+void COglTreeScene::FlushBatches(Renderer& r) {
+    // The clusters' fills under all lines, each kind in one run of primitives.
+    if (!fillBatch_.empty()) {
+        SetStripes(r, false);
+        SetStipple(r, true);
+        r.Begin(Primitive::Quads);
+        for (const BatchVertex& v : fillBatch_) {
+            r.Colour(v.colour[0], v.colour[1], v.colour[2], v.colour[3]);
+            r.Vertex(v.x, v.y);
+        }
+        r.End();
+        SetStipple(r, false);
+    }
+    if (!lineBatch_.empty()) {
+        r.Begin(Primitive::Lines);
+        for (const BatchVertex& v : lineBatch_) {
+            r.Colour(v.colour[0], v.colour[1], v.colour[2], v.colour[3]);
+            r.Vertex(v.x, v.y);
+        }
+        r.End();
+    }
+    fillBatch_.clear();
+    lineBatch_.clear();
+}
+
 void COglTreeScene::DrawStem(Renderer& r, CSceneNode* node, float x, float from) {
     float to = node->parent ? node->parent->level : 1.0f;
     if (view->groupHideMode < 0 && view->maskedGroup != 0 && node->parent && node->parent->level >= Cut()) to = 1.0f;
-    Line(r, x, from, x, to);
+    EmitLine(r, x, from, x, to);
 }
 
 void COglTreeScene::DrawLeaf(Renderer& r, CSceneNode* leaf, double zoom, bool show) {
@@ -431,12 +490,12 @@ void COglTreeScene::DrawLeaf(Renderer& r, CSceneNode* leaf, double zoom, bool sh
     r.PushName(static_cast<std::uint32_t>(leaf->id));
     if (show) {
         if (!feedback_) {
-            const bool striped = SetGroupColour(r, leaf->group, false, view->transparencyLevel);
             if (pixels <= 0.5) {
                 // Stripes cannot show on a bar narrower than a pixel.
-                Line(r, x, -h, x, 0.0);
+                PenGroup(r, leaf->group);
+                EmitLine(r, x, -h, x, 0.0);
             } else {
-                SetStripes(r, striped);
+                SetStripes(r, SetGroupColour(r, leaf->group, false, view->transparencyLevel));
                 SetStipple(r, false);
                 r.Rect(x - half, -h, x + half, 0.0);
             }
@@ -452,14 +511,14 @@ void COglTreeScene::DrawLeaf(Renderer& r, CSceneNode* leaf, double zoom, bool sh
             r.End();
         }
         if (r.Rendering() && !feedback_ && (w.showAllLabels || (w.showSelectedLabels && leaf->selected))) {
-            // Labels only where they can be seen, and one per pixel column: 20000 leaves in a
-            // window of a thousand pixels would otherwise write each column twenty times over.
+            // Labels only where they can be seen, and none over its left neighbour: 20000 leaves
+            // in a window of a thousand pixels would otherwise write each column twenty times.
             bool draw = true;
             if (auto* tracking = dynamic_cast<TrackingRenderer*>(&r)) {
                 const double px = tracking->Project(x, 0.0, 0.0)[0];
                 const auto& vp = tracking->CurrentViewport();
                 const double margin = w.textMetrics.averageCharWidth;
-                if (px < vp[0] - margin || px > vp[0] + vp[2] + margin || std::fabs(px - lastLabelPixel_) < 1.0) draw = false;
+                if (px < vp[0] - margin || px > vp[0] + vp[2] + margin || std::fabs(px - lastLabelPixel_) < std::max(1, w.textMetrics.averageCharWidth)) draw = false;
                 else lastLabelPixel_ = px;
             }
             if (draw) {
@@ -474,8 +533,8 @@ void COglTreeScene::DrawLeaf(Renderer& r, CSceneNode* leaf, double zoom, bool sh
         if (!feedback_) {
             float rgb[3];
             GroupColour(leaf->group, rgb);
-            if (Cut() > 0.0f) r.Colour(rgb[0], rgb[1], rgb[2]);
-            else r.Colour(w.foreground.r / 255.0f, w.foreground.g / 255.0f, w.foreground.b / 255.0f);
+            if (Cut() > 0.0f) Pen(r, rgb[0], rgb[1], rgb[2]);
+            else Pen(r, w.foreground.r / 255.0f, w.foreground.g / 255.0f, w.foreground.b / 255.0f);
         }
         DrawStem(r, leaf, x, 0.0f);
     }
@@ -490,10 +549,8 @@ void COglTreeScene::DrawJoin(Renderer& r, CSceneNode* node, float first, float l
     const bool below = node->level < Cut();
     show = show && InView(first, last);
     if (show && below && !feedback_) {
-        SetGroupColour(r, static_cast<std::int32_t>(groupCounter), false, view->transparencyLevel);
-        SetStripes(r, false);
-        SetStipple(r, true);
-        r.Rect(first, 0.0, last, node->level);
+        PenGroup(r, static_cast<std::int32_t>(groupCounter));
+        EmitFill(r, first, 0.0, last, node->level);
     }
     r.PushName(kLineNames + drawCounter);
     if (show) {
@@ -501,12 +558,12 @@ void COglTreeScene::DrawJoin(Renderer& r, CSceneNode* node, float first, float l
             if (below) {
                 float rgb[3];
                 GroupColour(static_cast<std::int32_t>(groupCounter), rgb);
-                r.Colour(rgb[0], rgb[1], rgb[2]);
+                Pen(r, rgb[0], rgb[1], rgb[2]);
             } else {
-                r.Colour(w.foreground.r / 255.0f, w.foreground.g / 255.0f, w.foreground.b / 255.0f);
+                Pen(r, w.foreground.r / 255.0f, w.foreground.g / 255.0f, w.foreground.b / 255.0f);
             }
         }
-        Line(r, first, node->level, last, node->level);
+        EmitLine(r, first, node->level, last, node->level);
         DrawStem(r, node, x, node->level);
     }
     r.PopName();
@@ -599,7 +656,12 @@ void COglTreeScene::Draw(Renderer& r, int render, int mainView, float sx, float 
     if (mainView) r.Translate(view->panX, view->panY, 0.0);
     r.Translate((mid - view->focus1) * static_cast<double>(leafSpacing) - offsetX, -verticalOffset, 0.0);
     FindVisibleRange(r);
+    // A frame collects the tree's lines and fills and sends each kind at once; picks and the
+    // drag outline need them one by one (names, markers), as does a frame during a drag.
+    batching_ = r.Rendering() && !feedback_ && dragFirst == 0;
     DrawTree(r, top, zoom);
+    FlushBatches(r);
+    batching_ = false;
     if (pendingFind_ > 0 && static_cast<std::size_t>(pendingFind_) <= order.size()) {
         if (auto* tracking = dynamic_cast<TrackingRenderer*>(&r)) {
             const float point[3] = {order[static_cast<std::size_t>(pendingFind_ - 1)]->displayCoords[0], 0.0f, 0.0f};

@@ -5,6 +5,7 @@
 // ("tree_mod.dat", a tree file again) and the groups at the cut as pie data. It is also the one
 // reader of tree files for the program: the cluster colouring converts through it.
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -104,6 +105,12 @@ private:
     // Switches of the stripes and the fills' stipple, made only where the state changes.
     void SetStripes(Renderer& r, bool on);
     void SetStipple(Renderer& r, bool on);
+    // Colour and primitives of the tree's lines and fills, collected while a frame is batched.
+    void Pen(Renderer& r, float red, float green, float blue, float alpha = 1.0f);
+    void PenGroup(Renderer& r, std::int32_t group);
+    void EmitLine(Renderer& r, double x1, double y1, double x2, double y2);
+    void EmitFill(Renderer& r, double x1, double y1, double x2, double y2);
+    void FlushBatches(Renderer& r);
     // The tree's x range inside the viewport of the pass (everything without a projection).
     void FindVisibleRange(Renderer& r);
     bool InView(double from, double to) const;
@@ -124,6 +131,13 @@ private:
     bool feedback_ = false;
     bool stripesOn_ = false, stippleOn_ = false;
     double cullFrom_ = 0.0, cullTo_ = 0.0;
+    struct BatchVertex {
+        float x, y;
+        std::array<float, 4> colour;
+    };
+    bool batching_ = false;
+    std::array<float, 4> pen_{0.0f, 0.0f, 0.0f, 1.0f};
+    std::vector<BatchVertex> fillBatch_, lineBatch_;
 };
 
 // Collects, as OpenGL feedback would, the line segments drawn between the pass-through marker
