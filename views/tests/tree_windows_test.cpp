@@ -329,6 +329,40 @@ TEST_F(TreeWindows, PseudoPieFilesAndALinkedPieWindowFollowingTheCut) {
     EXPECT_EQ(LinkedWindowOf(LinkedKind::Pie), 0);
 }
 
+TEST_F(TreeWindows, PieGridAndTheFirstToggleFromColumns) {
+    const fs::path file = scratch / "pie.dat";
+    {
+        std::ofstream out(file);
+        for (int i = 1; i <= 25; ++i) out << "W" << i << " 2 1 0.5 2 0.5\n";
+    }
+    SetInitialParam1(1.0f, 1.0f, 0, 0, 0, 0, 0);
+    const OglHandle h = Keep(CreatePieWindow(&host, 1, FileList({file.string()}).c_str(), 1, 0, 0, 0));
+    ASSERT_NE(h, 0);
+    auto& w = dynamic_cast<COglPieWindow&>(*WindowOf(h));
+    EXPECT_EQ(w.pieColumns, 6);
+    EXPECT_EQ(w.pieRows, 5);
+    EXPECT_EQ(w.sceneMode, 1);
+    w.findChild<QAction*>("id40035")->trigger();  // the scene starts in pies: the first toggle agrees
+    EXPECT_EQ(w.sceneMode, 1);
+    w.findChild<QAction*>("id40035")->trigger();
+    EXPECT_EQ(w.sceneMode, 0);
+
+    const fs::path one = scratch / "one.dat";
+    std::ofstream(one) << "Only 1 1 1.0\n";
+    QWidget narrow;
+    narrow.resize(60, 600);
+    narrow.show();
+    Flush();
+    SetInitialParam1(0.0f, 1.0f, 0, 0, 0, 0, 0);
+    const OglHandle single = Keep(CreatePieWindow(&narrow, 1, FileList({one.string()}).c_str(), 0, 1, 0, 0));
+    ASSERT_NE(single, 0);
+    auto& s = dynamic_cast<COglPieWindow&>(*WindowOf(single));
+    EXPECT_EQ(s.pieColumns, 1);
+    EXPECT_EQ(s.pieRows, 1);
+    DestroyOGLWindow(single);
+    handles.pop_back();
+}
+
 TEST_F(TreeWindows, SilhouetteChannelsAndABarPick) {
     if (!testing::HaveGl()) GTEST_SKIP() << "no display: no frame is drawn";
     const std::string file = (folder / "silhouettes.dat").string();
