@@ -182,7 +182,7 @@ void BM_CutChangeWithLinkedPies(benchmark::State& state) {
         rebuilt += pieWindow->CurrentPieScene()->ListsRefreshed();
     }
     state.counters["pies"] = kLeaves;
-    state.counters["chartsRebuilt"] = benchmark::Counter(rebuilt, benchmark::Counter::kAvgIterations);
+    state.counters["piesRegrouped"] = benchmark::Counter(rebuilt, benchmark::Counter::kAvgIterations);
     DestroyOGLWindow(tree);
     DestroyOGLWindow(pie);
 }
