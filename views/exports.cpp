@@ -4,13 +4,18 @@
 #include <QCoreApplication>
 #include <QPointer>
 
+#include <filesystem>
 #include <map>
 #include <memory>
 
 #include "platform/prompter.h"
-#include "views/window_params.h"
+#include "views/core/tree_scene.h"
+#include "views/pie_window.h"
 #include "views/point_windows.h"
+#include "views/silhouette_window.h"
 #include "views/tree3d_window.h"
+#include "views/tree_window.h"
+#include "views/window_params.h"
 #include "views/zentrovogl.h"
 
 namespace trov::views {
@@ -55,6 +60,12 @@ std::unique_ptr<COglWindow> MakeWindow(const WindowCreationParams& p) {
             return std::make_unique<CPointPlotWindow>(p, p.kind);
         case ResultWindowKind::ThreeDTree:
             return std::make_unique<COgl3DTreeWindow>(p);
+        case ResultWindowKind::Tree:
+            return std::make_unique<COglTreeWindow>(p);
+        case ResultWindowKind::Silhouette:
+            return std::make_unique<COglSilhouetteWindow>(p);
+        case ResultWindowKind::Pie:
+            return std::make_unique<COglPieWindow>(p);
         default:
             return nullptr;  // kinds not built yet
     }
@@ -99,7 +110,14 @@ using trov::views::Find;
 using trov::views::Params;
 using trov::views::ResultWindowKind;
 
-OglHandle CreateTreeWindow1(QWidget*, std::int32_t, const char*, float, std::int32_t, std::int32_t) { return 0; }
+OglHandle CreateTreeWindow1(QWidget* parent, std::int32_t count, const char* files, float cutLevel, std::int32_t hideToolbar,
+                            std::int32_t hideLabels) {
+    auto p = Params(ResultWindowKind::Tree, count, files);
+    p.cutLevel = cutLevel;
+    p.hideToolbar = hideToolbar;
+    p.hideLabels = hideLabels;
+    return Create(parent, p);
+}
 OglHandle CreateTreeWindow(QWidget* parent, std::int32_t count, const char* files, float cutLevel, std::int32_t hideToolbar) {
     return CreateTreeWindow1(parent, count, files, cutLevel, hideToolbar, 0);
 }
@@ -120,17 +138,57 @@ OglHandle CreateThreeDTreeWindow(QWidget* parent, std::int32_t count, const char
                                  std::int32_t hideToolbar, std::int32_t linkWindow, std::int32_t hideLabels) {
     return CreateThreeDTreeWindow1(parent, count, files, itemScale, envelopeScale, hideToolbar, linkWindow, hideLabels, 0);
 }
-OglHandle CreatePieWindow1(QWidget*, std::int32_t, const char*, std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t) { return 0; }
+OglHandle CreatePieWindow1(QWidget* parent, std::int32_t count, const char* files, std::int32_t pieToggle, std::int32_t hideToolbar,
+                           std::int32_t pieCount, std::int32_t pieColumns, std::int32_t hideLabels) {
+    auto p = Params(ResultWindowKind::Pie, count, files);
+    p.pieToggle = pieToggle ? 1 : 0;
+    p.hideToolbar = hideToolbar;
+    p.pieCount = pieCount;
+    p.pieColumns = pieColumns;
+    p.hideLabels = hideLabels;
+    return Create(parent, p);
+}
 OglHandle CreatePieWindow(QWidget* parent, std::int32_t count, const char* files, std::int32_t pieToggle, std::int32_t hideToolbar,
                           std::int32_t pieCount, std::int32_t pieColumns) {
     return CreatePieWindow1(parent, count, files, pieToggle, hideToolbar, pieCount, pieColumns, 0);
 }
-OglHandle CreatePseudoPieWindow1(QWidget*, std::int32_t, const char*, std::int32_t, std::int32_t, std::int32_t, std::int32_t, float, std::int32_t, std::int32_t) { return 0; }
+OglHandle CreatePseudoPieWindow1(QWidget* parent, std::int32_t count, const char* files, std::int32_t pieToggle,
+                                 std::int32_t hideToolbar, std::int32_t pieCount, std::int32_t pieColumns, float cutLevel,
+                                 std::int32_t linkWindow, std::int32_t hideLabels) {
+    try {
+        auto p = Params(ResultWindowKind::Pie, count, files);
+        // Each pie data file is written beside its tree file, where the window then opens it.
+        std::vector<std::string> written;
+        for (std::size_t i = 0; i < p.fileNames.size(); ++i) {
+            const std::string name = trov::views::PseudoPieFileName(static_cast<int>(i));
+            if (trov::views::WritePseudoPieFile(p.fileNames[i], name, cutLevel) == 0) return 0;
+            written.push_back((std::filesystem::path(p.fileNames[i]).parent_path() / name).string());
+        }
+        if (!parent) return 0;
+        p.fileNames = written;
+        p.pieToggle = pieToggle ? 1 : 0;
+        p.hideToolbar = hideToolbar;
+        p.pieCount = pieCount;
+        p.pieColumns = pieColumns;
+        p.linkWindow = linkWindow;
+        p.hideLabels = hideLabels;
+        return Create(parent, p);
+    } catch (...) {
+        return 0;
+    }
+}
 OglHandle CreatePseudoPieWindow(QWidget* parent, std::int32_t count, const char* files, std::int32_t pieToggle, std::int32_t hideToolbar,
                                 std::int32_t pieCount, std::int32_t pieColumns, float cutLevel, std::int32_t linkWindow) {
     return CreatePseudoPieWindow1(parent, count, files, pieToggle, hideToolbar, pieCount, pieColumns, cutLevel, linkWindow, 0);
 }
-OglHandle CreateSilhouetteWindow(QWidget*, std::int32_t, const char*, std::int32_t, std::int32_t, std::int32_t) { return 0; }
+OglHandle CreateSilhouetteWindow(QWidget* parent, std::int32_t count, const char* files, std::int32_t gridSize, std::int32_t group,
+                                 std::int32_t hideToolbar) {
+    auto p = Params(ResultWindowKind::Silhouette, count, files);
+    p.silhouetteGridSize = gridSize;
+    p.silhouetteGroup = group;
+    p.hideToolbar = hideToolbar;
+    return Create(parent, p);
+}
 OglHandle CreateSomWindow(QWidget*, std::int32_t, const char*, std::int32_t) { return 0; }
 OglHandle CreatePatternWindow(QWidget*, float, float, std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t) { return 0; }
 
@@ -187,7 +245,12 @@ void GetGroups(OglHandle h, float* result, std::int32_t* groups, std::uint32_t s
     if (result) *result = value;
 }
 
-std::int32_t GetSilhouetteChannel(OglHandle, float*, std::int32_t, std::int32_t, std::int32_t) { return 0; }
+std::int32_t GetSilhouetteChannel(OglHandle h, std::int32_t* out, std::int32_t cluster, std::int32_t channel, std::int32_t length) {
+    auto* w = dynamic_cast<trov::views::COglSilhouetteWindow*>(Find(h));
+    if (!w || !out || length <= 0) return 0;
+    w->Channel(out, static_cast<std::size_t>(length), cluster & 0xFFFF, channel & 0xFFFF);
+    return 0;
+}
 std::int32_t GetSomChannel(OglHandle, float*, std::int32_t, std::int32_t) { return 0; }
 
 std::int32_t GetMRPs(OglHandle h, std::int32_t* list, std::int32_t length) {

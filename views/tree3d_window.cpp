@@ -33,8 +33,6 @@ namespace trov::views {
 
 namespace {
 
-OglHandle gLinkedTreeWindow = 0;
-
 // Status parts of the window's modes (the scene's caption is part 0, Simplified part 1).
 constexpr std::size_t kStatusDragging = 2, kStatusMask = 3, kStatusClipped = 4, kStatusPopup = 5, kStatusTransparent = 6;
 
@@ -42,7 +40,7 @@ constexpr int kSpinWidth = 50, kEditWidth = 30, kPanelHeight = 18;
 
 }  // namespace
 
-OglHandle LinkedThreeDTreeWindow() { return gLinkedTreeWindow; }
+OglHandle LinkedThreeDTreeWindow() { return LinkedWindowOf(LinkedKind::ThreeDTree); }
 
 // ---- the spin control ---------------------------------------------------------------------
 
@@ -91,7 +89,7 @@ COgl3DTreeWindow::COgl3DTreeWindow(const WindowCreationParams& p) : COglWindow(p
 }
 
 COgl3DTreeWindow::~COgl3DTreeWindow() {
-    if (gLinkedTreeWindow != 0 && gLinkedTreeWindow == Handle()) gLinkedTreeWindow = 0;
+    UnlinkWindow(LinkedKind::ThreeDTree, Handle());
     // The peeler's textures and programs go with the context still current.
     auto* gl = qobject_cast<QOpenGLWidget*>(SceneArea());
     const bool current = gl && HasGl() && gl->context();
@@ -118,7 +116,10 @@ unsigned COgl3DTreeWindow::CreateScenes(const std::vector<std::string>& fileName
 
 void COgl3DTreeWindow::SetCurrentScene(int index) { COglWindow::SetCurrentScene(index); }
 
-void COgl3DTreeWindow::SetLinkedWindow(OglHandle handle) { gLinkedTreeWindow = handle; }
+void COgl3DTreeWindow::SetLinkedWindow(OglHandle handle) {
+    if (handle) LinkWindow(LinkedKind::ThreeDTree, handle);
+    else UnlinkWindow(LinkedKind::ThreeDTree, Handle());
+}
 
 void COgl3DTreeWindow::OnViewResized(float, int width, int height) {
     if (Gl() && QOpenGLContext::currentContext()) SetFrustum(*Gl(), 0, 0, 0, nullptr);
@@ -197,11 +198,18 @@ void COgl3DTreeWindow::ItemInfo(std::uint32_t value) {
 int COgl3DTreeWindow::ApplyTreeGroups(int count, const std::vector<TreeGroupEntry>& entries) {
     COgl3DTreeScene* s = TreeScene();
     if (!s || !s->CopyGroupsFromTree(count, entries)) {
-        if (gLinkedTreeWindow == Handle()) SetLinkedWindow(0);
+        UnlinkWindow(LinkedKind::ThreeDTree, Handle());
         return 0;
     }
     Redraw();
     return 1;
+}
+
+int COgl3DTreeWindow::TakeTreeGroups(const std::vector<ItemGroup>& groups) {
+    std::vector<TreeGroupEntry> entries;
+    entries.reserve(groups.size());
+    for (const ItemGroup& g : groups) entries.emplace_back(g.number, g.group);
+    return ApplyTreeGroups(static_cast<int>(groups.size()), entries);
 }
 
 void COgl3DTreeWindow::MultiplyModel(const Matrix4& m) { MultiplyMatrices(rotation, m, rotation); }

@@ -14,6 +14,7 @@
 #include <memory>
 #include <vector>
 
+#include "views/core/linked_groups.h"
 #include "views/core/tree3d_scene.h"
 #include "views/oglwindow/oglwindow.h"
 
@@ -49,7 +50,7 @@ private:
     int value_ = 0, low_ = 0, high_ = 1;
 };
 
-class COgl3DTreeWindow : public COglWindow {
+class COgl3DTreeWindow : public COglWindow, public LinkedGroupsReceiver {
     Q_OBJECT
 public:
     explicit COgl3DTreeWindow(const WindowCreationParams& params);
@@ -73,6 +74,8 @@ public:
     // The dendrogram's groups by item number (its item count first); 0 and the link to the
     // dendrogram dropped when the counts differ.
     int ApplyTreeGroups(int count, const std::vector<TreeGroupEntry>& entries);
+    // The linked dendrogram window's groups after each of its cuts.
+    int TakeTreeGroups(const std::vector<ItemGroup>& groups) override;
     // A scroll notification of the spin control: code 4 carries the thumb position.
     void HScroll(int code, int position);
     // The link panel: 320 create or update, 316 into the toolbar, 317 out of it, 318 layout,

@@ -86,7 +86,8 @@ ZENTROVOGL_API std::int32_t CopyToClipboard(OglHandle hwnd, std::int32_t ignored
 ZENTROVOGL_API std::int32_t GetSelections(OglHandle hwnd, std::int32_t* items, std::int32_t* flags, std::int32_t length);
 // *result := the value the scene leaves (-1 without groups); groups filled below `length`.
 ZENTROVOGL_API void GetGroups(OglHandle hwnd, float* result, std::int32_t* groups, std::uint32_t stride, std::int32_t length);
-ZENTROVOGL_API std::int32_t GetSilhouetteChannel(OglHandle hwnd, float* out, std::int32_t cluster, std::int32_t channel, std::int32_t length);
+// The members of a silhouette bar: 1 + the line index of each, below `length`.
+ZENTROVOGL_API std::int32_t GetSilhouetteChannel(OglHandle hwnd, std::int32_t* out, std::int32_t cluster, std::int32_t channel, std::int32_t length);
 ZENTROVOGL_API std::int32_t GetSomChannel(OglHandle hwnd, float* out, std::int32_t channel, std::int32_t length);
 // The most representative members; the count the window left.
 ZENTROVOGL_API std::int32_t GetMRPs(OglHandle hwnd, std::int32_t* list, std::int32_t length);

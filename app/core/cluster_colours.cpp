@@ -11,9 +11,9 @@
 #include "app/core/edition.h"
 #include "app/core/numeric_value.h"
 #include "platform/prompter.h"
-#include "app/core/pseudo_pie.h"
 #include "platform/text_lines.h"
 #include "platform/text_number.h"
+#include "views/core/tree_scene.h"
 
 namespace trov::app {
 
@@ -125,7 +125,7 @@ void ApplyClusterColoursToSilhouettes(const fs::path& folder, std::int16_t /*win
     fs::path dendrogram = folder / "dendrogram_clean.dat";
     if (!fs::exists(dendrogram, ec)) dendrogram = folder / "dendrogram_index.dat";
     if (!fs::exists(dendrogram, ec)) dendrogram = folder / "dendrogram.dat";
-    WritePseudoPieFiles({dendrogram}, -1.0f);
+    trov::views::WritePseudoPieFiles({dendrogram}, -1.0f);
 
     const fs::path pieFile = folder / "pseudo_pie.dat";
     const fs::path silhouetteFile = folder / "silhouettes.dat";

@@ -1,9 +1,9 @@
 #pragma once
 // Colouring the result files of a cluster analysis by the groups of the current dendrogram:
 // every item takes the number of the dendrogram group it falls in, and a group number stands
-// for a colour. The groups come from a pie data file made from the dendrogram
-// (pseudo_pie.h); key-table and empty lines of it are skipped, every other line gives an
-// item's label (first field) and group (third field).
+// for a colour. The groups come from a pie data file made from the dendrogram by the result
+// windows' tree reader (views/core/tree_scene.h); key-table and empty lines of it are skipped,
+// every other line gives an item's label (first field) and group (third field).
 
 #include <cstdint>
 #include <filesystem>

@@ -47,6 +47,8 @@ public:
     virtual void Notify(NotificationKind kind, std::uint32_t value) = 0;
     // A picked item carries the link mark: the window shows its information (value = (id-1) << 16).
     virtual void ItemInfo(std::uint32_t) {}
+    // A command the scene's own window carries out after the pick (a scroll arrow was hit).
+    virtual void PostCommand(int) {}
 };
 
 // The record the group dialogs exchange with a scene.

@@ -84,6 +84,8 @@ public:
     // False only when nothing within `radius` of the model point can reach the view volume
     // (selection passes skip what cannot be hit).
     virtual bool MayReach(double, double, double, double) const { return true; }
+    // A marker in the stream of primitives (OpenGL feedback's pass-through token).
+    virtual void PassThrough(float) {}
 
     // Text with the window's bitmap font at the current raster position.
     virtual void RasterPos(double x, double y, double z = 0.0) = 0;

@@ -1175,6 +1175,13 @@ void COglWindow::OpenObjectColour() {
     dialog.exec();
 }
 
+void COglWindow::OpenRenderingDialog() {
+    DialogGuard guard;
+    if (!guard.taken) return;
+    RenderingDialog dialog(*this, renderQuality, transparencyLevel, lightPosition, window());
+    dialog.exec();
+}
+
 // ---- clipboard and printing -------------------------------------------------------------------
 
 void COglWindow::CopyRectToClipboard(const QRect& rect) {

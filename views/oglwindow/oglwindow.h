@@ -151,11 +151,11 @@ public:
     // Scene-area events (coordinates from the scene area's top left).
     void InitializeGl();
     void PaintGl();
-    void PaintOverlay(QWidget* area);
-    void MousePress(QMouseEvent* e);
-    void MouseMove(QMouseEvent* e);
-    void MouseRelease(QMouseEvent* e);
-    void Wheel(QWheelEvent* e);
+    virtual void PaintOverlay(QWidget* area);
+    virtual void MousePress(QMouseEvent* e);
+    virtual void MouseMove(QMouseEvent* e);
+    virtual void MouseRelease(QMouseEvent* e);
+    virtual void Wheel(QWheelEvent* e);
     void ContextMenu(const QPoint& globalPos);
     void FocusLost();
     void HoverTimer();
@@ -169,6 +169,8 @@ public:
     void ApplyFont(const LabelFont& font);
     void OpenFindItem();
     void OpenObjectColour();
+    // The Rendering dialog (F12), when no other dialog of the library is open.
+    void OpenRenderingDialog();
     void ShowTip();
     // Whether OpenGL contexts can be made here (no display: no context is made).
     static bool GlAvailable();

@@ -75,7 +75,7 @@ TEST_F(ResultWindows, CreateCountAndDestroy) {
     EXPECT_EQ(CreateScreeWindow(nullptr, 1, FileList({scree}).c_str(), 0.01f, 0), 0);
     EXPECT_EQ(Open(1, {(folder / "absent.dat").string()}), 0);
     EXPECT_EQ(Open(1, {(folder / "correlations.txt").string()}), 0);  // not a scree file
-    EXPECT_EQ(CreateTreeWindow(&host, 1, FileList({scree}).c_str(), 0.5f, 0), 0);  // kinds not built yet
+    EXPECT_EQ(CreateTreeWindow(&host, 1, FileList({scree}).c_str(), 0.5f, 0), 0);  // not a tree file
 
     // A name far longer than the old platform's limit is still read whole.
     const fs::path deep = fs::temp_directory_path() / std::string(200, 'd') / std::string(120, 'e');

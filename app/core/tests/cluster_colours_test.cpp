@@ -1,6 +1,6 @@
 #include "app/core/cluster_colours.h"
 
-#include "app/core/pseudo_pie.h"
+#include "views/core/tree_scene.h"
 
 #include <gtest/gtest.h>
 
@@ -36,6 +36,12 @@ protected:
 };
 
 }  // namespace
+
+TEST_F(ClusterColours, EngineDendrogramGivesTheGoldenPieFile) {
+    CopyInput("dendrogram.dat");
+    EXPECT_EQ(trov::views::WritePseudoPieFile(out_ / "dendrogram.dat", "pseudo_pie.dat", -1.0f), 6);
+    EXPECT_EQ(Out("pseudo_pie.dat"), Golden("pseudo_pie.expected"));
+}
 
 TEST_F(ClusterColours, SilhouettesTakeTheDendrogramGroups) {
     CopyInput("dendrogram.dat");
@@ -89,7 +95,7 @@ TEST_F(ClusterColours, ASilhouetteItemBeforeThePieLineIsNeverFound) {
 TEST_F(ClusterColours, PlotFileTakesTheDendrogramGroups) {
     CopyInput("dendrogram.dat");
     CopyInput("mmds_na.dat");
-    ASSERT_TRUE(WritePseudoPieFiles({out_ / "dendrogram.dat"}, -1.0f));
+    ASSERT_TRUE(trov::views::WritePseudoPieFiles({out_ / "dendrogram.dat"}, -1.0f));
     ApplyDendrogramColoursTo3DPlots(out_ / "pseudo_pie.dat", out_ / "mmds_na.dat", out_ / "mmds_coloured.dat", 6, false,
                                     "Metric scaling", 3);
     EXPECT_EQ(Out("mmds_coloured.dat"), Golden("mmds_coloured.expected"));
@@ -141,7 +147,7 @@ TEST_F(ClusterColours, PlotFailuresShowTheirMessage) {
 
 TEST_F(ClusterColours, GroupListAndItsColours) {
     CopyInput("dendrogram.dat");
-    ASSERT_TRUE(WritePseudoPieFiles({out_ / "dendrogram.dat"}, -1.0f));
+    ASSERT_TRUE(trov::views::WritePseudoPieFiles({out_ / "dendrogram.dat"}, -1.0f));
     ApplyDendrogramColoursTo6DPlots(out_ / "pseudo_pie.dat", out_ / "colours.tmp");
     EXPECT_EQ(Out("colours.tmp"), Golden("colours.expected"));
     ApplyDendrogramColoursTo6DPlots(out_ / "missing.dat", out_ / "none.tmp");

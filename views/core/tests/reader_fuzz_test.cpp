@@ -7,6 +7,9 @@
 #include "platform/scripted_prompter.h"
 #include "views/core/colour_file.h"
 #include "views/core/helpers.h"
+#include "views/core/pie_scene.h"
+#include "views/core/silhouette_scene.h"
+#include "views/core/tree_scene.h"
 #include "views/core/tests/scene_test_support.h"
 #include "views/core/tree3d_scene.h"
 #include "views/testing/engine_fixture.h"
@@ -22,6 +25,14 @@ void ReadWithEveryReader(const std::string& text, const fs::path& scratch) {
     testing::SceneFromText<COglScoreScene>(w, text);
     testing::SceneFromText<COglScreeScene>(w, text);
     testing::SceneFromText<COgl3DTreeScene>(w, text);
+    {
+        testing::WindowRecords t;
+        t.view.level = -1.0f;
+        auto tree = testing::SceneFromText<COglTreeScene>(t, text);
+        tree->InitGL(nullptr);
+    }
+    testing::SceneFromText<COglSilhouetteScene>(w, text);
+    testing::SceneFromText<COglPieScene>(w, text);
     TextScanner in(text);
     std::vector<BondRecord> bonds;
     std::vector<std::uint8_t> visible;

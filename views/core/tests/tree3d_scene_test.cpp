@@ -12,7 +12,7 @@
 #include <sstream>
 
 #include "app/core/cluster_colours.h"
-#include "app/core/pseudo_pie.h"
+#include "views/core/tree_scene.h"
 #include "pattern/tests/python_tool.h"
 #include "platform/scripted_prompter.h"
 #include "views/core/helpers.h"
@@ -596,7 +596,7 @@ TEST(Tree3DScene, EngineCoordinateFilesAndTheirColouredCopies) {
     const fs::path work = fs::path(::testing::TempDir()) / "tree3d_coloured";
     fs::create_directories(work);
     fs::copy_file(folder / "dendrogram.dat", work / "dendrogram.dat", fs::copy_options::overwrite_existing);
-    ASSERT_EQ(app::WritePseudoPieFile(work / "dendrogram.dat", "pseudo_pie.dat", -1.0f), 24);
+    ASSERT_EQ(WritePseudoPieFile(work / "dendrogram.dat", "pseudo_pie.dat", -1.0f), 24);
     // (The colouring takes six coordinates a line, as the metric-scaling picture has them.)
     const fs::path out = work / "mmds_coloured.dat";
     app::ApplyDendrogramColoursTo3DPlots(work / "pseudo_pie.dat", folder / "mmds.dat", out, 0, false, "Coloured", 4);
