@@ -215,6 +215,45 @@ TEST(SymmetryCorrection, CarboxylatesEndInOneOrderChosenAsTheLiteralCorrectionCh
     EXPECT_EQ(*(list + 4), FixedLine(FieldA("HIT3", 11)).X(3).I(2, 10).str()) << "the oxygens swapped back";
 }
 
+TEST(SymmetryCorrection, TwelvePossibilitiesChooseAsTheLiteralCorrectionAndEndInOneOrder) {
+    // Hexamethylbenzene hits each numbered by a random rotation or reflection of its ring.
+    MSYMMAP search;
+    LoadSearch(search, Hexamethylbenzene());
+    std::int32_t status = 0;
+    FILL_SYM_FRAG2(search, status);
+    ASSERT_EQ(search.NSYMPOSS, 12);
+    std::mt19937 gen(23);
+    std::uniform_int_distribution<int> pick(1, search.NSYMPOSS);
+    std::vector<Hit> hits;
+    std::vector<int> numbering;
+    for (int h = 1; h <= 40; ++h) {
+        Hit hit = PlaceInRandomCell(HexamethylbenzeneShape(), gen, 0.005, "HMB" + std::to_string(h));
+        const int s = pick(gen);
+        std::vector<CorAtom> renumbered(hit.atoms.size());
+        for (int j = 1; j <= search.NATOM; ++j)
+            renumbered[static_cast<std::size_t>(search.Symposs(s, j) - 1)] = hit.atoms[static_cast<std::size_t>(j - 1)];
+        hit.atoms = renumbered;
+        hits.push_back(hit);
+        numbering.push_back(s);
+    }
+    MSYMMAP reference;
+    Prepare(reference, Hexamethylbenzene(), hits);
+    const Literal literal = LiteralCorrection(reference);
+    const Corrected c(Hexamethylbenzene(), hits, 1);
+    const Literal ours = FromVerboseLog(c.pre);
+    EXPECT_TRUE(literal.converged);
+    EXPECT_EQ(ours.choices, literal.choices);
+    ASSERT_EQ(ours.mmcv.size(), literal.mmcv.size());
+    for (std::size_t k = 0; k < ours.mmcv.size(); ++k)
+        EXPECT_NEAR(ours.mmcv[k], literal.mmcv[k], 1e-9 * std::fabs(literal.mmcv[k]) + 1e-12) << k;
+    // One order at the end: every hit's labels in one arrangement, that of the first hit.
+    const MSYMMAP& m = c.m;
+    for (int f = 2; f <= m.NFRAG; ++f)
+        for (int a = 1; a <= m.NATOM; ++a)
+            EXPECT_EQ(m.LABEL[static_cast<std::size_t>((f - 1) * 12 + a - 1)], m.LABEL[static_cast<std::size_t>(a - 1)])
+                << "hit " << f << " atom " << a << " first numbered by possibility " << numbering[static_cast<std::size_t>(f - 1)];
+}
+
 TEST(SymmetryCorrection, LogsTheBeginningAndEachCycle) {
     const Corrected c(Carboxylate(), MixedCarboxylates(30), 0);
     ASSERT_GE(c.pre.size(), 4u);
