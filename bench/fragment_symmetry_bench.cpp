@@ -5,7 +5,8 @@
 //     with noise; target under 5 s;
 //   - SYMMAP from "search.fgd" and "search.cor" to "processed.dat" (and the selected files) for
 //     the hits of a 20-atom chain (2 possibilities, mode 1: 3610 parameters), half of them
-//     numbered from the other end.
+//     numbered from the other end;
+//   - DO_TRANSFORM of the hits of a 30-atom chain (12,615 parameters), for its memory.
 
 #include <sys/resource.h>
 #include <unistd.h>
@@ -111,6 +112,35 @@ void BenchTransform(int count) {
     std::fflush(stdout);
 }
 
+// The largest fragment the mapping takes: a chain of 30 atoms (2 possibilities, 12,615
+// parameters), half of the hits numbered from the other end; the resident set shows what the
+// correction holds.
+void BenchTransformLargest(int count) {
+    const int n = 30;
+    std::mt19937 gen(3);
+    MSYMMAP m;
+    LoadSearch(m, Chain(n));
+    std::int32_t status = 0;
+    FILL_SYM_FRAG2(m, status);
+    std::vector<Hit> hits;
+    for (int h = 1; h <= count; ++h) {
+        Hit hit = PlaceInRandomCell(ChainShape(n), gen, 0.01, "CH" + std::to_string(h));
+        if (h % 2 == 0) std::reverse(hit.atoms.begin(), hit.atoms.end());
+        hits.push_back(hit);
+    }
+    LoadHits(m, hits);
+    DefineParameters(m, 1);
+    CELL_ORTHOG(m);
+    const Clock clock;
+    DO_TRANSFORM(m, 0, 0, false);
+    const std::string took = clock.Took();
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    std::printf("DO_TRANSFORM: %d hits x %d possibilities x %d atoms, %d parameters: %s, resident set so far %.0f MB\n",
+                count, m.NSYMPOSS, n, m.NPARAM, took.c_str(), static_cast<double>(usage.ru_maxrss) / 1024);
+    std::fflush(stdout);
+}
+
 void BenchSymMap(int count) {
     const int n = 20;
     std::mt19937 gen(2);
@@ -145,6 +175,7 @@ int main(int argc, char** argv) {
     trov::SetDialogsSink(std::make_shared<QuietSink>());
     BenchTransform(count);
     BenchSymMap(count);
+    BenchTransformLargest(count);
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     std::printf("largest resident set: %.0f MB\n", static_cast<double>(usage.ru_maxrss) / 1024);
