@@ -15,6 +15,13 @@ inline std::string_view TrimRight(std::string_view text) {
     return text.substr(0, n);
 }
 
+// The text without its leading blanks.
+inline std::string_view TrimLeft(std::string_view text) {
+    std::size_t n = 0;
+    while (n < text.size() && text[n] == ' ') ++n;
+    return text.substr(n);
+}
+
 inline bool IsBlankText(std::string_view text) { return TrimRight(text).empty(); }
 
 // The text left-justified in exactly width characters.

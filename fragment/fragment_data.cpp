@@ -23,6 +23,13 @@ void FragmentTables::AllocateHits(std::int32_t nfrag, std::int32_t natom) {
     XYZ.assign(f * a * 3, 0.0f);
 }
 
+void ParamTable::Allocate(std::int32_t s, std::int32_t f, std::int32_t p) {
+    slots = std::max(s, 1);
+    nfrag = std::max(f, 1);
+    nparam = std::max(p, 1);
+    values.assign(static_cast<std::size_t>(slots) * static_cast<std::size_t>(nfrag) * static_cast<std::size_t>(nparam), 0.0f);
+}
+
 void MSYMMAP::FREE_ALL() {
     if (progressBar) {
         DestroyPbar();

@@ -22,6 +22,27 @@ struct AtomAttributes {
     std::int32_t next = 0;
 };
 
+// Parameter values per possibility slot, fragment and parameter (all 1-based).
+struct ParamTable {
+    std::int32_t slots = 0, nfrag = 0, nparam = 0;
+    std::vector<float> values;
+
+    // Zeros, each dimension at least 1.
+    void Allocate(std::int32_t s, std::int32_t f, std::int32_t p);
+    float& operator()(int slot, int f, int p) { return values[Index(slot, f, p)]; }
+    float operator()(int slot, int f, int p) const { return values[Index(slot, f, p)]; }
+    // The nparam values of one fragment in one slot.
+    float* Row(int slot, int f) { return &values[Index(slot, f, 1)]; }
+    const float* Row(int slot, int f) const { return &values[Index(slot, f, 1)]; }
+
+private:
+    std::size_t Index(int slot, int f, int p) const {
+        return (static_cast<std::size_t>(slot - 1) * static_cast<std::size_t>(nfrag) + static_cast<std::size_t>(f - 1)) *
+                   static_cast<std::size_t>(nparam) +
+               static_cast<std::size_t>(p - 1);
+    }
+};
+
 // Every table of a run. FREE_ALL gives them back by resetting this part of the module, so a
 // table added here is released with the others.
 struct FragmentTables {
@@ -41,11 +62,13 @@ struct FragmentTables {
     std::vector<std::array<std::int32_t, 2>> EQUIV_PAIR;  // (i, partner of i) or (0, 0); at least one
     std::int32_t NPAIR = 0;                   // NATOM, or 0 when the correction was declined
     std::vector<std::int32_t> CHOSEN;         // per search atom: 1 when it takes part in the parameters
-    std::vector<std::int32_t> SYMPOSS;        // the symmetry possibilities, laid out by their enumeration
-    std::vector<std::int32_t> SYMMAT;         // and their permutation matrices
+    std::vector<std::int32_t> SYMPOSS;        // possibility x atom: the atom onto which it maps the atom
+    std::vector<std::int32_t> SYMMAT;         // possibility x atom x atom: its permutation matrix
     std::vector<std::string> PARAM_NAME;      // per parameter, at most 10 characters; blank when unused
     std::vector<std::array<std::int32_t, 3>> PARAM_ATOMS;  // (i, 0, j) distance, (i, j, k) angle
-    std::vector<float> PARAM_VALUE;           // parameter values, laid out by the correction
+    ParamTable PARAM_VALUE;                   // the correction keeps slot 1, every hit's final values
+    std::vector<std::array<float, 9>> METRIC; // per fragment the cell's metric tensor, column by column
+    std::vector<double> MMCV;                 // per possibility, the last values the correction compared
     std::vector<std::int32_t> MARKED;         // per search atom: 1 when marked in the geometry file
     std::vector<std::int32_t> CLUSTER;        // per fragment: its "CLUS" number, 0 until read
 
@@ -59,6 +82,9 @@ struct FragmentTables {
     std::int32_t& BondType(int i, int j) { return BONDTYPE[AtomIndex(i, j)]; }
     std::int32_t& Cyclic(int i, int j) { return CYCLIC[AtomIndex(i, j)]; }
     std::int32_t& Similarity(int i, int j) { return SIMILARITY[AtomIndex(i, j)]; }
+    std::int32_t& Symposs(int s, int i) { return SYMPOSS[static_cast<std::size_t>(s - 1) * static_cast<std::size_t>(NATOM) + static_cast<std::size_t>(i - 1)]; }
+    // The permutation matrix of possibility s (NATOM x NATOM, row i holding its 1 in column SYMPOSS(s, i)).
+    const std::int32_t* Symmat(int s) const { return &SYMMAT[static_cast<std::size_t>(s - 1) * static_cast<std::size_t>(NATOM) * static_cast<std::size_t>(NATOM)]; }
 
 private:
     std::size_t HitIndex(int fragment, int atom) const {

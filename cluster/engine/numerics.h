@@ -9,6 +9,8 @@
 #include <cmath>
 #include <cstdint>
 
+#include "cluster/svd/svd.h"
+
 namespace trovclus {
 
 // |a| with the sign of b (b = 0 counts as positive).
@@ -58,22 +60,13 @@ void EIGSRT(float* d, float* v, std::int32_t* c, int n, int np);
 void JACOBI(float* a, int n, int np, float* d, float* v, int& nrot, int& status);
 
 // --- singular value decomposition ---
+// The engine's decomposition lives in cluster/svd, which the fragment front end shares; the
+// engine calls it under its own rule (75 single-precision sweeps, then double precision).
 
-// a (m x n, leading dimension mp) = U diag(w) V^T by Householder bidiagonalisation and
-// implicit-shift QR; a becomes U, v (leading dimension np) receives V itself. The singular
-// values are not sorted. A value that has not converged after 75 single-precision sweeps is
-// found again in double precision; status 1 only when that fails too.
-void SVDCMP(float* a, int m, int n, int mp, int np, float* w, float* v, int& status);
-// Sweeps a singular value may take in single precision; the first 30 are those of the
-// published routine.
-inline constexpr int kSingularValueSweeps = 75;
-// The singular values alone, the same values in the same order as SVDCMP gives them, at a
-// fraction of its cost; a is destroyed. singleSweeps other than the default serve tests of
-// the double-precision fallback.
-void SINGULAR_VALUES(float* a, int m, int n, int mp, float* w, int& status,
-                     int singleSweeps = kSingularValueSweeps);
-// sqrt(a^2 + b^2) without destructive overflow or underflow.
-float PYTHAG(float a, float b);
+using trov::svd::kSingularValueSweeps;
+using trov::svd::PYTHAG;
+using trov::svd::SINGULAR_VALUES;
+using trov::svd::SVDCMP;
 
 // --- sorting and moments ---
 // One Shell sort with a fixed gap sequence; equal keys come out in the order it leaves them.

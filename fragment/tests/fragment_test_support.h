@@ -46,8 +46,15 @@ public:
     std::vector<std::string> cifLabels;
     int cifKind = -1;
 
+    // The atom-selection dialog: its answer and the atoms it ticks (empty: leaves them as given);
+    // what it was given.
     int selectAnswer = 0;
+    std::vector<std::int32_t> selectChoice;
     int selectCalls = 0;
+    std::string selectFile;
+    int selectPairCount = -1;
+    std::vector<std::array<std::int32_t, 2>> selectPairs;
+    std::vector<std::int32_t> selectChosenIn;
 
     int viewAnswer = 0;
     int viewCalls = 0;
@@ -67,9 +74,15 @@ public:
         }
         return cifAnswer;
     }
-    int ShowSelectDialog(const std::string&, int, const std::vector<std::array<std::int32_t, 2>>&,
-                         std::vector<std::int32_t>&) override {
+    int ShowSelectDialog(const std::string& fragmentFile, int pairCount,
+                         const std::vector<std::array<std::int32_t, 2>>& pairs,
+                         std::vector<std::int32_t>& chosen) override {
         ++selectCalls;
+        selectFile = fragmentFile;
+        selectPairCount = pairCount;
+        selectPairs = pairs;
+        selectChosenIn = chosen;
+        if (!selectChoice.empty()) chosen = selectChoice;
         return selectAnswer;
     }
     int ShowViewDialog(const ViewFragment& fragment) override {

@@ -4,22 +4,30 @@
 // columns of the column-major storage wherever the order of the sums allows it. Without the
 // vectors only the bidiagonalisation is of that order, a small part of the whole.
 //
-// Convergence: each singular value gets up to 75 sweeps in single precision, the first 30 of
-// them those of the published routine, so values it found stay as they were. On matrices whose
-// small singular values lie near the single-precision noise floor (counting-noise mixtures of a
-// few phases, from a few hundred patterns on) a value can stall there for good; the sweeps then
-// start again from the same bidiagonal form in double precision, where they converge.
+// Convergence under the engine's rule: each singular value gets up to 75 sweeps in single
+// precision, the first 30 of them those of the published routine, so values it found stay as
+// they were. On matrices whose small singular values lie near the single-precision noise floor
+// (counting-noise mixtures of a few phases, from a few hundred patterns on) a value can stall
+// there for good; the sweeps then start again from the same bidiagonal form in double
+// precision, where they converge. Under the fragment fits' rule a value that has not converged
+// after its 30th sweep is left as it is and the next one is taken up.
+#include "cluster/svd/svd.h"
+
 #include <algorithm>
 #include <cmath>
 #include <vector>
 
-#include "cluster/engine/numerics.h"
-
-namespace trovclus {
+namespace trov::svd {
 
 namespace {
 
 constexpr int kSweeps = kSingularValueSweeps;
+
+// |a| with the sign of b (b = 0 counts as positive).
+template <class T>
+inline T Sign(T a, T b) {
+    return b >= T(0) ? std::fabs(a) : -std::fabs(a);
+}
 
 // A negligible quantity does not change the norm of the bidiagonal form.
 template <class T>
@@ -41,9 +49,11 @@ T Hypotenuse(T a, T b) {
 
 // Implicit-shift QR sweeps on the bidiagonal form (w the diagonal, rv1 the superdiagonal, both
 // from 1), one singular value at a time from the last; the rotations also turn the columns of
-// U (in a) and V when vectors are wanted. False when a value has not converged within sweeps.
+// U (in a) and V when vectors are wanted. False when a value has not converged within sweeps;
+// with nextValue such a value is left after its last sweep and the next one taken up instead.
 template <class T>
-bool Diagonalise(T* w, T* rv1, T anorm, int m, int n, float* a, int mp, float* v, int np, bool vectors, int sweeps) {
+bool Diagonalise(T* w, T* rv1, T anorm, int m, int n, float* a, int mp, float* v, int np, bool vectors, int sweeps,
+                 bool nextValue = false) {
     auto A = [a, mp](int i, int j) -> float& {
         return a[static_cast<std::size_t>(i - 1) + static_cast<std::size_t>(j - 1) * mp];
     };
@@ -55,6 +65,7 @@ bool Diagonalise(T* w, T* rv1, T anorm, int m, int n, float* a, int mp, float* v
     T g = 0;
     for (int k = n; k >= 1; --k) {
         for (int sweep = 0;; ++sweep) {
+            if (nextValue && sweep == sweeps) break;
             bool cancel = true;
             int nm = 0, l = k;
             for (l = k; l >= 1; --l) {
@@ -164,7 +175,7 @@ namespace {
 // The decomposition; without vectors neither U nor V is formed, and the singular values
 // come out exactly as with them, in the same order (the rotations that build U and V never
 // feed back into w).
-void Decompose(float* a, int m, int n, int mp, int np, float* w, float* v, bool vectors, int singleSweeps,
+void Decompose(float* a, int m, int n, int mp, int np, float* w, float* v, bool vectors, SweepRule rule,
                int& status) {
     status = 0;
     if (n < 1 || m < 1) return;
@@ -283,8 +294,12 @@ void Decompose(float* a, int m, int n, int mp, int np, float* w, float* v, bool 
             A(i, i) += 1.0f;
         }
     }
-    // 4. Diagonalisation of the bidiagonal form, in single precision first; a value that
-    //    stalls there sends the whole form, as it was, to double precision.
+    // 4. Diagonalisation of the bidiagonal form, in single precision first; under the engine's
+    //    rule a value that stalls there sends the whole form, as it was, to double precision.
+    if (!rule.doublePrecision) {
+        Diagonalise(w, rv1v.data(), anorm, m, n, a, mp, v, np, vectors, rule.sweeps, true);
+        return;
+    }
     const std::size_t un = static_cast<std::size_t>(n);
     const std::vector<float> w0(w, w + un), rv0(rv1v);
     std::vector<float> a0, v0;
@@ -292,7 +307,7 @@ void Decompose(float* a, int m, int n, int mp, int np, float* w, float* v, bool 
         a0.assign(a, a + static_cast<std::size_t>(mp) * un);
         v0.assign(v, v + static_cast<std::size_t>(np) * un);
     }
-    if (Diagonalise(w, rv1v.data(), anorm, m, n, a, mp, v, np, vectors, singleSweeps)) return;
+    if (Diagonalise(w, rv1v.data(), anorm, m, n, a, mp, v, np, vectors, rule.sweeps)) return;
     if (vectors) {
         std::copy(a0.begin(), a0.end(), a);
         std::copy(v0.begin(), v0.end(), v);
@@ -307,12 +322,12 @@ void Decompose(float* a, int m, int n, int mp, int np, float* w, float* v, bool 
 
 }  // namespace
 
-void SVDCMP(float* a, int m, int n, int mp, int np, float* w, float* v, int& status) {
-    Decompose(a, m, n, mp, np, w, v, true, kSweeps, status);
+void SVDCMP(float* a, int m, int n, int mp, int np, float* w, float* v, int& status, SweepRule rule) {
+    Decompose(a, m, n, mp, np, w, v, true, rule, status);
 }
 
 void SINGULAR_VALUES(float* a, int m, int n, int mp, float* w, int& status, int singleSweeps) {
-    Decompose(a, m, n, mp, 0, w, nullptr, false, singleSweeps, status);
+    Decompose(a, m, n, mp, 0, w, nullptr, false, SweepRule{singleSweeps, true}, status);
 }
 
-}  // namespace trovclus
+}  // namespace trov::svd

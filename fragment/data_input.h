@@ -1,0 +1,38 @@
+#pragma once
+// The data input of a symmetry mapping: the search fragment (atoms and bonds) from a fragment
+// geometry file and every hit's coordinates from a coordinate file, checked against each other,
+// into the shared fragment tables; hits with coincident atoms are dropped, reference codes made
+// unique, and the topological ranking of the search fragment is run.
+
+#include <cstdint>
+#include <string>
+
+#include "fragment/fragment_data.h"
+
+namespace trov::fragment {
+
+// Status codes of the data input (the ranking adds 985, 986 and 988).
+inline constexpr std::int32_t kFirstFragmentNumberZero = 101;
+inline constexpr std::int32_t kCorUnreadable = 980;
+inline constexpr std::int32_t kFgdUnreadable = 983;
+inline constexpr std::int32_t kVariableBondTypes = 984;
+inline constexpr std::int32_t kVariableAtomLine = 987;
+inline constexpr std::int32_t kCorNotOpened = 993;
+inline constexpr std::int32_t kFgdNotOpened = 994;
+inline constexpr std::int32_t kTooManyFragments = 998;
+inline constexpr std::int32_t kMaxFragments = 4000;
+
+// ELEMENT_CODE of an element symbol: 100 x the code of its first letter in upper case + the code
+// of its second (a blank counts 32), so "C" gives 6732 and "Cl" 6776.
+std::int32_t ElementCode(const std::string& element);
+
+// Reads FGDFILE and CORFILE into the module's tables. STATUS 0 when read, 987 when an atom line
+// held a comma (its charge field then 99, the reading goes on), 985, 986 or 988 from the ranking,
+// else the failure's code (the tables are then incomplete). A fragment geometry file without
+// atom lines shows "Error reading FGD file: no atom" and gives 983. NEXCLUDED receives the number
+// of blocks dropped for coincident atoms; LOGGED (-1 true, 0 false) whether the run log lists
+// them. Messages go to the module's run log, unit 59's line to its pre-processing log.
+void DATA_INPUT(MSYMMAP& module, const std::string& CORFILE, const std::string& FGDFILE, std::int32_t& STATUS,
+                std::int32_t& LOGGED, std::int32_t& NEXCLUDED);
+
+}  // namespace trov::fragment
