@@ -87,6 +87,8 @@ void DENDROGRAM(RunState& r, int& method) {
         cut.value = 0.5f;
     }
     r.CutValue = cut.value;
+    rec.resize(static_cast<std::size_t>(joins + 1));
+    r.Joins = rec;
     trovclus::WriteDendrogramFile(e, rec, joins, n, cut, r.Control.treeHeader, true);
     r.Log(trov::FixedLine(" The dendrogram cut point is set at ").F(r.CutValue, 8, 5).str());
     r.LogBlank();

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "cluster/engine/arrays.h"
+#include "cluster/engine/dendrogram.h"
 #include "cluster/engine/engine_state.h"
 #include "cluster/engine/units.h"
 
@@ -93,6 +94,8 @@ struct RunState {
     RealMatrix Coordinates;  // N x 6
     IntVector ClusterSizes;
     IntMatrix Membership;
+    // The joins of the last tree, join s at index s.
+    std::vector<trovclus::JoinRecord> Joins;
 
     // The fit of metric scaling: the magnitudes of Pearson's and Spearman's coefficients of
     // the displayed against the observed distances.

@@ -7,6 +7,7 @@
 #include <random>
 #include <set>
 
+#include "cluster/engine/tests/realistic_matrix.h"
 #include "cluster/fragment/tests/dtrov_test_support.h"
 #include "platform/fixed_field.h"
 
@@ -249,6 +250,57 @@ TEST_F(Runs, TheProgramItselfWorksInItsWorkingFolder) {
     ASSERT_TRUE(WIFEXITED(again));
     EXPECT_EQ(WEXITSTATUS(again), 0);
     EXPECT_EQ(FolderContent(folder), before);
+}
+
+TEST_F(Runs, MeasuredMixturesWithAdditionalStructuresFromEndToEnd) {
+    const auto rows = MeasuredFeatures(150, 8);
+    if (rows.empty()) GTEST_SKIP() << "the real data folder is absent";
+    WriteFile("generate_matrix.dat", DataMatrixText(rows, 1.0));
+    std::string extra;
+    for (int k = 0; k < 2; ++k) {
+        extra += "EXTRA" + std::to_string(k + 1);
+        for (double v : rows[static_cast<std::size_t>(10 * k)]) extra += " " + std::to_string(v * 1.01);
+        extra += "\n";
+    }
+    WriteFile("new_data.dat", extra);
+    Run();
+    ASSERT_TRUE(sink->Messages().empty()) << sink->Messages()[0];
+    EXPECT_EQ(Lines(ReadFile("labels.dat")).size(), 152u);
+    EXPECT_EQ(Lines(ReadFile("labels.dat"))[0], "EXTRA1" + std::string(18, ' '));
+    EXPECT_EQ(Lines(ReadFile("mmds.dat")).size(), 153u);
+    const auto members = Numbers(ReadFile("membership.dat"));
+    ASSERT_EQ(members.size(), 304u);
+    std::set<double> clusters;
+    for (std::size_t k = 1; k < members.size(); k += 2) clusters.insert(members[k]);
+    EXPECT_EQ(Lines(ReadFile("cluster_output.dat"))[1], trov::FixedI(static_cast<long long>(clusters.size()), 8));
+    for (const auto& line : Lines(ReadFile("silhouettes.dat"))) {
+        const auto v = Numbers(line);
+        ASSERT_EQ(v.size(), 3u);
+        EXPECT_GE(v[2], -1.0);
+        EXPECT_LT(v[2], 1.0);
+    }
+    const auto variables = Lines(ReadFile("Variables/variables.dat"));
+    ASSERT_EQ(variables.size(), 153u);
+    EXPECT_EQ(variables[0], "       152         8");
+    EXPECT_EQ(Lines(ReadFile("Variables/labels.dat")).size(), 160u);
+    EXPECT_EQ(Lines(ReadFile("Variables/labels.dat"))[8].substr(0, 12), "      EXTRA1");
+    EXPECT_EQ(Lines(ReadFile("Variables/membership.dat")).size(), 0u);
+    EXPECT_EQ(Lines(ReadFile("Variables/update.dat")).size(), 8u);
+    EXPECT_FALSE(Exists("fort.7"));
+    EXPECT_NE(ReadFile("TROVlog.txt").find("A total of 2 additional fragment geometries added to the hit list."),
+              std::string::npos);
+}
+
+TEST_F(Runs, TheEnginesRealisticMatrixAlone) {
+    if (!trovclus::testing::WriteRealisticCorrelations(TROV_REAL_DATA_DIR, "correlations.txt", 120))
+        GTEST_SKIP() << "the real data folder is absent";
+    Run();
+    ASSERT_TRUE(sink->Messages().empty());
+    EXPECT_EQ(run->N, 120);
+    EXPECT_FALSE(Exists("Variables"));
+    EXPECT_EQ(Lines(ReadFile("membership.dat")).size(), 120u);
+    EXPECT_GE(run->NClust, 1);
+    EXPECT_GT(run->FitPearson, 0.5f);
 }
 
 }  // namespace
