@@ -50,6 +50,42 @@ std::string FixedF(double value, int width, int decimals, bool plus) {
     return FitNumber(sign, std::move(body), width);
 }
 
+void AppendFixedF(std::string& line, double value, int width, int decimals) {
+    static constexpr double kPowers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
+    const double magnitude = std::fabs(value);
+    const double scaled = decimals >= 0 && decimals <= 9 ? magnitude * kPowers[decimals] : -1.0;
+    // Below 1e9 the product is within 1e-7 of the exact one, so only values that lie nearly
+    // half-way between two results need the exact rounding of the formatted print.
+    const double whole = std::floor(scaled);
+    if (!(scaled >= 0.0 && scaled < 1e9) || std::fabs(scaled - whole - 0.5) < 1e-6 || width <= 0 || width > 40) {
+        line += FixedF(value, width, decimals);
+        return;
+    }
+    auto rounded = static_cast<unsigned long long>(whole) + (scaled - whole > 0.5 ? 1 : 0);
+    char digits[24];
+    int count = 0;
+    do {
+        digits[count++] = static_cast<char>('0' + rounded % 10);
+        rounded /= 10;
+    } while (rounded > 0 || count <= decimals);
+    // digits holds the number backwards with at least one digit before the point.
+    char text[48];
+    int length = 0;
+    if (value < 0) text[length++] = '-';
+    const int before = count - decimals;
+    const bool dropZero = length + before + 1 + decimals > width && before == 1 && digits[count - 1] == '0';
+    for (int k = count - 1; k >= decimals; --k)
+        if (!(dropZero && k == count - 1)) text[length++] = digits[k];
+    text[length++] = '.';
+    for (int k = decimals - 1; k >= 0; --k) text[length++] = digits[k];
+    if (length > width) {
+        line.append(static_cast<std::size_t>(width), '*');
+        return;
+    }
+    line.append(static_cast<std::size_t>(width - length), ' ');
+    line.append(text, static_cast<std::size_t>(length));
+}
+
 std::string FixedE(double value, int width, int decimals) {
     if (!std::isfinite(value)) return NonFinite(value, width);
     if (decimals < 1) decimals = 1;

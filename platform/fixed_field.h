@@ -18,6 +18,10 @@ std::string FixedI(long long value, int width, bool plus = false);
 // dropped when only that makes the number fit; decimals 0 still writes the point ("3.").
 std::string FixedF(double value, int width, int decimals, bool plus = false);
 
+// FixedF(value, width, decimals) appended to line: the same text, made without a formatted
+// print where the rounding is certain (for writers of millions of values).
+void AppendFixedF(std::string& line, double value, int width, int decimals);
+
 // Real in exponent form 0.ddddE+xx ("Ew.d"), decimals significant digits; an exponent of
 // three digits drops the "E" (0.1234+100), as the original's runtime did.
 std::string FixedE(double value, int width, int decimals);

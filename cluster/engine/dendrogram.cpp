@@ -18,19 +18,7 @@ namespace {
 constexpr float kNoPair = 9999.9f;
 constexpr float kTopOfTree = 0.9999f;
 
-struct JoinRecord {
-    int i = 0, j = 0, left = 0, ni = 0, nj = 0;
-    float d = 0.0f, level = 0.0f, ss = 0.0f;
-};
-
 int NameIndex(int method) { return method >= 1 && method <= 7 ? method : 7; }
-
-void LogCycle(EngineState& e, int s, float d, int i, int j) {
-    e.LogBlank();
-    e.Log(trov::FixedLine(" Cycle number: ").I(s, 3).str());
-    e.Log(" -----------------");
-    e.Log(trov::FixedLine(" Minimum dissimilarity is ").F(d, 10, 5).A(" involving clusters ").I(i, 4).I(j, 4).str());
-}
 
 void LogSumOfSquares(EngineState& e, float ss, float average) {
     e.Log(trov::FixedLine(" Sum of squares = ").E(ss, 12, 6).A(" Average = ").F(average, 10, 5).str());
@@ -51,6 +39,24 @@ void LogAssignments(EngineState& e, const IntMatrix& labels, int column, int n) 
     e.Log(trov::FixedLine(" There are ").I(COUNT_CL(labels, column, n), 4).A(" clusters.").str());
 }
 
+void RedoImpossible(EngineState& e, int n, int clusters) {
+    const std::string line = " ERROR: The dendrogram of " + std::to_string(n) + " patterns cannot be cut into " +
+                             std::to_string(clusters) + " clusters; the earlier results are kept.";
+    e.LogBlank();
+    e.Log(line);
+    e.ErrorLog("");
+    e.ErrorLog(line);
+}
+
+}  // namespace
+
+void LogCycle(EngineState& e, int s, float d, int i, int j) {
+    e.LogBlank();
+    e.Log(trov::FixedLine(" Cycle number: ").I(s, 3).str());
+    e.Log(" -----------------");
+    e.Log(trov::FixedLine(" Minimum dissimilarity is ").F(d, 10, 5).A(" involving clusters ").I(i, 4).I(j, 4).str());
+}
+
 void WriteMembership(EngineState& e, int n) {
     e.Units.Rewind(kMembershipUnit);
     for (int r = 1; r <= n; ++r) {
@@ -62,20 +68,12 @@ void WriteMembership(EngineState& e, int n) {
     e.KeepFlags[kMembershipUnit] = 1;
 }
 
-void RedoImpossible(EngineState& e, int n, int clusters) {
-    const std::string line = " ERROR: The dendrogram of " + std::to_string(n) + " patterns cannot be cut into " +
-                             std::to_string(clusters) + " clusters; the earlier results are kept.";
-    e.LogBlank();
-    e.Log(line);
-    e.ErrorLog("");
-    e.ErrorLog(line);
-}
-
-void WriteHeadings(EngineState& e, int method, int n) {
+void WriteTreeHeadings(EngineState& e, int method, int n, std::string_view objects) {
     const int w = FIELD_SIZE(n);
+    const std::string title = "Dendrogram generation for";
     e.LogBlank();
-    e.Log(trov::FixedLine().X(20).A("Dendrogram generation for").I(n, w).A(" patterns").str());
-    UNDERLINE(e, e.LogUnit, 20, w + 34, 0);
+    e.Log(trov::FixedLine().X(20).A(title).I(n, w).A(" ").A(objects).str());
+    UNDERLINE(e, e.LogUnit, 20, static_cast<int>(title.size() + 1 + objects.size()) + w, 0);
     e.LogBlank();
     e.Log(" Program will use the " + DendrogramLogName(method));
     const std::string lead = "For dendrograms, the program used the ";
@@ -89,15 +87,15 @@ void WriteHeadings(EngineState& e, int method, int n) {
     e.Units.Write(kLongReportUnit, lead + DendrogramReportName(method));
 }
 
-void WriteDendrogramFile(EngineState& e, const std::vector<JoinRecord>& rec, int joins, int n, float cutValue,
-                         float lowLevel, float highLevel, int preferredPlot) {
+void WriteDendrogramFile(EngineState& e, const std::vector<JoinRecord>& rec, int joins, int n, const TreeCut& cut,
+                         int preferredPlot, bool header) {
     const int u = kDendrogramUnit;
     e.Units.Rewind(u);
-    if (preferredPlot > 0)
+    if (header)
         e.Units.Write(u, trov::FixedLine()
-                             .F(cutValue, 10, 5)
-                             .F(lowLevel, 10, 5)
-                             .F(highLevel, 10, 5)
+                             .F(cut.value, 10, 5)
+                             .F(cut.low, 10, 5)
+                             .F(cut.high, 10, 5)
                              .I(preferredPlot, 5)
                              .str());
     e.Units.Write(u, trov::FixedI(n, 5));
@@ -112,7 +110,57 @@ void WriteDendrogramFile(EngineState& e, const std::vector<JoinRecord>& rec, int
     e.KeepFlags[u] = 1;
 }
 
-}  // namespace
+std::string JoinListingLine(const JoinRecord& r, float similarity) {
+    return trov::FixedLine()
+        .I(r.i, 8)
+        .I(r.j, 8)
+        .F(r.level, 12, 4)
+        .X(9)
+        .F(r.d, 12, 4)
+        .I(r.left, 15)
+        .X(7)
+        .F(r.ss, 14, 3)
+        .F(similarity, 17, 5)
+        .I(r.ni, 5)
+        .I(r.nj, 5)
+        .str();
+}
+
+TreeCut CUT_TREE(const std::vector<JoinRecord>& rec, const IntMatrix& labels, int n, int joins, int target,
+                 int lowLimit, int highLimit) {
+    auto d = [&](int s) { return rec[static_cast<std::size_t>(s)].d; };
+    auto midpoint = [&](int s) { return (d(s) + d(s - 1)) / 2.0f; };
+    TreeCut cut;
+    for (int s = 1; s <= joins; ++s) {
+        cut.lastStep = s;
+        const int c = COUNT_CL(labels, s, n);
+        if (c == target) {
+            if (s > 1) {
+                cut.value = midpoint(s);
+                cut.step = s;
+            } else {
+                cut.value = 1.0f;
+            }
+            if (cut.value >= kTopOfTree) {
+                cut.low = 1.0f;
+                cut.high = 0.0f;
+                bool moved = false;
+                for (int t = joins; t >= 1 && !moved; --t) {
+                    if (d(t) < kTopOfTree) {
+                        cut.value = midpoint(t);
+                        cut.step = t;
+                        moved = true;
+                    }
+                }
+                // When every join lies at the top the cut stays where the rule put it.
+                if (moved) break;
+            }
+        }
+        if (c == highLimit) cut.high = s > 1 ? midpoint(s) : 1.0f;
+        if (c == lowLimit) cut.low = s > 1 ? midpoint(s) : 0.0f;
+    }
+    return cut;
+}
 
 std::string DendrogramLogName(int method) {
     static const char* const kNames[] = {"",
@@ -138,13 +186,15 @@ std::string DendrogramReportName(int method) {
     return Padded(kNames[NameIndex(method)], 31);
 }
 
-float LinkageDistance(int method, float dki, float dkj, float dij, int ni, int nj) {
+float LinkageDistance(int method, float dki, float dkj, float dij, int ni, int nj, AverageLink averageLink) {
     switch (method) {
     case 1:
         return (dki + dkj - std::fabs(dki - dkj)) * 0.5f;
     case 2:
         return (dki + dkj + std::fabs(dki - dkj)) * 0.5f;
     case 3: {
+        if (averageLink == AverageLink::FirstClusterShare)
+            return (dki + dkj) * static_cast<float>(ni) / static_cast<float>(ni + nj);
         const float wi = static_cast<float>(ni) / static_cast<float>(ni + nj);
         const float wj = static_cast<float>(nj) / static_cast<float>(ni + nj);
         return wi * dki + wj * dkj;
@@ -165,8 +215,8 @@ float LinkageDistance(int method, float dki, float dkj, float dij, int ni, int n
 
 // --- the agglomeration ---
 
-Agglomeration::Agglomeration(RealMatrix& d, int n, int method, IntVector& sizes)
-    : d_(d), n_(n), method_(method), sizes_(sizes) {
+Agglomeration::Agglomeration(RealMatrix& d, int n, int method, IntVector& sizes, AverageLink averageLink)
+    : d_(d), n_(n), method_(method), averageLink_(averageLink), sizes_(sizes) {
     live_.reserve(static_cast<std::size_t>(n > 0 ? n : 0));
     for (int a = 1; a <= n; ++a) live_.push_back(a);
     nn_.assign(static_cast<std::size_t>(n + 1), 0);
@@ -210,13 +260,13 @@ void Agglomeration::Join(int i, int j, float dij, std::vector<TraceLine>* trace)
     if (trace) {
         trace->clear();
         for (int k = 1; k <= n_; ++k)
-            if (k != i) trace->push_back({k, d_(k, i), d_(k, j), LinkageDistance(method_, d_(k, i), d_(k, j), dij, ni, nj)});
+            if (k != i) trace->push_back({k, d_(k, i), d_(k, j), LinkageDistance(method_, d_(k, i), d_(k, j), dij, ni, nj, averageLink_)});
     }
     // A cluster already joined away has -1 to both and would get a negative distance:
     // only the standing rows need the rule.
     for (int k : live_) {
         if (k == i || k == j) continue;
-        float v = LinkageDistance(method_, d_(k, i), d_(k, j), dij, ni, nj);
+        float v = LinkageDistance(method_, d_(k, i), d_(k, j), dij, ni, nj, averageLink_);
         if (v < 0.0f) v = -1.0f;
         d_(k, i) = v;
         d_(i, k) = v;
@@ -426,8 +476,6 @@ void DENDROGRAM(EngineState& e, int& method, RealMatrix& scratch, RealMatrix& ma
 
     // 2.-4. The matrix, as distances.
     cutValue = 1.0f;
-    float lowLevel = 1.0f;
-    float highLevel = 0.0f;
     status = 0;
     if (matrix.rows() < n || matrix.cols() < n) matrix.Resize(n, n);
     const int flaggedInTree = LoadTreeMatrix(e, matrix, scratch, n, true, status);
@@ -453,7 +501,7 @@ void DENDROGRAM(EngineState& e, int& method, RealMatrix& scratch, RealMatrix& ma
 
     // 5. Headings of the final run.
     if (final) {
-        WriteHeadings(e, method, n);
+        WriteTreeHeadings(e, method, n, "patterns");
         if (e.Debug) OPDIST(e, matrix, secondScratch, n, 0);
     }
 
@@ -548,51 +596,15 @@ void DENDROGRAM(EngineState& e, int& method, RealMatrix& scratch, RealMatrix& ma
         e.Log(" Clusters joined  Similarity level   Minimum distance  "
               " Number of clusters  Sum of squares  Similarity   n1   n2");
     }
-    auto d = [&](int s) { return rec[static_cast<std::size_t>(s)].d; };
-    auto midpoint = [&](int s) { return (d(s) + d(s - 1)) / 2.0f; };
-    int cutStep = 0;
-    for (int s = 1; s <= joins; ++s) {
+    const TreeCut cut = CUT_TREE(rec, membership, n, joins, target, lowLimit, highLimit);
+    for (int s = 1; s <= cut.lastStep; ++s) {
         const JoinRecord& r = rec[static_cast<std::size_t>(s)];
-        if (final && s >= n - nTop)
-            e.Log(trov::FixedLine()
-                      .I(r.i, 8)
-                      .I(r.j, 8)
-                      .F(r.level, 12, 4)
-                      .X(9)
-                      .F(r.d, 12, 4)
-                      .I(r.left, 15)
-                      .X(7)
-                      .F(r.ss, 14, 3)
-                      .F(r.level, 17, 5)
-                      .I(r.ni, 5)
-                      .I(r.nj, 5)
-                      .str());
-        const int c = COUNT_CL(membership, s, n);
-        if (c == target) {
-            if (s > 1) {
-                cutValue = midpoint(s);
-                cutStep = s;
-            } else {
-                cutValue = 1.0f;
-            }
-            if (cutValue >= kTopOfTree) {
-                lowLevel = 1.0f;
-                highLevel = 0.0f;
-                bool moved = false;
-                for (int t = joins; t >= 1 && !moved; --t) {
-                    if (d(t) < kTopOfTree) {
-                        cutValue = midpoint(t);
-                        cutStep = t;
-                        moved = true;
-                    }
-                }
-                // When every join lies at the top the cut stays where the rule put it.
-                if (moved) break;
-            }
-        }
-        if (c == highLimit) highLevel = s > 1 ? midpoint(s) : 1.0f;
-        if (c == lowLimit) lowLevel = s > 1 ? midpoint(s) : 0.0f;
+        if (final && s >= n - nTop) e.Log(JoinListingLine(r, r.level));
     }
+    cutValue = cut.value;
+    float lowLevel = cut.low;
+    float highLevel = cut.high;
+    const int cutStep = cut.step;
 
     // 8. One cluster: the whole tree.
     if (clusterNumber == 1) {
@@ -615,7 +627,8 @@ void DENDROGRAM(EngineState& e, int& method, RealMatrix& scratch, RealMatrix& ma
     }
 
     // 10. Final run: the tree file and the closing lines.
-    WriteDendrogramFile(e, rec, joins, n, cutValue, lowLevel, highLevel, preferredPlot);
+    WriteDendrogramFile(e, rec, joins, n, TreeCut{cutValue, lowLevel, highLevel, cutStep, cut.lastStep}, preferredPlot,
+                        preferredPlot > 0);
     e.Log(trov::FixedLine(" The dendrogram cut point is set at ").F(cutValue, 8, 5).str());
     e.LogBlank();
     e.Log(" Cluster analysis complete");

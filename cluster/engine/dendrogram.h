@@ -4,6 +4,7 @@
 // pair, distance update, label table) is shared with the choice of the method.
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "cluster/engine/engine_state.h"
@@ -30,8 +31,53 @@ void ONE_CLUSTER(float& a, float& b, float& c);
 std::string DendrogramLogName(int method);
 std::string DendrogramReportName(int method);
 
+// The rule of the average link (method 3): the engine weights each old distance by the size
+// of its cluster; the fragment cluster program weights the sum of both by the share of the
+// first cluster, (dki + dkj) ni / (ni + nj).
+enum class AverageLink { SizeWeighted, FirstClusterShare };
+
 // Distance of the cluster joined from i and j to a cluster k by the method's rule.
-float LinkageDistance(int method, float dki, float dkj, float dij, int ni, int nj);
+float LinkageDistance(int method, float dki, float dkj, float dij, int ni, int nj,
+                      AverageLink averageLink = AverageLink::SizeWeighted);
+
+// One join of a tree: the clusters i < j joined at distance d with the sizes they had, the
+// clusters left, the similarity level and the sum of squares of the distances before it.
+struct JoinRecord {
+    int i = 0, j = 0, left = 0, ni = 0, nj = 0;
+    float d = 0.0f, level = 0.0f, ss = 0.0f;
+};
+
+// Where a tree of n objects is cut for target clusters. Join s (from 1) is rec[s]; rec[0]
+// stands for the level before the first join, 0. Label column s holds the partition that the
+// count of join s sees (LabelJoin). A join whose column counts target clusters puts the cut
+// half-way between it and the join before (1.0 at the first join, a later match replacing an
+// earlier one); a cut at 0.9999 or more moves half-way below the last join under 0.9999 and
+// ends the search there (with every join at the top it stays). lowLimit and highLimit give
+// the levels of those counts in the same way.
+struct TreeCut {
+    float value = 1.0f;
+    float low = 1.0f;
+    float high = 0.0f;
+    int step = 0;      // the join the cut lies below, 0 when it was not moved off the first
+    int lastStep = 0;  // the last join the search looked at
+};
+TreeCut CUT_TREE(const std::vector<JoinRecord>& rec, const IntMatrix& labels, int n, int joins, int target,
+                 int lowLimit, int highLimit);
+
+// The step listing line of one join; similarity is the value of its "Similarity" column.
+std::string JoinListingLine(const JoinRecord& r, float similarity);
+// The verbose lines of one cycle.
+void LogCycle(EngineState& e, int s, float d, int i, int j);
+// The heading of a tree of n objects ("Dendrogram generation for n patterns", underlined) and
+// the method in the run log and the report pieces (the brief one only when the tree is not
+// being redone).
+void WriteTreeHeadings(EngineState& e, int method, int n, std::string_view objects);
+// "dendrogram.dat" of a tree: the header record (cut, low and high levels, preferredPlot)
+// when header is set, n, the n leaves, and every join at 1.0 or below.
+void WriteDendrogramFile(EngineState& e, const std::vector<JoinRecord>& rec, int joins, int n, const TreeCut& cut,
+                         int preferredPlot, bool header);
+// The membership file from the cluster numbers in PlotPoints column 4 (ASSIGN_CLUSTER).
+void WriteMembership(EngineState& e, int n);
 
 // The agglomeration over the leading n x n block of a symmetric distance matrix, worked in
 // place: a joined-away cluster gets row and column -1, a negative entry takes no part. The
@@ -42,7 +88,8 @@ float LinkageDistance(int method, float dki, float dkj, float dij, int ni, int n
 // O(n^2) for a whole tree instead of the O(n^3) of rescanning.
 class Agglomeration {
 public:
-    Agglomeration(RealMatrix& d, int n, int method, IntVector& sizes);
+    Agglomeration(RealMatrix& d, int n, int method, IntVector& sizes,
+                  AverageLink averageLink = AverageLink::SizeWeighted);
     bool ClosestPair(int& i, int& j, float& dij) const;
     // Joins j into i at distance dij. trace, when given, receives every computed distance
     // of the joined cluster to k = 1..n, k != i, before it is stored.
@@ -60,6 +107,7 @@ private:
     RealMatrix& d_;
     int n_;
     int method_;
+    AverageLink averageLink_;
     IntVector& sizes_;
     bool normalised_ = false;
     std::vector<int> live_;  // ascending

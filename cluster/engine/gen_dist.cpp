@@ -1,8 +1,11 @@
 #include "cluster/engine/gen_dist.h"
 
+#include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <cmath>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "cluster/engine/mtrov.h"
@@ -49,7 +52,7 @@ bool ReadHeader(EngineState& e, std::int32_t& labelsFlag, float& lambda, std::in
 
 // One object: its label (when the lines carry labels) and its C values, which may go on
 // over further lines.
-bool ReadRow(EngineState& e, bool labels, int columns, std::string& label, float* values, int stride) {
+bool ReadRow(EngineState& e, bool labels, int columns, std::string& label, float* values) {
     std::string line;
     if (!NextDataLine(e, line)) return false;
     std::vector<std::string> items = trov::ListItems(line);
@@ -66,14 +69,14 @@ bool ReadRow(EngineState& e, bool labels, int columns, std::string& label, float
             next = 0;
             continue;
         }
-        if (!ParseValue(items[next++], values[static_cast<std::ptrdiff_t>(got) * stride])) return false;
+        if (!ParseValue(items[next++], values[got])) return false;
         ++got;
     }
     return true;
 }
 
-void Refuse(EngineState& e, const std::string& box, const std::string& line) {
-    e.Message(box, "ZenTROV Error");
+void Refuse(EngineState& e, std::string_view title, const std::string& box, const std::string& line) {
+    e.Message(box, title);
     e.ErrorLog(line);
     e.ErrorLog("");
 }
@@ -117,7 +120,7 @@ void WriteReport(EngineState& e, int rows, int columns, float lambda, bool equal
 
 }  // namespace
 
-void NO_ROWS_COLS(EngineState& e, int& columns, int& rows, int& status) {
+void NO_ROWS_COLS(EngineState& e, int& columns, int& rows, int& status, int skippedLines) {
     status = 0;
     columns = 0;
     rows = 0;
@@ -132,6 +135,7 @@ void NO_ROWS_COLS(EngineState& e, int& columns, int& rows, int& status) {
         return;
     }
     if (weightsFlag != 0) e.Units.ReadLine(kDataMatrixUnit, line);
+    for (int k = 0; k < skippedLines; ++k) e.Units.ReadLine(kDataMatrixUnit, line);
     // The whole first data line is scanned, so that a long line is never cut short.
     if (NextDataLine(e, line)) {
         int items = 0;
@@ -148,30 +152,28 @@ void NO_ROWS_COLS(EngineState& e, int& columns, int& rows, int& status) {
     e.Units.Rewind(kDataMatrixUnit);
 }
 
-void GEN_DIST(EngineState& e, RealMatrix& matrix, RealMatrix&, int& n, int& status) {
-    int rows = 0, columns = 0, countStatus = 0;
-    NO_ROWS_COLS(e, columns, rows, countStatus);
-    n = rows;
+void READ_DATA_MATRIX(EngineState& e, const DataMatrixLayout& layout, int fileRows, int columns, DataMatrix& m,
+                      int& status) {
     status = 0;
-    if (!e.DataMatrixMode) return;
-
     auto readFailure = [&](const std::string& errorLine = "ERROR: Error reading the matrix file") {
-        Refuse(e, "Error reading the matrix file", errorLine);
+        Refuse(e, layout.messageTitle, "Error reading the matrix file", errorLine);
         status = 1;
     };
     std::int32_t labelsFlag = 0, weightsFlag = 0;
     float lambda = 0.0f;
-    if (countStatus != 0 || !ReadHeader(e, labelsFlag, lambda, weightsFlag)) return readFailure();
+    if (!ReadHeader(e, labelsFlag, lambda, weightsFlag)) return readFailure();
     e.LabelsPresent = labelsFlag == 1;
 
-    if (rows > kCapacity) {
-        Refuse(e, "Too many rows of data",
+    const int ahead = m.rows;
+    const int rows = ahead + fileRows;
+    if (rows > layout.capacity) {
+        Refuse(e, layout.messageTitle, "Too many rows of data",
                " ERROR: Too many rows of data (" + trov::FixedI(rows, 5) + ") when generating a distance matrix");
         status = 1;
         return;
     }
-    if (columns > kCapacity) {
-        Refuse(e, "Too many columns of data",
+    if (columns > layout.capacity) {
+        Refuse(e, layout.messageTitle, "Too many columns of data",
                " ERROR: Too many columns of data (" + trov::FixedI(columns, 5) +
                    ") when generating a distance matrix");
         status = 1;
@@ -186,71 +188,131 @@ void GEN_DIST(EngineState& e, RealMatrix& matrix, RealMatrix&, int& n, int& stat
         if (e.Units.ReadReals(kDataMatrixUnit, read.data(), columns) != ReadResult::Ok) return readFailure();
         for (int j = 0; j < columns; ++j) weights[static_cast<std::size_t>(j)] = read[static_cast<std::size_t>(j)];
     }
+    std::string skipped;
+    for (int k = 0; k < layout.skippedLines; ++k)
+        if (!e.Units.ReadLine(kDataMatrixUnit, skipped)) return readFailure();
     double sum = 0.0;
     for (double w : weights) sum += w;
     if (!(sum != 0.0) || !std::isfinite(sum))
         return readFailure("ERROR: The column weights of the matrix file add up to 0");
     for (double& w : weights) w /= sum;
 
-    // Row i of the file in row i.
-    RealMatrix data(rows > 0 ? rows : 1, columns);
+    std::vector<float> values(static_cast<std::size_t>(rows) * static_cast<std::size_t>(columns));
     std::vector<std::string> labels(static_cast<std::size_t>(rows));
-    for (int i = 1; i <= rows; ++i) {
-        std::string label;
-        if (!ReadRow(e, e.LabelsPresent, columns, label, &data(i, 1), data.ld())) return readFailure();
-        labels[static_cast<std::size_t>(i - 1)] = label;
+    if (ahead > 0 && m.columns == columns) {
+        std::copy_n(m.values.begin(), static_cast<std::size_t>(ahead) * static_cast<std::size_t>(columns), values.begin());
+        for (int r = 0; r < ahead && r < static_cast<int>(m.labels.size()); ++r)
+            labels[static_cast<std::size_t>(r)] = m.labels[static_cast<std::size_t>(r)];
     }
-    if (e.LabelsPresent) e.PatternLabels = labels;
+    for (int i = ahead; i < rows; ++i) {
+        if (!ReadRow(e, e.LabelsPresent, columns, labels[static_cast<std::size_t>(i)],
+                     values.data() + static_cast<std::size_t>(i) * static_cast<std::size_t>(columns)))
+            return readFailure();
+    }
+    m.rows = rows;
+    m.columns = columns;
+    m.values = std::move(values);
+    m.labels = std::move(labels);
+    m.lambda = lambda;
+    m.equalWeights = weightsFlag == 0;
+    m.weights = std::move(weights);
+}
 
+void MinkowskiSimilarities(const DataMatrix& m, RealMatrix& similarities) {
+    const int rows = m.rows;
+    const int columns = m.columns;
+    const std::size_t stride = static_cast<std::size_t>(columns);
+    auto value = [&](int i, int j) {
+        return m.values[static_cast<std::size_t>(i - 1) * stride + static_cast<std::size_t>(j - 1)];
+    };
     // Columns scaled by their ranges; a column without spread contributes nothing.
     constexpr double kLeastRange = 1.0E-4;
-    std::vector<double> scale(static_cast<std::size_t>(columns), 0.0);
-    for (int j = 1; j <= columns; ++j) {
-        double hi = data(1, j), lo = data(1, j);
+    struct Column {
+        int j;
+        double scale, weight;
+    };
+    std::vector<Column> used;
+    for (int j = 1; j <= columns && rows > 0; ++j) {
+        double hi = value(1, j), lo = value(1, j);
         for (int i = 2; i <= rows; ++i) {
-            hi = std::max(hi, static_cast<double>(data(i, j)));
-            lo = std::min(lo, static_cast<double>(data(i, j)));
+            hi = std::max(hi, static_cast<double>(value(i, j)));
+            lo = std::min(lo, static_cast<double>(value(i, j)));
         }
         const double range = hi - lo;
-        if (rows > 0 && range > kLeastRange) scale[static_cast<std::size_t>(j - 1)] = 1.0 / range;
+        if (range > kLeastRange) used.push_back({j - 1, 1.0 / range, m.weights[static_cast<std::size_t>(j - 1)]});
     }
 
-    // Weighted Minkowski distance; the two usual exponents without pow. Cost R^2 C / 2.
-    if (matrix.rows() < rows || matrix.cols() < rows) matrix.Resize(rows, rows);
-    const double lam = lambda;
-    for (int i = 1; i <= rows; ++i) {
-        matrix(i, i) = 1.0f;
+    if (similarities.rows() < rows || similarities.cols() < rows) similarities.Resize(rows, rows);
+    const double lam = m.lambda;
+    // Row i fills (i, k) and (k, i) for k > i: the rows share no entry, so they can go to any
+    // thread in any order. Cost rows^2 columns / 2.
+    auto fillRow = [&](int i) {
+        const float* xi = m.values.data() + static_cast<std::size_t>(i - 1) * stride;
+        similarities(i, i) = 1.0f;
         for (int k = i + 1; k <= rows; ++k) {
+            const float* xk = m.values.data() + static_cast<std::size_t>(k - 1) * stride;
             double total = 0.0;
-            for (int j = 1; j <= columns; ++j) {
-                const double s = scale[static_cast<std::size_t>(j - 1)];
-                if (s == 0.0) continue;
-                const double d = std::fabs(static_cast<double>(data(i, j)) - data(k, j)) * s;
+            for (const Column& c : used) {
+                const double d = std::fabs(static_cast<double>(xi[c.j]) - xk[c.j]) * c.scale;
                 const double p = lam == 1.0 ? d : (lam == 2.0 ? d * d : std::pow(d, lam));
-                total += weights[static_cast<std::size_t>(j - 1)] * p;
+                total += c.weight * p;
             }
             const double dist = lam == 1.0 ? total : (lam == 2.0 ? std::sqrt(total) : std::pow(total, 1.0 / lam));
             const float similarity = static_cast<float>(std::fabs(1.0 - dist));
-            matrix(i, k) = similarity;
-            matrix(k, i) = similarity;
+            similarities(i, k) = similarity;
+            similarities(k, i) = similarity;
         }
-    }
+    };
+    const double work = static_cast<double>(rows) * rows * static_cast<double>(used.size() + 1);
+    const unsigned hardware = std::max(1u, std::thread::hardware_concurrency());
+    const unsigned threads = work < 2.0e6 ? 1u : std::min(hardware, 8u);
+    std::atomic<int> next{1};
+    auto worker = [&] {
+        for (int i = next++; i <= rows; i = next++) fillRow(i);
+    };
+    std::vector<std::thread> pool;
+    for (unsigned t = 1; t < threads; ++t) pool.emplace_back(worker);
+    worker();
+    for (auto& t : pool) t.join();
+}
 
+void WRITE_SIMILARITY_MATRIX(EngineState& e, const RealMatrix& matrix, int n) {
     e.Units.Rewind(kCorrelationUnit);
     std::string line;
-    for (int i = 1; i <= rows; ++i) {
+    line.reserve(static_cast<std::size_t>(n > 0 ? n : 0) * 7);
+    for (int i = 1; i <= n; ++i) {
         line.clear();
-        for (int k = 1; k <= rows; ++k) {
-            line += trov::FixedF(matrix(i, k), 6, 3);
+        for (int k = 1; k <= n; ++k) {
+            trov::AppendFixedF(line, matrix(i, k), 6, 3);
             line += ' ';
         }
         e.Units.Write(kCorrelationUnit, line);
     }
     e.Units.EndFile(kCorrelationUnit);
     e.Units.Rewind(kCorrelationUnit);
+}
 
+void GEN_DIST(EngineState& e, RealMatrix& matrix, RealMatrix&, int& n, int& status) {
+    int rows = 0, columns = 0, countStatus = 0;
+    NO_ROWS_COLS(e, columns, rows, countStatus);
+    n = rows;
+    status = 0;
+    if (!e.DataMatrixMode) return;
+    const DataMatrixLayout layout;
+    if (countStatus != 0) {
+        Refuse(e, layout.messageTitle, "Error reading the matrix file", "ERROR: Error reading the matrix file");
+        status = 1;
+        return;
+    }
+    DataMatrix data;
+    READ_DATA_MATRIX(e, layout, rows, columns, data, status);
+    if (status != 0) return;
+    if (e.LabelsPresent) e.PatternLabels = data.labels;
+
+    MinkowskiSimilarities(data, matrix);
+    WRITE_SIMILARITY_MATRIX(e, matrix, rows);
     WRITE_LABELS(e, rows);
-    WriteReport(e, rows, columns, lambda, weightsFlag == 0, weights);
+    WriteReport(e, rows, columns, data.lambda, data.equalWeights, data.weights);
 }
 
 }  // namespace trovclus

@@ -23,7 +23,8 @@ void LogAmorphousNote(EngineState& e, int reduced) {
     e.Log(reduced == 0 ? " Analysis will include amorphous samples." : " Analysis will not include amorphous samples.");
 }
 
-// The eigenvectors as the QL iterations leave them, row i of the listing being pattern i.
+}  // namespace
+
 void LogEigenvectors(EngineState& e, const RealVector& values, const std::vector<double>& z, int n) {
     e.LogBlank();
     e.Log("  No    Eigenvalue               Eigenvectors");
@@ -41,8 +42,6 @@ void LogEigenvectors(EngineState& e, const RealVector& values, const std::vector
         }
     }
 }
-
-}  // namespace
 
 std::string NumberLabel(char letter, int number) {
     std::string label(1, letter);
@@ -271,7 +270,8 @@ void MMDS(EngineState& e, RealMatrix& distances, RealMatrix& coords, RealMatrix&
     OUT_MMDS_COORDS(e, coords, n, unit, numbers, reduced);
 }
 
-void GEN_DISTANCE_MATRIX(EngineState& e, const RealMatrix& coords, RealMatrix& distances, int n) {
+void GEN_DISTANCE_MATRIX(EngineState& e, const RealMatrix& coords, RealMatrix& distances, int n,
+                         std::string_view title) {
     for (int j = 1; j <= n; ++j)
         for (int i = 1; i <= n; ++i) distances(i, j) = 0.0f;
     for (int i = 1; i <= n; ++i)
@@ -285,7 +285,7 @@ void GEN_DISTANCE_MATRIX(EngineState& e, const RealMatrix& coords, RealMatrix& d
         }
     if (e.Verbose) {
         e.LogBlank();
-        e.Log(" Calculated distance matrix:");
+        e.Log(std::string(title));
         e.LogBlank();
         constexpr int kPerLine = 12;
         for (int i = 1; i <= n; ++i) {

@@ -4,6 +4,8 @@
 // three-dimensional display fits the input better.
 
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "cluster/engine/engine_state.h"
 
@@ -24,8 +26,10 @@ void MMDS(EngineState& e, RealMatrix& distances, RealMatrix& coords, RealMatrix&
 // coords(i, j) = sqrt(value j) vectors(i, j), j = 1 .. 6, negative values set to 0 first;
 // nothing for n <= 2.
 void GENERATE_MMDS_COORDS(RealVector& values, const RealMatrix& vectors, RealMatrix& coords, int n);
-// Euclidean distances between the patterns over coordinates 1 to 3, zero diagonal.
-void GEN_DISTANCE_MATRIX(EngineState& e, const RealMatrix& coords, RealMatrix& distances, int n);
+// Euclidean distances between the patterns over coordinates 1 to 3, zero diagonal; the verbose
+// log lists them under title.
+void GEN_DISTANCE_MATRIX(EngineState& e, const RealMatrix& coords, RealMatrix& distances, int n,
+                         std::string_view title = " Calculated distance matrix:");
 // Writes one CoordinatesFile of the metric-scaling display on unit.
 void OUT_MMDS_COORDS(EngineState& e, const RealMatrix& coords, int n, int unit, IntVector& numbers,
                      int reduced);
@@ -50,6 +54,9 @@ int CumulativeShareEstimate(const RealVector& values, int n, float total, float 
 void LogClusterEstimate(EngineState& e, int estimate);
 // The eigenvalue table: components 1 .. min(estimate + 2, n) with a positive eigenvalue.
 void LogEigenvalueTable(EngineState& e, const RealVector& values, int n, int estimate, float total);
+// The verbose eigenvector table: for i = 1..n, i, values(i) and row i of the n x n
+// column-major matrix vectors, six values to a line.
+void LogEigenvectors(EngineState& e, const RealVector& values, const std::vector<double>& vectors, int n);
 // "P" and the pattern number, blank-padded to 6 columns (and likewise "X" for scree lines).
 std::string NumberLabel(char letter, int number);
 

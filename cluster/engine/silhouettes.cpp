@@ -92,9 +92,10 @@ void TIDY_CLUSTER(EngineState& e, int count) {
     }
 }
 
-void SILHOUETTES(EngineState& e, RealMatrix& matrix, int n, int& clusterCount, int dissimilarityFlag, int& status) {
+void SILHOUETTES(EngineState& e, RealMatrix& matrix, int n, int& clusterCount, int dissimilarityFlag, int& status,
+                 const SilhouetteLayout& layout) {
     if (n < 4) {
-        status = 1;
+        if (layout.fewObjectsFail) status = 1;
         return;
     }
     status = 0;
@@ -108,12 +109,19 @@ void SILHOUETTES(EngineState& e, RealMatrix& matrix, int n, int& clusterCount, i
     e.LogBlank();
     // A re-run replaces the section of the earlier run.
     FINDLINE(e, "Silhouettes", kLongReportUnit);
-    e.Units.Write(kLongReportUnit, "");
-    e.Units.Write(kLongReportUnit, "                       Silhouettes");
-    e.Units.Write(kLongReportUnit, "");
-    if (e.Verbose) e.Log(" Pattern  Cluster Silhouette     a(i)      b(i)");
+    if (layout.reportTitle) {
+        e.Units.Write(kLongReportUnit, "");
+        e.Units.Write(kLongReportUnit, "                       Silhouettes");
+        e.Units.Write(kLongReportUnit, "");
+    }
+    if (e.Verbose) e.Log(" " + std::string(layout.item) + "  Cluster Silhouette     a(i)      b(i)");
 
-    if (dissimilarityFlag == 0)
+    if (layout.load) {
+        if (!layout.load(matrix)) {
+            status = 1;
+            return;
+        }
+    } else if (dissimilarityFlag == 0)
         for (int j = 1; j <= n; ++j)
             for (int i = 1; i <= n; ++i) matrix(i, j) = 1.0f - std::fabs(matrix(i, j));
 
@@ -122,6 +130,10 @@ void SILHOUETTES(EngineState& e, RealMatrix& matrix, int n, int& clusterCount, i
         list.clear();
         e.Log(" Error in reading cluster information");
         e.ErrorLog(" Error in reading cluster information");
+        if (layout.blankAfterReadError) {
+            e.LogBlank();
+            e.ErrorLog("");
+        }
         return;
     }
     const int m = static_cast<int>(list.size());
@@ -177,12 +189,10 @@ void SILHOUETTES(EngineState& e, RealMatrix& matrix, int n, int& clusterCount, i
             verboseLines = true;
         }
     }
-    if (e.Verbose) {
-        e.LogBlank();
-        e.LogBlank();
-    }
-    e.Units.Write(kLongReportUnit, "           Pattern | Cluster | Silhouette");
-    e.Log("           Pattern  Cluster Silhouette");
+    if (e.Verbose)
+        for (int k = 0; k < layout.verboseBlankLines; ++k) e.LogBlank();
+    e.Units.Write(kLongReportUnit, "           " + std::string(layout.item) + " | Cluster | Silhouette");
+    e.Log("           " + std::string(layout.item) + "  Cluster Silhouette");
 
     // Within each cluster, the best placed first.
     for (int first = 0; first < m;) {
@@ -222,7 +232,7 @@ void SILHOUETTES(EngineState& e, RealMatrix& matrix, int n, int& clusterCount, i
     }
     e.Log(separator);
     if (problems) {
-        e.Log(" Possible problem patterns are flagged with an asterix (*)");
+        e.Log(std::string(layout.problemNote));
         e.LogBlank();
     }
 
@@ -232,16 +242,18 @@ void SILHOUETTES(EngineState& e, RealMatrix& matrix, int n, int& clusterCount, i
         SORT3A(c.pattern.data(), c.cluster.data(), c.silhouette.data(), 1, m);
         c.Into(list);
     }
-    e.Units.Rewind(kScratchUnit);
+    if (layout.scratchListing) e.Units.Rewind(kScratchUnit);
     e.Units.Rewind(kSilhouetteUnit);
     for (const ClusterMember& me : list) {
         const std::string line = MemberLine(me);
-        e.Units.Write(kScratchUnit, line);
+        if (layout.scratchListing) e.Units.Write(kScratchUnit, line);
         if (me.silhouette < 1.0f) e.Units.Write(kSilhouetteUnit, line);
     }
-    e.Units.EndFile(kScratchUnit);
-    e.Units.Rewind(kScratchUnit);
-    e.KeepFlags[kScratchUnit] = 1;
+    if (layout.scratchListing) {
+        e.Units.EndFile(kScratchUnit);
+        e.Units.Rewind(kScratchUnit);
+        e.KeepFlags[kScratchUnit] = 1;
+    }
     e.KeepFlags[kSilhouetteUnit] = 1;
     e.Units.EndFile(kSilhouetteUnit);
     e.Units.Rewind(kSilhouetteUnit);

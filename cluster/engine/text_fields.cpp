@@ -47,7 +47,7 @@ void FINDLINE(EngineState& e, std::string_view key, int unit) {
     }
 }
 
-void READ_CORRELATION_MATRIX(EngineState& e, RealMatrix& matrix, int n, int& status) {
+void READ_CORRELATION_MATRIX(EngineState& e, RealMatrix& matrix, int n, int& status, CorrelationReading reading) {
     status = 0;
     e.Units.Rewind(kCorrelationUnit);
     if (n < 1) {
@@ -63,6 +63,10 @@ void READ_CORRELATION_MATRIX(EngineState& e, RealMatrix& matrix, int n, int& sta
             status = 1;
             return;
         }
+    }
+    if (reading == CorrelationReading::Plain) {
+        e.Units.Rewind(kCorrelationUnit);
+        return;
     }
     // A zero diagonal marks a matrix of distances.
     if (matrix(1, 1) < 0.01f) {

@@ -4,6 +4,9 @@
 
 #include <cmath>
 #include <limits>
+#include <random>
+#include <string>
+#include <vector>
 
 using trov::FixedE;
 using trov::FixedF;
@@ -68,4 +71,23 @@ TEST(FixedField, ReadingFields) {
     EXPECT_EQ(*trov::ReadFixedInt("     "), 0);
     EXPECT_EQ(*trov::ReadFixedInt("  -3 "), -3);
     EXPECT_FALSE(trov::ReadFixedInt(" 1.5 "));
+}
+
+TEST(FixedField, AppendedFieldsAreTheFormattedOnes) {
+    std::mt19937 rng(11);
+    std::uniform_real_distribution<double> unit(-1.5, 1.5);
+    std::uniform_int_distribution<int> exponent(-4, 7);
+    const double ties[] = {0.0005, 0.0015, 2.5, 0.125, -0.0625, 1e-9, -0.0, 999999.5, 0.9995, 123456789.0};
+    std::vector<double> values(std::begin(ties), std::end(ties));
+    for (int k = 0; k < 20000; ++k) values.push_back(unit(rng) * std::pow(10.0, exponent(rng)));
+    for (double v : values)
+        for (int width : {1, 4, 6, 7, 10, 12})
+            for (int decimals : {0, 1, 3, 5, 9}) {
+                std::string line = "x";
+                trov::AppendFixedF(line, v, width, decimals);
+                ASSERT_EQ(line, "x" + FixedF(v, width, decimals)) << v << " " << width << " " << decimals;
+            }
+    std::string line;
+    trov::AppendFixedF(line, std::numeric_limits<double>::quiet_NaN(), 6, 2);
+    EXPECT_EQ(line, "   NaN");
 }
