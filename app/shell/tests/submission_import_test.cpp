@@ -14,7 +14,7 @@
 #include "app/shell/submission_import.h"
 #include "app/shell/tests/shell_test_support.h"
 #include "app/database/db_info.h"
-#include "app/stubs/options_stub.h"
+#include "app/options/current_options.h"
 #include "app/stubs/pattern_editor_stub.h"
 
 using namespace trov::app;
