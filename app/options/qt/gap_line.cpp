@@ -36,6 +36,9 @@ GapLine::GapLine(QLabel* label, const std::vector<QWidget*>& boxes, QWidget* par
     }
     piece += caption.mid(from);
     flush();
+    // Boxes beyond the last gap follow the caption ("Low: [box] High: [box]").
+    for (; gap < boxes.size(); ++gap)
+        if (boxes[gap]) row->addWidget(boxes[gap]);
     row->addStretch(1);
 }
 

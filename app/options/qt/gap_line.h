@@ -1,7 +1,8 @@
 #pragma once
 // A caption whose runs of blanks hold boxes, as the sub-dialogs' designs put them ("Ignore any
 // results below [box] percent,"): each box sits in its own run of four or more blanks, in
-// order; runs that hold no box show as one blank.
+// order; runs that hold no box show as one blank, and boxes beyond the last run follow the
+// caption's end.
 
 #include <QWidget>
 

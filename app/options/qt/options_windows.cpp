@@ -117,7 +117,8 @@ public:
                 if (!prompt.empty()) Span(Prompt(prompt));
                 auto* row = new QHBoxLayout;
                 row->addWidget(Location(widget), 1);
-                row->addWidget(binder_.Placed(*next));
+                // Right-aligned, so that a button whose location is hidden keeps its size.
+                row->addWidget(binder_.Placed(*next), 0, Qt::AlignRight);
                 grid_->addLayout(row, row_++, 0, 1, 2);
                 placedAsPartner.insert(next->FullName());
                 continue;
@@ -208,6 +209,9 @@ OptionsWindow::OptionsWindow(Form& model, TabStrip& strip, const char* caption, 
     tabs_->setObjectName("tbsOptions");
     tabs_->setDrawBase(false);
     tabs_->setExpanding(false);
+    // Every tab stays in sight: the window widens rather than scroll the strip.
+    tabs_->setUsesScrollButtons(false);
+    tabs_->setElideMode(Qt::ElideNone);
     for (const OptionsTab& tab : strip_.tabs) tabs_->addTab(TabText(tab.caption));
     stack_ = new QStackedWidget;
     stack_->setObjectName("picOptionsPages");
@@ -228,13 +232,16 @@ OptionsWindow::OptionsWindow(Form& model, TabStrip& strip, const char* caption, 
     frameLayout->setContentsMargins(inner, inner, inner, inner);
     frameLayout->addWidget(stack_);
 
-    auto* buttons = new QHBoxLayout;
+    // Boxes outside the pages (frmOptions' file details) stand in a row above the buttons.
+    auto* loose = new QHBoxLayout;
     for (Control* control : model.Controls()) {
         if (!control->Container().empty() || control->Kind() == ControlKind::Page) continue;
         QWidget* widget = binder_->Placed(*control, kWrapFrom);
         if (IsDialogButton(control->Name())) continue;
-        buttons->addWidget(widget);  // a box outside the pages (frmOptions' file details)
+        loose->addWidget(widget);
     }
+    loose->addStretch(1);
+    auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     for (const char* name : {"cmdOK", "cmdCancel", "cmdApply", "cmdMakeDefaults"}) buttons->addWidget(binder_->Placed(name));
     static_cast<QPushButton*>(binder_->Widget("cmdOK"))->setDefault(true);
@@ -254,6 +261,12 @@ OptionsWindow::OptionsWindow(Form& model, TabStrip& strip, const char* caption, 
     layout->addWidget(tabs_);
     layout->addWidget(frame, 1);
     layout->addSpacing(TwipsToPixels(this, 90));
+    if (loose->count() > 1) {
+        layout->addLayout(loose);
+        layout->addSpacing(TwipsToPixels(this, 60));
+    } else {
+        delete loose;
+    }
     layout->addLayout(buttons);
 
     binder_->Refresh();
@@ -271,7 +284,8 @@ OptionsWindow::OptionsWindow(Form& model, TabStrip& strip, const char* caption, 
     int pageHeight = 0;
     for (const auto& [index, page] : pageWidgets_) pageHeight = std::max(pageHeight, page->sizeHint().height());
     stack_->setMinimumHeight(pageHeight);
-    const int width = TwipsToPixels(this, widthTwips);
+    // The designed width, unless the font of this screen needs more for the controls.
+    const int width = std::max(TwipsToPixels(this, widthTwips), layout->minimumSize().width());
     setFixedWidth(width);
     resize(width, sizeHint().height());
     CentreOnScreen(*this);
@@ -322,15 +336,18 @@ QWidget* OptionsWindow::BuildFrame(const std::string& frame) {
         if (multi && kDataTypeHeads.count(control->Prompt()) && !columns.back().empty()) columns.emplace_back();
         columns.back().push_back(control);
     }
-    auto* row = new QHBoxLayout(box);
-    for (const auto& column : columns) {
+    // Four data-type columns are too wide side by side: they go two by two.
+    auto* outer = new QGridLayout(box);
+    const int across = columns.size() > 2 ? 2 : static_cast<int>(columns.size());
+    for (std::size_t i = 0; i < columns.size(); ++i) {
         auto* grid = new QGridLayout;
-        FrameRows(*binder_, grid, multi).Add(column);
+        FrameRows(*binder_, grid, multi).Add(columns[i]);
         auto* holder = new QVBoxLayout;
         holder->addLayout(grid);
         holder->addStretch(1);
-        row->addLayout(holder, 1);
+        outer->addLayout(holder, static_cast<int>(i) / across, static_cast<int>(i) % across);
     }
+    for (int c = 0; c < across; ++c) outer->setColumnStretch(c, 1);
     return box;
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // The three options dialogs as windows over their models (app/options): the tab strip over the
 // pages, the frames of each page, OK, Apply, Cancel and reset. Widths are the designed twips at
-// the screen's resolution; a window is centred on the screen.
+// the screen's resolution, or what the controls need in the screen's font where that is more;
+// a window is centred on the screen.
 //
 //   RunOptionsCommand(mainWindow, automaticMenuVisible);   // the main window's Options command
 

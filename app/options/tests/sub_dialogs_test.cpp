@@ -434,6 +434,8 @@ TEST_F(SubDialogs, BackgroundCancelKeepsTheSettingsAndTheNextShowingShowsThem) {
 // ---- Highlight colours
 
 TEST_F(SubDialogs, DatabaseColoursShowOneDecimalAndOkSavesTheFile) {
+    // Only the database editions write the database section of the settings file.
+    SetEdition("dTROV", "dTROV");
     Prefs().DBTcolouHighlightNumber1 = 0.27f;
     Then([](ModalForm& f) {
         auto& d = dynamic_cast<frmColourPicker&>(f);

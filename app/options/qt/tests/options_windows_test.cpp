@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -75,6 +76,11 @@ template <class W> W* Find(QWidget* window, const char* name) {
     return widget;
 }
 
+// The designed width, or what the controls need in this screen's font where that is more.
+int DesignedWidth(const QWidget* window, int twips) {
+    return std::max(TwipsToPixels(window, twips), window->layout()->minimumSize().width());
+}
+
 void Click(QWidget* window, const char* name) {
     if (auto* button = Find<QAbstractButton>(window, name)) button->click();
 }
@@ -115,7 +121,7 @@ TEST_F(OptionsWindows, TheDatabaseTitleOpensDbOptionsWithOneTabOnPageTwo) {
         ASSERT_EQ(tabs->count(), 1);
         EXPECT_EQ(tabs->tabText(0), "dTROV: General");
         EXPECT_EQ(Find<QStackedWidget>(w, "picOptionsPages")->currentWidget()->objectName(), "picOptions(2)");
-        EXPECT_EQ(w->width(), TwipsToPixels(w, 6360));
+        EXPECT_EQ(w->width(), DesignedWidth(w, 6360));
         Click(w, "cmdCancel");
     });
     RunOptionsCommand(nullptr, true);
@@ -129,7 +135,7 @@ TEST_F(OptionsWindows, TheDatabaseTitleOpensDbOptionsWithOneTabOnPageTwo) {
     EXPECT_EQ(options.pages()->currentWidget()->objectName(), "picOptions(2)");
     tabs->setCurrentIndex(1);
     EXPECT_EQ(options.pages()->currentWidget()->objectName(), "picOptions(3)");
-    EXPECT_EQ(options.width(), TwipsToPixels(&options, 6260));
+    EXPECT_EQ(options.width(), DesignedWidth(&options, 6260));
 }
 
 TEST_F(OptionsWindows, MultiOptionsShowsFourTabsWithOneAmpersandAndCtrlTabWraps) {
@@ -152,7 +158,7 @@ TEST_F(OptionsWindows, MultiOptionsShowsFourTabsWithOneAmpersandAndCtrlTabWraps)
     QTest::keyClick(focus, Qt::Key_Tab, Qt::ControlModifier);
     EXPECT_EQ(tabs->currentIndex(), 0);
     EXPECT_EQ(window.pages()->currentWidget()->objectName(), "picOptions(0)");
-    EXPECT_EQ(window.width(), TwipsToPixels(&window, 11190));
+    EXPECT_EQ(window.width(), DesignedWidth(&window, 11190));
 }
 
 TEST_F(OptionsWindows, AnAdministratorOpensFrmOptionsAndMayChangeTheRule) {
@@ -163,6 +169,7 @@ TEST_F(OptionsWindows, AnAdministratorOpensFrmOptionsAndMayChangeTheRule) {
     Prefs().ZTrequireAdmin = 1;
     ModalScript script;
     script.Then("frmOptions", [](QWidget* w) {
+        Find<QTabBar>(w, "tbsOptions")->setCurrentIndex(3);  // the box's page
         EXPECT_TRUE(Find<QCheckBox>(w, "chkRequireAdmin")->isEnabled());
         Click(w, "cmdCancel");
     });
@@ -208,6 +215,7 @@ TEST_F(OptionsWindows, OkWithLoopsOfThreeAndAHalfKeepsTheWindowAndTheFile) {
     const std::string file = ReadFile(SettingsFile());
     frmOptionsWindow window;
     window.show();
+    Type(&window, "txtLambda", "2.2897");
     window.tabBar()->setCurrentIndex(1);
     Type(&window, "txtLoops(0)", "3.5");
     EXPECT_EQ(frmOptionsInstance().txtLoops(0).Text(), "3.5");
@@ -219,7 +227,7 @@ TEST_F(OptionsWindows, OkWithLoopsOfThreeAndAHalfKeepsTheWindowAndTheFile) {
     EXPECT_EQ(ReadFile(SettingsFile()), file);
     Click(&window, "cmdOK");
     EXPECT_FALSE(window.isVisible());
-    EXPECT_NE(ReadFile(SettingsFile()), file);
+    EXPECT_NE(ReadFile(SettingsFile()).find("Wavelength=2.2897"), std::string::npos);
 }
 
 TEST_F(OptionsWindows, CancelLeavesNoWindowReadingTheTypedWavelength) {
@@ -262,6 +270,9 @@ TEST_F(OptionsWindows, TheClusterDialogOpensOnTheBestMethod) {
     ModalScript script;
     script.Then("frmClusterOpts", [](QWidget* w) {
         EXPECT_EQ(w->windowTitle(), "Clustering Options");
+        // Both fuzzy cut-offs are in sight, the high one after the caption's end.
+        EXPECT_TRUE(Find<QLineEdit>(w, "txtCutoffLow")->isVisible());
+        EXPECT_TRUE(Find<QLineEdit>(w, "txtCutoffHigh")->isVisible());
         EXPECT_EQ(Find<QCheckBox>(w, "chkBestMethod")->checkState(), Qt::Checked);
         for (int i = 0; i < 7; ++i) {
             auto* method = Find<QRadioButton>(w, ("optCluster(" + std::to_string(i) + ")").c_str());
@@ -295,14 +306,14 @@ TEST_F(OptionsWindows, TheCompactClusterDialogHasItsButtonsAtTheDesignedHeight) 
 TEST_F(OptionsWindows, MatchingWeightsMustSumToOne) {
     ModalScript script;
     script.Then("frmZTMatchOpts", [this](QWidget* w) {
-        Click(w, "Check1(3)");
+        // Spearman and Parametric are ticked by default.
         Type(w, "weight1", "0.5");
         Type(w, "weight2", "0.4");
-        Click(w, "Check1(2)");
         Click(w, "cmdOK");
         EXPECT_TRUE(w->isVisible());
         EXPECT_EQ(prompter_->messages().back(), "Weights for selected tests must sum to 1.0; please correct them.");
         Click(w, "Check1(2)");
+        EXPECT_TRUE(Find<QLineEdit>(w, "weight3")->isEnabled());
         Type(w, "weight1", "0.6");
         Type(w, "weight2", "0.3");
         Type(w, "weight3", "0.1");
