@@ -25,7 +25,7 @@
 #include "app/core/settings.h"
 #include "app/database/db_info.h"
 #include "app/shell/mdi_main.h"
-#include "app/stubs/options_stub.h"
+#include "app/options/current_options.h"
 #include "bench/mixture_database.h"
 #include "pattern/archive_exports.h"
 #include "platform/scripted_prompter.h"

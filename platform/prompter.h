@@ -79,6 +79,8 @@ struct FileDialogResult {
 struct FolderRequest {
     std::string title;
     std::string initialFolder;
+    // Offers a "None" button beside OK and Cancel; choosing it answers the empty text.
+    bool offerNone = false;
 };
 
 // Colours are 0x00BBGGRR, as the program stores them.

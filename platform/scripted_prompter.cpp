@@ -22,41 +22,41 @@ std::vector<std::string> ScriptedPrompter::messages() const {
 }
 
 MsgAnswer ScriptedPrompter::Message(const MessageRequest& request) {
-    asked_.push_back({Kind::Message, request.text, request.title, request, {}, {}});
+    asked_.push_back({Kind::Message, request.text, request.title, request, {}, {}, {}, {}});
     return Take<MsgAnswer>().value_or(request.defaultAnswer());
 }
 
 std::optional<std::string> ScriptedPrompter::Input(const InputRequest& request) {
-    asked_.push_back({Kind::Input, request.prompt, request.title, {}, {}, {}});
+    asked_.push_back({Kind::Input, request.prompt, request.title, {}, {}, {}, {}, {}});
     if (auto a = Take<InputAnswer>()) return a->value;
     return request.defaultText;
 }
 
 FileDialogResult ScriptedPrompter::File(const FileDialogRequest& request) {
-    asked_.push_back({Kind::File, request.title, {}, {}, request, {}});
+    asked_.push_back({Kind::File, request.title, {}, {}, request, {}, {}, {}});
     return Take<FileDialogResult>().value_or(FileDialogResult{});
 }
 
 std::optional<std::string> ScriptedPrompter::Folder(const FolderRequest& request) {
-    asked_.push_back({Kind::Folder, request.title, {}, {}, {}, {}});
+    asked_.push_back({Kind::Folder, request.title, {}, {}, {}, {}, request, {}});
     if (auto a = Take<FolderAnswer>()) return a->value;
     return std::nullopt;
 }
 
 std::optional<std::uint32_t> ScriptedPrompter::Colour(const ColourRequest& request) {
-    asked_.push_back({Kind::Colour, request.title, {}, {}, {}, {}});
+    asked_.push_back({Kind::Colour, request.title, {}, {}, {}, {}, {}, request});
     if (auto a = Take<ColourAnswer>()) return a->value;
     return std::nullopt;
 }
 
 std::optional<FontChoice> ScriptedPrompter::Font(const FontRequest& request) {
-    asked_.push_back({Kind::Font, request.title, {}, {}, {}, {}});
+    asked_.push_back({Kind::Font, request.title, {}, {}, {}, {}, {}, {}});
     if (auto a = Take<FontAnswer>()) return a->value;
     return std::nullopt;
 }
 
 std::optional<PrintChoice> ScriptedPrompter::Print(const PrintRequest& request) {
-    asked_.push_back({Kind::Print, request.title, {}, {}, {}, request});
+    asked_.push_back({Kind::Print, request.title, {}, {}, {}, request, {}, {}});
     if (auto a = Take<PrintAnswer>()) return a->value;
     return std::nullopt;
 }

@@ -20,6 +20,8 @@ public:
         MessageRequest message;
         FileDialogRequest file;
         PrintRequest print;
+        FolderRequest folder;
+        ColourRequest colour;
     };
 
     void QueueMessage(MsgAnswer answer) { queue_.emplace_back(answer); }

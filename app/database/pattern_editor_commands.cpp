@@ -27,8 +27,8 @@
 #include "app/database/frm_advanced.h"
 #include "app/database/frm_background_view.h"
 #include "app/database/pattern_editor.h"
+#include "app/options/frm_bg_options.h"
 #include "app/shell/program_values.h"
-#include "app/stubs/bg_options_stub.h"
 #include "graph/graph.h"
 #include "platform/prompter.h"
 #include "platform/qt/qt_text.h"
@@ -158,8 +158,7 @@ void PatternEditor::SetBackgroundFactor(float value) {
 
 void PatternEditor::BackgroundOptions() {
     EnsureLoaded();
-    frmBGOptions options(this);
-    options.exec();
+    frmBGOptionsInstance().ShowModal();
     if (!mPattern) return;
     Command([&] {
         float backgroundFactor = 0;

@@ -3,15 +3,16 @@
 #include "app/core/edition.h"
 #include "app/core/helpers.h"
 #include "app/core/settings.h"
+#include "app/options/folder_choosers.h"
+#include "app/options/options_commands.h"
 #include "app/options/shared_controls.h"
+#include "app/shell/program_values.h"
 
 namespace trov::app {
 
 namespace {
 
 using K = ControlKind;
-
-bool gNumericDataMode = false;
 
 ControlList Design() {
     ControlList c;
@@ -32,6 +33,7 @@ ControlList Design() {
         {K::OptionButton, "optDA", 2, "Just Angles", "Frame13", "DistanceMatrix"},
         {K::CheckBox, "chkFileDelete", -1, "Ask before old run output is deleted", "Frame13"},
         {K::CheckBox, "chkDeleteLogfile", -1, "Run logs may be deleted with old run output", "Frame13"},
+        {K::CommandButton, "cmdZTclusterSettings", -1, "Clustering Options...", "Frame13"},
         {K::Frame, "Frame14", -1, "Display Settings", "picOptions(2)"},
         {K::CheckBox, "chkLabelDisplay", -1,
          "Display start of long labels rather than the end on dendrogram display", "Frame14"},
@@ -44,6 +46,7 @@ ControlList Design() {
         {K::ComboBox, "cmbPaneIndex", -1, "", "Frame14", "", "First results view:"},
         {K::TextBox, "txtNumPiesPerRow", -1, "", "Frame14", "", "Pie charts per row:"},
         {K::TextBox, "txtShow3DLabels", -1, "", "Frame14", "", "Most files shown with labels:"},
+        {K::CommandButton, "cmdCorrColours", -1, "Set Correlation Matrix Colours", "Frame14"},
         {K::Frame, "Frame8", -1, "Default File Locations", "picOptions(2)"},
         {K::Label, "Label16", -1, "Input Data Directory", "Frame8"},
         {K::Label, "lblDataDir", -1, "", "Frame8"},
@@ -78,9 +81,6 @@ const ControlList& DesignedControls() {
 
 }  // namespace
 
-bool NumericDataMode() { return gNumericDataMode; }
-void SetNumericDataMode(bool on) { gNumericDataMode = on; }
-
 dbOptions::dbOptions() : Form("dbOptions", DesignedControls()) {
     SetDesignLists(*this);
     WireHandlers();
@@ -97,11 +97,22 @@ void dbOptions::WireHandlers() {
         });
     }
     // The slider here has no handler of its own: its label changes only on loading.
+    WireFolderChoosers(f, true);
+    WireSubDialogLaunchers(f, OptionsDialogKind::Database);
 }
 
 void dbOptions::Load() {
     firstPageIndex = 0;
-    if (AppTitle() == "macroTROV" || AppTitle() == "dTROV") DatabaseLayout();
+    const bool database = AppTitle() == "macroTROV" || AppTitle() == "dTROV";
+    if (database) DatabaseLayout();
+    strip = TabStrip{};
+    strip.firstPageIndex = firstPageIndex;
+    strip.showsPage = false;
+    if (database)
+        strip.tabs = {{AppTitle() + ": General", 2}};
+    else
+        strip.tabs = {{"TROV-1D: General", 0}, {"Advanced", 1}, {"ZenTROV: General", 2}, {"Advanced", 3}};
+    SelectTab(*this, strip, 0);
     LoadSettings();
 }
 
@@ -154,8 +165,8 @@ void dbOptions::LoadSettings() {
     if (Control* mode = Array("optDA").Find(s.DBTcalculationMode - 1)) mode->SetOption(true);
     ShowOption(f("optPDB", 0), f("optPDB", 1), s.MTcompareMethod == "SSM");
     for (Control* hidden : {&f("lblPDB"), &f("optPDB", 0), &f("optPDB", 1)}) hidden->SetVisible(false);
-    f("chkHaveVariableNames").SetVisible(NumericDataMode());
-    f("chkWellIDs").SetVisible(NumericDataMode());
+    f("chkHaveVariableNames").SetVisible(Program().NumericDataMode);
+    f("chkWellIDs").SetVisible(Program().NumericDataMode);
 }
 
 CheckOutcome dbOptions::FirstFailedCheck() {

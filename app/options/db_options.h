@@ -6,13 +6,9 @@
 
 #include "app/options/form_model.h"
 #include "app/options/option_rules.h"
+#include "app/options/options_tabs.h"
 
 namespace trov::app {
-
-// Whether the program was started for the quiet numeric-matrix database run: set once by
-// the main window's start-up and never cleared. dbOptions shows two numeric-data boxes then.
-bool NumericDataMode();
-void SetNumericDataMode(bool on);
 
 class dbOptions : public Form {
 public:
@@ -27,6 +23,7 @@ public:
     std::string PendingDefaultDBPath;
     std::string PendingDBPath;
     int firstPageIndex = 0;
+    TabStrip strip;
 
 private:
     void WireHandlers();

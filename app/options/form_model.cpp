@@ -139,6 +139,12 @@ void Control::SetRange(int minimum, int maximum) {
     Changed();
 }
 
+void Control::SetBackColor(std::uint32_t colour) {
+    if (colour == backColor_) return;
+    backColor_ = colour;
+    Changed();
+}
+
 void Control::SetEnabled(bool enabled) {
     if (enabled == enabled_) return;
     enabled_ = enabled;

@@ -99,6 +99,12 @@ public:
     int SliderMin() const { return sliderMin_; }
     int SliderMax() const { return sliderMax_; }
 
+    // The background colour as the program stores colours (0x00BBGGRR); 0xFFFFFFFF for the
+    // control's own, which it has until one is set.
+    static constexpr std::uint32_t kOwnColour = 0xFFFFFFFFu;
+    std::uint32_t BackColor() const { return backColor_; }
+    void SetBackColor(std::uint32_t colour);
+
     bool Enabled() const { return enabled_; }
     void SetEnabled(bool enabled);
     bool Visible() const { return visible_; }
@@ -134,6 +140,7 @@ private:
     int position_ = 0;
     int sliderMin_ = 0;
     int sliderMax_ = 10;
+    std::uint32_t backColor_ = kOwnColour;
     bool enabled_ = true;
     bool visible_ = true;
     std::function<void()> handler_;

@@ -7,6 +7,8 @@
 #include "app/core/helpers.h"
 #include "app/core/settings.h"
 #include "app/core/user_paths.h"
+#include "app/options/folder_choosers.h"
+#include "app/options/options_commands.h"
 #include "app/options/shared_controls.h"
 
 namespace trov::app {
@@ -58,6 +60,7 @@ ControlList Design() {
         {K::Frame, "Frame9", -1, "Advanced Calculation Settings", "picOptions(3)"},
         {K::CommandButton, "cmdZTmatchSettings", -1, "Matching...", "Frame9"},
         {K::CommandButton, "cmdZTquantSettings", -1, "Quantitative...", "Frame9"},
+        {K::CommandButton, "cmdZTclusterSettings", -1, "Clustering...", "Frame9"},
         {K::Frame, "Frame14", -1, "Other Settings", "picOptions(3)"},
         {K::Label, "Label17", -1, "Sample information format:", "Frame14"},
         {K::Label, "lblSampleInfoFormat", -1, "", "Frame14"},
@@ -106,6 +109,7 @@ ControlList Design() {
         {K::OptionButton, "optLabel2_1D", -1, "xxx_Label.pat", "Frame15", "LabelFormat_1D"},
         {K::OptionButton, "optLabel3_1D", -1, "xxx_Label1_Label2.pat", "Frame15", "LabelFormat_1D"},
         {K::CommandButton, "CommandMatch", -1, "Matching Options...", "Frame15"},
+        {K::CommandButton, "cmdZTquantSettings_1D", -1, "Quantitative Options...", "Frame15"},
     });
     return c;
 }
@@ -216,6 +220,8 @@ void frmOptions::WireHandlers() {
     sldPeakThreshold.OnChange(
         [this] { ShowPeakThreshold(*this, static_cast<float>(sldPeakThreshold.Position()) / 100.0f); });
     f("CommandMatch").OnChange([&f] { f("cmdZTmatchSettings").Click(); });
+    WireFolderChoosers(f, false);
+    WireSubDialogLaunchers(f, OptionsDialogKind::Options);
 
     // The twins on the page of "TROV-1D Pro" copy themselves into the controls that are stored.
     for (const auto& [stored, twin] : kProValueTwins) {
@@ -235,8 +241,20 @@ void frmOptions::WireHandlers() {
 
 void frmOptions::Load() {
     firstPageIndex = 0;
-    if (AppTitle() == "macroTROV" || AppTitle() == "dTROV") DatabaseLayout();
+    const bool database = AppTitle() == "macroTROV" || AppTitle() == "dTROV";
+    if (database) DatabaseLayout();
     if (IsProEdition()) (*this)("picOptions", 3).SetVisible(false);
+    strip = TabStrip{};
+    strip.firstPageIndex = firstPageIndex;
+    strip.hidesProPage = true;
+    if (database)
+        strip.tabs = {{"dTROV: General", 2}, {"Advanced", 3}};
+    else
+        strip.tabs = {{"Manual: General", 0},
+                      {"Advanced", 1},
+                      {"Automatic: General", IsProEdition() ? 4 : 2},
+                      {"Advanced", 3}};
+    SelectTab(*this, strip, 0);
     LoadSettings();
 }
 

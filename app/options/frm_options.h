@@ -8,6 +8,7 @@
 #include "app/core/live_options.h"
 #include "app/options/form_model.h"
 #include "app/options/option_rules.h"
+#include "app/options/options_tabs.h"
 
 namespace trov::app {
 
@@ -28,6 +29,8 @@ public:
     std::string PendingDBPath;
     // The page that the first tab shows: 0, or 2 in the database layout.
     int firstPageIndex = 0;
+    // The tabs of the layout the load event chose, and the selected one.
+    TabStrip strip;
 
     // LiveOptions: the controls the pattern object reads.
     std::string WavelengthText() const override { return txtLambda.Text(); }

@@ -7,6 +7,7 @@
 #include "app/core/edition.h"
 #include "app/core/settings.h"
 #include "app/core/user_paths.h"
+#include "app/options/folder_choosers.h"
 #include "app/options/option_rules.h"
 #include "platform/prompter.h"
 
@@ -25,23 +26,7 @@ bool IsFolder(const std::string& path) {
 
 }  // namespace
 
-void ChooseReportFolder(Control& label) {
-    const std::string home = FolderText(HomeFolder());
-    // A label that names no folder (empty, or "None." with nothing behind it) starts at home.
-    const std::string start = label.Caption().empty() || label.ToolTip().empty() ? home : label.ToolTip();
-    if (!IsFolder(start)) {
-        // The folder has gone since it was chosen: the home folder takes its place unasked.
-        label.SetToolTip(home);
-        label.SetCaption(home);
-        return;
-    }
-    const std::optional<std::string> chosen = CurrentPrompter().Folder({"Select a folder location:", start});
-    if (!chosen) return;
-    std::string folder = *chosen;
-    if (!EndsInSeparator(folder)) folder += '/';
-    label.SetToolTip(folder);
-    label.SetCaption(FolderCaption(folder, 55));
-}
+void ChooseReportFolder(Control& label) { ChooseFolderLabel(label, kReportFolderRule); }
 
 void ChooseSampleInfoFormat(Control& label) {
     const SettingKey* key = FindSettingKey("ZTsampleInfoSetupFile");

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "app/core/settings.h"
+#include "app/options/folder_choosers.h"
+#include "app/options/options_commands.h"
 #include "app/options/shared_controls.h"
 
 namespace trov::app {
@@ -152,6 +154,7 @@ ControlList Design() {
         {K::TextBox, "txtShow3DLabels", -1, "", "Frame17", "", "Most files shown with labels:"},
         {K::TextBox, "txtPeakViewerStepSize", -1, "", "Frame17", "", "Peak viewer step (degrees):"},
         {K::CheckBox, "chkPeakViewerColours", -1, "Colour the peak viewer's grid", "Frame17"},
+        {K::CommandButton, "Command1", -1, "Set Numerical Results Highlighting...", "Frame17"},
         {K::Frame, "Frame9", -1, "Manual Results Display", "picOptions(3)"},
     });
     DeclareGraphOptions(c, "Frame9");
@@ -298,6 +301,8 @@ void multiOptions::WireHandlers() {
     WireBackgroundHandler(f);
     WireStrictnessHandler(f);
     WireLocationChoosers(f);
+    WireFolderChoosers(f, false);
+    WireSubDialogLaunchers(f, OptionsDialogKind::Multi);
     // Ticking or clearing the Fourier method enables its value; only loading disables it.
     f("chkFourierMethod").OnChange([&f] { f("txtFourierPowderIndicatorValue").SetEnabled(true); });
 }
@@ -305,6 +310,12 @@ void multiOptions::WireHandlers() {
 void multiOptions::Load() {
     firstPageIndex = 0;
     settingsError = true;
+    strip = TabStrip{};
+    strip.tabs = {{"Data Input & Processing", 0},
+                  {"Matching & References", 1},
+                  {"Cluster & Quantitative Analysis", 2},
+                  {"Display & Advanced", 3}};
+    SelectTab(*this, strip, 0);
     LoadSettings();
 }
 

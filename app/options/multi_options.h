@@ -5,6 +5,7 @@
 
 #include "app/options/form_model.h"
 #include "app/options/option_rules.h"
+#include "app/options/options_tabs.h"
 
 namespace trov::app {
 
@@ -23,6 +24,7 @@ public:
     // False after a successful ApplySettings, True after a failed one and after loading.
     bool settingsError = true;
     int firstPageIndex = 0;
+    TabStrip strip;
 
 private:
     void WireHandlers();

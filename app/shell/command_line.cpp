@@ -121,6 +121,7 @@ void QuietDatabaseRun(const std::vector<std::string>& args, CommandLineHost& hos
     host.ShowMainWindow();
     mdi.ZT_DataType = "NUMERIC";
     mdi.ZT_DataSource = "MATRIX";
+    Program().NumericDataMode = true;
     mdi.ZT_SelectedZenTROV = "TRUE";
     mdi.ZT_Report_StartTime = RegionalDateTimeText(std::time(nullptr));
     host.ShowNewAutoDB();

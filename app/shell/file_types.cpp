@@ -16,7 +16,7 @@
 #include "app/core/regional_format.h"
 #include "app/core/settings.h"
 #include "app/core/user_paths.h"
-#include "app/stubs/options_stub.h"
+#include "app/options/current_options.h"
 #include "platform/qt/qt_text.h"
 
 namespace trov::app {

@@ -27,6 +27,8 @@
 #include "app/core_gui/file_dialogs.h"
 #include "app/database/db_info.h"
 #include "app/database/pattern_editor.h"
+#include "app/options/current_options.h"
+#include "app/options/qt/options_windows.h"
 #include "app/shell/frm_about.h"
 #include "app/shell/mdi_background.h"
 #include "app/shell/program_values.h"
@@ -37,7 +39,6 @@
 #include "app/shell/welcome.h"
 #include "app/stubs/auto_db_stub.h"
 #include "app/stubs/batch_screening_stub.h"
-#include "app/stubs/options_stub.h"
 #include "app/stubs/run_driver_stub.h"
 #include "app/stubs/vcd_dialog_stub.h"
 #include "platform/prompter.h"
@@ -546,29 +547,7 @@ void MDIMain::itmExit_Click() {
 
 void MDIMain::mnuQquit_Click() { itmExit_Click(); }
 
-void MDIMain::itmOptions_Click() {
-    if (EditionName() == "dTROV") {
-        dbOptionsWindow dialog(this);
-        dialog.exec();
-        return;
-    }
-    if (EditionName() == "mTROV") {
-        multiOptionsWindow dialog(this);
-        dialog.exec();
-        return;
-    }
-    frmOptions& options = frmOptionsInstance();
-    if (Prefs().ZTrequireAdmin != 1 || !itmZenTROV->isVisible()) {
-        options.chkRequireAdmin.SetEnabled(false);
-    } else if (IsAdministrator()) {
-        options.chkRequireAdmin.SetEnabled(true);
-    } else {
-        MsgBox("Sorry, only Administrator-level users can modify program settings.");
-        return;
-    }
-    frmOptionsWindow dialog(this);
-    dialog.exec();
-}
+void MDIMain::itmOptions_Click() { RunOptionsCommand(this, itmZenTROV->isVisible()); }
 
 void MDIMain::itmManual_Click() { OpenDocument(Prefs().HelpPath); }
 void MDIMain::mnuTutorial_Click() { OpenDocument(ResourcePath("Tutorial.pdf")); }

@@ -27,6 +27,17 @@ struct ProgramValues {
     std::string AboutDescription;
     std::string AboutDisclaimer;
     std::string AboutSubtitle;
+    // The quiet numeric-matrix database run was selected by the command line: set once by the
+    // main window's start-up, never cleared while the program runs.
+    bool NumericDataMode = false;
+    // A run goes on without anyone at the screen: set by the launchers of unattended runs,
+    // cleared by the run-on dialog's OK.
+    bool UnattendedRun = false;
+    // The run-on dialog's two options for the preparation of fragment-geometry input: 1 asks
+    // for CIF files to include; 1 says all CIF files have the same atoms in the same order.
+    // 0 until the dialog's first OK.
+    int IncludeCIFs = 0;
+    int CIFsTheSame = 0;
 };
 
 ProgramValues& Program();

@@ -12,7 +12,8 @@
 #include "app/core/edition.h"
 #include "app/core/helpers.h"
 #include "app/core/run_log.h"
-#include "app/stubs/options_stub.h"
+#include "app/options/current_options.h"
+#include "app/options/qt/sub_dialog_windows.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/prompter.h"
 #include "platform/qt/qt_dialogs_sink.h"
@@ -33,6 +34,7 @@ void InstallQtServices() {
     // The libraries' progress bars and messages: on the screen, or in the run log unattended.
     trov::SetDialogsSink(std::make_shared<trov::QtDialogsSink>(!unattended, LogUnattendedQuestion));
     InstallOptionsAsLiveOptions();
+    InstallOptionsWindows();
 
     SetEventPump([] { QCoreApplication::processEvents(); });
     SetDocumentOpener([](const std::string& document) {

@@ -22,7 +22,7 @@
 #include "app/shell/mdi_main.h"
 #include "app/shell/program_values.h"
 #include "app/shell/welcome.h"
-#include "app/stubs/options_stub.h"
+#include "app/options/current_options.h"
 #include "pattern/talvex.h"
 #include "platform/prompter.h"
 #include "platform/qt/qt_text.h"

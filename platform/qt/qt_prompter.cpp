@@ -12,6 +12,7 @@
 #include <QPageLayout>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QPushButton>
 #include <QRegularExpression>
 
 #include "platform/qt/qt_text.h"
@@ -146,11 +147,28 @@ FileDialogResult QtPrompter::File(const FileDialogRequest& request) {
 }
 
 std::optional<std::string> QtPrompter::Folder(const FolderRequest& request) {
-    QString folder = QFileDialog::getExistingDirectory(Owner(), ToQString(request.title),
-                                                       ToQString(request.initialFolder),
-                                                       QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog);
-    if (folder.isEmpty()) return std::nullopt;
-    return FromQString(folder);
+    QFileDialog dialog(Owner(), ToQString(request.title), ToQString(request.initialFolder));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setOption(QFileDialog::ShowDirsOnly);
+    dialog.setFileMode(QFileDialog::Directory);
+    bool none = false;
+    if (request.offerNone) {
+        auto* button = new QPushButton(QObject::tr("None"), &dialog);
+        button->setObjectName("cmdNone");
+        QObject::connect(button, &QPushButton::clicked, &dialog, [&] {
+            none = true;
+            dialog.reject();
+        });
+        if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout()))
+            grid->addWidget(button, grid->rowCount(), grid->columnCount() - 1);
+    }
+    if (dialog.exec() != QDialog::Accepted) {
+        if (none) return std::string();
+        return std::nullopt;
+    }
+    const QStringList chosen = dialog.selectedFiles();
+    if (chosen.isEmpty() || chosen.front().isEmpty()) return std::nullopt;
+    return FromQString(chosen.front());
 }
 
 std::optional<std::uint32_t> QtPrompter::Colour(const ColourRequest& request) {

@@ -256,7 +256,7 @@ TEST_F(LoadRules, TheDatabaseDialogsOwnSettings) {
     Prefs().DBTcalculationMode = 3;
     Prefs().DBTuseMercuryKeysForGraphics = 1;
     Prefs().MTcompareMethod = "SSM";
-    SetNumericDataMode(true);
+    Program().NumericDataMode = true;
     db.LoadSettings();
     EXPECT_TRUE(db("optDA", 2).Option());
     EXPECT_EQ(db("chkUseMercuryKeys").Check(), 1);

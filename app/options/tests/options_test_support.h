@@ -17,6 +17,7 @@
 #include "app/options/current_options.h"
 #include "app/options/db_options.h"
 #include "app/options/multi_options.h"
+#include "app/shell/program_values.h"
 
 namespace trov::app::test {
 
@@ -29,7 +30,7 @@ protected:
     void TearDown() override {
         UnloadOptions();
         SetLiveOptions(nullptr);
-        SetNumericDataMode(false);
+        Program().NumericDataMode = false;
         SetResourceFolder({});
         CoreTest::TearDown();
     }

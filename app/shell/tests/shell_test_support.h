@@ -25,7 +25,7 @@
 #include "app/shell/program_values.h"
 #include "app/shell/qt_services.h"
 #include "app/shell/startup.h"
-#include "app/stubs/options_stub.h"
+#include "app/options/current_options.h"
 #include "app/stubs/run_driver_stub.h"
 #include "pattern/archive_exports.h"
 #include "pattern/talvex.h"

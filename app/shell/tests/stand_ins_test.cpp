@@ -9,7 +9,7 @@
 #include "app/core/live_options.h"
 #include "app/core/settings_store.h"
 #include "app/shell/tests/shell_test_support.h"
-#include "app/stubs/options_stub.h"
+#include "app/options/current_options.h"
 
 using namespace trov::app;
 using namespace trov::app::test;
@@ -40,27 +40,6 @@ TEST_F(StandInTest, TheOptionsDialogLoadsFromTheSettingsAndAppliesThem) {
     EXPECT_EQ(Prefs().ZTinputDir, "/data/in");
     EXPECT_EQ(GetProfileString(SettingsFile(), "General", "Wavelength", "?"), "0.7093");
     UnloadOptions();
-}
-
-TEST_F(StandInTest, TheOptionsWindowShowsTheProgramWideModelAndWritesEditsBack) {
-    UnloadOptions();
-    frmOptionsWindow window;
-    auto* lambda = window.findChild<QLineEdit*>("txtLambda");
-    ASSERT_NE(lambda, nullptr);
-    EXPECT_EQ(lambda->text(), "1.54056");
-    lambda->setText("2.2897");
-    emit lambda->textEdited("2.2897");
-    EXPECT_EQ(frmOptionsInstance().txtLambda.Text(), "2.2897");
-    // A change of the model's own handlers reaches the widget.
-    auto* horiz = window.findChild<QCheckBox*>("chkHoriz");
-    ASSERT_NE(horiz, nullptr);
-    frmOptionsInstance().optdSp.SetOption(true);
-    EXPECT_EQ(horiz->checkState(), Qt::Checked);
-    auto* dbWindow = new dbOptionsWindow;
-    EXPECT_NE(dbWindow->findChild<QCheckBox*>("chkUseMercuryKeys"), nullptr);
-    delete dbWindow;
-    multiOptionsWindow multiWindow;
-    EXPECT_NE(multiWindow.findChild<QCheckBox*>("Check1(16)"), nullptr);
 }
 
 TEST_F(StandInTest, TheCoreReadsTheOptionsDialogsControlsAsTheyStand) {

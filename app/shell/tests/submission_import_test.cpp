@@ -14,8 +14,8 @@
 #include "app/shell/submission_import.h"
 #include "app/shell/tests/shell_test_support.h"
 #include "app/database/db_info.h"
-#include "app/stubs/options_stub.h"
 #include "app/database/pattern_editor.h"
+#include "app/options/current_options.h"
 
 using namespace trov::app;
 using namespace trov::app::test;

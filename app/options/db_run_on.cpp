@@ -1,0 +1,235 @@
+#include "app/options/db_run_on.h"
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/core/edition.h"
+#include "app/core/helpers.h"
+#include "app/core/settings.h"
+#include "app/core/user_paths.h"
+#include "app/shell/program_values.h"
+#include "platform/prompter.h"
+
+namespace trov::app {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using K = ControlKind;
+
+constexpr ControlSpec kDesign[] = {
+    {K::Frame, "Frame1", -1, "", ""},
+    {K::CommandButton, "cmdGetDatabase", -1, "File...", "Frame1"},
+    {K::Label, "lblDataLocation", -1, "", "Frame1"},
+    {K::Frame, "Frame3", -1, "Select folder to save output files:", ""},
+    {K::CommandButton, "cmdBrowseOutput", -1, "Folder...", "Frame3"},
+    {K::Label, "lblOutputLocation", -1, "", "Frame3"},
+    {K::Label, "lblCQSlocation", -1, "", ""},
+    {K::CheckBox, "chkIncludeCIF", -1, "Select CIFs to include in calculation", ""},
+    {K::CheckBox, "chkCIFsTheSame", -1, "All CIFs have same no. + order of atoms", ""},
+    {K::CommandButton, "cmdOK", -1, "OK", ""},
+    {K::CommandButton, "cmdCancel", -1, "Cancel", ""},
+};
+
+std::function<void()> gWelcomeCloser;
+
+bool IsMacroTitle() { return AppTitle() == "macroTROV"; }
+
+bool EndsWithEither(const std::string& name, const char* lower, const char* upper) {
+    return name.ends_with(lower) || name.ends_with(upper);
+}
+
+// The saved search of an input: its path with the last three characters replaced by "cqs".
+std::optional<std::string> SavedSearchOf(const std::string& input) {
+    if (input.size() < 3) return std::nullopt;
+    return input.substr(0, input.size() - 3) + "cqs";
+}
+
+// A folder as the file system resolves it: "..", links and a trailing "/" do not change it.
+fs::path Resolved(const std::string& folder) {
+    std::error_code ec;
+    fs::path path = fs::weakly_canonical(fs::path(folder), ec);
+    if (ec) path = fs::path(folder).lexically_normal();
+    if (path.has_filename() == false && path.has_parent_path() && path != path.root_path()) path = path.parent_path();
+    return path;
+}
+
+bool SameFolder(const std::string& a, const std::string& b) {
+    if (a.empty() || b.empty()) return false;
+    std::error_code ec;
+    if (fs::equivalent(a, b, ec)) return true;
+    return Resolved(a) == Resolved(b);
+}
+
+// The files of a run's output that a new run clears: regular files directly in the folder
+// whose names runs write, never "targets.txt", the two logs only when they may go.
+std::vector<fs::path> OldRunOutput(const fs::path& folder, bool logsToo) {
+    std::vector<fs::path> files;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
+        if (!entry.is_regular_file() || entry.is_symlink()) continue;
+        const std::string name = Lower(entry.path().filename().string());
+        if (!IsRunOutputFile(name) || name == "targets.txt") continue;
+        if ((name == "errorlog.txt" || name == "trovlog.txt") && !logsToo) continue;
+        files.push_back(entry.path());
+    }
+    return files;
+}
+
+bool HoldsRunLog(const fs::path& folder) {
+    std::error_code ec;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder, ec))
+        if (Lower(entry.path().filename().string()) == "trovlog.txt" && !entry.is_directory()) return true;
+    return false;
+}
+
+}  // namespace
+
+void dbRunOn::SetWelcomeCloser(std::function<void()> closer) { gWelcomeCloser = std::move(closer); }
+
+dbRunOn::dbRunOn()
+    : ModalForm("dbRunOn", kDesign, "Run On Structural Data..."),
+      lblDataLocation((*this)("lblDataLocation")),
+      lblOutputLocation((*this)("lblOutputLocation")),
+      lblCQSlocation((*this)("lblCQSlocation")),
+      chkIncludeCIF((*this)("chkIncludeCIF")),
+      chkCIFsTheSame((*this)("chkCIFsTheSame")) {
+    Form& f = *this;
+    lblCQSlocation.SetVisible(false);
+    f("cmdGetDatabase").OnChange([this] { cmdGetDatabase_Click(); });
+    f("cmdBrowseOutput").OnChange([this] { cmdBrowseOutput_Click(); });
+    f("cmdOK").OnChange([this] { cmdOK_Click(); });
+    f("cmdCancel").OnChange([this] {
+        Hide();
+        doneCancel = true;
+    });
+    Load();
+}
+
+void dbRunOn::Load() {
+    const Settings& s = Prefs();
+    chkCIFsTheSame.SetVisible(Program().NumericDataMode);
+    if (gWelcomeCloser) gWelcomeCloser();
+    doneCancel = true;
+    const std::string& input = s.ZTlastDataDirectory.empty() ? s.ZTinputDir : s.ZTlastDataDirectory;
+    lblDataLocation.SetCaption(input);
+    lblDataLocation.SetToolTip(input);
+    const std::string& output = s.ZTlastOutputDirectory.empty() ? s.ZToutputDir : s.ZTlastOutputDirectory;
+    lblOutputLocation.SetCaption(output);
+    lblOutputLocation.SetToolTip(output);
+    if (auto search = SavedSearchOf(lblDataLocation.Caption())) lblCQSlocation.SetCaption(*search);
+    if (IsMacroTitle()) {
+        (*this)("Frame1").SetCaption("Select matrix input file (*.txt, *.dat):");
+        chkIncludeCIF.SetVisible(false);
+        chkCIFsTheSame.SetVisible(false);
+        SetCaption("Run on Matrix File...");
+    } else {
+        (*this)("Frame1").SetCaption("Select input files containing structural data (*.fgd, *.cor):");
+    }
+}
+
+void dbRunOn::cmdGetDatabase_Click() {
+    FileDialogRequest request;
+    request.title = Caption();
+    request.fileMustExist = true;
+    if (IsMacroTitle()) {
+        request.filter = "Matrix files (*.dat, *.txt)|*.dat;*.txt|";
+    } else if (Program().NumericDataMode) {
+        request.filter =
+            "All Files (*.*)|*.*|Raw Numeric Data (*.dat, *.txt)|*.dat;*.txt|Correlation Matrix (*.dat, "
+            "*.txt)|*.dat;*.txt|COR or FGD files (*.cor, *.fgd)|*.cor;*.fgd|";
+        request.filterIndex = 4;
+    } else {
+        request.filter = "COR or FGD files (*.cor, *.fgd)|*.cor;*.fgd|";
+    }
+    request.initialFolder = GetFolderPart(lblDataLocation.Caption());
+    const FileDialogResult result = CurrentPrompter().File(request);
+    if (!result.accepted || result.files.empty()) return;
+    const std::string& file = result.files.front();
+    MainWindowValues& mdi = MDIMainValues();
+    if (EndsWithEither(file, ".par", ".PAR")) {
+        lblDataLocation.SetCaption(file);
+        mdi.ZT_DataSource = "DATABASE";
+    } else if (EndsWithEither(file, ".dat", ".DAT") || EndsWithEither(file, ".txt", ".TXT")) {
+        lblDataLocation.SetCaption(file);
+        lblCQSlocation.SetCaption(*SavedSearchOf(file));
+        mdi.ZT_DataSource = "MATRIX";
+        mdi.ZT_DataType = result.filterIndex == 2 ? "NUMERIC" : "";
+    } else if (EndsWithEither(file, ".cor", ".COR") || EndsWithEither(file, ".fgd", ".FGD")) {
+        lblDataLocation.SetCaption(file);
+        lblCQSlocation.SetCaption(*SavedSearchOf(file));
+        mdi.ZT_DataSource = "MATRIX";
+        mdi.ZT_DataType.clear();
+    }
+}
+
+void dbRunOn::cmdBrowseOutput_Click() {
+    std::string start = lblOutputLocation.Caption();
+    std::error_code ec;
+    // A folder that has gone starts the dialog at the home folder instead.
+    if (start.empty() || !fs::is_directory(start, ec)) start = FolderText(HomeFolder());
+    const std::optional<std::string> chosen = CurrentPrompter().Folder({"Select a folder location:", start, false});
+    if (!chosen || chosen->empty()) return;
+    std::string folder = *chosen;
+    if (folder.back() != '/') folder += '/';
+    lblOutputLocation.SetCaption(folder);
+}
+
+void dbRunOn::cmdOK_Click() {
+    auto refuse = [](const std::string& message) { MsgBox(message, MsgStyle::OKOnly, AppTitle()); };
+    const std::string input = lblDataLocation.Caption();
+    const std::string output = lblOutputLocation.Caption();
+    if (SameFolder(GetFolderPart(input), output) || SameFolder(GetFolderPart(lblCQSlocation.Caption()), output))
+        return refuse("Sorry, the input and output folders cannot be set to the same location.");
+    std::error_code ec;
+    if (input.empty() || !fs::exists(input, ec) || fs::is_directory(input, ec))
+        return refuse("Warning: Currently selected input file does not exist!");
+    if (output.empty() || !fs::is_directory(output, ec))
+        return refuse("Warning: Currently selected output folder does not exist!");
+    if (EndsWithEither(input, ".cor", ".COR")) {
+        const std::string partner = input.substr(0, input.size() - 4) + ".fgd";
+        if (!fs::exists(partner, ec))
+            return refuse(
+                "Warning: No .fgd file corresponding to the selected .cor file found in the current directory.\r\n"
+                "Please move and/or rename the .fgd file to be '" +
+                GetFileNamePart(partner) + "' before continuing.");
+    } else if (EndsWithEither(input, ".fgd", ".FGD")) {
+        if (!fs::exists(input.substr(0, input.size() - 4) + ".cor", ec))
+            return refuse(
+                "Warning: No .cor file corresponding to the selected .fgd file found in the current directory.");
+    }
+
+    Program().UnattendedRun = false;
+    const Settings& s = Prefs();
+    try {
+        const fs::path folder(output);
+        if (HoldsRunLog(folder)) {
+            if (s.ZTwarnOnFileDelete == 1) {
+                const MsgAnswer answer =
+                    MsgBox("Warning: The selected output folder already contains some " + AppTitle() +
+                               " output files.\r\nThese will be deleted if you continue.\r\n"
+                               "To prevent this, select No and choose another output location.",
+                           MsgStyle::YesNo, AppTitle());
+                if (answer != MsgAnswer::Yes) return;
+            }
+            for (const fs::path& file : OldRunOutput(folder, s.ZTcanDeleteLogfile == 1)) fs::remove(file);
+        }
+    } catch (const fs::filesystem_error&) {
+        refuse("Sorry, unable to delete existing files in the selected output folder.\r\n"
+               "Please select a different folder and try again.");
+        doneCancel = true;
+        return;
+    }
+    Settings& prefs = Prefs();
+    prefs.ZTlastDataDirectory = input;
+    prefs.ZTlastOutputDirectory = output;
+    Program().IncludeCIFs = chkIncludeCIF.Check() != 0 ? 1 : 0;
+    Program().CIFsTheSame = chkCIFsTheSame.Check() != 0 ? 1 : 0;
+    SavePreferences();
+    Hide();
+    doneCancel = false;
+}
+
+}  // namespace trov::app

@@ -1,0 +1,52 @@
+#pragma once
+// dbRunOn, "Run On Structural Data...": what an automatic run of the database editions works
+// on: one input file (coordinate or fragment geometry file, numeric data or correlation
+// matrix, pattern database), the output folder and two options of the fragment preparation.
+// The automatic-run window makes one per run:
+//
+//   dbRunOn dialog;                                   // loads from the settings
+//   dialog.lblDataLocation.SetCaption(lastInput);      // optional overrides
+//   dialog.ShowModal();
+//   if (!dialog.doneCancel) {
+//       input = dialog.lblDataLocation.Caption();
+//       output = dialog.lblOutputLocation.Caption();
+//       savedSearch = dialog.lblCQSlocation.Caption();
+//   }
+//
+// OK checks the choice, clears the old run output of the folder after asking, remembers input
+// and output as settings, saves them and sets IncludeCIFs, CIFsTheSame and UnattendedRun.
+
+#include <functional>
+
+#include "app/options/modal_form.h"
+
+namespace trov::app {
+
+class dbRunOn : public ModalForm {
+public:
+    dbRunOn();
+
+    void CloseBox() override { (*this)("cmdCancel").Click(); }
+
+    // True from loading on; False only after a successful OK.
+    bool doneCancel = true;
+
+    Control& lblDataLocation;
+    Control& lblOutputLocation;
+    // The saved search (".cqs") that belongs to the input; never shown.
+    Control& lblCQSlocation;
+    Control& chkIncludeCIF;
+    Control& chkCIFsTheSame;
+
+    // How loading hides and closes the database welcome window when it shows (installed by
+    // the windows).
+    static void SetWelcomeCloser(std::function<void()> closer);
+
+private:
+    void Load();
+    void cmdGetDatabase_Click();
+    void cmdBrowseOutput_Click();
+    void cmdOK_Click();
+};
+
+}  // namespace trov::app

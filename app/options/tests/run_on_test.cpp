@@ -1,0 +1,258 @@
+// The run-on dialog of the database editions: loading, choosing input and output, and OK's
+// checks and clearing of an old run's output.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "app/core/helpers.h"
+#include "app/options/db_run_on.h"
+#include "options_test_support.h"
+
+namespace trov::app::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+class RunOn : public OptionsTest {
+protected:
+    void SetUp() override {
+        OptionsTest::SetUp();
+        ResetProgramValues();
+        in_ = Home() / "in";
+        out_ = Home() / "out";
+        fs::create_directories(in_);
+        fs::create_directories(out_);
+        Touch(in_ / "hits.cor");
+        Touch(in_ / "hits.fgd");
+    }
+    void TearDown() override {
+        ResetProgramValues();
+        OptionsTest::TearDown();
+    }
+    static void Touch(const fs::path& file) { std::ofstream(file) << "x\n"; }
+    // A dialog set to this input and output.
+    void Choose(dbRunOn& dialog, const std::string& input, const std::string& output) {
+        dialog.lblDataLocation.SetCaption(input);
+        dialog.lblCQSlocation.SetCaption(input.substr(0, input.size() - 3) + "cqs");
+        dialog.lblOutputLocation.SetCaption(output);
+    }
+    static std::string Slashed(const fs::path& folder) { return folder.string() + "/"; }
+
+    fs::path in_;
+    fs::path out_;
+};
+
+TEST_F(RunOn, LoadingShowsTheLastLocationsOrTheDefaultFolders) {
+    Prefs().ZTinputDir = "/data/";
+    Prefs().ZToutputDir = "/results/";
+    {
+        dbRunOn dialog;
+        EXPECT_TRUE(dialog.doneCancel);
+        EXPECT_EQ(dialog.Caption(), "Run On Structural Data...");
+        EXPECT_EQ(dialog.lblDataLocation.Caption(), "/data/");
+        EXPECT_EQ(dialog.lblOutputLocation.ToolTip(), "/results/");
+        EXPECT_FALSE(dialog.chkCIFsTheSame.Visible());
+        EXPECT_EQ(dialog("Frame1").Caption(), "Select input files containing structural data (*.fgd, *.cor):");
+    }
+    Prefs().ZTlastDataDirectory = "/runs/hits.cor";
+    Prefs().ZTlastOutputDirectory = "/runs/out/";
+    Program().NumericDataMode = true;
+    SetEdition("macroTROV", "macroTROV");
+    dbRunOn dialog;
+    EXPECT_EQ(dialog.lblDataLocation.ToolTip(), "/runs/hits.cor");
+    EXPECT_EQ(dialog.lblCQSlocation.Caption(), "/runs/hits.cqs");
+    EXPECT_FALSE(dialog.lblCQSlocation.Visible());
+    EXPECT_EQ(dialog.lblOutputLocation.Caption(), "/runs/out/");
+    EXPECT_EQ(dialog.Caption(), "Run on Matrix File...");
+    EXPECT_EQ(dialog("Frame1").Caption(), "Select matrix input file (*.txt, *.dat):");
+    EXPECT_FALSE(dialog.chkIncludeCIF.Visible());
+    EXPECT_FALSE(dialog.chkCIFsTheSame.Visible());
+}
+
+TEST_F(RunOn, TheInputKindDecidesTheDataSourceAndTheSavedSearch) {
+    Program().NumericDataMode = true;
+    dbRunOn dialog;
+    EXPECT_TRUE(dialog.chkCIFsTheSame.Visible());
+    dialog.lblDataLocation.SetCaption("/runs/old.cor");
+    struct Case {
+        std::string file;
+        int filter;
+        bool taken;
+        const char* source;
+        const char* type;
+        const char* search;
+    };
+    const Case cases[] = {
+        {"/runs/hits.dat", 2, true, "MATRIX", "NUMERIC", "/runs/hits.cqs"},
+        {"/runs/corr.TXT", 3, true, "MATRIX", "", "/runs/corr.cqs"},
+        {"/runs/db.par", 1, true, "DATABASE", "", "/runs/corr.cqs"},
+        {"/runs/frag.FGD", 4, true, "MATRIX", "", "/runs/frag.cqs"},
+        {"/runs/hits.Cor", 4, false, "MATRIX", "", "/runs/frag.cqs"},
+    };
+    for (const Case& c : cases) {
+        const std::string before = dialog.lblDataLocation.Caption();
+        prompter_->QueueFile({true, {c.file}, false, c.filter});
+        dialog("cmdGetDatabase").Click();
+        const FileDialogRequest& asked = prompter_->asked().back().file;
+        EXPECT_EQ(asked.filterIndex, 4);
+        EXPECT_EQ(asked.initialFolder, GetFolderPart(before));
+        EXPECT_EQ(dialog.lblDataLocation.Caption(), c.taken ? c.file : before) << c.file;
+        EXPECT_EQ(MDIMainValues().ZT_DataSource, c.source) << c.file;
+        EXPECT_EQ(MDIMainValues().ZT_DataType, c.type) << c.file;
+        EXPECT_EQ(dialog.lblCQSlocation.Caption(), c.search) << c.file;
+    }
+    // The tool tip keeps what loading gave it.
+    EXPECT_EQ(dialog.lblDataLocation.ToolTip(), Prefs().ZTinputDir);
+    Program().NumericDataMode = false;
+    dbRunOn plain;
+    prompter_->QueueFile({});
+    plain("cmdGetDatabase").Click();
+    EXPECT_EQ(prompter_->asked().back().file.filter, "COR or FGD files (*.cor, *.fgd)|*.cor;*.fgd|");
+}
+
+TEST_F(RunOn, TheOutputFolderIsShownWholeWithItsSlash) {
+    dbRunOn dialog;
+    dialog.lblOutputLocation.SetCaption((Home() / "gone").string());
+    const std::string chosen = "/runs/" + std::string(70, 'o');
+    prompter_->QueueFolder(chosen);
+    dialog("cmdBrowseOutput").Click();
+    // A folder that has gone starts the dialog at home, and the dialog is still shown.
+    EXPECT_EQ(prompter_->asked().back().folder.initialFolder, FolderText(HomeFolder()));
+    EXPECT_EQ(dialog.lblOutputLocation.Caption(), chosen + "/");
+    EXPECT_EQ(dialog.lblOutputLocation.ToolTip(), Prefs().ZToutputDir);
+}
+
+TEST_F(RunOn, TheInputFolderIsNeverTheOutputFolderHoweverItIsWritten) {
+    fs::create_symlink(in_, Home() / "link");
+    const std::string input = (in_ / "hits.cor").string();
+    for (const std::string& output :
+         {Slashed(in_), in_.string(), (Home() / "link").string(), (out_ / ".." / "in").string()}) {
+        Touch(in_ / "TROVlog.txt");
+        Touch(in_ / "clustering.dat");
+        dbRunOn dialog;
+        Choose(dialog, input, output);
+        dialog.ShowModal();  // no window: the close box
+        dialog("cmdOK").Click();
+        EXPECT_EQ(prompter_->messages().back(), "Sorry, the input and output folders cannot be set to the same location.")
+            << output;
+        EXPECT_TRUE(dialog.doneCancel);
+        EXPECT_TRUE(fs::exists(in_ / "clustering.dat")) << output;
+    }
+    EXPECT_EQ(Prefs().ZTlastDataDirectory, "");
+}
+
+TEST_F(RunOn, OkChecksTheInputTheOutputAndThePartnerFile) {
+    const std::string cor = (in_ / "hits.cor").string();
+    fs::remove(in_ / "hits.fgd");
+    Touch(in_ / "lone.fgd");
+    Touch(in_ / "mixed.Cor");
+    struct Case {
+        std::string input;
+        std::string output;
+        std::string message;
+    };
+    const Case cases[] = {
+        {(in_ / "none.cor").string(), Slashed(out_), "Warning: Currently selected input file does not exist!"},
+        {cor, (Home() / "nowhere").string(), "Warning: Currently selected output folder does not exist!"},
+        {cor, Slashed(out_),
+         "Warning: No .fgd file corresponding to the selected .cor file found in the current directory.\r\n"
+         "Please move and/or rename the .fgd file to be 'hits.fgd' before continuing."},
+        {(in_ / "lone.fgd").string(), Slashed(out_),
+         "Warning: No .cor file corresponding to the selected .fgd file found in the current directory."},
+    };
+    for (const Case& c : cases) {
+        dbRunOn dialog;
+        Choose(dialog, c.input, c.output);
+        dialog("cmdOK").Click();
+        EXPECT_EQ(prompter_->messages().back(), c.message) << c.input;
+        EXPECT_TRUE(dialog.doneCancel);
+    }
+    EXPECT_FALSE(fs::exists(SettingsFile()));
+    // A mixed-case extension is no known kind: no partner is looked for.
+    dbRunOn dialog;
+    Choose(dialog, (in_ / "mixed.Cor").string(), Slashed(out_));
+    dialog.ShowModal();
+    dialog("cmdOK").Click();
+    EXPECT_FALSE(dialog.doneCancel);
+}
+
+TEST_F(RunOn, OkClearsOnlyTheTopRunOutputAndRemembersTheLocations) {
+    for (const char* name : {"TROVlog.txt", "targets.txt", "clustering.dat", "errorlog.txt", "notes.txt"})
+        Touch(out_ / name);
+    fs::create_directories(out_ / "old");
+    Touch(out_ / "old" / "clustering.dat");
+    fs::create_symlink(in_ / "hits.cor", out_ / "labels.dat");
+    Program().UnattendedRun = true;
+    const std::string input = (in_ / "hits.cor").string();
+    dbRunOn dialog;
+    Choose(dialog, input, out_.string());
+    dialog.chkIncludeCIF.SetCheck(1);
+    prompter_->QueueMessage(MsgAnswer::Yes);
+    dialog.ShowModal();
+    dialog("cmdOK").Click();
+    const auto& messages = prompter_->messages();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0],
+              "Warning: The selected output folder already contains some dTROV output files.\r\n"
+              "These will be deleted if you continue.\r\n"
+              "To prevent this, select No and choose another output location.");
+    EXPECT_FALSE(fs::exists(out_ / "clustering.dat"));
+    for (const char* kept : {"TROVlog.txt", "targets.txt", "errorlog.txt", "notes.txt", "old/clustering.dat"})
+        EXPECT_TRUE(fs::exists(out_ / kept)) << kept;
+    EXPECT_TRUE(fs::is_symlink(out_ / "labels.dat"));  // only regular files go
+    EXPECT_FALSE(dialog.doneCancel);
+    EXPECT_FALSE(Program().UnattendedRun);
+    EXPECT_EQ(Program().IncludeCIFs, 1);
+    EXPECT_EQ(Program().CIFsTheSame, 0);
+    EXPECT_EQ(Prefs().ZTlastDataDirectory, input);
+    EXPECT_EQ(ReadIniValue("Advanced", "ZTlastDataDirectory", "?"), input);
+    EXPECT_EQ(ReadIniValue("Advanced", "ZTlastOutputDirectory", "?"), out_.string());
+}
+
+TEST_F(RunOn, NoToTheQuestionKeepsEverythingButTheUnattendedFlag) {
+    Touch(out_ / "TROVlog.txt");
+    Touch(out_ / "clustering.dat");
+    Program().UnattendedRun = true;
+    dbRunOn dialog;
+    Choose(dialog, (in_ / "hits.fgd").string(), Slashed(out_));
+    prompter_->QueueMessage(MsgAnswer::No);
+    dialog("cmdOK").Click();
+    EXPECT_TRUE(fs::exists(out_ / "clustering.dat"));
+    EXPECT_TRUE(dialog.doneCancel);
+    EXPECT_FALSE(Program().UnattendedRun);
+    EXPECT_FALSE(fs::exists(SettingsFile()));
+}
+
+TEST_F(RunOn, WithoutTheWarningTheLogsGoWhenTheyMay) {
+    Prefs().ZTwarnOnFileDelete = 0;
+    Prefs().ZTcanDeleteLogfile = 1;
+    for (const char* name : {"TROVlog.txt", "errorlog.txt", "targets.txt"}) Touch(out_ / name);
+    dbRunOn dialog;
+    Choose(dialog, (in_ / "hits.cor").string(), Slashed(out_));
+    dialog("cmdOK").Click();
+    EXPECT_TRUE(prompter_->asked().empty());
+    EXPECT_FALSE(fs::exists(out_ / "TROVlog.txt"));
+    EXPECT_FALSE(fs::exists(out_ / "errorlog.txt"));
+    EXPECT_TRUE(fs::exists(out_ / "targets.txt"));
+    // A folder without a run log is never cleared.
+    Touch(out_ / "clustering.dat");
+    dbRunOn again;
+    Choose(again, (in_ / "hits.cor").string(), Slashed(out_));
+    again("cmdOK").Click();
+    EXPECT_TRUE(fs::exists(out_ / "clustering.dat"));
+    EXPECT_FALSE(again.doneCancel);
+}
+
+TEST_F(RunOn, CancelAndTheCloseBoxLeaveEverything) {
+    dbRunOn dialog;
+    dialog.ShowModal();
+    EXPECT_TRUE(dialog.doneCancel);
+    dialog("cmdCancel").Click();
+    EXPECT_TRUE(dialog.doneCancel);
+    EXPECT_FALSE(fs::exists(SettingsFile()));
+}
+
+}  // namespace
+}  // namespace trov::app::test
