@@ -23,7 +23,7 @@
 #include "app/core/preprocess_pattern.h"
 #include "app/core/settings.h"
 #include "app/database/core/mask_regions.h"
-#include "bench/real_profiles.h"
+#include "bench/mixture_database.h"
 #include "platform/prompter.h"
 
 namespace fs = std::filesystem;
@@ -49,27 +49,12 @@ using trov::bench::Profile;
 const fs::path& Source() {
     static const fs::path file = [] {
         const fs::path path = Folder() / "source.par";
-        const std::vector<Profile> real = trov::bench::RealProfiles(
-            {"BT86.raw", "Cu3Au-1.raw", "Cu3Au-2.raw", "format1.raw", "xy_text.txt"}, "bench_mask_regions");
+        const std::vector<Profile> real = trov::bench::MixtureSources("bench_mask_regions");
         std::mt19937 random(11);
-        std::normal_distribution<double> noise(0.0, 1.0);
         DataArchive db;
         db.NewFile(path.string());
         for (int n = 0; n < kRecords; ++n) {
-            std::vector<float> y(kPoints);
-            const double shift = 0.05 * (n % 11) - 0.25;
-            for (int i = 0; i < kPoints; ++i) {
-                const double x = kStart + kStep * i;
-                double v = 50;
-                if (!real.empty()) {
-                    const Profile& a = real[static_cast<std::size_t>(n) % real.size()];
-                    const Profile& b = real[static_cast<std::size_t>(n / 7) % real.size()];
-                    v += 0.7 * a.At(x + shift) + 0.3 * b.At(x - shift);
-                } else {
-                    v += 1000 * std::exp(-std::pow(x - 20 - n % 17, 2));
-                }
-                y[static_cast<std::size_t>(i)] = static_cast<float>(v + 3 * noise(random));
-            }
+            const std::vector<float> y = trov::bench::MixtureProfile(real, n, kPoints, kStart, kStep, random);
             Pattern p;
             p.profile(Variant::Array(SafeArray::FromValues(VT_R4, y.data(), kPoints, 1)));
             p.StartAngle(static_cast<float>(kStart));

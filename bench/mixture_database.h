@@ -16,29 +16,41 @@
 
 namespace trov::bench {
 
+// The real patterns the mixtures are made of (empty when the folder is absent).
+inline std::vector<Profile> MixtureSources(const char* benchmark) {
+    return RealProfiles({"BT86.raw", "Cu3Au-1.raw", "Cu3Au-2.raw", "format1.raw", "xy_text.txt"}, benchmark);
+}
+
+// Record n's profile: 0.7 of one real pattern and 0.3 of another, shifted against each other by
+// up to a quarter degree, on a flat 50 with counting-like noise of 3.
+inline std::vector<float> MixtureProfile(const std::vector<Profile>& real, int n, int points, double start,
+                                         double step, std::mt19937& random) {
+    std::normal_distribution<double> noise(0.0, 1.0);
+    std::vector<float> y(static_cast<std::size_t>(points));
+    const double shift = 0.05 * (n % 11) - 0.25;
+    for (int i = 0; i < points; ++i) {
+        const double x = start + step * i;
+        double v = 50;
+        if (!real.empty()) {
+            const Profile& a = real[static_cast<std::size_t>(n) % real.size()];
+            const Profile& b = real[static_cast<std::size_t>(n / 7) % real.size()];
+            v += 0.7 * a.At(x + shift) + 0.3 * b.At(x - shift);
+        } else {
+            v += 1000 * std::exp(-std::pow(x - 20 - n % 17, 2));
+        }
+        y[static_cast<std::size_t>(i)] = static_cast<float>(v + 3 * noise(random));
+    }
+    return y;
+}
+
 inline void WriteMixtureDatabase(const std::filesystem::path& path, int records, int points, double start,
                                  double step, unsigned seed, const char* benchmark) {
-    const std::vector<Profile> real =
-        RealProfiles({"BT86.raw", "Cu3Au-1.raw", "Cu3Au-2.raw", "format1.raw", "xy_text.txt"}, benchmark);
+    const std::vector<Profile> real = MixtureSources(benchmark);
     std::mt19937 random(seed);
-    std::normal_distribution<double> noise(0.0, 1.0);
     ArchiveHandle h = Archive_New();
     Archive_NewFile(h, path.c_str());
     for (int n = 0; n < records; ++n) {
-        std::vector<float> y(static_cast<std::size_t>(points));
-        const double shift = 0.05 * (n % 11) - 0.25;
-        for (int i = 0; i < points; ++i) {
-            const double x = start + step * i;
-            double v = 50;
-            if (!real.empty()) {
-                const Profile& a = real[static_cast<std::size_t>(n) % real.size()];
-                const Profile& b = real[static_cast<std::size_t>(n / 7) % real.size()];
-                v += 0.7 * a.At(x + shift) + 0.3 * b.At(x - shift);
-            } else {
-                v += 1000 * std::exp(-std::pow(x - 20 - n % 17, 2));
-            }
-            y[static_cast<std::size_t>(i)] = static_cast<float>(v + 3 * noise(random));
-        }
+        const std::vector<float> y = MixtureProfile(real, n, points, start, step, random);
         trov::app::Pattern p;
         p.profile(trov::Variant::Array(trov::SafeArray::FromValues(trov::VT_R4, y.data(), points, 1)));
         p.StartAngle(static_cast<float>(start));

@@ -53,14 +53,7 @@ void COglPieWindow::OnViewResized(float, int, int) {
 
 int COglPieWindow::DrawForPick(Renderer& r, int x, int y) {
     std::array<int, 4> cell{};
-    const std::array<int, 4>* vp = nullptr;
-    if (tiled && pickCell_ >= 0) {
-        cell = CellViewport(pickCell_);
-        vp = &cell;
-    } else if (!tiled && SceneCount() > 1) {
-        cell = {0, 0, clientWidth, static_cast<int>((1.0f - StripFraction()) * static_cast<float>(clientHeight))};
-        vp = &cell;
-    }
+    const std::array<int, 4>* vp = PickViewport(cell);
     SetFrustum(r, PickSize(), x, y, vp);
     DrawScenes(r, 0);
     return 0;

@@ -131,14 +131,7 @@ void COgl3DTreeWindow::OnViewResized(float, int width, int height) {
 
 int COgl3DTreeWindow::DrawForPick(Renderer& r, int x, int y) {
     std::array<int, 4> cell{};
-    const std::array<int, 4>* vp = nullptr;
-    if (tiled && pickCell_ >= 0) {
-        cell = CellViewport(pickCell_);
-        vp = &cell;
-    } else if (!tiled && SceneCount() > 1) {
-        cell = {0, 0, clientWidth, static_cast<int>((1.0f - StripFraction()) * static_cast<float>(clientHeight))};
-        vp = &cell;
-    }
+    const std::array<int, 4>* vp = PickViewport(cell);
     const std::array<int, 4> v = vp ? *vp : viewport;
     r.Viewport(v[0], v[1], v[2], v[3]);
     SetFrustum(r, PickSize(), x, y, vp);

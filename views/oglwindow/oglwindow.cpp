@@ -479,6 +479,18 @@ std::array<int, 4> COglWindow::CellViewport(int k) const {
     return {c * clientWidth / gridColumns_, r * clientHeight / gridRows_, clientWidth / gridColumns_, clientHeight / gridRows_};
 }
 
+const std::array<int, 4>* COglWindow::PickViewport(std::array<int, 4>& cell) const {
+    if (tiled && pickCell_ >= 0) {
+        cell = CellViewport(pickCell_);
+        return &cell;
+    }
+    if (!tiled && SceneCount() > 1) {
+        cell = {0, 0, clientWidth, static_cast<int>((1.0f - StripFraction()) * static_cast<float>(clientHeight))};
+        return &cell;
+    }
+    return nullptr;
+}
+
 int COglWindow::CellAt(int x, int yFromBottom) const {
     for (int k = 0; k < sceneCount && k < gridColumns_ * gridRows_; ++k) {
         const auto v = CellViewport(k);
@@ -1249,15 +1261,7 @@ void COgl2DWindow::OnViewResized(float aspect, int, int) {
 
 int COgl2DWindow::DrawForPick(Renderer& r, int x, int y) {
     std::array<int, 4> cell{};
-    const std::array<int, 4>* vp = nullptr;
-    if (tiled && pickCell_ >= 0) {
-        cell = CellViewport(pickCell_);
-        vp = &cell;
-    } else if (!tiled && SceneCount() > 1) {
-        // The current scene's view under the strip of small scenes.
-        cell = {0, 0, clientWidth, static_cast<int>((1.0f - StripFraction()) * static_cast<float>(clientHeight))};
-        vp = &cell;
-    }
+    const std::array<int, 4>* vp = PickViewport(cell);
     SetProjection(r, PickSize(), x, y, vp);
     DrawScenes(r, 0);
     return 0;

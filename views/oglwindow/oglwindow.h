@@ -139,6 +139,9 @@ protected:
     void SetPickSize(int size) { pickSize_ = size; }
     void SetDashTextureSize(int texels) { dashTextureSize_ = texels; }
     std::array<int, 4> CellViewport(int cell) const;
+    // Where a pick draws: the picked cell of a tiled window, or the current scene's view under
+    // the strip of small scenes (both written to `cell`); null for the whole window.
+    const std::array<int, 4>* PickViewport(std::array<int, 4>& cell) const;
     int CellAt(int x, int yFromBottom) const;
     int pickCell_ = -1;
     int gridColumns_ = 2, gridRows_ = 2;
