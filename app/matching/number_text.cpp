@@ -19,23 +19,36 @@ std::string WithSeparator(std::string text, char separator) {
 
 }  // namespace
 
-std::string SingleText(float value, char separator) {
-    if (value == 0.0f || !std::isfinite(value)) return "0";
-    // Seven significant digits without trailing zeros, as "%.7G" gives them (to_chars is fast
-    // enough for the match-all files of millions of values).
-    char buf[32];
-    const auto [end, ec] =
-        std::to_chars(buf, buf + sizeof buf, static_cast<double>(value), std::chars_format::general, 7);
+namespace {
+
+// General format with the given significant digits, trailing zeros dropped and the exponent
+// written "1.5E-05".
+std::string GeneralText(double value, int digits, char separator) {
+    char buf[40];
+    const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, digits);
     if (ec != std::errc()) return "0";
     std::string text(buf, end);
     const std::size_t e = text.find('e');
     if (e == std::string::npos) return WithSeparator(std::move(text), separator);
-    // "1.5E-05": the exponent with its sign and at least two digits.
     const int exponent = std::stoi(text.substr(e + 1));
     const int magnitude = exponent < 0 ? -exponent : exponent;
     std::string out = text.substr(0, e) + "E" + (exponent < 0 ? "-" : "+") + (magnitude < 10 ? "0" : "") +
                       std::to_string(magnitude);
     return WithSeparator(std::move(out), separator);
+}
+
+}  // namespace
+
+std::string SingleText(float value, char separator) {
+    if (value == 0.0f || !std::isfinite(value)) return "0";
+    // Seven significant digits, as "%.7G" gives them (to_chars is fast enough for the match-all
+    // files of millions of values).
+    return GeneralText(static_cast<double>(value), 7, separator);
+}
+
+std::string DoubleText(double value, char separator) {
+    if (value == 0.0 || !std::isfinite(value)) return "0";
+    return GeneralText(value, 15, separator);
 }
 
 std::string FixedText(double value, int decimals, char separator) {
