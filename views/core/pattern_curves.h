@@ -11,20 +11,9 @@
 #include <utility>
 #include <vector>
 
-namespace trov::views {
+#include "views/core/pattern_entry.h"
 
-// What AddPattern hands over; the arrays are read only during the call.
-struct PatternEntry {
-    std::int32_t pointCount = 0;
-    std::int32_t peakCount = 0;
-    std::int32_t colourGroup = 0;
-    const float* intensities = nullptr;
-    const float* peakPositions = nullptr;
-    float xStart = 0.0f;
-    float xEnd = 0.0f;
-    const char* name = nullptr;
-    std::int32_t showLegend = 0;
-};
+namespace trov::views {
 
 struct PatternCurve {
     std::int32_t colourGroup = 1;
