@@ -9,6 +9,8 @@
 
 #include <cstdint>
 
+#include "views/core/pattern_entry.h"
+
 class QWidget;
 
 #define ZENTROVOGL_API extern "C" __attribute__((visibility("default")))
@@ -42,19 +44,6 @@ private:
     OglHandle handle_;
     ResultWindowNotice notice_;
     std::uint32_t value_;
-};
-
-// The record AddPattern hands to a pattern window.
-struct PatternEntry {
-    std::int32_t pointCount = 0;
-    std::int32_t peakCount = 0;
-    std::int32_t colourGroup = 0;
-    const float* intensities = nullptr;
-    const float* peakPositions = nullptr;
-    float xStart = 0.0f;
-    float xEnd = 0.0f;
-    const char* name = nullptr;
-    std::int32_t showLegend = 0;
 };
 
 }  // namespace trov::views

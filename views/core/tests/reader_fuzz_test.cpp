@@ -6,9 +6,12 @@
 
 #include "platform/scripted_prompter.h"
 #include "views/core/colour_file.h"
+#include "views/core/fragment_file.h"
+#include "views/core/pcg_scene.h"
 #include "views/core/helpers.h"
 #include "views/core/pie_scene.h"
 #include "views/core/silhouette_scene.h"
+#include "views/core/som_file.h"
 #include "views/core/tree_scene.h"
 #include "views/core/tests/scene_test_support.h"
 #include "views/core/tree3d_scene.h"
@@ -38,6 +41,16 @@ void ReadWithEveryReader(const std::string& text, const fs::path& scratch) {
     std::vector<std::uint8_t> visible;
     int shown = 0;
     ReadAtomsAndBonds(in, bonds, shown, visible);
+    testing::SceneFromText<COglPcgScene>(w, text);
+    {
+        TextScanner fragments(text);
+        FragmentFileData data;
+        std::string error;
+        ReadFragmentFile(fragments, true, data, error);
+        TextScanner map(text);
+        SomMap som;
+        ReadSomFile(map, som);
+    }
     { std::ofstream(scratch, std::ios::binary) << text; }
     COglViewSettings v;
     COglColourSettings c;
