@@ -1,0 +1,100 @@
+#include "app/runs/load_dataset.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "app/core/data_archive.h"
+#include "app/core/edition.h"
+#include "app/core/numeric_value.h"
+#include "app/core/run_log.h"
+#include "app/core/settings.h"
+#include "app/core/variant_convert.h"
+#include "runs_test_support.h"
+
+namespace trov::app::test {
+namespace {
+
+class LoadDatasetTest : public RunsTest {
+protected:
+    void SetUp() override {
+        RunsTest::SetUp();
+        out_ = Folder("out");
+        set_ = Folder("out/PXRD");
+        data_ = Folder("data");
+        LogInto(out_);
+        run_.numDataSets = 1;
+        run_.dataSetUsed[0] = 1;
+        run_.dataTypeName[0] = "Powder XRD";
+        run_.dataTypeLabel[0] = "PXRD";
+        run_.outputFolder = out_.string();
+        run_.combinationFolder[0] = set_.string();
+        run_.dataLocation[0] = data_.string();
+        run_.sampleDatabase[0] = (set_ / "samples.par").string();
+        run_.processingOptions[0].peakThreshold = 0.05f;
+        DataArchive db;
+        EXPECT_EQ(db.NewFile(run_.sampleDatabase[0]), 0);
+        db.CloseArchive();
+        Prefs().ZTcreateThumbnails = 0;
+    }
+    void XyFile(const std::string& name, int points) {
+        std::ofstream out(data_ / name, std::ios::binary);
+        for (int k = 0; k < points; ++k) out << 5.0 + 0.02 * k << " " << 100 + (k % 37 == 0 ? 900 : 0) << "\r\n";
+    }
+    fs::path out_, set_, data_;
+};
+
+TEST_F(LoadDatasetTest, SamplePassStoresReadableFilesAndLogsTheRest) {
+    XyFile("a.xy", 300);
+    XyFile("b.xy", 9);
+    XyFile("c.xy", 10);
+    WriteFile(data_ / "notes.doc", "words");
+    WriteFile(data_ / "errorlog.txt", "old log");
+    run_.sampleCount[0] = 5;
+    RunContext context = Context();
+    ASSERT_EQ(loadDataset(context, 0, true), 0);
+    DataArchive db;
+    ASSERT_EQ(db.OpenFile(run_.sampleDatabase[0], false), 0);
+    ASSERT_EQ(db.count(), 2);
+    EXPECT_EQ(db.itemName(1), "a.xy");
+    EXPECT_EQ(db.itemName(2), "c.xy");
+    EXPECT_EQ(ToText(db.GetPattern(1)->item("longfilename")), (data_ / "a.xy").string());
+    EXPECT_EQ(run_.sampleCount[0], 2);
+    const std::string log = ReadFile(RunLogFile());
+    EXPECT_NE(log.find("Data file 1: a.xy loaded successfully."), std::string::npos);
+    EXPECT_NE(log.find("Data file 3: c.xy loaded successfully."), std::string::npos);
+    EXPECT_NE(log.find("File b.xy has too few data points in its profile."), std::string::npos);
+    EXPECT_NE(log.find("Unable to import file errorlog.txt"), std::string::npos);
+    EXPECT_NE(log.find("Data Set 1 completed; 2 files loaded out of a possible 5."), std::string::npos);
+    EXPECT_NE(ReadFile(ReportPartFile(3)).find("File notes.doc was not in a format " + AppTitle() +
+                                               " can import. It was not imported."),
+              std::string::npos);
+    EXPECT_EQ(ReadFile(set_ / "amorphous.dat"), "0\r\n");
+    EXPECT_FALSE(fs::exists(set_ / "thumbs"));
+}
+
+TEST_F(LoadDatasetTest, AtTheFileLimitTheStoredRecordsStillGetTheirStep) {
+    SetEditionPatternLimit(5);
+    for (int k = 1; k <= 6; ++k) XyFile("s" + std::to_string(k) + ".xy", 100);
+    run_.sampleCount[0] = 6;
+    RunContext context = Context();
+    ASSERT_EQ(loadDataset(context, 0, true), 0);
+    DataArchive db;
+    ASSERT_EQ(db.OpenFile(run_.sampleDatabase[0], false), 0);
+    ASSERT_EQ(db.count(), 5);
+    for (int j = 1; j <= 5; ++j) EXPECT_EQ(NumericValue(db.GetPattern(j)->item("crystalline")).value_or(-1), 1);
+    EXPECT_NE(ReadFile(RunLogFile()).find("present in folder (6). Only importing the first 5"), std::string::npos);
+    EXPECT_EQ(ReadFile(set_ / "amorphous.dat"), "0\r\n");
+}
+
+TEST_F(LoadDatasetTest, AMissingFolderFailsThePass) {
+    run_.dataLocation[0] = (Home() / "nowhere").string();
+    RunContext context = Context();
+    EXPECT_EQ(loadDataset(context, 0, true), 1);
+    const std::string log = ReadFile(RunLogFile());
+    EXPECT_NE(log.find(" does not exist or is not accessible."), std::string::npos);
+    EXPECT_NE(log.find("A major problem occurred when trying to load data for set 1"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace trov::app::test
