@@ -96,5 +96,32 @@ TEST_F(LoadDatasetTest, AMissingFolderFailsThePass) {
     EXPECT_NE(log.find("A major problem occurred when trying to load data for set 1"), std::string::npos);
 }
 
+TEST_F(LoadDatasetTest, ThumbnailsInTheSamplePassOnlyAndTheReferencePassAppendsItsZero) {
+    Prefs().ZTcreateThumbnails = 1;
+    XyFile("a.xy", 100);
+    XyFile("b.xy", 100);
+    run_.referenceDatabase[0] = (set_ / "refs.par").string();
+    run_.knownLocation[0] = data_.string();
+    run_.knownCount[0] = 2;
+    run_.sampleCount[0] = 2;
+    {
+        DataArchive db;
+        ASSERT_EQ(db.NewFile(run_.referenceDatabase[0]), 0);
+        db.CloseArchive();
+    }
+    RunContext context = Context();
+    ASSERT_EQ(loadDataset(context, 0, false), 0);
+    EXPECT_TRUE(fs::is_directory(set_ / "thumbs"));
+    EXPECT_TRUE(window_.pictures.empty());
+    EXPECT_TRUE(window_.shownPatterns.empty());
+    EXPECT_EQ(run_.knownCount[0], 2);
+    ASSERT_EQ(loadDataset(context, 0, true), 0);
+    EXPECT_EQ(window_.pictures, (std::vector<std::string>{(set_ / "thumbs" / "a.xy.jpg").string(),
+                                                          (set_ / "thumbs" / "b.xy.jpg").string()}));
+    EXPECT_EQ(window_.shownPatterns.size(), 2u);
+    EXPECT_EQ(window_.fileCaptions.back(), "(2) b.xy");
+    EXPECT_EQ(ReadFile(set_ / "amorphous.dat"), "0\r\n0\r\n");
+}
+
 }  // namespace
 }  // namespace trov::app::test
