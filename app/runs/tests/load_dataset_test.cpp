@@ -10,6 +10,8 @@
 #include "app/core/run_log.h"
 #include "app/core/settings.h"
 #include "app/core/variant_convert.h"
+#include "app/runs/folder_listing.h"
+#include "pattern/tests/reader_test_support.h"
 #include "runs_test_support.h"
 
 namespace trov::app::test {
@@ -121,6 +123,25 @@ TEST_F(LoadDatasetTest, ThumbnailsInTheSamplePassOnlyAndTheReferencePassAppendsI
     EXPECT_EQ(window_.shownPatterns.size(), 2u);
     EXPECT_EQ(window_.fileCaptions.back(), "(2) b.xy");
     EXPECT_EQ(ReadFile(set_ / "amorphous.dat"), "0\r\n0\r\n");
+}
+
+TEST_F(LoadDatasetTest, RealFilesAreStoredInNameOrder) {
+    if (!readertest::HaveRealData()) GTEST_SKIP() << "the real data folder is absent";
+    const fs::path real = readertest::RealDataDir();
+    run_.dataLocation[0] = real.string();
+    run_.sampleCount[0] = 15;
+    RunContext context = Context();
+    ASSERT_EQ(loadDataset(context, 0, true), 0);
+    DataArchive db;
+    ASSERT_EQ(db.OpenFile(run_.sampleDatabase[0], false), 0);
+    EXPECT_GT(db.count(), 3);
+    for (int j = 1; j < db.count(); ++j) EXPECT_TRUE(FolderNameLess(db.itemName(j), db.itemName(j + 1))) << j;
+    for (int j = 1; j <= db.count(); ++j) {
+        auto p = db.GetPattern(j);
+        EXPECT_EQ(ToText(p->item("fileName")), db.itemName(j));
+        EXPECT_EQ(ToText(p->item("longfilename")), (real / db.itemName(j)).string());
+    }
+    EXPECT_NE(ReadFile(ReportPartFile(3)).find("File README.md was not in a format "), std::string::npos);
 }
 
 }  // namespace
