@@ -144,5 +144,30 @@ TEST_F(LoadDatasetTest, RealFilesAreStoredInNameOrder) {
     EXPECT_NE(ReadFile(ReportPartFile(3)).find("File README.md was not in a format "), std::string::npos);
 }
 
+TEST_F(LoadDatasetTest, DscFilesAreReadFromAPlainTextCopyThatIsRemoved) {
+    auto temps = [] {
+        int n = 0;
+        for (const auto& e : fs::directory_iterator(fs::temp_directory_path()))
+            if (e.path().filename().string().starts_with("trov") && e.path().extension() == ".txt") ++n;
+        return n;
+    };
+    const int before = temps();
+    run_.dataTypeName[0] = "DSC";
+    run_.dataTypeLabel[0] = "DSC";
+    {
+        std::ofstream out(data_ / "d.txt", std::ios::binary);
+        for (int k = 0; k < 24; ++k) out << "header \xb0" << k << "\r\n";
+        for (int k = 0; k < 100; ++k) out << k << " " << 50 + k << " " << 1000 + (k % 9) * 40 << "\r\n";
+    }
+    run_.sampleCount[0] = 1;
+    RunContext context = Context();
+    ASSERT_EQ(loadDataset(context, 0, true), 0);
+    DataArchive db;
+    ASSERT_EQ(db.OpenFile(run_.sampleDatabase[0], false), 0);
+    ASSERT_EQ(db.count(), 1);
+    EXPECT_EQ(db.GetPattern(1)->fileName(), (data_ / "d.txt").string());
+    EXPECT_EQ(temps(), before);
+}
+
 }  // namespace
 }  // namespace trov::app::test
