@@ -1,0 +1,198 @@
+#include "app/runs/amorphous_check.h"
+
+#include <algorithm>
+#include <cmath>
+#include <exception>
+#include <filesystem>
+
+#include "app/core/helpers.h"
+#include "app/core/numeric_value.h"
+#include "app/core/preprocess_pattern.h"
+#include "app/core/record_names.h"
+#include "app/core/regional_format.h"
+#include "app/core/run_log.h"
+#include "app/core/settings.h"
+#include "app/core/variant_convert.h"
+
+namespace trov::app {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Points 1 to 50 lie in the start of a scan, where the background fit is least sure.
+constexpr std::int32_t kFirstCountedPoint = 51;
+constexpr float kSearchThreshold = 0.2f;
+constexpr float kWaveletLevel = 5.0f;
+
+std::string JoinFolder(const std::string& folder, const std::string& name) {
+    if (folder.empty()) return name;
+    const char last = folder.back();
+    return (last == '/' || last == '\\') ? folder + name : folder + "/" + name;
+}
+
+double ElementAt(const SafeArray& a, std::int32_t i) {
+    switch (a.elementType()) {
+    case VT_R4: return a.at<float>(i);
+    case VT_R8: return a.at<double>(i);
+    case VT_I2: return a.at<std::int16_t>(i);
+    case VT_I4: return a.at<std::int32_t>(i);
+    case VT_UI1: return a.at<std::uint8_t>(i);
+    default: return 0.0;
+    }
+}
+
+// Rounds halves to the even neighbour, as the extra-information file has always held them.
+std::int16_t RoundedIndicator(float value) {
+    const double r = std::nearbyint(static_cast<double>(value));
+    return static_cast<std::int16_t>(std::clamp(r, -32768.0, 32767.0));
+}
+
+}  // namespace
+
+std::string AmorphousFlagsFile(const std::string& setFolder) { return JoinFolder(setFolder, "amorphous.dat"); }
+
+BackgroundPeaks CountBackgroundPeaks(const Pattern& pattern) {
+    BackgroundPeaks result;
+    const Variant peaks = pattern.item("Peaks");
+    if (!IsArray(peaks)) {
+        result.count = Prefs().MinPks - 1;
+        return result;
+    }
+    Variant profile = pattern.ProcessedProfile();
+    if (!IsArray(profile)) profile = pattern.profile();
+    const SafeArray& p = *peaks.deref().array();
+    const SafeArray* values = IsArray(profile) ? profile.deref().array() : nullptr;
+    for (std::int32_t k = std::max(p.lowerBound(), 1); k <= p.upperBound(); ++k) {
+        const double at = ElementAt(p, k);
+        if (!std::isfinite(at)) continue;
+        const auto point = static_cast<std::int32_t>(at);
+        if (point < kFirstCountedPoint || !values || point > values->upperBound() || point < values->lowerBound())
+            continue;
+        const auto value = static_cast<float>(ElementAt(*values, point));
+        if (value > Prefs().ZTpeakThresh) ++result.count;
+        if (value > result.highest) result.highest = value;
+    }
+    return result;
+}
+
+bool JudgedAmorphous(std::int32_t& count, float highest, float percentage, double fourierAmount) {
+    const Settings& s = Prefs();
+    if (count <= s.MinPks && highest > s.ZTbestMaxPeakHeight) count = s.MinPks + 1;
+    if (count <= 1) return true;
+    return s.ZTuseFourierMethod == 1 && fourierAmount < s.ZTfourierPowderIndicatorValue &&
+           percentage > s.ZTamorphCutoff;
+}
+
+std::int16_t checkAmorphousContent(Pattern& pattern, std::int16_t& crystalline, float& indicator,
+                                   std::int16_t& peakCount) {
+    try {
+        pattern.Fourier();
+        // The re-processing starts afresh and drops the Fourier items; the test needs them.
+        const Variant amountItem = pattern.item("Fourier Amount");
+        float smoothing = Prefs().ZTsmoothingFactor;
+        float background = 0.0f;
+        PreprocessPattern(true, pattern, kSearchThreshold, false, false, true, 0, smoothing, background);
+        Prefs().ZTsmoothingFactor = smoothing;
+        float level = kWaveletLevel;
+        pattern.SureSmooth(level);
+        const auto model = NumericValue(pattern.AmorphousModel(true));
+        float percentage = model ? static_cast<float>(*model) : 0.0f;
+
+        pattern.item("tempProfile", pattern.ProcessedProfile());
+        pattern.item("Background Profile", pattern.ProcessedProfile());
+        std::int16_t mode = 0;
+        pattern.PeakSearch(kSearchThreshold, mode);
+
+        percentage = std::clamp(std::isfinite(percentage) ? percentage : 0.0f, 0.0f, 100.0f);
+        BackgroundPeaks found = CountBackgroundPeaks(pattern);
+        if (!pattern.exists("Fourier Amount") && !amountItem.isNull()) pattern.item("Fourier Amount", amountItem);
+        const auto amount = NumericValue(pattern.item("Fourier Amount"));
+        const double fourierAmount = amount ? *amount : 0.0;
+        const bool amorphous = JudgedAmorphous(found.count, found.highest, percentage, fourierAmount);
+        if (amorphous) {
+            std::string line = "Sample " + GetFileNamePart(pattern.fileName()) + " has only " +
+                               std::to_string(found.count) + " marked peaks, and an amorphous indicator of " +
+                               RegionalFormat(percentage, "#0.0") + " - Probably amorphous.";
+            if (Prefs().ZTuseFourierMethod == 1) line += " and a FPSI of " + RegionalFormat(fourierAmount, "0");
+            WriteReportLine(true, false, line, true, 4);
+            indicator = percentage;
+        } else {
+            crystalline = 1;
+        }
+        peakCount = static_cast<std::int16_t>(std::clamp<std::int32_t>(found.count, -32768, 32767));
+        return 0;
+    } catch (const std::exception&) {
+        return 1;
+    }
+}
+
+std::int32_t UpdatePatternAt(DataArchive& database, std::int32_t index, const Pattern& pattern) {
+    const std::string name = database.itemName(index);
+    if (name.empty()) return -1;
+    if (database.ItemIndex(name) == index) return database.UpdatePattern(pattern, name);
+    // An update by name reaches the first record of a shared name only: this one takes a name
+    // of its own for the update and gets its name back; the library keeps its place.
+    const std::string own = UniqueRecordName(database, "~" + name);
+    if (Archive_RenameItem(database.GetHandle(), index, own.c_str()) != 0) return -1;
+    const std::int32_t code = database.UpdatePattern(pattern, own);
+    const std::int32_t now = database.ItemIndex(own);
+    if (now > 0) Archive_RenameItem(database.GetHandle(), now, name.c_str());
+    return code == 0 ? 0 : -1;
+}
+
+std::vector<std::int32_t> RunAmorphousRecordStep(DataArchive& database, const RunDescription& run, int setIndex,
+                                                 bool isSamples) {
+    const auto i = static_cast<std::size_t>(setIndex);
+    const std::string folder = run.combinationFolder[i];
+    const bool check = run.processingOptions[i].amorphousCheck == 1;
+    std::vector<std::int32_t> flagged;
+    const std::int32_t total = database.count();
+    for (std::int32_t j = 1; j <= total; ++j) {
+        std::unique_ptr<Pattern> record = database.GetPattern(j);
+        std::unique_ptr<Pattern> scratch = database.GetPattern(j);
+        if (!record || !scratch) continue;
+        std::int16_t crystalline = 0;
+        float indicator = 0.0f;
+        std::int16_t peakCount = 0;
+        if (check) {
+            if (checkAmorphousContent(*scratch, crystalline, indicator, peakCount) != 0) {
+                WriteReportLine(true, true,
+                                "\tError during checking pattern " + GetFileNamePart(record->fileName()) +
+                                    " for amorphous content.",
+                                false, 0);
+                record->item("crystalline", Variant::I2(1));
+                indicator = 0.0f;
+            } else if (crystalline == 0) {
+                flagged.push_back(j);
+                record->item("crystalline", Variant::I2(0));
+                record->item("amorphIndicator", Variant::R4(indicator));
+            } else {
+                record->item("crystalline", Variant::I2(1));
+                indicator = 0.0f;
+            }
+        } else {
+            record->item("crystalline", Variant::I2(1));
+        }
+        UpdatePatternAt(database, j, *record);
+        WriteExtraInfo(folder, static_cast<std::int16_t>(j), peakCount, RoundedIndicator(indicator));
+    }
+
+    const std::string flagsFile = AmorphousFlagsFile(folder);
+    if (isSamples && check) {
+        std::error_code ec;
+        fs::remove(flagsFile, ec);
+        AppendTextLine(flagsFile, 0, std::to_string(flagged.size()));
+        for (std::int32_t j : flagged) AppendTextLine(flagsFile, 0, std::to_string(j));
+        WriteReportLine(true, false,
+                        flagged.empty() ? std::string("No non-crystalline samples detected.")
+                                        : std::to_string(flagged.size()) +
+                                              " samples were flagged as possibly non-crystalline.",
+                        false, 0);
+    } else {
+        AppendTextLine(flagsFile, 0, "0");
+    }
+    return flagged;
+}
+
+}  // namespace trov::app

@@ -1,0 +1,306 @@
+#include "app/runs/load_dataset.h"
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+#include "app/core/data_archive.h"
+#include "app/core/edition.h"
+#include "app/core/helpers.h"
+#include "app/core/preprocess_pattern.h"
+#include "app/core/regional_format.h"
+#include "app/core/run_log.h"
+#include "app/core/sample_info.h"
+#include "app/core/settings.h"
+#include "app/runs/amorphous_check.h"
+#include "app/runs/folder_listing.h"
+
+namespace trov::app {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string JoinFolder(const std::string& folder, const std::string& name) {
+    if (folder.empty()) return name;
+    const char last = folder.back();
+    return (last == '/' || last == '\\') ? folder + name : folder + "/" + name;
+}
+
+std::string Number(double value) { return RegionalNumberText(static_cast<float>(value)); }
+
+void Log(bool run, bool error, const std::string& text, int report = 0) {
+    WriteReportLine(run, error, text, report > 0, report);
+}
+
+// A private temporary text file, removed when it goes out of scope.
+class TempTextFile {
+public:
+    TempTextFile() {
+        std::string name = (fs::temp_directory_path() / "trovXXXXXX.txt").string();
+        const int fd = mkstemps(name.data(), 4);
+        if (fd >= 0) {
+            close(fd);
+            path_ = name;
+        }
+    }
+    ~TempTextFile() {
+        if (path_.empty()) return;
+        std::error_code ec;
+        fs::remove(path_, ec);
+    }
+    TempTextFile(const TempTextFile&) = delete;
+    TempTextFile& operator=(const TempTextFile&) = delete;
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
+// Keeps the characters 9 to 127 only: DSC instruments write bytes the text reader stops at.
+bool CopyAsciiText(const std::string& source, const std::string& destination) {
+    std::ifstream in(source, std::ios::binary);
+    std::ofstream out(destination, std::ios::binary | std::ios::trunc);
+    if (!in || !out) return false;
+    char c = 0;
+    while (in.get(c)) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u >= 9 && u <= 127) out.put(c);
+    }
+    return true;
+}
+
+std::int32_t ProfileLastIndex(const Pattern& p) {
+    const Variant profile = p.profile();
+    if (!profile.deref().isArray() || !profile.deref().array()) return -1;
+    return profile.deref().array()->upperBound();
+}
+
+bool EndsWithSpc(const std::string& path) {
+    return path.size() >= 4 && (path.ends_with(".spc") || path.ends_with(".SPC"));
+}
+
+// Loads the data file into a fresh pattern, through a text copy for DSC and SPC files.
+std::unique_ptr<Pattern> LoadDataFile(const std::string& path, const std::string& label, std::int32_t& status) {
+    auto pattern = std::make_unique<Pattern>();
+    if (label == "DSC") {
+        TempTextFile copy;
+        if (copy.path().empty() || !CopyAsciiText(path, copy.path())) {
+            status = -1;
+            return pattern;
+        }
+        status = pattern->LoadFromFile(copy.path(), label);
+        pattern->fileName(path);
+    } else {
+        status = pattern->LoadFromFile(path, label);
+    }
+    if (EndsWithSpc(path)) {
+        TempTextFile text;
+        if (!text.path().empty()) pattern->SaveToTXTFile(text.path(), true);
+        pattern = std::make_unique<Pattern>();
+        status = text.path().empty() ? -1 : pattern->LoadFromFile(text.path(), "");
+        pattern->fileName(path);
+    }
+    return pattern;
+}
+
+void WriteProcessingOptions(const ProcessingOptions& o) {
+    auto line = [](const std::string& text) { Log(true, false, text, 1); };
+    line("Processing Options selected for this dataset:");
+    if (o.normalise == 1) line("\tNormalising to maximum intensity of " + Number(o.normaliseMaximum));
+    if (o.smooth == 1) line("\tApplying smoothing at level " + Number(o.smoothingLevel));
+    if (o.maskRegions == 1) {
+        line("\tMasking pattern regions between:");
+        for (int j = 0; j < 3; ++j)
+            if (o.mask[j][0] == 1.0f) line("\t\t" + Number(o.mask[j][1]) + " and " + Number(o.mask[j][2]));
+    }
+    if (o.backgroundSubtraction == 1) line("\tSubtracting background");
+    if (o.strictBackground == 1) line("\t[Using strict BG subtraction routines]");
+    if (o.ramanBackground == 1) line("\tSubtracting background");
+    if (o.spikeRemoval == 1) line("\tRemoving cosmic ray spikes");
+    line("\tThe peak threshold is " + Number(o.peakThreshold));
+}
+
+MaskedRanges RangesOf(const ProcessingOptions& o) {
+    MaskedRanges ranges{};
+    for (std::size_t j = 0; j < 3; ++j)
+        for (std::size_t c = 0; c < 3; ++c) ranges[j][c] = o.mask[j][c];
+    return ranges;
+}
+
+void Process(Pattern& p, const RunDescription& run, std::size_t i, bool isSamples) {
+    const ProcessingOptions& o = run.processingOptions[i];
+    const bool dsc = run.dataTypeName[i].starts_with("DSC");
+    const std::int16_t mode = dsc ? 2 : 1;
+    PreprocessDatasetPattern(p, mode, o.peakThreshold, o.backgroundSubtraction, o.strictBackground, true,
+                             o.ramanBackground, o.spikeRemoval, o.smooth, o.smoothingLevel, o.normalise,
+                             isSamples ? o.maskRegions : std::int16_t{0}, RangesOf(o), o.derivative,
+                             o.derivativeOrder, o.fourier);
+    if (isSamples && dsc) {
+        float keep = 0.0f;
+        PreprocessPattern(true, p, 0.0f, false, false, false, 0, keep, keep);
+    }
+}
+
+}  // namespace
+
+std::string ThumbsFolder(const std::string& setFolder) { return JoinFolder(setFolder, "thumbs"); }
+
+std::string ThumbnailPath(const std::string& setFolder, const std::string& fileName) {
+    return JoinFolder(ThumbsFolder(setFolder), fileName + ".jpg");
+}
+
+std::int16_t loadDataset(RunContext& context, std::int16_t setIndex, bool isSamples) {
+    RunDescription& run = context.run;
+    RunWindow& window = context.window;
+    const auto i = static_cast<std::size_t>(setIndex);
+    const std::string n = std::to_string(setIndex + 1);
+    const std::string folder = run.combinationFolder[i];
+
+    window.clearFileList();
+    SetReportFolder(folder);
+    const bool thumbnails = Prefs().ZTcreateThumbnails == 1;
+    if (thumbnails) {
+        std::error_code ec;
+        fs::create_directories(ThumbsFolder(folder), ec);
+    }
+
+    const std::string databasePath = isSamples ? run.sampleDatabase[i] : run.referenceDatabase[i];
+    std::string input = isSamples ? run.dataLocation[i] : run.knownLocation[i];
+    const std::int32_t found = isSamples ? run.sampleCount[i] : run.knownCount[i];
+    Log(true, false,
+        std::string(isSamples ? "Loading data for Data Set " : "Loading reference phase data for Data Set ") + n +
+            " (" + run.dataTypeName[i] + ") from");
+    Log(true, false, input + "\r\n");
+    if (isSamples) window.AppendLog("Loading data for " + run.dataTypeName[i] + "...\r\n");
+    WriteProcessingOptions(run.processingOptions[i]);
+
+    auto failed = [&] {
+        Log(true, true, "A major problem occurred when trying to load data for set " + n);
+        return std::int16_t{1};
+    };
+    DataArchive database;
+    if (database.OpenFile(databasePath, true) != 0) {
+        Log(true, true, "Unable to open database file " + databasePath);
+        return failed();
+    }
+    std::unique_ptr<DataArchive> second;
+    if (!isSamples && Prefs().ZTincludeKnownsInMainCalculation == 1) {
+        second = std::make_unique<DataArchive>();
+        if (second->OpenFile(run.sampleDatabase[i], true) != 0) {
+            Log(true, true, "Unable to open database file " + run.sampleDatabase[i]);
+            database.CloseArchive();
+            return failed();
+        }
+    }
+    if (!input.empty() && input.back() == '\\') input.pop_back();
+    window.SetProgressRange(0, found);
+    window.SetStatus(std::string(isSamples ? "Loading data files (Set " : "Loading reference files (Set ") + n +
+                     " of " + std::to_string(run.numDataSets) + ") from:\r\n" + input);
+    window.Yield();
+
+    window.setupFileListColumns();
+    std::error_code ec;
+    const auto files = fs::is_directory(input, ec) ? ListFolderFiles(input) : std::nullopt;
+    if (!files) {
+        Log(true, true, "Input data location at " + input + " does not exist or is not accessible.");
+        database.CloseArchive();
+        if (second) second->CloseArchive();
+        return failed();
+    }
+    for (const FolderFile& f : *files) window.addFileToList(f);
+    window.sortFileList(context.values.fileListSortColumn);
+    if (setIndex == 1 || setIndex == 3) window.sortFileList(context.values.fileListSortColumn);
+
+    const auto limit = static_cast<std::int32_t>(MaxPatterns());
+    std::int32_t taken = static_cast<std::int32_t>(files->size());
+    if (taken > limit) {
+        Log(true, true, "Warning: More than maximum no. of samples present in folder (" + std::to_string(taken) +
+                            "). Only importing the first " + std::to_string(limit));
+        taken = limit;
+    }
+
+    std::int32_t met = 0, examined = 0, accepted = 0;
+    auto lastYield = std::chrono::steady_clock::now();
+    for (const FolderFile& file : *files) {
+        ++met;
+        const std::string path = file.path.string();
+        const std::string name = GetFileNamePart(path);
+        if (examined == taken) break;
+        ++examined;
+        if (IsRunOutputFile(path)) {
+            Log(true, true, "Unable to import file " + name, 3);
+            continue;
+        }
+        if (!PatternFileMasks(path)) {
+            Log(true, true, "File " + name + " was not in a format " + AppTitle() + " can import. It was not imported.",
+                3);
+            continue;
+        }
+        std::int32_t status = 0;
+        std::unique_ptr<Pattern> pattern = LoadDataFile(path, run.dataTypeLabel[i], status);
+        if (status != 0) Log(true, true, "Unable to import file " + name);
+        const std::int32_t last = ProfileLastIndex(*pattern);
+        if (last < 0) {
+            Log(true, true, "File " + name + " appears to have no profile data.", 3);
+            continue;
+        }
+        if (last < 10) {
+            Log(true, true, "File " + name + " has too few data points in its profile.", 3);
+            continue;
+        }
+        ++accepted;
+        window.SetProgressValue(accepted);
+        if (status != 0) continue;
+
+        pattern->item("fileName", Variant::Str(BStr(name)));
+        pattern->item("longfilename", Variant::Str(BStr(path)));
+        Process(*pattern, run, i, isSamples);
+        if (isSamples) ReadSampleInfo(*pattern, accepted, run.outputFolder, run.dataLocation[i]);
+        // Stored without the per-record flush of AddPattern: the pass flushes once at its end.
+        std::int32_t stored = Archive_AddPattern(database.GetHandle(), pattern->mHandle(), name.c_str());
+        if (second) stored = Archive_AddPattern(second->GetHandle(), pattern->mHandle(), name.c_str());
+        if (stored != 0) {
+            Log(true, true, "Error when adding data file " + name + " to the database.");
+        } else {
+            Log(true, false, "Data file " + std::to_string(examined) + ": " + name + " loaded successfully.", 2);
+        }
+        if (isSamples) {
+            window.ShowProgressPattern(*pattern, 1);
+            if (thumbnails) window.SaveProgressPatternPicture(ThumbnailPath(folder, name));
+            window.AppendLog(name + " loaded.\r\n");
+            window.SetFileCaption("(" + std::to_string(met) + ") " + name);
+        }
+        const auto now = std::chrono::steady_clock::now();
+        if (now - lastYield >= std::chrono::milliseconds(50)) {
+            window.Yield();
+            lastYield = now;
+        }
+    }
+
+    RunAmorphousRecordStep(database, run, setIndex, isSamples);
+    database.Flush();
+    const std::int32_t loaded = database.count();
+    database.CloseArchive();
+    if (second) {
+        second->Flush();
+        second->CloseArchive();
+    }
+    Log(true, false,
+        "Data Set " + n + " completed; " + std::to_string(loaded) + " files loaded out of a possible " +
+            std::to_string(found) + ".\r\n");
+    (isSamples ? run.sampleCount[i] : run.knownCount[i]) = static_cast<std::int16_t>(loaded);
+    if (run.sampleCount[i] < 1) {
+        run.dataSetUsed[i] = 0;
+        Log(true, true,
+            "As no data was found at the specified location, data set " + n + " (" + run.dataTypeName[i] +
+                ") will be ignored.");
+    }
+    return 0;
+}
+
+}  // namespace trov::app
