@@ -202,5 +202,64 @@ TEST(ComputeWeightFractions, RefusalsLeaveTheArrays) {
               WeightOutcome::Computed);
 }
 
+TEST(PieLabel, FileNameThenLongFileNameThenChemicalName) {
+    EXPECT_EQ(PieLabel("C:\\refs\\Form (A).raw", "x.raw", "chem"), "FormA");
+    EXPECT_EQ(PieLabel("", "/refs/long name.raw", "chem"), "longname");  // CleanLabel drops the extension
+    EXPECT_EQ(PieLabel("", "", "Sodium chloride, cubic"), "Sodiumchloridec");
+}
+
+// Three samples, two phases: a composition, a match of phase 2, a non-crystalline sample.
+struct PieFixture {
+    MixtureArrays a = Arrays(4, 2);
+    std::vector<PieSample> samples{{"0", false}, {"2", false}, {"-99", true}, {"-99", false}};
+    PieFixture() {
+        a.Fraction(0, 1) = 1;
+        a.Fraction(1, 1) = 0.75;
+        a.Fraction(2, 1) = 0.25;
+        a.fractionCount[1] = 2;
+    }
+};
+
+TEST(BuildPieData, LinesByteForByte) {
+    PieFixture f;
+    const PieData pie = BuildPieData(f.a, f.samples, {"A", "B"}, false);
+    EXPECT_EQ(pie.text,
+              "KEYTABLE  A B Other Amorph.\r\n"
+              "P1 2\t 1 0.75 2 0.25\r\n"
+              "P2 1\t2 1.0\r\n"
+              "P3 1\t4 1.0\r\n"
+              "P4 1\t3 1.0\r\n");
+    EXPECT_TRUE(pie.startingMaterials.empty());
+}
+
+TEST(BuildPieData, PairsCountedAsWritten) {
+    MixtureArrays a = Arrays(1, 3);
+    a.Fraction(0, 1) = 1;
+    a.Fraction(1, 1) = 1.0;
+    a.fractionCount[1] = 2;  // a second phase rounded to 0
+    const PieData pie = BuildPieData(a, {{"0", false}}, {"A", "B", "C"}, false);
+    EXPECT_EQ(pie.text, "KEYTABLE  A B C Other Amorph.\r\nP1 1\t 1 1\r\n");
+}
+
+TEST(BuildPieData, KeyCutAt200Characters) {
+    MixtureArrays a = Arrays(0, 2);
+    const std::string longName(195, 'x');
+    const PieData pie = BuildPieData(a, {}, {longName, "B"}, false);
+    EXPECT_EQ(pie.text, "KEYTABLE  " + longName + " B O\r\n");
+}
+
+TEST(BuildPieData, SaltScreenStartingMaterials) {
+    PieFixture f;
+    const PieData pie = BuildPieData(f.a, f.samples, {"A", "B"}, true);
+    EXPECT_EQ(pie.text,
+              "KEYTABLE  A B Other Amorph.\r\n"
+              "P1 1\t0 1.0\r\n"
+              "P2 1\t0 1.0\r\n"
+              "P3 1\t4 1.0\r\n"
+              "P4 1\t3 1.0\r\n");
+    EXPECT_EQ(pie.startingMaterials, (std::vector<std::int32_t>{1, 2}));
+    EXPECT_EQ(pie.notLikeStartingMaterial, 2);
+}
+
 }  // namespace
 }  // namespace trov::app
