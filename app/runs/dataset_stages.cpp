@@ -186,7 +186,13 @@ Step RunMixtures(const MixtureRunInput& input, const Settings& settings, Mixture
                     return -1;
                 },
                 input.separator, RunLog);
-            if (databaseError && input.databaseError) input.databaseError(kReloadPatternsText);
+            if (databaseError) {
+                // Without a prompter (an unattended run) the message is logged and nothing waits.
+                if (input.databaseError)
+                    input.databaseError(kReloadPatternsText);
+                else
+                    WriteReportLine(true, true, kReloadPatternsText, false, 0);
+            }
             if (arrays.fractionCount[static_cast<std::size_t>(s)] < 1) sample->item("possMixture", Variant::I2(0));
             if (ItemInteger(*sample, "possMixture") == 1)
                 sample->item("componentFractions", Variant::Str(BStr(ComponentFractionsText(arrays, s, input.separator))));

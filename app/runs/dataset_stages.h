@@ -31,8 +31,8 @@ struct MixtureRunInput {
     int chkWT = 1;  // the options' weight-fraction box: 0 unticked, 1 ticked, 2 greyed
     char separator = '.';
     MixtureFit fit;
-    // "Database error: please reload all patterns." through the prompter (nothing waits in a
-    // control-file run).
+    // "Database error: please reload all patterns." through the prompter; when empty (a
+    // control-file run) it goes to both logs and nothing waits.
     std::function<void(const std::string&)> databaseError;
 };
 
