@@ -1,0 +1,241 @@
+#include "app/runs/dataset_stages.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <vector>
+
+#include "app/core/helpers.h"
+#include "app/core/pattern.h"
+#include "app/core/run_description.h"
+#include "app/core/run_log.h"
+#include "app/core/sample_info.h"
+#include "app/core/variant_convert.h"
+#include "app/matching/number_text.h"
+#include "app/matching/weight_fractions.h"
+#include "pattern/quant_exports.h"
+
+namespace trov::app {
+
+namespace {
+
+void RunLog(const std::string& text) { WriteReportLine(true, false, text, false, 0); }
+
+std::string PlainNumber(float v) { return SingleText(v, '.'); }
+
+std::int16_t ItemInteger(const Pattern& p, std::string_view name) {
+    const Variant v = p.item(name);
+    try {
+        return static_cast<std::int16_t>(std::lround(ToSingle(v)));
+    } catch (const ConversionError&) {
+        return 0;
+    }
+}
+
+bool HasItem(const Pattern& p, std::string_view name) { return p.exists(name); }
+
+// A text item; empty when missing or not readable as text.
+std::string TextItem(const Pattern& p, std::string_view name) {
+    if (!p.exists(name)) return {};
+    try {
+        return ToText(p.item(name));
+    } catch (const ConversionError&) {
+        return {};
+    }
+}
+
+// Rewrites record i as itself: under the name it is stored by.
+bool Rewrite(DataArchive& archive, std::int32_t i, const Pattern& p) {
+    return archive.UpdatePattern(p, archive.itemName(i)) == 0;
+}
+
+}  // namespace
+
+std::int16_t MatchKnownPhases(const std::string& sampleDatabase, const std::string& referenceDatabase,
+                              const std::string& dataTypeLabel, std::int16_t dataset, const Settings& settings) {
+    DataArchive references;
+    DataArchive samples;
+    if (references.OpenFile(referenceDatabase, false) != 0) return 1;
+    if (samples.OpenFile(sampleDatabase, true) != 0) return 1;
+    const std::int32_t n = samples.count();
+    float cutoff = KnownPhaseCutoff(dataTypeLabel, settings);
+    RunLog("Comparing imported patterns to known phases for dataset \t" + std::to_string(dataset + 1) +
+           "\r\nRank value similarity cut-off level is: " + PlainNumber(cutoff));
+    for (std::int32_t i = 1; i <= n; ++i) {
+        std::unique_ptr<Pattern> sample = samples.GetPattern(i);
+        if (!sample) return 1;
+        std::string verdict;
+        try {
+            verdict = ReportKnownPhases(*sample, references, cutoff);
+        } catch (const std::exception&) {
+            return 1;
+        }
+        sample->item("nearestKnownPhase", Variant::Str(BStr(verdict)));
+        sample->item("possMixture", Variant::I2(PossibleMixtureFlag(verdict, settings.ZTdoQuantitativeOnAll == 1)));
+        if (!Rewrite(samples, i, *sample)) return 1;
+    }
+    RunLog("\r\n");
+    samples.Flush();
+    return 0;
+}
+
+MixtureFit LibraryMixtureFit(const Settings& settings, const std::string& runLogPath) {
+    return [&settings, runLogPath](DataArchive& samples, DataArchive& references, const std::string& resultsFile) {
+        if (settings.ZTuseQuantRegression == 1) {
+            calcMixturesRegression(samples.GetHandle(), references.GetHandle(), resultsFile.c_str(),
+                                   settings.ZTnumPhasesInMixture, 3, 1, settings.Zeroed, settings.Wtolerance,
+                                   settings.AutoRegressWriteLog == 1 ? runLogPath.c_str() : nullptr,
+                                   settings.RegressMinR2, settings.RegressMaxRprof, settings.RegressProbIn,
+                                   settings.RegressProbOut);
+        } else {
+            calcMixtures(samples.GetHandle(), references.GetHandle(), resultsFile.c_str(),
+                         settings.ZTnumPhasesInMixture, 3, 0, settings.Zeroed, settings.Wtolerance);
+        }
+    };
+}
+
+namespace {
+
+enum class Step { Done, Stop, Failed };
+
+std::vector<WeightReference> ReadWeightReferences(DataArchive& references) {
+    std::vector<WeightReference> out;
+    for (std::int32_t j = 1; j <= references.count(); ++j) {
+        std::unique_ptr<Pattern> p = references.GetPattern(j);
+        WeightReference r;
+        if (!p) {
+            r.fetched = false;
+        } else {
+            auto single = [&](std::string_view name) {
+                try {
+                    return ToSingle(p->item(name));
+                } catch (const ConversionError&) {
+                    return 0.0f;
+                }
+            };
+            r.ignore = ItemInteger(*p, "Ignore");
+            r.completeWT = p->checkWT();
+            r.abscoeff = single("abscoeff");
+            r.density = single("Density");
+            r.mustar = single("mustar");
+        }
+        out.push_back(r);
+    }
+    return out;
+}
+
+Step RunMixtures(const MixtureRunInput& input, const Settings& settings, MixtureArrays& arrays) {
+    DataArchive samples;
+    DataArchive references;
+    // A sample database that does not open is a failure, not a data set without mixtures.
+    if (samples.OpenFile(input.sampleDatabase, true) != 0) return Step::Failed;
+    if (references.OpenFile(input.referenceDatabase, true) != 0) return Step::Failed;
+    const std::int32_t m = references.count();
+    if (m < 1) return Step::Failed;
+    const std::int32_t n = samples.count();
+    arrays.Reset(n, m);
+    if (settings.ZTdoQuant == 0) {
+        RunLog("Quantitative Analysis not performed as per user settings.");
+        return Step::Done;
+    }
+    if (n < 1) return Step::Done;
+    RunLog("Quantitative Analysis starting...");
+    RunLog("Returning a maximum of " + std::to_string(settings.ZTnumPhasesInMixture) + " phases per mixture; only phases over " +
+           PlainNumber(settings.ZTminQuantValue) + "%, or with raw max. errors below " +
+           PlainNumber(settings.ZTmaxQuantError) + "% considered.");
+    const std::string resultsFile = input.outputFolder + "/QuantitativeResults.dat";
+    if (input.fit) input.fit(samples, references, resultsFile);
+    {
+        std::ifstream in(resultsFile);
+        if (!in) return Step::Failed;
+        switch (ReadQuantitativeResults(in, arrays)) {
+            case ResultsRead::Done: break;
+            case ResultsRead::IndexBelowOne: return Step::Failed;
+            case ResultsRead::Failed: return Step::Failed;
+        }
+    }
+
+    std::vector<std::string> phaseNames;
+    std::vector<std::string> labels;
+    for (std::int32_t j = 1; j <= m; ++j) {
+        std::unique_ptr<Pattern> p = references.GetPattern(j);
+        if (!p) return Step::Failed;
+        phaseNames.push_back(references.itemName(j));
+        labels.push_back(PieLabel(p->fileName(), TextItem(*p, "longfilename"), p->ChemicalName()));
+    }
+    const std::vector<WeightReference> weightRefs = ReadWeightReferences(references);
+    const QuantLimits limits{settings.ZTminQuantValue, settings.ZTmaxQuantError};
+    std::vector<PieSample> pies;
+    for (std::int32_t s = 1; s <= n; ++s) {
+        std::unique_ptr<Pattern> sample = samples.GetPattern(s);
+        if (!sample) return Step::Failed;
+        if (arrays.Usable(s)) {
+            bool databaseError = false;
+            ProcessMixtureSample(
+                arrays, s, limits, samples.itemName(s), phaseNames,
+                [&](std::int32_t sample) -> std::int16_t {
+                    switch (ComputeWeightFractions(arrays, sample, weightRefs, input.chkWT)) {
+                        case WeightOutcome::Computed: return 0;
+                        case WeightOutcome::NotComputed: return -1;
+                        case WeightOutcome::DatabaseError: databaseError = true; return -1;
+                        case WeightOutcome::AbsorptionMismatch:
+                            WriteReportLine(true, true, kAbsorptionWarning, false, 0);
+                            return -1;
+                    }
+                    return -1;
+                },
+                input.separator, RunLog);
+            if (databaseError) {
+                // Without a prompter (an unattended run) the message is logged and nothing waits.
+                if (input.databaseError)
+                    input.databaseError(kReloadPatternsText);
+                else
+                    WriteReportLine(true, true, kReloadPatternsText, false, 0);
+            }
+            if (arrays.fractionCount[static_cast<std::size_t>(s)] < 1) sample->item("possMixture", Variant::I2(0));
+            if (ItemInteger(*sample, "possMixture") == 1)
+                sample->item("componentFractions", Variant::Str(BStr(ComponentFractionsText(arrays, s, input.separator))));
+            if (!Rewrite(samples, s, *sample)) return Step::Failed;
+        } else if (ItemInteger(*sample, "possMixture") == 1) {
+            sample->item("possMixture", Variant::I2(0));
+            sample->item("componentFractions", Variant::Str(BStr(std::string())));
+            if (!Rewrite(samples, s, *sample)) return Step::Failed;
+        }
+        PieSample pie;
+        pie.nearestKnownPhase = TextItem(*sample, "nearestKnownPhase");
+        pie.nonCrystalline = HasItem(*sample, "crystalline") && ItemInteger(*sample, "crystalline") == 0;
+        pies.push_back(pie);
+    }
+
+    const PieData pie = BuildPieData(arrays, pies, labels, input.saltScreen);
+    {
+        std::ofstream out(input.outputFolder + "/pie.dat", std::ios::binary | std::ios::trunc);
+        if (!out) return Step::Failed;
+        out << pie.text;
+        if (!out) return Step::Failed;
+    }
+    if (input.saltScreen) {
+        if (pie.notLikeStartingMaterial > 0) {
+            const std::string flags = input.outputFolder + "/amorphous.dat";
+            std::error_code ec;
+            std::filesystem::remove(flags, ec);
+            AppendTextLine(flags, 0, std::to_string(pie.startingMaterials.size()));
+            for (std::int32_t s : pie.startingMaterials) AppendTextLine(flags, 0, std::to_string(s));
+        }
+        RunLog(std::to_string(pie.startingMaterials.size()) +
+               " samples were flagged as similar to starting materials (Salt Screen Mode).");
+    }
+    samples.Flush();
+    return Step::Done;
+}
+
+}  // namespace
+
+std::int16_t CheckForMixtures(const MixtureRunInput& input, const Settings& settings, MixtureArrays& arrays) {
+    if (RunMixtures(input, settings, arrays) == Step::Done) return 0;
+    WriteReportLine(false, true, kMixtureErrorText, false, 0);
+    return 1;
+}
+
+}  // namespace trov::app

@@ -1,0 +1,44 @@
+#pragma once
+// The known-phase and mixture stages of one data set over its two pattern databases: every
+// sample screened against the known phases, then the possible mixtures fitted by the pattern
+// library, cleaned up, stored and drawn as pies.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "app/core/data_archive.h"
+#include "app/core/settings.h"
+#include "app/runs/dataset_mixtures.h"
+
+namespace trov::app {
+
+// Screens every sample of the data set against its known phases and stores "nearestKnownPhase"
+// and "possMixture". 0, or 1 when a database does not open or a record fails.
+std::int16_t MatchKnownPhases(const std::string& sampleDatabase, const std::string& referenceDatabase,
+                              const std::string& dataTypeLabel, std::int16_t dataset, const Settings& settings);
+
+// The library fit into the results file (both databases open).
+using MixtureFit = std::function<void(DataArchive& samples, DataArchive& references, const std::string& resultsFile)>;
+// calcMixturesRegression or calcMixtures with the settings, as the run hands them on.
+MixtureFit LibraryMixtureFit(const Settings& settings, const std::string& runLogPath);
+
+struct MixtureRunInput {
+    std::string outputFolder;  // without a trailing separator
+    std::string sampleDatabase;
+    std::string referenceDatabase;
+    bool saltScreen = false;
+    int chkWT = 1;  // the options' weight-fraction box: 0 unticked, 1 ticked, 2 greyed
+    char separator = '.';
+    MixtureFit fit;
+    // "Database error: please reload all patterns." through the prompter; when empty (a
+    // control-file run) it goes to both logs and nothing waits.
+    std::function<void(const std::string&)> databaseError;
+};
+
+// The mixture analysis of a data set: 0 when done or switched off, 1 on failure (with
+// "Error calculating phases for possible mixtures." in the error log). arrays holds the working
+// arrays afterwards.
+std::int16_t CheckForMixtures(const MixtureRunInput& input, const Settings& settings, MixtureArrays& arrays);
+
+}  // namespace trov::app
