@@ -37,6 +37,7 @@
 #include "app/core/edition.h"
 #include "app/core/helpers.h"
 #include "app/core/results_archive.h"
+#include "app/results/core/picks.h"
 #include "app/results/core/signal_test.h"
 #include "app/core/run_log.h"
 #include "app/core/sample_info.h"
@@ -283,6 +284,18 @@ void multiDisplay2::BuildControls() {
 
     grdResults = Named(new QTableView(Picture1[6]), "grdResults");
     grdResults->setContextMenuPolicy(Qt::CustomContextMenu);
+    gridModel = new ResultsGridModel(grdResults);
+    grdResults->setModel(gridModel);
+    connect(grdResults, &QTableView::clicked, this, [this](const QModelIndex& index) {
+        grdResults_Click(index.row() + 1, index.column() + 1, index.row() + 1, index.column() + 1);
+    });
+    // The titles are the view's headers: a click there only clears the flags.
+    connect(grdResults->horizontalHeader(), &QHeaderView::sectionClicked, this,
+            [this](int c) { grdResults_Click(0, c + 1, 0, c + 1); });
+    connect(grdResults->verticalHeader(), &QHeaderView::sectionClicked, this,
+            [this](int r) { grdResults_Click(r + 1, 0, r + 1, 0); });
+    connect(grdResults, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) { grdResults_MouseDown(2, at.x(), at.y()); });
     AutoLogFile = Named(new QTextEdit(Picture1[7]), "AutoLogFile");
     AutoLogFile->setReadOnly(true);
     AutoLogFile->viewport()->installEventFilter(this);
@@ -856,7 +869,7 @@ void multiDisplay2::setDataSources(std::int16_t dataSet, std::int16_t windowNo, 
             !mSignalWarningGiven)
             SignalTest();
 
-        Record("loadResultsGrid");
+        Step([this] { loadResultsGrid(); });
         mGroupsPending = true;
         mShowImageInline = true;
         mUserModifiedTree = false;
@@ -1007,6 +1020,63 @@ void multiDisplay2::AutoLogFile_MouseUp(int button, int x, int y) {
         Menu("mnuDashDiffPlot")->setVisible(false);
     });
     Step([this, x, y] { mnuLogFileClick->popup(AutoLogFile->viewport()->mapToGlobal(QPoint(x, y))); });
+}
+
+void multiDisplay2::loadResultsGrid() {
+    gridModel->Load(fs::path(fileloc_trov));
+    // One width for every column through the default section size: no call per column.
+    grdResults->horizontalHeader()->setDefaultSectionSize(Px(1300));
+}
+
+void multiDisplay2::grdResults_Click(int row, int col, int mouseRow, int mouseCol) {
+    std::fill(mSelectionFlags.begin(), mSelectionFlags.end(), std::int16_t{0});
+    const GridClickKind kind = ClassifyGridClick(mouseRow, mouseCol, row, col);
+    if (kind == GridClickKind::ClearOnly) return;
+    QAction* pattern = Menu("mnuPattern");
+    if (kind == GridClickKind::Diagonal) {
+        Step([&] {
+            gridToolTip = DiagonalToolTip(row, gridModel->CellText(row, 0));
+            grdResults->setToolTip(QString::fromStdString(gridToolTip));
+        });
+        Step([&] { Record("FillGraph(" + std::to_string(row) + ", 0, 0)"); });
+        Step([&] { Record("UpdatePatternInformation(" + std::to_string(row) + ", 0)"); });
+        Step([&] {
+            frmPatInfo->setTitle(QString::fromStdString(DiagonalCaption(row)));
+            if (pattern) pattern->setEnabled(true);
+        });
+        return;
+    }
+    Step([&] {
+        if (row < static_cast<int>(mSelectionFlags.size())) mSelectionFlags[static_cast<std::size_t>(row)] = 1;
+        if (col < static_cast<int>(mSelectionFlags.size())) mSelectionFlags[static_cast<std::size_t>(col)] = 1;
+    });
+    QAction* shift = Menu("mnuShowCalcXShift");
+    if (!(shift && shift->isChecked()) || !mShiftCorrected) {
+        Step([&] {
+            gridToolTip = PairToolTip(row, gridModel->CellText(row, 0), col, gridModel->CellText(0, col));
+            grdResults->setToolTip(QString::fromStdString(gridToolTip));
+        });
+        Step([&] { Record("FillGraph(" + std::to_string(row) + ", 0, -1)"); });
+        Step([&] { Record("overlayPattern(" + std::to_string(col) + ")"); });
+    } else {
+        Step([&] { Record("showShiftedPair(" + std::to_string(row) + ", " + std::to_string(col) + ")"); });
+    }
+    Step([&] {
+        QTreeWidgetItem* current = lstDatasets->currentItem();
+        const std::string dataSet = current ? current->text(0).toStdString() : std::string();
+        frmPatInfo->setTitle(QString::fromStdString(PairCaption(row, col, dataSet, gridModel->CellText(row, col))));
+        if (pattern) pattern->setEnabled(false);
+    });
+}
+
+void multiDisplay2::grdResults_MouseDown(int button, int x, int y) {
+    if (button != 2) return;
+    Step([this] {
+        for (const char* name : {"mnuPrintLogfile", "mnuSaveLogfile", "mnuPrintAllLogfile"}) Menu(name)->setEnabled(false);
+        Menu("mnuShowDiffPlot")->setVisible(true);
+        Menu("mnuDashDiffPlot")->setVisible(true);
+    });
+    Step([this, x, y] { mnuLogFileClick->popup(grdResults->viewport()->mapToGlobal(QPoint(x, y))); });
 }
 
 bool multiDisplay2::eventFilter(QObject* watched, QEvent* event) {

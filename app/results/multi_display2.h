@@ -23,6 +23,7 @@
 #include "app/results/core/results_files.h"
 #include "app/results/core/results_layout.h"
 #include "app/results/core/results_run.h"
+#include "app/results/results_grid_model.h"
 
 class QAction;
 class QCheckBox;
@@ -80,6 +81,8 @@ public:
     QFrame* frmAdvanced;
     QComboBox* cmbAdvanced;
     QTableView* grdResults;
+    ResultsGridModel* gridModel = nullptr;
+    std::string gridToolTip;  // the grid's tool tip as the last click set it
     QTextEdit* AutoLogFile;
     QTextEdit* ReportPane;
     QToolBar* toolbarReport;
@@ -193,6 +196,11 @@ public:
     void mnuRerunNoAmorph_Click();
     void mnuRerunSelection_Click();
     void AutoLogFile_MouseUp(int button, int x, int y);
+    // The results grid of the shown data set: "correlations.txt" and the labels, read once.
+    void loadResultsGrid();
+    // A click on grid cell (row, col), the titles at 0; mouseRow/mouseCol where the mouse is.
+    void grdResults_Click(int row, int col, int mouseRow, int mouseCol);
+    void grdResults_MouseDown(int button, int x, int y);
     // Applies the layout rules for the window's current size.
     void Form_Resize();
     // The selected tab of TabStrip1, 1 to 10.
