@@ -392,8 +392,10 @@ void multiDisplay2::BuildControls() {
     Timer2->setInterval(2000);
     connect(Timer2, &QTimer::timeout, this, [this] { Timer2_Timer(); });
 
-    for (QFrame* f : {frmPies, frmDendro, frm3Dplot, frm2Dplot, frm6dplot, frmAdvanced})
+    for (QFrame* f : {frmPies, frmDendro, frm3Dplot, frm2Dplot, frm6dplot, frmAdvanced}) {
         f->setFrameShape(QFrame::StyledPanel);
+        f->installEventFilter(this);  // the views' pick reports
+    }
 
     connect(TabStrip1, &QTabBar::tabBarClicked, this, [this](int index) {
         QTimer::singleShot(0, this, [this, index] {
@@ -689,8 +691,13 @@ void multiDisplay2::destroyAllViews() {
 }
 
 void multiDisplay2::Timer2_Timer() {
-    Record("showFirstPattern");
+    showFirstPattern();
     Timer2->stop();
+}
+
+void multiDisplay2::showFirstPattern() {
+    Step([this] { Record("FillGraph(1, 0, 0)"); });
+    Step([this] { Record("UpdatePatternInformation(1, 0)"); });
 }
 
 void multiDisplay2::cmbAdvanced_Click() {
@@ -1079,7 +1086,100 @@ void multiDisplay2::grdResults_MouseDown(int button, int x, int y) {
     Step([this, x, y] { mnuLogFileClick->popup(grdResults->viewport()->mapToGlobal(QPoint(x, y))); });
 }
 
+namespace {
+
+// The window's state as the pick handlers see it.
+class WindowPickHost : public PickHost {
+public:
+    explicit WindowPickHost(multiDisplay2& w) : w_(w) {}
+    std::vector<std::int16_t>& selectionFlags() override { return w_.mSelectionFlags; }
+    std::int32_t patternWindow() const override { return w_.mPatternWindow; }
+    std::int32_t& numProfilesOnGraph() override { return w_.mNumProfilesOnGraph; }
+    float& userTreeCutoff() override { return w_.mUserTreeCutoff; }
+    bool& userModifiedTree() override { return w_.mUserModifiedTree; }
+    void removePattern(std::int32_t entry) override { RemovePattern(w_.mPatternWindow, entry, 0); }
+    void dealSelections(std::int16_t item, std::int16_t viewCode) override { w_.Deal_Selections(item, viewCode); }
+    void showChannelPatterns(std::int16_t cluster, std::int16_t channel, const fs::path& file) override {
+        w_.showChannelPatterns(cluster, channel, file);
+    }
+
+private:
+    multiDisplay2& w_;
+};
+
+}  // namespace
+
+void multiDisplay2::FramePick(PickFrame frame, std::uint32_t packed, int button) {
+    std::int32_t slot = 0;
+    switch (frame) {
+    case PickFrame::Pies: slot = mPieWindow; break;
+    case PickFrame::Dendro: slot = mTreeWindow; break;
+    case PickFrame::MMDS: slot = m3DPlotWindow; break;
+    case PickFrame::PCA: slot = m2DPlotWindow; break;
+    case PickFrame::SixD: slot = m6DPlotWindow; break;
+    case PickFrame::Advanced: slot = mAdvancedWindow; break;
+    }
+    WindowPickHost host(*this);
+    try {
+        HandleFramePick(frame, slot, button, UnpackPick(packed), cmbAdvanced->currentIndex(), fs::path(fileloc_trov),
+                        host);
+    } catch (const std::exception&) {
+        if (frame == PickFrame::Dendro) mUserTreeCutoff = 0;
+    }
+}
+
+void multiDisplay2::Deal_Selections(std::int16_t item, std::int16_t viewCode) {
+    std::int32_t view = 0;
+    switch (item > 0 ? viewCode : 1) {
+    case 1: view = mPieWindow; break;
+    case 2: view = mTreeWindow; break;
+    case 3: view = m3DPlotWindow; break;
+    case 4: view = m2DPlotWindow; break;
+    case 5: view = mAdvancedWindow; break;
+    case 6: view = m6DPlotWindow; break;
+    default: break;
+    }
+    if (view == 0) return;
+    Record("Deal_Selections(" + std::to_string(item) + ", " + std::to_string(viewCode) + ")");
+    const std::size_t n = mSelectionFlags.empty() ? 0 : mSelectionFlags.size() - 1;
+    std::vector<std::int32_t> items(n, 0), positions(n, 0);
+    GetSelections(view, items.data(), positions.data(), static_cast<std::int32_t>(n));
+    for (std::size_t i = 0; i < n; ++i) mSelectionFlags[i + 1] = items[i] ? 1 : 0;
+}
+
+void multiDisplay2::showChannelPatterns(std::int16_t cluster, std::int16_t channel, const fs::path& file) {
+    if (mAdvancedWindow == 0) return;
+    std::vector<std::int32_t> items(static_cast<std::size_t>(MaxPatterns()), 0);
+    GetSilhouetteChannel(mAdvancedWindow, items.data(), cluster, channel, static_cast<std::int32_t>(items.size()));
+    mChannelPicked = true;
+    if (!ChannelSequenceNumbers(items, file, mPickedPatterns) || mPickedPatterns.empty()) return;
+    MsgBox(ChannelMessage(mPickedPatterns));
+}
+
+void multiDisplay2::cycleSelection() {
+    const std::int32_t view = CycleView(m2DPlotWindow, m3DPlotWindow, mTreeWindow, mPieWindow);
+    const CycleResult result = CycleSelection(mChannelPicked, mPickedPatterns, mCycleCursor, view,
+                                              [view](std::int16_t seq) { return FindItemBySeq(view, seq, 0, 0) != 0; });
+    if (result == CycleResult::NotFound) MsgBox("Pattern not found");
+}
+
 bool multiDisplay2::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == views::ResultWindowNotification::EventType()) {
+        static const std::pair<QFrame* multiDisplay2::*, PickFrame> frames[] = {
+            {&multiDisplay2::frmPies, PickFrame::Pies},     {&multiDisplay2::frmDendro, PickFrame::Dendro},
+            {&multiDisplay2::frm3Dplot, PickFrame::MMDS},   {&multiDisplay2::frm2Dplot, PickFrame::PCA},
+            {&multiDisplay2::frm6dplot, PickFrame::SixD},   {&multiDisplay2::frmAdvanced, PickFrame::Advanced}};
+        const auto* notice = static_cast<views::ResultWindowNotification*>(event);
+        // The scene and link-count reports carry no pick.
+        if (notice->notice() == views::ResultWindowNotice::Scene ||
+            notice->notice() == views::ResultWindowNotice::LinkCount)
+            return true;
+        for (const auto& [frame, kind] : frames)
+            if (watched == this->*frame) {
+                FramePick(kind, notice->value());
+                return true;
+            }
+    }
     if (event->type() == QEvent::KeyPress && watched->isWidgetType()) {
         auto* widget = static_cast<QWidget*>(watched);
         auto* key = static_cast<QKeyEvent*>(event);
@@ -1087,7 +1187,7 @@ bool multiDisplay2::eventFilter(QObject* watched, QEvent* event) {
             // The press travels on to the parents of a control that ignores it; it counts once.
             const bool handedOn = lastKeyReceiver_ && lastKeyTime_ == key->timestamp() &&
                                   widget->isAncestorOf(lastKeyReceiver_);
-            if (!handedOn) Record("cycleSelection");
+            if (!handedOn) cycleSelection();
             lastKeyReceiver_ = widget;
             lastKeyTime_ = key->timestamp();
         }

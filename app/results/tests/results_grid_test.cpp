@@ -1,6 +1,8 @@
 // The results grid offscreen: the matrix and labels in the model, the click on a diagonal
 // and an off-diagonal cell, the title cells and the right button's pop-up.
 #include <QAction>
+#include <QComboBox>
+#include <QCoreApplication>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QMenu>
@@ -9,7 +11,9 @@
 
 #include <fstream>
 
+#include "app/results/core/picks.h"
 #include "app/results/multi_display2.h"
+#include "views/zentrovogl.h"
 #include "app/results/tests/results_fixture.h"
 #include "app/shell/forms.h"
 #include "app/shell/tests/shell_test_support.h"
@@ -90,4 +94,63 @@ TEST_F(ResultsGridTest, CellsClicksAndPopUp) {
     EXPECT_TRUE(w->Menu("mnuShowDiffPlot")->isVisible());
     EXPECT_EQ(w->Menu("mnuShowDiffPlot")->text(), "Show Difference Plot...");
     EXPECT_FALSE(w->Menu("mnuSaveLogfile")->isEnabled());
+}
+
+namespace {
+
+void Post(QWidget* frame, std::int16_t x, std::int16_t y,
+          views::ResultWindowNotice notice = views::ResultWindowNotice::Picked) {
+    views::ResultWindowNotification event(1, notice, PackPick(x, y));
+    QCoreApplication::sendEvent(frame, &event);
+}
+
+}  // namespace
+
+TEST_F(ResultsGridTest, PicksReachTheirFrames) {
+    const fixture::RunFixture f = fixture::TwoSetRun(Root() / "picks");
+    multiDisplay2* w = OpenRunResultsWindow(MakeResultsRun(f.description, true));
+    ASSERT_EQ(w->mNumPatterns, 6);
+
+    // The dendrogram's slot is empty: ignored.
+    Post(w->frmDendro, -1, 4500, views::ResultWindowNotice::Cut);
+    EXPECT_EQ(w->mUserTreeCutoff, 0.0f);
+    w->mTreeWindow = 999999;
+    Post(w->frmDendro, -1, 4500, views::ResultWindowNotice::Cut);
+    EXPECT_FLOAT_EQ(w->mUserTreeCutoff, 0.45f);
+    Post(w->frmDendro, -1, 10000, views::ResultWindowNotice::Cut);
+    EXPECT_FLOAT_EQ(w->mUserTreeCutoff, 1.0f);
+    Post(w->frmDendro, -1, 0, views::ResultWindowNotice::Cut);
+    EXPECT_FLOAT_EQ(w->mUserTreeCutoff, 1.0f);
+    Post(w->frmDendro, -2, 0, views::ResultWindowNotice::TreeEdited);
+    EXPECT_TRUE(w->mUserModifiedTree);
+    w->mTreeWindow = 0;
+
+    // An MMDS de-selection: the flag, and a profile only while more than one is drawn.
+    w->m3DPlotWindow = 999998;
+    w->mSelectionFlags.assign(7, 1);
+    w->mNumProfilesOnGraph = 1;
+    w->mPatternWindow = 999997;
+    Post(w->frm3Dplot, 5, -1, views::ResultWindowNotice::Unpicked);
+    EXPECT_EQ(w->mSelectionFlags[5], 0);
+    EXPECT_EQ(w->mNumProfilesOnGraph, 1);
+    w->mNumProfilesOnGraph = 3;
+    Post(w->frm3Dplot, 4, -1, views::ResultWindowNotice::Unpicked);
+    EXPECT_EQ(w->mSelectionFlags[4], 0);
+    EXPECT_EQ(w->mNumProfilesOnGraph, 2);
+    Post(w->frm3Dplot, 5000, -1, views::ResultWindowNotice::Unpicked);
+    EXPECT_EQ(w->mNumProfilesOnGraph, 2);
+    EXPECT_EQ(w->mSelectionFlags, (std::vector<std::int16_t>{1, 1, 1, 1, 0, 0, 1}));
+
+    // Scree, parallel coordinates and Space Explorer picks do nothing.
+    w->mAdvancedWindow = 999996;
+    w->StandInCalls.clear();
+    for (int position : {0, 4, 5}) {
+        w->cmbAdvanced->blockSignals(true);
+        w->cmbAdvanced->setCurrentIndex(position);
+        w->cmbAdvanced->blockSignals(false);
+        Post(w->frmAdvanced, 2, 0);
+    }
+    EXPECT_TRUE(w->StandInCalls.empty());
+    EXPECT_EQ(w->mNumProfilesOnGraph, 2);
+    w->m3DPlotWindow = w->mAdvancedWindow = w->mPatternWindow = 0;
 }
