@@ -37,6 +37,7 @@
 #include "app/core/edition.h"
 #include "app/core/helpers.h"
 #include "app/core/results_archive.h"
+#include "app/results/core/picks.h"
 #include "app/results/core/signal_test.h"
 #include "app/core/run_log.h"
 #include "app/core/sample_info.h"
@@ -283,6 +284,18 @@ void multiDisplay2::BuildControls() {
 
     grdResults = Named(new QTableView(Picture1[6]), "grdResults");
     grdResults->setContextMenuPolicy(Qt::CustomContextMenu);
+    gridModel = new ResultsGridModel(grdResults);
+    grdResults->setModel(gridModel);
+    connect(grdResults, &QTableView::clicked, this, [this](const QModelIndex& index) {
+        grdResults_Click(index.row() + 1, index.column() + 1, index.row() + 1, index.column() + 1);
+    });
+    // The titles are the view's headers: a click there only clears the flags.
+    connect(grdResults->horizontalHeader(), &QHeaderView::sectionClicked, this,
+            [this](int c) { grdResults_Click(0, c + 1, 0, c + 1); });
+    connect(grdResults->verticalHeader(), &QHeaderView::sectionClicked, this,
+            [this](int r) { grdResults_Click(r + 1, 0, r + 1, 0); });
+    connect(grdResults, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) { grdResults_MouseDown(2, at.x(), at.y()); });
     AutoLogFile = Named(new QTextEdit(Picture1[7]), "AutoLogFile");
     AutoLogFile->setReadOnly(true);
     AutoLogFile->viewport()->installEventFilter(this);
@@ -379,8 +392,10 @@ void multiDisplay2::BuildControls() {
     Timer2->setInterval(2000);
     connect(Timer2, &QTimer::timeout, this, [this] { Timer2_Timer(); });
 
-    for (QFrame* f : {frmPies, frmDendro, frm3Dplot, frm2Dplot, frm6dplot, frmAdvanced})
+    for (QFrame* f : {frmPies, frmDendro, frm3Dplot, frm2Dplot, frm6dplot, frmAdvanced}) {
         f->setFrameShape(QFrame::StyledPanel);
+        f->installEventFilter(this);  // the views' pick reports
+    }
 
     connect(TabStrip1, &QTabBar::tabBarClicked, this, [this](int index) {
         QTimer::singleShot(0, this, [this, index] {
@@ -676,8 +691,13 @@ void multiDisplay2::destroyAllViews() {
 }
 
 void multiDisplay2::Timer2_Timer() {
-    Record("showFirstPattern");
+    showFirstPattern();
     Timer2->stop();
+}
+
+void multiDisplay2::showFirstPattern() {
+    Step([this] { Record("FillGraph(1, 0, 0)"); });
+    Step([this] { Record("UpdatePatternInformation(1, 0)"); });
 }
 
 void multiDisplay2::cmbAdvanced_Click() {
@@ -856,7 +876,7 @@ void multiDisplay2::setDataSources(std::int16_t dataSet, std::int16_t windowNo, 
             !mSignalWarningGiven)
             SignalTest();
 
-        Record("loadResultsGrid");
+        Step([this] { loadResultsGrid(); });
         mGroupsPending = true;
         mShowImageInline = true;
         mUserModifiedTree = false;
@@ -1009,7 +1029,157 @@ void multiDisplay2::AutoLogFile_MouseUp(int button, int x, int y) {
     Step([this, x, y] { mnuLogFileClick->popup(AutoLogFile->viewport()->mapToGlobal(QPoint(x, y))); });
 }
 
+void multiDisplay2::loadResultsGrid() {
+    gridModel->Load(fs::path(fileloc_trov));
+    // One width for every column through the default section size: no call per column.
+    grdResults->horizontalHeader()->setDefaultSectionSize(Px(1300));
+}
+
+void multiDisplay2::grdResults_Click(int row, int col, int mouseRow, int mouseCol) {
+    std::fill(mSelectionFlags.begin(), mSelectionFlags.end(), std::int16_t{0});
+    const GridClickKind kind = ClassifyGridClick(mouseRow, mouseCol, row, col);
+    if (kind == GridClickKind::ClearOnly) return;
+    QAction* pattern = Menu("mnuPattern");
+    if (kind == GridClickKind::Diagonal) {
+        Step([&] {
+            gridToolTip = DiagonalToolTip(row, gridModel->CellText(row, 0));
+            grdResults->setToolTip(QString::fromStdString(gridToolTip));
+        });
+        Step([&] { Record("FillGraph(" + std::to_string(row) + ", 0, 0)"); });
+        Step([&] { Record("UpdatePatternInformation(" + std::to_string(row) + ", 0)"); });
+        Step([&] {
+            frmPatInfo->setTitle(QString::fromStdString(DiagonalCaption(row)));
+            if (pattern) pattern->setEnabled(true);
+        });
+        return;
+    }
+    Step([&] {
+        if (row < static_cast<int>(mSelectionFlags.size())) mSelectionFlags[static_cast<std::size_t>(row)] = 1;
+        if (col < static_cast<int>(mSelectionFlags.size())) mSelectionFlags[static_cast<std::size_t>(col)] = 1;
+    });
+    QAction* shift = Menu("mnuShowCalcXShift");
+    if (!(shift && shift->isChecked()) || !mShiftCorrected) {
+        Step([&] {
+            gridToolTip = PairToolTip(row, gridModel->CellText(row, 0), col, gridModel->CellText(0, col));
+            grdResults->setToolTip(QString::fromStdString(gridToolTip));
+        });
+        Step([&] { Record("FillGraph(" + std::to_string(row) + ", 0, -1)"); });
+        Step([&] { Record("overlayPattern(" + std::to_string(col) + ")"); });
+    } else {
+        Step([&] { Record("showShiftedPair(" + std::to_string(row) + ", " + std::to_string(col) + ")"); });
+    }
+    Step([&] {
+        QTreeWidgetItem* current = lstDatasets->currentItem();
+        const std::string dataSet = current ? current->text(0).toStdString() : std::string();
+        frmPatInfo->setTitle(QString::fromStdString(PairCaption(row, col, dataSet, gridModel->CellText(row, col))));
+        if (pattern) pattern->setEnabled(false);
+    });
+}
+
+void multiDisplay2::grdResults_MouseDown(int button, int x, int y) {
+    if (button != 2) return;
+    Step([this] {
+        for (const char* name : {"mnuPrintLogfile", "mnuSaveLogfile", "mnuPrintAllLogfile"}) Menu(name)->setEnabled(false);
+        Menu("mnuShowDiffPlot")->setVisible(true);
+        Menu("mnuDashDiffPlot")->setVisible(true);
+    });
+    Step([this, x, y] { mnuLogFileClick->popup(grdResults->viewport()->mapToGlobal(QPoint(x, y))); });
+}
+
+namespace {
+
+// The window's state as the pick handlers see it.
+class WindowPickHost : public PickHost {
+public:
+    explicit WindowPickHost(multiDisplay2& w) : w_(w) {}
+    std::vector<std::int16_t>& selectionFlags() override { return w_.mSelectionFlags; }
+    std::int32_t patternWindow() const override { return w_.mPatternWindow; }
+    std::int32_t& numProfilesOnGraph() override { return w_.mNumProfilesOnGraph; }
+    float& userTreeCutoff() override { return w_.mUserTreeCutoff; }
+    bool& userModifiedTree() override { return w_.mUserModifiedTree; }
+    void removePattern(std::int32_t entry) override { RemovePattern(w_.mPatternWindow, entry, 0); }
+    void dealSelections(std::int16_t item, std::int16_t viewCode) override { w_.Deal_Selections(item, viewCode); }
+    void showChannelPatterns(std::int16_t cluster, std::int16_t channel, const fs::path& file) override {
+        w_.showChannelPatterns(cluster, channel, file);
+    }
+
+private:
+    multiDisplay2& w_;
+};
+
+}  // namespace
+
+void multiDisplay2::FramePick(PickFrame frame, std::uint32_t packed, int button) {
+    std::int32_t slot = 0;
+    switch (frame) {
+    case PickFrame::Pies: slot = mPieWindow; break;
+    case PickFrame::Dendro: slot = mTreeWindow; break;
+    case PickFrame::MMDS: slot = m3DPlotWindow; break;
+    case PickFrame::PCA: slot = m2DPlotWindow; break;
+    case PickFrame::SixD: slot = m6DPlotWindow; break;
+    case PickFrame::Advanced: slot = mAdvancedWindow; break;
+    }
+    WindowPickHost host(*this);
+    try {
+        HandleFramePick(frame, slot, button, UnpackPick(packed), cmbAdvanced->currentIndex(), fs::path(fileloc_trov),
+                        host);
+    } catch (const std::exception&) {
+        if (frame == PickFrame::Dendro) mUserTreeCutoff = 0;
+    }
+}
+
+void multiDisplay2::Deal_Selections(std::int16_t item, std::int16_t viewCode) {
+    std::int32_t view = 0;
+    switch (item > 0 ? viewCode : 1) {
+    case 1: view = mPieWindow; break;
+    case 2: view = mTreeWindow; break;
+    case 3: view = m3DPlotWindow; break;
+    case 4: view = m2DPlotWindow; break;
+    case 5: view = mAdvancedWindow; break;
+    case 6: view = m6DPlotWindow; break;
+    default: break;
+    }
+    if (view == 0) return;
+    Record("Deal_Selections(" + std::to_string(item) + ", " + std::to_string(viewCode) + ")");
+    const std::size_t n = mSelectionFlags.empty() ? 0 : mSelectionFlags.size() - 1;
+    std::vector<std::int32_t> items(n, 0), positions(n, 0);
+    GetSelections(view, items.data(), positions.data(), static_cast<std::int32_t>(n));
+    for (std::size_t i = 0; i < n; ++i) mSelectionFlags[i + 1] = items[i] ? 1 : 0;
+}
+
+void multiDisplay2::showChannelPatterns(std::int16_t cluster, std::int16_t channel, const fs::path& file) {
+    if (mAdvancedWindow == 0) return;
+    std::vector<std::int32_t> items(static_cast<std::size_t>(MaxPatterns()), 0);
+    GetSilhouetteChannel(mAdvancedWindow, items.data(), cluster, channel, static_cast<std::int32_t>(items.size()));
+    mChannelPicked = true;
+    if (!ChannelSequenceNumbers(items, file, mPickedPatterns) || mPickedPatterns.empty()) return;
+    MsgBox(ChannelMessage(mPickedPatterns));
+}
+
+void multiDisplay2::cycleSelection() {
+    const std::int32_t view = CycleView(m2DPlotWindow, m3DPlotWindow, mTreeWindow, mPieWindow);
+    const CycleResult result = CycleSelection(mChannelPicked, mPickedPatterns, mCycleCursor, view,
+                                              [view](std::int16_t seq) { return FindItemBySeq(view, seq, 0, 0) != 0; });
+    if (result == CycleResult::NotFound) MsgBox("Pattern not found");
+}
+
 bool multiDisplay2::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == views::ResultWindowNotification::EventType()) {
+        static const std::pair<QFrame* multiDisplay2::*, PickFrame> frames[] = {
+            {&multiDisplay2::frmPies, PickFrame::Pies},     {&multiDisplay2::frmDendro, PickFrame::Dendro},
+            {&multiDisplay2::frm3Dplot, PickFrame::MMDS},   {&multiDisplay2::frm2Dplot, PickFrame::PCA},
+            {&multiDisplay2::frm6dplot, PickFrame::SixD},   {&multiDisplay2::frmAdvanced, PickFrame::Advanced}};
+        const auto* notice = static_cast<views::ResultWindowNotification*>(event);
+        // The scene and link-count reports carry no pick.
+        if (notice->notice() == views::ResultWindowNotice::Scene ||
+            notice->notice() == views::ResultWindowNotice::LinkCount)
+            return true;
+        for (const auto& [frame, kind] : frames)
+            if (watched == this->*frame) {
+                FramePick(kind, notice->value());
+                return true;
+            }
+    }
     if (event->type() == QEvent::KeyPress && watched->isWidgetType()) {
         auto* widget = static_cast<QWidget*>(watched);
         auto* key = static_cast<QKeyEvent*>(event);
@@ -1017,7 +1187,7 @@ bool multiDisplay2::eventFilter(QObject* watched, QEvent* event) {
             // The press travels on to the parents of a control that ignores it; it counts once.
             const bool handedOn = lastKeyReceiver_ && lastKeyTime_ == key->timestamp() &&
                                   widget->isAncestorOf(lastKeyReceiver_);
-            if (!handedOn) Record("cycleSelection");
+            if (!handedOn) cycleSelection();
             lastKeyReceiver_ = widget;
             lastKeyTime_ = key->timestamp();
         }

@@ -23,6 +23,8 @@
 #include "app/results/core/results_files.h"
 #include "app/results/core/results_layout.h"
 #include "app/results/core/results_run.h"
+#include "app/results/core/picks.h"
+#include "app/results/results_grid_model.h"
 
 class QAction;
 class QCheckBox;
@@ -80,6 +82,8 @@ public:
     QFrame* frmAdvanced;
     QComboBox* cmbAdvanced;
     QTableView* grdResults;
+    ResultsGridModel* gridModel = nullptr;
+    std::string gridToolTip;  // the grid's tool tip as the last click set it
     QTextEdit* AutoLogFile;
     QTextEdit* ReportPane;
     QToolBar* toolbarReport;
@@ -151,6 +155,8 @@ public:
     std::int16_t mNumPatterns = 0;
     std::vector<std::int16_t> mSelectionFlags;  // index 0 unused, 1 to mNumPatterns
     std::int16_t mCycleCursor = 0;
+    std::vector<std::string> mPickedPatterns;  // sequence numbers of the last picked channel
+    bool mChannelPicked = false;               // a channel was picked since the window was made
     bool mShiftCorrected = false;
     bool mShowImageInline = false;
     std::int32_t mClusterType = 0;
@@ -193,6 +199,19 @@ public:
     void mnuRerunNoAmorph_Click();
     void mnuRerunSelection_Click();
     void AutoLogFile_MouseUp(int button, int x, int y);
+    // The results grid of the shown data set: "correlations.txt" and the labels, read once.
+    void loadResultsGrid();
+    // A click on grid cell (row, col), the titles at 0; mouseRow/mouseCol where the mouse is.
+    void grdResults_Click(int row, int col, int mouseRow, int mouseCol);
+    void grdResults_MouseDown(int button, int x, int y);
+    // A view's pick report reaching its frame: (x, y) are the packed value's signed halves.
+    void FramePick(PickFrame frame, std::uint32_t packed, int button = 4);
+    // The selection of the view of that code (1 pies ... 6 the 6-D plot) into mSelectionFlags.
+    void Deal_Selections(std::int16_t item, std::int16_t viewCode);
+    void showChannelPatterns(std::int16_t cluster, std::int16_t channel, const std::filesystem::path& file);
+    // F4: finds the next pattern of the last picked channel in the open view.
+    void cycleSelection();
+    void showFirstPattern();
     // Applies the layout rules for the window's current size.
     void Form_Resize();
     // The selected tab of TabStrip1, 1 to 10.

@@ -396,14 +396,20 @@ TEST_F(ResultsWindowTest, ReportFontsAndF4) {
     w->cmbFont_Click();
     EXPECT_EQ(w->ReportPane->textCursor().charFormat().fontFamilies().toStringList().value(0), "Courier New");
 
-    w->StandInCalls.clear();
+    // F4 over a picked channel in a view that cannot find it: one message per press.
+    w->mPickedPatterns = {"12", ""};
+    w->mChannelPicked = true;
+    w->mTreeWindow = 999999;  // names no window: nothing is found
+    const std::size_t before = prompter_->messages().size();
     for (QWidget* target : std::initializer_list<QWidget*>{w->grdResults, w->lstDatasets, w->ReportPane}) {
         QTest::keyClick(target, Qt::Key_F4);
     }
-    EXPECT_EQ(Count(*w, "cycleSelection"), 3);
+    EXPECT_EQ(prompter_->messages().size(), before + 3);
+    EXPECT_EQ(prompter_->messages().back(), "Pattern not found");
     // Other keys reach the control unchanged.
     QTest::keyClick(w->ReportPane, Qt::Key_A);
-    EXPECT_EQ(Count(*w, "cycleSelection"), 3);
+    EXPECT_EQ(prompter_->messages().size(), before + 3);
+    w->mTreeWindow = 0;
 }
 
 TEST_F(ResultsWindowTest, AFilesRerunClosesEveryResultsWindowBeforeTheDriverRuns) {
@@ -455,5 +461,5 @@ TEST_F(ResultsWindowTest, TheLogPanesPopUpAndTheTimer) {
     w->Timer2->start();
     w->Timer2_Timer();
     EXPECT_FALSE(w->Timer2->isActive());
-    EXPECT_EQ(w->StandInCalls.back(), "showFirstPattern");
+    EXPECT_EQ(w->StandInCalls.back(), "UpdatePatternInformation(1, 0)");
 }

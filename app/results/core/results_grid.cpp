@@ -1,0 +1,101 @@
+#include "app/results/core/results_grid.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+
+namespace trov::app {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool ReadAll(const fs::path& file, std::string& text) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return false;
+    in.seekg(0, std::ios::end);
+    const auto size = in.tellg();
+    if (size < 0) return false;
+    text.resize(static_cast<std::size_t>(size));
+    in.seekg(0);
+    in.read(text.data(), size);
+    return static_cast<bool>(in) || in.gcount() == size;
+}
+
+bool IsSeparator(char c) { return c == ' ' || c == '\t' || c == ',' || c == '\r'; }
+
+}  // namespace
+
+CorrelationMatrix CorrelationMatrix::Read(const fs::path& file) {
+    CorrelationMatrix m;
+    std::string text;
+    if (!ReadAll(file, text)) return m;
+    std::vector<int> rowLengths;
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    while (p < end) {
+        const char* lineEnd = p;
+        while (lineEnd < end && *lineEnd != '\n') ++lineEnd;
+        int count = 0;
+        while (p < lineEnd) {
+            while (p < lineEnd && IsSeparator(*p)) ++p;
+            if (p >= lineEnd) break;
+            if (*p == '+') ++p;
+            float v = 0.0f;
+            const auto [next, ec] = std::from_chars(p, lineEnd, v);
+            if (ec != std::errc() || next == p) {
+                // Not a number: skip the field, keep its place.
+                while (p < lineEnd && !IsSeparator(*p)) ++p;
+            } else {
+                p = next;
+            }
+            m.values_.push_back(v);
+            ++count;
+        }
+        if (count > 0) rowLengths.push_back(count);
+        p = lineEnd + 1;
+    }
+    if (rowLengths.empty()) return m;
+    int widest = 0;
+    for (int n : rowLengths) widest = std::max(widest, n);
+    m.rows_ = static_cast<int>(rowLengths.size());
+    m.cols_ = widest;
+    if (m.values_.size() != static_cast<std::size_t>(m.rows_) * m.cols_) {
+        std::vector<float> padded(static_cast<std::size_t>(m.rows_) * m.cols_, 0.0f);
+        std::size_t from = 0;
+        for (int r = 0; r < m.rows_; ++r) {
+            std::copy_n(m.values_.begin() + static_cast<std::ptrdiff_t>(from), rowLengths[r],
+                        padded.begin() + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(r) * m.cols_));
+            from += rowLengths[r];
+        }
+        m.values_ = std::move(padded);
+    }
+    return m;
+}
+
+std::string FormatGridValue(float value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.3f", static_cast<double>(value));
+    return text;
+}
+
+std::vector<std::string> GridLabels(const fs::path& folder, int count) {
+    std::vector<std::string> labels;
+    for (const char* name : {"labels.dat", "labels_old.dat"}) {
+        std::ifstream in(folder / name, std::ios::binary);
+        if (!in) continue;
+        std::string line;
+        while (std::getline(in, line)) {
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            labels.push_back(line);
+        }
+        break;
+    }
+    if (static_cast<int>(labels.size()) > count) labels.resize(static_cast<std::size_t>(count));
+    for (int i = static_cast<int>(labels.size()); i < count; ++i) labels.push_back(std::to_string(i + 1));
+    return labels;
+}
+
+}  // namespace trov::app

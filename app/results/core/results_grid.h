@@ -1,0 +1,38 @@
+#pragma once
+// The data of the results grid: the comparison matrix "correlations.txt" read once into one
+// float array (no object per cell; 4000 x 4000 patterns is 64 MB) and the pattern labels
+// that title its rows and columns.
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace trov::app {
+
+class CorrelationMatrix {
+public:
+    // Reads the matrix: one row per non-empty line, values separated by blanks, tabs or commas,
+    // "." as decimal separator. A missing or unreadable file gives an empty matrix; a short
+    // row is padded with 0 to the widest row.
+    static CorrelationMatrix Read(const std::filesystem::path& file);
+
+    int rows() const { return rows_; }
+    int cols() const { return cols_; }
+    bool empty() const { return rows_ == 0; }
+    // Cell of row r and column c, from 0.
+    float at(int r, int c) const { return values_[static_cast<std::size_t>(r) * cols_ + c]; }
+
+private:
+    int rows_ = 0, cols_ = 0;
+    std::vector<float> values_;
+};
+
+// A cell's text as the grid draws it: "0.000".
+std::string FormatGridValue(float value);
+
+// The grid's titles: the labels of "labels.dat", else "labels_old.dat", else the numbers
+// 1 to count; a label list shorter than count is completed with numbers.
+std::vector<std::string> GridLabels(const std::filesystem::path& folder, int count);
+
+}  // namespace trov::app

@@ -1,0 +1,37 @@
+#pragma once
+// The results grid's model: the comparison matrix held as one float array, each cell
+// formatted "0.000" only when drawn, the pattern labels as the row and column headers. The
+// grid's row 0 and column 0 of the original layout are the view's headers, so model cell
+// (i, j) is pattern pair (i + 1, j + 1).
+
+#include <QAbstractTableModel>
+
+#include <string>
+#include <vector>
+
+#include "app/results/core/results_grid.h"
+
+namespace trov::app {
+
+class ResultsGridModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    explicit ResultsGridModel(QObject* parent = nullptr) : QAbstractTableModel(parent) {}
+
+    // Reads "correlations.txt" and the labels of the folder once.
+    void Load(const std::filesystem::path& folder);
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+    // The text of grid cell (r, c) with the titles at 0, as the window's captions use it.
+    std::string CellText(int r, int c) const;
+
+private:
+    CorrelationMatrix matrix_;
+    std::vector<std::string> labels_;
+};
+
+}  // namespace trov::app
