@@ -17,16 +17,6 @@ bool Begins(std::string_view label, std::string_view word) { return label.substr
 // "#0.000" held as a single.
 float Round3(double v) { return static_cast<float>(std::round(v * 1000.0) / 1000.0); }
 
-// A double in general format with at most fifteen significant digits.
-std::string DoubleText(double value, char separator) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.15G", value);
-    std::string text = buf;
-    for (char& c : text)
-        if (c == '.') c = separator;
-    return text;
-}
-
 }  // namespace
 
 float KnownPhaseCutoff(std::string_view label, const Settings& settings) {
