@@ -148,7 +148,7 @@ void AutoRunOptions::chkMask_Click() {
     if (chkMask.Check() != 1) return;
     auto& ranges = AutoRunMaskRanges();
     frmAutoRunAdvanced masks;
-    RunModal(masks);
+    masks.ShowModal();
     if (masks.canceled) {
         for (RangeSetting& r : ranges) r.flag = -1.0f;
         chkMask.SetCheck(0);

@@ -34,7 +34,7 @@ constexpr ControlSpec kControls[] = {
 }  // namespace
 
 frmNumericOptions::frmNumericOptions(const RunDescription& run)
-    : Form("frmNumericOptions", kControls),
+    : ModalForm("frmNumericOptions", kControls, "Numeric Data Options"),
       Option1((*this)("Option1")),
       Option2((*this)("Option2")),
       chkHaveLabels((*this)("chkHaveLabels")),
@@ -55,7 +55,7 @@ frmNumericOptions::frmNumericOptions(const RunDescription& run)
 void frmNumericOptions::setDataSources(std::int16_t setNumber, std::int16_t setCount) {
     setNumber_ = setNumber;
     setCount_ = setCount;
-    caption = "Select Numeric options for dataset " + std::to_string(setNumber);
+    SetCaption("Select Numeric options for dataset " + std::to_string(setNumber));
 }
 
 void frmNumericOptions::enableNumericOptions(bool raw) {
@@ -86,6 +86,6 @@ void frmNumericOptions::chkLabelFile_Click() {
     fs::copy_file(file, fs::path(folder) / "labels.dat", fs::copy_options::overwrite_existing, ec);
 }
 
-void frmNumericOptions::cmdOK_Click() { visible = false; }
+void frmNumericOptions::cmdOK_Click() { Hide(); }
 
 }  // namespace trov::app

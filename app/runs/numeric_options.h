@@ -7,11 +7,11 @@
 #include <string>
 
 #include "app/core/run_description.h"
-#include "app/options/form_model.h"
+#include "app/options/modal_form.h"
 
 namespace trov::app {
 
-class frmNumericOptions : public Form {
+class frmNumericOptions : public ModalForm {
 public:
     // `run` names the output and combination folders a labels file is copied into.
     explicit frmNumericOptions(const RunDescription& run);
@@ -19,9 +19,8 @@ public:
     // The data set (counted from 1) and the number of data sets of the run; sets the title.
     void setDataSources(std::int16_t setNumber, std::int16_t setCount);
     void cmdOK_Click();
+    void CloseBox() override { cmdOK_Click(); }
 
-    std::string caption = "Numeric Data Options";
-    bool visible = false;
     // The labels file chosen in the editions that read it where it lies.
     std::string labelsFileName;
 

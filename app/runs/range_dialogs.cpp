@@ -12,11 +12,6 @@ namespace {
 
 using K = ControlKind;
 
-ModalRunner& Runner() {
-    static ModalRunner runner;
-    return runner;
-}
-
 constexpr ControlSpec kAdvancedControls[] = {
     {K::CheckBox, "chkRange1", -1, "Mask pattern regions within the range              and", ""},
     {K::TextBox, "txtMinRange1", -1, "0", ""},
@@ -54,31 +49,18 @@ const char* const kRowNames[] = {"", "1", "2", "3"};
 
 }  // namespace
 
-void SetModalRunner(ModalRunner runner) { Runner() = std::move(runner); }
-
-void RunModal(Form& dialog) {
-    // Closing by the frame answers Cancel, even for a dialog that was left with OK before.
-    if (auto* small = dynamic_cast<SmallDialog*>(&dialog)) {
-        small->visible = true;
-        small->canceled = true;
-    }
-    if (Runner()) Runner()(dialog);
-    if (auto* small = dynamic_cast<SmallDialog*>(&dialog)) small->visible = false;
-}
-
 std::optional<float> RangeFieldValue(const Control& field) { return ParseRegionalSingle(field.Text()); }
 
 void SmallDialog::cmdCancel_Click() {
-    visible = false;
     canceled = true;
+    Hide();
 }
 
 frmAutoRunAdvanced::frmAutoRunAdvanced()
-    : SmallDialog("frmAutoRunAdvanced", kAdvancedControls),
+    : SmallDialog("frmAutoRunAdvanced", kAdvancedControls, "Advanced Options"),
       chkRange1((*this)("chkRange1")),
       chkRange2((*this)("chkRange2")),
       chkRange3((*this)("chkRange3")) {
-    caption = "Advanced Options";
     chkRange1.OnChange([this] { Row1Changed(); });
     chkRange2.OnChange([this] { Row2Changed(); });
     chkRange3.OnChange([this] { Row3Changed(); });
@@ -130,12 +112,12 @@ void frmAutoRunAdvanced::cmdOK_Click() {
             return;
         }
     }
-    visible = false;
     canceled = false;
+    Hide();
 }
 
 frmApplyRange::frmApplyRange()
-    : SmallDialog("frmApplyRange", kApplyRangeControls),
+    : SmallDialog("frmApplyRange", kApplyRangeControls, ""),
       LabelCaption((*this)("LabelCaption")),
       lblStart((*this)("lblStart")),
       lblEnd((*this)("lblEnd")),
@@ -154,13 +136,12 @@ void frmApplyRange::cmdOK_Click() {
         MsgBox("Please enter a number as the end of the range.");
         return;
     }
-    visible = false;
     canceled = false;
+    Hide();
 }
 
 frmTransform::frmTransform()
-    : SmallDialog("frmTransform", kTransformControls), opt1(Array("opt1")), txtOrder((*this)("txtOrder")) {
-    caption = "Transform Dataset";
+    : SmallDialog("frmTransform", kTransformControls, "Transform Dataset"), opt1(Array("opt1")), txtOrder((*this)("txtOrder")) {
     opt1(0).SetOption(true);
     (*this)("cmdOK").OnChange([this] { cmdOK_Click(); });
     (*this)("cmdCancel").OnChange([this] { cmdCancel_Click(); });
@@ -176,8 +157,8 @@ void frmTransform::cmdOK_Click() {
         MsgBox("Please choose from 1st or 2nd order only.");
         return;
     }
-    visible = false;
     canceled = false;
+    Hide();
 }
 
 frmApplyRange& ApplyRangeDialog() {

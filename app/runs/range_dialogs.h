@@ -9,25 +9,22 @@
 #include <optional>
 #include <string>
 
-#include "app/options/form_model.h"
+#include "app/options/modal_form.h"
 
 namespace trov::app {
 
-// Runs a small dialog modally: the view shows it until it hides itself. Tests install a
-// script here; without one the dialog is not shown and answers as it stands (Cancel).
-using ModalRunner = std::function<void(Form&)>;
-void SetModalRunner(ModalRunner runner);
-void RunModal(Form& dialog);
-
-// The base of the three: shown or hidden, and Cancel as the answer until an OK succeeds.
-class SmallDialog : public Form {
+// The base of the three: shown through the modal shower (app/options/modal_form.h), with
+// Cancel as the answer until an OK succeeds; the close box is Cancel.
+class SmallDialog : public ModalForm {
 public:
-    using Form::Form;
+    using ModalForm::ModalForm;
     bool canceled = true;
-    bool visible = false;
-    std::string caption;
 
     void cmdCancel_Click();
+    void CloseBox() override { cmdCancel_Click(); }
+
+protected:
+    void OnShowing() override { canceled = true; }
 };
 
 class frmAutoRunAdvanced : public SmallDialog {

@@ -345,8 +345,8 @@ void setupMultipleData::chkMaskRegionsDatasets_Click(int dataset) {
     }
     // Made anew for each use, so that it opens with its initial entries.
     frmAutoRunAdvanced masks;
-    masks.caption = "Set Masked Regions for Dataset " + std::to_string(dataset + 1);
-    RunModal(masks);
+    masks.SetCaption("Set Masked Regions for Dataset " + std::to_string(dataset + 1));
+    masks.ShowModal();
     if (masks.canceled) {
         ranges[0].flag = -1.0f;
         chkMaskRegionsDatasets(dataset).SetCheck(0);
@@ -375,11 +375,11 @@ void setupMultipleData::chkSubRegionMasking_Click(int dataset) {
     }
     // Stays loaded, so the next data set starts from the values typed last.
     frmApplyRange& sub = ApplyRangeDialog();
-    sub.caption = "Select region to match with for Dataset " + std::to_string(dataset + 1);
+    sub.SetCaption("Select region to match with for Dataset " + std::to_string(dataset + 1));
     sub.LabelCaption.SetCaption("Enter start and end values for x-range to be used during matching:");
     sub.lblStart.SetCaption("Start:");
     sub.lblEnd.SetCaption("End:");
-    RunModal(sub);
+    sub.ShowModal();
     if (sub.canceled) {
         range.flag = -1.0f;
         chkSubRegionMasking(dataset).SetCheck(0);
@@ -398,7 +398,7 @@ void setupMultipleData::chkTransform_Click(int dataset) {
         return;
     }
     frmTransform& dialog = TransformDialog();
-    RunModal(dialog);
+    dialog.ShowModal();
     if (dialog.canceled) {
         chkTransform(dataset).SetCheck(0);
         return;

@@ -16,7 +16,7 @@ namespace {
 class AutoRunOptionsTest : public RunsTest {
 protected:
     void TearDown() override {
-        SetModalRunner({});
+        SetModalShower({});
         UnloadOptions();
         RunsTest::TearDown();
     }
@@ -106,7 +106,7 @@ TEST_F(AutoRunOptionsTest, OkSettlesKnownPhasesAndMasks) {
     EXPECT_EQ(AutoRunMaskRanges()[0].flag, -1.0f);
 
     // Masking through the masked-range dialog; its Cancel clears the box.
-    SetModalRunner([](Form& f) {
+    SetModalShower([](ModalForm& f) {
         auto& masks = dynamic_cast<frmAutoRunAdvanced&>(f);
         masks.chkRange1.Click();
         masks("txtMinRange1").SetText("5");
@@ -118,7 +118,7 @@ TEST_F(AutoRunOptionsTest, OkSettlesKnownPhasesAndMasks) {
     EXPECT_EQ(AutoRunMaskRanges()[0].end, 6.0f);
     EXPECT_EQ(AutoRunMaskRanges()[1].flag, -1.0f);
     dialog.chkMask.Click();
-    SetModalRunner([](Form&) {});
+    SetModalShower([](ModalForm&) {});
     dialog.chkMask.Click();
     EXPECT_EQ(dialog.chkMask.Check(), 0);
     EXPECT_EQ(AutoRunMaskRanges()[0].flag, -1.0f);

@@ -22,9 +22,9 @@ protected:
 
 TEST_F(NumericOptionsTest, TheMatrixChoiceSwapsTheRawDataControlsForTheLabelsFile) {
     frmNumericOptions dialog(run_);
-    EXPECT_EQ(dialog.caption, "Numeric Data Options");
+    EXPECT_EQ(dialog.Caption(), "Numeric Data Options");
     dialog.setDataSources(2, 2);
-    EXPECT_EQ(dialog.caption, "Select Numeric options for dataset 2");
+    EXPECT_EQ(dialog.Caption(), "Select Numeric options for dataset 2");
     EXPECT_TRUE(dialog.Option1.Option());
     EXPECT_FALSE(dialog.chkLabelFile.Enabled());
     dialog.Option2.Click();
@@ -65,9 +65,9 @@ TEST_F(NumericOptionsTest, ALabelsFileIsNamedOrCopiedIntoTheSetsFolder) {
     SetEdition(edition, title);
     EXPECT_TRUE(fs::exists(Home() / "out/Set2/labels.dat"));
     EXPECT_FALSE(fs::exists(Home() / "out/labels.dat"));
-    dialog.visible = true;
-    dialog("cmdOK").Click();
-    EXPECT_FALSE(dialog.visible);
+    // Closing by the frame is OK: the showing ends without a question.
+    dialog.ShowModal();
+    EXPECT_FALSE(dialog.Showing());
 }
 
 }  // namespace

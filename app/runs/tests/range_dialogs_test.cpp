@@ -13,14 +13,14 @@ namespace {
 class RangeDialogsTest : public RunsTest {
 protected:
     void TearDown() override {
-        SetModalRunner({});
+        SetModalShower({});
         RunsTest::TearDown();
     }
 };
 
 TEST_F(RangeDialogsTest, MaskedRowsEnableInTurnAndKeepTheirTicks) {
     frmAutoRunAdvanced masks;
-    EXPECT_EQ(masks.caption, "Advanced Options");
+    EXPECT_EQ(masks.Caption(), "Advanced Options");
     EXPECT_FALSE(masks.chkRange2.Enabled());
     EXPECT_FALSE(masks("txtMinRange1").Enabled());
     masks.chkRange1.Click();
@@ -74,7 +74,7 @@ TEST_F(RangeDialogsTest, TransformOrdersOneAndTwoOnly) {
     };
     for (const Case& c : cases) {
         frmTransform dialog;
-        EXPECT_EQ(dialog.caption, "Transform Dataset");
+        EXPECT_EQ(dialog.Caption(), "Transform Dataset");
         EXPECT_TRUE(dialog.opt1(0).Option());
         dialog.opt1(c.fourier ? 0 : 1).SetOption(true);
         dialog.txtOrder.SetText(c.text);
@@ -90,9 +90,9 @@ TEST_F(RangeDialogsTest, TransformOrdersOneAndTwoOnly) {
 }
 
 TEST_F(RangeDialogsTest, MaskingADataSetFillsItsRanges) {
-    SetModalRunner([](Form& f) {
+    SetModalShower([](ModalForm& f) {
         auto& masks = dynamic_cast<frmAutoRunAdvanced&>(f);
-        EXPECT_EQ(masks.caption, "Set Masked Regions for Dataset 2");
+        EXPECT_EQ(masks.Caption(), "Set Masked Regions for Dataset 2");
         masks.chkRange1.Click();
         masks("txtMinRange1").SetText("10");
         masks("txtMaxRange1").SetText("20");
@@ -120,7 +120,7 @@ TEST_F(RangeDialogsTest, MaskingADataSetFillsItsRanges) {
 
     // Cancel switches every range off and clears the box.
     dialog.chkMaskRegionsDatasets(1).SetCheck(0);
-    SetModalRunner([](Form& f) { dynamic_cast<SmallDialog&>(f).cmdCancel_Click(); });
+    SetModalShower([](ModalForm& f) { dynamic_cast<SmallDialog&>(f).cmdCancel_Click(); });
     SetupTables().DatasetMaskRanges[1][1].flag = 1.0f;
     dialog.chkMaskRegionsDatasets(1).Click();
     for (const RangeSetting& range : r) EXPECT_EQ(range.flag, -1.0f);
@@ -128,9 +128,9 @@ TEST_F(RangeDialogsTest, MaskingADataSetFillsItsRanges) {
 }
 
 TEST_F(RangeDialogsTest, SubRangeAndTransformFillTheirTables) {
-    SetModalRunner([](Form& f) {
+    SetModalShower([](ModalForm& f) {
         if (auto* sub = dynamic_cast<frmApplyRange*>(&f)) {
-            EXPECT_EQ(sub->caption, "Select region to match with for Dataset 1");
+            EXPECT_EQ(sub->Caption(), "Select region to match with for Dataset 1");
             EXPECT_EQ(sub->lblStart.Caption(), "Start:");
             sub->txtMinRange.SetText("5.5");
             sub->txtMaxRange.SetText("60");
@@ -158,7 +158,7 @@ TEST_F(RangeDialogsTest, SubRangeAndTransformFillTheirTables) {
     EXPECT_EQ(SetupTables().DatasetMatchRange[0].flag, -1.0f);
 
     // Closing by the frame answers Cancel: the boxes are cleared.
-    SetModalRunner([](Form&) {});
+    SetModalShower([](ModalForm&) {});
     dialog.chkTransform(0).Click();
     EXPECT_EQ(dialog.chkTransform(0).Check(), 0);
     dialog.chkSubRegionMasking(0).Click();
