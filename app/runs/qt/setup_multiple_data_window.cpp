@@ -49,8 +49,8 @@ SetupMultipleDataWindow::SetupMultipleDataWindow(setupMultipleData& model, QWidg
         grid->addWidget(known, 4, 0, 1, 3);
         grid->addWidget(b.Placed("cmdBrowseKnown", i), 5, 1);
         grid->addWidget(b.Placed("cmdNone", i), 5, 2);
-        frame->setFixedWidth(TwipsToPixels(this, 6200));
         datasets->addWidget(frame);
+        frames_.push_back(frame);
         if (i > 0) laterColumns_.push_back(frame);
     }
     datasets->addStretch(1);
@@ -126,6 +126,8 @@ SetupMultipleDataWindow::~SetupMultipleDataWindow() { binder_.reset(); }
 void SetupMultipleDataWindow::Arrange() {
     const bool single = model_.Option2(0).Option();
     for (QWidget* w : laterColumns_) w->setVisible(!single);
+    // Four columns share the wide window; data set A alone fills the narrow one.
+    for (QWidget* frame : frames_) frame->setFixedWidth(TwipsToPixels(this, single ? 6300 : 3100));
     setFixedSize(TwipsToPixels(this, model_.layout.width), TwipsToPixels(this, model_.layout.height));
 }
 

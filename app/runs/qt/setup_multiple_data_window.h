@@ -6,6 +6,7 @@
 #include <QDialog>
 
 #include <memory>
+#include <vector>
 
 #include "app/runs/setup_multiple_data.h"
 
@@ -29,6 +30,7 @@ private:
     setupMultipleData& model_;
     std::unique_ptr<FormBinder> binder_;
     std::vector<QWidget*> laterColumns_;
+    std::vector<QWidget*> frames_;
 };
 
 }  // namespace trov::app
