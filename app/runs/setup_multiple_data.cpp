@@ -1,10 +1,13 @@
 #include "app/runs/setup_multiple_data.h"
 
+#include <cmath>
 #include <string>
 #include <vector>
 
+#include "app/core/regional_format.h"
 #include "app/core/settings.h"
 #include "app/core/user_paths.h"
+#include "app/runs/range_dialogs.h"
 #include "app/runs/setup_tables.h"
 #include "platform/prompter.h"
 
@@ -128,6 +131,11 @@ constexpr std::array<const char*, 8> kProcessingBoxes = {
     "chkShiftDataset",       "chkSmoothDataset",       "chkbgsubDataset",     "chkAmorphDataset",
     "chkCosmicRaysDatasets", "chkMaskRegionsDatasets", "chkSubRegionMasking", "chkTransform"};
 
+std::string WithSeparator(std::string folder) {
+    if (folder.empty() || folder.back() != '/') folder += '/';
+    return folder;
+}
+
 // A stored type index the lists can show: data set A has no "None".
 int ValidTypeIndex(int dataset, int stored) {
     const int last = dataset == 0 ? kDataTypeNone - 1 : kDataTypeNone;
@@ -179,8 +187,16 @@ void setupMultipleData::WireHandlers() {
     for (int i = 0; i < kSetupDatasets; ++i) {
         Combo1(i).OnChange([this, i] { Combo1_Click(i); });
         chkUseKnown(i).OnChange([this, i] { chkUseKnown_Click(i); });
+        chkMaskRegionsDatasets(i).OnChange([this, i] { chkMaskRegionsDatasets_Click(i); });
+        chkSubRegionMasking(i).OnChange([this, i] { chkSubRegionMasking_Click(i); });
+        chkTransform(i).OnChange([this, i] { chkTransform_Click(i); });
+        cmdBrowseData(i).OnChange([this, i] { cmdBrowseData_Click(i); });
+        cmdBrowseKnown(i).OnChange([this, i] { cmdBrowseKnown_Click(i); });
+        cmdGetDatabase(i).OnChange([this, i] { cmdGetDatabase_Click(i); });
+        cmdNone(i).OnChange([this, i] { cmdNone_Click(i); });
     }
     chkUseKImages.OnChange([this] { chkUseKImages_Click(); });
+    cmdBrowseImages.OnChange([this] { cmdBrowseImages_Click(); });
     Option2(0).OnChange([this] { Option2_Click(); });
     Option2(1).OnChange([this] { Option2_Click(); });
     for (int k : Option1.Indices()) Option1(k).OnChange([this] { updateDatasetControls(); });
@@ -319,6 +335,132 @@ void setupMultipleData::chkUseKImages_Click() {
     lblSampleImageLocation.SetEnabled(ticked);
     cmdBrowseImages.SetEnabled(ticked);
     if (!ticked) lblSampleImageLocation.SetCaption("<None>");
+}
+
+void setupMultipleData::chkMaskRegionsDatasets_Click(int dataset) {
+    auto& ranges = SetupTables().DatasetMaskRanges[static_cast<std::size_t>(dataset)];
+    if (chkMaskRegionsDatasets(dataset).Check() != 1) {
+        for (RangeSetting& r : ranges) r.flag = -1.0f;
+        return;
+    }
+    // Made anew for each use, so that it opens with its initial entries.
+    frmAutoRunAdvanced masks;
+    masks.SetCaption("Set Masked Regions for Dataset " + std::to_string(dataset + 1));
+    masks.ShowModal();
+    if (masks.canceled) {
+        ranges[0].flag = -1.0f;
+        chkMaskRegionsDatasets(dataset).SetCheck(0);
+        return;
+    }
+    const int rows = masks.RowsInUse();
+    for (int k = 0; k < 3; ++k) {
+        RangeSetting& r = ranges[static_cast<std::size_t>(k)];
+        if (k >= rows) {
+            r.flag = -1.0f;
+            continue;
+        }
+        const std::string n = std::to_string(k + 1);
+        const auto start = RangeFieldValue(masks("txtMinRange" + n));
+        const auto end = RangeFieldValue(masks("txtMaxRange" + n));
+        if (!start || !end) return;
+        r = {1.0f, *start, *end};
+    }
+}
+
+void setupMultipleData::chkSubRegionMasking_Click(int dataset) {
+    RangeSetting& range = SetupTables().DatasetMatchRange[static_cast<std::size_t>(dataset)];
+    if (chkSubRegionMasking(dataset).Check() != 1) {
+        range.flag = -1.0f;
+        return;
+    }
+    // Stays loaded, so the next data set starts from the values typed last.
+    frmApplyRange& sub = ApplyRangeDialog();
+    sub.SetCaption("Select region to match with for Dataset " + std::to_string(dataset + 1));
+    sub.LabelCaption.SetCaption("Enter start and end values for x-range to be used during matching:");
+    sub.lblStart.SetCaption("Start:");
+    sub.lblEnd.SetCaption("End:");
+    sub.ShowModal();
+    if (sub.canceled) {
+        range.flag = -1.0f;
+        chkSubRegionMasking(dataset).SetCheck(0);
+        return;
+    }
+    const auto start = RangeFieldValue(sub.txtMinRange);
+    const auto end = RangeFieldValue(sub.txtMaxRange);
+    if (!start || !end) return;
+    range = {1.0f, *start, *end};
+}
+
+void setupMultipleData::chkTransform_Click(int dataset) {
+    DatasetTransformSetting& transform = SetupTables().DatasetTransform[static_cast<std::size_t>(dataset)];
+    if (chkTransform(dataset).Check() != 1) {
+        transform = {0.0f, 0.0f, 0.0f};
+        return;
+    }
+    frmTransform& dialog = TransformDialog();
+    dialog.ShowModal();
+    if (dialog.canceled) {
+        chkTransform(dataset).SetCheck(0);
+        return;
+    }
+    if (dialog.opt1(1).Option()) {
+        const auto order = ParseRegionalNumber(dialog.txtOrder.Text());
+        if (!order) return;
+        transform = {0.0f, 1.0f, static_cast<float>(std::nearbyint(*order))};
+    } else {
+        transform = {1.0f, 0.0f, 1.0f};
+    }
+}
+
+std::string setupMultipleData::StartFolder() const {
+    const std::string home = WithSeparator(HomeFolder().string());
+    std::string location = lblDataLocation(0).Caption();
+    if (location == home) return home;
+    if (!location.empty() && location.back() == '/') location.pop_back();
+    const auto cut = location.rfind('/');
+    return cut == std::string::npos ? std::string() : location.substr(0, cut + 1);
+}
+
+void setupMultipleData::cmdBrowseData_Click(int dataset) {
+    FolderRequest request;
+    request.initialFolder = StartFolder();
+    if (auto folder = CurrentPrompter().Folder(request)) lblDataLocation(dataset).SetCaption(WithSeparator(*folder));
+}
+
+void setupMultipleData::cmdBrowseKnown_Click(int dataset) {
+    FolderRequest request;
+    request.initialFolder = StartFolder();
+    if (auto folder = CurrentPrompter().Folder(request)) lblKnownLocation(dataset).SetCaption(WithSeparator(*folder));
+}
+
+void setupMultipleData::cmdBrowseImages_Click() {
+    FolderRequest request;
+    request.initialFolder = StartFolder();
+    if (auto folder = CurrentPrompter().Folder(request)) lblSampleImageLocation.SetCaption(WithSeparator(*folder));
+}
+
+void setupMultipleData::cmdGetDatabase_Click(int dataset) {
+    FileDialogRequest request;
+    request.filter = "All Files (*.*)|*.*|Pattern Databses (*.par)|*.par|Numeric Data (*.txt, *.dat)|*.txt;*.dat";
+    request.filterIndex = TypeText(dataset) == "Numeric" ? 3 : 2;
+    request.initialFolder = StartFolder();
+    request.fileMustExist = true;
+    const FileDialogResult chosen = CurrentPrompter().File(request);
+    if (!chosen.accepted || chosen.files.empty()) return;
+    lblDataLocation(dataset).SetCaption(chosen.files.front());
+}
+
+void setupMultipleData::cmdNone_Click(int dataset) {
+    FileDialogRequest request;
+    request.filter = "All Files (*.*)|*.*|Pattern Databses (*.par)|*.par|";
+    request.filterIndex = 2;
+    request.initialFolder = StartFolder();
+    request.fileMustExist = true;
+    const FileDialogResult chosen = CurrentPrompter().File(request);
+    if (!chosen.accepted || chosen.files.empty()) return;
+    const std::string& file = chosen.files.front();
+    // Only these two spellings name a pattern database.
+    if (file.ends_with(".PAR") || file.ends_with(".par")) lblKnownLocation(dataset).SetCaption(file);
 }
 
 void setupMultipleData::Option2_Click() {

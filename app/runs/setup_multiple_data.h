@@ -42,13 +42,22 @@ public:
     // Cancel: hides the dialog; nothing is stored.
     void cmdCancel_Click();
 
+    // The folder and file commands; a cancelled choice changes nothing.
+    void cmdBrowseData_Click(int dataset);
+    void cmdBrowseKnown_Click(int dataset);
+    void cmdBrowseImages_Click();
+    void cmdGetDatabase_Click(int dataset);
+    void cmdNone_Click(int dataset);
+    // Where every folder and file command starts: the parent of data set A's location.
+    std::string StartFolder() const;
+
     // The list text of data set i ("" while nothing is selected).
     std::string TypeText(int dataset) const;
     // The output location that no control shows and OK compares data locations with.
     static std::string FixedOutputLocation();
 
-    // True after Cancel, False after a successful OK.
-    bool doneCancel = false;
+    // True until an OK succeeds (Cancel and closing by the frame leave it so).
+    bool doneCancel = true;
     // Two data sets were given the same type; only loading and OK with one data set clear it.
     bool haveMultipleSameDatasets = false;
     // Data sets whose type is not "None".
@@ -93,6 +102,9 @@ private:
     void Combo1_Click(int dataset);
     void chkUseKnown_Click(int dataset);
     void chkUseKImages_Click();
+    void chkMaskRegionsDatasets_Click(int dataset);
+    void chkSubRegionMasking_Click(int dataset);
+    void chkTransform_Click(int dataset);
     void Option2_Click();
     void updateDatasetControls();
     void arrangeDatasetLayout();

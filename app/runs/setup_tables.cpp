@@ -8,3 +8,12 @@ DatasetSetupTables& SetupTables() {
 }
 
 }  // namespace trov::app
+
+namespace trov::app {
+
+std::array<RangeSetting, 3>& AutoRunMaskRanges() {
+    static std::array<RangeSetting, 3> ranges{};
+    return ranges;
+}
+
+}  // namespace trov::app

@@ -33,4 +33,7 @@ struct DatasetSetupTables {
 
 DatasetSetupTables& SetupTables();
 
+// The three masked ranges of an automatic run.
+std::array<RangeSetting, 3>& AutoRunMaskRanges();
+
 }  // namespace trov::app
