@@ -99,6 +99,22 @@ int frmAutoRunAdvanced::RowsInUse() const {
     return 3;
 }
 
+void frmAutoRunAdvanced::TakeRanges(std::array<RangeSetting, 3>& ranges) const {
+    const int rows = RowsInUse();
+    for (int k = 0; k < 3; ++k) {
+        RangeSetting& r = ranges[static_cast<std::size_t>(k)];
+        if (k >= rows) {
+            r.flag = -1.0f;
+            continue;
+        }
+        const std::string n = std::to_string(k + 1);
+        const auto start = RangeFieldValue((*this)("txtMinRange" + n));
+        const auto end = RangeFieldValue((*this)("txtMaxRange" + n));
+        if (!start || !end) return;
+        r = {1.0f, *start, *end};
+    }
+}
+
 void frmAutoRunAdvanced::cmdOK_Click() {
     // A ticked row whose ends are no number would leave the caller half a range.
     for (int row = 1; row <= RowsInUse(); ++row) {

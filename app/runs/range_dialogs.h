@@ -5,11 +5,13 @@
 // controls, which the caller reads while the hidden dialog is still loaded. The windows (Qt)
 // are views over these models.
 
+#include <array>
 #include <functional>
 #include <optional>
 #include <string>
 
 #include "app/options/modal_form.h"
+#include "app/runs/setup_tables.h"
 
 namespace trov::app {
 
@@ -35,6 +37,9 @@ public:
     void cmdOK_Click();
     // The number of rows the callers read: row 2 only after row 1, row 3 only after 1 and 2.
     int RowsInUse() const;
+    // After OK: the rows in use as ranges (flag 1), the rest off (flag -1). A row whose ends are
+    // no number stops the taking there.
+    void TakeRanges(std::array<RangeSetting, 3>& ranges) const;
 
     Control& chkRange1;
     Control& chkRange2;

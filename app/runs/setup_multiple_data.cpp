@@ -352,19 +352,7 @@ void setupMultipleData::chkMaskRegionsDatasets_Click(int dataset) {
         chkMaskRegionsDatasets(dataset).SetCheck(0);
         return;
     }
-    const int rows = masks.RowsInUse();
-    for (int k = 0; k < 3; ++k) {
-        RangeSetting& r = ranges[static_cast<std::size_t>(k)];
-        if (k >= rows) {
-            r.flag = -1.0f;
-            continue;
-        }
-        const std::string n = std::to_string(k + 1);
-        const auto start = RangeFieldValue(masks("txtMinRange" + n));
-        const auto end = RangeFieldValue(masks("txtMaxRange" + n));
-        if (!start || !end) return;
-        r = {1.0f, *start, *end};
-    }
+    masks.TakeRanges(ranges);
 }
 
 void setupMultipleData::chkSubRegionMasking_Click(int dataset) {
