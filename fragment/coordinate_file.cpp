@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "fragment/fixed_text.h"
+#include "fragment/line_file.h"
 #include "platform/fixed_field.h"
 #include "platform/list_directed.h"
 
@@ -12,16 +13,6 @@ namespace trov::fragment {
 namespace {
 
 constexpr std::size_t kLabelLength = 10;
-
-struct FileCloser {
-    void operator()(std::FILE* f) const { if (f) std::fclose(f); }
-};
-using OutFile = std::unique_ptr<std::FILE, FileCloser>;
-
-void Put(std::FILE* out, std::string_view line) {
-    std::fwrite(line.data(), 1, line.size(), out);
-    std::fputc('\n', out);
-}
 
 // Passes over one block: its header and every line up to the next header.
 bool SkipBlock(LineFile& in) {
@@ -41,7 +32,7 @@ bool WriteAtoms(MSYMMAP& m, int fragment, LineFile& in, std::FILE* out) {
     std::string line;
     for (int a = 1; a <= m.NATOM; ++a) {
         if (!in.ReadLine(line)) return false;
-        Put(out, FreeAtomLine(m.Label(fragment, a), m.Xyz(fragment, a)));
+        PutLine(out, FreeAtomLine(m.Label(fragment, a), m.Xyz(fragment, a)));
     }
     return true;
 }
@@ -65,7 +56,7 @@ bool CopyLines(LineFile& in, std::FILE* out, int n) {
     std::string line;
     for (int k = 0; k < n; ++k) {
         if (!in.ReadLine(line)) return false;
-        Put(out, TrimRight(line));
+        PutLine(out, TrimRight(line));
     }
     return true;
 }
@@ -219,7 +210,7 @@ void WRITE_NEW_COR(MSYMMAP& m, const std::string& infile, const std::string& out
         for (;;) {
             if (!in.ReadLine(line)) return;
             if (FirstToken4(line) != "SYMM") break;
-            Put(out.get(), std::string(TrimRight(line)) + " ");
+            PutLine(out.get(), std::string(TrimRight(line)) + " ");
         }
         in.Backspace();
         if (!WriteAtoms(m, f, in, out.get())) return;
@@ -239,7 +230,7 @@ void WRITE_PROCRUSTES_COR(MSYMMAP& m, const std::string& infile, const std::stri
     }
     std::string line;
     while (definition.ReadLine(line))
-        if (!IsBlankText(line)) Put(out.get(), TrimRight(line));
+        if (!IsBlankText(line)) PutLine(out.get(), TrimRight(line));
     definition.Close();
 
     status = kCorReadFailed;
@@ -247,8 +238,8 @@ void WRITE_PROCRUSTES_COR(MSYMMAP& m, const std::string& infile, const std::stri
     for (int f = 1; f <= m.NFRAG; ++f) {
         if (!CopyLines(in, out.get(), 2)) return;  // the header and the line after it
         if (!in.ReadLine(line)) return;  // the block's own cell gives way to the unit cube
-        Put(out.get(), kProcrustesCellLine);
-        Put(out.get(), kProcrustesSymmLine);
+        PutLine(out.get(), kProcrustesCellLine);
+        PutLine(out.get(), kProcrustesSymmLine);
         do {
             if (!in.ReadLine(line)) return;
         } while (FirstToken4(line) == "SYMM");

@@ -3,13 +3,30 @@
 // end ("\r\n" or "\n"), with stepping back one line and rewinding. The file is read whole when
 // it is opened, so it may be replaced on disk while it is read.
 
+#include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/list_directed.h"
 
 namespace trov::fragment {
+
+// A text file written with stdio, closed when it goes out of scope.
+struct FileCloser {
+    void operator()(std::FILE* f) const {
+        if (f) std::fclose(f);
+    }
+};
+using OutFile = std::unique_ptr<std::FILE, FileCloser>;
+
+// One line and its "\n".
+inline void PutLine(std::FILE* out, std::string_view line) {
+    std::fwrite(line.data(), 1, line.size(), out);
+    std::fputc('\n', out);
+}
 
 class LineFile {
 public:

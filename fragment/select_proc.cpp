@@ -22,16 +22,6 @@ namespace {
 
 constexpr std::size_t kBondTypeWidth = 20;
 
-struct FileCloser {
-    void operator()(std::FILE* f) const { if (f) std::fclose(f); }
-};
-using OutFile = std::unique_ptr<std::FILE, FileCloser>;
-
-void Put(std::FILE* out, std::string_view line) {
-    std::fwrite(line.data(), 1, line.size(), out);
-    std::fputc('\n', out);
-}
-
 // The flag of an atom record: the last of the integers after its first colon; a record without
 // colon items is unmarked.
 std::int32_t MarkedFlag(std::string_view line) {
@@ -243,7 +233,7 @@ private:
         while (in.ReadLine(line)) {
             if (StartsWith(line, "AT")) {
                 ++atom;
-                if (atom <= m_.NATOM && m_.MARKED[static_cast<std::size_t>(atom - 1)] == 1) Put(out.get(), TrimRight(line));
+                if (atom <= m_.NATOM && m_.MARKED[static_cast<std::size_t>(atom - 1)] == 1) PutLine(out.get(), TrimRight(line));
             } else if (StartsWith(line, "BO")) {
                 bool unreadable = false;
                 const std::string bond = DisplayBond(m_, line, unreadable);
@@ -252,9 +242,9 @@ private:
                     Fail("Error reading FGD file");
                     return false;
                 }
-                if (!bond.empty()) Put(out.get(), bond);
+                if (!bond.empty()) PutLine(out.get(), bond);
             } else if (!IsBlankText(line) && !StartsWith(line, "DEFINE")) {
-                Put(out.get(), TrimRight(line));
+                PutLine(out.get(), TrimRight(line));
             }
         }
         return true;
@@ -266,7 +256,7 @@ private:
         if (!OpenPair(in, out)) return false;
         std::string line;
         while (in.ReadLine(line))
-            if (!IsBlankText(line)) Put(out.get(), TrimRight(line));
+            if (!IsBlankText(line)) PutLine(out.get(), TrimRight(line));
         return true;
     }
 

@@ -8,6 +8,7 @@
 #include "fragment/fixed_text.h"
 #include "fragment/frame.h"
 #include "fragment/geometry.h"
+#include "fragment/line_file.h"
 #include "fragment/messages.h"
 #include "fragment/symmetry_correction.h"
 #include "fragment/symmetry_possibilities.h"
@@ -23,11 +24,6 @@ namespace {
 constexpr std::size_t kNameLength = 10;
 constexpr std::size_t kQuestionLength = 200;
 constexpr int kNumbersPerLine = 25;
-
-struct FileCloser {
-    void operator()(std::FILE* f) const { if (f) std::fclose(f); }
-};
-using OutFile = std::unique_ptr<std::FILE, FileCloser>;
 
 void Put(std::FILE* out, std::string_view text) { std::fwrite(text.data(), 1, text.size(), out); }
 
