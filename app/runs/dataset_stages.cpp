@@ -14,6 +14,7 @@
 #include "app/core/variant_convert.h"
 #include "app/matching/number_text.h"
 #include "app/matching/weight_fractions.h"
+#include "app/runs/amorphous_check.h"
 #include "pattern/quant_exports.h"
 
 namespace trov::app {
@@ -45,10 +46,8 @@ std::string TextItem(const Pattern& p, std::string_view name) {
     }
 }
 
-// Rewrites record i as itself: under the name it is stored by.
-bool Rewrite(DataArchive& archive, std::int32_t i, const Pattern& p) {
-    return archive.UpdatePattern(p, archive.itemName(i)) == 0;
-}
+// Rewrites record i as itself, at its own place, also when another record shares its name.
+bool Rewrite(DataArchive& archive, std::int32_t i, const Pattern& p) { return UpdatePatternAt(archive, i, p) == 0; }
 
 }  // namespace
 

@@ -27,14 +27,15 @@ protected:
         samples_ = (folder_ / "samples.par").string();
         references_ = (folder_ / "refs.par").string();
     }
-    // Records named "s1".. with the given "possMixture" and "nearestKnownPhase".
-    void MakeSamples(const std::vector<std::pair<int, std::string>>& items) {
+    // Records named "s1".. (or all by one name) with the given "possMixture" and
+    // "nearestKnownPhase".
+    void MakeSamples(const std::vector<std::pair<int, std::string>>& items, const std::string& sharedName = {}) {
         DataArchive db;
         ASSERT_EQ(db.NewFile(samples_), 0);
         int i = 0;
         for (const auto& [flag, verdict] : items) {
             Pattern p;
-            const std::string name = "s" + std::to_string(++i);
+            const std::string name = sharedName.empty() ? "s" + std::to_string(++i) : sharedName;
             p.fileName(name + ".raw");
             p.item("possMixture", Variant::I2(static_cast<std::int16_t>(flag)));
             p.item("nearestKnownPhase", Variant::Str(BStr(verdict)));
@@ -89,6 +90,21 @@ TEST_F(DatasetStagesTest, FractionsStoredAndPieWritten) {
     const std::string log = ReadAll(RunLogFile());
     EXPECT_NE(log.find("Quantitative Analysis starting..."), std::string::npos);
     EXPECT_NE(log.find("Known phase index 1 (A) = 60% \t(Calc. Error = 0)."), std::string::npos);
+}
+
+TEST_F(DatasetStagesTest, RecordsSharingANameKeepTheirOwnItems) {
+    MakeSamples({{1, "0"}, {1, "0"}, {1, "0"}}, "same.raw");
+    MakeReferences({"A", "B"});
+    MixtureArrays arrays;
+    ASSERT_EQ(CheckForMixtures(Input("1\n1\t1\t0\n2\t0\t0\n2\n1\t0\t0\n2\t1\t0\n"), Prefs(), arrays), 0);
+    EXPECT_EQ(SampleItem(1, "componentFractions"), "1;0;");
+    EXPECT_EQ(SampleItem(2, "componentFractions"), "0;1;");
+    EXPECT_EQ(SampleItem(3, "possMixture"), "0");
+    EXPECT_EQ(SampleItem(3, "componentFractions"), "");
+    DataArchive db;
+    ASSERT_EQ(db.OpenFile(samples_, false), 0);
+    ASSERT_EQ(db.count(), 3);
+    for (int i = 1; i <= 3; ++i) EXPECT_EQ(db.itemName(i), "same.raw");
 }
 
 TEST_F(DatasetStagesTest, FailuresReturnOneWithTheErrorLine) {
