@@ -103,6 +103,29 @@ TEST_F(DatasetStagesTest, FractionsStoredAndPieWritten) {
     EXPECT_NE(log.find("Known phase index 1 (A) = 60% \t(Calc. Error = 0)."), std::string::npos);
 }
 
+TEST_F(DatasetStagesTest, OneSurvivorAndAllDroppedLogExactly) {
+    MakeSamples({{1, "0"}, {1, "0"}});
+    MakeReferences({"A", "B", "C"});
+    MixtureArrays arrays;
+    ASSERT_EQ(CheckForMixtures(Input("2\n1\t0.5\t0.9\n2\t0.5\t0.9\n3\t0\t0\n"
+                                     "1\n1\t0.97\t0\n2\t0.03\t0\n3\t0\t0\n"),
+                               Prefs(), arrays),
+              0);
+    EXPECT_EQ(ReadAll(RunLogFile()),
+              "Quantitative Analysis starting...\r\n"
+              "Returning a maximum of 6 phases per mixture; only phases over 5%, or with raw max. errors below 100% "
+              "considered.\r\n"
+              "Quantitative analysis on possible mixture: s1\r\n"
+              "Scale Fractions\r\n"
+              "Known phase index 1 (A) = 100% \t(Calc. Error = 0).\r\n"
+              "No results above minimum cut-off levels.\r\n");
+    EXPECT_EQ(SampleItem(1, "componentFractions"), "1;0;0;");
+    EXPECT_EQ(SampleItem(1, "possMixture"), "1");
+    EXPECT_EQ(SampleItem(2, "possMixture"), "0");
+    EXPECT_EQ(SampleItem(2, "componentFractions"), "<missing>");
+    EXPECT_EQ(ReadAll(folder_ / "pie.dat"), "KEYTABLE  A B C Other Amorph.\r\nP1 1\t 1 1\r\nP2 1\t4 1.0\r\n");
+}
+
 TEST_F(DatasetStagesTest, RecordsSharingANameKeepTheirOwnItems) {
     MakeSamples({{1, "0"}, {1, "0"}, {1, "0"}}, "same.raw");
     MakeReferences({"A", "B"});
