@@ -274,7 +274,8 @@ std::int16_t checkForMixtures(RunContext& context, std::int16_t dataset, Mixture
     input.chkWT = frmOptionsInstance().chkWT.Check();
     input.separator = UserSeparator();
     input.fit = LibraryMixtureFit(Prefs(), RunLogFile());
-    input.databaseError = DatabaseErrorThroughPrompter(context.window);
+    // In a control-file run the message is logged and nothing waits.
+    if (!context.values.controlFileRun) input.databaseError = DatabaseErrorThroughPrompter(context.window);
     return CheckForMixtures(input, Prefs(), arrays);
 }
 

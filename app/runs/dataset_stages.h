@@ -45,7 +45,8 @@ std::int16_t CheckForMixtures(const MixtureRunInput& input, const Settings& sett
 // The stages as the run driver calls them for data set d (0 to 3) of the context's run: its
 // databases, label and folder from the run description, the weight-fraction box from the
 // program's options, the user's decimal separator, the pattern library's fit and the run's
-// salt-screen switch.
+// salt-screen switch. The reload message goes through the prompter, or only to both logs in a
+// control-file run.
 std::int16_t matchKnownPhases(RunContext& context, std::int16_t dataset);
 std::int16_t checkForMixtures(RunContext& context, std::int16_t dataset, MixtureArrays& arrays);
 
