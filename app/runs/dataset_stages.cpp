@@ -14,7 +14,10 @@
 #include "app/core/variant_convert.h"
 #include "app/matching/number_text.h"
 #include "app/matching/weight_fractions.h"
+#include "app/options/current_options.h"
+#include "app/runs/amorphous_check.h"
 #include "pattern/quant_exports.h"
+#include "platform/prompter.h"
 
 namespace trov::app {
 
@@ -45,10 +48,8 @@ std::string TextItem(const Pattern& p, std::string_view name) {
     }
 }
 
-// Rewrites record i as itself: under the name it is stored by.
-bool Rewrite(DataArchive& archive, std::int32_t i, const Pattern& p) {
-    return archive.UpdatePattern(p, archive.itemName(i)) == 0;
-}
+// Rewrites record i as itself, at its own place, also when another record shares its name.
+bool Rewrite(DataArchive& archive, std::int32_t i, const Pattern& p) { return UpdatePatternAt(archive, i, p) == 0; }
 
 }  // namespace
 
@@ -236,6 +237,64 @@ std::int16_t CheckForMixtures(const MixtureRunInput& input, const Settings& sett
     if (RunMixtures(input, settings, arrays) == Step::Done) return 0;
     WriteReportLine(false, true, kMixtureErrorText, false, 0);
     return 1;
+}
+
+namespace {
+
+std::string WithoutTrailingSeparator(std::string folder) {
+    while (folder.size() > 1 && (folder.back() == '/' || folder.back() == '\\')) folder.pop_back();
+    return folder;
+}
+
+void BothLogs(const std::string& text) { WriteReportLine(true, true, text, false, 0); }
+
+}  // namespace
+
+std::int16_t matchKnownPhases(RunContext& context, std::int16_t dataset) {
+    const auto d = static_cast<std::size_t>(dataset);
+    const RunDescription& run = context.run;
+    return MatchKnownPhases(run.sampleDatabase[d], run.referenceDatabase[d], run.dataTypeLabel[d], dataset, Prefs());
+}
+
+std::function<void(const std::string&)> DatabaseErrorThroughPrompter(RunWindow& window) {
+    return [&window](const std::string& text) {
+        MsgBox(text, MsgStyle::OKOnly);
+        window.SetBusyPointer(false);
+    };
+}
+
+std::int16_t checkForMixtures(RunContext& context, std::int16_t dataset, MixtureArrays& arrays) {
+    const auto d = static_cast<std::size_t>(dataset);
+    const RunDescription& run = context.run;
+    MixtureRunInput input;
+    input.outputFolder = WithoutTrailingSeparator(run.combinationFolder[d]);
+    input.sampleDatabase = run.sampleDatabase[d];
+    input.referenceDatabase = run.referenceDatabase[d];
+    input.saltScreen = context.values.saltScreen;
+    input.chkWT = frmOptionsInstance().chkWT.Check();
+    input.separator = UserSeparator();
+    input.fit = LibraryMixtureFit(Prefs(), RunLogFile());
+    // In a control-file run the message is logged and nothing waits.
+    if (!context.values.controlFileRun) input.databaseError = DatabaseErrorThroughPrompter(context.window);
+    return CheckForMixtures(input, Prefs(), arrays);
+}
+
+bool RunKnownPhaseStages(RunContext& context, std::int16_t dataset, MixtureArrays& arrays) {
+    const auto d = static_cast<std::size_t>(dataset);
+    RunDescription& run = context.run;
+    const std::string& kind = run.sourceKind[d];
+    if ((kind != "FILES" && kind != "DATABASE") || run.dataSetUsed[d] != 1 || run.useKnownPhases[d] != 1)
+        return false;
+    const std::string set = std::to_string(dataset + 1) + " (" + run.dataTypeName[d] + ").";
+    if (matchKnownPhases(context, dataset) != 0) {
+        run.dataSetUsed[d] = 0;
+        BothLogs("Problems occurred when trying to compare data to known phases for set " + set + "\r\n");
+    }
+    if (checkForMixtures(context, dataset, arrays) != 0) {
+        run.dataSetUsed[d] = 0;
+        BothLogs("Problems occurred when attempting quantitative analysis for set " + set + "\r\n");
+    }
+    return true;
 }
 
 }  // namespace trov::app

@@ -10,6 +10,7 @@
 #include "app/core/data_archive.h"
 #include "app/core/settings.h"
 #include "app/runs/dataset_mixtures.h"
+#include "app/runs/run_context.h"
 
 namespace trov::app {
 
@@ -40,5 +41,23 @@ struct MixtureRunInput {
 // "Error calculating phases for possible mixtures." in the error log). arrays holds the working
 // arrays afterwards.
 std::int16_t CheckForMixtures(const MixtureRunInput& input, const Settings& settings, MixtureArrays& arrays);
+
+// The stages as the run driver calls them for data set d (0 to 3) of the context's run: its
+// databases, label and folder from the run description, the weight-fraction box from the
+// program's options, the user's decimal separator, the pattern library's fit and the run's
+// salt-screen switch. The reload message goes through the prompter, or only to both logs in a
+// control-file run.
+std::int16_t matchKnownPhases(RunContext& context, std::int16_t dataset);
+std::int16_t checkForMixtures(RunContext& context, std::int16_t dataset, MixtureArrays& arrays);
+
+// "Database error: please reload all patterns." through the prompter (which, in an unattended
+// run, logs it and does not wait), then the run window's normal pointer.
+std::function<void(const std::string&)> DatabaseErrorThroughPrompter(RunWindow& window);
+
+// Known phases and mixtures of data set d as the driver runs them, when the set takes part,
+// has known phases and comes from files or a database: the screening, then regardless the
+// mixture analysis; a failure of either goes to both logs as "Problems occurred ..." and
+// leaves the set out of the rest of the run. False when the set was not for these stages.
+bool RunKnownPhaseStages(RunContext& context, std::int16_t dataset, MixtureArrays& arrays);
 
 }  // namespace trov::app

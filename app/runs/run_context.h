@@ -40,6 +40,9 @@ struct RunValues {
     bool exitAfterRun = false;
     // The set-up's "Hide results similar to references".
     bool saltScreen = false;
+    // The run comes from a control file (the driver sets it): the stages' messages go to the
+    // logs and nothing waits for an answer.
+    bool controlFileRun = false;
     // The column the run window's file list is sorted by (1 = date).
     std::int16_t fileListSortColumn = 1;
 };

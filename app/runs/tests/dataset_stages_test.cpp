@@ -1,11 +1,13 @@
 #include "app/runs/dataset_stages.h"
 
+#include <array>
 #include <fstream>
 #include <sstream>
 
 #include "app/core/pattern.h"
 #include "app/core/run_log.h"
 #include "app/core/variant_convert.h"
+#include "app/options/current_options.h"
 #include "app/runs/tests/runs_test_support.h"
 
 namespace trov::app::test {
@@ -27,27 +29,37 @@ protected:
         samples_ = (folder_ / "samples.par").string();
         references_ = (folder_ / "refs.par").string();
     }
-    // Records named "s1".. with the given "possMixture" and "nearestKnownPhase".
-    void MakeSamples(const std::vector<std::pair<int, std::string>>& items) {
+    // Records named "s1".. (or all by one name) with the given "possMixture" and
+    // "nearestKnownPhase".
+    void MakeSamples(const std::vector<std::pair<int, std::string>>& items, const std::string& sharedName = {}) {
         DataArchive db;
         ASSERT_EQ(db.NewFile(samples_), 0);
         int i = 0;
         for (const auto& [flag, verdict] : items) {
             Pattern p;
-            const std::string name = "s" + std::to_string(++i);
+            const std::string name = sharedName.empty() ? "s" + std::to_string(++i) : sharedName;
             p.fileName(name + ".raw");
             p.item("possMixture", Variant::I2(static_cast<std::int16_t>(flag)));
             p.item("nearestKnownPhase", Variant::Str(BStr(verdict)));
             ASSERT_EQ(db.AddPattern(p, name), 0);
         }
     }
-    void MakeReferences(const std::vector<std::string>& names) {
+    // Records named as given; with absorption items (abscoeff, Density, mustar) when listed.
+    void MakeReferences(const std::vector<std::string>& names,
+                        const std::vector<std::array<float, 3>>& absorption = {}) {
         DataArchive db;
         ASSERT_EQ(db.NewFile(references_), 0);
-        for (const std::string& name : names) {
+        for (std::size_t j = 0; j < names.size(); ++j) {
             Pattern p;
-            p.fileName(name + ".raw");
-            ASSERT_EQ(db.AddPattern(p, name), 0);
+            p.fileName(names[j] + ".raw");
+            if (j < absorption.size()) {
+                p.item("cell_vol", Variant::R4(100.0f));
+                p.item("form_mass", Variant::R4(58.4f));
+                p.item("abscoeff", Variant::R4(absorption[j][0]));
+                p.item("Density", Variant::R4(absorption[j][1]));
+                p.item("mustar", Variant::R4(absorption[j][2]));
+            }
+            ASSERT_EQ(db.AddPattern(p, names[j]), 0);
         }
     }
     MixtureRunInput Input(const std::string& results) {
@@ -89,6 +101,179 @@ TEST_F(DatasetStagesTest, FractionsStoredAndPieWritten) {
     const std::string log = ReadAll(RunLogFile());
     EXPECT_NE(log.find("Quantitative Analysis starting..."), std::string::npos);
     EXPECT_NE(log.find("Known phase index 1 (A) = 60% \t(Calc. Error = 0)."), std::string::npos);
+}
+
+TEST_F(DatasetStagesTest, OneSurvivorAndAllDroppedLogExactly) {
+    MakeSamples({{1, "0"}, {1, "0"}});
+    MakeReferences({"A", "B", "C"});
+    MixtureArrays arrays;
+    ASSERT_EQ(CheckForMixtures(Input("2\n1\t0.5\t0.9\n2\t0.5\t0.9\n3\t0\t0\n"
+                                     "1\n1\t0.97\t0\n2\t0.03\t0\n3\t0\t0\n"),
+                               Prefs(), arrays),
+              0);
+    EXPECT_EQ(ReadAll(RunLogFile()),
+              "Quantitative Analysis starting...\r\n"
+              "Returning a maximum of 6 phases per mixture; only phases over 5%, or with raw max. errors below 100% "
+              "considered.\r\n"
+              "Quantitative analysis on possible mixture: s1\r\n"
+              "Scale Fractions\r\n"
+              "Known phase index 1 (A) = 100% \t(Calc. Error = 0).\r\n"
+              "No results above minimum cut-off levels.\r\n");
+    EXPECT_EQ(SampleItem(1, "componentFractions"), "1;0;0;");
+    EXPECT_EQ(SampleItem(1, "possMixture"), "1");
+    EXPECT_EQ(SampleItem(2, "possMixture"), "0");
+    EXPECT_EQ(SampleItem(2, "componentFractions"), "<missing>");
+    EXPECT_EQ(ReadAll(folder_ / "pie.dat"), "KEYTABLE  A B C Other Amorph.\r\nP1 1\t 1 1\r\nP2 1\t4 1.0\r\n");
+}
+
+TEST_F(DatasetStagesTest, RecordsSharingANameKeepTheirOwnItems) {
+    MakeSamples({{1, "0"}, {1, "0"}, {1, "0"}}, "same.raw");
+    MakeReferences({"A", "B"});
+    MixtureArrays arrays;
+    ASSERT_EQ(CheckForMixtures(Input("1\n1\t1\t0\n2\t0\t0\n2\n1\t0\t0\n2\t1\t0\n"), Prefs(), arrays), 0);
+    EXPECT_EQ(SampleItem(1, "componentFractions"), "1;0;");
+    EXPECT_EQ(SampleItem(2, "componentFractions"), "0;1;");
+    EXPECT_EQ(SampleItem(3, "possMixture"), "0");
+    EXPECT_EQ(SampleItem(3, "componentFractions"), "");
+    DataArchive db;
+    ASSERT_EQ(db.OpenFile(samples_, false), 0);
+    ASSERT_EQ(db.count(), 3);
+    for (int i = 1; i <= 3; ++i) EXPECT_EQ(db.itemName(i), "same.raw");
+}
+
+TEST_F(DatasetStagesTest, WeightFractionsOfTwoPhases) {
+    MakeSamples({{1, "0"}});
+    MakeReferences({"A", "B"}, {{50.0f, 1.0f, 50.0f}, {200.0f, 2.0f, 100.0f}});
+    MixtureRunInput in = Input("1\n1\t0.75\t0\n2\t0.25\t0\n");
+    MixtureArrays arrays;
+    ASSERT_EQ(CheckForMixtures(in, Prefs(), arrays), 0);
+    EXPECT_NE(ReadAll(RunLogFile()).find("Quantitative analysis on possible mixture: s1\r\nWeight Fractions\r\n"
+                                         "Known phase index 1 (A) = 85.7% \t(Calc. Error = 0).\r\n"
+                                         "Known phase index 2 (B) = 14.3% \t(Calc. Error = 0).\r\n"),
+              std::string::npos)
+        << ReadAll(RunLogFile());
+    // The rounded weight fractions over their sum before rounding, in fifteen digits.
+    const std::string fractions = SampleItem(1, "componentFractions");
+    const auto cut = fractions.find(';');
+    ASSERT_NE(cut, std::string::npos) << fractions;
+    EXPECT_NEAR(std::stod(fractions.substr(0, cut)), 0.857, 1e-6) << fractions;
+    EXPECT_NEAR(std::stod(fractions.substr(cut + 1)), 0.143, 1e-6) << fractions;
+}
+
+TEST_F(DatasetStagesTest, AbsorptionMismatchWarnsInBothLogsAndKeepsScaleFractions) {
+    MakeSamples({{1, "0"}});
+    MakeReferences({"A", "B"}, {{50.0f, 1.0f, 50.0f}, {200.0f, 2.0f, 101.5f}});
+    MixtureRunInput in = Input("1\n1\t0.75\t0\n2\t0.25\t0\n");
+    MixtureArrays arrays;
+    ASSERT_EQ(CheckForMixtures(in, Prefs(), arrays), 0);
+    const std::string warning =
+        "Warning: Problem with absorption coefficient entries. Please re-enter the required information in the "
+        "Pattern Editor for each reference.\r\nWeight fractions will not be calculated for this run.\r\n";
+    const std::string log = ReadAll(RunLogFile());
+    EXPECT_NE(log.find("Known phase index 2 (B) = 25% \t(Calc. Error = 0).\r\n" + warning), std::string::npos) << log;
+    EXPECT_EQ(log.find("Weight Fractions"), std::string::npos);
+    // The error log stamps each entry with the time.
+    const std::string errors = ReadAll(ErrorLogFile());
+    ASSERT_GE(errors.size(), warning.size());
+    EXPECT_EQ(errors.substr(errors.size() - warning.size()), warning);
+    EXPECT_EQ(errors.find("Warning"), errors.rfind("Warning"));
+    EXPECT_EQ(SampleItem(1, "componentFractions"), "0.75;0.25;");
+    // The box unticked: no weight step, so no warning.
+    fs::remove(RunLogFile());
+    fs::remove(ErrorLogFile());
+    in.chkWT = 0;
+    ASSERT_EQ(CheckForMixtures(in, Prefs(), arrays), 0);
+    EXPECT_EQ(ReadAll(RunLogFile()).find("Warning"), std::string::npos);
+    EXPECT_FALSE(fs::exists(ErrorLogFile()));
+}
+
+TEST_F(DatasetStagesTest, DatabaseErrorGoesThroughThePrompter) {
+    const auto report = DatabaseErrorThroughPrompter(window_);
+    report("Database error: please reload all patterns.");
+    ASSERT_EQ(prompter_->messages(), (std::vector<std::string>{"Database error: please reload all patterns."}));
+    EXPECT_EQ(prompter_->asked().front().message.style, MsgStyle::OKOnly);
+    EXPECT_EQ(window_.busyChanges, (std::vector<bool>{false}));
+}
+
+// The driver's stages for one set read their values from the run.
+class KnownPhaseStagesTest : public DatasetStagesTest {
+protected:
+    void SetUp() override {
+        DatasetStagesTest::SetUp();
+        UnloadOptions();
+        run_.sourceKind[1] = "DATABASE";
+        run_.dataSetUsed[1] = 1;
+        run_.useKnownPhases[1] = 1;
+        run_.dataTypeName[1] = "Raman";
+        run_.dataTypeLabel[1] = "Raman";
+        run_.sampleDatabase[1] = samples_;
+        run_.referenceDatabase[1] = references_;
+        run_.combinationFolder[1] = folder_.string() + "/";
+    }
+    void TearDown() override {
+        UnloadOptions();
+        DatasetStagesTest::TearDown();
+    }
+};
+
+TEST_F(KnownPhaseStagesTest, FailuresAreReportedAndDropTheSet) {
+    RunContext context = Context();
+    run_.sampleDatabase[1] = (folder_ / "none.par").string();
+    MakeReferences({"A"});
+    MixtureArrays arrays;
+    ASSERT_TRUE(RunKnownPhaseStages(context, 1, arrays));
+    EXPECT_EQ(run_.dataSetUsed[1], 0);
+    const std::string compare = "Problems occurred when trying to compare data to known phases for set 2 (Raman).\r\n\r\n";
+    const std::string quant = "Problems occurred when attempting quantitative analysis for set 2 (Raman).\r\n\r\n";
+    const std::string errors = ReadAll(ErrorLogFile());
+    const auto first = errors.find(compare);
+    const auto middle = errors.find("\r\nError calculating phases for possible mixtures.\r\n");
+    const auto last = errors.find(quant);
+    ASSERT_NE(first, std::string::npos) << errors;
+    ASSERT_NE(middle, std::string::npos) << errors;
+    ASSERT_NE(last, std::string::npos) << errors;
+    EXPECT_LT(first, middle);
+    EXPECT_LT(middle, last);
+    EXPECT_EQ(ReadAll(RunLogFile()), compare + quant);
+}
+
+TEST_F(KnownPhaseStagesTest, OnlyUsedSetsWithKnownPhasesFromFilesOrDatabases) {
+    RunContext context = Context();
+    MakeSamples({{0, ""}});
+    MakeReferences({"A"});
+    MixtureArrays arrays;
+    for (const char* kind : {"MATRIX", "NUMERIC"}) {
+        run_.sourceKind[1] = kind;
+        EXPECT_FALSE(RunKnownPhaseStages(context, 1, arrays));
+    }
+    run_.sourceKind[1] = "FILES";
+    run_.useKnownPhases[1] = 0;
+    EXPECT_FALSE(RunKnownPhaseStages(context, 1, arrays));
+    run_.useKnownPhases[1] = 1;
+    run_.dataSetUsed[1] = 0;
+    EXPECT_FALSE(RunKnownPhaseStages(context, 1, arrays));
+    EXPECT_FALSE(fs::exists(RunLogFile()));
+}
+
+TEST_F(KnownPhaseStagesTest, RunValuesReachTheStages) {
+    RunContext context = Context();
+    MakeSamples({{0, "1"}});
+    MakeReferences({"A"});
+    values_.saltScreen = true;
+    ASSERT_EQ(matchKnownPhases(context, 1), 0);
+    // Raman's cut-off from the label; the empty sample matches nothing.
+    EXPECT_NE(ReadAll(RunLogFile()).find("dataset \t2\r\nRank value similarity cut-off level is: 0.9"),
+              std::string::npos);
+    EXPECT_EQ(SampleItem(1, "nearestKnownPhase"), "0");
+    MixtureArrays arrays;
+    ASSERT_EQ(checkForMixtures(context, 1, arrays), 0);
+    EXPECT_EQ(arrays.samples, 1);
+    EXPECT_EQ(arrays.phases, 1);
+    // The salt screen's count reached the log; the pie file lies in the set's folder.
+    EXPECT_NE(ReadAll(RunLogFile()).find("samples were flagged as similar to starting materials (Salt Screen Mode)."),
+              std::string::npos);
+    EXPECT_TRUE(fs::exists(folder_ / "pie.dat"));
+    EXPECT_TRUE(fs::exists(folder_ / "QuantitativeResults.dat"));
 }
 
 TEST_F(DatasetStagesTest, FailuresReturnOneWithTheErrorLine) {
