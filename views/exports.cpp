@@ -10,9 +10,13 @@
 
 #include "platform/prompter.h"
 #include "views/core/tree_scene.h"
+#include "views/fragment_window.h"
+#include "views/pattern_window.h"
+#include "views/pcg_window.h"
 #include "views/pie_window.h"
 #include "views/point_windows.h"
 #include "views/silhouette_window.h"
+#include "views/som_window.h"
 #include "views/tree3d_window.h"
 #include "views/tree_window.h"
 #include "views/window_params.h"
@@ -66,8 +70,16 @@ std::unique_ptr<COglWindow> MakeWindow(const WindowCreationParams& p) {
             return std::make_unique<COglSilhouetteWindow>(p);
         case ResultWindowKind::Pie:
             return std::make_unique<COglPieWindow>(p);
+        case ResultWindowKind::Fragment:
+            return std::make_unique<COglFragmentWindow>(p);
+        case ResultWindowKind::Som:
+            return std::make_unique<COglSomWindow>(p);
+        case ResultWindowKind::Pattern:
+            return std::make_unique<COglPatternWindow>(p);
+        case ResultWindowKind::ParallelCoordinates:
+            return std::make_unique<COglPcgWindow>(p);
         default:
-            return nullptr;  // kinds not built yet
+            return nullptr;
     }
 }
 
@@ -121,8 +133,27 @@ OglHandle CreateTreeWindow1(QWidget* parent, std::int32_t count, const char* fil
 OglHandle CreateTreeWindow(QWidget* parent, std::int32_t count, const char* files, float cutLevel, std::int32_t hideToolbar) {
     return CreateTreeWindow1(parent, count, files, cutLevel, hideToolbar, 0);
 }
-OglHandle CreateFragmentWindow(QWidget*, std::int32_t, const char*, float, std::int32_t, std::int32_t, std::int32_t, std::int32_t) { return 0; }
-OglHandle CreatePCGWindow(QWidget*, std::int32_t, const char*, float, float, std::int32_t, std::int32_t, std::int32_t) { return 0; }
+OglHandle CreateFragmentWindow(QWidget* parent, std::int32_t count, const char* files, float itemScale, std::int32_t hideToolbar,
+                               std::int32_t hideLabels, std::int32_t useProcrustes, std::int32_t fragmentValue) {
+    auto p = Params(ResultWindowKind::Fragment, count, files);
+    p.itemScale = itemScale;
+    p.hideToolbar = hideToolbar;
+    p.hideLabels = hideLabels;
+    p.useProcrustes = useProcrustes;
+    p.fragmentValue = fragmentValue;
+    return Create(parent, p);
+}
+OglHandle CreatePCGWindow(QWidget* parent, std::int32_t count, const char* files, float itemScale, float envelopeScale,
+                          std::int32_t hideToolbar, std::int32_t linkWindow, std::int32_t hideLabels) {
+    auto p = Params(ResultWindowKind::ParallelCoordinates, count, files);
+    p.itemScale = itemScale;
+    p.envelopeScale = envelopeScale;
+    p.hideToolbar = hideToolbar;
+    // The link word has no effect on this kind.
+    (void)linkWindow;
+    p.hideLabels = hideLabels;
+    return Create(parent, p);
+}
 OglHandle CreateThreeDTreeWindow1(QWidget* parent, std::int32_t count, const char* files, float itemScale, float envelopeScale,
                                   std::int32_t hideToolbar, std::int32_t linkWindow, std::int32_t hideLabels, std::int32_t multiDimensional) {
     auto p = Params(ResultWindowKind::ThreeDTree, count, files);
@@ -189,8 +220,25 @@ OglHandle CreateSilhouetteWindow(QWidget* parent, std::int32_t count, const char
     p.hideToolbar = hideToolbar;
     return Create(parent, p);
 }
-OglHandle CreateSomWindow(QWidget*, std::int32_t, const char*, std::int32_t) { return 0; }
-OglHandle CreatePatternWindow(QWidget*, float, float, std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t) { return 0; }
+OglHandle CreateSomWindow(QWidget* parent, std::int32_t count, const char* files, std::int32_t hideToolbar) {
+    auto p = Params(ResultWindowKind::Som, count, files);
+    p.hideToolbar = hideToolbar;
+    p.hideLabels = 1;
+    return Create(parent, p);
+}
+OglHandle CreatePatternWindow(QWidget* parent, float patternShift, float itemScale, std::int32_t showAxes, std::int32_t showGrid,
+                              std::int32_t zoomAllowed, std::int32_t flipY, std::int32_t flipX, std::int32_t hideToolbar) {
+    auto p = trov::views::WindowCreationParams::WithDefaults(ResultWindowKind::Pattern);
+    // One scene and no file: the name only makes the scene.
+    p.fileNames = {"patterns"};
+    p.patternShift = patternShift;
+    p.itemScale = itemScale;
+    p.patternOptions1 = (showAxes ? 1u : 0u) | (showGrid ? 2u : 0u);
+    p.patternOptions2 = (flipX ? 1u : 0u) | (flipY ? 2u : 0u);
+    p.patternValue = zoomAllowed;
+    p.hideToolbar = hideToolbar;
+    return Create(parent, p);
+}
 
 OglHandle CreateRegresLineWindow(QWidget* parent, std::int32_t count, const char* files, float itemScale, std::int32_t hideToolbar,
                                  std::int32_t hideLabels, std::int32_t colourByGroup, std::int32_t showLine) {
@@ -251,7 +299,11 @@ std::int32_t GetSilhouetteChannel(OglHandle h, std::int32_t* out, std::int32_t c
     w->Channel(out, static_cast<std::size_t>(length), cluster & 0xFFFF, channel & 0xFFFF);
     return 0;
 }
-std::int32_t GetSomChannel(OglHandle, float*, std::int32_t, std::int32_t) { return 0; }
+std::int32_t GetSomChannel(OglHandle h, float* out, std::int32_t channel, std::int32_t length) {
+    auto* w = dynamic_cast<trov::views::COglSomWindow*>(Find(h));
+    if (!w || !out || length <= 0) return 0;
+    return w->SomChannel(out, static_cast<std::size_t>(length), channel & 0xFFFF);
+}
 
 std::int32_t GetMRPs(OglHandle h, std::int32_t* list, std::int32_t length) {
     COglWindow* w = Find(h);

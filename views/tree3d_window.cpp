@@ -275,6 +275,7 @@ void COgl3DTreeWindow::UpdateUi() {
     COglWindow::UpdateUi();
     const COgl3DTreeScene* s = TreeScene();
     if (s) statusParts[0] = s->caption;
+    if (!linkPanel) return;
     const std::uint32_t links = s ? s->linkCount : 0;
     UpdateLinkPanel(linksShown, 320, links);
     if (Toolbar() && Toolbar()->isVisibleTo(this)) UpdateLinkPanel(0, 316, links);

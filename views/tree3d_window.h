@@ -109,6 +109,8 @@ protected:
     void ShowToolbarButton(int command, bool show);
     void EnableSpin();
     void StartLabelDrag();
+    // The fragment and map windows show no link panel.
+    bool linkPanel = true;
 
 private:
     std::unique_ptr<CDepthPeeler> peeler_;

@@ -300,6 +300,7 @@ int COglScene::ProcessHits(int hitCount, const std::vector<std::uint32_t>& hits,
     bool found = false;
     std::uint32_t best = 0;
     std::size_t at = 0;
+    hitNameCount = 0;
     for (int h = 0; h < hitCount && at + 3 <= hits.size(); ++h) {
         const std::uint32_t count = hits[at];
         const std::uint32_t minDepth = hits[at + 1];
@@ -309,6 +310,7 @@ int COglScene::ProcessHits(int hitCount, const std::vector<std::uint32_t>& hits,
             best = minDepth;
             kind = hits[at + 3];
             name = hits[at + 4];
+            hitNameCount = count;
         }
         at += 3 + count;
     }
@@ -348,6 +350,36 @@ int COglScene::NextGroup(bool upward, std::uint32_t from) {
 int COglScene::GetSelectedGroup() {
     for (CSceneNode* item : order)
         if (item->selected) return item->group;
+    return 0;
+}
+
+int COglScene::ReadCoordinateRecords(TextScanner& in, float& fit, const std::function<void(const CoordinateRecord&)>& take) {
+    if (!in.AtEnd()) {
+        const std::size_t mark = in.Position();
+        const std::string line = in.ReadLine(511);
+        float value = 0.0f;
+        std::int32_t unused = 0;
+        if (ScanText(line, "%f %d", &value, &unused) == 1) fit = value;
+        else in.Seek(mark);
+    }
+    {
+        const std::size_t mark = in.Position();
+        const CoordinateRecord first = ScanCoordinateRecord(in.ReadLine(511));
+        in.Seek(mark);
+        if (first.fields < 5) return 1;
+        dimensionCount = first.fields - 4;
+    }
+    std::size_t read = 0;
+    while (!in.AtEnd()) {
+        if (read >= kMaxItems) {
+            ShowMessage("Too many patterns, extras are ignored", 1102);
+            break;
+        }
+        const CoordinateRecord r = ScanCoordinateRecord(in.ReadLine(511));
+        if (r.fields != dimensionCount + 4 || r.label.rfind("LINK_TABLE", 0) == 0) break;
+        take(r);
+        ++read;
+    }
     return 0;
 }
 

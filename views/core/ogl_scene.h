@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,6 +21,7 @@ namespace trov::views {
 
 class TextScanner;
 class TrackingRenderer;
+struct CoordinateRecord;
 
 inline constexpr std::size_t kMaxItems = 20000;
 inline constexpr std::size_t kTitleChars = 127;
@@ -101,6 +103,11 @@ public:
     int NextGroup(bool upward, std::uint32_t from);
     int GetSelectedGroup();
     void ReadLabels(TextScanner& in);
+    // The item lines of a coordinates or spanning-tree file after its header lines: an optional
+    // line of one number (to `fit`, left as it was when absent), then one record per item with
+    // the first record's field count, up to the link table or 20000 items. Sets the dimension
+    // count; 1 when the first record gives no coordinate.
+    int ReadCoordinateRecords(TextScanner& in, float& fit, const std::function<void(const CoordinateRecord&)>& take);
     void AddGroupNames(std::string_view text);
     void EnsureGroupNames(int n);
     void BuildLegendList(bool asMaterial, const std::vector<std::int32_t>* groupList);
@@ -151,6 +158,8 @@ public:
     std::array<std::string, 3> axisNames{"X", "Y", "Z"};
     std::string caption;
     std::string hoverText;
+    // Depth of the name stack of the hit last taken by ProcessHits.
+    std::uint32_t hitNameCount = 0;
 
 protected:
     // Legend as last built.

@@ -12,6 +12,7 @@ public:
     COglPcgScene(COglViewSettings* viewSettings, COglColourSettings* windowState, std::filesystem::path fileName);
     ~COglPcgScene() override;
 
+    void Draw(Renderer& r, int render, int mainView, float scaleX, float scaleY, DepthPeeler* peeler, int overlays) override;
     // 0, or 1 when the file has no usable first record or an item cannot be made.
     int ReadData(TextScanner& in) override;
     // Pans x so that the selected items' mean over all axes is centred; always 1.

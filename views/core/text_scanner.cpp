@@ -208,4 +208,11 @@ std::optional<double> ScanLeadingReal(std::string_view& text) {
     return v;
 }
 
+CoordinateRecord ScanCoordinateRecord(const std::string& line) {
+    CoordinateRecord r;
+    r.fields = ScanText(line, "%s %d %d %d %f %f %f %f %f %f", &r.label, &r.size, &r.group, &r.shape, &r.v[0], &r.v[1], &r.v[2],
+                        &r.v[3], &r.v[4], &r.v[5]);
+    return r;
+}
+
 }  // namespace trov::views

@@ -61,4 +61,14 @@ int ScanText(std::string_view text, std::string_view format, T*... out) {
 std::optional<long long> ScanLeadingInt(std::string_view& text);
 std::optional<double> ScanLeadingReal(std::string_view& text);
 
+// One item line of a coordinates or spanning-tree file: label, size, group, shape and up to six
+// coordinates; `fields` counts the values read.
+struct CoordinateRecord {
+    std::string label;
+    std::int32_t size = 0, group = 0, shape = 0;
+    float v[6] = {};
+    int fields = 0;
+};
+CoordinateRecord ScanCoordinateRecord(const std::string& line);
+
 }  // namespace trov::views

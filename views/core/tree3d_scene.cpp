@@ -17,26 +17,12 @@ namespace trov::views {
 
 namespace {
 
-constexpr const char* kItemFormat = "%s %d %d %d %f %f %f %f %f %f";
 constexpr double kRadiansToDegrees = 180.0 / 3.14159265358979323846;
 
 std::string Printf(const char* format, double value) {
     char buffer[64];
     std::snprintf(buffer, sizeof buffer, format, value);
     return buffer;
-}
-
-struct ItemLine {
-    std::string label;
-    std::int32_t size = 0, group = 0, shape = 0;
-    float v[6] = {};
-    int fields = 0;
-};
-
-ItemLine ScanItemLine(const std::string& line) {
-    ItemLine l;
-    l.fields = ScanText(line, kItemFormat, &l.label, &l.size, &l.group, &l.shape, &l.v[0], &l.v[1], &l.v[2], &l.v[3], &l.v[4], &l.v[5]);
-    return l;
 }
 
 void Foreground(Renderer& r, const COglColourSettings& w, float alpha) {
@@ -60,38 +46,13 @@ int COgl3DTreeScene::ReadData(TextScanner& in) {
     referenceCount = 0;
     ReadLabels(in);
 
-    // An optional fit line: one real number alone.
-    if (!in.AtEnd()) {
-        const std::size_t mark = in.Position();
-        const std::string line = in.ReadLine(511);
-        float fit = 0.0f;
-        std::int32_t unused = 0;
-        if (ScanText(line, "%f %d", &fit, &unused) == 1) {
-            if (fit > -1.0f) caption = Printf(" Fit = %.2f ", fit);
-        } else {
-            in.Seek(mark);
-        }
-    }
-
-    // The coordinate count from the first item line; a line of fewer than five fields fails.
-    {
-        const std::size_t mark = in.Position();
-        const ItemLine first = ScanItemLine(in.ReadLine(511));
-        in.Seek(mark);
-        if (first.fields < 5) return 1;
-        dimensionCount = first.fields - 4;
-    }
-    const int n = dimensionCount;
-
+    // An optional fit line, then the item lines; a first line of fewer than five fields fails.
+    float fit = -1.0f;
     float largest = 0.5f;
+    int n = 0;
     try {
-        while (!in.AtEnd()) {
-            if (items.size() >= kMaxItems) {
-                ShowMessage("Too many patterns, extras are ignored", 1102);
-                break;
-            }
-            const ItemLine l = ScanItemLine(in.ReadLine(511));
-            if (l.fields != n + 4 || l.label.rfind("LINK_TABLE", 0) == 0) break;
+        const int failed = ReadCoordinateRecords(in, fit, [&](const CoordinateRecord& l) {
+            n = dimensionCount;
             CSceneNode* item = NewNode();
             item->size = static_cast<float>(l.size);
             std::int64_t group = l.group;
@@ -110,7 +71,10 @@ int COgl3DTreeScene::ReadData(TextScanner& in) {
             item->SetLabel(l.label);
             items.push_back(item);
             order.push_back(item);
-        }
+        });
+        if (failed) return 1;
+        n = dimensionCount;
+        if (fit > -1.0f) caption = Printf(" Fit = %.2f ", fit);
     } catch (const std::bad_alloc&) {
         ShowMessage("Memory allocation failed", 1101);
         return 1;

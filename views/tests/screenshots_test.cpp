@@ -4,11 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
+#include "views/core/som_scene.h"
+#include "views/oglwindow/window_resources.h"
 #include "views/tests/window_test_support.h"
 #include "views/testing/engine_fixture.h"
 
@@ -66,6 +69,38 @@ fs::path LargeTree(const fs::path& out, int leaves) {
     return out;
 }
 
+// Fragments of a five-atom template, three core atoms, two clusters of copies turned and moved.
+fs::path FragmentFile(const fs::path& out) {
+    std::ofstream o(out);
+    o << "TITLE Fragments\n"
+      << "AT1 :XY 0 0 1\nAT2 :XY 1 0 1\nAT3 :XY 0 1 1\nAT4 :XY 1 1 0\nAT5 :XY 2 1 0\n"
+      << "BO 1 2 1\nBO 2 3 1\nBO 1 3 2\nBO 3 4 1\nBO 4 5 1\nEND\n";
+    const double base[5][3] = {{0, 0, 0}, {1.5, 0, 0}, {0.4, 1.4, 0}, {0.6, 2.6, 0.9}, {1.8, 3.2, 1.4}};
+    for (int f = 0; f < 6; ++f) {
+        o << "frag" << f + 1 << " **FRAG**\n";
+        if (f == 0) o << "CELL 10 10 10 90 90 90\n";
+        if (f % 3 == 0) o << "CLUS " << 1 + f / 3 << "\n";
+        const double a = 0.7 * f, c = std::cos(a), s = std::sin(a);
+        const char* labels[5] = {"C1", "N2", "O3", "Cl4", "Br5"};
+        for (int i = 0; i < 5; ++i) {
+            const double x = c * base[i][0] - s * base[i][1] + 0.3 * f, y = s * base[i][0] + c * base[i][1];
+            const double z = base[i][2] + (i > 2 ? 0.4 * (f % 3) : 0.0);
+            o << labels[i] << " " << x / 10 << " " << y / 10 << " " << z / 10 << " 0\n";
+        }
+    }
+    return out;
+}
+
+fs::path MapFile(const fs::path& out) {
+    std::ofstream o(out);
+    o << "TITLE Trained map 8 x 6\n7 hexa 8 6\n";
+    for (int k = 0; k < 120; ++k) {
+        const int i = (k * 7 + k / 9) % 8, j = (k * 5 + (k % 4) * 2) % 6;
+        o << (k % 3 == 0 ? 2 : i) << " " << (k % 3 == 0 ? 3 : j) << " 0.5 sample" << k + 1 << "\n";
+    }
+    return out;
+}
+
 TEST(Screenshots, DISABLED_EveryKind) {
     const auto folder = testing::EngineFixtureFolder();
     ASSERT_FALSE(folder.empty());
@@ -88,9 +123,33 @@ TEST(Screenshots, DISABLED_EveryKind) {
             o << "Well_" << char('A' + i / 6) << i % 6 + 1 << " 3 " << 1 + i % 4 << " " << 0.2 + 0.02 * (i % 7) << " "
               << 1 + (i + 1) % 4 << " 0.3 " << (i % 5 == 0 ? 0 : 1 + (i + 2) % 4) << " 0.25\n";
     }
+    const std::string fragments = FragmentFile(shots / "fragments.dat").string();
+    const std::string map = MapFile(shots / "map.dat").string();
+    const std::string mmds = (folder / "mmds.dat").string();
+    const std::string pca = (folder / "pca.dat").string();
+    // Four generated powder patterns over different ranges, with their peaks.
+    const auto addPatterns = [](OglHandle h) {
+        for (int p = 1; p <= 4; ++p) {
+            const int n = 2000;
+            const float start = 5.0f + p, end = 60.0f + 2 * p;
+            std::vector<float> y(n), peaks;
+            for (int i = 0; i < n; ++i) y[static_cast<std::size_t>(i)] = 50.0f + 20.0f * static_cast<float>((i * 37 + p) % 11) / 11.0f;
+            for (int k = 0; k < 6; ++k) {
+                const float at = start + (end - start) * (0.1f + 0.14f * k + 0.01f * p);
+                peaks.push_back(at);
+                for (int i = 0; i < n; ++i) {
+                    const float x = start + (end - start) * i / (n - 1);
+                    y[static_cast<std::size_t>(i)] += (800.0f + 300.0f * ((k + p) % 3)) * std::exp(-(x - at) * (x - at) / 0.08f);
+                }
+            }
+            const std::string name = "Pattern S1" + std::to_string(p) + ".raw";
+            AddPattern(h, p, p, n, y.data(), static_cast<int>(peaks.size()), peaks.data(), start, end, name.c_str(), 1);
+        }
+    };
     struct Shot {
         const char* name;
         std::function<OglHandle(QWidget*)> open;
+        std::function<void(OglHandle)> after = nullptr;
     };
     const std::vector<Shot> kinds = {
         {"scree", [&](QWidget* p) { return CreateScreeWindow(p, 1, testing::FileList({scree}).c_str(), 0.01f, 0); }},
@@ -104,6 +163,21 @@ TEST(Screenshots, DISABLED_EveryKind) {
         {"pie", [&](QWidget* p) { return CreatePieWindow(p, 1, testing::FileList({mixture}).c_str(), 0, 0, 0, 0); }},
         {"pie_columns", [&](QWidget* p) { return CreatePieWindow(p, 1, testing::FileList({mixture}).c_str(), 1, 0, 0, 0); }},
         {"pseudo_pie", [&](QWidget* p) { return CreatePseudoPieWindow(p, 1, testing::FileList({pieTree}).c_str(), 0, 0, 0, 0, -1.0f, 0); }},
+        {"fragment", [&](QWidget* p) { return CreateFragmentWindow(p, 1, testing::FileList({fragments}).c_str(), 0.01f, 0, 0, 1, 0); },
+         [](OglHandle h) { testing::WindowOf(h)->Command(140); }},
+        {"fragment_type", [&](QWidget* p) { return CreateFragmentWindow(p, 1, testing::FileList({fragments}).c_str(), 0.01f, 0, 1, 1, 0); },
+         [](OglHandle h) { testing::WindowOf(h)->Command(139); }},
+        {"som", [&](QWidget* p) { return CreateSomWindow(p, 1, testing::FileList({map}).c_str(), 0); }},
+        {"som_surface", [&](QWidget* p) { return CreateSomWindow(p, 1, testing::FileList({map}).c_str(), 0); },
+         [](OglHandle h) { testing::WindowOf(h)->Command(Cmd::ToggleMode); }},
+        {"pattern", [&](QWidget* p) { return CreatePatternWindow(p, 0.5f, 0.02f, 1, 1, 1, 0, 0, 0); }, addPatterns},
+        {"pattern_flat", [&](QWidget* p) { return CreatePatternWindow(p, 0.0f, 0.02f, 1, 0, 1, 0, 0, 0); },
+         [&](OglHandle h) {
+             addPatterns(h);
+             testing::WindowOf(h)->Command(Cmd::ToggleMode);
+         }},
+        {"pcg_mmds", [&](QWidget* p) { return CreatePCGWindow(p, 1, testing::FileList({mmds}).c_str(), 0.01f, 0.0f, 0, 0, 0); }},
+        {"pcg_pca", [&](QWidget* p) { return CreatePCGWindow(p, 1, testing::FileList({pca}).c_str(), 0.01f, 0.0f, 0, 0, 0); }},
     };
     for (const Shot& s : kinds) {
         QWidget host;
@@ -114,6 +188,7 @@ TEST(Screenshots, DISABLED_EveryKind) {
         const OglHandle h = s.open(&host);
         ASSERT_NE(h, 0) << s.name;
         COglWindow& w = *testing::WindowOf(h);
+        if (s.after) s.after(h);
         if (w.CurrentSceneObject()->order.size() > 3) {
             testing::Click(w, testing::ItemPoint(w, *w.CurrentSceneObject()->order[2]));
         }
