@@ -84,7 +84,7 @@ std::optional<FitPhases> CollectFitPhases(const ResultsGrid& grid, const DataArc
     const bool offsetColumn = columns > 6 && grid.Text(0, 6, '.') == "Offset used" && offsetCheck;
     const int testColumn = kind == PhaseCollection::Residual ? columns - 3 : columns - 2;
     for (int row = 1; row < grid.RowCount(); ++row) {
-        const std::string name = grid.Text(row, columns - 1, '.');
+        const std::string name = grid.RowId(row);
         const std::int32_t index = name.empty() ? 0 : database.ItemIndex(name);
         if (index < 1) continue;
         std::unique_ptr<Pattern> ref;

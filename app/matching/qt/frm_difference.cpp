@@ -69,6 +69,7 @@ frmDifference::frmDifference(QWidget* parent) : QDialog(parent) {
     Graph1 = new trov::graph::Graph(this);
     Graph1->setObjectName("Graph1");
     Graph1->AllowDrags(false);
+    Graph1->Title("");
     Graph1->Highlited(true);
     Graph1->FastDraw(false);
     Graph1->setMinimumSize(560, 300);
@@ -78,12 +79,15 @@ frmDifference::frmDifference(QWidget* parent) : QDialog(parent) {
 
     auto* names = new QGridLayout(Frame1);
     names->addWidget(Label2, 0, 0);
-    names->addWidget(lblPatname, 0, 1, 1, 4);
+    names->addWidget(lblPatname, 0, 1, 1, 2);
     names->addWidget(Label3, 1, 0);
     names->addWidget(lblDBPatName, 1, 1);
-    names->addWidget(Label4, 1, 2);
-    names->addWidget(lblPercent, 1, 3);
-    names->addWidget(Label6, 1, 4);
+    auto* percent = new QHBoxLayout;
+    percent->setSpacing(0);
+    percent->addWidget(Label4);
+    percent->addWidget(lblPercent);
+    percent->addWidget(Label6);
+    names->addLayout(percent, 1, 2);
     names->setColumnStretch(1, 1);
     auto* buttons = new QVBoxLayout;
     buttons->addWidget(cmdExport);

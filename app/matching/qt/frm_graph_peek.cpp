@@ -47,6 +47,7 @@ frmGraphPeek::frmGraphPeek(QWidget* parent) : QDialog(parent) {
     Graph1 = new trov::graph::Graph(this);
     Graph1->setObjectName("Graph1");
     Graph1->AllowDrags(false);
+    Graph1->Title("");
     Graph1->Highlited(true);
     Graph1->FastDraw(false);
     Graph1->setMinimumSize(480, 300);

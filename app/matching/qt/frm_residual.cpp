@@ -69,6 +69,7 @@ frmResidual::frmResidual(QWidget* parent) : QDialog(parent) {
     Graph3->setObjectName("Graph3");
     for (trov::graph::Graph* g : {Graph1, Graph3}) {
         g->AllowDrags(true);
+        g->Title("");  // the placed graphs store no title
         g->setMinimumSize(631, 262);
     }
 
