@@ -903,20 +903,32 @@ void frmMatch::cmdOffset_Click() {
     in.options = CurrentMatchingOptions();
     bool applied = false;
     in.missingPhaseCheck = [this, &applied](const QuantOutcome& outcome) {
-        // The check looks at what the window shows.
+        // The check looks at what the window shows; a check that already ran (the one that
+        // started this analysis) stays used up for it.
+        const bool checked = mMissingChecked;
         ApplyQuantOutcome(outcome);
+        mMissingChecked = checked;
         applied = true;
         MissingPhaseCheck(outcome);
+        // After the analysis's own run of the check the check is available again, unless that
+        // run asks for the analysis once more.
+        if (!rerunAnalysis_) mMissingChecked = false;
     };
-    BusyScope busy(*this);
-    Progress progress(*this);
-    const QuantOutcome out = RunQuantitativeAnalysis(in, *mSample, *mDatabase, quantSession, progress);
-    if (out.untickInclude) ckInclude->setChecked(false);
-    if (out.untickOffsets) offset_check1->setChecked(false);
-    if (out.minRangeText) txtMinRange->setText(ToQString(*out.minRangeText));
-    if (out.maxRangeText) txtMaxRange->setText(ToQString(*out.maxRangeText));
-    if (out.shown && !applied) ApplyQuantOutcome(out);
-    lblStatus->setText(ToQString(out.status));
+    {
+        BusyScope busy(*this);
+        Progress progress(*this);
+        const QuantOutcome out = RunQuantitativeAnalysis(in, *mSample, *mDatabase, quantSession, progress);
+        if (out.untickInclude) ckInclude->setChecked(false);
+        if (out.untickOffsets) offset_check1->setChecked(false);
+        if (out.minRangeText) txtMinRange->setText(ToQString(*out.minRangeText));
+        if (out.maxRangeText) txtMaxRange->setText(ToQString(*out.maxRangeText));
+        if (out.shown && !applied) ApplyQuantOutcome(out);
+        lblStatus->setText(ToQString(out.status));
+    }
+    if (rerunAnalysis_) {
+        rerunAnalysis_ = false;
+        cmdOffset_Click();
+    }
 }
 
 void frmMatch::ApplyQuantOutcome(const QuantOutcome& outcome) {

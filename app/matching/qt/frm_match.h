@@ -290,6 +290,7 @@ private:
     void OpenMatchWindow(std::unique_ptr<Pattern> pattern);
     bool EditInPatternEditor(Pattern& pattern, const std::string& source);
     void ApplyQuantOutcome(const QuantOutcome& outcome);
+    void RunMissingPhaseCheck();
     ReportHeader ReportHeaderValues() const;
 
     std::shared_ptr<Pattern> mSample;
@@ -300,6 +301,7 @@ private:
     bool resizing_ = false;
     bool boldGrid_ = false;
     bool selecting_ = false;  // the window itself changes the grid's selection
+    bool rerunAnalysis_ = false;  // the missing-phase check added a phase during an analysis
     int gridHeightTwips_ = 1815;
     // The cell under the mouse at the last mouse event over the grid.
     int mouseRow_ = -1;
