@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "app/core/helpers.h"
+#include "app/core/settings_store.h"
 #include "app/runs/qt/setup_dialog_windows.h"
 #include "app/runs/tests/runs_test_support.h"
 
@@ -119,6 +120,7 @@ TEST_F(SetupWindowTest, TheListsChainOnTheScreen) {
 }
 
 TEST_F(SetupWindowTest, EnterIsOkAndEscapeIsCancelWhenShown) {
+    ASSERT_FALSE(std::filesystem::exists(SettingsFile()));
     setupMultipleData model;
     model.Load();
     OnModal([](QWidget* w) {
@@ -128,11 +130,13 @@ TEST_F(SetupWindowTest, EnterIsOkAndEscapeIsCancelWhenShown) {
     model.ShowModal();
     EXPECT_TRUE(model.doneCancel);
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_FALSE(std::filesystem::exists(SettingsFile()));
 
     OnModal([](QWidget* w) { QTest::keyClick(w, Qt::Key_Return); });
     model.ShowModal();
     EXPECT_FALSE(model.doneCancel);
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_TRUE(std::filesystem::exists(SettingsFile()));
 }
 
 TEST_F(SetupWindowTest, LoadingHidesTheMultiPatternWelcomeWindow) {
