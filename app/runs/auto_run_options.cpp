@@ -65,7 +65,7 @@ bool EndsWithEither(const std::string& name, const char* upper, const char* lowe
 }  // namespace
 
 AutoRunOptions::AutoRunOptions(MainWindowLink main)
-    : Form("AutoRunOptions", kControls),
+    : ModalForm("AutoRunOptions", kControls, ""),
       lblDataLocation((*this)("lblDataLocation")),
       lblKnownLocation((*this)("lblKnownLocation")),
       lblOutputLocation((*this)("lblOutputLocation")),
@@ -103,7 +103,7 @@ void AutoRunOptions::Load() {
         (*this)("Frame1").SetCaption("Select folder containing Sample data files:");
         chkUseKnown.SetCaption("Use folder containing Known/Reference data files:");
     }
-    caption = "Run " + AppTitle() + " on...";
+    SetCaption("Run " + AppTitle() + " on...");
     const Settings& s = Prefs();
     ResumeNext([&] { chkAmorph.SetCheck(s.ZTignoreNonCryst); });
     // The options dialog shows the background and smoothing settings; it is loaded for this.
@@ -226,11 +226,13 @@ void AutoRunOptions::cmdOK_Click() {
     }
     visible = false;
     doneCancel = false;
+    Hide();
 }
 
 void AutoRunOptions::cmdCancel_Click() {
     visible = false;
     doneCancel = true;
+    Hide();
 }
 
 }  // namespace trov::app

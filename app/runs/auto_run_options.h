@@ -7,12 +7,12 @@
 
 #include <string>
 
-#include "app/options/form_model.h"
+#include "app/options/modal_form.h"
 #include "app/runs/run_context.h"
 
 namespace trov::app {
 
-class AutoRunOptions : public Form {
+class AutoRunOptions : public ModalForm {
 public:
     // `main` gives the main window's data source and data type, which the file choice sets.
     explicit AutoRunOptions(MainWindowLink main);
@@ -22,6 +22,8 @@ public:
     // earlier run's output after the warning, then hides the dialog with `doneCancel` False.
     void cmdOK_Click();
     void cmdCancel_Click();
+    // Closing by the frame is Cancel.
+    void CloseBox() override { cmdCancel_Click(); }
 
     void cmdBrowseData_Click();
     void cmdBrowseKnown_Click();
@@ -32,7 +34,6 @@ public:
     // True until an OK succeeds (Cancel, Escape and closing by the frame leave it so).
     bool doneCancel = true;
     bool visible = false;
-    std::string caption;
     // The main window's quiet database mode, in which ".pdb" data files are taken.
     bool quietDatabaseRun = false;
 

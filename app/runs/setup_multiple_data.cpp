@@ -143,10 +143,12 @@ int ValidTypeIndex(int dataset, int stored) {
     return dataset == 0 ? 0 : kDataTypeNone;
 }
 
+std::function<void()> gWelcomeCloser;
+
 }  // namespace
 
 setupMultipleData::setupMultipleData()
-    : Form("setupMultipleData", DesignedControls()),
+    : ModalForm("setupMultipleData", DesignedControls(), "Run ZenTROV on..."),
       Combo1(Array("Combo1")),
       lblDataLocation(Array("lblDataLocation")),
       cmdBrowseData(Array("cmdBrowseData")),
@@ -217,7 +219,10 @@ void setupMultipleData::SetType(int dataset, int typeIndex) {
     ResumeNext([&] { Combo1(dataset).SetListIndex(typeIndex); });
 }
 
+void setupMultipleData::SetWelcomeCloser(std::function<void()> closer) { gWelcomeCloser = std::move(closer); }
+
 void setupMultipleData::Load() {
+    if (gWelcomeCloser) gWelcomeCloser();
     haveMultipleSameDatasets = false;
     for (int i = 0; i < kSetupDatasets; ++i) {
         lblKnownLocation(i).SetCaption("<None>");
@@ -492,11 +497,13 @@ void setupMultipleData::cmdOK_Click() {
     SavePreferences();
     visible = false;
     doneCancel = false;
+    Hide();
 }
 
 void setupMultipleData::cmdCancel_Click() {
     visible = false;
     doneCancel = true;
+    Hide();
 }
 
 }  // namespace trov::app

@@ -7,10 +7,11 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
-#include "app/options/form_model.h"
+#include "app/options/modal_form.h"
 
 namespace trov::app {
 
@@ -30,7 +31,7 @@ struct SetupLayout {
     int cancelTop = 0;
 };
 
-class setupMultipleData : public Form {
+class setupMultipleData : public ModalForm {
 public:
     setupMultipleData();
 
@@ -41,6 +42,12 @@ public:
     void cmdOK_Click();
     // Cancel: hides the dialog; nothing is stored.
     void cmdCancel_Click();
+    // Closing by the frame is Cancel.
+    void CloseBox() override { cmdCancel_Click(); }
+
+    // Hides the multi-pattern welcome window when loading finds it shown (installed by the
+    // windows).
+    static void SetWelcomeCloser(std::function<void()> closer);
 
     // The folder and file commands; a cancelled choice changes nothing.
     void cmdBrowseData_Click(int dataset);

@@ -14,6 +14,7 @@
 #include "app/core/run_log.h"
 #include "app/options/current_options.h"
 #include "app/options/qt/sub_dialog_windows.h"
+#include "app/runs/qt/setup_dialog_windows.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/prompter.h"
 #include "platform/qt/qt_dialogs_sink.h"
@@ -35,6 +36,7 @@ void InstallQtServices() {
     trov::SetDialogsSink(std::make_shared<trov::QtDialogsSink>(!unattended, LogUnattendedQuestion));
     InstallOptionsAsLiveOptions();
     InstallOptionsWindows();
+    InstallRunSetupWindows();
 
     SetEventPump([] { QCoreApplication::processEvents(); });
     SetDocumentOpener([](const std::string& document) {

@@ -10,6 +10,8 @@
 #include <QVBoxLayout>
 
 #include "app/options/qt/form_binder.h"
+#include "app/runs/qt/auto_run_options_window.h"
+#include "app/runs/qt/setup_multiple_data_window.h"
 #include "app/runs/numeric_options.h"
 #include "app/runs/range_dialogs.h"
 
@@ -135,17 +137,30 @@ std::unique_ptr<ModalFormWindow> MakeRunSetupWindow(ModalForm& model, QWidget* p
     if (auto* m = dynamic_cast<frmApplyRange*>(&model)) return std::make_unique<SubRangeWindow>(*m, parent);
     if (auto* m = dynamic_cast<frmTransform*>(&model)) return std::make_unique<TransformWindow>(*m, parent);
     if (auto* m = dynamic_cast<frmNumericOptions*>(&model)) return std::make_unique<NumericOptionsWindow>(*m, parent);
+    if (auto* m = dynamic_cast<AutoRunOptions*>(&model)) return std::make_unique<AutoRunOptionsWindow>(*m, parent);
     return nullptr;
 }
 
 void InstallRunSetupWindows() {
     auto previous = std::make_shared<ModalShower>();
     *previous = SetModalShower([previous](ModalForm& model) {
+        if (auto* setup = dynamic_cast<setupMultipleData*>(&model)) {
+            SetupMultipleDataWindow window(*setup, Owner());
+            window.exec();
+            return;
+        }
         if (std::unique_ptr<ModalFormWindow> window = MakeRunSetupWindow(model, Owner())) {
             window->exec();
             return;
         }
         if (*previous) (*previous)(model);
+    });
+    setupMultipleData::SetWelcomeCloser([] {
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            if (window->objectName() != "multiWelcome" || !window->isVisible()) continue;
+            window->hide();
+            window->close();
+        }
     });
 }
 

@@ -10,6 +10,10 @@
 
 #include "app/runs/setup_multiple_data.h"
 
+class QGridLayout;
+class QLabel;
+class QVBoxLayout;
+
 namespace trov::app {
 
 class FormBinder;
@@ -31,6 +35,22 @@ private:
     std::unique_ptr<FormBinder> binder_;
     std::vector<QWidget*> laterColumns_;
     std::vector<QWidget*> frames_;
+    // A data set's location controls, placed anew when the layout changes.
+    struct Column {
+        QGridLayout* grid = nullptr;
+        QLabel* data = nullptr;
+        QWidget* browseData = nullptr;
+        QWidget* getDatabase = nullptr;
+        QWidget* useKnown = nullptr;
+        QLabel* known = nullptr;
+        QWidget* browseKnown = nullptr;
+        QWidget* none = nullptr;
+    };
+    std::vector<Column> columns_;
+    QGridLayout* runChoice_ = nullptr;
+    QVBoxLayout* left_ = nullptr;
+    QVBoxLayout* right_ = nullptr;
+    std::vector<QWidget*> movable_;
 };
 
 }  // namespace trov::app

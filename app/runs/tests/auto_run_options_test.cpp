@@ -4,6 +4,7 @@
 
 #include <fstream>
 
+#include "app/core/edition.h"
 #include "app/core/settings.h"
 #include "app/options/current_options.h"
 #include "app/runs/range_dialogs.h"
@@ -29,7 +30,7 @@ TEST_F(AutoRunOptionsTest, LoadTakesTheSettingsAndTheOptionsDialog) {
     AutoRunOptions dialog(main_.Link());
     dialog.Load();
     EXPECT_EQ(main_.ZT_DataType, "");
-    EXPECT_EQ(dialog.caption, "Run " + AppTitle() + " on...");
+    EXPECT_EQ(dialog.Caption(), "Run " + AppTitle() + " on...");
     EXPECT_EQ(dialog.chkAmorph.Check(), 1);
     EXPECT_EQ(dialog.chkBGsub.Check(), frmOptionsInstance().cbxZTbgsub.Check());
     EXPECT_EQ(dialog.chkSmooth.Check(), frmOptionsInstance().cbxZTsmooth.Check());
@@ -42,6 +43,31 @@ TEST_F(AutoRunOptionsTest, LoadTakesTheSettingsAndTheOptionsDialog) {
     EXPECT_TRUE(dialog.doneCancel);
     dialog.chkWait.Click();
     EXPECT_TRUE(dialog.txtNumFilesToLoad.Enabled());
+}
+
+TEST_F(AutoRunOptionsTest, TheFolderOnlyEditionHidesTheFileCommands) {
+    for (const char* edition : {"TROV-1D Pro", "dTROV"}) {
+        SetEdition(edition, "ZenTROV");
+        AutoRunOptions dialog(main_.Link());
+        dialog.Load();
+        const bool foldersOnly = std::string(edition) == "TROV-1D Pro";
+        EXPECT_EQ(dialog("cmdGetDatabase").Visible(), !foldersOnly) << edition;
+        EXPECT_EQ(dialog("cmdNone").Visible(), !foldersOnly) << edition;
+        EXPECT_EQ(dialog("Frame1").Caption(), foldersOnly ? "Select folder containing Sample data files:"
+                                                          : "Select folder or database containing Sample data files:");
+        EXPECT_EQ(dialog.chkUseKnown.Caption(), foldersOnly
+                                                    ? "Use folder containing Known/Reference data files:"
+                                                    : "Use folder or database containing Known/Reference data files:");
+        EXPECT_EQ(dialog.Caption(), "Run ZenTROV on...");
+    }
+}
+
+TEST_F(AutoRunOptionsTest, ShownWithoutAWindowTheDialogIsCancelled) {
+    AutoRunOptions dialog(main_.Link());
+    dialog.Load();
+    dialog.ShowModal();
+    EXPECT_TRUE(dialog.doneCancel);
+    EXPECT_FALSE(dialog.Showing());
 }
 
 TEST_F(AutoRunOptionsTest, TheDataFileSetsTheMainWindowsSourceAndType) {

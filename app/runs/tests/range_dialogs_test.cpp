@@ -203,6 +203,18 @@ TEST_F(RangeDialogsTest, FolderAndFileCommandsStartFromDataSetA) {
     dialog.cmdNone_Click(1);
     EXPECT_EQ(dialog.lblKnownLocation(1).Caption(), "/d/refs.PAR");
 
+    // Data set C's commands start from data set A's parent too, not from its own location.
+    dialog.Combo1(2).SetListIndex(2);
+    dialog.lblDataLocation(2).SetCaption("/e/dsc/c/");
+    prompter_->QueueFolder(std::string("/e/dsc/d"));
+    dialog.cmdBrowseData(2).Click();
+    EXPECT_EQ(prompter_->asked().back().folder.initialFolder, "/d/powder/");
+    EXPECT_EQ(dialog.lblDataLocation(2).Caption(), "/e/dsc/d/");
+    prompter_->QueueFolder(std::nullopt);
+    dialog.chkUseKnown(2).Click();
+    dialog.cmdBrowseKnown(2).Click();
+    EXPECT_EQ(prompter_->asked().back().folder.initialFolder, "/d/powder/");
+
     dialog.lblDataLocation(0).SetCaption(home);
     EXPECT_EQ(dialog.StartFolder(), home);
 }

@@ -126,6 +126,62 @@ TEST_F(SetupModelTest, StoredChoicesComeBackAndOutOfRangeOnesAreMapped) {
     EXPECT_EQ(dialog.Label8.Caption(), "Allow x-shift calculation (sin 2theta) for datasets");
 }
 
+TEST_F(SetupModelTest, StoredValuesOutsideTheListsLoadAsDecided) {
+    // Data set A has no "None": anything it cannot show is "Powder XRD"; B to D become "None";
+    // an unknown weights mode is "Automatic".
+    struct Case {
+        int typeA, typeB, mode;
+        const char *textA, *textB;
+        int option;
+    };
+    const Case cases[] = {
+        {9, 1, 5, "Powder XRD", "Raman", 0},
+        {-1, 2, -1, "Powder XRD", "DSC", 0},
+        {6, -1, 2, "Powder XRD", "None", 2},
+        {5, 9, 1, "Other", "None", 1},
+    };
+    for (const Case& c : cases) {
+        Settings& s = Prefs();
+        s.MTlastRunNumberDatasets = 2;
+        s.MT1lastDataType = static_cast<std::int16_t>(c.typeA);
+        s.MT2lastDataType = static_cast<std::int16_t>(c.typeB);
+        s.MT3lastDataType = 6;
+        s.MTmultiDataAnalysisMode = static_cast<std::int16_t>(c.mode);
+        setupMultipleData dialog;
+        dialog.Load();
+        EXPECT_EQ(dialog.TypeText(0), c.textA) << c.typeA;
+        EXPECT_EQ(dialog.TypeText(1), c.textB) << c.typeB;
+        EXPECT_TRUE(dialog.Option1(c.option).Option()) << c.mode;
+        EXPECT_EQ(dialog.numberDataSetsSelected, std::string(c.textB) == "None" ? 1 : 2);
+    }
+}
+
+TEST_F(SetupModelTest, LoadingClosesTheWelcomeWindowThroughItsCloser) {
+    int closed = 0;
+    setupMultipleData::SetWelcomeCloser([&closed] { ++closed; });
+    setupMultipleData dialog;
+    EXPECT_EQ(dialog.Caption(), "Run ZenTROV on...");
+    dialog.Load();
+    EXPECT_EQ(closed, 1);
+    setupMultipleData::SetWelcomeCloser(nullptr);
+    dialog.Load();
+    EXPECT_EQ(closed, 1);
+}
+
+TEST_F(SetupModelTest, ShownWithoutAWindowTheDialogIsCancelled) {
+    SetModalShower({});
+    setupMultipleData dialog;
+    dialog.Load();
+    dialog.ShowModal();
+    EXPECT_TRUE(dialog.doneCancel);
+    EXPECT_FALSE(dialog.Showing());
+    // A window that presses OK ends the showing.
+    SetModalShower([](ModalForm& form) { static_cast<setupMultipleData&>(form).cmdOK_Click(); });
+    dialog.ShowModal();
+    EXPECT_FALSE(dialog.doneCancel);
+    SetModalShower({});
+}
+
 TEST_F(SetupModelTest, OkStoresTheChoicesAndCancelStoresNothing) {
     setupMultipleData dialog;
     dialog.Load();

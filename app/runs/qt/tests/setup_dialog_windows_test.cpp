@@ -2,12 +2,17 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QFocusEvent>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include "app/core/settings.h"
+#include "app/options/current_options.h"
+#include "app/runs/auto_run_options.h"
 #include "app/runs/numeric_options.h"
 #include "app/runs/range_dialogs.h"
 #include "app/runs/tests/runs_test_support.h"
@@ -82,6 +87,85 @@ TEST_F(SetupDialogWindowsTest, TheNumericOptionsWindowClosesAsOk) {
     dialog.ShowModal();
     EXPECT_TRUE(dialog.Option2.Option());
     EXPECT_FALSE(dialog.Showing());
+}
+
+TEST_F(SetupDialogWindowsTest, TheAutomaticRunWindowShowsItsModelAndTurnsEscapeIntoCancel) {
+    AutoRunOptions dialog(main_.Link());
+    dialog.Load();
+    OnModal([](QWidget* w) {
+        EXPECT_EQ(w->objectName(), "AutoRunOptions");
+        EXPECT_EQ(w->windowTitle(), "Run " + QString::fromStdString(AppTitle()) + " on...");
+        for (const char* name : {"Frame1", "lblDataLocation", "cmdBrowseData", "cmdGetDatabase", "Frame2", "chkUseKnown",
+                                 "lblKnownLocation", "cmdBrowseKnown", "cmdNone", "chkIncludeKnown", "Frame3",
+                                 "lblOutputLocation", "cmdBrowseOutput", "Frame4", "chkBGsub", "chkSmooth", "chkShift",
+                                 "chkAmorph", "chkWait", "txtNumFilesToLoad", "chkMask", "chkMatchRange", "txtMinRange",
+                                 "txtMaxRange", "cmdOK", "cmdCancel"})
+            EXPECT_NE(w->findChild<QWidget*>(name), nullptr) << name;
+        // The fields sit in their boxes' gaps; the boxes keep the words before them.
+        EXPECT_EQ(w->findChild<QCheckBox*>("chkWait")->text(), "Wait for");
+        EXPECT_EQ(w->findChild<QCheckBox*>("chkMatchRange")->text(), "Only Match within the range");
+        EXPECT_EQ(w->findChild<QLineEdit*>("txtMaxRange")->text(), "180");
+        // The known-phase box enables its frame and is never disabled with it.
+        auto* useKnown = w->findChild<QCheckBox*>("chkUseKnown");
+        EXPECT_TRUE(useKnown->isEnabled());
+        EXPECT_FALSE(w->findChild<QWidget*>("cmdBrowseKnown")->isEnabled());
+        useKnown->click();
+        EXPECT_TRUE(w->findChild<QWidget*>("cmdBrowseKnown")->isEnabled());
+        EXPECT_TRUE(w->findChild<QWidget*>("chkIncludeKnown")->isEnabled());
+        EXPECT_FALSE(w->findChild<QWidget*>("txtNumFilesToLoad")->isEnabled());
+        w->findChild<QCheckBox*>("chkWait")->click();
+        EXPECT_TRUE(w->findChild<QWidget*>("txtNumFilesToLoad")->isEnabled());
+        QTest::keyClick(w, Qt::Key_Escape);
+    });
+    dialog.ShowModal();
+    EXPECT_TRUE(dialog.doneCancel);
+    EXPECT_EQ(dialog.chkUseKnown.Check(), 1);
+    EXPECT_EQ(dialog.chkWait.Check(), 1);
+    UnloadOptions();
+}
+
+TEST_F(SetupDialogWindowsTest, EnterInTheAutomaticRunWindowIsOk) {
+    const fs::path data = Folder("data");
+    const fs::path out = Folder("out");
+    AutoRunOptions dialog(main_.Link());
+    dialog.Load();
+    dialog.lblDataLocation.SetCaption(data.string() + "/");
+    dialog.lblOutputLocation.SetCaption(out.string());
+    OnModal([](QWidget* w) {
+        // A field that gets the focus is ready to be typed over.
+        auto* files = w->findChild<QLineEdit*>("txtNumFilesToLoad");
+        w->findChild<QCheckBox*>("chkWait")->click();
+        QFocusEvent focus(QEvent::FocusIn, Qt::MouseFocusReason);
+        QApplication::sendEvent(files, &focus);
+        QApplication::processEvents();
+        EXPECT_EQ(files->selectedText(), "96");
+        QTest::keyClick(w, Qt::Key_Return);
+    });
+    dialog.ShowModal();
+    EXPECT_FALSE(dialog.doneCancel);
+    EXPECT_EQ(dialog.lblOutputLocation.Caption(), out.string() + "/");
+    UnloadOptions();
+}
+
+TEST_F(SetupDialogWindowsTest, AHiddenOutputFrameTakesNoRoom) {
+    AutoRunOptions full(main_.Link());
+    full.Load();
+    AutoRunOptions narrow(main_.Link());
+    narrow.Load();
+    narrow("Frame3").SetVisible(false);
+    int fullHeight = 0;
+    OnModal([&fullHeight](QWidget* w) {
+        fullHeight = w->height();
+        static_cast<QDialog*>(w)->reject();
+    });
+    full.ShowModal();
+    OnModal([fullHeight](QWidget* w) {
+        EXPECT_TRUE(w->findChild<QWidget*>("Frame3")->isHidden());
+        EXPECT_LT(w->height(), fullHeight);
+        static_cast<QDialog*>(w)->reject();
+    });
+    narrow.ShowModal();
+    UnloadOptions();
 }
 
 }  // namespace
