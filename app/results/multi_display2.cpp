@@ -643,6 +643,7 @@ void multiDisplay2::TabStrip1_Click() {
     for (QWidget* w : std::initializer_list<QWidget*>{frmPies, frmDendro, frm3Dplot, frm2Dplot, frmAdvanced, lblPieWarning})
         w->hide();
     layout.lblPieWarningVisible = false;
+    frmPies->resize(Px(layout.frmPies.width), Px(layout.frmPies.height));
     ShowSelectedPage();
     switch (tab) {
         case 1:

@@ -11,6 +11,7 @@
 #include <QTextCursor>
 #include <QTextEdit>
 
+#include <algorithm>
 #include <fstream>
 #include <functional>
 #include <system_error>
@@ -107,6 +108,8 @@ void multiDisplay2::displayPies(QWidget* parent) {
         lblPieWarning->setText(kPseudoPieNote);
         lblPieWarning->show();
         layout.lblPieWarningVisible = true;
+        // The frame gives the note its room on the page, as the layout does while it shows.
+        frmPies->resize(frmPies->width(), std::max(0, Picture1[0]->height() - frmPies->y() - Px(300)));
         Convert(*plan.conversion);
         // The note sits right under the pie frame.
         lblPieWarning->move(lblPieWarning->x(), frmPies->y() + frmPies->height());

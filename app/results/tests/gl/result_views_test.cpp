@@ -7,6 +7,7 @@
 #include <QGroupBox>
 #include <QLabel>
 
+#include <cstdlib>
 #include <fstream>
 
 #define TROV_RESULTS_WINDOW_TESTS
@@ -114,6 +115,8 @@ TEST_F(ResultViewsTest, TheCombinationsPiesComeFromItsOwnFolder) {
     EXPECT_TRUE(w->lblPieWarning->isVisibleTo(w));
     EXPECT_EQ(w->lblPieWarning->text().toStdString(), kPseudoPieNote);
     EXPECT_EQ(w->lblPieWarning->y(), w->frmPies->y() + w->frmPies->height());
+    // The note is on its page, not cut off below it.
+    EXPECT_LE(w->lblPieWarning->geometry().bottom(), w->Picture1[0]->height());
     // A data set with references shows its pie file; the note goes.
     multiDisplay2* v = Open(0);
     v->SelectViewTab(1);
@@ -219,4 +222,34 @@ TEST_F(ResultViewsTest, TheGridsDiagonalShowsOnePattern) {
     w->grdResults_Click(2, 5, 2, 5);
     EXPECT_EQ(w->mNumProfilesOnGraph, w->mPatternWindow != 0 ? 2 : 0);
     EXPECT_EQ(w->frmPatInfo->title().toStdString().rfind("Selected Samples (2, 5 - PXRD Rank: ", 0), 0u);
+}
+
+// Pictures of the window with each kind of view, kept when TROV_RESULTS_SHOTS names a folder.
+TEST_F(ResultViewsTest, Screenshots) {
+    const char* folder = std::getenv("TROV_RESULTS_SHOTS");
+    if (!folder) GTEST_SKIP() << "set TROV_RESULTS_SHOTS to a folder to keep pictures";
+    multiDisplay2* w = Open(0);
+    auto* sub = qobject_cast<QWidget*>(w->parentWidget());
+    MDIMain::Instance().resize(1280, 1000);
+    MDIMain::Instance().show();
+    if (sub) sub->showMaximized();
+    auto shoot = [&](const std::string& name) {
+        for (int i = 0; i < 20; ++i) QApplication::processEvents();
+        MDIMain::Instance().grab().save(QString::fromStdString((fs::path(folder) / (name + ".png")).string()));
+    };
+    const std::pair<int, const char*> tabs[] = {{1, "pies"}, {2, "dendrogram"}, {3, "mmds"}, {4, "pca"}};
+    for (const auto& [tab, name] : tabs) {
+        w->SelectViewTab(tab);
+        shoot(name);
+    }
+    const char* validation[] = {"scree", "mst", "silhouettes", "fuzzy", "parallel", "explorer"};
+    for (int i = 0; i < 6; ++i) {
+        if (i == 3 || i == 4) continue;  // no fuzzy file here; parallel coordinates not in the library yet
+        Choose(*w, i);
+        shoot(validation[i]);
+    }
+    multiDisplay2* combined = Open(2);
+    if (auto* s = qobject_cast<QWidget*>(combined->parentWidget())) s->showMaximized();
+    combined->SelectViewTab(1);
+    shoot("pseudo_pies");
 }
