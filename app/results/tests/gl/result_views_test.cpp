@@ -9,8 +9,10 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <sstream>
 
 #define TROV_RESULTS_WINDOW_TESTS
+#include "app/core/edition.h"
 #include "app/results/multi_display2.h"
 #include "app/results/tests/results_fixture.h"
 #include "views/testing/engine_fixture.h"
@@ -222,6 +224,64 @@ TEST_F(ResultViewsTest, TheGridsDiagonalShowsOnePattern) {
     w->grdResults_Click(2, 5, 2, 5);
     EXPECT_EQ(w->mNumProfilesOnGraph, w->mPatternWindow != 0 ? 2 : 0);
     EXPECT_EQ(w->frmPatInfo->title().toStdString().rfind("Selected Samples (2, 5 - PXRD Rank: ", 0), 0u);
+}
+
+TEST_F(ResultViewsTest, AChannelPickListsItsPatternsAndF4FindsThemInThePcaView) {
+    multiDisplay2* w = Open(0);
+    Choose(*w, 2);
+    ASSERT_NE(w->mAdvancedWindow, 0);
+    // A bar of the view with members: its items as the view gives them.
+    std::vector<std::int32_t> items;
+    std::int16_t cluster = 0, channel = 0;
+    for (std::int16_t c = 1; c <= 4 && items.empty(); ++c)
+        for (std::int16_t ch = 1; ch <= 20 && items.empty(); ++ch) {
+            std::vector<std::int32_t> out(static_cast<std::size_t>(MaxPatterns()), 0);
+            GetSilhouetteChannel(w->mAdvancedWindow, out.data(), c, ch, static_cast<std::int32_t>(out.size()));
+            for (std::int32_t v : out)
+                if (v > 0) items.push_back(v);
+            if (!items.empty()) cluster = c, channel = ch;
+        }
+    ASSERT_FALSE(items.empty());
+    // Each item is the first field of its line of "silhouettes.dat".
+    std::vector<std::string> lines;
+    {
+        std::ifstream in(Folder("PXRD") / "silhouettes.dat");
+        for (std::string line; std::getline(in, line);) lines.push_back(line);
+    }
+    std::string expected = "Selected patterns: ";
+    std::vector<std::string> sequence;
+    for (std::size_t k = 0; k < items.size(); ++k) {
+        std::istringstream fields(lines.at(static_cast<std::size_t>(items[k] - 1)));
+        std::string first;
+        fields >> first;
+        sequence.push_back(first);
+        expected += (k ? ", " : "") + first;
+    }
+    expected += ".\r\nTo locate these patterns, switch to one of the 3D displays or dendrogram, and press F4 repeatedly to "
+                "cycle through them.";
+    views::ResultWindowNotification pick(w->mAdvancedWindow, views::ResultWindowNotice::SilhouetteBar,
+                                         PackPick(cluster, channel));
+    QCoreApplication::sendEvent(w->frmAdvanced, &pick);
+    ASSERT_EQ(watching_->messages(), (std::vector<std::string>{expected}));
+    sequence.push_back("");
+    EXPECT_EQ(w->mPickedPatterns, sequence);
+
+    // F4 in the PCA view finds each in turn and starts again.
+    w->SelectViewTab(4);
+    ASSERT_NE(w->m2DPlotWindow, 0);
+    for (std::size_t k = 0; k + 1 < sequence.size(); ++k) {
+        w->cycleSelection();
+        EXPECT_EQ(w->mCycleCursor, static_cast<std::int16_t>((k + 1) % (sequence.size() - 1))) << k;
+    }
+    EXPECT_EQ(watching_->messages().size(), 1u);
+    // A pattern the view does not hold: the message, and the same entry next time.
+    w->mPickedPatterns = {"999", ""};
+    w->mCycleCursor = 0;
+    w->cycleSelection();
+    w->cycleSelection();
+    EXPECT_EQ(watching_->messages().back(), "Pattern not found");
+    EXPECT_EQ(watching_->messages().size(), 3u);
+    EXPECT_EQ(w->mCycleCursor, 0);
 }
 
 // Pictures of the window with each kind of view, kept when TROV_RESULTS_SHOTS names a folder.
