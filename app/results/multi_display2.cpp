@@ -1,4 +1,5 @@
 #include "app/results/multi_display2.h"
+#include "app/results/handler_step.h"
 
 #include <QAction>
 #include <QApplication>
@@ -57,14 +58,6 @@ namespace trov::app {
 namespace fs = std::filesystem;
 
 namespace {
-
-// Each step of a handler that carries on after a failing step.
-void Step(const std::function<void()>& step) {
-    try {
-        step();
-    } catch (...) {
-    }
-}
 
 // A failed step of setDataSources: its number and description end the operation.
 struct SourceFailure : std::runtime_error {

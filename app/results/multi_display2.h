@@ -178,7 +178,7 @@ public:
     ResultsLayout layout;
 
     // What the operations that other parts of the window complete were asked, in order
-    // ("displayPies(0)", "cycleSelection", ...).
+    // ("FillGraph(1, 0, 0)", "mnuRedoClustering_Click", ...).
     std::vector<std::string> StandInCalls;
 
     // ---- The view loaders: each creates its view in its frame (or in parent when one is

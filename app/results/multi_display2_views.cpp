@@ -22,6 +22,7 @@
 #include "app/core/settings.h"
 #include "app/results/core/group_listing.h"
 #include "app/results/multi_display2.h"
+#include "app/results/handler_step.h"
 #include "app/shell/program_values.h"
 #include "platform/prompter.h"
 #include "views/zentrovogl.h"
@@ -29,17 +30,6 @@
 namespace trov::app {
 
 namespace fs = std::filesystem;
-
-namespace {
-
-void Step(const std::function<void()>& step) {
-    try {
-        step();
-    } catch (...) {
-    }
-}
-
-}  // namespace
 
 LoaderInputs multiDisplay2::loaderInputs() const {
     LoaderInputs in;
