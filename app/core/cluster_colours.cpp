@@ -208,7 +208,9 @@ void ApplyDendrogramColoursTo3DPlots(const fs::path& pieFile, const fs::path& co
             }
             const std::string group = oneColour ? std::string("7") : Field(fields, 2);
             std::string line = LabelFromFile(labels ? &*labels : nullptr, label) + '\t' + Field(values, 1) + '\t' + group;
-            for (std::size_t f = 3; f < 10; ++f) line += '\t' + Field(values, f);
+            // A principal-component file carries three coordinates, a scaling file six.
+            if (values.size() < 7) throw ColouringFailed();
+            for (std::size_t f = 3; f < 10 && f < values.size(); ++f) line += '\t' + values[f];
             out << WithDots(line) << '\n';
             if (!out) throw ColouringFailed();
         }

@@ -1,4 +1,5 @@
 #include "app/results/multi_display2.h"
+#include "app/results/handler_step.h"
 
 #include <QAction>
 #include <QApplication>
@@ -57,14 +58,6 @@ namespace trov::app {
 namespace fs = std::filesystem;
 
 namespace {
-
-// Each step of a handler that carries on after a failing step.
-void Step(const std::function<void()>& step) {
-    try {
-        step();
-    } catch (...) {
-    }
-}
 
 // A failed step of setDataSources: its number and description end the operation.
 struct SourceFailure : std::runtime_error {
@@ -643,38 +636,40 @@ void multiDisplay2::TabStrip1_Click() {
     for (QWidget* w : std::initializer_list<QWidget*>{frmPies, frmDendro, frm3Dplot, frm2Dplot, frmAdvanced, lblPieWarning})
         w->hide();
     layout.lblPieWarningVisible = false;
+    frmPies->resize(Px(layout.frmPies.width), Px(layout.frmPies.height));
     ShowSelectedPage();
     switch (tab) {
         case 1:
             frmPies->show();
-            Record("displayPies(0)");
+            displayPies(nullptr);
             break;
         case 2:
             Menu("mnuListClusters")->setEnabled(true);
             Menu("mnuExportClusters")->setEnabled(true);
             frmDendro->show();
-            Record("displayDendrogram(0, 0, 0)");
+            displayDendrogram(nullptr, 0, 0.0f);
             break;
         case 3:
         case 4:
             Menu("mnuListMRPs")->setEnabled(true);
             Menu("mnuRerunMRPs")->setEnabled(true);
             (tab == 3 ? frm3Dplot : frm2Dplot)->show();
-            Record(tab == 3 ? "displayMMDS(0)" : "displayPCA(0)");
+            if (tab == 3) displayMMDS(nullptr);
+            else displayPCA(nullptr);
             break;
         case 6:
             frm6dplot->show();
             cmbSetting[0]->setCurrentIndex(m6DSizeProperty);
             cmbSetting[1]->setCurrentIndex(m6DColourProperty);
             cmbSetting[2]->setCurrentIndex(m6DShapeProperty);
-            Record("display6DPlot");
+            display6DPlot();
             break;
         case 7:
             frmAdvanced->show();
             cmbAdvanced_Click();
             break;
         case 9:
-            Record("displayLogFile");
+            displayLogFile();
             break;
         default:
             break;
@@ -696,16 +691,20 @@ void multiDisplay2::Timer2_Timer() {
 }
 
 void multiDisplay2::showFirstPattern() {
-    Step([this] { Record("FillGraph(1, 0, 0)"); });
-    Step([this] { Record("UpdatePatternInformation(1, 0)"); });
+    Step([this] { FillGraph(1, 0, 0); });
+    Step([this] { UpdatePatternInformation(1, 0); });
 }
 
 void multiDisplay2::cmbAdvanced_Click() {
-    static const char* const loaders[] = {"displayScreePlot(0)", "displayMST(0)", "displaySilhouettes(0)",
-                                          "displayFuzzyClusters(0)", "displayParallelCoordinates(0)",
-                                          "displaySpaceExplorer(0)"};
-    for (int i = 0; i < 6; ++i)
-        if (cmbAdvanced->currentIndex() == i) Record(loaders[i]);
+    switch (cmbAdvanced->currentIndex()) {
+    case 0: displayScreePlot(nullptr); break;
+    case 1: displayMST(nullptr); break;
+    case 2: displaySilhouettes(nullptr); break;
+    case 3: displayFuzzyClusters(nullptr); break;
+    case 4: displayParallelCoordinates(nullptr); break;
+    case 5: displaySpaceExplorer(nullptr); break;
+    default: break;
+    }
     if (cmbAdvanced->currentIndex() >= 0) mValidationViewIndex = static_cast<std::int16_t>(cmbAdvanced->currentIndex());
 }
 
@@ -909,8 +908,8 @@ void multiDisplay2::setDataSources(std::int16_t dataSet, std::int16_t windowNo, 
             return;
         }
         mNumPatterns = static_cast<std::int16_t>(records);
-        Record("UpdatePatternInformation(1, 0)");
-        Record("FillGraph(1, 0, 0)");
+        Step([this] { UpdatePatternInformation(1, 0); });
+        Step([this] { FillGraph(1, 0, 0); });
         if (mNumPatterns < 1) {
             mSampleDB = std::make_unique<DataArchive>();
             const std::int32_t status = mSampleDB->OpenFile(MultiRun().autoRunDatabase, true);
@@ -1045,8 +1044,8 @@ void multiDisplay2::grdResults_Click(int row, int col, int mouseRow, int mouseCo
             gridToolTip = DiagonalToolTip(row, gridModel->CellText(row, 0));
             grdResults->setToolTip(QString::fromStdString(gridToolTip));
         });
-        Step([&] { Record("FillGraph(" + std::to_string(row) + ", 0, 0)"); });
-        Step([&] { Record("UpdatePatternInformation(" + std::to_string(row) + ", 0)"); });
+        Step([&] { FillGraph(row, 0, 0); });
+        Step([&] { UpdatePatternInformation(row, 0); });
         Step([&] {
             frmPatInfo->setTitle(QString::fromStdString(DiagonalCaption(row)));
             if (pattern) pattern->setEnabled(true);
@@ -1063,10 +1062,10 @@ void multiDisplay2::grdResults_Click(int row, int col, int mouseRow, int mouseCo
             gridToolTip = PairToolTip(row, gridModel->CellText(row, 0), col, gridModel->CellText(0, col));
             grdResults->setToolTip(QString::fromStdString(gridToolTip));
         });
-        Step([&] { Record("FillGraph(" + std::to_string(row) + ", 0, -1)"); });
-        Step([&] { Record("overlayPattern(" + std::to_string(col) + ")"); });
+        Step([&] { FillGraph(row, 0, -1); });
+        Step([&] { overlayPattern(col); });
     } else {
-        Step([&] { Record("showShiftedPair(" + std::to_string(row) + ", " + std::to_string(col) + ")"); });
+        Step([&] { showShiftedPair(row, col); });
     }
     Step([&] {
         QTreeWidgetItem* current = lstDatasets->currentItem();
@@ -1145,6 +1144,19 @@ void multiDisplay2::Deal_Selections(std::int16_t item, std::int16_t viewCode) {
     std::vector<std::int32_t> items(n, 0), positions(n, 0);
     GetSelections(view, items.data(), positions.data(), static_cast<std::int32_t>(n));
     for (std::size_t i = 0; i < n; ++i) mSelectionFlags[i + 1] = items[i] ? 1 : 0;
+    // The selected patterns in the pattern view: the first alone, the others laid over it.
+    bool first = true;
+    for (std::size_t i = 1; i <= n; ++i) {
+        if (!mSelectionFlags[i]) continue;
+        const auto pattern = static_cast<std::int32_t>(i);
+        if (first) {
+            Step([&] { UpdatePatternInformation(pattern, 0); });
+            Step([&] { FillGraph(pattern, 0, -1); });
+            first = false;
+        } else {
+            Step([&] { overlayPattern(pattern); });
+        }
+    }
 }
 
 void multiDisplay2::showChannelPatterns(std::int16_t cluster, std::int16_t channel, const fs::path& file) {

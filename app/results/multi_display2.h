@@ -24,6 +24,7 @@
 #include "app/results/core/results_layout.h"
 #include "app/results/core/results_run.h"
 #include "app/results/core/picks.h"
+#include "app/results/core/view_loaders.h"
 #include "app/results/results_grid_model.h"
 
 class QAction;
@@ -168,6 +169,8 @@ public:
     std::int16_t m6DSizeProperty = 0;
     std::int16_t m6DColourProperty = 1;
     std::int16_t m6DShapeProperty = 0;
+    std::int32_t mOverlayColourCount = 0;
+    std::string mGroupListing;  // the last listing of the dendrogram's groups
     std::int32_t mPieWindow = 0, mTreeWindow = 0, m3DPlotWindow = 0, m2DPlotWindow = 0, m6DPlotWindow = 0,
                  mAdvancedWindow = 0, mPatternWindow = 0;
     std::vector<std::string> mPatternLabels;
@@ -175,8 +178,34 @@ public:
     ResultsLayout layout;
 
     // What the operations that other parts of the window complete were asked, in order
-    // ("displayPies(0)", "cycleSelection", ...).
+    // ("FillGraph(1, 0, 0)", "mnuRedoClustering_Click", ...).
     std::vector<std::string> StandInCalls;
+
+    // ---- The view loaders: each creates its view in its frame (or in parent when one is
+    // given) and keeps the handle in the view's slot.
+    void displayPies(QWidget* parent = nullptr);
+    void displayDendrogram(QWidget* parent, std::int32_t skipGroupReport, float cutLevel);
+    void displayMMDS(QWidget* parent = nullptr);
+    void displayPCA(QWidget* parent = nullptr);
+    void display6DPlot();
+    void displayScreePlot(QWidget* parent = nullptr);
+    void displayMST(QWidget* parent = nullptr);
+    void displaySilhouettes(QWidget* parent = nullptr);
+    void displayFuzzyClusters(QWidget* parent = nullptr);
+    void displayParallelCoordinates(QWidget* parent = nullptr);
+    void displaySpaceExplorer(QWidget* parent = nullptr);
+    void displayLogFile();
+    // What the loaders read of the window, its menus and the settings.
+    LoaderInputs loaderInputs() const;
+    // Fetches the dendrogram view's groups, then shows, logs or reports the listing.
+    void reportDendrogramGroups(bool fetch, bool show, bool log, bool report, bool exportGroups);
+    void mnuRedoClustering_Click();
+    // The pattern view of the sample panel: pattern n of the sample database alone (b = -1
+    // before an overlay), laid over the drawn ones, and the panel's information.
+    void FillGraph(std::int32_t n, std::int32_t a, std::int32_t b);
+    void overlayPattern(std::int32_t n);
+    void UpdatePatternInformation(std::int32_t n, std::int16_t flag);
+    void showShiftedPair(std::int32_t row, std::int32_t col);
 
     // ---- Operations.
     void TabStrip1_Click();
@@ -237,6 +266,12 @@ private:
     void closeDetachedViews();
     void askSaveReport();
     int Px(int twips) const;
+    std::int32_t CreateView(QWidget* host, const ViewCreation& creation);
+    void Convert(const Colouring& conversion);
+    void Colour(const Colouring& colouring);
+    void displayValidation(QWidget* parent, ValidationView view);
+    void CreatePatternGraph();
+    void AddPatternToGraph(const Pattern& pattern, std::int32_t index);
 
     std::shared_ptr<ResultsRun> run_;
     std::map<std::string, QAction*> actions_;

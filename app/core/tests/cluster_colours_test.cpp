@@ -110,6 +110,15 @@ TEST_F(ClusterColours, PlotFileInOneColourWithoutTitleKeyOrFirstNumber) {
     EXPECT_EQ(Out("pca_coloured.dat"), "P1\t1\t7\t1\t0.1\t0.2\t0.3\t0\t0\t0\nP2\t1\t7\t1\t0.4\t0.5\t0.6\t0\t0\t0\n");
 }
 
+TEST_F(ClusterColours, APrincipalComponentFileOfThreeCoordinatesIsColoured) {
+    test::WriteFile(out_ / "pseudo_pie.dat", "KEYTABLE A B \n1 1 2 1.0\n2 1 1 1.0\n");
+    test::WriteFile(out_ / "pca.dat", " 0.792\nP1       3   7   1  -0.18975   0.18472   0.30859\nP2 3 7 1 0.1 0.2 0.3\n");
+    ApplyDendrogramColoursTo3DPlots(out_ / "pseudo_pie.dat", out_ / "pca.dat", out_ / "pca_coloured.dat", 2, false, "", 2);
+    EXPECT_EQ(Out("pca_coloured.dat"),
+              "KEYTABLE  A B\n0.792\nP1\t3\t2\t1\t-0.18975\t0.18472\t0.30859\nP2\t3\t1\t1\t0.1\t0.2\t0.3\n");
+    EXPECT_TRUE(Asked().empty());
+}
+
 TEST_F(ClusterColours, LabelsComeFromTheLabelFile) {
     test::WriteFile(out_ / "pseudo_pie.dat", "KEYTABLE A \n1 1 1 1.0\n2 1 1 1.0\n3 1 1 1.0\n");
     test::WriteFile(out_ / "mmds.dat", "0.5\nP1 1 7 1 1 1 1 0 0 0\nP2 1 7 1 2 2 2 0 0 0\nP3 1 7 1 3 3 3 0 0 0\n");

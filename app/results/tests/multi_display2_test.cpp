@@ -23,6 +23,8 @@
 #include <cstdio>
 
 #include "app/results/multi_display2.h"
+#include "views/testing/engine_fixture.h"
+#define TROV_RESULTS_WINDOW_TESTS
 #include "app/results/tests/results_fixture.h"
 #include "app/shell/forms.h"
 #include "app/shell/relaunchers.h"
@@ -35,27 +37,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class ResultsWindowTest : public ShellTest {
+class ResultsWindowTest : public ResultsWindowTestBase {
 protected:
-    void SetUp() override {
-        ShellTest::SetUp();
-        if (!fixture::HaveRealData()) GTEST_SKIP() << "real data folder missing: " << fixture::RealDataDir();
-        MultiRun() = MultiRunValues{};
-        Prefs().ZTwarnPoorData = 0;
-        MDIMain::Instance();
-        // What the main window's loading said is not the results window's.
-        prompter_ = std::make_shared<ScriptedPrompter>();
-        SetPrompter(prompter_);
-    }
-    void TearDown() override {
-        for (QWidget* w : LoadedForms("multiDisplay2")) {
-            prompter_->QueueMessage(MsgAnswer::No);
-            UnloadForm(w);
-        }
-        FlushDeletes();
-        ShellTest::TearDown();
-    }
-
     std::shared_ptr<ResultsRun> TwoSets(const char* name = "run2", bool made = true) {
         const fixture::RunFixture f = fixture::TwoSetRun(Root() / name);
         return MakeResultsRun(f.description, made);
@@ -299,22 +282,29 @@ TEST_F(ResultsWindowTest, TheCommandRefusesAFifthWindowButTheDriverOpensOne) {
 
 TEST_F(ResultsWindowTest, LayoutAndTheDisplayToggle) {
     // A window of its own, so that no frame around it decides its size.
-    auto* w = new multiDisplay2(OneSet());
+    auto run = OneSet();
+    const fs::path engine = views::testing::EngineFixtureFolder();
+    ASSERT_FALSE(engine.empty());
+    fixture::InstallClusterResults(engine, Root() / "run1", 6);
+    auto* w = new multiDisplay2(run);
     bool switchOnly = false, reserved = false;
     w->setDataSources(0, 1, switchOnly, reserved);
     w->mWinToVB = 15;
     w->resize(700, 700);
     w->show();
     const ResultsLayout before = w->layout;
-    w->StandInCalls.clear();
+    const std::int32_t shownBefore = w->mPieWindow;
     w->resize(866, 800);
     EXPECT_EQ(w->layout.TabStrip1.width, before.TabStrip1.width);
-    EXPECT_EQ(Count(*w, "displayPies(0)"), 0);
+    EXPECT_EQ(w->mPieWindow, shownBefore);  // no new view below the layout's width
     w->resize(867, 800);
     EXPECT_EQ(w->layout.TabStrip1.width, 867 * 15 - 2000);
     EXPECT_EQ(w->TabStrip1->width(), (867 * 15 - 2000) / 15);
     EXPECT_EQ(w->Picture1[0]->height(), w->layout.Picture1[0].height / 15);
-    EXPECT_EQ(Count(*w, "displayPies(0)"), 1);  // the view of tab 1 made anew
+    // The view of tab 1 made anew: a handle never given before, its window in the pie frame.
+    const std::int32_t remade = w->mPieWindow;
+    EXPECT_GT(remade, shownBefore);
+    EXPECT_EQ(ViewsIn(w->frmPies).size(), 1u);  // the earlier one is gone
     const ResultsLayout shown = w->layout;
     w->cmdDisplaySwitch->click();
     EXPECT_FALSE(w->frmPatInfo->isVisibleTo(w));
@@ -323,32 +313,64 @@ TEST_F(ResultsWindowTest, LayoutAndTheDisplayToggle) {
     EXPECT_EQ(w->lstDatasets->height(), w->layout.TabStrip1.height / 15);
     EXPECT_EQ(w->layout.TabStrip1.height, shown.TabStrip1.height + 3615 + 105);
     EXPECT_FALSE(w->Menu("mnuHidePatInfo")->isChecked());
+    const std::int32_t toggled = w->mPieWindow;
+    EXPECT_GT(toggled, remade);
     w->cmdDisplaySwitch->click();
     EXPECT_EQ(w->layout, shown);
     EXPECT_TRUE(w->frmPatInfo->isVisibleTo(w));
-    EXPECT_EQ(Count(*w, "displayPies(0)"), 3);
+    // Each toggle made the view once more, and only the last one is left.
+    EXPECT_GT(w->mPieWindow, toggled);
+    EXPECT_EQ(ViewsIn(w->frmPies).size(), 1u);
     prompter_->QueueMessage(MsgAnswer::No);
     UnloadForm(w);
 }
 
 TEST_F(ResultsWindowTest, TheValidationChooserCallsItsLoaders) {
-    multiDisplay2* w = OpenRunResultsWindow(OneSet());
-    const char* loaders[] = {"displayScreePlot(0)", "displayMST(0)", "displaySilhouettes(0)",
-                             "displayFuzzyClusters(0)", "displayParallelCoordinates(0)", "displaySpaceExplorer(0)"};
+    auto run = OneSet();
+    const fs::path engine = views::testing::EngineFixtureFolder();
+    ASSERT_FALSE(engine.empty());
+    fixture::InstallClusterResults(engine, Root() / "run1", 6);
+    multiDisplay2* w = OpenRunResultsWindow(run);
+    // Each choice replaces the previous validation view by a new one in the frame; parallel
+    // coordinates say so when the library gives them no window.
+    ASSERT_FALSE(fs::exists(Root() / "run1" / "fuzzy.dat"));
+    std::int32_t previous = w->mAdvancedWindow;
     for (int i = 0; i < 6; ++i) {
-        w->StandInCalls.clear();
+        const std::size_t messages = prompter_->messages().size();
         w->cmbAdvanced->setCurrentIndex(i);
         w->cmbAdvanced_Click();
-        EXPECT_EQ(w->StandInCalls, (std::vector<std::string>{loaders[i]}));
+        if (i == 3) {
+            // The engine's folder has no fuzzy clusters: the message, and the previous view stays.
+            ASSERT_EQ(prompter_->messages().size(), messages + 1);
+            EXPECT_EQ(prompter_->messages().back(), "Sorry, Fuzzy Clustering results are not available for this data set.");
+            EXPECT_EQ(w->mAdvancedWindow, previous);
+            EXPECT_EQ(ViewsIn(w->frmAdvanced).size(), 1u);
+            continue;
+        }
+        if (w->mAdvancedWindow == 0) {
+            ASSERT_EQ(i, 4) << "no view for choice " << i;
+            ASSERT_EQ(prompter_->messages().size(), messages + 1);
+            EXPECT_EQ(prompter_->messages().back(), "Sorry, Parallel Coordinate plots are not available for this data set.");
+            continue;
+        }
+        EXPECT_EQ(prompter_->messages().size(), messages) << i;
+        EXPECT_GT(w->mAdvancedWindow, previous) << i;
+        EXPECT_EQ(ViewsIn(w->frmAdvanced).size(), 1u) << i;  // in the frame, the previous one gone
+        previous = w->mAdvancedWindow;
     }
-    w->StandInCalls.clear();
+    // No choice: nothing is made and nothing said.
+    const std::int32_t kept = w->mAdvancedWindow;
+    const std::size_t messages = prompter_->messages().size();
     w->cmbAdvanced->setCurrentIndex(-1);
     w->cmbAdvanced_Click();
-    EXPECT_TRUE(w->StandInCalls.empty());
-    // The "Validation" tab runs the chooser.
+    EXPECT_EQ(w->mAdvancedWindow, kept);
+    EXPECT_EQ(prompter_->messages().size(), messages);
+    // The "Validation" tab runs the chooser: the silhouettes of the folder.
     w->cmbAdvanced->setCurrentIndex(2);
     w->SelectViewTab(7);
-    EXPECT_EQ(Count(*w, "displaySilhouettes(0)"), 1);
+    EXPECT_GT(w->mAdvancedWindow, kept);
+    EXPECT_EQ(ViewsIn(w->frmAdvanced).size(), 1u);
+    EXPECT_TRUE(fs::exists(Root() / "run1" / "silhouettes_coloured.dat"));
     EXPECT_TRUE(w->frmAdvanced->isVisibleTo(w->Picture1[5]));
 }
 

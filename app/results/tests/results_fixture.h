@@ -164,7 +164,7 @@ inline RunFixture OneSetRun(const fs::path& outputFolder, int samples = 6) {
 
 // A two-set run: "Powder XRD" with known phases and "Other", each in its own folder, and
 // their combination in a third folder without references.
-inline RunFixture TwoSetRun(const fs::path& outputFolder, int samples = 6) {
+inline RunFixture TwoSetRun(const fs::path& outputFolder, int samples = 6, int distinct = 0) {
     RunFixture f;
     f.outputFolder = outputFolder;
     RunDescription& r = f.description;
@@ -186,7 +186,7 @@ inline RunFixture TwoSetRun(const fs::path& outputFolder, int samples = 6) {
         r.dataLocation[static_cast<std::size_t>(i)] = std::string("/data/") + folders[i] + "/";
         r.sourceKind[static_cast<std::size_t>(i)] = "FILES";
         r.sampleCount[static_cast<std::size_t>(i)] = static_cast<std::int16_t>(samples);
-        const auto names = MakeSampleDatabase(folder / "samples.par", samples, 3 * i);
+        const auto names = MakeSampleDatabase(folder / "samples.par", samples, 3 * i, distinct);
         MakeDataSetFolder(folder, names);
     }
     r.referenceDatabase[0] = (outputFolder / "PXRD" / "known.par").string();
@@ -199,4 +199,61 @@ inline RunFixture TwoSetRun(const fs::path& outputFolder, int samples = 6) {
     return f;
 }
 
+// The cluster program's result files of a run of `count` patterns (the result windows' kept
+// engine folder) copied into a data set's folder, with a pie data file of one slice per sample.
+inline void InstallClusterResults(const fs::path& engineFolder, const fs::path& folder, int count) {
+    std::error_code ec;
+    for (const char* name : {"dendrogram.dat", "mmds.dat", "pca.dat", "scree.dat", "mst.dat", "silhouettes.dat",
+                             "fuzzy.dat", "correlations.txt"}) {
+        fs::remove(folder / name, ec);
+        fs::copy_file(engineFolder / name, folder / name, ec);
+    }
+    std::string pie = "KEYTABLE  RefA RefB Other Amorph.\r\n";
+    for (int k = 1; k <= count; ++k)
+        pie += "P" + std::to_string(k) + " 1\t " + std::to_string(k % 2 + 1) + " 1.0\r\n";
+    WriteText(folder / "pie.dat", pie);
+}
+
 }  // namespace trov::app::fixture
+
+#ifdef TROV_RESULTS_WINDOW_TESTS
+#include "app/results/multi_display2.h"
+#include "app/shell/forms.h"
+#include "app/shell/tests/shell_test_support.h"
+
+namespace trov::app::test {
+
+// The result windows living in a frame (a destroyed one is gone at once).
+inline std::vector<QWidget*> ViewsIn(const QWidget* frame) {
+    std::vector<QWidget*> out;
+    for (QWidget* c : frame->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (c->inherits("trov::views::COglWindow")) out.push_back(c);
+    return out;
+}
+
+// The results window's tests: the shell's set-up with the real data folder, a fresh scripted
+// prompter, no low-signal warning, and every results window closed without saving at the end.
+class ResultsWindowTestBase : public ShellTest {
+protected:
+    void SetUp() override {
+        ShellTest::SetUp();
+        if (!fixture::HaveRealData()) GTEST_SKIP() << "real data folder missing: " << fixture::RealDataDir();
+        MultiRun() = MultiRunValues{};
+        Prefs().ZTwarnPoorData = 0;
+        MDIMain::Instance();
+        // What the main window's loading said is not the results window's.
+        prompter_ = std::make_shared<ScriptedPrompter>();
+        SetPrompter(prompter_);
+    }
+    void TearDown() override {
+        for (QWidget* w : LoadedForms("multiDisplay2")) {
+            prompter_->QueueMessage(MsgAnswer::No);
+            UnloadForm(w);
+        }
+        FlushDeletes();
+        ShellTest::TearDown();
+    }
+};
+
+}  // namespace trov::app::test
+#endif

@@ -14,6 +14,7 @@
 #include "app/results/core/picks.h"
 #include "app/results/multi_display2.h"
 #include "views/zentrovogl.h"
+#define TROV_RESULTS_WINDOW_TESTS
 #include "app/results/tests/results_fixture.h"
 #include "app/shell/forms.h"
 #include "app/shell/tests/shell_test_support.h"
@@ -25,26 +26,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class ResultsGridTest : public ShellTest {
-protected:
-    void SetUp() override {
-        ShellTest::SetUp();
-        if (!fixture::HaveRealData()) GTEST_SKIP() << "real data folder missing: " << fixture::RealDataDir();
-        MultiRun() = MultiRunValues{};
-        Prefs().ZTwarnPoorData = 0;
-        MDIMain::Instance();
-        prompter_ = std::make_shared<ScriptedPrompter>();
-        SetPrompter(prompter_);
-    }
-    void TearDown() override {
-        for (QWidget* w : LoadedForms("multiDisplay2")) {
-            prompter_->QueueMessage(MsgAnswer::No);
-            UnloadForm(w);
-        }
-        FlushDeletes();
-        ShellTest::TearDown();
-    }
-};
+class ResultsGridTest : public ResultsWindowTestBase {};
 
 }  // namespace
 
