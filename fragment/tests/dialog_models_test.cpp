@@ -15,22 +15,6 @@ using namespace trov::fragment::testing;
 
 namespace {
 
-// A layout of n atoms on a line, bonded in a chain, then the extra lines.
-std::string ChainLayout(int n, const std::string& extra = "") {
-    std::string text = "T1 *CONN\nNFRAG 1\n";
-    for (int i = 1; i <= n; ++i)
-        text += "AT" + std::to_string(i) + " C 2 0 0 0 E :XY " + std::to_string(100 + 10 * i) + " " +
-                std::to_string(200 + (i % 2) * 20) + " 1\n";
-    for (int i = 1; i < n; ++i) text += "BO " + std::to_string(i) + " " + std::to_string(i + 1) + " 1 A\n";
-    return text + extra + "END\n";
-}
-
-std::vector<int> Chosen(const std::vector<AtomLayout>& atoms) {
-    std::vector<int> chosen;
-    for (const AtomLayout& a : atoms) chosen.push_back(a.chosen);
-    return chosen;
-}
-
 const std::string kMessage3To20 = "Please select 3 to 20 atoms.\n";
 
 }  // namespace
@@ -178,23 +162,6 @@ TEST(SelectDialogModel, OkNeedsThreeToTwentyAndConsentForALonePartner) {
     EXPECT_EQ(std::vector<std::int32_t>(output.begin(), output.begin() + 6), (std::vector<std::int32_t>{1, 1, 1, 0, 0, 1}))
         << "the atoms' flags in atom order, the entries after them untouched";
 }
-
-namespace {
-
-// Five atoms; parameters: four angles, then the distance 1-3 fifth.
-ViewFragment FiveAtomView() {
-    ViewFragment f;
-    f.elements = {"C ", "C ", "O ", "N ", "C "};
-    f.positions = {{{100, 100}}, {{150, 100}}, {{200, 100}}, {{150, 150}}, {{100, 150}}};
-    f.bonds = {{{1, 2, 1}}, {{2, 3, 2}}, {{2, 4, 1}}, {{4, 5, 1}}};
-    f.parameterTexts = {"ANG1                    ", "ANG2                    ", "ANG3                    ",
-                        "ANG4                    ", "DIST1                   "};
-    f.parameterAtoms = {{{1, 2, 3}}, {{1, 2, 4}}, {{3, 2, 4}}, {{2, 4, 5}}, {{1, 0, 3}}};
-    f.atomFlags = {1, 1, 1, 0, 1};
-    return f;
-}
-
-}  // namespace
 
 TEST(ViewDialogModel, SetsUpLabelsMembersAndMarkedAtoms) {
     ViewDialogModel model;

@@ -33,15 +33,6 @@ struct Beeps {
     ~Beeps() { FrontApp().SetBeep(previous); }
 };
 
-std::string ChainLayout(int n) {
-    std::string text = "T1 *CONN\nNFRAG 1\n";
-    for (int i = 1; i <= n; ++i)
-        text += "AT" + std::to_string(i) + " C 2 0 0 0 E :XY " + std::to_string(100 + 10 * i) + " " +
-                std::to_string(200 + (i % 2) * 20) + " 1\n";
-    for (int i = 1; i < n; ++i) text += "BO " + std::to_string(i) + " " + std::to_string(i + 1) + " 1 A\n";
-    return text + "END\n";
-}
-
 void Release(QWidget* widget, QPoint at) {
     QMouseEvent release(QEvent::MouseButtonRelease, QPointF(at), widget->mapToGlobal(QPointF(at)), Qt::LeftButton,
                         Qt::NoButton, Qt::NoModifier);
@@ -62,12 +53,6 @@ T* Child(QWidget& dialog, const char* name) {
 }
 
 void Click(QWidget& dialog, const char* name) { Child<QPushButton>(dialog, name)->click(); }
-
-std::vector<int> Chosen(const std::vector<AtomLayout>& atoms) {
-    std::vector<int> chosen;
-    for (const AtomLayout& a : atoms) chosen.push_back(a.chosen);
-    return chosen;
-}
 
 QImage Render(QWidget* widget) {
     QImage image(widget->size(), QImage::Format_RGB32);
@@ -293,19 +278,6 @@ TEST(CifInDialog, CifInMapsThroughTheDialogOrSaysItCouldNotShowIt) {
 }
 
 namespace {
-
-// Five atoms; parameters: four angles, then the distance 1-3 fifth.
-ViewFragment FiveAtomView() {
-    ViewFragment f;
-    f.elements = {"C ", "C ", "O ", "N ", "C "};
-    f.positions = {{{100, 100}}, {{150, 100}}, {{200, 100}}, {{150, 150}}, {{100, 150}}};
-    f.bonds = {{{1, 2, 1}}, {{2, 3, 2}}, {{2, 4, 1}}, {{4, 5, 1}}};
-    f.parameterTexts = {"ANG1                    ", "ANG2                    ", "ANG3                    ",
-                        "ANG4                    ", "DIST1                   "};
-    f.parameterAtoms = {{{1, 2, 3}}, {{1, 2, 4}}, {{3, 2, 4}}, {{2, 4, 5}}, {{1, 0, 3}}};
-    f.atomFlags = {1, 1, 1, 0, 1};
-    return f;
-}
 
 QPoint At(const AtomLayout& atom) { return {atom.screenX, atom.screenY}; }
 
