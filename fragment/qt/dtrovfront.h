@@ -32,7 +32,8 @@ DTROVFRONT_API std::int32_t PositionViewDialog(std::int32_t keepPosition, std::i
 // The command-line entry: "CifIn", "ResIn" or "DoSymMap" and eight file names in commandLine
 // (tokenised in place); the other arguments are not used.
 DTROVFRONT_API void test(void* window, void* instance, char* commandLine, std::int32_t showFlag);
-// The host's set-up: non-zero showDialogs lets the library show its dialogs; until then the
-// launchers answer "not shown", as an unattended run needs. Messages always go through the
-// process's prompter, which the host installs.
+// The host's set-up: non-zero showDialogs lets the library show its dialogs (zero takes them back);
+// until then the launchers answer "not shown", as an unattended run needs. Messages and the
+// progress bar go through the process's one prompter and dialogs sink (the platform library is
+// shared), which the host installs.
 DTROVFRONT_API void SetupFrontLibrary(std::int32_t showDialogs);

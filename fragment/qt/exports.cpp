@@ -4,6 +4,7 @@
 
 #include "fragment/front_calls.h"
 #include "fragment/qt/front_app.h"
+#include "fragment/qt/qt_launchers.h"
 
 using namespace trov::fragment;
 
@@ -57,4 +58,7 @@ DTROVFRONT_API void test(void*, void*, char* commandLine, std::int32_t) {
     RunCommandLine(commandLine ? std::string_view(commandLine) : std::string_view());
 }
 
-DTROVFRONT_API void SetupFrontLibrary(std::int32_t showDialogs) { FrontApp().AllowDialogs(showDialogs != 0); }
+DTROVFRONT_API void SetupFrontLibrary(std::int32_t showDialogs) {
+    FrontApp().AllowDialogs(showDialogs != 0);
+    SetDialogLaunchers(showDialogs != 0 ? std::make_shared<QtDialogLaunchers>() : nullptr);
+}

@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QWidget>
 #include <cstdint>
+#include <functional>
 
 namespace trov::fragment {
 
@@ -14,17 +15,22 @@ public:
     void AllowDialogs(bool allowed) { dialogsAllowed_ = allowed; }
     bool DialogsAllowed() const { return dialogsAllowed_; }
 
-    // The fragment view on screen, if any; the application keeps it until it quits.
+    // The fragment view, if one was made; the application keeps it until it quits.
     void KeepViewDialog(QWidget* view) { view_ = view; }
     QWidget* ViewDialog() const { return view_; }
 
     // Raises the view and, unless keepPosition, moves its top-left corner to (x, y); its size
-    // stays. 1 when there is no view, else 0.
+    // stays. 1 when there is no view on screen, else 0.
     std::int32_t PlaceViewDialog(bool keepPosition, int x, int y);
+
+    // The warning beep of a click that does nothing; tests count it.
+    void Beep() const;
+    std::function<void()> SetBeep(std::function<void()> beep);
 
 private:
     bool dialogsAllowed_ = false;
     QPointer<QWidget> view_;
+    std::function<void()> beep_;
 };
 
 // The one application object of the library.

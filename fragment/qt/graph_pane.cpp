@@ -71,6 +71,8 @@ void GraphPane::resizeEvent(QResizeEvent*) { Reposition(); }
 void GraphPane::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.fillRect(rect(), Qt::white);
+    painter.setPen(QColor(160, 160, 160));  // the pane's border
+    painter.drawRect(rect().adjusted(0, 0, -1, -1));
     const std::vector<AtomLayout> atoms = Atoms();
     const int h = HalfFontHeight();
     const QPen plain(Qt::black, 1), dotted(Qt::black, 1, Qt::DotLine);

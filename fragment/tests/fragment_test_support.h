@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "fragment/frame.h"
+#include "fragment/pane_geometry.h"
 #include "pattern/tests/reader_test_support.h"
 #include "platform/scripted_prompter.h"
 #include "platform/text_lines.h"
@@ -121,6 +122,36 @@ inline const std::string kFourAtomQuery =
     "DEFINE DIST1 1 2\n"
     "DEFINE ANG1 1 2 3\n"
     "END\n";
+
+// A layout of n carbons on a zigzag line, bonded in a chain.
+inline std::string ChainLayout(int n, const std::string& extra = "") {
+    std::string text = "T1 *CONN\nNFRAG 1\n";
+    for (int i = 1; i <= n; ++i)
+        text += "AT" + std::to_string(i) + " C 2 0 0 0 E :XY " + std::to_string(100 + 10 * i) + " " +
+                std::to_string(200 + (i % 2) * 20) + " 1\n";
+    for (int i = 1; i < n; ++i) text += "BO " + std::to_string(i) + " " + std::to_string(i + 1) + " 1 A\n";
+    return text + extra + "END\n";
+}
+
+// A fragment view of five atoms (atom 4 marked); parameters: four angles, then the distance 1-3.
+inline ViewFragment FiveAtomView() {
+    ViewFragment f;
+    f.elements = {"C ", "C ", "O ", "N ", "C "};
+    f.positions = {{{100, 100}}, {{150, 100}}, {{200, 100}}, {{150, 150}}, {{100, 150}}};
+    f.bonds = {{{1, 2, 1}}, {{2, 3, 2}}, {{2, 4, 1}}, {{4, 5, 1}}};
+    f.parameterTexts = {"ANG1                    ", "ANG2                    ", "ANG3                    ",
+                        "ANG4                    ", "DIST1                   "};
+    f.parameterAtoms = {{{1, 2, 3}}, {{1, 2, 4}}, {{3, 2, 4}}, {{2, 4, 5}}, {{1, 0, 3}}};
+    f.atomFlags = {1, 1, 1, 0, 1};
+    return f;
+}
+
+// The chosen flags of a sketch's atoms.
+inline std::vector<int> Chosen(const std::vector<AtomLayout>& atoms) {
+    std::vector<int> chosen;
+    for (const AtomLayout& a : atoms) chosen.push_back(a.chosen);
+    return chosen;
+}
 
 inline std::vector<std::string> FileLines(const fs::path& file) {
     return ReadTextLines(file).value_or(std::vector<std::string>{});

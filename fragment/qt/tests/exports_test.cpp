@@ -48,6 +48,8 @@ TEST(FrontExports, SetViewDialogPosNeedsAViewAndMovesItUnlessKept) {
     view->resize(200, 150);
     view->move(5, 6);
     FrontApp().KeepViewDialog(view.get());
+    EXPECT_EQ(SetViewDialogPos(0, 10, 20), 1) << "a view not on screen is no view";
+    view->show();
     EXPECT_EQ(SetViewDialogPos(1, 300, 400), 0);
     EXPECT_EQ(view->pos(), QPoint(5, 6));
     EXPECT_EQ(SetViewDialogPos(0, 300, 400), 0);

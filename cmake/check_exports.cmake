@@ -1,9 +1,18 @@
-# Checks that every function declared with TALVEX_API in the library's headers is exported
-# from the shared library under its plain (unmangled) name.
-file(GLOB_RECURSE headers "${HEADERS}/*.h")
+# Checks that every function a shared library's headers declare with its export marker is in the
+# library's dynamic symbol table under its plain (unmangled) name.
+#   cmake -DLIBRARY=<shared library> -DHEADERS=<header or folder searched for *.h>
+#         -DMARKER=<export macro> [-DMIN_COUNT=<exports expected at least>] -P check_exports.cmake
+if(NOT MIN_COUNT)
+  set(MIN_COUNT 1)
+endif()
+if(IS_DIRECTORY "${HEADERS}")
+  file(GLOB_RECURSE headers "${HEADERS}/*.h")
+else()
+  set(headers "${HEADERS}")
+endif()
 set(declared "")
 foreach(h IN LISTS headers)
-  file(STRINGS "${h}" lines REGEX "^TALVEX_API ")
+  file(STRINGS "${h}" lines REGEX "^${MARKER} ")
   foreach(line IN LISTS lines)
     if(line MATCHES "([A-Za-z_][A-Za-z0-9_]*)\\(")
       list(APPEND declared "${CMAKE_MATCH_1}")
@@ -11,8 +20,8 @@ foreach(h IN LISTS headers)
   endforeach()
 endforeach()
 list(LENGTH declared count)
-if(count EQUAL 0)
-  message(FATAL_ERROR "no exports found in ${HEADERS}")
+if(count LESS MIN_COUNT)
+  message(FATAL_ERROR "only ${count} ${MARKER} exports found in ${HEADERS}")
 endif()
 execute_process(COMMAND nm -D --defined-only "${LIBRARY}" OUTPUT_VARIABLE symbols RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
