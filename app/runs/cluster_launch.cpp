@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -28,12 +27,7 @@ constexpr const char* kDataSourcesFile = "data_sources.dat";
 constexpr const char* kDataCombinationsFile = "data_sets.dat";
 constexpr const char* kClusterFailure = "Serious error occurred during cluster analysis. Aborting.";
 
-bool WriteWholeFile(const fs::path& target, const std::string& text) {
-    ReplacementFile out(target);
-    if (out.Open() != 0) return false;
-    if (std::fwrite(text.data(), 1, text.size(), out.file()) != text.size()) return false;
-    return out.Commit() == 0;
-}
+bool WriteWholeFile(const fs::path& target, const std::string& text) { return ReplaceFileContent(target, text) == 0; }
 
 // One folder name inside the output folder: no separator, not "." or "..".
 bool PlainName(const std::string& name) {
@@ -110,10 +104,7 @@ bool writeDataMatrixFile(const std::string& sourceFile, const std::string& folde
     std::string text = std::to_string(s.DBThaveLabels) + "\r\n" + ListNumber(s.DBTlambdaValue) + "\r\n" +
                        std::to_string(s.DBTusingWeights) + "\r\n";
     for (const std::string& line : *lines) text += line + "\r\n";
-    ReplacementFile out(std::filesystem::path(folder) / "generate_matrix.dat");
-    if (out.Open() != 0) return false;
-    if (std::fwrite(text.data(), 1, text.size(), out.file()) != text.size()) return false;
-    return out.Commit() == 0;
+    return WriteWholeFile(fs::path(folder) / "generate_matrix.dat", text);
 }
 
 ClusterRunValues& CurrentClusterRunValues() {
@@ -177,8 +168,8 @@ std::int16_t runClusterAnalysis(RunContext& ctx) {
     const bool knownsInMain = ctx.main.mode == "Auto_qTROV" || s.ZTincludeKnownsInMainCalculation == 1;
     const ControlForm form = ControlFormFor(ctx.main.ZT_DataType, false);
     const bool fragment = form == ControlForm::Fragment;
-    ClusteringControl control =
-        fragment ? FirstRunControl(run.outputFolder, 0, 0) : FirstRunControl(run.outputFolder, knownsInMain ? -1 : 2, 1);
+    ClusteringControl control = fragment ? FirstRunControl(run.outputFolder, 0, 0)
+                                         : FirstRunControl(run.outputFolder, knownsInMain ? -1 : 2, 1);
     if (knownsInMain) control.silhouetteLow = s.QTstrictnessLevel;
     if (!WriteClusteringControlFile(output, control, form)) {
         runtimeError = "Error 75 - Path/file access error";

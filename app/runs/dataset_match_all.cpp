@@ -2,7 +2,6 @@
 
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -101,12 +100,13 @@ ComparisonTests ComparisonTestsFor(const std::string& type, const Settings& s) {
 }
 
 std::string CorrelationMatrixText(const std::vector<float>& matrix, std::int32_t n) {
+    const auto size = static_cast<std::size_t>(n);
     std::string text;
-    text.reserve(static_cast<std::size_t>(n) * static_cast<std::size_t>(n) * 10 + 8);
-    for (std::int32_t m = 0; m < n; ++m) {
+    text.reserve(size * size * 10 + 8);
+    for (std::size_t m = 0; m < size; ++m) {
         text += ' ';
-        for (std::int32_t c = 0; c < n; ++c) {
-            text += Text(matrix[static_cast<std::size_t>(m) * static_cast<std::size_t>(n) + static_cast<std::size_t>(c)]);
+        for (std::size_t c = 0; c < size; ++c) {
+            text += Text(matrix[m * size + c]);
             text += '\t';
         }
         text += "\r\n";
@@ -259,9 +259,7 @@ std::int16_t matchAllPatterns(RunContext& ctx, std::int16_t setIndex, std::int32
     }
 
     const std::string text = CorrelationMatrixText(matrix, n);
-    ReplacementFile out(folder / kCorrelationMatrix);
-    if (out.Open() != 0 || std::fwrite(text.data(), 1, text.size(), out.file()) != text.size() || out.Commit() != 0)
-        return failure();
+    if (ReplaceFileContent(folder / kCorrelationMatrix, text) != 0) return failure();
     db.Flush();
     return 0;
 }
