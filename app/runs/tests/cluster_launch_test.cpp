@@ -71,9 +71,8 @@ TEST_F(ClusterLaunch, PatternDataGoToTrovclusInTheOutputFolder) {
     ASSERT_EQ(Launch(), 0) << Errors();
     EXPECT_EQ(fs::current_path(), before);
     EXPECT_EQ(ReadFile(output_ / "data_sources.dat"), "0\r\n1\r\nPXRD1\r\nPowder XRD\r\n1.0\r\n");
-    EXPECT_EQ(ReadFile(output_ / "control_seen.dat"), output_.string() +
-                                                          "\r\n6\r\n1\r\n0\r\n0\r\n0\r\n0\r\n2\r\n1\r\n0\r\n0.5\r\n0.5\r\n"
-                                                          "1\r\n1\r\n");
+    EXPECT_EQ(ReadFile(output_ / "control_seen.dat"),
+              output_.string() + "\r\n6\r\n1\r\n0\r\n0\r\n0\r\n0\r\n2\r\n1\r\n0\r\n0.5\r\n0.5\r\n1\r\n1\r\n");
     EXPECT_EQ(ReadFile(output_ / "folder_seen.txt"), fs::canonical(output_).string() + "\n");
     const ClusterRunValues& v = CurrentClusterRunValues();
     EXPECT_FLOAT_EQ(v.cut_level, 0.45f);
