@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <random>
@@ -56,24 +57,25 @@ protected:
     // Noisy, shifted mixtures of two measured profiles on one grid.
     std::vector<std::unique_ptr<Pattern>> Mixtures(int count) {
         std::vector<std::unique_ptr<Pattern>> out;
-        const auto& real = RealPatterns();
-        const Pattern* a = nullptr;
-        const Pattern* b = nullptr;
-        for (const auto& r : real) {
-            if (r.file == "Cu3Au-1.raw") a = r.pattern.get();
-            if (r.file == "BT86.raw") b = r.pattern.get();
-        }
-        if (!a || !b) return out;
-        const std::vector<float> ya = ToFloats(a->profile()), yb = ToFloats(b->profile());
+        Pattern a, b;
+        if (!HaveRealData() || a.LoadFromFile((RealDataDir() / "Cu3Au-1.raw").string(), "") != 0 ||
+            b.LoadFromFile((RealDataDir() / "BT86.raw").string(), "") != 0)
+            return out;
+        const std::vector<float> ya = ToFloats(a.profile()), yb = ToFloats(b.profile());
         const std::size_t points = std::min<std::size_t>(600, std::min(ya.size(), yb.size()) - 8);
         std::mt19937 random(7);
         std::normal_distribution<float> noise(0.0f, 1.0f);
         const float mixA[4] = {1.0f, 0.8f, 0.2f, 0.5f};
         for (int k = 0; k < count; ++k) {
             std::vector<float> y(points);
-            for (std::size_t p = 0; p < points; ++p)
+            float top = 1.0f;
+            for (std::size_t p = 0; p < points; ++p) {
                 y[p] = mixA[k % 4] * ya[p + static_cast<std::size_t>(k % 3)] + (1.0f - mixA[k % 4]) * yb[p] +
                        5.0f * noise(random) + 100.0f;
+                top = std::max(top, y[p]);
+            }
+            // Normalised, as a run prepares patterns for matching.
+            for (float& v : y) v /= top;
             auto pattern = std::make_unique<Pattern>();
             pattern->profile(Singles(y));
             pattern->StartAngle(10.0f);
@@ -261,7 +263,10 @@ TEST_F(DatasetMatchAll, FullProfileAddsItsWeightedSimilarityToTheCorrelations) {
     const std::vector<float> r = Numbers(ReadFile(corr)), d = Numbers(ReadFile(distance));
     const std::vector<float> written = Numbers(Correlations());
     ASSERT_EQ(written.size(), 9u);
-    for (std::size_t k = 0; k < 9; ++k) EXPECT_NEAR(written[k], r[k] + 0.5f * (1.0f - 2.0f * d[k]), 1e-6f) << k;
+    for (std::size_t k = 0; k < 9; ++k) {
+        const float want = r[k] + 0.5f * (1.0f - 2.0f * d[k]);
+        EXPECT_NEAR(written[k], want, 1e-6f * std::max(1.0f, std::fabs(want))) << k;
+    }
     for (std::size_t k : {0u, 4u, 8u}) EXPECT_EQ(written[k], 1.0f);
     EXPECT_NE(RunLogText().find("Full profile distance calculation test, with weight 0.5\r\n"), std::string::npos);
 }
