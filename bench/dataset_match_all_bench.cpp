@@ -43,6 +43,8 @@ double CpuSeconds() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Each line as soon as it is known, also when the output goes to a file.
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     std::vector<std::int32_t> sizes;
     for (int i = 1; i < argc; ++i) sizes.push_back(std::atoi(argv[i]));
     if (sizes.empty()) sizes = {1000, 4000};
