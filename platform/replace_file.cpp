@@ -59,4 +59,11 @@ int ReplacementFile::Commit() {
     return 0;
 }
 
+int ReplaceFileContent(const std::filesystem::path& target, std::string_view text) {
+    ReplacementFile out(target);
+    if (const int error = out.Open()) return error;
+    if (std::fwrite(text.data(), 1, text.size(), out.file()) != text.size()) return errno != 0 ? errno : EIO;
+    return out.Commit();
+}
+
 }  // namespace trov

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <string_view>
 
 namespace trov {
 
@@ -29,5 +30,9 @@ private:
     std::FILE* file_ = nullptr;
     bool committed_ = false;
 };
+
+// The whole text as the target's new content through a ReplacementFile; 0 or the C library's
+// error number (the target is then as it was).
+int ReplaceFileContent(const std::filesystem::path& target, std::string_view text);
 
 }  // namespace trov

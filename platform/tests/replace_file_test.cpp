@@ -49,3 +49,13 @@ TEST(ReplacementFile, MissingFolderGivesTheErrorNumber) {
     EXPECT_EQ(f.Open(), ENOENT);
     EXPECT_EQ(f.Commit(), EBADF);
 }
+
+TEST(ReplaceFileContent, WritesTheWholeTextOrLeavesTheTarget) {
+    fs::path dir = MakeTempDir();
+    const fs::path target = dir / "m.txt";
+    EXPECT_EQ(trov::ReplaceFileContent(target, std::string(" 1\t\r\n \r\n")), 0);
+    EXPECT_EQ(ReadAll(target), " 1\t\r\n \r\n");
+    EXPECT_EQ(trov::ReplaceFileContent(dir / "no folder" / "m.txt", "x"), ENOENT);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
+    fs::remove_all(dir);
+}

@@ -1,0 +1,267 @@
+#include "app/runs/dataset_match_all.h"
+
+#include <charconv>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <system_error>
+
+#include "app/core/data_archive.h"
+#include "app/core/edition.h"
+#include "app/core/pattern.h"
+#include "app/core/regional_format.h"
+#include "app/core/run_log.h"
+#include "app/matching/match_all.h"
+#include "app/matching/matching_options.h"
+#include "app/matching/number_text.h"
+#include "app/matching/peak_matching.h"
+#include "app/runs/setup_tables.h"
+#include "pattern/similarity_exports.h"
+#include "platform/replace_file.h"
+
+namespace trov::app {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kTemporaryMatrix = "TROVtemp001.tmp";
+constexpr const char* kOffsetMatrix = "correlations_offsets.txt";
+constexpr const char* kCorrelationMatrix = "correlations.txt";
+
+bool Begins(const std::string& text, const char* word) { return text.rfind(word, 0) == 0; }
+
+void RunLog(const std::string& text) { WriteReportLine(true, false, text, false, 0); }
+void BothLogs(const std::string& text) { WriteReportLine(true, true, text, false, 0); }
+
+// The library's matrix file in the set's folder, gone when the stage ends whatever happened.
+class TemporaryMatrix {
+public:
+    explicit TemporaryMatrix(fs::path path) : path_(std::move(path)) { Remove(); }
+    ~TemporaryMatrix() { Remove(); }
+    TemporaryMatrix(const TemporaryMatrix&) = delete;
+    TemporaryMatrix& operator=(const TemporaryMatrix&) = delete;
+    const fs::path& path() const { return path_; }
+    void Remove() const {
+        std::error_code ec;
+        fs::remove(path_, ec);
+    }
+
+private:
+    fs::path path_;
+};
+
+// Adds the file's first n x n numbers, row by row, to the matrix (times factor, plus offset per
+// value when given). A file that cannot be read or ends early adds what it holds.
+void AddMatrixFile(const fs::path& file, std::vector<float>& matrix, float factor = 1.0f, bool asSimilarity = false) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return;
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    auto separator = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == ','; };
+    std::size_t pos = 0;
+    for (float& cell : matrix) {
+        while (pos < text.size() && separator(text[pos])) ++pos;
+        if (pos >= text.size()) return;
+        float v = 0.0f;
+        const char* first = text.data() + pos;
+        const auto [end, ec] = std::from_chars(first, text.data() + text.size(), v);
+        if (ec != std::errc()) return;
+        pos = static_cast<std::size_t>(end - text.data());
+        // The full-profile distance is 0 for identical profiles; as a similarity it is 1 - 2D.
+        if (asSimilarity) v = 1.0f - 2.0f * v;
+        cell += factor * v;
+    }
+}
+
+bool MoveFile(const fs::path& from, const fs::path& to) {
+    std::error_code ec;
+    fs::remove(to, ec);
+    fs::rename(from, to, ec);
+    return !ec;
+}
+
+std::string Text(float v) { return SingleText(v, '.'); }
+
+}  // namespace
+
+ComparisonTests ComparisonTestsFor(const std::string& type, const Settings& s) {
+    if (Begins(type, "Powder"))
+        return {{s.ZTma1, s.ZTma2, s.ZTma3, s.ZTma4, s.ZTma5}, {s.ZTw1, s.ZTw2, s.ZTw3, s.ZTw4, s.ZTw5}};
+    if (Begins(type, "Raman"))
+        return {{s.ZTma1_Raman, s.ZTma2_Raman, s.ZTma3_Raman, s.ZTma4_Raman, s.ZTma5_Raman},
+                {s.ZTw1_Raman, s.ZTw2_Raman, s.ZTw3_Raman, s.ZTw4_Raman, s.ZTw5_Raman}};
+    if (Begins(type, "DSC"))
+        return {{s.ZTma1_DSC, s.ZTma2_DSC, s.ZTma3_DSC, s.ZTma4_DSC, s.ZTma5_DSC},
+                {s.ZTw1_DSC, s.ZTw2_DSC, s.ZTw3_DSC, s.ZTw4_DSC, s.ZTw5_DSC}};
+    return {{s.ZTma1_Other, s.ZTma2_Other, s.ZTma3_Other, s.ZTma4_Other, s.ZTma5_Other},
+            {s.ZTw1_Other, s.ZTw2_Other, s.ZTw3_Other, s.ZTw4_Other, s.ZTw5_Other}};
+}
+
+std::string CorrelationMatrixText(const std::vector<float>& matrix, std::int32_t n) {
+    const auto size = static_cast<std::size_t>(n);
+    std::string text;
+    text.reserve(size * size * 10 + 8);
+    for (std::size_t m = 0; m < size; ++m) {
+        text += ' ';
+        for (std::size_t c = 0; c < size; ++c) {
+            text += Text(matrix[m * size + c]);
+            text += '\t';
+        }
+        text += "\r\n";
+    }
+    text += " \r\n";
+    return text;
+}
+
+ProfileRange ProfileRangeOfSet(std::int16_t setIndex) {
+    ProfileRange range;
+    if (setIndex < 0 || setIndex >= kSetupTableDatasets) return range;
+    const RangeSetting& r = SetupTables().DatasetMatchRange[static_cast<std::size_t>(setIndex)];
+    if (r.flag == 1.0f) {
+        range.limited = true;
+        range.from = r.start;
+        range.to = r.end;
+    }
+    return range;
+}
+
+std::int16_t matchAllPatterns(RunContext& ctx, std::int16_t setIndex, std::int32_t threads) {
+    RunDescription& run = ctx.run;
+    RunWindow& window = ctx.window;
+    const auto i = static_cast<std::size_t>(setIndex);
+    const std::string setNumber = std::to_string(setIndex + 1);
+    DataArchive db;
+    bool opened = false;
+    auto failure = [&] {
+        BothLogs("Major error in Match All for data set " + setNumber +
+                 ". Please try reloading database and try again.");
+        if (opened) db.Flush();
+        return std::int16_t{1};
+    };
+    if (setIndex < 0 || setIndex > 3) return failure();
+
+    // Everything the loops read is taken here, once.
+    const ComparisonTests tests = ComparisonTestsFor(run.dataTypeName[i], Prefs());
+    const auto& use = tests.use;
+    const auto& w = tests.weight;
+    const float offsetA0 = Prefs().ZToffset_a0, offsetA1 = Prefs().ZToffset_a1;
+    const std::int32_t shiftType = Prefs().ZTnonLinearShiftType;
+    const fs::path folder = run.combinationFolder[i];
+
+    if (db.OpenFile(run.sampleDatabase[i], true) != 0) return failure();
+    opened = true;
+    const std::int32_t n = db.count();
+    if (n > MaxPatterns() || n < 1) {
+        BothLogs("Either too many or too few patterns to do this. Please use between 1 - " +
+                 std::to_string(MaxPatterns()) + ". Exiting Auto Mode.");
+        window.SetBusyPointer(false);
+        db.Flush();
+        return 1;
+    }
+    if (n > 1) {
+        window.SetProgressRange(0, n);
+        window.SetProgressVisible(true);
+    }
+    // The pointer stays busy after the stage; the cluster stage sets it back.
+    window.SetBusyPointer(true);
+    RunLog("Commencing Match All at " + RegionalDateTimeText(ctx.clock.Now()));
+
+    const std::size_t cells = static_cast<std::size_t>(n) * static_cast<std::size_t>(n);
+    std::vector<float> matrix(cells, 0.0f);
+
+    // Peak tests of every ordered pair, the diagonal included.
+    if (use[2] == 1 || use[3] == 1) {
+        window.SetStatus("Performing peak-based pattern matching (Data set " + setNumber + "). Please wait...");
+        const std::int32_t slider = PeakThresholdSlider();
+        const float resolution = Prefs().DataResolution;
+        const float ks = static_cast<float>(use[2]), pp = static_cast<float>(use[3]);
+        std::vector<std::unique_ptr<PeakPattern>> held(static_cast<std::size_t>(n));
+        for (std::int32_t k = 1; k <= n; ++k) {
+            // A record that cannot be read matches nothing (0 for each of its pairs).
+            if (std::unique_ptr<Pattern> p = db.GetPattern(k))
+                held[static_cast<std::size_t>(k - 1)] = std::make_unique<PeakPattern>(*p, slider);
+        }
+        window.Yield();
+        auto row = [&](std::int32_t r) {
+            const PeakPattern* sample = held[static_cast<std::size_t>(r)].get();
+            float* out = matrix.data() + static_cast<std::size_t>(r) * static_cast<std::size_t>(n);
+            for (std::int32_t j = 0; j < n; ++j) {
+                const PeakPattern* reference = held[static_cast<std::size_t>(j)].get();
+                PeakMatch m;
+                if (sample && reference)
+                    m = MatchPreparedPeaks(*sample, static_cast<std::int16_t>(r + 1), *reference,
+                                           static_cast<std::int16_t>(j + 1), resolution);
+                out[j] = w[2] * m.peakProbability * ks + w[3] * m.peakCorrelation * pp;
+            }
+        };
+        ParallelRows(n, threads, row, [&](std::int32_t done) {
+            window.SetProgressValue(done);
+            window.Yield();
+        });
+    }
+    window.SetProgressVisible(false);
+    window.Yield();
+
+    // Profile tests through the pattern library's matrix file.
+    bool offsetsUsed = false;
+    if (use[0] == 1 || use[1] == 1 || use[4] == 1) {
+        const ProfileRange range = ProfileRangeOfSet(setIndex);
+        if (range.limited)
+            RunLog("Profile matching performed only within the range " + Text(range.from) + " to " + Text(range.to) +
+                   "\r\n");
+        window.SetStatus("Performing full-profile pattern matching (Data set " + setNumber + "). Please wait...");
+        window.Yield();
+        const TemporaryMatrix temporary(folder / kTemporaryMatrix);
+        const char* path = temporary.path().c_str();
+        const bool offsets = run.processingOptions[i].shiftCorrection != 0;
+        bool moved = false;
+        float scratch = 0.0f;
+        if (use[0] == 1 || use[1] == 1) {
+            const std::int32_t status =
+                offsets ? matchAllNonlinearOffset(db.GetHandle(), n, path, &scratch, range.from, range.to, offsetA0,
+                                                  offsetA1, use[0], use[1], w[0], w[1], shiftType, 0)
+                        : matchAllFullProf(db.GetHandle(), n, path, &scratch, range.from, range.to, 0.0f, use[0],
+                                           use[1], 0, w[0], w[1], 0.0f, 0);
+            window.Yield();
+            if (status != 0) return failure();
+            offsetsUsed = offsets;
+            AddMatrixFile(temporary.path(), matrix);
+            moved = MoveFile(temporary.path(), folder / kOffsetMatrix);
+        }
+        if (use[4] == 1) {
+            // The library gives the distance alone; its weight applies to the similarity.
+            const std::int32_t status = matchAllFullProf(db.GetHandle(), n, path, &scratch, range.from, range.to, 0.0f,
+                                                         0, 0, 1, 0.0f, 0.0f, 1.0f, 0);
+            window.Yield();
+            if (status != 0) return failure();
+            AddMatrixFile(temporary.path(), matrix, w[4], true);
+            if (!moved) MoveFile(temporary.path(), folder / kOffsetMatrix);
+        }
+    }
+
+    if (offsetsUsed) RunLog("x-axis offset allowed up to a a0: " + Text(offsetA0) + ", a1: " + Text(offsetA1));
+    static const char* const names[5] = {"Spearman test, with weight ", "Parametric test, with weight ",
+                                         "Kol-Smir test, with weight ", "ParaPeaks test, with weight ",
+                                         "Full profile distance calculation test, with weight "};
+    std::string used = "Match all performed using: \r\n";
+    for (std::size_t t = 0; t < 5; ++t)
+        if (use[t] == 1) used += names[t] + Text(w[t]) + "\r\n";
+    RunLog(used + "\r\n");
+    RunLog("Match All completed at " + RegionalDateTimeText(ctx.clock.Now()));
+
+    // The library's file holds four decimals, and weights need not add up to exactly 1 in
+    // single precision.
+    if (!(std::fabs(matrix[0] - 1.0f) <= 1e-4f)) {
+        BothLogs("First entry in correlation matrix is not 1.0!");
+        return failure();
+    }
+
+    const std::string text = CorrelationMatrixText(matrix, n);
+    if (ReplaceFileContent(folder / kCorrelationMatrix, text) != 0) return failure();
+    db.Flush();
+    return 0;
+}
+
+}  // namespace trov::app

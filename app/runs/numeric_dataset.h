@@ -1,0 +1,21 @@
+#pragma once
+// The input of a data set given as one file of numbers: raw numeric data (one line per entry)
+// prepared for the fragment cluster program, or a ready correlation matrix copied into place.
+
+#include <cstdint>
+
+#include "app/core/run_description.h"
+
+namespace trov::app {
+
+// Asks in frmNumericOptions what the file of data set setIndex (0 to 3) is and how raw data are
+// laid out (the answers become the settings DBThaveLabels, DBTlambdaValue, DBTusingWeights and
+// DBThaveVariableNames), then prepares the set in its folder (the output folder in a one-set
+// run): raw data through PrepareFragmentRun, sampleCount the entries (the count less the
+// weights line, the names line and one); a matrix copied to "correlations.txt", sampleCount its
+// lines. A run from a control file asks nothing: the settings stand and a ".txt" file is a
+// matrix, any other raw data. Raw data the preparation refuses drop the set (dataSetUsed 0,
+// a line in both logs). Other failing steps are skipped; what they would set keeps its value.
+void setupNumericDataset(RunDescription& run, std::int16_t setIndex, bool controlFileRun);
+
+}  // namespace trov::app

@@ -1,0 +1,144 @@
+// Numeric and matrix data sets: the preparation of a plain numeric table, the set-up's answers
+// through the numeric options dialog, the counts, the limit, the runs from a control file.
+
+#include "app/runs/numeric_dataset.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "app/core/edition.h"
+#include "app/options/modal_form.h"
+#include "app/runs/fragment_run_preparation.h"
+#include "app/runs/numeric_options.h"
+#include "runs_test_support.h"
+
+namespace trov::app::test {
+namespace {
+
+// An 11-line table: a weights line, a names line and nine entries.
+std::string Table() {
+    std::string text = "1\t1\t2\r\nname\tv1\tv2\r\n";
+    for (int k = 1; k <= 9; ++k) text += "e" + std::to_string(k) + "\t" + std::to_string(k) + "\t0.5\r\n";
+    return text;
+}
+
+class NumericDataset : public RunsTest {
+protected:
+    void SetUp() override {
+        RunsTest::SetUp();
+        input_ = Folder("in");
+        output_ = Folder("out");
+        LogInto(output_);
+        run_.numDataSets = 1;
+        run_.outputFolder = output_.string() + "/";
+        run_.dataSetUsed[0] = 1;
+        run_.dataTypeName[0] = "Numeric";
+        oldShower_ = SetModalShower([this](ModalForm& form) {
+            ++shown_;
+            if (answer_) answer_(dynamic_cast<frmNumericOptions&>(form));
+            form.Hide();
+        });
+    }
+    void TearDown() override {
+        SetModalShower(oldShower_);
+        RunsTest::TearDown();
+    }
+
+    fs::path input_, output_;
+    int shown_ = 0;
+    std::function<void(frmNumericOptions&)> answer_;
+    ModalShower oldShower_;
+};
+
+TEST_F(NumericDataset, PreparationWritesTheMatrixAnEmptyCorrelationFileAndACopy) {
+    WriteFile(input_ / "table.dat", Table());
+    const FragmentRunPreparation p = PrepareFragmentRun((input_ / "table.dat").string(), output_.string(), true);
+    EXPECT_EQ(p.status, 0);
+    EXPECT_EQ(p.count, 11);
+    EXPECT_EQ(ReadFile(output_ / "generate_matrix.dat"), "1\r\n2\r\n0\r\n" + Table());
+    EXPECT_TRUE(fs::exists(output_ / "correlations.txt"));
+    EXPECT_EQ(fs::file_size(output_ / "correlations.txt"), 0u);
+    EXPECT_EQ(ReadFile(output_ / "processed.dat"), Table());
+    EXPECT_EQ(PrepareFragmentRun((input_ / "table.dat").string(), output_.string(), false).count, 0);
+
+    WriteFile(input_ / "short.dat", "only one line\r\n");
+    EXPECT_EQ(PrepareFragmentRun((input_ / "short.dat").string(), output_.string(), true).status, 1);
+    EXPECT_EQ(PrepareFragmentRun((input_ / "missing.dat").string(), output_.string(), true).status, 1);
+}
+
+TEST_F(NumericDataset, AboveTheLimitTheMessageAndTheCountAreGiven) {
+    WriteFile(input_ / "table.dat", Table());
+    SetEditionPatternLimit(10);
+    const FragmentRunPreparation p = PrepareFragmentRun((input_ / "table.dat").string(), output_.string(), true);
+    EXPECT_EQ(p.status, 1);
+    EXPECT_EQ(p.count, 11);
+    ASSERT_EQ(prompter_->messages().size(), 1u);
+    EXPECT_EQ(prompter_->messages()[0], "Error: there are 11 fragments, but dTROV can only handle 10.");
+}
+
+TEST_F(NumericDataset, RawDataWithWeightsAndNamesCountEightEntries) {
+    WriteFile(input_ / "table.dat", Table());
+    run_.dataLocation[0] = (input_ / "table.dat").string();
+    answer_ = [](frmNumericOptions& d) {
+        EXPECT_EQ(d.Caption(), "Select Numeric options for dataset 1");
+        EXPECT_EQ(d.txtLambda.Text(), "2");
+        EXPECT_EQ(d.chkHaveLabels.Check(), 1);
+        EXPECT_EQ(d.chkHaveWeights.Check(), 0);
+        d.chkHaveWeights.SetCheck(1);
+        d.txtLambda.SetText("1.5");
+    };
+    setupNumericDataset(run_, 0, false);
+    EXPECT_EQ(shown_, 1);
+    EXPECT_EQ(run_.sourceKind[0], "NUMERIC");
+    EXPECT_EQ(run_.sampleCount[0], 8);
+    EXPECT_EQ(Prefs().DBTusingWeights, 1);
+    EXPECT_EQ(Prefs().DBTlambdaValue, 1.5f);
+    EXPECT_EQ(ReadFile(output_ / "generate_matrix.dat").substr(0, 11), "1\r\n1.5\r\n1\r\n");
+}
+
+TEST_F(NumericDataset, AMatrixIsCopiedToTheSetsFolderAndALambdaThatIsNoNumberIsKept) {
+    run_.numDataSets = 2;
+    run_.combinationFolder[1] = Folder("out/Num2").string() + "/";
+    WriteFile(input_ / "matrix.txt", " 1\t0.5\t\r\n 0.5\t1\t\r\n");
+    run_.dataLocation[1] = (input_ / "matrix.txt").string();
+    answer_ = [](frmNumericOptions& d) {
+        d.Option2.Click();
+        d.txtLambda.SetText("x");
+    };
+    setupNumericDataset(run_, 1, false);
+    EXPECT_EQ(run_.sourceKind[1], "MATRIX");
+    EXPECT_EQ(run_.sampleCount[1], 2);
+    EXPECT_EQ(ReadFile(output_ / "Num2/correlations.txt"), " 1\t0.5\t\r\n 0.5\t1\t\r\n");
+    EXPECT_EQ(Prefs().DBTlambdaValue, 2.0f);
+}
+
+TEST_F(NumericDataset, ATableOverTheLimitDropsTheSet) {
+    WriteFile(input_ / "table.dat", Table());
+    run_.dataLocation[0] = (input_ / "table.dat").string();
+    SetEditionPatternLimit(10);
+    setupNumericDataset(run_, 0, false);
+    EXPECT_EQ(run_.dataSetUsed[0], 0);
+    EXPECT_EQ(prompter_->messages().size(), 1u);
+    const std::string line = "Problems occurred when try to prepare the numeric data for set 1 (Numeric).";
+    EXPECT_NE(ReadFile(output_ / "TROVlog.txt").find(line), std::string::npos);
+    EXPECT_NE(ReadFile(output_ / "errorlog.txt").find(line), std::string::npos);
+}
+
+TEST_F(NumericDataset, AControlFileRunAsksNothingAndTakesTheKindFromTheExtension) {
+    WriteFile(input_ / "table.dat", Table());
+    WriteFile(input_ / "matrix.txt", " 1\t\r\n");
+    Prefs().DBTusingWeights = 1;
+    run_.dataLocation[0] = (input_ / "table.dat").string();
+    setupNumericDataset(run_, 0, true);
+    EXPECT_EQ(run_.sourceKind[0], "NUMERIC");
+    EXPECT_EQ(run_.sampleCount[0], 8);
+    run_.dataLocation[0] = (input_ / "matrix.txt").string();
+    setupNumericDataset(run_, 0, true);
+    EXPECT_EQ(run_.sourceKind[0], "MATRIX");
+    EXPECT_EQ(run_.sampleCount[0], 1);
+    EXPECT_EQ(shown_, 0);
+}
+
+}  // namespace
+}  // namespace trov::app::test
