@@ -14,39 +14,12 @@
 #include "app/runs/folder_listing.h"
 #include "app/runs/run_archive.h"
 #include "pattern/tests/reader_test_support.h"
-#include "runs_test_support.h"
+#include "load_dataset_fixture.h"
 
 namespace trov::app::test {
 namespace {
 
-class LoadDatasetTest : public RunsTest {
-protected:
-    void SetUp() override {
-        RunsTest::SetUp();
-        out_ = Folder("out");
-        set_ = Folder("out/PXRD");
-        data_ = Folder("data");
-        LogInto(out_);
-        run_.numDataSets = 1;
-        run_.dataSetUsed[0] = 1;
-        run_.dataTypeName[0] = "Powder XRD";
-        run_.dataTypeLabel[0] = "PXRD";
-        run_.outputFolder = out_.string();
-        run_.combinationFolder[0] = set_.string();
-        run_.dataLocation[0] = data_.string();
-        run_.sampleDatabase[0] = (set_ / "samples.par").string();
-        run_.processingOptions[0].peakThreshold = 0.05f;
-        DataArchive db;
-        EXPECT_EQ(db.NewFile(run_.sampleDatabase[0]), 0);
-        db.CloseArchive();
-        Prefs().ZTcreateThumbnails = 0;
-    }
-    void XyFile(const std::string& name, int points) {
-        std::ofstream out(data_ / name, std::ios::binary);
-        for (int k = 0; k < points; ++k) out << 5.0 + 0.02 * k << " " << 100 + (k % 37 == 0 ? 900 : 0) << "\r\n";
-    }
-    fs::path out_, set_, data_;
-};
+using LoadDatasetTest = LoadDatasetFixture;
 
 TEST_F(LoadDatasetTest, SamplePassStoresReadableFilesAndLogsTheRest) {
     XyFile("a.xy", 300);
@@ -104,15 +77,8 @@ TEST_F(LoadDatasetTest, ThumbnailsInTheSamplePassOnlyAndTheReferencePassAppendsI
     Prefs().ZTcreateThumbnails = 1;
     XyFile("a.xy", 100);
     XyFile("b.xy", 100);
-    run_.referenceDatabase[0] = (set_ / "refs.par").string();
-    run_.knownLocation[0] = data_.string();
-    run_.knownCount[0] = 2;
+    UseReferences(data_, 2);
     run_.sampleCount[0] = 2;
-    {
-        DataArchive db;
-        ASSERT_EQ(db.NewFile(run_.referenceDatabase[0]), 0);
-        db.CloseArchive();
-    }
     RunContext context = Context();
     ASSERT_EQ(loadDataset(context, 0, false), 0);
     EXPECT_TRUE(fs::is_directory(set_ / "thumbs"));
@@ -310,21 +276,11 @@ TEST_F(LoadDatasetTest, AnSpcFileIsStoredAsItsTextFormUnderTheDataFileName) {
 TEST_F(LoadDatasetTest, ReferencesStoredIntoTheSampleDatabaseKeepTheirOwnItems) {
     Prefs().ZTincludeKnownsInMainCalculation = 1;
     const fs::path refs = Folder("refs");
-    {
-        std::ofstream out(refs / "a.xy", std::ios::binary);
-        for (int k = 0; k < 200; ++k) out << 10.0 + 0.05 * k << " " << 50 + (k % 23 == 0 ? 500 : 0) << "\r\n";
-    }
+    XyFileAt(refs / "a.xy", 200);
     XyFile("a.xy", 120);
     XyFile("b.xy", 120);
-    run_.referenceDatabase[0] = (set_ / "refs.par").string();
-    run_.knownLocation[0] = refs.string();
-    run_.knownCount[0] = 1;
+    UseReferences(refs, 1);
     run_.sampleCount[0] = 2;
-    {
-        DataArchive db;
-        ASSERT_EQ(db.NewFile(run_.referenceDatabase[0]), 0);
-        db.CloseArchive();
-    }
     RunContext context = Context();
     ASSERT_EQ(loadDataset(context, 0, false), 0);
     EXPECT_EQ(run_.knownCount[0], 1);
@@ -349,15 +305,8 @@ TEST_F(LoadDatasetTest, TheReferencePassOfAQualityControlRunIndexesItsNewRecords
     XyFile("a.xy", 100);
     fs::copy_file(data_ / "a.xy", refs / "k1.xy");
     fs::copy_file(data_ / "a.xy", refs / "k2.xy");
-    run_.referenceDatabase[0] = (set_ / "refs.par").string();
-    run_.knownLocation[0] = refs.string();
-    run_.knownCount[0] = 2;
+    UseReferences(refs, 2);
     run_.sampleCount[0] = 1;
-    {
-        DataArchive db;
-        ASSERT_EQ(db.NewFile(run_.referenceDatabase[0]), 0);
-        db.CloseArchive();
-    }
     main_.mode = "Auto_qTROV";
     RunContext context = Context();
     ASSERT_EQ(loadDataset(context, 0, false), 0);

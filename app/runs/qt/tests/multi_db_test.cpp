@@ -21,7 +21,7 @@
 #include "app/core/tests/pattern_fixtures.h"
 #include "app/runs/load_dataset.h"
 #include "app/runs/qt/pattern_view_library.h"
-#include "app/runs/tests/runs_test_support.h"
+#include "app/runs/tests/load_dataset_fixture.h"
 
 namespace trov::app::test {
 namespace {
@@ -219,27 +219,11 @@ TEST_F(MultiDbTest, TextsProgressAndFileListReachTheControls) {
     EXPECT_EQ(list->topLevelItem(1)->text(1), "a.raw");
 }
 
-TEST_F(MultiDbTest, ALoadingPassShowsItsPatternsAndTakesThumbnails) {
-    const fs::path out = Folder("out"), set = Folder("out/PXRD"), data = Folder("data");
-    LogInto(out);
-    for (const char* name : {"a.xy", "b.xy", "c.xy"}) {
-        std::ofstream f(data / name, std::ios::binary);
-        for (int k = 0; k < 200; ++k) f << 5.0 + 0.02 * k << " " << 100 + (k % 31 == 0 ? 700 : 0) << "\r\n";
-    }
-    run_.numDataSets = 1;
-    run_.dataSetUsed[0] = 1;
-    run_.dataTypeName[0] = "Powder XRD";
-    run_.dataTypeLabel[0] = "PXRD";
-    run_.outputFolder = out.string();
-    run_.combinationFolder[0] = set.string();
-    run_.dataLocation[0] = data.string();
-    run_.sampleDatabase[0] = (set / "samples.par").string();
+using MultiDbPassTest = LoadDatasetFixture;
+
+TEST_F(MultiDbPassTest, ALoadingPassShowsItsPatternsAndTakesThumbnails) {
+    for (const char* name : {"a.xy", "b.xy", "c.xy"}) XyFile(name, 200);
     run_.sampleCount[0] = 3;
-    {
-        DataArchive db;
-        ASSERT_EQ(db.NewFile(run_.sampleDatabase[0]), 0);
-        db.CloseArchive();
-    }
     Prefs().ZTcreateThumbnails = 1;
     RecordingLibrary library;
     multiDB window(library);
@@ -249,13 +233,13 @@ TEST_F(MultiDbTest, ALoadingPassShowsItsPatternsAndTakesThumbnails) {
     ASSERT_EQ(library.added.size(), 3u);
     EXPECT_EQ(library.added[2].name, "c.xy");
     ASSERT_EQ(library.pictures.size(), 3u);
-    EXPECT_EQ(library.pictures[0].path, (set / "thumbs" / "a.xy.jpg").string());
-    EXPECT_EQ(Control<QLabel>(window, "lblFilename")->text(), "(3) c.xy");
-    EXPECT_EQ(Control<QProgressBar>(window, "pbProgress")->value(), 3);
+    EXPECT_EQ(library.pictures[0].path, (set_ / "thumbs" / "a.xy.jpg").string());
+    EXPECT_EQ(window.findChild<QLabel*>("lblFilename")->text(), "(3) c.xy");
+    EXPECT_EQ(window.findChild<QProgressBar*>("pbProgress")->value(), 3);
     // The list is drawn once events go through.
     QCoreApplication::processEvents();
-    EXPECT_EQ(Control<QTreeWidget>(window, "ListView1")->topLevelItemCount(), 3);
-    EXPECT_TRUE(Control<QTextEdit>(window, "RichTextBox1")->toPlainText().contains("c.xy loaded."));
+    EXPECT_EQ(window.findChild<QTreeWidget*>("ListView1")->topLevelItemCount(), 3);
+    EXPECT_TRUE(window.findChild<QTextEdit*>("RichTextBox1")->toPlainText().contains("c.xy loaded."));
 }
 
 }  // namespace

@@ -14,7 +14,7 @@
 #include "app/runs/load_dataset.h"
 #include "app/runs/qt/multi_db.h"
 #include "app/runs/qt/pattern_view_library.h"
-#include "app/runs/tests/runs_test_support.h"
+#include "app/runs/tests/load_dataset_fixture.h"
 #include "views/zentrovogl.h"
 
 namespace trov::app::test {
@@ -43,6 +43,32 @@ QString Identify(const std::string& path) {
     if (!p.waitForFinished(20000)) return {};
     return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
 }
+
+// Whether this program wrote to the clipboard after the watch began. Tests run side by side on
+// one X display share its clipboard: only one test of this program puts a text there.
+class ClipboardWatch {
+public:
+    ClipboardWatch() {
+        QApplication::clipboard()->setText(kText);
+        Flush();
+        connection_ = QObject::connect(QApplication::clipboard(), &QClipboard::changed, [this](QClipboard::Mode m) {
+            if (m == QClipboard::Clipboard && QApplication::clipboard()->ownsClipboard()) ++writes;
+        });
+    }
+    ~ClipboardWatch() { QObject::disconnect(connection_); }
+    // The text is still there unless another program took the clipboard meanwhile.
+    void ExpectUntouched() {
+        Flush();
+        EXPECT_EQ(writes, 0);
+        QClipboard* c = QApplication::clipboard();
+        if (c->ownsClipboard() || QGuiApplication::platformName() == "offscreen") EXPECT_EQ(c->text(), kText);
+    }
+    int writes = 0;
+
+private:
+    static constexpr const char* kText = "kept on the clipboard";
+    QMetaObject::Connection connection_;
+};
 
 // The real library, with a view that exists today standing in for the pattern view.
 class StandInViewLibrary : public PatternViewLibrary {
@@ -79,44 +105,19 @@ private:
     std::string file_;
 };
 
-class ThumbnailsTest : public RunsTest {
+class ThumbnailsTest : public LoadDatasetFixture {
 protected:
     void SetUp() override {
-        RunsTest::SetUp();
-        out_ = Folder("out");
-        set_ = Folder("out/PXRD");
-        data_ = Folder("data");
-        LogInto(out_);
-        for (const char* name : {"a.xy", "b.xy", "c.xy"}) {
-            std::ofstream f(data_ / name, std::ios::binary);
-            for (int k = 0; k < 300; ++k) f << 5.0 + 0.02 * k << " " << 100 + (k % 29 == 0 ? 800 : 0) << "\r\n";
-        }
-        run_.numDataSets = 1;
-        run_.dataSetUsed[0] = 1;
-        run_.dataTypeName[0] = "Powder XRD";
-        run_.dataTypeLabel[0] = "PXRD";
-        run_.outputFolder = out_.string();
-        run_.combinationFolder[0] = set_.string();
-        run_.dataLocation[0] = data_.string();
-        run_.knownLocation[0] = data_.string();
-        run_.sampleDatabase[0] = (set_ / "samples.par").string();
-        run_.referenceDatabase[0] = (set_ / "refs.par").string();
+        LoadDatasetFixture::SetUp();
+        for (const char* name : {"a.xy", "b.xy", "c.xy"}) XyFile(name, 300);
         run_.sampleCount[0] = 3;
-        run_.knownCount[0] = 3;
-        for (const std::string& path : {run_.sampleDatabase[0], run_.referenceDatabase[0]}) {
-            DataArchive db;
-            ASSERT_EQ(db.NewFile(path), 0);
-            db.CloseArchive();
-        }
+        UseReferences(data_, 3);
         Prefs().ZTcreateThumbnails = 1;
-        QApplication::clipboard()->setText("kept on the clipboard");
     }
     fs::path Thumb(const char* name) const { return set_ / "thumbs" / (std::string(name) + ".jpg"); }
-
-    fs::path out_, set_, data_;
 };
 
-TEST_F(ThumbnailsTest, TheWriterSavesTheViewAsAJpegOfItsSizeAndLeavesTheClipboardAlone) {
+TEST_F(ThumbnailsTest, TheWriterSavesTheViewAsAJpegOfItsSize) {
     QWidget host;
     host.resize(420, 300);
     host.show();
@@ -132,7 +133,6 @@ TEST_F(ThumbnailsTest, TheWriterSavesTheViewAsAJpegOfItsSizeAndLeavesTheClipboar
     EXPECT_EQ(reader.size(), host.size());
     const QString identified = Identify(path);
     if (!identified.isEmpty()) EXPECT_EQ(identified, "JPEG 420x300");
-    EXPECT_EQ(QApplication::clipboard()->text(), "kept on the clipboard");
     // No picture without a window or a name.
     EXPECT_EQ(SaveWindowPicture(h + 1000, path.c_str(), 100), 0);
     EXPECT_EQ(SaveWindowPicture(h, "", 100), 0);
@@ -141,6 +141,7 @@ TEST_F(ThumbnailsTest, TheWriterSavesTheViewAsAJpegOfItsSizeAndLeavesTheClipboar
 }
 
 TEST_F(ThumbnailsTest, ASamplePassWritesOnePictureOfTheViewPerFileTheReferencePassNone) {
+    ClipboardWatch clipboard;
     StandInViewLibrary library(ScreeFile(Home()));
     multiDB window(library);
     window.show();
@@ -167,7 +168,7 @@ TEST_F(ThumbnailsTest, ASamplePassWritesOnePictureOfTheViewPerFileTheReferencePa
         if (!identified.isEmpty())
             EXPECT_EQ(identified, QString("JPEG %1x%2").arg(graph->width()).arg(graph->height())) << name;
     }
-    EXPECT_EQ(QApplication::clipboard()->text(), "kept on the clipboard");
+    clipboard.ExpectUntouched();
 }
 
 TEST_F(ThumbnailsTest, TheRealPatternViewTakesThePicturesWhenTheLibraryMakesOne) {
@@ -181,7 +182,6 @@ TEST_F(ThumbnailsTest, TheRealPatternViewTakesThePicturesWhenTheLibraryMakesOne)
     // Without a pattern view the pass goes on without pictures.
     const bool view = window.progressPatternWindow() != 0;
     for (const char* name : {"a.xy", "b.xy", "c.xy"}) EXPECT_EQ(fs::exists(Thumb(name)), view) << name;
-    EXPECT_EQ(QApplication::clipboard()->text(), "kept on the clipboard");
 }
 
 }  // namespace
