@@ -2,8 +2,10 @@
 // window by its handle.
 #include <QApplication>
 #include <QCoreApplication>
+#include <QImage>
 #include <QPointer>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -277,6 +279,12 @@ std::int32_t ResetViews(OglHandle h) {
 std::int32_t CopyToClipboard(OglHandle h, std::int32_t) {
     if (COglWindow* w = Find(h)) w->Command(40042);
     return 0;
+}
+
+std::int32_t SaveWindowPicture(OglHandle h, const char* path, std::int32_t quality) {
+    COglWindow* w = Find(h);
+    if (!w || !path || !*path) return 0;
+    return w->SceneImage().save(QString::fromUtf8(path), nullptr, std::clamp(quality, -1, 100)) ? 1 : 0;
 }
 
 std::int32_t GetSelections(OglHandle h, std::int32_t* items, std::int32_t* flags, std::int32_t length) {

@@ -71,6 +71,10 @@ ZENTROVOGL_API OglHandle CreatePatternWindow(QWidget* parent, float patternShift
 ZENTROVOGL_API std::int32_t ResizeOGLWindow(OglHandle hwnd);
 ZENTROVOGL_API std::int32_t ResetViews(OglHandle hwnd);
 ZENTROVOGL_API std::int32_t CopyToClipboard(OglHandle hwnd, std::int32_t ignored);
+// The picture CopyToClipboard copies, taken from the view's framebuffer and written to the
+// file in the format its extension names (JPEG quality 0 to 100, -1 the default); the
+// clipboard is not touched. 1 when the file was written.
+ZENTROVOGL_API std::int32_t SaveWindowPicture(OglHandle hwnd, const char* path, std::int32_t quality);
 // items[number - 1] := selected, flags[position] := 0; nothing at or past `length`.
 ZENTROVOGL_API std::int32_t GetSelections(OglHandle hwnd, std::int32_t* items, std::int32_t* flags, std::int32_t length);
 // *result := the value the scene leaves (-1 without groups); groups filled below `length`.

@@ -5,7 +5,6 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 
 #include "app/core/data_archive.h"
@@ -16,8 +15,10 @@
 #include "app/core/run_log.h"
 #include "app/core/sample_info.h"
 #include "app/core/settings.h"
+#include "app/core/text_files.h"
 #include "app/runs/amorphous_check.h"
 #include "app/runs/folder_listing.h"
+#include "app/runs/run_archive.h"
 
 namespace trov::app {
 
@@ -61,19 +62,6 @@ private:
     std::string path_;
 };
 
-// Keeps the characters 9 to 127 only: DSC instruments write bytes the text reader stops at.
-bool CopyAsciiText(const std::string& source, const std::string& destination) {
-    std::ifstream in(source, std::ios::binary);
-    std::ofstream out(destination, std::ios::binary | std::ios::trunc);
-    if (!in || !out) return false;
-    char c = 0;
-    while (in.get(c)) {
-        const auto u = static_cast<unsigned char>(c);
-        if (u >= 9 && u <= 127) out.put(c);
-    }
-    return true;
-}
-
 std::int32_t ProfileLastIndex(const Pattern& p) {
     const Variant profile = p.profile();
     if (!profile.deref().isArray() || !profile.deref().array()) return -1;
@@ -89,7 +77,7 @@ std::unique_ptr<Pattern> LoadDataFile(const std::string& path, const std::string
     auto pattern = std::make_unique<Pattern>();
     if (label == "DSC") {
         TempTextFile copy;
-        if (copy.path().empty() || !CopyAsciiText(path, copy.path())) {
+        if (copy.path().empty() || !CopyTextFileAscii(path, copy.path())) {
             status = -1;
             return pattern;
         }
@@ -264,6 +252,7 @@ std::int16_t loadDataset(RunContext& context, std::int16_t setIndex, bool isSamp
         // Stored without the per-record flush of AddPattern: the pass flushes once at its end.
         std::int32_t stored = Archive_AddPattern(database.GetHandle(), pattern->mHandle(), name.c_str());
         if (second) stored = Archive_AddPattern(second->GetHandle(), pattern->mHandle(), name.c_str());
+        if (!isSamples && context.main.mode == "Auto_qTROV") qtNewPatIndexRecord(context, database.ItemIndex(name));
         if (stored != 0) {
             Log(true, true, "Error when adding data file " + name + " to the database.");
         } else {

@@ -112,41 +112,6 @@ TEST_F(CoreGuiTest, FileDialogsAskWithTheirSettingsAndAnswerAsCallersExpect) {
     EXPECT_EQ(prompter_->asked()[4].file.filter, "Crystallographic Information Files (*.cif)|*.cif;");
 }
 
-TEST_F(CoreGuiTest, FindFilesInTreeSearchesTheFolderBeforeItsSubfolders) {
-    WriteFile(Dir() / "top" / "a" / "x.txt", "");
-    WriteFile(Dir() / "top" / "b" / "run.ptrov", "");
-    WriteFile(Dir() / "top" / "c" / "other.PTROV", "");
-    EXPECT_EQ(FindFilesInTree((Dir() / "top").string(), "ptrov"), (Dir() / "top" / "b" / "run.ptrov").string());
-    EXPECT_EQ(FindFilesInTree((Dir() / "top").string(), "PTROV"), (Dir() / "top" / "c" / "other.PTROV").string());
-    EXPECT_EQ(FindFilesInTree((Dir() / "top").string(), "dat"), "");
-    WriteFile(Dir() / "top" / "here.ptrov", "");
-    EXPECT_EQ(FindFilesInTree((Dir() / "top").string(), "ptrov"), (Dir() / "top" / "here.ptrov").string());
-    // A folder that cannot be read is reported.
-    EXPECT_EQ(FindFilesInTree((Dir() / "missing").string(), "ptrov"), "");
-    EXPECT_EQ(prompter_->messages().size(), 1u);
-}
-
-TEST_F(CoreGuiTest, CountFileLinesCountsAnUnendedLastLine) {
-    struct Case { std::string text; int lines; };
-    const Case cases[] = {{"", 0}, {"a", 1}, {"a\n", 1}, {"a\r\nb", 2}, {"a\rb\r", 2}, {"\n\n", 2}};
-    for (const auto& c : cases) {
-        WriteFile(Dir() / "f.txt", c.text);
-        EXPECT_EQ(CountFileLines((Dir() / "f.txt").string()), c.lines) << c.text;
-    }
-    EXPECT_EQ(CountFileLines((Dir() / "none.txt").string()), -1);
-    WriteFile(Dir() / "big.txt", std::string(32767, '\n'));
-    EXPECT_EQ(CountFileLines((Dir() / "big.txt").string()), 32767);
-    WriteFile(Dir() / "big.txt", std::string(32768, '\n'));
-    EXPECT_EQ(CountFileLines((Dir() / "big.txt").string()), -1);
-}
-
-TEST_F(CoreGuiTest, CopyTextFileAsciiKeepsTabsLineEndsAndPlainCharacters) {
-    WriteFile(Dir() / "in.txt", std::string("Caf\xc3\xa9\t1\r\n\x01x\x7f\xe9y\n", 15));
-    ASSERT_TRUE(CopyTextFileAscii((Dir() / "in.txt").string(), (Dir() / "out.txt").string()));
-    EXPECT_EQ(ReadFile(Dir() / "out.txt"), "Caf\t1\r\nx\x7fy\n");
-    EXPECT_FALSE(CopyTextFileAscii((Dir() / "in.txt").string(), (Dir() / "no" / "out.txt").string()));
-}
-
 TEST(QuickSortTable, SortsRowsByOneColumnKeepingEachRowTogether) {
     ResultTable t(3, std::vector<Variant>(6));
     const double keys[] = {0, 5, 1, 4, 1, 3};  // row 0 stays outside the sorted range

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <fstream>
 
 #include "app/core/data_archive.h"
@@ -11,40 +12,14 @@
 #include "app/core/settings.h"
 #include "app/core/variant_convert.h"
 #include "app/runs/folder_listing.h"
+#include "app/runs/run_archive.h"
 #include "pattern/tests/reader_test_support.h"
-#include "runs_test_support.h"
+#include "load_dataset_fixture.h"
 
 namespace trov::app::test {
 namespace {
 
-class LoadDatasetTest : public RunsTest {
-protected:
-    void SetUp() override {
-        RunsTest::SetUp();
-        out_ = Folder("out");
-        set_ = Folder("out/PXRD");
-        data_ = Folder("data");
-        LogInto(out_);
-        run_.numDataSets = 1;
-        run_.dataSetUsed[0] = 1;
-        run_.dataTypeName[0] = "Powder XRD";
-        run_.dataTypeLabel[0] = "PXRD";
-        run_.outputFolder = out_.string();
-        run_.combinationFolder[0] = set_.string();
-        run_.dataLocation[0] = data_.string();
-        run_.sampleDatabase[0] = (set_ / "samples.par").string();
-        run_.processingOptions[0].peakThreshold = 0.05f;
-        DataArchive db;
-        EXPECT_EQ(db.NewFile(run_.sampleDatabase[0]), 0);
-        db.CloseArchive();
-        Prefs().ZTcreateThumbnails = 0;
-    }
-    void XyFile(const std::string& name, int points) {
-        std::ofstream out(data_ / name, std::ios::binary);
-        for (int k = 0; k < points; ++k) out << 5.0 + 0.02 * k << " " << 100 + (k % 37 == 0 ? 900 : 0) << "\r\n";
-    }
-    fs::path out_, set_, data_;
-};
+using LoadDatasetTest = LoadDatasetFixture;
 
 TEST_F(LoadDatasetTest, SamplePassStoresReadableFilesAndLogsTheRest) {
     XyFile("a.xy", 300);
@@ -102,15 +77,8 @@ TEST_F(LoadDatasetTest, ThumbnailsInTheSamplePassOnlyAndTheReferencePassAppendsI
     Prefs().ZTcreateThumbnails = 1;
     XyFile("a.xy", 100);
     XyFile("b.xy", 100);
-    run_.referenceDatabase[0] = (set_ / "refs.par").string();
-    run_.knownLocation[0] = data_.string();
-    run_.knownCount[0] = 2;
+    UseReferences(data_, 2);
     run_.sampleCount[0] = 2;
-    {
-        DataArchive db;
-        ASSERT_EQ(db.NewFile(run_.referenceDatabase[0]), 0);
-        db.CloseArchive();
-    }
     RunContext context = Context();
     ASSERT_EQ(loadDataset(context, 0, false), 0);
     EXPECT_TRUE(fs::is_directory(set_ / "thumbs"));
@@ -167,6 +135,190 @@ TEST_F(LoadDatasetTest, DscFilesAreReadFromAPlainTextCopyThatIsRemoved) {
     ASSERT_EQ(db.count(), 1);
     EXPECT_EQ(db.GetPattern(1)->fileName(), (data_ / "d.txt").string());
     EXPECT_EQ(temps(), before);
+}
+
+// The private temporary text files of the pass ("trov*.txt" in the temporary folder).
+int TemporaryTextFiles() {
+    int n = 0;
+    for (const auto& e : fs::directory_iterator(fs::temp_directory_path()))
+        if (e.path().filename().string().starts_with("trov") && e.path().extension() == ".txt") ++n;
+    return n;
+}
+
+// A one-spectrum SPC file of float values, evenly spaced from first to last.
+std::string SpcBytes(std::int32_t n, double first, double last) {
+    std::string b(544, '\0');
+    auto put = [&b](std::size_t at, const void* v, std::size_t size) {
+        if (b.size() < at + size) b.resize(at + size, '\0');
+        std::memcpy(b.data() + at, v, size);
+    };
+    const std::uint8_t version = 0x4B;
+    const std::int8_t floats = -128;
+    const std::int32_t one = 1;
+    put(1, &version, 1);
+    put(3, &floats, 1);
+    put(4, &n, 4);
+    put(8, &first, 8);
+    put(16, &last, 8);
+    put(24, &one, 4);
+    for (std::int32_t k = 0; k < n; ++k) {
+        const float v = 100.0f + (k % 7 == 0 ? 800.0f : 0.0f);
+        put(b.size(), &v, 4);
+    }
+    return b;
+}
+
+// A few bytes that begin like a JPEG picture.
+const char kJpegBytes[] = "\xff\xd8\xff\xe0\x00\x10JFIF\x00\x01\x01\x00\x00\x01\x00\x01\x00\x00\xff\xd9";
+
+TEST_F(LoadDatasetTest, RealFilesWithStrangersKeepTheirPointsAndRangesAndLeaveNoTemporaryFile) {
+    if (!readertest::HaveRealData()) GTEST_SKIP() << "the real data folder is absent";
+    const fs::path real = readertest::RealDataDir();
+    int count = 0;
+    for (const auto& e : fs::directory_iterator(real)) {
+        if (!e.is_regular_file() || e.path().filename() == "README.md") continue;
+        fs::create_symlink(e.path(), data_ / e.path().filename());
+        ++count;
+    }
+    WriteFile(data_ / "notes.doc", "words");
+    XyFile("nine.xy", 9);
+    XyFile("ten.xy", 10);
+    WriteFile(data_ / "picture.jpg", std::string(kJpegBytes, sizeof kJpegBytes - 1));
+    WriteFile(data_ / "errorlog.txt", "old log");
+    run_.sampleCount[0] = static_cast<std::int16_t>(count + 5);
+    const int temporaries = TemporaryTextFiles();
+    RunContext context = Context();
+    ASSERT_EQ(loadDataset(context, 0, true), 0);
+    EXPECT_EQ(TemporaryTextFiles(), temporaries);
+
+    DataArchive db;
+    ASSERT_EQ(db.OpenFile(run_.sampleDatabase[0], false), 0);
+    const std::int32_t loaded = db.count();
+    EXPECT_GT(loaded, 4);
+    for (int j = 1; j < loaded; ++j) EXPECT_TRUE(FolderNameLess(db.itemName(j), db.itemName(j + 1))) << j;
+    for (int j = 1; j <= loaded; ++j) {
+        auto p = db.GetPattern(j);
+        EXPECT_EQ(ToText(p->item("fileName")), db.itemName(j));
+        EXPECT_EQ(ToText(p->item("longfilename")), (data_ / db.itemName(j)).string());
+    }
+    EXPECT_GE(db.ItemIndex("ten.xy"), 1);
+    EXPECT_EQ(db.ItemIndex("nine.xy"), 0);
+    EXPECT_EQ(db.ItemIndex("picture.jpg"), 0);
+
+    const std::string log = ReadFile(RunLogFile());
+    const std::string part3 = ReadFile(ReportPartFile(3));
+    EXPECT_NE(part3.find("File notes.doc was not in a format " + AppTitle() + " can import. It was not imported."),
+              std::string::npos);
+    EXPECT_NE(log.find("Unable to import file picture.jpg"), std::string::npos);
+    EXPECT_NE(part3.find("File picture.jpg appears to have no profile data."), std::string::npos);
+    EXPECT_NE(part3.find("File nine.xy has too few data points in its profile."), std::string::npos);
+    EXPECT_EQ(part3.find("ten.xy"), std::string::npos);
+    EXPECT_NE(part3.find("Unable to import file errorlog.txt"), std::string::npos);
+    EXPECT_NE(log.find("Data Set 1 completed; " + std::to_string(loaded) + " files loaded out of a possible " +
+                       std::to_string(count + 5) + "."),
+              std::string::npos);
+    // The examined files are numbered, rejected ones leave gaps.
+    const std::string part2 = ReadFile(ReportPartFile(2));
+    EXPECT_NE(part2.find("Data file 1: 1517474.cif loaded successfully."), std::string::npos);
+    EXPECT_EQ(part2.find(": errorlog.txt loaded"), std::string::npos);
+
+    if (!readertest::HaveXyconv()) GTEST_SKIP() << "xyconv (Debian package libxy-bin) is not installed";
+    struct Case { const char* name; std::size_t x; bool stepPastLast; };
+    const Case cases[] = {{"BT86.raw", 0, true},     {"Cu3Au-1.raw", 0, true}, {"Cu3Au-2.raw", 0, true},
+                          {"format1.raw", 0, true},  {"1517474.cif", 1, false}};
+    for (const Case& c : cases) {
+        std::vector<double> x;
+        for (const auto& row : readertest::XyconvRows(real / c.name))
+            if (row.size() > c.x + 1) x.push_back(row[c.x]);
+        ASSERT_GT(x.size(), 10u) << c.name;
+        const std::int32_t index = db.ItemIndex(c.name);
+        ASSERT_GE(index, 1) << c.name;
+        auto p = db.GetPattern(index);
+        EXPECT_EQ(readertest::Floats(p->profile()).size(), x.size()) << c.name;
+        const double step = (x.back() - x.front()) / static_cast<double>(x.size() - 1);
+        EXPECT_NEAR(p->StartAngle(), x.front(), 1e-4) << c.name;
+        EXPECT_NEAR(p->EndAngle(), x.back() + (c.stepPastLast ? step : 0.0), 1e-3) << c.name;
+    }
+}
+
+TEST_F(LoadDatasetTest, AnSpcFileIsStoredAsItsTextFormUnderTheDataFileName) {
+    WriteFile(data_ / "r.spc", SpcBytes(40, 100, 490));
+    WriteFile(data_ / "R2.SPC", SpcBytes(30, 200, 490));
+    run_.sampleCount[0] = 2;
+    const int temporaries = TemporaryTextFiles();
+    RunContext context = Context();
+    ASSERT_EQ(loadDataset(context, 0, true), 0);
+    EXPECT_EQ(TemporaryTextFiles(), temporaries);
+    DataArchive db;
+    ASSERT_EQ(db.OpenFile(run_.sampleDatabase[0], false), 0);
+    ASSERT_EQ(db.count(), 2);
+    struct Case { const char* name; std::size_t points; double first, last; };
+    for (const Case& c : {Case{"r.spc", 40, 100, 490}, Case{"R2.SPC", 30, 200, 490}}) {
+        const std::int32_t j = db.ItemIndex(c.name);
+        ASSERT_GE(j, 1) << c.name;
+        auto p = db.GetPattern(j);
+        EXPECT_EQ(p->fileName(), (data_ / c.name).string());
+        EXPECT_EQ(ToText(p->item("fileName")), c.name);
+        EXPECT_EQ(readertest::Floats(p->profile()).size(), c.points) << c.name;
+        // The range is the one the text form gives back.
+        Pattern direct;
+        ASSERT_EQ(direct.LoadFromFile((data_ / c.name).string(), ""), 0);
+        const std::string text = (Home() / "form.txt").string();
+        direct.SaveToTXTFile(text, true);
+        Pattern reread;
+        ASSERT_EQ(reread.LoadFromFile(text, ""), 0);
+        EXPECT_FLOAT_EQ(p->StartAngle(), reread.StartAngle()) << c.name;
+        EXPECT_FLOAT_EQ(p->EndAngle(), reread.EndAngle()) << c.name;
+        EXPECT_NEAR(p->EndAngle() / p->StartAngle(), c.last / c.first, 1e-3) << c.name;
+    }
+}
+
+TEST_F(LoadDatasetTest, ReferencesStoredIntoTheSampleDatabaseKeepTheirOwnItems) {
+    Prefs().ZTincludeKnownsInMainCalculation = 1;
+    const fs::path refs = Folder("refs");
+    XyFileAt(refs / "a.xy", 200);
+    XyFile("a.xy", 120);
+    XyFile("b.xy", 120);
+    UseReferences(refs, 1);
+    run_.sampleCount[0] = 2;
+    RunContext context = Context();
+    ASSERT_EQ(loadDataset(context, 0, false), 0);
+    EXPECT_EQ(run_.knownCount[0], 1);
+    ASSERT_EQ(loadDataset(context, 0, true), 0);
+    // The sample pass counts the reference stored before it.
+    EXPECT_EQ(run_.sampleCount[0], 3);
+    DataArchive db;
+    ASSERT_EQ(db.OpenFile(run_.sampleDatabase[0], false), 0);
+    ASSERT_EQ(db.count(), 3);
+    EXPECT_EQ(ToText(db.GetPattern(1)->item("longfilename")), (refs / "a.xy").string());
+    EXPECT_EQ(readertest::Floats(db.GetPattern(1)->profile()).size(), 200u);
+    EXPECT_EQ(ToText(db.GetPattern(2)->item("longfilename")), (data_ / "a.xy").string());
+    EXPECT_EQ(readertest::Floats(db.GetPattern(2)->profile()).size(), 120u);
+    EXPECT_EQ(ToText(db.GetPattern(3)->item("longfilename")), (data_ / "b.xy").string());
+    for (int j = 1; j <= 3; ++j) EXPECT_EQ(NumericValue(db.GetPattern(j)->item("crystalline")).value_or(-1), 1) << j;
+    EXPECT_NE(ReadFile(RunLogFile()).find("Data Set 1 completed; 3 files loaded out of a possible 2."),
+              std::string::npos);
+}
+
+TEST_F(LoadDatasetTest, TheReferencePassOfAQualityControlRunIndexesItsNewRecords) {
+    const fs::path refs = Folder("refs");
+    XyFile("a.xy", 100);
+    fs::copy_file(data_ / "a.xy", refs / "k1.xy");
+    fs::copy_file(data_ / "a.xy", refs / "k2.xy");
+    UseReferences(refs, 2);
+    run_.sampleCount[0] = 1;
+    main_.mode = "Auto_qTROV";
+    RunContext context = Context();
+    ASSERT_EQ(loadDataset(context, 0, false), 0);
+    EXPECT_EQ(ReadFile(out_ / "qtrov.dat"), " 1\r\n 2\r\n");
+    // The sample pass adds no index.
+    ASSERT_EQ(loadDataset(context, 0, true), 0);
+    EXPECT_EQ(ReadFile(out_ / "qtrov.dat"), " 1\r\n 2\r\n");
+    // Another mode writes none.
+    fs::remove(out_ / "qtrov.dat");
+    main_.mode = "Auto";
+    ASSERT_EQ(loadDataset(context, 0, false), 0);
+    EXPECT_FALSE(fs::exists(out_ / "qtrov.dat"));
 }
 
 }  // namespace

@@ -1,0 +1,188 @@
+// Thumbnails of a loading pass taken from a real OpenGL view (under xvfb-run).
+#include <QApplication>
+#include <QClipboard>
+#include <QImageReader>
+#include <QProcess>
+#include <QStandardPaths>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "app/core/data_archive.h"
+#include "app/core/settings.h"
+#include "app/runs/load_dataset.h"
+#include "app/runs/qt/multi_db.h"
+#include "app/runs/qt/pattern_view_library.h"
+#include "app/runs/tests/load_dataset_fixture.h"
+#include "views/zentrovogl.h"
+
+namespace trov::app::test {
+namespace {
+
+void Flush() {
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+}
+
+// A result file any view of the library can open: the picture, not the kind, is under test.
+std::string ScreeFile(const fs::path& folder) {
+    const fs::path file = folder / "scree.dat";
+    std::ofstream out(file);
+    out << "TITLE Scree plot\n";
+    for (int k = 1; k <= 8; ++k) out << "X" << k << " 3 4 " << 10.0 / k << "\n";
+    return file.string();
+}
+
+// The format and size that ImageMagick's identify reads from the file; empty without it.
+QString Identify(const std::string& path) {
+    const QString program = QStandardPaths::findExecutable("identify");
+    if (program.isEmpty()) return {};
+    QProcess p;
+    p.start(program, {"-format", "%m %wx%h", QString::fromStdString(path)});
+    if (!p.waitForFinished(20000)) return {};
+    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+}
+
+// Whether this program wrote to the clipboard after the watch began. Tests run side by side on
+// one X display share its clipboard: only one test of this program puts a text there.
+class ClipboardWatch {
+public:
+    ClipboardWatch() {
+        QApplication::clipboard()->setText(kText);
+        Flush();
+        connection_ = QObject::connect(QApplication::clipboard(), &QClipboard::changed, [this](QClipboard::Mode m) {
+            if (m == QClipboard::Clipboard && QApplication::clipboard()->ownsClipboard()) ++writes;
+        });
+    }
+    ~ClipboardWatch() { QObject::disconnect(connection_); }
+    // The text is still there unless another program took the clipboard meanwhile.
+    void ExpectUntouched() {
+        Flush();
+        EXPECT_EQ(writes, 0);
+        QClipboard* c = QApplication::clipboard();
+        if (c->ownsClipboard() || QGuiApplication::platformName() == "offscreen") EXPECT_EQ(c->text(), kText);
+    }
+    int writes = 0;
+
+private:
+    static constexpr const char* kText = "kept on the clipboard";
+    QMetaObject::Connection connection_;
+};
+
+// The real library, with a view that exists today standing in for the pattern view.
+class StandInViewLibrary : public PatternViewLibrary {
+public:
+    explicit StandInViewLibrary(std::string file) : file_(std::move(file)) {}
+    void SetInitialParam1(float a, float z, std::int32_t i1, std::int32_t i2, std::int32_t l, std::int32_t s,
+                          std::int32_t t) override {
+        real().SetInitialParam1(a, z, i1, i2, l, s, t);
+    }
+    std::int32_t CreatePatternWindow(QWidget* parent, float, float, std::int32_t, std::int32_t, std::int32_t,
+                                     std::int32_t, std::int32_t, std::int32_t hideToolbar) override {
+        std::string list = file_;
+        list.append(2, '\0');
+        const std::int32_t h = ::CreateScreeWindow(parent, 1, list.c_str(), 0.01f, hideToolbar);
+        Flush();
+        return h;
+    }
+    void DestroyOGLWindow(std::int32_t h) override { real().DestroyOGLWindow(h); }
+    std::int32_t AddPattern(std::int32_t h, std::int32_t n, std::int32_t g, std::int32_t c, const float* y,
+                            std::int32_t pc, const float* pp, float x0, float x1, const char* name,
+                            std::int32_t legend) override {
+        ++added;
+        return real().AddPattern(h, n, g, c, y, pc, pp, x0, x1, name, legend);
+    }
+    std::int32_t ResizeOGLWindow(std::int32_t h) override { return real().ResizeOGLWindow(h); }
+    std::int32_t SaveWindowPicture(std::int32_t h, const char* path, std::int32_t quality) override {
+        Flush();
+        return real().SaveWindowPicture(h, path, quality);
+    }
+    int added = 0;
+
+private:
+    static PatternViewLibrary& real() { return ResultWindowLibrary(); }
+    std::string file_;
+};
+
+class ThumbnailsTest : public LoadDatasetFixture {
+protected:
+    void SetUp() override {
+        LoadDatasetFixture::SetUp();
+        for (const char* name : {"a.xy", "b.xy", "c.xy"}) XyFile(name, 300);
+        run_.sampleCount[0] = 3;
+        UseReferences(data_, 3);
+        Prefs().ZTcreateThumbnails = 1;
+    }
+    fs::path Thumb(const char* name) const { return set_ / "thumbs" / (std::string(name) + ".jpg"); }
+};
+
+TEST_F(ThumbnailsTest, TheWriterSavesTheViewAsAJpegOfItsSize) {
+    QWidget host;
+    host.resize(420, 300);
+    host.show();
+    Flush();
+    const std::string list = ScreeFile(Home()) + std::string(2, '\0');
+    const OglHandle h = CreateScreeWindow(&host, 1, list.c_str(), 0.01f, 1);
+    ASSERT_NE(h, 0);
+    Flush();
+    const std::string path = (Home() / "view.jpg").string();
+    ASSERT_EQ(SaveWindowPicture(h, path.c_str(), 100), 1);
+    QImageReader reader(QString::fromStdString(path));
+    EXPECT_EQ(reader.format(), "jpeg");
+    EXPECT_EQ(reader.size(), host.size());
+    const QString identified = Identify(path);
+    if (!identified.isEmpty()) EXPECT_EQ(identified, "JPEG 420x300");
+    // No picture without a window or a name.
+    EXPECT_EQ(SaveWindowPicture(h + 1000, path.c_str(), 100), 0);
+    EXPECT_EQ(SaveWindowPicture(h, "", 100), 0);
+    DestroyOGLWindow(h);
+    Flush();
+}
+
+TEST_F(ThumbnailsTest, ASamplePassWritesOnePictureOfTheViewPerFileTheReferencePassNone) {
+    ClipboardWatch clipboard;
+    StandInViewLibrary library(ScreeFile(Home()));
+    multiDB window(library);
+    window.show();
+    Flush();
+    window.CreateProgressPatternWindow();
+    ASSERT_NE(window.progressPatternWindow(), 0);
+    RunContext context{window, main_.Link(), clock_, run_, values_};
+
+    ASSERT_EQ(loadDataset(context, 0, false), 0);
+    EXPECT_TRUE(fs::is_directory(set_ / "thumbs"));
+    EXPECT_TRUE(fs::is_empty(set_ / "thumbs"));
+    EXPECT_EQ(library.added, 0);
+
+    ASSERT_EQ(loadDataset(context, 0, true), 0);
+    EXPECT_EQ(library.added, 3);
+    const QWidget* graph = window.findChild<QWidget*>("frmNewGraph");
+    for (const char* name : {"a.xy", "b.xy", "c.xy"}) {
+        const std::string path = Thumb(name).string();
+        ASSERT_TRUE(fs::exists(path)) << name;
+        QImageReader reader(QString::fromStdString(path));
+        EXPECT_EQ(reader.format(), "jpeg") << name;
+        EXPECT_EQ(reader.size(), graph->size()) << name;
+        const QString identified = Identify(path);
+        if (!identified.isEmpty())
+            EXPECT_EQ(identified, QString("JPEG %1x%2").arg(graph->width()).arg(graph->height())) << name;
+    }
+    clipboard.ExpectUntouched();
+}
+
+TEST_F(ThumbnailsTest, TheRealPatternViewTakesThePicturesWhenTheLibraryMakesOne) {
+    multiDB window;
+    window.show();
+    Flush();
+    window.CreateProgressPatternWindow();
+    RunContext context{window, main_.Link(), clock_, run_, values_};
+    ASSERT_EQ(loadDataset(context, 0, true), 0);
+    EXPECT_EQ(run_.sampleCount[0], 3);
+    // Without a pattern view the pass goes on without pictures.
+    const bool view = window.progressPatternWindow() != 0;
+    for (const char* name : {"a.xy", "b.xy", "c.xy"}) EXPECT_EQ(fs::exists(Thumb(name)), view) << name;
+}
+
+}  // namespace
+}  // namespace trov::app::test
