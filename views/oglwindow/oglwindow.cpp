@@ -278,7 +278,9 @@ bool COglWindow::CreateOglWindow(QWidget* parent, std::uint32_t flags, const std
     if (!LoadScenes()) return false;
     glReady_ = true;
     show();
-    area_->setFocus();
+    // Only a view on screen takes the focus: in a hidden parent, Qt would keep a focus chain
+    // through the parents that outlives the view.
+    if (area_->isVisible()) area_->setFocus();
     Redraw();
     return true;
 }

@@ -331,8 +331,7 @@ TEST_F(ResultsWindowTest, TheValidationChooserCallsItsLoaders) {
     ASSERT_FALSE(engine.empty());
     fixture::InstallClusterResults(engine, Root() / "run1", 6);
     multiDisplay2* w = OpenRunResultsWindow(run);
-    // Each choice replaces the previous validation view by a new one in the frame; parallel
-    // coordinates say so when the library gives them no window.
+    // Each choice replaces the previous validation view by a new one in the frame.
     ASSERT_FALSE(fs::exists(Root() / "run1" / "fuzzy.dat"));
     std::int32_t previous = w->mAdvancedWindow;
     for (int i = 0; i < 6; ++i) {
@@ -345,12 +344,6 @@ TEST_F(ResultsWindowTest, TheValidationChooserCallsItsLoaders) {
             EXPECT_EQ(prompter_->messages().back(), "Sorry, Fuzzy Clustering results are not available for this data set.");
             EXPECT_EQ(w->mAdvancedWindow, previous);
             EXPECT_EQ(ViewsIn(w->frmAdvanced).size(), 1u);
-            continue;
-        }
-        if (w->mAdvancedWindow == 0) {
-            ASSERT_EQ(i, 4) << "no view for choice " << i;
-            ASSERT_EQ(prompter_->messages().size(), messages + 1);
-            EXPECT_EQ(prompter_->messages().back(), "Sorry, Parallel Coordinate plots are not available for this data set.");
             continue;
         }
         EXPECT_EQ(prompter_->messages().size(), messages) << i;

@@ -284,6 +284,22 @@ TEST_F(ResultViewsTest, AChannelPickListsItsPatternsAndF4FindsThemInThePcaView) 
     EXPECT_EQ(w->mCycleCursor, 0);
 }
 
+// A second window opened while a view of the first has the focus: the new window's pattern view,
+// made while it is still hidden, must leave no focus chain behind.
+TEST_F(ResultViewsTest, ASecondWindowOpensWhileAViewOfTheFirstHasTheFocus) {
+    multiDisplay2* w = Open(0);
+    MDIMain::Instance().show();
+    if (auto* sub = qobject_cast<QWidget*>(w->parentWidget())) sub->showMaximized();
+    for (int i = 0; i < 5; ++i) QApplication::processEvents();
+    w->SelectViewTab(2);
+    Choose(*w, 5);
+    for (int i = 0; i < 5; ++i) QApplication::processEvents();
+    multiDisplay2* combined = Open(2);
+    combined->SelectViewTab(1);
+    for (int i = 0; i < 5; ++i) QApplication::processEvents();
+    EXPECT_TRUE(combined->isVisible());
+}
+
 // Pictures of the window with each kind of view, kept when TROV_RESULTS_SHOTS names a folder.
 TEST_F(ResultViewsTest, Screenshots) {
     const char* folder = std::getenv("TROV_RESULTS_SHOTS");
@@ -304,7 +320,7 @@ TEST_F(ResultViewsTest, Screenshots) {
     }
     const char* validation[] = {"scree", "mst", "silhouettes", "fuzzy", "parallel", "explorer"};
     for (int i = 0; i < 6; ++i) {
-        if (i == 3 || i == 4) continue;  // no fuzzy file here; parallel coordinates not in the library yet
+        if (i == 3) continue;  // no fuzzy file here
         Choose(*w, i);
         shoot(validation[i]);
     }

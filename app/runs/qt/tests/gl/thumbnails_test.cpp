@@ -171,17 +171,19 @@ TEST_F(ThumbnailsTest, ASamplePassWritesOnePictureOfTheViewPerFileTheReferencePa
     clipboard.ExpectUntouched();
 }
 
-TEST_F(ThumbnailsTest, TheRealPatternViewTakesThePicturesWhenTheLibraryMakesOne) {
+TEST_F(ThumbnailsTest, TheRealPatternViewTakesThePictures) {
     multiDB window;
     window.show();
     Flush();
     window.CreateProgressPatternWindow();
+    ASSERT_NE(window.progressPatternWindow(), 0);
     RunContext context{window, main_.Link(), clock_, run_, values_};
     ASSERT_EQ(loadDataset(context, 0, true), 0);
     EXPECT_EQ(run_.sampleCount[0], 3);
-    // Without a pattern view the pass goes on without pictures.
-    const bool view = window.progressPatternWindow() != 0;
-    for (const char* name : {"a.xy", "b.xy", "c.xy"}) EXPECT_EQ(fs::exists(Thumb(name)), view) << name;
+    for (const char* name : {"a.xy", "b.xy", "c.xy"}) {
+        EXPECT_TRUE(fs::exists(Thumb(name))) << name;
+        EXPECT_EQ(QImageReader(QString::fromStdString(Thumb(name).string())).format(), "jpeg") << name;
+    }
 }
 
 }  // namespace
