@@ -102,19 +102,7 @@ void COglSomScene::Draw(Renderer& r, int render, int mainView, float sx, float s
                 ProjectToWindow(*tracking, order[static_cast<std::size_t>(currentItem - 1)]->displayCoords.data());
             currentItem = 0;
         }
-        if (popupCount > 0) {
-            r.DepthAlways(true);
-            r.DepthRange(0.0, 0.1);
-            for (std::uint16_t index : popup) {
-                const CSceneNode* item = ItemAt(index);
-                if (!item) continue;
-                const int level = view->opaqueZone && InOpaqueZone(*item) ? 0 : view->transparencyLevel;
-                ApplyGroupColour(r, item->group, true, level, peeler);
-                DrawItem(r, index, 0);
-            }
-            r.DepthRange(0.0, 1.0);
-            r.DepthAlways(false);
-        }
+        if (popupCount > 0) DrawPopups(r, popup, peeler);
     }
     r.PopName();
     EnableStripes(r, false);

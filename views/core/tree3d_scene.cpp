@@ -646,19 +646,7 @@ void COgl3DTreeScene::DrawTree(Renderer& r, int inset, int mainView, DepthPeeler
 
     DrawLinks(r, inset, peeler);
 
-    if (popupCount > 0) {
-        r.DepthAlways(true);
-        r.DepthRange(0.0, 0.1);
-        for (std::uint16_t index : popup) {
-            const CSceneNode* item = ItemAt(index);
-            if (!item) continue;
-            const int level = view->opaqueZone && InOpaqueZone(*item) ? 0 : view->transparencyLevel;
-            ApplyGroupColour(r, item->group, true, level, peeler);
-            DrawItem(r, index, 0);
-        }
-        r.DepthRange(0.0, 1.0);
-        r.DepthAlways(false);
-    }
+    if (popupCount > 0) DrawPopups(r, popup, peeler);
 
     r.PopName();
     EnableStripes(r, false);
@@ -816,6 +804,21 @@ void COgl3DTreeScene::DrawVector(Renderer& r, int index) {
     r.End();
     r.LineWidth(windowState->lineWidth);
     r.PopAttrib();
+}
+
+// The popped-up items in front of everything else.
+void COgl3DTreeScene::DrawPopups(Renderer& r, const std::vector<std::uint16_t>& popup, DepthPeeler* peeler) {
+    r.DepthAlways(true);
+    r.DepthRange(0.0, 0.1);
+    for (std::uint16_t index : popup) {
+        const CSceneNode* item = ItemAt(index);
+        if (!item) continue;
+        const int level = view->opaqueZone && InOpaqueZone(*item) ? 0 : view->transparencyLevel;
+        ApplyGroupColour(r, item->group, true, level, peeler);
+        DrawItem(r, index, 0);
+    }
+    r.DepthRange(0.0, 1.0);
+    r.DepthAlways(false);
 }
 
 void COgl3DTreeScene::DrawLinks(Renderer& r, int inset, DepthPeeler* peeler) {

@@ -94,6 +94,7 @@ protected:
     virtual void DrawItem(Renderer& r, int index, int envelope);
     void DrawVector(Renderer& r, int index);
     void DrawLinks(Renderer& r, int inset, DepthPeeler* peeler);
+    void DrawPopups(Renderer& r, const std::vector<std::uint16_t>& popup, DepthPeeler* peeler);
     void DrawLabels(Renderer& r, double charWidth, double charHeight);
     // Whether the item is drawn at all in the current modes.
     bool Shown(const CSceneNode& item, bool envelopePass) const;

@@ -138,11 +138,20 @@ TEST_F(LoadDatasetTest, DscFilesAreReadFromAPlainTextCopyThatIsRemoved) {
 }
 
 // The private temporary text files of the pass ("trov*.txt" in the temporary folder).
-int TemporaryTextFiles(const fs::path& folder) {
-    int n = 0;
-    for (const auto& e : fs::directory_iterator(folder))
-        if (e.path().filename().string().starts_with("trov") && e.path().extension() == ".txt") ++n;
-    return n;
+// Loads data set 0 with a temporary folder of its own (tests running beside this one make their
+// own temporary files) and counts the temporary text files the pass left there.
+int LoadWithOwnTemporaryFolder(RunContext& context, const fs::path& temporary, int& left) {
+    fs::create_directories(temporary);
+    const char* before = std::getenv("TMPDIR");
+    const std::string saved = before ? before : "";
+    setenv("TMPDIR", temporary.c_str(), 1);
+    const int status = loadDataset(context, 0, true);
+    if (before) setenv("TMPDIR", saved.c_str(), 1);
+    else unsetenv("TMPDIR");
+    left = 0;
+    for (const auto& e : fs::directory_iterator(temporary))
+        if (e.path().filename().string().starts_with("trov") && e.path().extension() == ".txt") ++left;
+    return status;
 }
 
 // A one-spectrum SPC file of float values, evenly spaced from first to last.
@@ -186,18 +195,10 @@ TEST_F(LoadDatasetTest, RealFilesWithStrangersKeepTheirPointsAndRangesAndLeaveNo
     WriteFile(data_ / "picture.jpg", std::string(kJpegBytes, sizeof kJpegBytes - 1));
     WriteFile(data_ / "errorlog.txt", "old log");
     run_.sampleCount[0] = static_cast<std::int16_t>(count + 5);
-    // A temporary folder of its own: tests running beside this one make their own files.
-    const fs::path temporary = data_.parent_path() / "temporary";
-    fs::create_directories(temporary);
-    const char* before = std::getenv("TMPDIR");
-    const std::string saved = before ? before : "";
-    setenv("TMPDIR", temporary.c_str(), 1);
     RunContext context = Context();
-    const int loadedStatus = loadDataset(context, 0, true);
-    if (before) setenv("TMPDIR", saved.c_str(), 1);
-    else unsetenv("TMPDIR");
-    ASSERT_EQ(loadedStatus, 0);
-    EXPECT_EQ(TemporaryTextFiles(temporary), 0);
+    int temporaries = -1;
+    ASSERT_EQ(LoadWithOwnTemporaryFolder(context, data_.parent_path() / "temporary", temporaries), 0);
+    EXPECT_EQ(temporaries, 0);
 
     DataArchive db;
     ASSERT_EQ(db.OpenFile(run_.sampleDatabase[0], false), 0);
@@ -253,18 +254,10 @@ TEST_F(LoadDatasetTest, AnSpcFileIsStoredAsItsTextFormUnderTheDataFileName) {
     WriteFile(data_ / "r.spc", SpcBytes(40, 100, 490));
     WriteFile(data_ / "R2.SPC", SpcBytes(30, 200, 490));
     run_.sampleCount[0] = 2;
-    // A temporary folder of its own: tests running beside this one make their own files.
-    const fs::path temporary = data_.parent_path() / "temporary";
-    fs::create_directories(temporary);
-    const char* before = std::getenv("TMPDIR");
-    const std::string saved = before ? before : "";
-    setenv("TMPDIR", temporary.c_str(), 1);
     RunContext context = Context();
-    const int loadedStatus = loadDataset(context, 0, true);
-    if (before) setenv("TMPDIR", saved.c_str(), 1);
-    else unsetenv("TMPDIR");
-    ASSERT_EQ(loadedStatus, 0);
-    EXPECT_EQ(TemporaryTextFiles(temporary), 0);
+    int temporaries = -1;
+    ASSERT_EQ(LoadWithOwnTemporaryFolder(context, data_.parent_path() / "temporary", temporaries), 0);
+    EXPECT_EQ(temporaries, 0);
     DataArchive db;
     ASSERT_EQ(db.OpenFile(run_.sampleDatabase[0], false), 0);
     ASSERT_EQ(db.count(), 2);
