@@ -12,6 +12,7 @@
 #include "app/core/helpers.h"
 #include "app/core/settings.h"
 #include "app/matching/number_text.h"
+#include "app/matching/qt/companion_controls.h"
 #include "app/matching/qt/export_dialog.h"
 #include "app/options/current_options.h"
 #include "graph/graph.h"
@@ -23,20 +24,10 @@ namespace trov::app {
 
 namespace {
 
+using companion::Button;
+using companion::Label;
+
 constexpr std::int32_t kLightBlue = 0xFF0000;  // 0x00BBGGRR
-
-QLabel* Label(QWidget* parent, const char* name, const char* caption) {
-    auto* l = new QLabel(QString::fromUtf8(caption), parent);
-    l->setObjectName(name);
-    return l;
-}
-
-QPushButton* Button(QWidget* parent, const char* name, const char* caption) {
-    auto* b = new QPushButton(QString::fromUtf8(caption), parent);
-    b->setObjectName(name);
-    b->setAutoDefault(false);
-    return b;
-}
 
 std::string DisplayName(const Pattern& p) {
     std::string name = Prefs().UseFilenameForDisplay ? p.fileName() : p.ChemicalName();

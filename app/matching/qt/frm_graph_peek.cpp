@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "app/matching/qt/companion_controls.h"
 #include "app/matching/residual.h"
 #include "graph/graph.h"
 #include "platform/qt/qt_text.h"
@@ -15,21 +16,11 @@ namespace trov::app {
 
 namespace {
 
+using companion::Button;
+using companion::Label;
+
 constexpr std::int32_t kLightBlue = 0xFF0000;  // 0x00BBGGRR
 constexpr std::int32_t kLightRed = 0x0000FF;
-
-QLabel* Label(QWidget* parent, const char* name, const char* caption) {
-    auto* l = new QLabel(QString::fromUtf8(caption), parent);
-    l->setObjectName(name);
-    return l;
-}
-
-QPushButton* Button(QWidget* parent, const char* name, const char* caption) {
-    auto* b = new QPushButton(QString::fromUtf8(caption), parent);
-    b->setObjectName(name);
-    b->setAutoDefault(false);
-    return b;
-}
 
 Variant Profile(const Pattern& p) {
     Variant v = p.ProcessedProfile();

@@ -11,6 +11,7 @@
 #include "app/core/edition.h"
 #include "app/core/settings.h"
 #include "app/matching/number_text.h"
+#include "app/matching/qt/companion_controls.h"
 #include "app/matching/qt/export_dialog.h"
 #include "app/matching/residual_commands.h"
 #include "app/options/current_options.h"
@@ -22,25 +23,15 @@ namespace trov::app {
 
 namespace {
 
+using companion::Button;
+using companion::Label;
+
 constexpr std::int32_t kLightBlue = 0xFF0000;  // 0x00BBGGRR
 constexpr std::int32_t kRed = 0x000080;
 constexpr std::int32_t kMagenta = 0x800080;
 
 Variant SinglesArray(const std::vector<float>& values) {
     return Variant::Array(SafeArray::FromValues(VT_R4, values.data(), static_cast<std::int32_t>(values.size())));
-}
-
-QPushButton* Button(QWidget* parent, const char* name, const char* caption) {
-    auto* b = new QPushButton(QString::fromUtf8(caption), parent);
-    b->setObjectName(name);
-    b->setAutoDefault(false);
-    return b;
-}
-
-QLabel* Label(QWidget* parent, const char* name, const char* caption) {
-    auto* l = new QLabel(QString::fromUtf8(caption), parent);
-    l->setObjectName(name);
-    return l;
 }
 
 }  // namespace
