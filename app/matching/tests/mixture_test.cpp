@@ -88,6 +88,7 @@ protected:
 
 TEST_F(Mixture, ThreeQuartersAndAQuarterAreFoundByBothDecompositions) {
     MakeMixture();
+    if (IsSkipped()) return;
     for (std::int16_t regression : {1, 0}) {
         Prefs().ZTuseQuantRegression = regression;
         int checks = 0;
@@ -120,6 +121,7 @@ TEST_F(Mixture, ThreeQuartersAndAQuarterAreFoundByBothDecompositions) {
 
 TEST_F(Mixture, ExclusionsLastOneAnalysisAndMarksOfTheUserStay) {
     MakeMixture();
+    if (IsSkipped()) return;
     QuantInput in = Input();
     in.exclude = true;
     // C lies below all four (Spearman about 0.36, Parametric 0.24, peak tests 0 and 0.30), B not
@@ -148,6 +150,7 @@ TEST_F(Mixture, ExclusionsLastOneAnalysisAndMarksOfTheUserStay) {
 
 TEST_F(Mixture, AFailedDecompositionLeavesTheSamplesRecordAsItWas) {
     MakeMixture();
+    if (IsSkipped()) return;
     const std::vector<float> stored = ToFloats(db_->GetPattern(4)->ProcessedProfile());
     // The window's sample differs from its record: the record is never written from it.
     Pattern edited;
