@@ -40,31 +40,9 @@ constexpr int kRecords = 4000;
 constexpr int kPoints = 2500;
 constexpr double kStart = 5.0, kStep = 0.02;
 
-fs::path Folder() {
-    static const fs::path folder = [] {
-        std::string t = (fs::temp_directory_path() / "trov_bench_dbwin_XXXXXX").string();
-        return fs::path(::mkdtemp(t.data()));
-    }();
-    return folder;
-}
-
-// The database as an import without normalising leaves it: profiles, x range and names, but no
-// scale factor and a file name that is not the record name. Written once, flushed once.
-const fs::path& Source() {
-    static const fs::path file = [] {
-        const fs::path path = Folder() / "source.par";
-        trov::bench::WriteMixtureDatabase(path, kRecords, kPoints, kStart, kStep, 7, "bench_database_window");
-        return path;
-    }();
-    return file;
-}
-
-std::shared_ptr<DataArchive> FreshCopy(const std::string& name) {
-    const fs::path copy = Folder() / name;
-    fs::copy_file(Source(), copy, fs::copy_options::overwrite_existing);
-    auto db = std::make_shared<DataArchive>();
-    db->OpenFile(copy.string(), true);
-    return db;
+trov::bench::MixtureDatabaseFolder& Data() {
+    static trov::bench::MixtureDatabaseFolder data("bench_database_window", 7, kRecords, kPoints, kStart, kStep);
+    return data;
 }
 
 DBInfo* NewWindow() {
@@ -76,7 +54,7 @@ DBInfo* NewWindow() {
 void BM_Bind_FirstTime(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
-        std::shared_ptr<DataArchive> db = FreshCopy("first.par");
+        std::shared_ptr<DataArchive> db = Data().FreshCopy("first.par");
         DBInfo* w = NewWindow();
         state.ResumeTiming();
         w->SetDB(db);
@@ -89,7 +67,7 @@ void BM_Bind_FirstTime(benchmark::State& state) {
 }
 
 void BM_Bind_Again(benchmark::State& state) {
-    std::shared_ptr<DataArchive> db = FreshCopy("again.par");
+    std::shared_ptr<DataArchive> db = Data().FreshCopy("again.par");
     DBInfo* first = NewWindow();
     first->SetDB(db);
     for (auto _ : state) {
@@ -110,7 +88,7 @@ void BM_Remove100Rows(benchmark::State& state) {
     SetPrompter(prompter);
     for (auto _ : state) {
         state.PauseTiming();
-        std::shared_ptr<DataArchive> db = FreshCopy("remove.par");
+        std::shared_ptr<DataArchive> db = Data().FreshCopy("remove.par");
         DBInfo* w = NewWindow();
         w->SetDB(db);
         w->SelectGridRows(1001, 1100);
@@ -134,18 +112,18 @@ BENCHMARK(BM_Remove100Rows)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char** argv) {
     if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    setenv("TROV_HOME", (Folder() / "home").c_str(), 1);
+    setenv("TROV_HOME", (Data().Folder() / "home").c_str(), 1);
     QApplication app(argc, argv);
     LoadPreferences();
     InstallOptionsAsLiveOptions();
     SetEventPump([] { QCoreApplication::processEvents(); });
     SetPrompter(std::make_shared<ScriptedPrompter>());
     MDIMain::Instance();
-    Source();
+    Data().Source();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     std::error_code ec;
-    fs::remove_all(Folder(), ec);
+    fs::remove_all(Data().Folder(), ec);
     return 0;
 }

@@ -37,30 +37,9 @@ constexpr int kRecords = 4000;
 constexpr int kPoints = 2500;
 constexpr double kStart = 5.0, kStep = 0.02;
 
-fs::path Folder() {
-    static const fs::path folder = [] {
-        std::string t = (fs::temp_directory_path() / "trov_bench_matchwin_XXXXXX").string();
-        return fs::path(::mkdtemp(t.data()));
-    }();
-    return folder;
-}
-
-// Written once, flushed once: profiles, x range and names, as an import leaves them.
-const fs::path& Source() {
-    static const fs::path file = [] {
-        const fs::path path = Folder() / "source.par";
-        trov::bench::WriteMixtureDatabase(path, kRecords, kPoints, kStart, kStep, 11, "bench_match_window");
-        return path;
-    }();
-    return file;
-}
-
-std::shared_ptr<DataArchive> FreshCopy(const std::string& name) {
-    const fs::path copy = Folder() / name;
-    fs::copy_file(Source(), copy, fs::copy_options::overwrite_existing);
-    auto db = std::make_shared<DataArchive>();
-    db->OpenFile(copy.string(), true);
-    return db;
+trov::bench::MixtureDatabaseFolder& Data() {
+    static trov::bench::MixtureDatabaseFolder data("bench_match_window", 11, kRecords, kPoints, kStart, kStep);
+    return data;
 }
 
 // Opens a window on record 17 of the database as the database window's Match command does.
@@ -81,7 +60,7 @@ void Close(frmMatch* w) {
 void BM_Open_FirstTime(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
-        std::shared_ptr<DataArchive> db = FreshCopy("first.par");
+        std::shared_ptr<DataArchive> db = Data().FreshCopy("first.par");
         state.ResumeTiming();
         frmMatch* w = Open(db);
         state.PauseTiming();
@@ -92,7 +71,7 @@ void BM_Open_FirstTime(benchmark::State& state) {
 }
 
 void BM_Open_Again(benchmark::State& state) {
-    std::shared_ptr<DataArchive> db = FreshCopy("again.par");
+    std::shared_ptr<DataArchive> db = Data().FreshCopy("again.par");
     Close(Open(db));
     for (auto _ : state) {
         frmMatch* w = Open(db);
@@ -109,17 +88,17 @@ BENCHMARK(BM_Open_Again)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char** argv) {
     if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    setenv("TROV_HOME", (Folder() / "home").c_str(), 1);
+    setenv("TROV_HOME", (Data().Folder() / "home").c_str(), 1);
     QApplication app(argc, argv);
     LoadPreferences();
     SetEventPump([] { QCoreApplication::processEvents(); });
     SetPrompter(std::make_shared<ScriptedPrompter>());
     MDIMain::Instance();
-    Source();
+    Data().Source();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     std::error_code ec;
-    fs::remove_all(Folder(), ec);
+    fs::remove_all(Data().Folder(), ec);
     return 0;
 }

@@ -4,12 +4,16 @@
 // normalising leaves them: profile, x range, chemical name "mixture <n>", file name
 // "measured.raw" and record name "pattern_<n>.raw", no scale factor. Written and flushed once.
 
+#include <stdlib.h>
+
 #include <cmath>
 #include <filesystem>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "app/core/data_archive.h"
 #include "app/core/pattern.h"
 #include "bench/real_profiles.h"
 #include "pattern/archive_exports.h"
@@ -63,5 +67,38 @@ inline void WriteMixtureDatabase(const std::filesystem::path& path, int records,
     Archive_Flush(h);
     Archive_Destroy(&h);
 }
+
+// A benchmark's own folder under the temporary folder, its mixture database written there on
+// first use, and fresh writable copies of that database.
+class MixtureDatabaseFolder {
+public:
+    MixtureDatabaseFolder(const char* benchmark, unsigned seed, int records, int points, double start, double step)
+        : benchmark_(benchmark), seed_(seed), records_(records), points_(points), start_(start), step_(step) {
+        std::string t = (std::filesystem::temp_directory_path() / ("trov_" + benchmark_ + "_XXXXXX")).string();
+        folder_ = ::mkdtemp(t.data());
+    }
+    const std::filesystem::path& Folder() const { return folder_; }
+    const std::filesystem::path& Source() {
+        if (source_.empty()) {
+            source_ = folder_ / "source.par";
+            WriteMixtureDatabase(source_, records_, points_, start_, step_, seed_, benchmark_.c_str());
+        }
+        return source_;
+    }
+    std::shared_ptr<trov::app::DataArchive> FreshCopy(const std::string& name) {
+        const std::filesystem::path copy = folder_ / name;
+        std::filesystem::copy_file(Source(), copy, std::filesystem::copy_options::overwrite_existing);
+        auto db = std::make_shared<trov::app::DataArchive>();
+        db->OpenFile(copy.string(), true);
+        return db;
+    }
+
+private:
+    std::string benchmark_;
+    unsigned seed_;
+    int records_, points_;
+    double start_, step_;
+    std::filesystem::path folder_, source_;
+};
 
 }  // namespace trov::bench
