@@ -10,6 +10,7 @@
 #include "app/matching/residual_commands.h"
 #include "app/matching/tests/matching_test_support.h"
 #include "app/matching/tests/real_patterns.h"
+#include "platform/tests/private_tmpdir.h"
 
 namespace trov::app::test {
 namespace {
@@ -43,7 +44,11 @@ std::vector<float> Peaks(const std::vector<std::array<float, 2>>& at, std::size_
     return y;
 }
 
-class ResidualCommandsTest : public MatchingTest {};
+// The private files go to a temporary folder of the test's own.
+class ResidualCommandsTest : public MatchingTest {
+protected:
+    trov::test::PrivateTmpdir tmp_;
+};
 
 TEST_F(ResidualCommandsTest, ResidualsAndTheCalculatedPatternAreAddedUnderFreeNames) {
     const std::size_t before = LeftOverFiles();

@@ -15,6 +15,7 @@
 #include "app/runs/run_archive.h"
 #include "pattern/tests/reader_test_support.h"
 #include "load_dataset_fixture.h"
+#include "platform/tests/private_tmpdir.h"
 
 namespace trov::app::test {
 namespace {
@@ -113,6 +114,7 @@ TEST_F(LoadDatasetTest, RealFilesAreStoredInNameOrder) {
 }
 
 TEST_F(LoadDatasetTest, DscFilesAreReadFromAPlainTextCopyThatIsRemoved) {
+    const trov::test::PrivateTmpdir tmp;
     auto temps = [] {
         int n = 0;
         for (const auto& e : fs::directory_iterator(fs::temp_directory_path()))
