@@ -29,7 +29,6 @@
 #include "graph/graph.h"
 #include "platform/qt/qt_text.h"
 #include "platform/qt/testing/modal_answers.h"
-#include "platform/tests/private_tmpdir.h"
 
 namespace trov::app::test {
 namespace {
@@ -138,7 +137,6 @@ protected:
     }
 
     std::vector<float> a_, b_, c_;
-    trov::test::PrivateTmpdir tmp_;  // the leftovers are counted there
 };
 
 // The residual window on the normalised 0.6 A + 0.4 B, B stored from 15 points (0.3 x units)
