@@ -524,8 +524,8 @@ void dbDisplay2::LoadCorrelationGrid() {
     }
     const GridHighlight highlight = HighlightSettings();
     const bool variables = TabStrip2->count() > 1 && TabStrip2->currentIndex() == 1;
-    if (HighlightGrid(variables, data.n, highlight)) gridModel->Show(data, highlight);
-    else gridModel->Show(data);
+    const bool highlighted = HighlightGrid(variables, data.n, highlight);
+    gridModel->Show(std::move(data), highlighted ? std::optional<GridHighlight>(highlight) : std::nullopt);
     grdResults->horizontalHeader()->setDefaultSectionSize(Px(1300));
     frmWarning->hide();
     grdResults->setVisible(SelectedViewTab() == 5);

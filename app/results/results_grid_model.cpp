@@ -15,10 +15,10 @@ void ResultsGridModel::Load(const std::filesystem::path& folder) {
     endResetModel();
 }
 
-void ResultsGridModel::Show(const DbGridData& data, const std::optional<GridHighlight>& highlight) {
+void ResultsGridModel::Show(DbGridData data, const std::optional<GridHighlight>& highlight) {
     beginResetModel();
-    matrix_ = CorrelationMatrix::FromValues(data.n, data.values);
-    labels_ = data.labels;
+    matrix_ = CorrelationMatrix::FromValues(data.n, std::move(data.values));
+    labels_ = std::move(data.labels);
     for (std::size_t k = 0; k < labels_.size(); ++k)
         if (labels_[k].empty()) labels_[k] = std::to_string(k + 1);
     highlight_ = highlight;

@@ -25,7 +25,7 @@ public:
     void Load(const std::filesystem::path& folder);
     // A result set read elsewhere; an empty label shows the object's number. With a highlight
     // the cells carry its range colour (background) and bold font.
-    void Show(const DbGridData& data, const std::optional<GridHighlight>& highlight = std::nullopt);
+    void Show(DbGridData data, const std::optional<GridHighlight>& highlight = std::nullopt);
     void Clear();
 
     int rowCount(const QModelIndex& parent = {}) const override;

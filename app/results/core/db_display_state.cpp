@@ -109,9 +109,16 @@ DbGridData LoadDbGridData(const fs::path& folder, bool matrixData) {
         return d;
     }
     if (!matrixData) return d;
-    std::stringstream buffer;
-    buffer << in.rdbuf();
-    const std::string text = buffer.str();
+    // Read in one piece: a 4000-object matrix is over 100 MB of text.
+    std::string text;
+    in.seekg(0, std::ios::end);
+    const auto size = in.tellg();
+    if (size > 0) {
+        text.resize(static_cast<std::size_t>(size));
+        in.seekg(0);
+        in.read(text.data(), size);
+        text.resize(static_cast<std::size_t>(in.gcount()));
+    }
     int n = 0;
     {
         std::size_t p = 0;
