@@ -1,11 +1,35 @@
 #include "app/results/results_grid_model.h"
 
+#include <QColor>
+#include <QFont>
+
+#include <cmath>
+
 namespace trov::app {
 
 void ResultsGridModel::Load(const std::filesystem::path& folder) {
     beginResetModel();
     matrix_ = CorrelationMatrix::Read(folder / "correlations.txt");
     labels_ = GridLabels(folder, std::max(matrix_.rows(), matrix_.cols()));
+    highlight_.reset();
+    endResetModel();
+}
+
+void ResultsGridModel::Show(DbGridData data, const std::optional<GridHighlight>& highlight) {
+    beginResetModel();
+    matrix_ = CorrelationMatrix::FromValues(data.n, std::move(data.values));
+    labels_ = std::move(data.labels);
+    for (std::size_t k = 0; k < labels_.size(); ++k)
+        if (labels_[k].empty()) labels_[k] = std::to_string(k + 1);
+    highlight_ = highlight;
+    endResetModel();
+}
+
+void ResultsGridModel::Clear() {
+    beginResetModel();
+    matrix_ = CorrelationMatrix();
+    labels_.clear();
+    highlight_.reset();
     endResetModel();
 }
 
@@ -18,8 +42,22 @@ int ResultsGridModel::columnCount(const QModelIndex& parent) const {
 }
 
 QVariant ResultsGridModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || role != Qt::DisplayRole) return {};
-    return QString::fromStdString(FormatGridValue(matrix_.at(index.row(), index.column())));
+    if (!index.isValid()) return {};
+    const float value = matrix_.at(index.row(), index.column());
+    if (role == Qt::DisplayRole) return QString::fromStdString(FormatGridValue(value));
+    if (!highlight_) return {};
+    // The colours compare the value as the cell shows it.
+    const float shown = ShownValue(value);
+    if (role == Qt::BackgroundRole && highlight_->colourOn) {
+        const std::uint32_t bgr = highlight_->colours[HighlightRange(shown, *highlight_) - 1];
+        return QColor(static_cast<int>(bgr & 0xFF), static_cast<int>((bgr >> 8) & 0xFF), static_cast<int>((bgr >> 16) & 0xFF));
+    }
+    if (role == Qt::FontRole && highlight_->bold && std::abs(shown) > highlight_->threshold) {
+        QFont bold;
+        bold.setBold(true);
+        return bold;
+    }
+    return {};
 }
 
 QVariant ResultsGridModel::headerData(int section, Qt::Orientation, int role) const {

@@ -6,8 +6,11 @@
 
 #include <QAbstractTableModel>
 
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "app/results/core/db_display_state.h"
 
 #include "app/results/core/results_grid.h"
 
@@ -20,6 +23,10 @@ public:
 
     // Reads "correlations.txt" and the labels of the folder once.
     void Load(const std::filesystem::path& folder);
+    // A result set read elsewhere; an empty label shows the object's number. With a highlight
+    // the cells carry its range colour (background) and bold font.
+    void Show(DbGridData data, const std::optional<GridHighlight>& highlight = std::nullopt);
+    void Clear();
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -32,6 +39,7 @@ public:
 private:
     CorrelationMatrix matrix_;
     std::vector<std::string> labels_;
+    std::optional<GridHighlight> highlight_;
 };
 
 }  // namespace trov::app

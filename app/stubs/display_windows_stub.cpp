@@ -14,7 +14,6 @@ namespace trov::app {
 
 namespace {
 QPointer<AutoDisplay> gAutoDisplay;
-QPointer<dbDisplay2> gDbDisplay2;
 }  // namespace
 
 std::vector<std::string>& StandInEvents() {
@@ -58,31 +57,12 @@ void AutoDisplay::mnuRerun_Click() {
     rerunReturned = true;
 }
 
-dbDisplay2::dbDisplay2() : DisplayStandIn("dbDisplay2", "Results") {
-    mnuRerunSelection = Command("mnuRerunSelection", "Re-Run on Selection...",
-                                [this] { mnuRerunSelection_Click(); });
-}
-
-void dbDisplay2::mnuRerunSelection_Click() {
-    Record("re-run on the selection");
-    RerunAutoNumeric();
-    rerunReturned = true;
-}
-
 AutoDisplay& AutoDisplayInstance() {
     if (!gAutoDisplay || IsUnloaded(gAutoDisplay)) {
         gAutoDisplay = new AutoDisplay;
         MDIMain::Instance().ShowChild(gAutoDisplay);
     }
     return *gAutoDisplay;
-}
-
-dbDisplay2& dbDisplay2Instance() {
-    if (!gDbDisplay2 || IsUnloaded(gDbDisplay2)) {
-        gDbDisplay2 = new dbDisplay2;
-        MDIMain::Instance().ShowChild(gDbDisplay2);
-    }
-    return *gDbDisplay2;
 }
 
 }  // namespace trov::app

@@ -1,9 +1,8 @@
 #pragma once
-// Stand-ins for the results windows of the unattended runs until they are built: the
-// automatic-run results window AutoDisplay and the database-edition results window dbDisplay2
-// (one program-wide instance each); the multi-dataset results window is app/results'. Each
-// records what it is asked in StandInEvents() and offers its re-run command, which hands over
-// to the shell's relaunchers.
+// Stand-in for the automatic-run results window AutoDisplay until it is built (one
+// program-wide instance); the multi-dataset and database-edition results windows are
+// app/results'. It records what it is asked in StandInEvents() and offers its re-run command,
+// which hands over to the shell's relaunchers.
 
 #include <QWidget>
 
@@ -41,17 +40,7 @@ public:
     void mnuRerun_Click();
 };
 
-class dbDisplay2 : public DisplayStandIn {
-    Q_OBJECT
-public:
-    dbDisplay2();
-    QAction* mnuRerunSelection;
-    // The re-run on a selection.
-    void mnuRerunSelection_Click();
-};
-
-// The program-wide instances, loaded (and shown inside the main window) on first use.
+// The program-wide instance, loaded (and shown inside the main window) on first use.
 AutoDisplay& AutoDisplayInstance();
-dbDisplay2& dbDisplay2Instance();
 
 }  // namespace trov::app

@@ -75,6 +75,15 @@ CorrelationMatrix CorrelationMatrix::Read(const fs::path& file) {
     return m;
 }
 
+CorrelationMatrix CorrelationMatrix::FromValues(int n, std::vector<float> values) {
+    CorrelationMatrix m;
+    if (n <= 0) return m;
+    values.resize(static_cast<std::size_t>(n) * static_cast<std::size_t>(n), 0.0f);
+    m.rows_ = m.cols_ = n;
+    m.values_ = std::move(values);
+    return m;
+}
+
 std::string FormatGridValue(float value) {
     char text[32];
     std::snprintf(text, sizeof text, "%.3f", static_cast<double>(value));

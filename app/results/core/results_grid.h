@@ -16,6 +16,8 @@ public:
     // "." as decimal separator. A missing or unreadable file gives an empty matrix; a short
     // row is padded with 0 to the widest row.
     static CorrelationMatrix Read(const std::filesystem::path& file);
+    // A square matrix of n x n values read elsewhere (row-major).
+    static CorrelationMatrix FromValues(int n, std::vector<float> values);
 
     int rows() const { return rows_; }
     int cols() const { return cols_; }

@@ -35,40 +35,6 @@ protected:
 
 }  // namespace
 
-TEST_F(RelauncherTest, ANumericRerunFromTheDatabaseResultsWindowStartsAnAutomaticRun) {
-    QPointer<dbDisplay2> caller = &dbDisplay2Instance();
-    MDIMainValues().mode = "Auto_DB_Quiet";
-    MDIMainValues().ZT_DataType = "PXRD";
-    Prefs().Smooth = 9.0f;  // changed in the options and not saved
-
-    // The window's own command calls the relauncher and goes on after it returns.
-    caller->mnuRerunSelection->trigger();
-
-    ASSERT_FALSE(caller.isNull());
-    EXPECT_TRUE(caller->rerunReturned);
-    EXPECT_FALSE(caller->isVisible());
-    EXPECT_TRUE(IsUnloaded(caller));
-    EXPECT_EQ(Count("dbDisplay2 unloaded"), 1);
-    EXPECT_EQ(MDIMainValues().mode, "Auto");
-    EXPECT_EQ(MDIMainValues().ZT_SelectedZenTROV, "TRUE");
-    EXPECT_EQ(MDIMainValues().ZT_DataType, "NUMERIC");
-    EXPECT_FLOAT_EQ(Prefs().Smooth, 2.5f);
-    EXPECT_TRUE(Program().RerunAnalysis);
-    // The automatic-run window loaded inside the call, with the run values already set.
-    AutoDB* autoDB = LoadedAutoDB();
-    ASSERT_NE(autoDB, nullptr);
-    EXPECT_TRUE(autoDB->isVisible());
-    EXPECT_EQ(autoDB->startedMode(), "Auto");
-    EXPECT_EQ(autoDB->startedDataType(), "NUMERIC");
-    EXPECT_TRUE(autoDB->startedRerun());
-
-    // Deleted once control is back in the event loop; the next use loads a new window.
-    FlushDeletes();
-    EXPECT_TRUE(caller.isNull());
-    EXPECT_NE(&dbDisplay2Instance(), nullptr);
-    EXPECT_EQ(Count("dbDisplay2 loaded"), 2);
-}
-
 TEST_F(RelauncherTest, AnAutomaticRerunKeepsTheDataType) {
     QPointer<AutoDisplay> caller = &AutoDisplayInstance();
     MDIMainValues().ZT_DataType = "Raman";

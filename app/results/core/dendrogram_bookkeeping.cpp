@@ -1,0 +1,312 @@
+#include "app/results/core/dendrogram_bookkeeping.h"
+
+#include <charconv>
+#include <fstream>
+#include <sstream>
+#include <system_error>
+
+namespace trov::app {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool Exists(const fs::path& p) {
+    std::error_code ec;
+    return fs::exists(p, ec);
+}
+
+void Remove(const fs::path& p) {
+    std::error_code ec;
+    fs::remove(p, ec);
+}
+
+bool Rename(const fs::path& from, const fs::path& to) {
+    std::error_code ec;
+    fs::rename(from, to, ec);
+    return !ec;
+}
+
+bool CopyOver(const fs::path& from, const fs::path& to) {
+    std::error_code ec;
+    fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec);
+    return !ec;
+}
+
+bool StartsWith(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
+
+// Writes the lines beside the target and renames them into place, so that a failed write
+// leaves the old file as it was.
+bool WriteLinesInPlace(const fs::path& target, const std::vector<std::string>& lines) {
+    const fs::path beside = fs::path(target).concat(".new");
+    {
+        std::ofstream out(beside, std::ios::binary | std::ios::trunc);
+        if (!out) return false;
+        for (const std::string& line : lines) out << line << "\r\n";
+        if (!out) {
+            out.close();
+            Remove(beside);
+            return false;
+        }
+    }
+    if (Rename(beside, target)) return true;
+    Remove(beside);
+    return false;
+}
+
+int LeafCount(const std::string& field) {
+    std::size_t p = 0;
+    while (p < field.size() && field[p] == ' ') ++p;
+    int c = 0;
+    const auto [next, ec] = std::from_chars(field.data() + p, field.data() + field.size(), c);
+    if (ec != std::errc() || next == field.data() + p) return 1;
+    return c;
+}
+
+}  // namespace
+
+std::vector<std::string> ReadTextFields(const fs::path& file) {
+    std::vector<std::string> fields;
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return fields;
+    std::stringstream buffer;
+    buffer << in.rdbuf();
+    const std::string text = buffer.str();
+    std::size_t p = 0;
+    const std::size_t n = text.size();
+    while (p < n) {
+        while (p < n && (text[p] == ' ' || text[p] == '\t')) ++p;
+        std::string field;
+        if (p < n && text[p] == '"') {
+            const std::size_t close = text.find('"', p + 1);
+            field = text.substr(p + 1, (close == std::string::npos ? n : close) - p - 1);
+            p = close == std::string::npos ? n : close + 1;
+            while (p < n && text[p] != ',' && text[p] != '\n') ++p;
+        } else {
+            const std::size_t start = p;
+            while (p < n && text[p] != ',' && text[p] != '\n') ++p;
+            field = text.substr(start, p - start);
+            if (!field.empty() && field.back() == '\r') field.pop_back();
+        }
+        // A comma right before a line end ends one field, not two.
+        if (p < n && text[p] == ',' && p + 1 < n && (text[p + 1] == '\n' || text[p + 1] == '\r')) {
+            ++p;
+            if (p < n && text[p] == '\r') ++p;
+        }
+        fields.push_back(field);
+        if (p < n) ++p;
+    }
+    return fields;
+}
+
+std::int32_t GroupTable::at(int member, int group) const {
+    if (member < 1 || group < 1 || member > n_ || group > n_) return 0;
+    return cells_[static_cast<std::size_t>(group - 1) * n_ + (member - 1)];
+}
+
+void GroupTable::set(int member, int group, std::int32_t object) {
+    if (member < 1 || group < 1 || member > n_ || group > n_) return;
+    cells_[static_cast<std::size_t>(group - 1) * n_ + (member - 1)] = object;
+}
+
+std::vector<std::vector<std::int32_t>> GroupTable::Groups() const {
+    std::vector<std::vector<std::int32_t>> out;
+    for (int g = 1; g <= n_ && at(1, g) >= 1; ++g) {
+        std::vector<std::int32_t> members;
+        for (int j = 1; j <= n_ && at(j, g) >= 1; ++j) members.push_back(at(j, g));
+        out.push_back(std::move(members));
+    }
+    return out;
+}
+
+std::string RepeatedLetterGroupName(int group) {
+    if (group < 1) return {};
+    const int repeat = (group - 1) / 26 + 1;
+    return std::string(static_cast<std::size_t>(repeat), static_cast<char>('A' + (group - 1) % 26));
+}
+
+ClusterListing ClusterListingText(float cut, const GroupTable& groups,
+                                  const std::function<std::string(int group)>& groupName,
+                                  const std::function<std::string(std::int32_t object)>& label) {
+    ClusterListing out;
+    char level[32];
+    std::snprintf(level, sizeof level, "%.3f", static_cast<double>(1.0f - cut));
+    out.text = std::string("The current clusters at cut-level ") + level + ":\r\n\r\n";
+    const auto all = groups.Groups();
+    for (std::size_t g = 0; g < all.size(); ++g) {
+        out.text += "Group " + groupName(static_cast<int>(g + 1)) + " (" + std::to_string(all[g].size()) + "):\r\n";
+        for (const std::int32_t k : all[g]) {
+            const std::string digits = std::to_string(k);
+            const std::string fill(digits.size() < 5 ? 5 - digits.size() : 0, ' ');
+            out.text += "Sample # " + fill + digits + ":\t" + label(k) + "\r\n";
+        }
+        out.text += "\n";
+    }
+    out.groups = static_cast<int>(all.size());
+    return out;
+}
+
+bool WriteClustersFile(const fs::path& file, const GroupTable& groups,
+                       const std::function<std::string(std::int32_t object)>& label) {
+    std::vector<std::string> lines;
+    const auto all = groups.Groups();
+    for (std::size_t g = 0; g < all.size(); ++g)
+        for (const std::int32_t k : all[g]) lines.push_back(label(k) + "\t" + std::to_string(g + 1));
+    return WriteLinesInPlace(file, lines);
+}
+
+std::string ClusterListingMessage(const std::string& text) {
+    if (text.empty() || text.size() >= 1024) return "List of sample groups has been added to the logfile.";
+    return text;
+}
+
+int WriteUpdateFile(const fs::path& folder, const GroupTable& groups, const std::string& fileName) {
+    const fs::path file = folder / fileName;
+    Remove(file);
+    int lines = 0;
+    {
+        std::ofstream out(file, std::ios::binary | std::ios::trunc);
+        const auto all = groups.Groups();
+        for (std::size_t g = 0; g < all.size(); ++g)
+            for (const std::int32_t k : all[g]) {
+                out << k << "    " << (g + 1) << "\r\n";
+                ++lines;
+            }
+    }
+    if (lines == 0) Remove(file);
+    return lines;
+}
+
+void AppendLogLines(const fs::path& log, const std::vector<std::string>& lines) {
+    std::ofstream out(log, std::ios::binary | std::ios::app);
+    for (const std::string& line : lines) out << line << "\r\n";
+}
+
+bool WriteIndexDendrogram(const fs::path& from, const fs::path& to) {
+    const std::vector<std::string> fields = ReadTextFields(from);
+    if (fields.empty() || fields[0].empty()) return false;
+    std::vector<std::string> lines;
+    std::size_t p = 0;
+    if (StartsWith(fields[0], "TITLE")) {
+        lines.push_back("TITLE ");
+        ++p;
+    }
+    std::string countField;
+    for (int i = 0; i < 2 && p < fields.size(); ++i, ++p) {
+        lines.push_back(fields[p]);
+        countField = fields[p];
+    }
+    const int c = LeafCount(countField);
+    for (int k = 1; k <= c && p < fields.size(); ++k, ++p) lines.push_back(" " + std::to_string(k) + " ");
+    for (; p < fields.size(); ++p) lines.push_back(fields[p]);
+    return WriteLinesInPlace(to, lines);
+}
+
+bool RecordDendrogramEdit(const fs::path& folder, bool newData, bool& initialGroups, float& userTreeCutoff,
+                          const DendrogramBookkeepingHooks& hooks, const DendrogramBookkeepingNames& names) {
+    const fs::path dendrogram = folder / "dendrogram.dat";
+    const fs::path treeMod = folder / "tree_mod.dat";
+    const fs::path log = folder / names.logFile;
+    const bool takeOver = newData || Exists(treeMod);
+    if (takeOver) {
+        if (hooks.writeUpdateFile) hooks.writeUpdateFile();
+        if (!Exists(treeMod)) CopyOver(dendrogram, treeMod);
+        const std::vector<std::string> edited = ReadTextFields(treeMod);
+        // An empty or unreadable edit replaces nothing.
+        if (!edited.empty() && !edited[0].empty()) {
+            const fs::path original = folder / "dendrogram_original.dat";
+            if (Exists(original)) {
+                const fs::path modified = folder / "dendrogram_modified.dat";
+                Remove(modified);
+                Rename(dendrogram, modified);
+                AppendLogLines(log, {"", names.previousSaved + modified.string()});
+            } else {
+                Rename(dendrogram, original);
+                AppendLogLines(log, {"", names.originalSaved + original.string()});
+            }
+            std::vector<std::string> lines;
+            for (std::size_t i = 0; i < edited.size(); ++i)
+                if (i > 0 || !StartsWith(edited[0], "TITLE")) lines.push_back(edited[i]);
+            WriteLinesInPlace(dendrogram, lines);
+            Remove(treeMod);
+            const fs::path wells = folder / "dendrogram_wells.dat";
+            if (Exists(wells)) CopyOver(dendrogram, wells);
+        } else {
+            Remove(treeMod);
+        }
+        const fs::path index = folder / "dendrogram_index.dat";
+        const fs::path indexOld = folder / "dendrogram_index_old.dat";
+        const std::vector<std::string> current = ReadTextFields(dendrogram);
+        if (!current.empty() && !current[0].empty()) {
+            Remove(indexOld);
+            if (Exists(index)) Rename(index, indexOld);
+            WriteIndexDendrogram(dendrogram, index);
+            const fs::path clean = folder / "dendrogram_clean.dat";
+            Remove(clean);
+            CopyOver(index, clean);
+        }
+        if (hooks.pseudoPie) hooks.pseudoPie(dendrogram);
+    } else {
+        userTreeCutoff = 0;
+    }
+    if (initialGroups) AppendLogLines(log, {"", names.initialGroups});
+    if (takeOver || initialGroups) {
+        std::vector<std::string> lines{""};
+        if (!initialGroups) lines.push_back(names.userChanged + (hooks.now ? hooks.now() : std::string()));
+        else initialGroups = false;
+        lines.push_back(names.listing);
+        AppendLogLines(log, lines);
+        if (hooks.listGroups) hooks.listGroups();
+    }
+    return takeOver;
+}
+
+bool WriteLabelledResultFiles(const fs::path& folder, const std::vector<std::string>& labels) {
+    const std::size_t n = labels.size();
+    if (n == 0) return true;
+    std::vector<std::string> indexes;
+    for (std::size_t k = 1; k <= n; ++k) indexes.push_back(std::to_string(k) + "\t" + labels[k - 1]);
+    const fs::path indexesFile = folder / "indexes.dat";
+    Remove(indexesFile);
+    if (!WriteLinesInPlace(indexesFile, indexes)) return false;
+    // The window shows no dendrogram and no pies for so few objects.
+    if (n < 3) return true;
+
+    const fs::path pie = folder / "pie.dat";
+    if (Exists(pie)) {
+        const fs::path pieIndex = folder / "pie_index.dat";
+        Remove(pieIndex);
+        if (!Rename(pie, pieIndex)) return false;
+        const std::vector<std::string> fields = ReadTextFields(pieIndex);
+        if (fields.empty()) return false;
+        std::vector<std::string> lines{fields[0]};
+        for (std::size_t k = 1; k <= n && k < fields.size(); ++k) {
+            const std::size_t blank = fields[k].find(' ');
+            lines.push_back(labels[k - 1] + (blank == std::string::npos ? fields[k] : fields[k].substr(blank)));
+        }
+        if (!WriteLinesInPlace(pie, lines)) return false;
+    }
+
+    const fs::path dendrogram = folder / "dendrogram.dat";
+    if (!Exists(dendrogram)) return true;
+    const fs::path index = folder / "dendrogram_index.dat";
+    const fs::path wells = folder / "dendrogram_wells.dat";
+    Remove(index);
+    Remove(wells);
+    if (!Rename(dendrogram, index)) return false;
+    const std::vector<std::string> fields = ReadTextFields(index);
+    if (fields.empty()) return false;
+    std::vector<std::string> lines;
+    std::size_t p = 0;
+    lines.push_back(fields[p++]);
+    if (StartsWith(fields[0], "TITLE") && p < fields.size()) lines.push_back(fields[p++]);
+    if (p < fields.size()) lines.push_back(fields[p++]);
+    for (std::size_t k = 1; k <= n && p < fields.size(); ++k, ++p) lines.push_back(labels[k - 1]);
+    for (std::size_t j = 1; j < n && p < fields.size(); ++j, ++p) lines.push_back(fields[p]);
+    if (!WriteLinesInPlace(dendrogram, lines)) return false;
+    if (!CopyOver(dendrogram, wells)) return false;
+    if (Exists(pie) && !CopyOver(pie, folder / "pie_wells.dat")) return false;
+    return true;
+}
+
+}  // namespace trov::app

@@ -1,0 +1,957 @@
+#include "app/results/db_display2.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QCursor>
+#include <QDateTime>
+#include <QFile>
+#include <QFrame>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPointer>
+#include <QTabBar>
+#include <QTableView>
+#include <QTextEdit>
+
+#include <fstream>
+#include <system_error>
+
+#include "app/core/cluster_colours.h"
+#include "app/core/edition.h"
+#include "app/core/helpers.h"
+#include "app/core/settings.h"
+#include "app/core_gui/registry.h"
+#include "app/results/core/picks.h"
+#include "app/results/core/results_layout.h"
+#include "app/results/core/results_run.h"
+#include "app/results/core/view_loaders.h"
+#include "app/results/handler_step.h"
+#include "app/shell/forms.h"
+#include "app/shell/mdi_main.h"
+#include "app/shell/program_values.h"
+#include "app/shell/relaunchers.h"
+#include "app/stubs/auto_db_stub.h"
+#include "platform/prompter.h"
+#include "views/zentrovogl.h"
+
+namespace trov::app {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+QPointer<dbDisplay2> gDbDisplay2;
+
+std::int32_t Flag(bool on) { return on ? -1 : 0; }
+
+bool NonEmptyFile(const fs::path& p) {
+    std::error_code ec;
+    return fs::exists(p, ec) && fs::file_size(p, ec) > 0 && !ec;
+}
+
+bool Exists(const fs::path& p) {
+    std::error_code ec;
+    return fs::exists(p, ec);
+}
+
+// The hourglass while a step runs.
+class BusyCursor {
+public:
+    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
+    BusyCursor(const BusyCursor&) = delete;
+    BusyCursor& operator=(const BusyCursor&) = delete;
+};
+
+std::string RegistryText(std::uint32_t root, const std::string& key, const std::string& name) {
+    const Variant read = GetRegValue(root, key, name);
+    if (read.kind() != VT_BSTR) return {};
+    std::string value = read.bstr().str();
+    if (!value.empty() && value.back() == '\0') value.pop_back();
+    return value;
+}
+
+GridHighlight HighlightSettings() {
+    const Settings& p = Prefs();
+    GridHighlight h;
+    h.colourOn = p.DBTcolouHighlightOn == 1;
+    h.bounds[0] = p.DBTcolouHighlightNumber1;
+    h.bounds[1] = p.DBTcolouHighlightNumber2;
+    h.bounds[2] = p.DBTcolouHighlightNumber3;
+    h.bounds[3] = p.DBTcolouHighlightNumber4;
+    h.bounds[4] = p.DBTcolouHighlightNumber5;
+    h.colours[0] = static_cast<std::uint32_t>(p.DBTcolouHighlightColour1);
+    h.colours[1] = static_cast<std::uint32_t>(p.DBTcolouHighlightColour2);
+    h.colours[2] = static_cast<std::uint32_t>(p.DBTcolouHighlightColour3);
+    h.colours[3] = static_cast<std::uint32_t>(p.DBTcolouHighlightColour4);
+    h.colours[4] = static_cast<std::uint32_t>(p.DBTcolouHighlightColour5);
+    h.bold = p.HighlightBold > 0;
+    h.threshold = p.Highlight;
+    h.maxObjects = p.MatrixHighlightMax;
+    return h;
+}
+
+// The views' answers for the selection handling; "labels.dat" is read once per pick.
+class WindowViews : public DbViewQuery {
+public:
+    explicit WindowViews(const std::string& folder) : folder_(folder) {}
+    std::vector<std::int32_t> Selections(std::int32_t view, int n) override {
+        std::vector<std::int32_t> a(static_cast<std::size_t>(n), 0), b(static_cast<std::size_t>(n), 0);
+        if (n > 0) GetSelections(view, a.data(), b.data(), n);
+        return a;
+    }
+    std::string RefCode(int k) override {
+        if (!read_) {
+            fields_ = ReadTextFields(fs::path(folder_) / "labels.dat");
+            read_ = true;
+        }
+        return k >= 1 && static_cast<std::size_t>(k) <= fields_.size() ? fields_[static_cast<std::size_t>(k - 1)]
+                                                                       : std::string();
+    }
+
+private:
+    std::string folder_;
+    bool read_ = false;
+    std::vector<std::string> fields_;
+};
+
+class WindowCloser : public DbViewCloser {
+public:
+    explicit WindowCloser(dbDisplay2& w) : w_(w) {}
+    void ListGroupsForClose() override { w_.ListClusterGroups(true, false, false, false); }
+    void Destroy(std::int32_t view) override { DestroyOGLWindow(view); }
+    void RecordDendrogramEdit() override { w_.RecordDendrogramEdit(false); }
+
+private:
+    dbDisplay2& w_;
+};
+
+}  // namespace
+
+// ---------------------------------------------------------------- building
+
+dbDisplay2::dbDisplay2(QWidget* parent) : QWidget(parent) {
+    setObjectName("dbDisplay2");
+    setWindowTitle("Results Display");
+    setFocusPolicy(Qt::StrongFocus);
+    BuildControls();
+    BuildMenus();
+}
+
+dbDisplay2::~dbDisplay2() = default;
+
+int dbDisplay2::Px(int twips) const { return twips / (mWinToVB > 0 ? mWinToVB : 15); }
+
+void dbDisplay2::BuildControls() {
+    menuBar = new QMenuBar(this);
+    menuBar->setObjectName("menuBar");
+    client = new QWidget(this);
+    client->setObjectName("client");
+    auto frame = [](QWidget* parent, const char* name) {
+        auto* f = new QFrame(parent);
+        f->setObjectName(name);
+        return f;
+    };
+    auto label = [](QWidget* parent, const char* name, const char* text) {
+        auto* l = new QLabel(text, parent);
+        l->setObjectName(name);
+        l->setWordWrap(true);
+        return l;
+    };
+    TabStrip2 = new QTabBar(client);
+    TabStrip2->setObjectName("TabStrip2");
+    TabStrip2->addTab("Data");
+    TabStrip2->addTab("Variables");
+    TabStrip1 = new QTabBar(client);
+    TabStrip1->setObjectName("TabStrip1");
+    for (const std::string& t : DbViewTabs(0)) TabStrip1->addTab(QString::fromStdString(t));
+    for (std::size_t i = 0; i < Picture1.size(); ++i) {
+        Picture1[i] = frame(client, "Picture1");
+        Picture1[i]->setProperty("index", static_cast<int>(i));
+        Picture1[i]->hide();
+    }
+    frmPies = frame(Picture1[0], "frmPies");
+    lblNoPies = label(frmPies, "lblNoPies",
+                      "Sorry, unable to display pies due to the small number of samples in the current database. Please "
+                      "use > 3 for best results.");
+    lblNoPies->hide();
+    lblPieWarning = label(Picture1[0], "lblPieWarning",
+                          "Note: As no known phases were provided, these results are generated from the Dendrogram "
+                          "display, at cut-level 0.03. ");
+    lblPieWarning->hide();
+    frmDendro = frame(Picture1[1], "frmDendro");
+    lblNoPats = label(frmDendro, "lblNoPats",
+                      "Sorry, unable to display dendrogram as there are less than 3 patterns in the database - it is not "
+                      "possible to cluster this few samples.");
+    lblNoPats->hide();
+    Label2 = label(Picture1[1], "Label2", "Warning");
+    Label2->hide();
+    frm3Dplot = frame(Picture1[2], "frm3Dplot");
+    frmInvisibleDendro = frame(Picture1[2], "frmInvisibleDendro");
+    frmInvisibleDendro->hide();
+    frmAdvanced = frame(Picture1[5], "frmAdvanced");
+    cmbAdvanced = new QComboBox(Picture1[5]);
+    cmbAdvanced->setObjectName("cmbAdvanced");
+    cmbAdvanced->addItems({"Scree Plot", "Silhouettes", "Parallel Coordinates Plot", "Space Explorer"});
+    frmWarning = frame(Picture1[6], "frmWarning");
+    lblWait = label(frmWarning, "lblWait", "Please wait: preparing correlation matrix; this may take a few moments....");
+    frmWarning->hide();
+    AutologFile = new QTextEdit(Picture1[7]);
+    AutologFile->setObjectName("AutologFile");
+    AutologFile->setReadOnly(true);
+    AutologFile->setFont(QFont("Courier", 8));
+    AutologFile->setPlainText("TROV Log File:");
+    AutologFile->viewport()->installEventFilter(this);
+    Frame1 = frame(Picture1[7], "Frame1");
+    Frame1->hide();
+    grdResults = new QTableView(client);
+    grdResults->setObjectName("grdResults");
+    gridModel = new ResultsGridModel(grdResults);
+    grdResults->setModel(gridModel);
+    grdResults->setSelectionMode(QAbstractItemView::SingleSelection);
+    grdResults->hide();
+    frmGraphics = frame(client, "frmGraphics");
+    frmGraphics->hide();
+    for (QFrame* f : {frmPies, frmDendro, frm3Dplot, frmAdvanced}) {
+        f->installEventFilter(this);
+        f->hide();
+    }
+
+    connect(TabStrip1, &QTabBar::currentChanged, this, [this] {
+        if (loaded_) TabStrip1_Click();
+    });
+    connect(TabStrip2, &QTabBar::currentChanged, this, [this] {
+        if (loaded_) TabStrip2_Click();
+    });
+    connect(cmbAdvanced, QOverload<int>::of(&QComboBox::activated), this, [this] { cmbAdvanced_Click(); });
+    connect(grdResults, &QTableView::clicked, this, [this](const QModelIndex& index) {
+        grdResults_Click(index.row() + 1, index.column() + 1, index.row() + 1, index.column() + 1);
+    });
+}
+
+QAction* dbDisplay2::Menu(const std::string& name) const {
+    const auto it = actions_.find(name);
+    return it == actions_.end() ? nullptr : it->second;
+}
+
+void dbDisplay2::BuildMenus() {
+    auto add = [this](QMenu* menu, const char* name, const char* caption) {
+        QAction* a = menu->addAction(caption);
+        a->setObjectName(name);
+        actions_[name] = a;
+        return a;
+    };
+    QMenu* file = menuBar->addMenu("&File");
+    file->setObjectName("mnuFile");
+    mnuClose = add(file, "mnuClose", "Close Window");
+    connect(mnuClose, &QAction::triggered, this, [this] { UnloadForm(this); });
+    QMenu* view = menuBar->addMenu("&View");
+    view->setObjectName("mnuView");
+    add(view, "mnuNewWindow", "Show Current Display in New Window");
+    QAction* toolbars = add(view, "mnuShowGraphicsToolbars", "Show Graphics Toolbars");
+    toolbars->setCheckable(true);
+    QAction* colours = add(view, "mnuUseDendroColours", "Show Dendrogram Colours on 3D plots");
+    colours->setCheckable(true);
+    QMenu* tools = menuBar->addMenu("&Tools");
+    tools->setObjectName("mnuTools");
+    add(tools, "mnuListClusters", "List Cluster Members...");
+    add(tools, "mnuExportClusters", "Export Clusters List...");
+    add(tools, "mnuListMRPs", "List Most Representative Members...");
+    add(tools, "mnuRerunMRPs", "Using Most Representative Sample...");
+    add(tools, "mnuSetCutLevel", "Set Cut-Level To...");
+    mnuRerunSelection = add(tools, "mnuRerunSelection", "Re-Run Analysis On Selected Samples...");
+    connect(mnuRerunSelection, &QAction::triggered, this, [this] {
+        // Stand-in until the re-run on a selection is built: the restart alone.
+        Record("mnuRerunSelection_Click");
+        RerunAutoNumeric();
+        rerunReturned = true;
+    });
+    QAction* redo = add(tools, "mnuRedoClustering", "Re-Cluster...");
+    connect(redo, &QAction::triggered, this, [this] { mnuRedoClustering_Click(); });
+    add(tools, "mnuViewSelectedFragments", "Show Selected Fragments in 3D Viewer...");
+    QAction* database = add(tools, "mnuViewDatabase", "Show Selected Hits in Database Viewer...");
+    connect(database, &QAction::triggered, this, [this] { mnuViewDatabase_Click(); });
+    QMenu* help = menuBar->addMenu("&Help");
+    help->setObjectName("mnuHelp");
+    add(help, "mnuAbout", "About");
+    QMenu* guides = help->addMenu("Quick Start Guides");
+    guides->setObjectName("mnuQuickStart");
+    const char* captions[] = {"", "Preparing and Importing Your Data", "Including your own CIFs", "Reading a Dendrogram",
+                              "Using the 3D Fragment Viewer", "Interpreting and Validating Results",
+                              "Preparing Graphics for Publication"};
+    for (int i = 0; i < 8; ++i) {
+        QAction* a = i == 7 ? guides->addSeparator() : guides->addAction(captions[i]);
+        a->setObjectName("mnuQuickStart");
+        a->setProperty("index", i);
+        actions_["mnuQuickStart(" + std::to_string(i) + ")"] = a;
+    }
+
+    mnuLogFileClick = new QMenu(this);
+    mnuLogFileClick->setObjectName("mnuLogFileClick");
+    add(mnuLogFileClick, "mnuPrintLogfile", "Print...");
+    add(mnuLogFileClick, "mnuSaveLogfile", "Save As...");
+    add(mnuLogFileClick, "mnuPrintAllLogfile", "Print...");
+    QAction* dash = mnuLogFileClick->addSeparator();
+    dash->setObjectName("mnuDashDiffPlot");
+    actions_["mnuDashDiffPlot"] = dash;
+    add(mnuLogFileClick, "mnuShowDiffPlot", "Show Difference Plot...");
+}
+
+// ---------------------------------------------------------------- public members
+
+void dbDisplay2::setDataSources(std::string& folder, std::string& frameFolder, float& cutLevel, std::string& runType,
+                                bool& shift, std::int16_t& count, bool& newRun, bool& showVariables) {
+    DataSourceHooks hooks;
+    hooks.loadGrid = [this] { LoadCorrelationGrid(); };
+    hooks.recordDendrogram = [this](bool newData) { RecordDendrogramEdit(newData); };
+    hooks.message = [](const std::string& m) { MsgBox(m); };
+    hooks.itemLimit = MaxPatterns();
+    hooks.clusterType = Prefs().ClusterType;
+    SetDataSources(*this, folder, frameFolder, cutLevel, runType, shift, count, newRun, showVariables, hooks);
+}
+
+void dbDisplay2::mnuRedoClustering_Click() { Record("mnuRedoClustering_Click"); }
+
+void dbDisplay2::mnuViewDatabase_Click() { Record("mnuViewDatabase_Click"); }
+
+void dbDisplay2::Deal_Selections(std::int16_t item, std::int16_t kind) {
+    try {
+        WindowViews views(fileloc_trov);
+        DealSelections(*this, item, kind, views);
+    } catch (...) {
+        MsgBox("Sorry, an error occurred when handling user selection from graphics display.");
+    }
+}
+
+std::string dbDisplay2::GetRefCode(std::int16_t index, bool dataFolder) const {
+    return trov::app::GetRefCode(fs::path(dataFolder ? mDataFolder : fileloc_trov), index);
+}
+
+// ---------------------------------------------------------------- lifecycle
+
+void dbDisplay2::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (!loaded_) Form_Load();
+}
+
+void dbDisplay2::Form_Load() {
+    Step([this] {
+        if (AppTitle() == "macroTROV") TabStrip2->removeTab(1);
+    });
+    Step([this] { Menu("mnuNewWindow")->setVisible(true); });
+    Step([this] {
+        Menu("mnuQuickStart(0)")->setText(QString::fromStdString("Nomenclature in " + AppTitle()));
+        Menu("mnuAbout")->setText(QString::fromStdString("About " + AppTitle()));
+    });
+    Step([this] { mWinToVB = TwipsPerPixel(GetScreenDpi()); });
+    Step([this] { LoadCorrelationGrid(); });
+    Step([this] { FindStructureViewerFolder(); });
+    Step([] { MDIMainValues().ZT_Report_EndTime = QDateTime::currentDateTime().toString().toStdString(); });
+    mHideToolbars = Prefs().ShowOGLToolBars != 0 ? 0 : 1;
+    Menu("mnuShowGraphicsToolbars")->setChecked(mHideToolbars == 0);
+    const std::vector<std::string> tabs = DbViewTabs(MultiRun().clusterViewHint > 1 ? 2 : 0);
+    if (MultiRun().clusterViewHint == 1) TabStrip1->setTabText(2, TabStrip1->tabText(2) + " **");
+    TabStrip1->setTabText(3, QString::fromStdString(tabs[3]));
+    loaded_ = true;
+    Form_Resize();
+    TabStrip1_Click();
+}
+
+void dbDisplay2::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    if (loaded_) Form_Resize();
+}
+
+void dbDisplay2::ResizeTwips(int height, int width) {
+    const QSize inner(width / (mWinToVB > 0 ? mWinToVB : 15), height / (mWinToVB > 0 ? mWinToVB : 15) + menuBar->sizeHint().height());
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget())) {
+        sub->resize(sub->size() - size() + inner);
+    }
+    resize(inner);
+}
+
+void dbDisplay2::Form_Resize() {
+    if (laying_) return;
+    laying_ = true;
+    Step([this] {
+        grdResults->hide();
+        const int bar = menuBar->sizeHint().height();
+        menuBar->setGeometry(0, 0, width(), bar);
+        client->setGeometry(0, bar, width(), std::max(0, height() - bar));
+        const int H = client->height() * mWinToVB, W = client->width() * mWinToVB;
+        const DbLayout l = DbFormLayout(H, W, lblPieWarning->isVisible(), mNumObjects,
+                                        gridModel->columnCount() + 2, Prefs().MatrixSize);
+        if (l.resizeOnly) {
+            laying_ = false;
+            ResizeTwips(l.height, l.width);
+            return;
+        }
+        TabStrip2->setGeometry(0, Px(45), Px(l.strip2Width), Px(360));
+        TabStrip1->setGeometry(Px(500), Px(420), Px(l.strip1Width), Px(360));
+        for (QFrame* page : Picture1) page->resize(Px(l.pageWidth), Px(l.pageHeight));
+        frmPies->setGeometry(0, Px(80), Px(l.pageWidth), Px(l.piesHeight) - Px(80));
+        frmDendro->setGeometry(0, Px(80), Px(l.pageWidth), Px(l.framesHeight) - Px(80));
+        frm3Dplot->setGeometry(0, Px(80), Px(l.pageWidth), Px(l.framesHeight) - Px(80));
+        frmAdvanced->setGeometry(0, Px(450), Px(l.pageWidth), Px(l.advancedHeight));
+        cmbAdvanced->setGeometry(Px(60), Px(80), std::max(Px(2175), cmbAdvanced->sizeHint().width()), Px(315));
+        lblPieWarning->setGeometry(0, Px(l.piesHeight), Px(13815), Px(255));
+        lblNoPies->setGeometry(Px(720), Px(2160), Px(11415), Px(375));
+        lblNoPats->setGeometry(Px(720), Px(2280), Px(11055), Px(375));
+        frmWarning->setGeometry(Px(600), Px(480), Px(7695), Px(615));
+        lblWait->setGeometry(Px(120), Px(240), Px(7455), Px(255));
+        AutologFile->setGeometry(Px(20), Px(75), Px(l.pageWidth), Px(l.logHeight));
+        for (QFrame* page : Picture1) page->move(Px(600), Px(780));
+        grdResults->setGeometry(Px(600), Px(795), Px(l.pageWidth), Px(l.gridHeight));
+        if (mNumObjects >= 1) grdResults->horizontalHeader()->setDefaultSectionSize(Px(l.columnWidth));
+        grdResults->verticalHeader()->setDefaultSectionSize(grdResults->fontMetrics().height() + 6);
+        grdResults->horizontalHeader()->setMinimumSectionSize(Px(300));
+        grdResults->setVisible(SelectedViewTab() == 5);
+    });
+    laying_ = false;
+}
+
+void dbDisplay2::closeEvent(QCloseEvent* event) {
+    if (!unloaded_) Form_Unload();
+    unloaded_ = true;
+    MarkUnloaded(this);
+    event->accept();
+}
+
+void dbDisplay2::Form_Unload() {
+    unloaded_ = true;
+    Step([this] { CloseResultViews(); });
+    Step([this] { CloseDetachedViews(); });
+    Step([] {
+        if (AutoDB* autoDB = LoadedAutoDB()) UnloadForm(autoDB);
+    });
+    Step([] {
+        for (QWidget* log : LoadedForms("frmLogFile")) UnloadForm(log);
+    });
+}
+
+void dbDisplay2::CloseDetachedViews() {
+    for (QWidget* pane : LoadedForms("mDisplayPane")) Step([pane] { UnloadForm(pane); });
+}
+
+void dbDisplay2::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_F4) {
+        CycleSilhouetteItem();
+        return;
+    }
+    if (event->key() == Qt::Key_Asterisk && (event->modifiers() & Qt::KeypadModifier)) {
+        SetPdbEnvironment();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+bool dbDisplay2::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == views::ResultWindowNotification::EventType()) {
+        const auto* notice = static_cast<views::ResultWindowNotification*>(event);
+        if (notice->notice() == views::ResultWindowNotice::Scene ||
+            notice->notice() == views::ResultWindowNotice::LinkCount)
+            return true;
+        const std::pair<QFrame*, DbFrame> frames[] = {{frmPies, DbFrame::Pies},
+                                                      {frmDendro, DbFrame::Dendro},
+                                                      {frm3Dplot, DbFrame::Plot3D},
+                                                      {frmAdvanced, DbFrame::Advanced}};
+        for (const auto& [frame, kind] : frames)
+            if (watched == frame) {
+                FramePick(kind, notice->value());
+                return true;
+            }
+    }
+    if (watched == AutologFile->viewport() && event->type() == QEvent::MouseButtonRelease) {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() == Qt::RightButton)
+            AutologFile_MouseUp(2, mouse->position().toPoint().x(), mouse->position().toPoint().y());
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+// ---------------------------------------------------------------- stand-ins
+
+void dbDisplay2::FindStructureViewerFolder() {
+    Record("FindStructureViewerFolder");
+    // The least lookup until the structure commands are built: the viewer's version, then its folder.
+    const bool mercury = Prefs().DBTuseMercury;
+    const std::string product = mercury ? "Mercury" : "ConQuest";
+    for (const std::uint32_t root : {HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER}) {
+        const std::string version = RegistryText(root, "Software\\CCDC", product + "LatestVersion");
+        if (version.empty()) continue;
+        std::string folder = RegistryText(root, "Software\\CCDC\\" + product + "\\" + version, "InstallDir");
+        if (folder.size() >= 2 && folder.front() == '"' && folder.back() == '"') folder = folder.substr(1, folder.size() - 2);
+        if (folder.empty()) continue;
+        ccdcVersion = version;
+        ccdcLocation = folder;
+        return;
+    }
+}
+
+void dbDisplay2::SetPdbEnvironment() { Record("SetPdbEnvironment"); }
+
+void dbDisplay2::ShowLinearPlot(int r, int c) {
+    Record("ShowLinearPlot(" + std::to_string(r) + ", " + std::to_string(c) + ")");
+}
+
+// ---------------------------------------------------------------- grid
+
+void dbDisplay2::LoadCorrelationGrid() {
+    const fs::path folder(fileloc_trov);
+    if (!Exists(folder / "correlations.txt")) {
+        gridModel->Clear();
+        MsgBox("Correlation matrix file is missing; unable to display results.");
+        return;
+    }
+    BusyCursor busy;
+    frmWarning->show();
+    grdResults->hide();
+    YieldToEvents();
+    const bool matrix = MDIMainValues().ZT_DataSource == "MATRIX";
+    DbGridData data = LoadDbGridData(folder, matrix);
+    if (matrix) {
+        mNumObjects = static_cast<std::int16_t>(data.n);
+        mLabels = data.labels;
+        mSelectedLabels.assign(static_cast<std::size_t>(data.n), std::string());
+        mHaveLabels = data.haveLabels;
+        if (mHaveLabels) Step([this] { WriteLabelledResultFiles(fs::path(fileloc_trov), mLabels); });
+    }
+    const GridHighlight highlight = HighlightSettings();
+    const bool variables = TabStrip2->count() > 1 && TabStrip2->currentIndex() == 1;
+    const bool highlighted = HighlightGrid(variables, data.n, highlight);
+    gridModel->Show(std::move(data), highlighted ? std::optional<GridHighlight>(highlight) : std::nullopt);
+    grdResults->horizontalHeader()->setDefaultSectionSize(Px(1300));
+    frmWarning->hide();
+    grdResults->setVisible(SelectedViewTab() == 5);
+}
+
+void dbDisplay2::grdResults_Click(int row, int col, int mouseRow, int mouseCol) {
+    try {
+        BusyCursor busy;
+        const GridClick click = ClickGrid(*this, mouseRow, mouseCol, row, col,
+                                          [this](int r, int c) { return gridModel->CellText(r, c); });
+        if (!click.toolTip.empty()) {
+            gridToolTip = click.toolTip;
+            grdResults->setToolTip(QString::fromStdString(gridToolTip));
+        }
+        if (click.plot) ShowLinearPlot(click.plot->first, click.plot->second);
+    } catch (...) {
+    }
+}
+
+void dbDisplay2::AutologFile_MouseUp(int button, int x, int y) {
+    if (button != 2) return;
+    Step([&] {
+        Menu("mnuPrintLogfile")->setEnabled(true);
+        Menu("mnuSaveLogfile")->setEnabled(true);
+        Menu("mnuPrintAllLogfile")->setEnabled(true);
+        Menu("mnuShowDiffPlot")->setVisible(false);
+        Menu("mnuDashDiffPlot")->setVisible(false);
+        mnuLogFileClick->popup(AutologFile->viewport()->mapToGlobal(QPoint(x, y)));
+    });
+}
+
+// ---------------------------------------------------------------- picks
+
+void dbDisplay2::FramePick(DbFrame frame, std::uint32_t packed, int button) {
+    const Pick pick = UnpackPick(packed);
+    DbPickActions actions;
+    actions.dealSelections = [this](std::int16_t item, std::int16_t kind) { Deal_Selections(item, kind); };
+    actions.silhouette = [this](std::int16_t cluster, std::int16_t channel, const fs::path& file) {
+        ShowSilhouetteItems(cluster, channel, file);
+    };
+    try {
+        HandleDbPick(*this, frame, button, pick.x, pick.y, cmbAdvanced->currentIndex(), actions);
+    } catch (...) {
+    }
+}
+
+void dbDisplay2::ShowSilhouetteItems(std::int16_t cluster, std::int16_t channel, const fs::path& file) {
+    if (hwnd_Advanced == 0) return;
+    std::vector<std::int32_t> items(static_cast<std::size_t>(MaxPatterns()), 0);
+    GetSilhouetteChannel(hwnd_Advanced, items.data(), cluster, channel, static_cast<std::int32_t>(items.size()));
+    mSilhouetteItems = SilhouetteItems(items, file);
+    if (mSilhouetteItems.size() < 2) return;
+    MsgBox(SilhouetteMessage(mSilhouetteItems));
+}
+
+void dbDisplay2::CycleSilhouetteItem() {
+    try {
+        const DbCycle result = trov::app::CycleSilhouetteItem(
+            *this, [](std::int32_t view, int number) { return FindItemBySeq(view, number, 0, 0) != 0; });
+        if (result == DbCycle::NotFound) MsgBox("Pattern not found");
+    } catch (...) {
+    }
+}
+
+// ---------------------------------------------------------------- listing and bookkeeping
+
+void dbDisplay2::ListClusterGroups(bool recompute, bool show, bool log, bool file) {
+    const int n = mNumObjects > 0 ? mNumObjects : MaxPatterns();
+    Step([&] { mGroups = GroupTable(n); });
+    if (!mGroupsLogged) recompute = log = true;
+    if (recompute) {
+        if (hwnd_tree == 0) return;
+        float cut = 0;
+        Step([&] { GetGroups(hwnd_tree, &cut, mGroups.data(), static_cast<std::uint32_t>(n), n * n); });
+        if (cut < 0) return;
+        auto label = [this](std::int32_t k) {
+            return k >= 1 && static_cast<std::size_t>(k) <= mLabels.size() ? mLabels[static_cast<std::size_t>(k - 1)]
+                                                                           : std::string();
+        };
+        const ClusterListing listing = ClusterListingText(cut, mGroups, RepeatedLetterGroupName, label);
+        if (!file) {
+            mClusterListText = listing.text;
+            mNumberOfClusters = static_cast<std::int16_t>(listing.groups);
+        } else {
+            mClusterListText = listing.text.substr(0, listing.text.find("\r\n\r\n") + 4);
+            Step([&] { WriteClustersFile(fs::path(GetFolderPart(mHitListFile)) / "clusters.dat", mGroups, label); });
+        }
+    }
+    if (show) MsgBox(ClusterListingMessage(mClusterListText));
+    if (log && !mClusterListText.empty()) {
+        Step([this] { AppendLogLines(fs::path(fileloc_trov) / "TROVlog.txt", {"", mClusterListText}); });
+        mGroupsLogged = true;
+    }
+}
+
+void dbDisplay2::RecordDendrogramEdit(bool newData) {
+    const fs::path folder(fileloc_trov);
+    DendrogramBookkeepingHooks hooks;
+    hooks.writeUpdateFile = [this, folder] { WriteUpdateFile(folder, mGroups); };
+    hooks.pseudoPie = [this](const fs::path& dendrogram) {
+        const std::string files = CreationFileList(dendrogram);
+        CreatePseudoPieWindow(nullptr, 1, files.c_str(), 0, 0, mNumObjects, DbPiesPerRow(Prefs().NumOGLPiesPerRow),
+                              -1.0f, 0);
+    };
+    hooks.listGroups = [this] { ListClusterGroups(false, false, true, false); };
+    hooks.now = [] { return QDateTime::currentDateTime().toString("M/d/yyyy h:mm:ss AP").toStdString(); };
+    trov::app::RecordDendrogramEdit(folder, newData, mInitialGroups, mUserTreeCutoff, hooks);
+}
+
+void dbDisplay2::CloseResultViews() {
+    WindowCloser closer(*this);
+    trov::app::CloseResultViews(*this, closer);
+}
+
+// ---------------------------------------------------------------- tabs
+
+int dbDisplay2::SelectedViewTab() const { return TabStrip1->currentIndex() + 1; }
+
+void dbDisplay2::SelectViewTab(int tab) {
+    if (TabStrip1->currentIndex() == tab - 1) TabStrip1_Click();
+    else TabStrip1->setCurrentIndex(tab - 1);
+}
+
+void dbDisplay2::ShowPanel(int index, bool show) {
+    QFrame* page = Picture1[static_cast<std::size_t>(index)];
+    page->setVisible(show);
+    page->setEnabled(show);
+}
+
+void dbDisplay2::TabStrip1_Click() {
+    setWindowTitle(QString::fromStdString(DbCaption(mDataView)));
+    grdResults->hide();
+    Step([this] { CloseResultViews(); });
+    const bool haveListing = mClusterListText.size() >= 2;
+    for (const char* name : {"mnuListMRPs", "mnuRerunMRPs", "mnuViewSelectedFragments", "mnuSetCutLevel"})
+        Menu(name)->setEnabled(false);
+    Menu("mnuListClusters")->setEnabled(haveListing);
+    Menu("mnuExportClusters")->setEnabled(haveListing);
+    for (int i = 0; i < 8; ++i) ShowPanel(i, false);
+    for (QWidget* w : std::initializer_list<QWidget*>{frmPies, frmDendro, frm3Dplot, frmAdvanced, lblPieWarning, AutologFile})
+        w->hide();
+    switch (SelectedViewTab()) {
+    case 1:
+        ShowPanel(0, true);
+        frmPies->show();
+        ShowPieView();
+        break;
+    case 2:
+        ShowPanel(1, true);
+        Menu("mnuListClusters")->setEnabled(true);
+        Menu("mnuViewSelectedFragments")->setEnabled(mDataView != "Variables");
+        Menu("mnuSetCutLevel")->setEnabled(true);
+        frmDendro->show();
+        ShowDendrogramView(nullptr, 0, 0);
+        Menu("mnuExportClusters")->setEnabled(mClusterListText.size() >= 2);
+        break;
+    case 3:
+        ShowPanel(2, true);
+        Menu("mnuListMRPs")->setEnabled(true);
+        Menu("mnuRerunMRPs")->setEnabled(true);
+        frm3Dplot->show();
+        Show3DPlotView();
+        break;
+    case 4:
+        ShowPanel(5, true);
+        {
+            const QSignalBlocker block(cmbAdvanced);
+            cmbAdvanced->setCurrentIndex(mAdvancedView);
+        }
+        frmAdvanced->show();
+        cmbAdvanced_Click();
+        break;
+    case 5:
+        ShowPanel(6, true);
+        grdResults->show();
+        grdResults->raise();
+        break;
+    case 6:
+        ShowPanel(7, true);
+        ShowLogFile();
+        AutologFile->show();
+        Menu("mnuViewDatabase")->setEnabled(false);
+        break;
+    default: break;
+    }
+}
+
+void dbDisplay2::cmbAdvanced_Click() {
+    const int index = cmbAdvanced->currentIndex();
+    switch (index) {
+    case 0: ShowScreeView(); break;
+    case 1: ShowSilhouetteView(); break;
+    case 2: ShowParallelCoordinatesView(); break;
+    case 3: ShowSpaceExplorerView(); break;
+    default: break;
+    }
+    mAdvancedView = static_cast<std::int16_t>(index);
+}
+
+void dbDisplay2::TabStrip2_Click() {
+    const bool wantVariables = TabStrip2->currentIndex() != 0;
+    if ((mDataView == "Variables") == wantVariables) return;
+    try {
+        CloseResultViews();
+        grdResults->hide();
+        YieldToEvents();
+        RecordDendrogramEdit(true);
+        std::string runType = "MATRIX";
+        bool shift = false, newRun = false, variables = wantVariables;
+        std::int16_t count = 0;
+        setDataSources(fileloc_trov, fileloc_data, mCutLevel, runType, shift, count, newRun, variables);
+        Form_Resize();
+        TabStrip1_Click();
+    } catch (...) {
+        MsgBox("Sorry, an error occurred when trying to switch to an alternate analysis view.");
+    }
+}
+
+// ---------------------------------------------------------------- view loaders
+
+namespace {
+
+void CreationDefaults(float scale, bool bigFont) {
+    SetInitialParam1(0.0f, scale, 0, 0, bigFont ? -1 : 0, Prefs().DBTuseMercuryKeysForGraphics, 0);
+}
+
+bool BigFont() { return Prefs().ZTlabelDisplayMethod != 0; }
+
+}  // namespace
+
+void dbDisplay2::ShowDendrogramView(QWidget* parent, std::int32_t mode, float cut) {
+    try {
+        CreationDefaults(0.0f, BigFont());
+        const std::string files = CreationFileList(fs::path(fileloc_trov) / "dendrogram.dat");
+        hwnd_tree = CreateTreeWindow1(parent ? parent : frmDendro, 1, files.c_str(), DendrogramCut(cut),
+                                      Flag(mHideToolbars != 0), Flag(mNumObjects > Prefs().ZTmaxFilesForLabels));
+        // The view has read its tree when the creation returns: its groups can be fetched.
+        if (mode != 1 && mInitialGroups) {
+            ListClusterGroups(true, false, true, false);
+            mInitialGroups = false;
+        }
+    } catch (...) {
+    }
+}
+
+void dbDisplay2::ShowPieView(QWidget* parent) {
+    try {
+        QWidget* host = parent ? parent : frmPies;
+        const fs::path folder(fileloc_trov);
+        const std::int32_t perRow = DbPiesPerRow(Prefs().NumOGLPiesPerRow);
+        const std::int32_t pieFlag = Flag(!Prefs().OGLPiesMode);
+        if (NonEmptyFile(folder / "pie.dat")) {
+            CreationDefaults(0.0f, BigFont());
+            const std::string files = CreationFileList(folder / "pie.dat");
+            hwnd_pie = CreatePieWindow1(host, 1, files.c_str(), pieFlag, Flag(mHideToolbars != 0), mNumObjects, perRow, 0);
+            return;
+        }
+        // Pseudo pies beside their dendrogram.
+        CreationDefaults(0.0f, BigFont());
+        const std::string tree = CreationFileList(folder / "dendrogram.dat");
+        CreatePseudoPieWindow1(nullptr, 1, tree.c_str(), 0, 0, mNumObjects, perRow, -1.0f, 0, 0);
+        CreationDefaults(0.0f, BigFont());
+        const std::string pies = CreationFileList(folder / "pseudo_pie.dat");
+        hwnd_pie = CreatePieWindow1(host, 1, pies.c_str(), pieFlag, Flag(mHideToolbars != 0), mNumObjects, perRow,
+                                    Flag(mNumObjects > Prefs().ZTmaxFilesForLabels));
+    } catch (...) {
+    }
+}
+
+void dbDisplay2::GroupColours(std::int16_t groups) {
+    const fs::path folder(fileloc_trov);
+    fs::path tree = folder / "dendrogram_clean.dat";
+    if (!Exists(tree)) tree = folder / "dendrogram_index.dat";
+    if (!Exists(tree)) tree = folder / "dendrogram.dat";
+    const std::string files = CreationFileList(tree);
+    hwnd_pie = CreatePseudoPieWindow(nullptr, 1, files.c_str(), 0, 0, mNumObjects,
+                                     DbPiesPerRow(Prefs().NumOGLPiesPerRow), -1.0f, 0);
+    ApplyDendrogramColoursTo3DPlots(folder / "pseudo_pie.dat", folder / "mmds.dat", folder / "mmds_coloured.dat",
+                                    mNumObjects, false, "", groups);
+}
+
+void dbDisplay2::Show3DPlotView(QWidget* parent) {
+    try {
+        QWidget* host = parent ? parent : frm3Dplot;
+        const fs::path folder(fileloc_trov);
+        if (!Menu("mnuUseDendroColours")->isChecked()) {
+            CreationDefaults(1.0f, BigFont());
+            const std::string files = CreationFileList(folder / "mmds.dat");
+            hwnd_3dtree = CreateThreeDTreeWindow(host, 1, files.c_str(), 0.008f, 0, Flag(mHideToolbars != 0), 0, -1);
+            if (hwnd_3dtree != 0) return;
+        }
+        GroupColours(mNumberOfClusters);
+        CreationDefaults(1.0f, BigFont());
+        const std::string files = CreationFileList(folder / "mmds_coloured.dat");
+        hwnd_3dtree = CreateThreeDTreeWindow1(host, 1, files.c_str(), 0.008f, 0, Flag(mHideToolbars != 0), 0, -1, 0);
+    } catch (...) {
+    }
+}
+
+void dbDisplay2::ShowScreeView(QWidget* parent) {
+    try {
+        if (hwnd_Advanced != 0) {
+            DestroyOGLWindow(hwnd_Advanced);
+            hwnd_Advanced = 0;
+        }
+        CreationDefaults(1.0f, BigFont());
+        const std::string files = CreationFileList(fs::path(fileloc_trov) / "scree.dat");
+        hwnd_Advanced = CreateScreeWindow(parent ? parent : frmAdvanced, 1, files.c_str(), 0.003f, Flag(mHideToolbars != 0));
+    } catch (...) {
+    }
+}
+
+void dbDisplay2::ShowSilhouetteView(QWidget* parent) {
+    const char* sorry = "Sorry, Silhouette results are not available for this data set.";
+    try {
+        const fs::path folder(fileloc_trov);
+        if (Exists(folder / "update.dat")) {
+            mQuietMode = true;
+            mnuRedoClustering_Click();
+            std::error_code ec;
+            fs::remove(folder / "update.dat", ec);
+        }
+        Step([&] { ApplyClusterColoursToSilhouettes(folder, mNumObjects); });
+        fs::path file = folder / "silhouettes_coloured.dat";
+        if (!Exists(file)) {
+            file = folder / "silhouettes.dat";
+            if (!Exists(file)) {
+                MsgBox(sorry);
+                return;
+            }
+            MsgBox("Warning: Cluster colours on this plot do not coincide with colours on the dendrogram/3D plots.");
+        }
+        if (hwnd_Advanced != 0) {
+            DestroyOGLWindow(hwnd_Advanced);
+            hwnd_Advanced = 0;
+        }
+        if (NonEmptyFile(file)) {
+            CreationDefaults(1.0f, BigFont());
+            const std::string files = CreationFileList(file);
+            hwnd_Advanced = CreateSilhouetteWindow(parent ? parent : frmAdvanced, 1, files.c_str(), 2, 0,
+                                                   Flag(mHideToolbars != 0));
+        }
+        if (hwnd_Advanced == 0) MsgBox(sorry);
+    } catch (...) {
+    }
+}
+
+void dbDisplay2::ShowParallelCoordinatesView(QWidget* parent) {
+    const char* sorry = "Sorry, Parallel Coordinate plots are not available for this data set.";
+    try {
+        GroupColours(0);
+        const fs::path file = fs::path(fileloc_trov) / "mmds_coloured.dat";
+        if (!Exists(file)) {
+            MsgBox(sorry);
+            return;
+        }
+        if (hwnd_Advanced != 0) {
+            DestroyOGLWindow(hwnd_Advanced);
+            hwnd_Advanced = 0;
+        }
+        if (NonEmptyFile(file)) {
+            CreationDefaults(1.0f, false);
+            const std::string files = CreationFileList(file);
+            hwnd_Advanced = CreatePCGWindow(parent ? parent : frmAdvanced, 1, files.c_str(), 0.008f, 0,
+                                            Flag(Prefs().ShowOGLToolBars != 1), 0, -1);
+        }
+        if (hwnd_Advanced == 0) MsgBox(sorry);
+    } catch (...) {
+    }
+}
+
+void dbDisplay2::ShowSpaceExplorerView(QWidget* parent) {
+    const char* sorry = "Sorry, Parallel Coordinate plots are not available for this data set.";
+    try {
+        GroupColours(0);
+        const fs::path file = fs::path(fileloc_trov) / "mmds_coloured.dat";
+        if (!Exists(file)) {
+            MsgBox(sorry);
+            return;
+        }
+        if (hwnd_Advanced != 0) {
+            DestroyOGLWindow(hwnd_Advanced);
+            hwnd_Advanced = 0;
+        }
+        if (NonEmptyFile(file)) {
+            CreationDefaults(1.0f, false);
+            const std::string files = CreationFileList(file);
+            hwnd_Advanced = CreateThreeDTreeWindow1(parent ? parent : frmAdvanced, 1, files.c_str(), 0.008f, 0, 0, 0,
+                                                    -1, -1);
+        }
+        if (hwnd_Advanced == 0) MsgBox(sorry);
+    } catch (...) {
+    }
+}
+
+void dbDisplay2::ShowLogFile() {
+    Step([this] {
+        QFile file(QString::fromStdString((fs::path(fileloc_trov) / "TROVlog.txt").string()));
+        if (file.open(QIODevice::ReadOnly)) AutologFile->setPlainText(QString::fromLocal8Bit(file.readAll()));
+    });
+    AutologFile->setVisible(true);
+}
+
+// ---------------------------------------------------------------- the instance
+
+dbDisplay2* LoadedDbDisplay2() {
+    if (!gDbDisplay2 || IsUnloaded(gDbDisplay2)) return nullptr;
+    return gDbDisplay2;
+}
+
+dbDisplay2& dbDisplay2Instance() {
+    if (dbDisplay2* w = LoadedDbDisplay2()) return *w;
+    gDbDisplay2 = new dbDisplay2;
+    gDbDisplay2->setAttribute(Qt::WA_DeleteOnClose);
+    return *gDbDisplay2;
+}
+
+dbDisplay2& ShowDbDisplayRun(std::string& folder, std::string& frameFolder, float& cutLevel, std::string& runType,
+                             bool& shift, std::int16_t& count) {
+    // The old run's count and labels must not reach the new folder's bookkeeping.
+    if (dbDisplay2* open = LoadedDbDisplay2()) UnloadForm(open);
+    dbDisplay2& w = dbDisplay2Instance();
+    bool newRun = true, variables = false;
+    w.setDataSources(folder, frameFolder, cutLevel, runType, shift, count, newRun, variables);
+    MDIMain::Instance().ShowChild(&w);
+    return w;
+}
+
+}  // namespace trov::app

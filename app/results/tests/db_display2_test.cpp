@@ -1,0 +1,307 @@
+// The database results window offscreen: the automatic run's hand-over of a numeric-table
+// run, its result sets and their switch, the grid and its clicks, the layout, the closing,
+// and its re-run command's hand-over to the relauncher.
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QTextEdit>
+#include <QPointer>
+#include <QTabBar>
+#include <QTableView>
+
+#include <fstream>
+#include <sstream>
+
+#include "app/core/edition.h"
+#include "app/results/core/picks.h"
+#include "app/results/core/results_run.h"
+#include "app/results/db_display2.h"
+#include "app/results/tests/db_display_fixture.h"
+#include "app/shell/forms.h"
+#include "app/shell/mdi_main.h"
+#include "app/shell/program_values.h"
+#include "app/shell/tests/shell_test_support.h"
+#include "app/stubs/auto_db_stub.h"
+
+using namespace trov;
+using namespace trov::app;
+using namespace trov::app::test;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Text(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+int Occurrences(const std::string& text, const std::string& part) {
+    int n = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+    return n;
+}
+
+class DbDisplayTest : public ShellTest {
+protected:
+    void SetUp() override {
+        ShellTest::SetUp();
+        MultiRun() = MultiRunValues{};
+        MDIMainValues().ZT_DataSource = "MATRIX";
+        MDIMain::Instance();
+        prompter_ = std::make_shared<ScriptedPrompter>();
+        SetPrompter(prompter_);
+        run_ = Root() / "out" / "run1";
+        fs::create_directories(run_.parent_path());
+        ASSERT_TRUE(CopyNumericRun(run_)) << "the fragment cluster program made no run";
+        // Result files go where the window says, never into the current folder.
+        elsewhere_ = Root() / "elsewhere";
+        fs::create_directories(elsewhere_);
+        fs::current_path(elsewhere_);
+    }
+    void TearDown() override {
+        if (dbDisplay2* w = LoadedDbDisplay2()) UnloadForm(w);
+        FlushDeletes();
+        ShellTest::TearDown();
+    }
+    dbDisplay2& Open(const fs::path& folder, std::string runType = "AUTO") {
+        std::string given = folder.string(), frames;
+        float cut = 0.5f;
+        bool shift = false;
+        std::int16_t count = 0;
+        dbDisplay2& w = ShowDbDisplayRun(given, frames, cut, runType, shift, count);
+        handedFolder_ = given;
+        handedType_ = runType;
+        QApplication::processEvents();
+        return w;
+    }
+    fs::path run_, elsewhere_;
+    std::string handedFolder_, handedType_;
+};
+
+TEST_F(DbDisplayTest, TheHandOverLoadsTheDataSetAndLabelsItsFiles) {
+    dbDisplay2& w = Open(run_);
+    EXPECT_EQ(handedFolder_, run_.string() + "/");
+    // A fresh window holds no object when the run is handed over: its load takes the results.
+    EXPECT_EQ(handedType_, "MATRIX");
+    EXPECT_EQ(w.fileloc_trov, run_.string() + "/");
+    EXPECT_EQ(w.fileloc_data, "");
+    EXPECT_EQ(w.mVariablesFolder, run_.string() + "/Variables/");
+    EXPECT_EQ(w.windowTitle().toStdString(), "Results Display -  Data Analysis");
+    ASSERT_EQ(w.mNumObjects, 16);
+    EXPECT_EQ(w.mLabels[0], "S1");
+    EXPECT_EQ(w.mLabels[15], "S16");
+    EXPECT_TRUE(w.mHaveLabels);
+    EXPECT_EQ(w.gridModel->rowCount(), 16);
+    EXPECT_EQ(w.gridModel->CellText(0, 3), "S3");
+    EXPECT_EQ(w.gridModel->CellText(1, 1), "1.000");
+    const std::string indexes = Text(run_ / "indexes.dat");
+    EXPECT_EQ(indexes.substr(0, 9), "1\tS1\r\n2\tS");
+    EXPECT_NE(Text(run_ / "dendrogram.dat").find("S16"), std::string::npos);
+    EXPECT_EQ(Text(run_ / "dendrogram_wells.dat"), Text(run_ / "dendrogram.dat"));
+    EXPECT_TRUE(fs::exists(run_ / "labels_old.dat"));
+    EXPECT_EQ(w.GetRefCode(2, true).substr(0, 2), "S2");
+    // Nothing of the window lands in the current folder.
+    EXPECT_TRUE(fs::is_empty(elsewhere_));
+    EXPECT_EQ(w.StandInCalls.front(), "FindStructureViewerFolder");
+}
+
+TEST_F(DbDisplayTest, ASecondHandOverClosesTheOpenWindowAndShowsOnlyTheNewRun) {
+    const fs::path second = Root() / "out" / "run2";
+    ASSERT_TRUE(CopyNumericRun(second));
+    QPointer<dbDisplay2> first = &Open(run_);
+    dbDisplay2& w = Open(second);
+    EXPECT_TRUE(first.isNull() || IsUnloaded(first));
+    FlushDeletes();
+    EXPECT_TRUE(first.isNull());
+    ASSERT_EQ(LoadedForms("dbDisplay2").size(), 1u);
+    EXPECT_EQ(w.fileloc_trov, second.string() + "/");
+    EXPECT_EQ(w.mNumObjects, 16);
+    EXPECT_EQ(&dbDisplay2Instance(), &w);
+}
+
+TEST_F(DbDisplayTest, TheSwitchShowsTheVariablesAndKeepsTheBookkeepingOfEachSet) {
+    dbDisplay2& w = Open(run_);
+    w.TabStrip2->setCurrentIndex(1);
+    const std::string variables = run_.string() + "/Variables/";
+    EXPECT_EQ(w.fileloc_trov, variables);
+    EXPECT_EQ(w.fileloc_data, variables);
+    EXPECT_EQ(w.mDataView, "Variables");
+    EXPECT_EQ(w.windowTitle().toStdString(), "Results Display -  Variables Analysis");
+    EXPECT_EQ(w.mNumObjects, 5);
+    EXPECT_EQ(w.mLabels[0], "P1");
+    const std::string variablesLog = Text(run_ / "Variables" / "TROVlog.txt");
+    EXPECT_NE(variablesLog.find("Initial Program group assignments"), std::string::npos);
+    EXPECT_NE(variablesLog.find("Original dendrogram saved as " + variables + "dendrogram_original.dat"),
+              std::string::npos);
+    const std::string dataLog = Text(run_ / "TROVlog.txt");
+    EXPECT_EQ(Occurrences(dataLog, "Original dendrogram saved as " + (run_ / "dendrogram_original.dat").string()), 1);
+
+    // Back to Data: the second take-over there keeps the original.
+    w.TabStrip2->setCurrentIndex(0);
+    EXPECT_EQ(w.fileloc_trov, run_.string() + "/");
+    EXPECT_EQ(w.mNumObjects, 16);
+    EXPECT_NE(Text(run_ / "TROVlog.txt").find("Previous dendrogram saved as " +
+                                              (run_ / "dendrogram_modified.dat").string()),
+              std::string::npos);
+    EXPECT_TRUE(fs::exists(run_ / "dendrogram_original.dat"));
+    // The labelled copy follows the tree taken over.
+    EXPECT_EQ(Text(run_ / "dendrogram_wells.dat"), Text(run_ / "dendrogram.dat"));
+    // Clicking the set already shown changes nothing.
+    const std::string before = Text(run_ / "TROVlog.txt");
+    w.TabStrip2_Click();
+    EXPECT_EQ(Text(run_ / "TROVlog.txt"), before);
+}
+
+TEST_F(DbDisplayTest, OnlyTheVariablesGridIsColouredByValue) {
+    dbDisplay2& w = Open(run_);
+    EXPECT_FALSE(w.gridModel->data(w.gridModel->index(0, 1), Qt::BackgroundRole).isValid());
+    w.TabStrip2->setCurrentIndex(1);
+    const GridHighlight h;
+    int coloured = 0;
+    for (int r = 0; r < 5; ++r)
+        for (int c = 0; c < 5; ++c) {
+            const QVariant colour = w.gridModel->data(w.gridModel->index(r, c), Qt::BackgroundRole);
+            ASSERT_TRUE(colour.isValid());
+            const float shown = std::stof(w.gridModel->CellText(r + 1, c + 1));
+            const std::uint32_t bgr = h.colours[HighlightRange(shown, h) - 1];
+            EXPECT_EQ(colour.value<QColor>(), QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF));
+            ++coloured;
+        }
+    EXPECT_EQ(coloured, 25);
+    // Bold above the threshold, when asked for.
+    Prefs().HighlightBold = 1;
+    w.TabStrip2->setCurrentIndex(0);
+    w.TabStrip2->setCurrentIndex(1);
+    EXPECT_TRUE(w.gridModel->data(w.gridModel->index(0, 0), Qt::FontRole).value<QFont>().bold());
+}
+
+TEST_F(DbDisplayTest, GridClicksSelectAndPlotTheVariablesPairOnce) {
+    dbDisplay2& w = Open(run_);
+    w.grdResults_Click(2, 5, 2, 5);
+    EXPECT_EQ(w.gridToolTip, "Selected: 2 (S2) and 5 (S5)");
+    EXPECT_EQ(w.mSelectedLabels[1], "S2");
+    EXPECT_EQ(w.mSelectedLabels[4], "S5");
+    EXPECT_EQ(w.mSelectedLabels[0], "");
+    EXPECT_EQ(std::count(w.StandInCalls.begin(), w.StandInCalls.end(), "ShowLinearPlot(2, 5)"), 0);
+    w.TabStrip2->setCurrentIndex(1);
+    w.grdResults_Click(2, 5, 2, 5);
+    EXPECT_EQ(w.gridToolTip, "Selected: 2 (P2) and 5 (P5)");
+    EXPECT_EQ(std::count(w.StandInCalls.begin(), w.StandInCalls.end(), "ShowLinearPlot(2, 5)"), 1);
+}
+
+TEST_F(DbDisplayTest, NotificationsWithoutTheirViewAndTheDendrogramCodes) {
+    dbDisplay2& w = Open(run_);
+    w.SelectViewTab(5);
+    w.hwnd_tree = 0;
+    w.FramePick(DbFrame::Dendro, PackPick(-1, 250));
+    EXPECT_FLOAT_EQ(w.mUserTreeCutoff, 0.0f);
+    w.SelectViewTab(2);
+    ASSERT_NE(w.hwnd_tree, 0);
+    w.FramePick(DbFrame::Dendro, PackPick(-1, 250));
+    EXPECT_FLOAT_EQ(w.mUserTreeCutoff, 0.025f);
+    EXPECT_EQ(std::count(w.mSelectedLabels.begin(), w.mSelectedLabels.end(), ""), 16);
+    w.FramePick(DbFrame::Dendro, PackPick(-2, 0));
+    EXPECT_TRUE(w.mUserModifiedTree);
+    w.mSelectedLabels[2] = "S3";
+    w.FramePick(DbFrame::Dendro, PackPick(3, -1));
+    EXPECT_EQ(w.mSelectedLabels[2], "");
+}
+
+TEST_F(DbDisplayTest, SmallSizesGrowToTheLeastAndTheEditionsTabs) {
+    dbDisplay2& w = Open(run_);
+    w.ResizeTwips(9000, 15000);
+    QApplication::processEvents();
+    // Whole pixels: within one pixel of 13000 x 10000 twips.
+    EXPECT_NEAR(w.client->width() * w.mWinToVB, 13000, w.mWinToVB);
+    EXPECT_NEAR(w.client->height() * w.mWinToVB, 10000, w.mWinToVB);
+    EXPECT_EQ(w.TabStrip2->count(), 2);
+    UnloadForm(&w);
+    FlushDeletes();
+
+    SetEdition("pTROV", "macroTROV");
+    MultiRun().clusterViewHint = 2;
+    dbDisplay2& p = Open(run_);
+    EXPECT_EQ(p.TabStrip2->count(), 1);
+    EXPECT_EQ(p.TabStrip1->tabText(3).toStdString(), "Validation **");
+    EXPECT_EQ(p.Menu("mnuAbout")->text().toStdString(), "About macroTROV");
+}
+
+TEST_F(DbDisplayTest, ClosingClosesTheDetachedViewsAndTheAutomaticRunWindow) {
+    dbDisplay2& w = Open(run_);
+    auto* pane = new QWidget;
+    pane->setObjectName("mDisplayPane");
+    pane->show();
+    QPointer<QWidget> watched = pane;
+    ShowAutoDB();
+    ASSERT_NE(LoadedAutoDB(), nullptr);
+    w.mnuClose->trigger();
+    EXPECT_TRUE(IsUnloaded(&w));
+    EXPECT_TRUE(watched.isNull() || IsUnloaded(watched));
+    EXPECT_EQ(LoadedAutoDB(), nullptr);
+    EXPECT_EQ(LoadedDbDisplay2(), nullptr);
+}
+
+TEST_F(DbDisplayTest, TheLogPanesPopUpHidesTheDifferencePlot) {
+    dbDisplay2& w = Open(run_);
+    w.Menu("mnuShowDiffPlot")->setVisible(true);
+    w.Menu("mnuPrintLogfile")->setEnabled(false);
+    w.AutologFile_MouseUp(2, 5, 5);
+    EXPECT_FALSE(w.Menu("mnuShowDiffPlot")->isVisible());
+    EXPECT_TRUE(w.Menu("mnuPrintLogfile")->isEnabled());
+    w.mnuLogFileClick->hide();
+    w.SelectViewTab(6);
+    EXPECT_NE(w.AutologFile->toPlainText().toStdString().find("A distance matrix of dimension"), std::string::npos);
+    EXPECT_FALSE(w.Menu("mnuViewDatabase")->isEnabled());
+}
+
+class RelauncherTest : public ShellTest {
+protected:
+    void SetUp() override {
+        ShellTest::SetUp();
+        // The saved settings the relaunch brings back.
+        Prefs().Smooth = 2.5f;
+        SavePreferences();
+    }
+};
+
+TEST_F(RelauncherTest, ANumericRerunFromTheDatabaseResultsWindowStartsAnAutomaticRun) {
+    MDIMain::Instance();
+    QPointer<dbDisplay2> caller = &dbDisplay2Instance();
+    MDIMainValues().mode = "Auto_DB_Quiet";
+    MDIMainValues().ZT_DataType = "PXRD";
+    Prefs().Smooth = 9.0f;  // changed in the options and not saved
+
+    // The window's own command calls the relauncher and goes on after it returns.
+    caller->mnuRerunSelection->trigger();
+
+    ASSERT_FALSE(caller.isNull());
+    EXPECT_TRUE(caller->rerunReturned);
+    EXPECT_FALSE(caller->isVisible());
+    EXPECT_TRUE(IsUnloaded(caller));
+    EXPECT_EQ(MDIMainValues().mode, "Auto");
+    EXPECT_EQ(MDIMainValues().ZT_SelectedZenTROV, "TRUE");
+    EXPECT_EQ(MDIMainValues().ZT_DataType, "NUMERIC");
+    EXPECT_FLOAT_EQ(Prefs().Smooth, 2.5f);
+    EXPECT_TRUE(Program().RerunAnalysis);
+    // The automatic-run window loaded inside the call, with the run values already set.
+    AutoDB* autoDB = LoadedAutoDB();
+    ASSERT_NE(autoDB, nullptr);
+    EXPECT_TRUE(autoDB->isVisible());
+    EXPECT_EQ(autoDB->startedMode(), "Auto");
+    EXPECT_EQ(autoDB->startedDataType(), "NUMERIC");
+    EXPECT_TRUE(autoDB->startedRerun());
+
+    // Deleted once control is back in the event loop; the next use loads a new window.
+    FlushDeletes();
+    EXPECT_TRUE(caller.isNull());
+    dbDisplay2* next = &dbDisplay2Instance();
+    EXPECT_NE(next, nullptr);
+    EXPECT_EQ(LoadedDbDisplay2(), next);
+}
+
+}  // namespace
