@@ -6,6 +6,7 @@
 
 #include <sys/stat.h>
 
+#include <cstdlib>
 #include <fstream>
 
 #define TROV_RESULTS_WINDOW_TESTS
@@ -224,4 +225,19 @@ TEST_F(DetachedViewsTest, AFragmentPickStartsTheStructureViewerOnTheHit) {
     }
     EXPECT_EQ(started.size(), 2u);
     EXPECT_TRUE(prompter_->messages().empty());
+}
+
+TEST_F(DetachedViewsTest, Screenshots) {
+    const char* shots = std::getenv("TROV_RESULTS_SHOTS");
+    if (!shots) GTEST_SKIP() << "set TROV_RESULTS_SHOTS to a folder to keep pictures";
+    Write("linear_plot_coloured.dat", "phi psi\n1.5 0.25\n0.1 0.02 0.93\n3\n0 1 1 a\n3.0 7.5 2 b\n100 2 1 c\n");
+    const std::pair<std::int16_t, const char*> kinds[] = {
+        {kDetachedPies, "detached_pies"}, {kDetachedDendrogram, "detached_dendrogram"},
+        {kDetachedMMDS, "detached_mmds"}, {kDetachedRegressionColoured, "detached_regression"}};
+    for (const auto& [kind, name] : kinds) {
+        const auto pane = Show(kind);
+        ASSERT_TRUE(Open(pane)) << name;
+        for (int i = 0; i < 20; ++i) QApplication::processEvents();
+        pane->grab().save(QString::fromStdString((fs::path(shots) / (std::string(name) + ".png")).string()));
+    }
 }
