@@ -40,6 +40,7 @@
 #include "app/core/results_archive.h"
 #include "app/results/core/picks.h"
 #include "app/results/core/signal_test.h"
+#include "app/results/m_display_pane.h"
 #include "app/core/run_log.h"
 #include "app/core/sample_info.h"
 #include "app/core/settings.h"
@@ -403,6 +404,13 @@ void multiDisplay2::BuildControls() {
     connect(cmbFont, qOverload<int>(&QComboBox::activated), this, [this] { cmbFont_Click(); });
     connect(Combo1, qOverload<int>(&QComboBox::activated), this, [this] { Combo1_Click(); });
     connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
+    connect(cmdEditPat, &QPushButton::clicked, this, [this] { cmdEditPat_Click(); });
+    connect(cmdFrame, &QPushButton::clicked, this, [this] { cmdFrame_Click(); });
+    connect(cmdViewImage, &QPushButton::clicked, this, [this] { cmdViewImage_Click(); });
+    connect(lstDatasets, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) { lstDatasets_ItemClick(item); });
+    connect(ImageThumbnailCP1, &QListView::clicked, this,
+            [this](const QModelIndex& index) { ImageThumbnailCP1_Pick(index.row() + 1, 0); });
+    imageview->installEventFilter(this);
 }
 
 void multiDisplay2::BuildMenus() {
@@ -488,6 +496,14 @@ void multiDisplay2::BuildMenus() {
         TabStrip1_Click();
     });
     on("mnuShowThumbnails", [this] { SelectViewTab(5); });
+    on("mnuNewWindow", [this] { mnuNewWindow_Click(); });
+    on("mnuCompareResults", [this] { mnuCompare_Click(); });
+    on("mnuCopy", [this] { mnuCopy_Click(); });
+    on("mnuCopyLogfile", [this] { mnuCopy_Click(); });
+    on("mnuCopyReport", [this] { mnuCopy_Click(); });
+    on("mnuEditPat", [this] { cmdEditPat_Click(); });
+    on("mnuViewFrameImage", [this] { cmdFrame_Click(); });
+    on("mnuViewSampleImage", [this] { mnuViewSampleImage_Click(); });
     on("mnuCust3DPlot", [this] {
         Record("mnuCust3DPlot_Click");
         m6DPlotReady = true;
@@ -497,7 +513,9 @@ void multiDisplay2::BuildMenus() {
         static const char* const wired[] = {"mnuClose", "mnuSaveAs", "mnuAbout", "mnuHelpManual",
                                             "mnuOpenNewResultsWindow", "mnuRerunNoAmorph", "mnuRerunSelection",
                                             "mnuHidePatInfo", "mnuShowPseudoCells", "mnuShowGraphicsToolbars",
-                                            "mnuShowThumbnails", "mnuCust3DPlot"};
+                                            "mnuShowThumbnails", "mnuCust3DPlot", "mnuNewWindow",
+                                            "mnuCompareResults", "mnuCopy", "mnuCopyLogfile", "mnuCopyReport",
+                                            "mnuEditPat", "mnuViewFrameImage", "mnuViewSampleImage"};
         bool handled = action->menu() != nullptr;
         for (const char* w : wired) handled = handled || name == w;
         if (handled) continue;
@@ -852,6 +870,7 @@ void multiDisplay2::setDataSources(std::int16_t dataSet, std::int16_t windowNo, 
                 auto* item = new QTreeWidgetItem(lstDatasets, {QString::fromStdString(e.label)});
                 item->setToolTip(0, QString::fromStdString(e.toolTip));
                 item->setData(0, Qt::UserRole, e.slot);
+                item->setCheckState(0, Qt::Unchecked);  // ticked for "Compare Results..."
             }
             selectEntry();
             while (TabStrip2->count() > 0) TabStrip2->removeTab(0);
@@ -1205,6 +1224,10 @@ bool multiDisplay2::eventFilter(QObject* watched, QEvent* event) {
         }
         return false;
     }
+    if (watched == imageview && event->type() == QEvent::MouseButtonRelease) {
+        imageview_Click();
+        return true;
+    }
     if (watched == AutoLogFile->viewport() && event->type() == QEvent::MouseButtonRelease) {
         auto* mouse = static_cast<QMouseEvent*>(event);
         if (mouse->button() == Qt::RightButton) AutoLogFile_MouseUp(2, mouse->position().toPoint().x(), mouse->position().toPoint().y());
@@ -1214,12 +1237,7 @@ bool multiDisplay2::eventFilter(QObject* watched, QEvent* event) {
 
 // ---------------------------------------------------------------- closing
 
-void multiDisplay2::closeDetachedViews() {
-    for (QWidget* pane : LoadedForms("mDisplayPane")) {
-        Record("cleanUpOGL");
-        Step([pane] { UnloadForm(pane); });
-    }
-}
+void multiDisplay2::closeDetachedViews() { CloseDetachedViews(); }
 
 void multiDisplay2::askSaveReport() {
     if (mReportLength <= 0) return;

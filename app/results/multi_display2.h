@@ -45,6 +45,7 @@ class QTextEdit;
 class QTimer;
 class QToolBar;
 class QTreeWidget;
+class QTreeWidgetItem;
 
 namespace trov::app {
 
@@ -153,6 +154,8 @@ public:
     std::unique_ptr<DataArchive> mKnownPhaseDB = std::make_unique<DataArchive>();
     bool mHaveReferenceDB = false;
     std::unique_ptr<Pattern> mCurrentPattern;
+    std::int32_t mCurrentRecord = 0;  // the record of mSampleDB that mCurrentPattern was read from
+    std::string mSampleImagePath;     // the sample picture of the pattern drawn last; may be empty
     std::int16_t mNumPatterns = 0;
     std::vector<std::int16_t> mSelectionFlags;  // index 0 unused, 1 to mNumPatterns
     std::int16_t mCycleCursor = 0;
@@ -241,6 +244,22 @@ public:
     // F4: finds the next pattern of the last picked channel in the open view.
     void cycleSelection();
     void showFirstPattern();
+
+    // ---- Commands on the selected sample and on the data sets.
+    // The open view again in a detached window.
+    void mnuNewWindow_Click();
+    void cmdEditPat_Click();
+    void cmdFrame_Click();
+    void cmdViewImage_Click();
+    void imageview_Click();
+    void mnuViewSampleImage_Click();
+    // The thumbnail control's pick: the thumbnail's number and the event's second value.
+    void ImageThumbnailCP1_Pick(int number, int second);
+    // Selects and draws the record whose picture the thumbnail is.
+    void selectThumbnail(int second, int number);
+    void lstDatasets_ItemClick(QTreeWidgetItem* item);
+    void mnuCompare_Click();
+    void mnuCopy_Click();
     // Applies the layout rules for the window's current size.
     void Form_Resize();
     // The selected tab of TabStrip1, 1 to 10.

@@ -23,6 +23,7 @@
 #include "app/results/core/group_listing.h"
 #include "app/results/multi_display2.h"
 #include "app/results/handler_step.h"
+#include "app/results/view_creation.h"
 #include "app/shell/program_values.h"
 #include "platform/prompter.h"
 #include "views/zentrovogl.h"
@@ -49,35 +50,12 @@ LoaderInputs multiDisplay2::loaderInputs() const {
     return in;
 }
 
-std::int32_t multiDisplay2::CreateView(QWidget* host, const ViewCreation& c) {
-    if (c.zeroDefaults) SetInitialParam1(0.0f, 0.0f, 0, 0, 0, 0, 0);
-    else SetInitialParam1(0.0f, 1.0f, 0, 0, 0, 0, 0);
-    const std::string files = CreationFileList(c.file);
-    switch (c.call) {
-    case ViewCall::Tree: return CreateTreeWindow(host, 1, files.c_str(), c.cutLevel, c.hideToolbar);
-    case ViewCall::Pie:
-        return CreatePieWindow(host, 1, files.c_str(), c.simplified, c.hideToolbar, c.itemCount, c.piesPerRow);
-    case ViewCall::ThreeDTree:
-        return CreateThreeDTreeWindow(host, 1, files.c_str(), c.itemScale, c.envelopeScale, c.hideToolbar, c.linkWindow,
-                                      c.hideLabels);
-    case ViewCall::ThreeDTree1:
-        return CreateThreeDTreeWindow1(host, 1, files.c_str(), c.itemScale, c.envelopeScale, c.hideToolbar,
-                                       c.linkWindow, c.hideLabels, c.grandTour);
-    case ViewCall::Scree: return CreateScreeWindow(host, 1, files.c_str(), c.itemScale, c.hideToolbar);
-    case ViewCall::Silhouette: return CreateSilhouetteWindow(host, 1, files.c_str(), c.columns, c.fuzzy, c.hideToolbar);
-    case ViewCall::ParallelCoordinates:
-        return CreatePCGWindow(host, 1, files.c_str(), c.itemScale, c.envelopeScale, c.hideToolbar, c.linkWindow,
-                               c.hideLabels);
-    }
-    return 0;
-}
+std::int32_t multiDisplay2::CreateView(QWidget* host, const ViewCreation& c) { return CreateResultView(host, c); }
 
 // The library only converts the dendrogram when it is given no parent; its answer (0) goes to
 // the pie slot as the library leaves it.
 void multiDisplay2::Convert(const Colouring& conversion) {
-    const std::string files = CreationFileList(conversion.dendrogram);
-    mPieWindow = CreatePseudoPieWindow(nullptr, 1, files.c_str(), 0, 0, mNumPatterns,
-                                       PiesPerRow(Prefs().NumOGLPiesPerRow), -1.0f, 0);
+    mPieWindow = ConvertToPseudoPies(conversion, mNumPatterns, PiesPerRow(Prefs().NumOGLPiesPerRow));
 }
 
 void multiDisplay2::Colour(const Colouring& colouring) {
@@ -314,6 +292,7 @@ void multiDisplay2::UpdatePatternInformation(std::int32_t n, std::int16_t /*flag
         auto p = mSampleDB->GetPattern(n);
         if (!p) return;
         mCurrentPattern = std::move(p);
+        mCurrentRecord = n;
         if (QAction* pattern = Menu("mnuPattern")) pattern->setEnabled(true);
         frmPatInfo->setTitle(QString::fromStdString("Selected Sample: (" + std::to_string(n) + ")"));
         const Variant longName = mCurrentPattern->item("longfilename");

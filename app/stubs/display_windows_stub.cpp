@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QVBoxLayout>
 
+
 #include "app/shell/forms.h"
 #include "app/shell/mdi_main.h"
 #include "app/shell/relaunchers.h"
@@ -49,12 +50,35 @@ void DisplayStandIn::closeEvent(QCloseEvent* event) {
 
 AutoDisplay::AutoDisplay() : DisplayStandIn("AutoDisplay", "Automatic Analysis Results") {
     mnuRerun = Command("mnuRerun", "Re-Run Analysis...", [this] { mnuRerun_Click(); });
+    mnuUseDendroColours = Command("mnuUseDendroColours", "Use Dendrogram Colours", [] {});
+    mnuUseDendroColours->setCheckable(true);
+    mnuShowAmorph = Command("mnuShowAmorph", "Show Non-Crystalline Samples", [] {});
+    mnuShowAmorph->setCheckable(true);
+    mnuShowAmorph->setEnabled(false);
 }
 
 void AutoDisplay::mnuRerun_Click() {
     Record("re-run");
     RerunAutoMode();
     rerunReturned = true;
+}
+
+multiDisplayPane::multiDisplayPane() {
+    setObjectName("multiDisplayPane");
+    setWindowTitle("Compare Results");
+    auto* layout = new QVBoxLayout(this);
+    auto* status = new QLabel("These results cannot be compared in this version.", this);
+    status->setObjectName("lblStatus");
+    layout->addWidget(status);
+}
+
+void multiDisplayPane::setDataSources(std::int16_t count, const std::array<std::string, 6>& folders,
+                                      const std::string& caption) {
+    std::string event = "multiDisplayPane setDataSources(" + std::to_string(count);
+    for (std::int16_t i = 0; i < count && i < 6; ++i) event += ", " + folders[static_cast<std::size_t>(i)];
+    event += ", " + caption + ")";
+    StandInEvents().push_back(event);
+    setWindowTitle(QString::fromStdString("Compare Results - " + caption));
 }
 
 AutoDisplay& AutoDisplayInstance() {
@@ -64,5 +88,7 @@ AutoDisplay& AutoDisplayInstance() {
     }
     return *gAutoDisplay;
 }
+
+AutoDisplay* LoadedAutoDisplay() { return gAutoDisplay && !IsUnloaded(gAutoDisplay) ? gAutoDisplay.data() : nullptr; }
 
 }  // namespace trov::app

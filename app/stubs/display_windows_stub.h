@@ -6,6 +6,8 @@
 
 #include <QWidget>
 
+#include <array>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -37,10 +39,23 @@ class AutoDisplay : public DisplayStandIn {
 public:
     AutoDisplay();
     QAction* mnuRerun;
+    // The menu states a detached view window reads for its 3-D plots.
+    QAction* mnuUseDendroColours;
+    QAction* mnuShowAmorph;
     void mnuRerun_Click();
 };
 
-// The program-wide instance, loaded (and shown inside the main window) on first use.
+// Stand-in for the side-by-side comparison of data sets: records what it was handed.
+class multiDisplayPane : public QWidget {
+    Q_OBJECT
+public:
+    multiDisplayPane();
+    void setDataSources(std::int16_t count, const std::array<std::string, 6>& folders, const std::string& caption);
+};
+
+// The program-wide instances, loaded (and shown inside the main window) on first use.
 AutoDisplay& AutoDisplayInstance();
+// The automatic-run results window when it is loaded, else null.
+AutoDisplay* LoadedAutoDisplay();
 
 }  // namespace trov::app

@@ -33,7 +33,7 @@ struct LoaderInputs {
 };
 
 // The creation calls the loaders make.
-enum class ViewCall { Tree, Pie, ThreeDTree, ThreeDTree1, Scree, Silhouette, ParallelCoordinates };
+enum class ViewCall { Tree, Pie, ThreeDTree, ThreeDTree1, Scree, Silhouette, ParallelCoordinates, RegresLine };
 
 // One creation: the call, its one file and its values in the library's order. Booleans are
 // passed as -1 (true) or 0 (false).
@@ -53,6 +53,8 @@ struct ViewCreation {
     std::int32_t grandTour = 0;
     std::int32_t columns = 0;
     std::int32_t fuzzy = 0;
+    std::int32_t colourByGroup = 0;  // regression line: points in their groups' colours
+    std::int32_t showLine = 0;       // regression line: the fitted line drawn
 };
 
 // Converting a dendrogram into "pseudo_pie.dat" beside it, and colouring a plot file by it.
