@@ -58,8 +58,8 @@ void setupNumericDataset(RunDescription& run, std::int16_t setIndex, bool contro
     const std::string target = run.numDataSets > 1 ? run.combinationFolder[i] : run.outputFolder;
     if (raw) {
         run.sourceKind[i] = "NUMERIC";
-        const FragmentRunPreparation prepared = PrepareFragmentRun(run.dataLocation[i], target, true);
-        if (prepared.status != 0) {
+        const std::int16_t prepared = PrepareFragmentRun(run.dataLocation[i], target, true);
+        if (prepared == 1 || prepared == -1) {
             // Unlike a count of 0 or less, a refused table leaves nothing to cluster.
             run.dataSetUsed[i] = 0;
             WriteReportLine(true, true,
@@ -68,7 +68,7 @@ void setupNumericDataset(RunDescription& run, std::int16_t setIndex, bool contro
                             false, 0);
             return;
         }
-        std::int32_t count = prepared.count;
+        std::int32_t count = prepared;
         if (s.DBTusingWeights == 1) --count;
         if (s.DBThaveVariableNames == 1) --count;
         run.sampleCount[i] = static_cast<std::int16_t>(count - 1);

@@ -38,6 +38,14 @@ struct ProgramValues {
     // 0 until the dialog's first OK.
     int IncludeCIFs = 0;
     int CIFsTheSame = 0;
+    // What the preparation of a fragment-geometry run leaves for the later steps: the run's
+    // fragment geometry and coordinate files in its output folder, and the input the automatic
+    // run reads ("generate_matrix.dat", or "correlations.txt" for a similarity matrix).
+    std::string FragmentGeometryPath;
+    std::string FragmentCoordinatesPath;
+    std::string RunInputPath;
+    // The query file of a fragment run as the run dialog shows it; empty: the one beside the data.
+    std::string QueryFileLocation;
 };
 
 ProgramValues& Program();

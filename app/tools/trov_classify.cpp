@@ -4,6 +4,7 @@
 // pattern cluster program classify them in the same output folder.
 //
 // Usage: trov_classify [--output FOLDER] [--trovclus PROGRAM] [DATA FOLDER]
+//        trov_classify --fragments FILE [--output FOLDER]   (classify_fragments.h)
 
 #include <spawn.h>
 #include <sys/wait.h>
@@ -23,6 +24,7 @@
 #include "app/core/pattern.h"
 #include "app/core/settings.h"
 #include "app/core/temp_folder.h"
+#include "app/tools/classify_fragments.h"
 #include "pattern/archive_exports.h"
 #include "pattern/processing_exports.h"
 #include "pattern/profile_exports.h"
@@ -310,6 +312,7 @@ bool PrintClusters(const fs::path& output, const std::vector<ReadPattern>& read)
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (const std::optional<int> status = trov::app::RunFragmentsOption(argc, argv)) return *status;
     const auto options = ParseArguments(argc, argv);
     if (!options) {
         Usage();

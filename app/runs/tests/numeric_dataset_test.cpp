@@ -11,6 +11,7 @@
 #include "app/options/modal_form.h"
 #include "app/runs/fragment_run_preparation.h"
 #include "app/runs/numeric_options.h"
+#include "app/shell/program_values.h"
 #include "runs_test_support.h"
 
 namespace trov::app::test {
@@ -30,6 +31,8 @@ protected:
         input_ = Folder("in");
         output_ = Folder("out");
         LogInto(output_);
+        // A numeric set's table goes straight into the matrix, as in a numeric-data run.
+        Program().NumericDataMode = true;
         run_.numDataSets = 1;
         run_.outputFolder = output_.string() + "/";
         run_.dataSetUsed[0] = 1;
@@ -42,6 +45,7 @@ protected:
     }
     void TearDown() override {
         SetModalShower(oldShower_);
+        ResetProgramValues();
         RunsTest::TearDown();
     }
 
@@ -53,28 +57,32 @@ protected:
 
 TEST_F(NumericDataset, PreparationWritesTheMatrixAnEmptyCorrelationFileAndACopy) {
     WriteFile(input_ / "table.dat", Table());
-    const FragmentRunPreparation p = PrepareFragmentRun((input_ / "table.dat").string(), output_.string(), true);
-    EXPECT_EQ(p.status, 0);
-    EXPECT_EQ(p.count, 11);
-    EXPECT_EQ(ReadFile(output_ / "generate_matrix.dat"), "1\r\n2\r\n0\r\n" + Table());
+    Prefs().DBTusingWeights = 1;
+    EXPECT_EQ(PrepareFragmentRun((input_ / "table.dat").string(), output_.string(), true), 11);
+    const std::string table = Table();
+    const std::size_t names = table.find("name");
+    EXPECT_EQ(ReadFile(output_ / "generate_matrix.dat"), "1\r\n2\r\n1\r\n" + table.substr(0, names) +
+                                                             "Parameter Values for Query: 1\r\n" + table.substr(names));
     EXPECT_TRUE(fs::exists(output_ / "correlations.txt"));
     EXPECT_EQ(fs::file_size(output_ / "correlations.txt"), 0u);
     EXPECT_EQ(ReadFile(output_ / "processed.dat"), Table());
-    EXPECT_EQ(PrepareFragmentRun((input_ / "table.dat").string(), output_.string(), false).count, 0);
+    EXPECT_EQ(PrepareFragmentRun((input_ / "table.dat").string(), output_.string(), false), 0);
 
     WriteFile(input_ / "short.dat", "only one line\r\n");
-    EXPECT_EQ(PrepareFragmentRun((input_ / "short.dat").string(), output_.string(), true).status, 1);
-    EXPECT_EQ(PrepareFragmentRun((input_ / "missing.dat").string(), output_.string(), true).status, 1);
+    EXPECT_EQ(PrepareFragmentRun((input_ / "short.dat").string(), output_.string(), true), 1);
+    EXPECT_EQ(PrepareFragmentRun((input_ / "missing.dat").string(), output_.string(), true), 1);
 }
 
-TEST_F(NumericDataset, AboveTheLimitTheMessageAndTheCountAreGiven) {
+TEST_F(NumericDataset, AboveTheLimitTheMessageCountsTheEntries) {
     WriteFile(input_ / "table.dat", Table());
-    SetEditionPatternLimit(10);
-    const FragmentRunPreparation p = PrepareFragmentRun((input_ / "table.dat").string(), output_.string(), true);
-    EXPECT_EQ(p.status, 1);
-    EXPECT_EQ(p.count, 11);
+    Prefs().DBTusingWeights = 1;
+    SetEditionPatternLimit(9);
+    EXPECT_EQ(PrepareFragmentRun((input_ / "table.dat").string(), output_.string(), true), 11);
+    EXPECT_TRUE(prompter_->messages().empty());
+    SetEditionPatternLimit(8);
+    EXPECT_EQ(PrepareFragmentRun((input_ / "table.dat").string(), output_.string(), true), 1);
     ASSERT_EQ(prompter_->messages().size(), 1u);
-    EXPECT_EQ(prompter_->messages()[0], "Error: there are 11 fragments, but dTROV can only handle 10.");
+    EXPECT_EQ(prompter_->messages()[0], "Error: there are 9 fragments, but dTROV can only handle 8.");
 }
 
 TEST_F(NumericDataset, RawDataWithWeightsAndNamesCountEightEntries) {
@@ -116,7 +124,8 @@ TEST_F(NumericDataset, AMatrixIsCopiedToTheSetsFolderAndALambdaThatIsNoNumberIsK
 TEST_F(NumericDataset, ATableOverTheLimitDropsTheSet) {
     WriteFile(input_ / "table.dat", Table());
     run_.dataLocation[0] = (input_ / "table.dat").string();
-    SetEditionPatternLimit(10);
+    // Without the weights line ticked the first line is the names row: ten entries.
+    SetEditionPatternLimit(9);
     setupNumericDataset(run_, 0, false);
     EXPECT_EQ(run_.dataSetUsed[0], 0);
     EXPECT_EQ(prompter_->messages().size(), 1u);

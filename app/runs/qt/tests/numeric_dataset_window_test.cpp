@@ -11,6 +11,7 @@
 #include "app/runs/numeric_dataset.h"
 #include "app/runs/qt/setup_dialog_windows.h"
 #include "app/runs/tests/runs_test_support.h"
+#include "app/shell/program_values.h"
 
 namespace trov::app::test {
 namespace {
@@ -28,9 +29,12 @@ protected:
         run_.outputFolder = output_.string() + "/";
         run_.dataSetUsed[0] = 1;
         run_.dataTypeName[0] = "Numeric";
+        // A numeric set's table goes straight into the matrix, as in a numeric-data run.
+        Program().NumericDataMode = true;
     }
     void TearDown() override {
         SetModalShower(previous_);
+        ResetProgramValues();
         RunsTest::TearDown();
     }
     static void OnModal(std::function<void(QWidget*)> step) {

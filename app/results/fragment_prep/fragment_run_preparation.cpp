@@ -1,0 +1,349 @@
+#include "app/results/fragment_prep/fragment_run_preparation.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string_view>
+#include <system_error>
+#include <utility>
+
+#include "app/core/edition.h"
+#include "app/core/run_log.h"
+#include "app/core/settings.h"
+#include "app/shell/program_values.h"
+#include "fragment/frame.h"
+#include "fragment/front_calls.h"
+#include "platform/list_directed.h"
+#include "platform/prompter.h"
+#include "platform/text_lines.h"
+
+namespace trov::app {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The structure editions map fragments by symmetry; the others take every input as a table.
+bool StructureEdition() { return AppTitle() == "dTROV" || AppTitle() == "macroTROV"; }
+
+std::vector<std::string> ChooseCifFilesThroughPrompter() {
+    FileDialogRequest request;
+    request.mode = FileDialogRequest::Mode::Open;
+    request.title = "Please select CIFs...";
+    request.filter = "Crystallographic Information Files (*.cif)|*.cif;";
+    request.multiSelect = true;
+    request.fileMustExist = true;
+    FileDialogResult result = CurrentPrompter().File(request);
+    if (!result.accepted || result.files.empty()) return {std::string()};
+    return result.files;
+}
+
+// The library's dialogs stay with the host in interactive runs and are taken away (their
+// launchers then answer "not shown") while a run goes on unattended.
+void SetUpLinkedLibrary(bool interactive) {
+    static std::shared_ptr<fragment::DialogLaunchers> heldBack;
+    static bool holding = false;
+    if (!interactive && !holding) {
+        heldBack = fragment::SetDialogLaunchers(nullptr);
+        holding = true;
+    } else if (interactive && holding) {
+        fragment::SetDialogLaunchers(std::move(heldBack));
+        heldBack.reset();
+        holding = false;
+    }
+}
+
+FragmentFrontEnd& InstalledFrontEnd() {
+    static FragmentFrontEnd frontEnd = LinkedFragmentFrontEnd();
+    return frontEnd;
+}
+
+bool Exists(const std::string& path) {
+    std::error_code ec;
+    return !path.empty() && fs::exists(path, ec);
+}
+
+// Copies with overwrite; a copy of a file onto itself is left alone. False when it failed.
+bool CopyOver(const std::string& from, const std::string& to) {
+    std::error_code ec;
+    if (fs::exists(to, ec) && fs::equivalent(from, to, ec)) return true;
+    fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec);
+    return !ec;
+}
+
+void LogBoth(const std::string& text) { WriteReportLine(true, true, text, false, 0); }
+
+// A table line's fields: split at tabs, or at single blanks when that gives fewer than three.
+std::vector<std::string_view> Fields(std::string_view line) {
+    auto split = [line](char separator) {
+        std::vector<std::string_view> fields;
+        std::size_t start = 0;
+        for (;;) {
+            const std::size_t at = line.find(separator, start);
+            fields.push_back(line.substr(start, at == std::string_view::npos ? std::string_view::npos : at - start));
+            if (at == std::string_view::npos) return fields;
+            start = at + 1;
+        }
+    };
+    std::vector<std::string_view> fields = split('\t');
+    if (fields.size() < 3) fields = split(' ');
+    return fields;
+}
+
+std::string_view FirstField(std::string_view line) { return Fields(line).front(); }
+
+// "generate_matrix.dat" as it grows; whatever was written is on disk when the writer ends, so a
+// failure midway leaves the part written before it.
+class MatrixWriter {
+public:
+    explicit MatrixWriter(std::string path) : path_(std::move(path)) {}
+    ~MatrixWriter() { Flush(); }
+    MatrixWriter(const MatrixWriter&) = delete;
+    MatrixWriter& operator=(const MatrixWriter&) = delete;
+
+    void Line(std::string_view text) {
+        text_.append(text);
+        text_ += "\r\n";
+    }
+    std::string& Text() { return text_; }
+    bool Flush() {
+        if (flushed_) return ok_;
+        flushed_ = true;
+        std::FILE* f = std::fopen(path_.c_str(), "wb");
+        if (!f) return ok_ = false;
+        ok_ = std::fwrite(text_.data(), 1, text_.size(), f) == text_.size();
+        if (std::fclose(f) != 0) ok_ = false;
+        return ok_;
+    }
+
+private:
+    std::string path_;
+    std::string text_;
+    bool flushed_ = false;
+    bool ok_ = false;
+};
+
+bool CreateEmpty(const std::string& path) {
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) return false;
+    return std::fclose(f) == 0;
+}
+
+// Steps of the data matrix: the table becomes "generate_matrix.dat" and its copy
+// "processed.dat"; the result as PrepareFragmentRun gives it.
+std::int16_t WriteDataMatrix(const std::string& table, const std::string& out, bool countRequested) {
+    Settings& s = Prefs();
+    ProgramValues& program = Program();
+    const bool structure = StructureEdition();
+
+    // Read before anything is created, so that a table inside the output folder survives.
+    const std::optional<std::vector<std::string>> lines = Exists(table) ? ReadTextLines(table) : std::nullopt;
+    if (!CreateEmpty(out + "correlations.txt")) return 1;
+    MatrixWriter matrix(out + "generate_matrix.dat");
+    if (!lines) return 1;
+    const std::string workingCopy = out + "dummyfile.dat";
+    if (!CopyOver(table, workingCopy)) return 1;
+
+    matrix.Line("1");
+    matrix.Line(ListNumber(s.DBTlambdaValue));
+    matrix.Line(std::to_string(s.DBTusingWeights));
+
+    std::size_t next = 0;
+    auto readLine = [&]() -> const std::string* { return next < lines->size() ? &(*lines)[next++] : nullptr; };
+
+    std::int32_t count = 1;
+    const std::string* first = readLine();
+    if (!first) return 1;
+    if (s.DBTusingWeights == 1) {
+        matrix.Line(*first);
+        if (!(first = readLine())) return 1;
+    }
+    const bool paramLine = std::string_view(*first).starts_with("Param");
+    if (structure) {
+        if (!paramLine) {
+            matrix.Line("Parameter Values for Query: 1");
+            count = 2;
+        }
+    } else {
+        count = 2;
+    }
+
+    const std::vector<std::string_view> firstFields = Fields(*first);
+    if (firstFields.front() == "Refcode" || firstFields.front() == "refcode") {
+        // For this run only; the settings file keeps its values.
+        s.DBThaveVariableNames = 1;
+        s.DBThaveLabels = 1;
+    }
+    bool namesRow = false;
+    if (structure) {
+        if (s.DBThaveVariableNames == 0 && !program.RerunAnalysis) {
+            std::string header = "Refcode";
+            for (std::size_t j = 1; j <= firstFields.size(); ++j) header += "\tVAR" + std::to_string(j) + " (A)";
+            matrix.Line(header);
+        } else {
+            namesRow = s.DBThaveVariableNames == 1 || paramLine;
+        }
+    } else if (s.DBThaveVariableNames == 1) {
+        if (!(first = readLine())) return 1;
+    }
+
+    const bool labels = s.DBThaveLabels == 1;
+    if (labels) {
+        matrix.Line(*first);
+    } else {
+        matrix.Line(std::to_string(count - 1) + "\t" + *first);
+    }
+    std::string previousLabel = labels ? std::string(FirstField(*first)) : std::to_string(count - 1);
+    int repeat = 0;
+    if (lines->size() < 2) return 1;
+
+    while (const std::string* line = readLine()) {
+        if (line->empty()) continue;
+        ++count;
+        const std::vector<std::string_view> fields = Fields(*line);
+        const std::string label = labels ? std::string(fields.front()) : std::to_string(count - 1);
+        if (program.NumericDataMode && label == previousLabel) {
+            ++repeat;
+            std::string& text = matrix.Text();
+            text += label;
+            text += repeat < 10 ? "_0" : "_";
+            text += std::to_string(repeat);
+            for (std::size_t f = 1; f < fields.size(); ++f) {
+                if (fields[f].empty()) continue;
+                text += '\t';
+                text.append(fields[f]);
+            }
+            text += "\r\n";
+        } else {
+            if (labels) {
+                matrix.Line(*line);
+            } else {
+                std::string& text = matrix.Text();
+                text += label;
+                text += '\t';
+                text += *line;
+                text += "\r\n";
+            }
+            repeat = 0;
+        }
+        previousLabel = label;
+    }
+
+    if (!matrix.Flush()) return 1;
+    std::error_code ec;
+    const std::string processed = out + "processed.dat";
+    if (fs::exists(processed, ec) && !fs::equivalent(processed, workingCopy, ec)) fs::remove(processed, ec);
+    if (ec) return 1;
+    fs::rename(workingCopy, processed, ec);
+    if (ec) return 1;
+    program.RunInputPath = out + "generate_matrix.dat";
+
+    // The limit counts fragments: the rows less a row of variable names or a "Param" line.
+    const std::int32_t fragments = count - 1 - (namesRow ? 1 : 0);
+    if (fragments > MaxPatterns()) {
+        MsgBox("Error: there are " + std::to_string(fragments) + " fragments, but dTROV can only handle " +
+                   std::to_string(MaxPatterns()) + ".",
+               MsgStyle::OKOnly);
+        return 1;
+    }
+    return countRequested ? static_cast<std::int16_t>(count) : std::int16_t{0};
+}
+
+}  // namespace
+
+FragmentFrontEnd LinkedFragmentFrontEnd() {
+    FragmentFrontEnd f;
+    f.cifIn = fragment::CallCifIn;
+    f.doSymMap = fragment::CallDoSymMap;
+    f.chooseCifFiles = ChooseCifFilesThroughPrompter;
+    f.setUp = SetUpLinkedLibrary;
+    return f;
+}
+
+FragmentFrontEnd SetFragmentFrontEnd(FragmentFrontEnd frontEnd) {
+    const FragmentFrontEnd linked = LinkedFragmentFrontEnd();
+    if (!frontEnd.cifIn) frontEnd.cifIn = linked.cifIn;
+    if (!frontEnd.doSymMap) frontEnd.doSymMap = linked.doSymMap;
+    if (!frontEnd.chooseCifFiles) frontEnd.chooseCifFiles = linked.chooseCifFiles;
+    if (!frontEnd.setUp) frontEnd.setUp = linked.setUp;
+    return std::exchange(InstalledFrontEnd(), std::move(frontEnd));
+}
+
+std::int16_t PrepareFragmentRun(const std::string& dataPath, const std::string& outputFolder, bool countRequested) {
+    try {
+        ProgramValues& program = Program();
+        Settings& s = Prefs();
+        std::string out = outputFolder;
+        if (out.empty() || (out.back() != '/' && out.back() != '\\')) out += '/';
+        if (program.RerunAnalysis) return WriteDataMatrix(dataPath, out, countRequested);
+
+        // The current folder stays as it is: every path here is a full one.
+        const bool fragmentInput =
+            dataPath.ends_with(".fgd") || dataPath.ends_with(".cor") || !program.NumericDataMode;
+        program.FragmentGeometryPath = out + "search.fgd";
+        program.FragmentCoordinatesPath = out + "search.cor";
+        const std::string stem = dataPath.size() >= 4 ? dataPath.substr(0, dataPath.size() - 4) : std::string();
+        if (Exists(stem + ".fgd") && !CopyOver(stem + ".fgd", program.FragmentGeometryPath)) return 1;
+        if (Exists(stem + ".cor") && !CopyOver(stem + ".cor", program.FragmentCoordinatesPath)) return 1;
+        std::string query = program.QueryFileLocation;
+        if (query.empty()) {
+            const std::size_t dot = dataPath.rfind('.');
+            query = (dot == std::string::npos ? std::string() : dataPath.substr(0, dot + 1)) + "cqs";
+        }
+        if (Exists(query) && !CopyOver(query, out + "search.cqs")) return 1;
+        const std::string processedPath = out + "processed.dat";
+
+        std::string table = dataPath;
+        if (StructureEdition() && fragmentInput) {
+            FragmentFrontEnd& front = InstalledFrontEnd();
+            front.setUp(!program.UnattendedRun && !program.QuietRun);
+            const std::string runLog = RunLogFile();
+            const std::string lookup = runLog + "lut.dat";
+            std::error_code ec;
+            if (Exists(lookup)) fs::remove(lookup, ec);
+            if (program.IncludeCIFs == 1) {
+                for (const std::string& cif : front.chooseCifFiles()) {
+                    if (!cif.ends_with(".cif")) break;
+                    const std::int32_t added =
+                        front.cifIn(program.FragmentGeometryPath, program.FragmentCoordinatesPath, cif, runLog, 1);
+                    if (program.CIFsTheSame == 0 && Exists(lookup)) fs::remove(lookup, ec);
+                    if (added != 0) break;
+                }
+            }
+            const std::int32_t mapped = front.doSymMap(
+                program.FragmentGeometryPath, program.FragmentCoordinatesPath, out + "search_selected.fgd",
+                out + "search_selected.cor", processedPath, runLog, s.ClusterVerbose ? 1 : 0,
+                s.DBTshowAdvancedSymmetryGUI == 0 ? 1 : 0, out + "pre_processing_log.txt", s.DBTcalculationMode);
+            if (mapped == 2) {
+                MsgBox(kCorParseError, MsgStyle::OKOnly, AppTitle());
+                LogBoth(kCorParseError);
+                // No matrix was written, so no caller may go on to cluster.
+                return 1;
+            }
+            if (mapped != 0) return -1;
+            if (Exists(out + "search_selected.cor")) {
+                fs::rename(program.FragmentCoordinatesPath, out + "search_original.cor", ec);
+                if (ec) return 1;
+                program.FragmentCoordinatesPath = out + "search_selected.cor";
+            } else {
+                LogBoth(kNoSelectedCorWarning);
+            }
+            if (!Exists(processedPath)) {
+                LogBoth(kNoParameterTableWarning);
+                return 1;
+            }
+            table = processedPath;
+        }
+
+        if (dataPath.find("correlations") != std::string::npos) {
+            program.RunInputPath = out + "correlations.txt";
+            return 0;
+        }
+        return WriteDataMatrix(table, out, countRequested);
+    } catch (...) {
+        return 1;
+    }
+}
+
+}  // namespace trov::app

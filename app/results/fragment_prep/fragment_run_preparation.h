@@ -1,0 +1,64 @@
+#pragma once
+// The preparation of a fragment-geometry or numeric run: the data file becomes the input files
+// that the fragment cluster program reads in the run's output folder. A ConQuest result is
+// copied in ("search.fgd", "search.cor", "search.cqs"), gets the fragments of chosen CIF files
+// and is mapped by symmetry into a parameter table; a numeric table (and every rerun) is taken
+// as it is. From the table come "generate_matrix.dat", an empty "correlations.txt" and
+// "processed.dat", the table's copy.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace trov::app {
+
+// The fragment front end's calls as the preparation makes them, so that a run can use the
+// library it has and a test can record them.
+struct FragmentFrontEnd {
+    // CifIn (fgd, cor, cif, run log, fragment number): 0 appended, 1 failed.
+    std::function<std::int32_t(const std::string&, const std::string&, const std::string&, const std::string&,
+                               std::int32_t)>
+        cifIn;
+    // DoSymMap (fgd, cor, selected fgd, selected cor, parameter table, run log, verbose,
+    // hide advanced dialogs, pre-processing log, calculation mode): 0, 1 failed, 2 COR unreadable.
+    std::function<std::int32_t(const std::string&, const std::string&, const std::string&, const std::string&,
+                               const std::string&, const std::string&, std::int32_t, std::int32_t,
+                               const std::string&, std::int32_t)>
+        doSymMap;
+    // The CIF files chosen in "Please select CIFs..."; one empty text after Cancel.
+    std::function<std::vector<std::string>()> chooseCifFiles;
+    // Before the first call: whether the library may show its dialogs (never in an unattended run).
+    std::function<void(bool interactive)> setUp;
+};
+
+// The front end of the fragment routines linked into the program: their dialogs are shown only
+// where the host has installed them and the run has someone at the screen; the CIF choice asks
+// the prompter.
+FragmentFrontEnd LinkedFragmentFrontEnd();
+// Installs the front end every later preparation uses (members left empty take the linked ones);
+// gives the previous one.
+FragmentFrontEnd SetFragmentFrontEnd(FragmentFrontEnd frontEnd);
+
+// The texts this preparation shows or logs.
+inline constexpr const char* kCorParseError =
+    "Error parsing input files. There's a problem in the COR file.\r\n"
+    "Try re-exporting the COR file using the 'Hit Fragment Only' option in ConQuest.";
+inline constexpr const char* kNoSelectedCorWarning =
+    "Warning: No symmetry-processed .cor file present. Using original .cor file instead.";
+inline constexpr const char* kNoParameterTableWarning =
+    "Warning: Pre-processing of data file failed. Unable to continue run.";
+
+// dataPath: a ".fgd" or ".cor" file of a ConQuest result, a numeric table or a similarity
+// matrix; outputFolder: the run's output folder (a separator is added when missing). Result: the
+// row count when countRequested, else 0 (also for a similarity matrix, which needs nothing
+// prepared); 1 on any failure (a file missing or unwritable, a table of fewer than two lines, no
+// parameter table after the mapping, an unreadable COR file, more fragments than the edition
+// allows); -1 when the symmetry mapping failed. Files written before a failure stay.
+//
+// The row count counts "generate_matrix.dat"'s rows after its header values and weights, less a
+// generated header: a header row and N rows give N + 2, N rows alone N + 1. The edition's limit
+// applies to the data rows alone.
+std::int16_t PrepareFragmentRun(const std::string& dataPath, const std::string& outputFolder, bool countRequested);
+
+}  // namespace trov::app

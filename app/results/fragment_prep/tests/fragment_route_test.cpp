@@ -1,0 +1,165 @@
+// A ConQuest result prepared through a recording front end: the copies into the output folder,
+// the CIF walk, the symmetry mapping's answers and what each leaves behind.
+
+#include "fragment_prep_test_support.h"
+
+namespace trov::app::test {
+namespace {
+
+class FragmentRoute : public PrepTest {
+protected:
+    void SetUp() override {
+        PrepTest::SetUp();
+        WriteFile(in_ / "X.cor", "X cor\n");
+        WriteFile(in_ / "X.fgd", "X fgd\n");
+        WriteFile(in_ / "X.cqs", "X cqs\n");
+        Record();
+    }
+    std::int16_t Prepare(const std::string& name, bool count = false) {
+        return PrepareFragmentRun((in_ / name).string(), Out(), count);
+    }
+    std::string Log() const { return ReadFile(out_ / "TROVlog.txt"); }
+    std::string ErrorLog() const { return ReadFile(out_ / "errorlog.txt"); }
+};
+
+TEST_F(FragmentRoute, AResultIsCopiedMappedAndItsTableBecomesTheMatrix) {
+    for (const char* input : {"X.cor", "X.fgd"}) {
+        SCOPED_TRACE(input);
+        for (const char* f : {"search.cor", "search.fgd", "search.cqs", "search_original.cor", "search_selected.cor"})
+            fs::remove(out_ / f);
+        record_.symMapCalls.clear();
+        EXPECT_EQ(Prepare(input, true), 4);
+        EXPECT_EQ(ReadFile(out_ / "search.fgd"), "X fgd\n");
+        EXPECT_EQ(ReadFile(out_ / "search.cqs"), "X cqs\n");
+        EXPECT_FALSE(fs::exists(out_ / "search.cor"));
+        EXPECT_EQ(ReadFile(out_ / "search_original.cor"), "X cor\n");
+        EXPECT_EQ(Program().FragmentGeometryPath, Out() + "search.fgd");
+        EXPECT_EQ(Program().FragmentCoordinatesPath, Out() + "search_selected.cor");
+        ASSERT_EQ(record_.symMapCalls.size(), 1u);
+        const std::string log = RunLogFile();
+        EXPECT_EQ(record_.symMapCalls[0],
+                  (std::vector<std::string>{Out() + "search.fgd", Out() + "search.cor", Out() + "search_selected.fgd",
+                                            Out() + "search_selected.cor", Out() + "processed.dat", log, "0", "1",
+                                            Out() + "pre_processing_log.txt", "1"}));
+        EXPECT_EQ(ReadFile(out_ / "processed.dat"), record_.tableText);
+        EXPECT_EQ(MatrixLines(), (std::vector<std::string>{"1", "2", "0", "Parameter Values for Query: 1",
+                                                           "refcode\tD1\tD2", "AAA\t1.5\t2.5", "BBB\t1.6\t2.4"}));
+    }
+    EXPECT_TRUE(prompter_->messages().empty());
+    EXPECT_EQ(record_.chooserCalls, 0);
+    // An unattended run keeps the library's dialogs away.
+    Program().UnattendedRun = true;
+    Prepare("X.cor");
+    EXPECT_EQ(record_.setUps, (std::vector<bool>{true, true, false}));
+}
+
+TEST_F(FragmentRoute, TheSettingsReachTheMapping) {
+    Prefs().ClusterVerbose = true;
+    Prefs().DBTshowAdvancedSymmetryGUI = 1;
+    Prefs().DBTcalculationMode = 3;
+    Prepare("X.cor");
+    ASSERT_EQ(record_.symMapCalls.size(), 1u);
+    EXPECT_EQ(record_.symMapCalls[0][6], "1");
+    EXPECT_EQ(record_.symMapCalls[0][7], "0");
+    EXPECT_EQ(record_.symMapCalls[0][9], "3");
+}
+
+TEST_F(FragmentRoute, AChosenQueryFileOfAnotherNameBecomesTheSearchQuery) {
+    WriteFile(in_ / "other.cqs", "other\n");
+    Program().QueryFileLocation = (in_ / "other.cqs").string();
+    EXPECT_EQ(Prepare("X.cor"), 0);
+    EXPECT_EQ(ReadFile(out_ / "search.cqs"), "other\n");
+}
+
+TEST_F(FragmentRoute, AMappingWithoutSelectedFragmentsGoesOnWithTheOriginals) {
+    record_.writeSelected = false;
+    EXPECT_EQ(Prepare("X.cor"), 0);
+    EXPECT_EQ(ReadFile(out_ / "search.cor"), "X cor\n");
+    EXPECT_EQ(Program().FragmentCoordinatesPath, Out() + "search.cor");
+    EXPECT_NE(Log().find(kNoSelectedCorWarning), std::string::npos);
+    EXPECT_NE(ErrorLog().find(kNoSelectedCorWarning), std::string::npos);
+    EXPECT_TRUE(fs::exists(out_ / "generate_matrix.dat"));
+}
+
+TEST_F(FragmentRoute, NoParameterTableEndsTheRun) {
+    record_.writeTable = false;
+    EXPECT_EQ(Prepare("X.cor"), 1);
+    EXPECT_NE(Log().find(kNoParameterTableWarning), std::string::npos);
+    EXPECT_NE(ErrorLog().find(kNoParameterTableWarning), std::string::npos);
+    EXPECT_FALSE(fs::exists(out_ / "generate_matrix.dat"));
+    EXPECT_TRUE(prompter_->messages().empty());
+}
+
+TEST_F(FragmentRoute, AnUnreadableCorFileIsToldOnceAndLeavesNoMatrix) {
+    record_.symMapResult = 2;
+    EXPECT_EQ(Prepare("X.cor", true), 1);
+    ASSERT_EQ(prompter_->messages().size(), 1u);
+    EXPECT_EQ(prompter_->messages()[0], std::string(kCorParseError));
+    EXPECT_NE(Log().find(kCorParseError), std::string::npos);
+    EXPECT_NE(ErrorLog().find(kCorParseError), std::string::npos);
+    EXPECT_FALSE(fs::exists(out_ / "generate_matrix.dat"));
+    EXPECT_FALSE(fs::exists(out_ / "correlations.txt"));
+}
+
+TEST_F(FragmentRoute, AFailedMappingGivesMinusOneWithoutAMessage) {
+    record_.symMapResult = 1;
+    EXPECT_EQ(Prepare("X.cor", true), -1);
+    EXPECT_TRUE(prompter_->messages().empty());
+    EXPECT_FALSE(fs::exists(out_ / "generate_matrix.dat"));
+}
+
+TEST_F(FragmentRoute, TheCifWalkEndsAtTheFirstNameThatIsNoCif) {
+    Program().IncludeCIFs = 1;
+    record_.chosen = {(in_ / "a.cif").string(), (in_ / "B.CIF").string(), (in_ / "c.cif").string()};
+    WriteFile(RunLogFile() + "lut.dat", "old map\n");
+    EXPECT_EQ(Prepare("X.cor"), 0);
+    EXPECT_EQ(record_.chooserCalls, 1);
+    ASSERT_EQ(record_.cifCalls.size(), 1u);
+    EXPECT_EQ(record_.cifCalls[0], (std::vector<std::string>{Out() + "search.fgd", Out() + "search.cor",
+                                                             (in_ / "a.cif").string(), RunLogFile(), "1"}));
+    // The map of an earlier run is gone before the first CIF.
+    EXPECT_EQ(record_.lookupBeforeCif, std::vector<bool>{false});
+    EXPECT_EQ(record_.symMapCalls.size(), 1u);
+}
+
+TEST_F(FragmentRoute, ACancelledChoiceImportsNothingAndTheMappingRuns) {
+    Program().IncludeCIFs = 1;
+    record_.chosen = {""};
+    EXPECT_EQ(Prepare("X.cor"), 0);
+    EXPECT_TRUE(record_.cifCalls.empty());
+    EXPECT_EQ(record_.symMapCalls.size(), 1u);
+}
+
+TEST_F(FragmentRoute, TheLookUpFileIsKeptOnlyForCifsOfOneAtomOrder) {
+    Program().IncludeCIFs = 1;
+    record_.chosen = {(in_ / "a.cif").string(), (in_ / "b.cif").string(), (in_ / "c.cif").string()};
+    EXPECT_EQ(Prepare("X.cor"), 0);
+    EXPECT_EQ(record_.lookupBeforeCif, (std::vector<bool>{false, false, false}));
+    EXPECT_FALSE(fs::exists(RunLogFile() + "lut.dat"));
+
+    record_ = FrontEndRecord{};
+    record_.chosen = {(in_ / "a.cif").string(), (in_ / "b.cif").string(), (in_ / "c.cif").string()};
+    Program().CIFsTheSame = 1;
+    EXPECT_EQ(Prepare("X.cor"), 0);
+    EXPECT_EQ(record_.lookupBeforeCif, (std::vector<bool>{false, true, true}));
+    EXPECT_TRUE(fs::exists(RunLogFile() + "lut.dat"));
+
+    // A failing CIF ends the walk; the mapping still runs.
+    record_ = FrontEndRecord{};
+    record_.chosen = {(in_ / "a.cif").string(), (in_ / "b.cif").string()};
+    record_.cifResult = 1;
+    EXPECT_EQ(Prepare("X.cor"), 0);
+    EXPECT_EQ(record_.cifCalls.size(), 1u);
+    EXPECT_EQ(record_.symMapCalls.size(), 1u);
+}
+
+TEST_F(FragmentRoute, ACopyOntoItselfIsSkipped) {
+    WriteFile(out_ / "search.fgd", "own fgd\n");
+    WriteFile(out_ / "search.cor", "own cor\n");
+    EXPECT_EQ(PrepareFragmentRun((out_ / "search.fgd").string(), Out(), false), 0);
+    EXPECT_EQ(ReadFile(out_ / "search.fgd"), "own fgd\n");
+    EXPECT_EQ(ReadFile(out_ / "search_original.cor"), "own cor\n");
+}
+
+}  // namespace
+}  // namespace trov::app::test

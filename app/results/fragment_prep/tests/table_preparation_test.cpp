@@ -1,0 +1,172 @@
+// A numeric table prepared for the fragment cluster program: the data matrix's header values,
+// labels, repeated labels, generated variable names, the rerun route, the row count and the
+// edition's limit.
+
+#include <clocale>
+
+#include "fragment_prep_test_support.h"
+
+namespace trov::app::test {
+namespace {
+
+const std::string kRepeatedRows = "A\t1\t2\r\nA 3 4\r\nA\t5\t\t6\r\nB\t7\t8\r\n";
+
+class TablePreparation : public PrepTest {};
+
+// The lambda goes into the matrix with "." whatever the regional separator, since the cluster
+// program reads it list-directed, where a comma ends a value.
+class TableInLocale : public PrepTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(TableInLocale, RepeatedLabelsGetASuffixAndAreRebuiltWithTabs) {
+    const std::string separator = GetParam();
+    SetSystemDecimalSeparator(separator);
+    const char* old = std::setlocale(LC_NUMERIC, nullptr);
+    const std::string oldLocale = old ? old : "C";
+    if (separator == ",") std::setlocale(LC_NUMERIC, "de_DE.UTF-8");
+    Program().NumericDataMode = true;
+    Prefs().DBTlambdaValue = 1.5f;
+    std::string text = kRepeatedRows;
+    for (int k = 0; k < 8; ++k) text += "A\t" + std::to_string(k) + "\t0\r\n";
+    WriteFile(in_ / "rows.dat", text);
+
+    EXPECT_EQ(PrepareFragmentRun((in_ / "rows.dat").string(), Out(), true), 13);
+    std::setlocale(LC_NUMERIC, oldLocale.c_str());
+    const std::vector<std::string> lines = MatrixLines();
+    ASSERT_EQ(lines.size(), 16u);
+    EXPECT_EQ(lines[0], "1");
+    EXPECT_EQ(lines[1], "1.5");
+    EXPECT_EQ(lines[2], "0");
+    EXPECT_EQ(lines[3], "Parameter Values for Query: 1");
+    // The first row stands as the names row (the default) and is written as it is.
+    EXPECT_EQ(lines[4], "A\t1\t2");
+    EXPECT_EQ(lines[5], "A_01\t3\t4");
+    EXPECT_EQ(lines[6], "A_02\t5\t6");
+    EXPECT_EQ(lines[7], "B\t7\t8");
+    EXPECT_EQ(lines[8], "A\t0\t0");
+    EXPECT_EQ(lines[15], "A_07\t7\t0");
+    EXPECT_EQ(ReadFile(out_ / "generate_matrix.dat").substr(0, 8), "1\r\n1.5\r\n");
+    EXPECT_EQ(Program().RunInputPath, Out() + "generate_matrix.dat");
+
+    // The tenth repeat.
+    text = "";
+    for (int k = 0; k <= 10; ++k) text += "A\t" + std::to_string(k) + "\t1\n";
+    WriteFile(in_ / "ten.dat", text);
+    EXPECT_EQ(PrepareFragmentRun((in_ / "ten.dat").string(), Out(), false), 0);
+    EXPECT_EQ(MatrixLines().back(), "A_10\t10\t1");
+}
+
+INSTANTIATE_TEST_SUITE_P(Separators, TableInLocale, ::testing::Values(".", ","));
+
+TEST_F(TablePreparation, TheRerunRouteWritesTheRowsUnchangedAndTouchesNoFragmentFile) {
+    Program().RerunAnalysis = true;
+    WriteFile(in_ / "rows.dat", kRepeatedRows);
+    WriteFile(in_ / "rows.fgd", "fgd\n");
+    WriteFile(in_ / "rows.cqs", "cqs\n");
+    Record();
+    EXPECT_EQ(PrepareFragmentRun((in_ / "rows.dat").string(), Out(), true), 5);
+    EXPECT_TRUE(record_.symMapCalls.empty());
+    EXPECT_TRUE(record_.setUps.empty());
+    EXPECT_FALSE(fs::exists(out_ / "search.fgd"));
+    EXPECT_FALSE(fs::exists(out_ / "search.cqs"));
+    EXPECT_EQ(Program().FragmentGeometryPath, "");
+    const std::vector<std::string> lines = MatrixLines();
+    ASSERT_EQ(lines.size(), 8u);
+    EXPECT_EQ(lines[5], "A 3 4");
+    EXPECT_EQ(lines[6], "A\t5\t\t6");
+    EXPECT_EQ(ReadFile(out_ / "processed.dat"), kRepeatedRows);
+}
+
+TEST_F(TablePreparation, WithoutLabelsRowsAreNumberedAndNamesAreGenerated) {
+    Program().NumericDataMode = true;
+    Prefs().DBThaveLabels = 0;
+    Prefs().DBThaveVariableNames = 0;
+    WriteFile(in_ / "plain.dat", "1.0 2.0 3.0\n4.0 5.0 6.0\n\n7.0 8.0 9.0\n");
+    EXPECT_EQ(PrepareFragmentRun((in_ / "plain.dat").string(), Out(), true), 4);
+    EXPECT_EQ(MatrixLines(), (std::vector<std::string>{"1", "2", "0", "Parameter Values for Query: 1",
+                                                       "Refcode\tVAR1 (A)\tVAR2 (A)\tVAR3 (A)", "1\t1.0 2.0 3.0",
+                                                       "2\t4.0 5.0 6.0", "3\t7.0 8.0 9.0"}));
+}
+
+TEST_F(TablePreparation, ARefcodeHeaderSetsBothFlagsForThisRunOnly) {
+    Program().NumericDataMode = true;
+    Prefs().DBThaveLabels = 0;
+    Prefs().DBThaveVariableNames = 0;
+    WriteFile(in_ / "named.dat", "Refcode\tx\ty\nP1\t1\t2\nP2\t3\t4\n");
+    EXPECT_EQ(PrepareFragmentRun((in_ / "named.dat").string(), Out(), true), 4);
+    EXPECT_EQ(Prefs().DBThaveLabels, 1);
+    EXPECT_EQ(Prefs().DBThaveVariableNames, 1);
+    EXPECT_FALSE(fs::exists(Home() / "trov.ini"));
+    EXPECT_EQ(MatrixLines(), (std::vector<std::string>{"1", "2", "0", "Parameter Values for Query: 1",
+                                                       "Refcode\tx\ty", "P1\t1\t2", "P2\t3\t4"}));
+}
+
+TEST_F(TablePreparation, ParamLineAndWeightsRow) {
+    Program().NumericDataMode = true;
+    Prefs().DBTusingWeights = 1;
+    WriteFile(in_ / "w.dat", "1\t2\r\nParameter Values for Query: 7\r\nrefcode\tD1\tD2\r\nX\t1\t2\r\n");
+    EXPECT_EQ(PrepareFragmentRun((in_ / "w.dat").string(), Out(), true), 3);
+    EXPECT_EQ(MatrixLines(), (std::vector<std::string>{"1", "2", "1", "1\t2", "Parameter Values for Query: 7",
+                                                       "refcode\tD1\tD2", "X\t1\t2"}));
+}
+
+TEST_F(TablePreparation, AOneLineTableFails) {
+    Program().NumericDataMode = true;
+    WriteFile(in_ / "one.dat", "A\t1\t2\n");
+    EXPECT_EQ(PrepareFragmentRun((in_ / "one.dat").string(), Out(), true), 1);
+    EXPECT_EQ(PrepareFragmentRun((in_ / "missing.dat").string(), Out(), true), 1);
+    WriteFile(in_ / "empty.dat", "");
+    EXPECT_EQ(PrepareFragmentRun((in_ / "empty.dat").string(), Out(), true), 1);
+    EXPECT_TRUE(prompter_->messages().empty());
+}
+
+TEST_F(TablePreparation, ASimilarityMatrixNeedsNothingPrepared) {
+    Program().NumericDataMode = true;
+    WriteFile(in_ / "run_correlations.txt", "1 0.5\n0.5 1\n");
+    EXPECT_EQ(PrepareFragmentRun((in_ / "run_correlations.txt").string(), Out(), true), 0);
+    EXPECT_EQ(Program().RunInputPath, Out() + "correlations.txt");
+    EXPECT_TRUE(fs::is_empty(out_));
+}
+
+TEST_F(TablePreparation, ProcessedDataIsTheTableByteForByte) {
+    Program().NumericDataMode = true;
+    const std::string table = "Refcode\tv\r\nr1\t1\n\nr2\t2\r\nr3\t3";
+    WriteFile(in_ / "t.dat", table);
+    WriteFile(out_ / "processed.dat", "old");
+    EXPECT_EQ(PrepareFragmentRun((in_ / "t.dat").string(), out_.string(), true), 5);
+    EXPECT_EQ(ReadFile(out_ / "processed.dat"), table);
+    EXPECT_FALSE(fs::exists(out_ / "dummyfile.dat"));
+    EXPECT_EQ(ReadFile(out_ / "correlations.txt"), "");
+    EXPECT_EQ(ReadFile(in_ / "t.dat"), table);
+
+    // A table that is the output folder's own processed copy survives its preparation.
+    EXPECT_EQ(PrepareFragmentRun((out_ / "processed.dat").string(), Out(), true), 5);
+    EXPECT_EQ(ReadFile(out_ / "processed.dat"), table);
+}
+
+TEST_F(TablePreparation, TheLimitCountsFragments) {
+    Program().NumericDataMode = true;
+    std::string table = "Refcode\tD1\tD2\n";
+    for (int k = 1; k <= 4000; ++k) table += "F" + std::to_string(k) + "\t1.5\t2.5\n";
+    WriteFile(in_ / "4000.dat", table);
+    EXPECT_EQ(PrepareFragmentRun((in_ / "4000.dat").string(), Out(), true), 4002);
+    EXPECT_TRUE(prompter_->messages().empty());
+    WriteFile(in_ / "4001.dat", table + "F4001\t1\t2\n");
+    EXPECT_EQ(PrepareFragmentRun((in_ / "4001.dat").string(), Out(), true), 1);
+    ASSERT_EQ(prompter_->messages().size(), 1u);
+    EXPECT_EQ(prompter_->messages()[0], "Error: there are 4001 fragments, but dTROV can only handle 4000.");
+    // The matrix is complete all the same.
+    EXPECT_EQ(MatrixLines().size(), 4006u);
+}
+
+TEST_F(TablePreparation, OtherEditionsTakeEveryInputAsATableAndDropTheNamesRow) {
+    SetEdition("TROV", "TROV");
+    WriteFile(in_ / "X.cor", "Refcode\tv\nr1\t1\nr2\t2\n");
+    Record();
+    EXPECT_EQ(PrepareFragmentRun((in_ / "X.cor").string(), Out(), true), 3);
+    EXPECT_TRUE(record_.symMapCalls.empty());
+    EXPECT_EQ(ReadFile(out_ / "search.cor"), "Refcode\tv\nr1\t1\nr2\t2\n");
+    EXPECT_EQ(MatrixLines(), (std::vector<std::string>{"1", "2", "0", "r1\t1", "r2\t2"}));
+}
+
+}  // namespace
+}  // namespace trov::app::test

@@ -1,0 +1,165 @@
+#include "app/tools/classify_fragments.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <sstream>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "app/core/cluster_program.h"
+#include "app/core/run_log.h"
+#include "app/core/settings.h"
+#include "app/core/temp_folder.h"
+#include "app/runs/fragment_pipeline.h"
+#include "app/runs/recording_run_window.h"
+#include "app/shell/program_values.h"
+#include "platform/text_lines.h"
+
+namespace trov::app {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct FragmentOptions {
+    fs::path data;
+    fs::path output;
+    fs::path program;
+};
+
+void FragmentUsage() {
+    std::fprintf(stderr,
+                 "Usage: trov_classify --fragments FILE [--output FOLDER] [--dtrov PROGRAM]\n"
+                 "Prepares a ConQuest result (.cor or .fgd) or a numeric table (labelled rows, as the\n"
+                 "command line's mode 5 reads it) and clusters it with the fragment cluster program.\n");
+}
+
+// The fragment cluster program: the one asked for, else the one beside this program (as it is
+// installed), else the one of this build.
+fs::path FindFragmentClusterProgram(const fs::path& asked) {
+    if (!asked.empty()) return asked;
+    std::error_code ec;
+    const fs::path self = fs::read_symlink("/proc/self/exe", ec);
+    if (!ec && fs::exists(self.parent_path() / kFragmentClusterProgram, ec))
+        return self.parent_path() / kFragmentClusterProgram;
+    return TROV_DTROV_PROGRAM;
+}
+
+// Each object's label: the first blank-separated word of its line of "labels.dat".
+std::vector<std::string> ReadLabels(const fs::path& file) {
+    std::vector<std::string> labels;
+    for (const std::string& line : ReadTextLines(file).value_or(std::vector<std::string>{})) {
+        std::istringstream in(line);
+        std::string word;
+        in >> word;
+        labels.push_back(word);
+    }
+    return labels;
+}
+
+void PrintClusters(const fs::path& folder) {
+    const std::vector<std::string> labels = ReadLabels(folder / "labels.dat");
+    std::map<long, std::vector<std::string>> clusters;
+    for (const std::string& line : ReadTextLines(folder / "membership.dat").value_or(std::vector<std::string>{})) {
+        std::istringstream in(line);
+        long object = 0, cluster = 0;
+        if (!(in >> object >> cluster)) continue;
+        const bool known = object >= 1 && static_cast<std::size_t>(object) <= labels.size();
+        clusters[cluster].push_back(known ? labels[static_cast<std::size_t>(object - 1)] : std::to_string(object));
+    }
+    for (const auto& [cluster, members] : clusters) {
+        std::printf("Cluster %ld (%zu):", cluster, members.size());
+        for (const std::string& m : members) std::printf(" %s", m.c_str());
+        std::printf("\n");
+    }
+}
+
+void PrintErrorLog(const fs::path& folder) {
+    const auto lines = ReadTextLines(folder / "errorlog.txt");
+    if (!lines) return;
+    std::fprintf(stderr, "Error log %s:\n", (folder / "errorlog.txt").c_str());
+    for (const std::string& line : *lines) std::fprintf(stderr, "  %s\n", line.c_str());
+}
+
+}  // namespace
+
+std::optional<int> RunFragmentsOption(int argc, char** argv) {
+    bool asked = false;
+    for (int i = 1; i < argc; ++i)
+        if (std::string(argv[i]) == "--fragments") asked = true;
+    if (!asked) return std::nullopt;
+
+    FragmentOptions o;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if ((a == "--fragments" || a == "--output" || a == "--dtrov") && i + 1 < argc) {
+            (a == "--fragments" ? o.data : a == "--output" ? o.output : o.program) = argv[++i];
+        } else {
+            FragmentUsage();
+            return 2;
+        }
+    }
+    std::error_code ec;
+    if (o.data.empty() || !fs::is_regular_file(o.data, ec)) {
+        std::fprintf(stderr, "trov_classify: no data file %s\n", o.data.c_str());
+        return 1;
+    }
+    o.data = fs::absolute(o.data, ec);
+    fs::path output = o.output;
+    if (output.empty()) {
+        output = MakePrivateFolder("trov_fragments_");
+    } else {
+        // An "update.dat" of an earlier run would make the cluster program re-run its groups.
+        if (fs::exists(output, ec) && !fs::is_empty(output, ec)) {
+            std::fprintf(stderr, "trov_classify: the output folder %s is not empty\n", output.c_str());
+            return 1;
+        }
+        fs::create_directories(output, ec);
+        output = fs::absolute(output, ec);
+    }
+    if (output.empty() || !fs::is_directory(output, ec)) {
+        std::fprintf(stderr, "trov_classify: cannot make the output folder\n");
+        return 1;
+    }
+
+    // As the command line's mode "5": labelled rows, no weights, no names row unless the table
+    // starts with "Refcode"; nobody at the screen.
+    LoadPreferences();
+    Settings& s = Prefs();
+    s.DBThaveLabels = 1;
+    s.DBTusingWeights = 0;
+    s.DBThaveVariableNames = 0;
+    ProgramValues& program = Program();
+    program.NumericDataMode = true;
+    program.UnattendedRun = true;
+    program.QuietRun = true;
+    SetRunLogFile(RunLogFileIn(output.string()));
+    SetErrorLogFile(ErrorLogFileIn(output.string()));
+    SetReportFolder(output.string());
+    const fs::path clusterProgram = FindFragmentClusterProgram(o.program);
+    SetClusterProgramFolder(clusterProgram.parent_path());
+    // Nothing else waits on this process: look for the end of the cluster program often.
+    SetClusterWaitTimes(0.1f, 0.5f);
+
+    std::printf("Data file:     %s\nOutput folder: %s\n", o.data.c_str(), output.c_str());
+    std::fflush(stdout);
+    RecordingRunWindow window;
+    MainWindowValuesOfRun main;
+    main.mode = "Auto_DB_Quiet";
+    RunContext context{window, main.Link()};
+    const FragmentRoadResult road = RunFragmentPipeline(context, o.data.string(), output.string());
+    if (!road.ok()) {
+        std::fprintf(stderr, "trov_classify: the fragment run failed (preparation %d, clustering %d)\n",
+                     road.prepared, road.clustered);
+        PrintErrorLog(output);
+        return 1;
+    }
+    std::printf("Cut level:     %.5f\nClusters:      %d\n", static_cast<double>(road.cluster.cut_level),
+                road.cluster.clusterCount);
+    PrintClusters(output);
+    return 0;
+}
+
+}  // namespace trov::app

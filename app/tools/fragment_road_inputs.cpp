@@ -1,0 +1,158 @@
+// make_fragment_road_inputs FOLDER: the inputs of the fragment road that the tests keep in the
+// build tree.
+//   FOLDER/numeric/families.dat: a numeric table as the command line's mode "5" reads it, a
+//     "Refcode" row of six variable names, then 30 labelled rows (A01..A10, B01.., C01..), each
+//     the mean intensities in six 2-theta windows (22 to 40 degrees) of a noisy, shifted mixture
+//     of the real RAW files BT86, Cu3Au-1 and Cu3Au-2, each family mostly one of the three.
+//   FOLDER/carboxylate/X.fgd, X.cor, X.cqs: a ConQuest result of generated carboxylate hits.
+// Without the real data folder the numeric table is not written (status 0, a line that says so).
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "app/core/pattern.h"
+#include "fragment/tests/hit_geometry.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr float kFrom = 22.0f, kTo = 40.0f;
+constexpr int kWindows = 6;
+// Windows on the peaks that tell the three files apart.
+constexpr float kWindowFrom[kWindows] = {22.3f, 23.2f, 26.0f, 27.0f, 33.4f, 37.6f};
+constexpr float kWindowTo[kWindows] = {22.8f, 23.9f, 27.0f, 27.5f, 34.0f, 38.3f};
+constexpr int kPerFamily = 10;
+
+// A profile over its own 2-theta range, scaled to a largest value of 1 in kFrom..kTo.
+struct Component {
+    float start = 0, step = 0;
+    std::vector<float> y;
+    float At(float x) const {
+        const float t = (x - start) / step;
+        if (t < 0 || t > static_cast<float>(y.size() - 1)) return 0.0f;
+        const auto i = static_cast<std::size_t>(t);
+        const float f = t - static_cast<float>(i);
+        return i + 1 < y.size() ? y[i] * (1 - f) + y[i + 1] * f : y[i];
+    }
+};
+
+bool Load(const fs::path& file, Component& c) {
+    trov::app::Pattern p;
+    if (p.LoadFromFile(file.string(), "") != 0) return false;
+    const trov::Variant v = p.profile();
+    if (!v.deref().isArray() || !v.deref().array()) return false;
+    const trov::SafeArray& a = *v.deref().array();
+    if (a.count() < 2) return false;
+    c.y.assign(a.data<float>(), a.data<float>() + a.count());
+    c.start = p.StartAngle();
+    c.step = (p.EndAngle() - p.StartAngle()) / static_cast<float>(a.count() - 1);
+    if (c.step <= 0 || c.start > kFrom || p.EndAngle() < kTo) return false;
+    // The background (a 2-degree rolling minimum, smoothed over as much) goes, so that the
+    // windows see the peaks.
+    const auto half = static_cast<std::ptrdiff_t>(1.0f / c.step);
+    const auto n = static_cast<std::ptrdiff_t>(c.y.size());
+    std::vector<float> low(c.y.size()), background(c.y.size());
+    for (std::ptrdiff_t i = 0; i < n; ++i) {
+        float m = c.y[static_cast<std::size_t>(i)];
+        for (std::ptrdiff_t j = std::max<std::ptrdiff_t>(0, i - half); j <= std::min(n - 1, i + half); ++j)
+            m = std::min(m, c.y[static_cast<std::size_t>(j)]);
+        low[static_cast<std::size_t>(i)] = m;
+    }
+    for (std::ptrdiff_t i = 0; i < n; ++i) {
+        double sum = 0;
+        int count = 0;
+        for (std::ptrdiff_t j = std::max<std::ptrdiff_t>(0, i - half); j <= std::min(n - 1, i + half); ++j, ++count)
+            sum += low[static_cast<std::size_t>(j)];
+        background[static_cast<std::size_t>(i)] = static_cast<float>(sum / count);
+    }
+    for (std::size_t i = 0; i < c.y.size(); ++i) c.y[i] = std::max(0.0f, c.y[i] - background[i]);
+    float top = 0;
+    for (float x = kFrom; x <= kTo; x += c.step) top = std::max(top, c.At(x));
+    if (top <= 0) return false;
+    for (float& v2 : c.y) v2 /= top;
+    return true;
+}
+
+bool WriteText(const fs::path& file, const std::string& text) {
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out << text;
+    return static_cast<bool>(out);
+}
+
+bool WriteNumericTable(const fs::path& folder) {
+    const fs::path real = TROV_REAL_DATA_DIR;
+    Component bt86, cu1, cu2;
+    if (!Load(real / "BT86.raw", bt86) || !Load(real / "Cu3Au-1.raw", cu1) || !Load(real / "Cu3Au-2.raw", cu2)) {
+        std::printf("TROV_SKIP: the real RAW files are not there; no numeric table\n");
+        return true;
+    }
+    std::mt19937 gen(1214);
+    // Noise per point of 0.2 (about 0.03 on a window's mean) keeps each family's spread in the
+    // cluster program's scaling, so that its estimate finds the three families.
+    constexpr float mainShare = 0.8f;
+    std::normal_distribution<float> noise(0.0f, 0.2f), jitter(0.0f, 0.03f);
+    std::uniform_real_distribution<float> shift(-0.05f, 0.05f);
+    // Each family is one file's profile with a little of the other two.
+    const Component* components[3] = {&bt86, &cu1, &cu2};
+    std::string text = "Refcode";
+    for (int w = 0; w < kWindows; ++w) text += "\tW" + std::to_string(w + 1);
+    text += "\n";
+    for (int f = 0; f < 3; ++f) {
+        for (int k = 1; k <= kPerFamily; ++k) {
+            float share[3];
+            for (int c = 0; c < 3; ++c) share[c] = std::max(0.0f, (c == f ? mainShare : (1 - mainShare) / 2) + jitter(gen));
+            const float dx = shift(gen);
+            char label[8];
+            std::snprintf(label, sizeof label, "%c%02d", 'A' + f, k);
+            text += label;
+            for (int w = 0; w < kWindows; ++w) {
+                double sum = 0;
+                int n = 0;
+                for (float x = kWindowFrom[w]; x < kWindowTo[w]; x += 0.02f, ++n) {
+                    float y = noise(gen);
+                    for (int c = 0; c < 3; ++c) y += share[c] * components[c]->At(x + dx);
+                    sum += y;
+                }
+                char value[32];
+                std::snprintf(value, sizeof value, "\t%.5f", sum / std::max(n, 1));
+                text += value;
+            }
+            text += "\n";
+        }
+    }
+    return WriteText(folder / "families.dat", text);
+}
+
+bool WriteCarboxylateResult(const fs::path& folder) {
+    using namespace trov::fragment::testing;
+    std::mt19937 gen(20261214);
+    std::vector<Hit> hits;
+    for (int k = 1; k <= 24; ++k) hits.push_back(PlaceInRandomCell(CarboxylateShape(), gen, 0.01, "CARB" + std::to_string(k)));
+    return WriteText(folder / "X.fgd", FgdText(Carboxylate())) && WriteText(folder / "X.cor", CorText(hits)) &&
+           WriteText(folder / "X.cqs", "T1 ConQuest query\n" + FgdText(Carboxylate()));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "Usage: make_fragment_road_inputs FOLDER\n");
+        return 2;
+    }
+    const fs::path root = argv[1];
+    std::error_code ec;
+    fs::create_directories(root / "numeric", ec);
+    fs::create_directories(root / "carboxylate", ec);
+    if (!WriteNumericTable(root / "numeric") || !WriteCarboxylateResult(root / "carboxylate")) {
+        std::fprintf(stderr, "make_fragment_road_inputs: cannot write into %s\n", root.c_str());
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,22 @@
+# Makes the fragment road's inputs in ROOT and runs "trov_classify --fragments" once on each, the
+# output folders and the printed results kept beside them (ROOT/<input>/output, classify.txt).
+file(REMOVE_RECURSE "${ROOT}")
+execute_process(COMMAND "${INPUTS}" "${ROOT}" RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
+message("${out}")
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "the road's inputs were not made (${status}):\n${err}")
+endif()
+set(runs carboxylate/X.cor)
+if(EXISTS "${ROOT}/numeric/families.dat")
+  list(PREPEND runs numeric/families.dat)
+endif()
+foreach(input IN LISTS runs)
+  get_filename_component(folder "${ROOT}/${input}" DIRECTORY)
+  execute_process(COMMAND "${TOOL}" --fragments "${ROOT}/${input}" --output "${folder}/output"
+                  RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 120)
+  file(WRITE "${folder}/classify.txt" "${out}")
+  message("${out}")
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "trov_classify --fragments ${input} ended with status ${status}:\n${err}")
+  endif()
+endforeach()
