@@ -217,6 +217,9 @@ DBTcolouHighlightColour3=8454143
 DBTcolouHighlightColour4=16777215
 DBTcolouHighlightColour5=16777088
 macroTROVFrontPath=
+vorlekPath=
+halvosPath=
+kavimxPath=
 MTcompareMethod=SSM
 [Multi]
 MT1lastInputLocation={HOME}/
@@ -369,7 +372,7 @@ TEST_F(SettingsTest, KeyCountsOfTheSections) {
     EXPECT_EQ(processing, 32);
     EXPECT_EQ(general, 81);
     EXPECT_EQ(advanced, 93);
-    EXPECT_EQ(database, 25);
+    EXPECT_EQ(database, 28);
     EXPECT_EQ(multi, 105);
     EXPECT_STREQ(SettingKeys().back().name, "MTcompareMethod");
 }
