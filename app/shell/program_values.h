@@ -38,6 +38,9 @@ struct ProgramValues {
     // 0 until the dialog's first OK.
     int IncludeCIFs = 0;
     int CIFsTheSame = 0;
+    // The protein front window has handed a score matrix to the automatic run, whose set-up
+    // then takes the window's matrixFile and OutputDir instead of asking for them.
+    bool ProteinFrontRun = false;
 };
 
 ProgramValues& Program();
