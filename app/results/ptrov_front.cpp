@@ -10,6 +10,7 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
@@ -32,6 +33,8 @@ namespace trov::app {
 namespace fs = std::filesystem;
 
 namespace {
+
+QPointer<pTROVFront> gProteinFront;
 
 constexpr const char* kShowAdvanced = "Click here to show other advanced options...";
 constexpr const char* kHideAdvanced = "Click here to hide other advanced options...";
@@ -74,6 +77,7 @@ void ClickableLabel::mouseReleaseEvent(QMouseEvent* event) {
 pTROVFront::pTROVFront(QWidget* parent) : QWidget(parent) {
     setObjectName("pTROVFront");
     setWindowTitle("dTROV PDB File Analysis");
+    gProteinFront = this;
     programFolder_ = ProgramFolder();
     logFolder_ = UserFolder();
 
@@ -180,6 +184,8 @@ pTROVFront::pTROVFront(QWidget* parent) : QWidget(parent) {
 }
 
 pTROVFront::~pTROVFront() = default;
+
+pTROVFront* LoadedProteinFront() { return gProteinFront.data(); }
 
 void pTROVFront::Start_From_Main() {
     startedFromMain_ = true;

@@ -133,4 +133,8 @@ private:
     bool handedOverDuringWait_ = false;
 };
 
+// The protein front window made last, while it is loaded; null otherwise. The automatic
+// run's set-up reads its matrixFile and OutputDir after a hand-over.
+pTROVFront* LoadedProteinFront();
+
 }  // namespace trov::app

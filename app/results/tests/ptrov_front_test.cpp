@@ -332,6 +332,7 @@ TEST_F(ProteinFrontTest, StartAnalysisBuildsTheMatrixAndHandsItOver) {
     EXPECT_EQ(Prefs().ZTlastOutputDirectory, work_.string());
     EXPECT_TRUE(Program().ProteinFrontRun);
     EXPECT_EQ(window->matrixFile, work_.string() + "/matrix.dat");
+    EXPECT_EQ(LoadedProteinFront(), window.get());
     EXPECT_EQ(window->OutputDir, work_.string());
     EXPECT_EQ(MDIMainValues().mode, "Auto_FilesDB");
     EXPECT_EQ(MDIMainValues().ZT_SelectedZenTROV, "TRUE");
