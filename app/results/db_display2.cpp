@@ -32,6 +32,7 @@
 #include "app/results/core/results_run.h"
 #include "app/results/core/view_loaders.h"
 #include "app/results/handler_step.h"
+#include "app/results/protein_commands.h"
 #include "app/shell/forms.h"
 #include "app/shell/mdi_main.h"
 #include "app/shell/program_values.h"
@@ -277,6 +278,12 @@ void dbDisplay2::BuildMenus() {
     add(tools, "mnuViewSelectedFragments", "Show Selected Fragments in 3D Viewer...");
     QAction* database = add(tools, "mnuViewDatabase", "Show Selected Hits in Database Viewer...");
     connect(database, &QAction::triggered, this, [this] { mnuViewDatabase_Click(); });
+    QAction* pdb = add(tools, "mnuViewPDB", "View PDB files overlapped...");
+    pdb->setShortcut(Qt::Key_F7);
+    connect(pdb, &QAction::triggered, this, [this] { mnuViewPDB_Click(mSelectedLabels, fileloc_trov); });
+    QAction* pdbInfo = add(tools, "mnuPDBinfo", "View Info on PDB files...");
+    pdbInfo->setShortcut(Qt::Key_F8);
+    connect(pdbInfo, &QAction::triggered, this, [this] { mnuPDBinfo_Click(mSelectedLabels, fileloc_trov); });
     QMenu* help = menuBar->addMenu("&Help");
     help->setObjectName("mnuHelp");
     add(help, "mnuAbout", "About");
@@ -494,7 +501,7 @@ void dbDisplay2::FindStructureViewerFolder() {
     }
 }
 
-void dbDisplay2::SetPdbEnvironment() { Record("SetPdbEnvironment"); }
+void dbDisplay2::SetPdbEnvironment() { ::trov::app::SetPdbEnvironment(fileloc_trov); }
 
 void dbDisplay2::ShowLinearPlot(int r, int c) {
     Record("ShowLinearPlot(" + std::to_string(r) + ", " + std::to_string(c) + ")");

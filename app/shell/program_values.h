@@ -46,6 +46,9 @@ struct ProgramValues {
     std::string RunInputPath;
     // The query file of a fragment run as the run dialog shows it; empty: the one beside the data.
     std::string QueryFileLocation;
+    // The protein front window has handed a score matrix to the automatic run, whose set-up
+    // then takes the window's matrixFile and OutputDir instead of asking for them.
+    bool ProteinFrontRun = false;
 };
 
 ProgramValues& Program();

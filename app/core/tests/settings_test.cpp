@@ -220,6 +220,9 @@ macroTROVFrontPath=
 DBTmercuryProgram=
 DBTpythonProgram=
 DBTpythonScript=
+vorlekPath=
+halvosPath=
+kavimxPath=
 MTcompareMethod=SSM
 [Multi]
 MT1lastInputLocation={HOME}/
@@ -372,7 +375,7 @@ TEST_F(SettingsTest, KeyCountsOfTheSections) {
     EXPECT_EQ(processing, 32);
     EXPECT_EQ(general, 81);
     EXPECT_EQ(advanced, 93);
-    EXPECT_EQ(database, 28);  // with the structure viewers' three programs
+    EXPECT_EQ(database, 31);  // with the structure viewers' and the protein tools' programs
     EXPECT_EQ(multi, 105);
     EXPECT_STREQ(SettingKeys().back().name, "MTcompareMethod");
 }
