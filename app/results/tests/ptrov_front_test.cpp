@@ -41,6 +41,12 @@ std::vector<AutoDB*> AutoRuns() {
 }
 
 // The records a stand-in tool left: one map of its lines per start.
+// The stub makes its record file before it writes the record into it.
+bool HasWholeRecord(const fs::path& file) {
+    const std::string text = fs::exists(file) ? ReadFile(file) : std::string();
+    return text.size() >= 4 && text.compare(text.size() - 4, 4, "---\n") == 0;
+}
+
 std::vector<std::map<std::string, std::string>> Starts(const fs::path& file) {
     std::vector<std::map<std::string, std::string>> starts(1);
     std::istringstream in(ReadFile(file));
@@ -259,7 +265,7 @@ TEST_F(ProteinFrontTest, SplitAndConvertStartWithTheirArgumentsAndAreLogged) {
     window->Check_keep->click();
     window->Command_split->click();
     window->Command_p2d->click();
-    ASSERT_TRUE(WaitUntil([&] { return fs::exists(records_ / "vorlek.txt") && fs::exists(records_ / "halvos.cmd.txt"); }));
+    ASSERT_TRUE(WaitUntil([&] { return HasWholeRecord(records_ / "vorlek.txt") && HasWholeRecord(records_ / "halvos.cmd.txt"); }));
     const auto split = Starts(records_ / "vorlek.txt");
     ASSERT_EQ(split.size(), 1u);
     EXPECT_EQ(split[0].at("args"), "/SPLIT");
@@ -460,7 +466,7 @@ protected:
         folder_ = results_.string() + "/";
     }
     std::map<std::string, std::string> LastViewerStart() {
-        if (!WaitUntil([&] { return fs::exists(records_ / "macroTROVFront.txt"); })) return {};
+        if (!WaitUntil([&] { return HasWholeRecord(records_ / "macroTROVFront.txt"); })) return {};
         const auto starts = Starts(records_ / "macroTROVFront.txt");
         fs::remove(records_ / "macroTROVFront.txt");
         return starts.empty() ? std::map<std::string, std::string>{} : starts.back();
