@@ -4,7 +4,6 @@
 if(TARGET trov_results AND TARGET views_test_fixture)
   add_executable(bench_results_views ${CMAKE_CURRENT_LIST_DIR}/results_views_bench.cpp)
   target_link_libraries(bench_results_views PRIVATE trov_results trov_shell views_test_fixture benchmark::benchmark)
-  target_compile_definitions(bench_results_views PRIVATE TROV_REAL_DATA_DIR="${TROV_REAL_DATA_DIR}"
-                             TROVCLUS_PROGRAM="$<TARGET_FILE:trovclus>")
+  target_compile_definitions(bench_results_views PRIVATE TROV_REAL_DATA_DIR="${TROV_REAL_DATA_DIR}")
   add_dependencies(bench_results_views trovclus)
 endif()

@@ -9,10 +9,7 @@
 #include <QApplication>
 
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <spawn.h>
 #include <stdlib.h>
-#include <sys/wait.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -28,8 +25,6 @@
 #include "app/shell/program_values.h"
 #include "platform/scripted_prompter.h"
 #include "views/testing/engine_fixture.h"
-
-extern char** environ;
 
 namespace fs = std::filesystem;
 using namespace trov;
@@ -47,37 +42,12 @@ fs::path Folder() {
     return folder;
 }
 
-bool RunClusterProgram(const fs::path& folder) {
-    const std::string program = TROVCLUS_PROGRAM;
-    const std::string argument = "\"" + folder.string() + "/\"";
-    char* argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>(argument.c_str()), nullptr};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    const int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, environ);
-    posix_spawn_file_actions_destroy(&actions);
-    int status = 0;
-    return rc == 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0 &&
-           !fs::exists(folder / "clustering.dat");
-}
-
 // The run's folder with the cluster program's results; empty when the program failed.
 std::shared_ptr<ResultsRun> Run() {
     const fs::path run = Folder() / "run";
     fs::create_directories(run);
-    {
-        const auto r = views::testing::ProfileFamilyCorrelations({500, 500, 500, 500}, 2000);
-        std::FILE* f = std::fopen((run / "correlations.txt").c_str(), "w");
-        for (const auto& row : r) {
-            for (double v : row) std::fprintf(f, "%6.3f ", v);
-            std::fprintf(f, "\n");
-        }
-        std::fclose(f);
-        std::ofstream(run / "clustering.dat") << run.string() << "/\n-1\n0\n0\n0.0\n0\n0\n1\n2\n0\n0.25\n0.35\n0\n0\n";
-    }
-    if (!RunClusterProgram(run) || !fs::exists(run / "dendrogram.dat")) return nullptr;
+    views::testing::WriteClusterInput(run, views::testing::ProfileFamilyCorrelations({500, 500, 500, 500}, 2000));
+    if (!views::testing::RunClusterProgram(run) || !fs::exists(run / "dendrogram.dat")) return nullptr;
     RunDescription r;
     r.numDataSets = 1;
     r.dataSetUsed = {1, 0, 0, 0};

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "pattern/pattern_item.h"
+#include "pattern/rank_memo.h"
 
 namespace trov::pattern {
 
@@ -42,6 +43,12 @@ public:
 
     // The item's NumericValue as single precision, 0 when missing.
     float NumericItem(std::string_view path) const;
+
+    // Rank orders of the record's series, for comparisons with many patterns.
+    const RankMemo& Ranks() const { return ranks_; }
+
+private:
+    RankMemo ranks_;
 };
 
 }  // namespace trov::pattern

@@ -29,6 +29,7 @@ PatternSeries SeriesFrom(PatternRecord& record, const float* y, std::int32_t cou
     s.count = y ? count : 0;
     s.start = record.StartAngle();
     s.end = record.EndAngle();
+    s.record = &record;
     return s;
 }
 
@@ -156,6 +157,8 @@ std::vector<std::int32_t> RankOrder(const float* y, std::int32_t n) {
 
 double WindowRanks(const std::vector<std::int32_t>& order, const float* y, std::int32_t first, std::int32_t count,
                    double* doubledRanks) {
+    if (first == 0 && static_cast<std::size_t>(count) == order.size())
+        return AssignRanks(order, y, [](std::int32_t i) { return i; }, doubledRanks);
     std::vector<std::int32_t> inside;
     inside.reserve(static_cast<std::size_t>(count));
     const auto lo = static_cast<std::uint32_t>(first);
@@ -181,6 +184,24 @@ float SpearmanCorrelation(const float* a, const float* b, std::int32_t c) {
     const double tiesA = RunRanks(a, c, ra.data());
     const double tiesB = RunRanks(b, c, rb.data());
     double d4 = 0.0;  // exact: whole numbers far below 2^53
+    for (std::int32_t k = 0; k < c; ++k) {
+        const double diff = ra[k] - rb[k];
+        d4 += diff * diff;
+    }
+    return static_cast<float>(SpearmanFromSums(c, d4 / 4.0, tiesA, tiesB));
+}
+
+float SpearmanCorrelationOfRuns(const std::vector<std::int32_t>& orderA, const float* a, std::int32_t firstA,
+                                const std::vector<std::int32_t>& orderB, const float* b, std::int32_t firstB,
+                                std::int32_t c) {
+    if (c <= 0) return 0.0f;
+    // Scratch kept per thread: one comparison after another allocates nothing.
+    thread_local std::vector<double> ra, rb;
+    ra.resize(static_cast<std::size_t>(c));
+    rb.resize(static_cast<std::size_t>(c));
+    const double tiesA = WindowRanks(orderA, a, firstA, c, ra.data());
+    const double tiesB = WindowRanks(orderB, b, firstB, c, rb.data());
+    double d4 = 0.0;  // the same sum in the same order as SpearmanCorrelation
     for (std::int32_t k = 0; k < c; ++k) {
         const double diff = ra[k] - rb[k];
         d4 += diff * diff;
@@ -305,7 +326,15 @@ SpearmanResult SpearmanMatch(const PatternSeries& sample, const PatternSeries& r
     const float* a = sample.y + window->first1;
     const float* b = reference.y + window->first2;
     result.pearson = PearsonCorrelation(a, b, window->count);
-    result.rs = SpearmanCorrelation(a, b, window->count);
+    if (sample.record && reference.record) {
+        // Each record's series is sorted once however many patterns it is compared with.
+        const auto orderA = sample.record->Ranks().OrderOf(sample.y, sample.count);
+        const auto orderB = reference.record->Ranks().OrderOf(reference.y, reference.count);
+        result.rs = SpearmanCorrelationOfRuns(*orderA, sample.y, window->first1, *orderB, reference.y, window->first2,
+                                              window->count);
+    } else {
+        result.rs = SpearmanCorrelation(a, b, window->count);
+    }
     return result;
 }
 

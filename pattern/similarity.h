@@ -26,6 +26,9 @@ struct PatternSeries {
     std::int32_t count = 0;
     float start = 0.0f;
     float end = 0.0f;
+    // The record the series belongs to, whose memo keeps the series' rank order; none for
+    // series of their own.
+    const PatternRecord* record = nullptr;
 };
 
 // "Processed Profile" when it holds at least minimum points, else "Profile". The count is
@@ -84,6 +87,11 @@ double SpearmanFromSums(double n, double d, double tiesA, double tiesB);
 // Spearman's rank correlation of c points (mid-ranks for ties). The probability of rs is
 // never asked for, so it is not computed.
 float SpearmanCorrelation(const float* a, const float* b, std::int32_t c);
+// The same for the runs a[firstA ..] and b[firstB ..] of c points, ranked from the orders of
+// the whole series (RankOrder): the value SpearmanCorrelation gives for the runs, bit for bit.
+float SpearmanCorrelationOfRuns(const std::vector<std::int32_t>& orderA, const float* a, std::int32_t firstA,
+                                const std::vector<std::int32_t>& orderB, const float* b, std::int32_t firstB,
+                                std::int32_t c);
 
 // Kendall's tau-b of n points with its normal score and two-sided probability.
 struct KendallResult {

@@ -184,6 +184,8 @@ float Brent_Match_Parametric(PatternHandle sample, PatternHandle reference, std:
     return Spearman_Match(sample, reference, pearson);
 }
 
+double Kolmogorov_Q(double lambda) { return KolmogorovQ(lambda); }
+
 float chi_sq_0(Variant* array, std::int32_t, float* probability, float* d) {
     try {
         const SafeArray* a = RealArray(array);

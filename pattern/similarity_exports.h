@@ -35,6 +35,9 @@ TALVEX_API std::int32_t KolSmir_Peak_Match(PatternHandle sample, PatternHandle r
 // The value of Spearman_Match; *out is set to 0.
 TALVEX_API float Brent_Match_Parametric(PatternHandle sample, PatternHandle reference, std::int32_t* out,
                                         float* pearson);
+// Kolmogorov's limiting distribution Q(lambda) = 2 sum_{j>=1} (-1)^(j-1) exp(-2 j^2 lambda^2):
+// the probability of a two-sample Kolmogorov-Smirnov distance; 1 for lambda <= 0, NaN for NaN.
+TALVEX_API double Kolmogorov_Q(double lambda);
 // Kolmogorov-Smirnov test of |v + 1| against ones; result always -1.
 TALVEX_API float chi_sq_0(trov::Variant* array, std::int32_t unused, float* probability, float* d);
 // Chi-square of the processed profile against expected values: -1 for fewer than 10 points,

@@ -268,19 +268,29 @@ std::string ReportKnownPhases(const std::string& sampleFileName, bool sampleHasP
 }
 
 DatabaseKnownPhases::DatabaseKnownPhases(const Pattern& sample, DataArchive& references)
-    : sample_(sample), references_(references) {}
+    : sample_(&sample), references_(references) {}
+
+DatabaseKnownPhases::DatabaseKnownPhases(DataArchive& references) : references_(references) {}
+
+DatabaseKnownPhases::~DatabaseKnownPhases() = default;
 
 std::int32_t DatabaseKnownPhases::Count() { return references_.count(); }
 
 KnownPhaseReferences::Correlation DatabaseKnownPhases::Compare(std::int32_t i) {
-    const std::unique_ptr<Pattern> reference = references_.GetPattern(i);
-    if (!reference) throw std::runtime_error("known phase " + std::to_string(i) + " cannot be read");
+    if (!sample_) throw std::logic_error("no sample to compare");
+    const auto slot = static_cast<std::size_t>(i);
+    if (kept_.size() <= slot) kept_.resize(slot + 1);
+    if (!kept_[slot]) {
+        kept_[slot] = references_.GetPattern(i);
+        if (!kept_[slot]) throw std::runtime_error("known phase " + std::to_string(i) + " cannot be read");
+    }
+    const Pattern& reference = *kept_[slot];
     Variant pearson;
     Correlation c;
-    c.spearman = sample_.spearman(*reference, pearson);
+    c.spearman = sample_->spearman(reference, pearson);
     c.pearson = ToSingle(pearson);
-    if (names_.size() <= static_cast<std::size_t>(i)) names_.resize(static_cast<std::size_t>(i) + 1);
-    names_[static_cast<std::size_t>(i)] = ToText(reference->GetItem("longfilename", Variant::Str(BStr(""))));
+    if (names_.size() <= slot) names_.resize(slot + 1);
+    names_[slot] = ToText(reference.GetItem("longfilename", Variant::Str(BStr(""))));
     return c;
 }
 
@@ -290,6 +300,11 @@ std::string DatabaseKnownPhases::ReferenceFileName(std::int32_t i) {
 }
 
 std::string ReportKnownPhases(Pattern& sample, DataArchive& references, float& threshold) {
+    DatabaseKnownPhases phases(references);
+    return ReportKnownPhases(sample, phases, threshold);
+}
+
+std::string ReportKnownPhases(Pattern& sample, DatabaseKnownPhases& references, float& threshold) {
     std::string fileName;
     bool hasProfile = false;
     try {
@@ -297,8 +312,8 @@ std::string ReportKnownPhases(Pattern& sample, DataArchive& references, float& t
         hasProfile = sample.exists("Profile");
     } catch (...) {
     }
-    DatabaseKnownPhases phases(sample, references);
-    return ReportKnownPhases(fileName, hasProfile, phases, threshold);
+    references.SetSample(sample);
+    return ReportKnownPhases(fileName, hasProfile, references, threshold);
 }
 
 }  // namespace trov::app

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -110,21 +111,29 @@ std::string ReportKnownPhases(const std::string& sampleFileName, bool sampleHasP
 // The known phases of an open pattern database: each record read in turn (GetPattern) and
 // compared with the sample by Spearman's rank correlation and its Pearson r (Pattern::spearman);
 // a record's file name is its item "longfilename". A record that cannot be read is a failure.
+// Each record is read once and kept, so that many samples compared in turn (SetSample) read
+// and rank every known phase only once.
 class DatabaseKnownPhases : public KnownPhaseReferences {
 public:
     DatabaseKnownPhases(const Pattern& sample, DataArchive& references);
+    explicit DatabaseKnownPhases(DataArchive& references);
+    ~DatabaseKnownPhases() override;
+    void SetSample(const Pattern& sample) { sample_ = &sample; }
     std::int32_t Count() override;
     Correlation Compare(std::int32_t i) override;
     std::string ReferenceFileName(std::int32_t i) override;
 
 private:
-    const Pattern& sample_;
+    const Pattern* sample_ = nullptr;
     DataArchive& references_;
+    std::vector<std::unique_ptr<Pattern>> kept_;  // by index, read on first use
     std::vector<std::string> names_;  // "longfilename" of each record compared, by index
 };
 
 // The known-phase verdict of a sample (its file name, "Text Information:File Name") against
 // an open database of known phases.
 std::string ReportKnownPhases(Pattern& sample, DataArchive& references, float& threshold);
+// The same against known phases kept from sample to sample.
+std::string ReportKnownPhases(Pattern& sample, DatabaseKnownPhases& references, float& threshold);
 
 }  // namespace trov::app

@@ -13,11 +13,11 @@
 #include <bit>
 #include <cmath>
 #include <limits>
-#include <numbers>
 
 #include "app/core/settings.h"
 #include "app/core/variant_convert.h"
 #include "app/matching/matching_options.h"
+#include "pattern/similarity_exports.h"
 
 namespace trov::app {
 
@@ -57,36 +57,6 @@ std::optional<std::vector<std::int32_t>> Positions(const Variant& value) {
 }
 
 bool NaNLast(float x, float y) { return x < y || (!std::isnan(x) && std::isnan(y)); }
-
-// Kolmogorov's limiting distribution Q(lambda) = 2 sum_{j>=1} (-1)^(j-1) exp(-2 j^2 lambda^2).
-// For small lambda that sum converges slowly; Jacobi's transformation gives the equivalent
-// 1 - sqrt(2 pi) / lambda sum_{k>=1} exp(-(2k-1)^2 pi^2 / (8 lambda^2)), which needs few terms.
-double KolmogorovQ(double lambda) {
-    if (std::isnan(lambda)) return lambda;
-    if (lambda <= 0.0) return 1.0;
-    constexpr double pi = std::numbers::pi;
-    if (lambda < 1.18) {
-        const double f = -pi * pi / (8.0 * lambda * lambda);
-        double sum = 0.0;
-        for (int k = 1; k < 100; ++k) {
-            const double odd = 2.0 * k - 1.0;
-            const double term = std::exp(f * odd * odd);
-            sum += term;
-            if (term <= sum * 1e-17) break;
-        }
-        return 1.0 - std::sqrt(2.0 * pi) / lambda * sum;
-    }
-    const double f = -2.0 * lambda * lambda;
-    double sum = 0.0;
-    double sign = 1.0;
-    for (int j = 1; j < 100; ++j) {
-        const double term = std::exp(f * j * j);
-        sum += sign * term;
-        if (term <= std::fabs(sum) * 1e-17) break;
-        sign = -sign;
-    }
-    return 2.0 * sum;
-}
 
 // Two-sample Kolmogorov-Smirnov test of two sorted samples (NaN last, never stepped over), each
 // followed by one readable element (+inf): the largest distance |i / n1 - j / n2| of the two
@@ -132,7 +102,7 @@ void KolmogorovSmirnov(const float* a, std::size_t n1, const float* b, std::size
         }
     }
     const double en = std::sqrt(en1 * en2 / (en1 + en2));
-    probability = KolmogorovQ((en + 0.12 + 0.11 / en) * d);
+    probability = Kolmogorov_Q((en + 0.12 + 0.11 / en) * d);
 }
 
 // Pearson's r of c points: deviations from the means in single precision, sums of their

@@ -535,7 +535,8 @@ int multiDisplay2::Px(int twips) const { return twips / (mWinToVB > 0 ? mWinToVB
 
 void multiDisplay2::PlaceControls() {
     placing_ = true;
-    const int menuHeight = menuBar->sizeHint().height();
+    // While the main window shows this window's menus, its own bar is hidden and takes no room.
+    const int menuHeight = menuBar->isHidden() ? 0 : menuBar->sizeHint().height();
     menuBar->setGeometry(0, 0, width(), menuHeight);
     client->setGeometry(0, menuHeight, width(), height() - menuHeight);
     auto place = [this](QWidget* w, const TwipRect& r) {
@@ -600,6 +601,14 @@ void multiDisplay2::PlaceControls() {
     cmdDisplaySwitch->raise();
     cmdClose->raise();
     placing_ = false;
+}
+
+bool multiDisplay2::event(QEvent* event) {
+    // Re-placed only when the menu bar came or went (the main window lends or returns its menus).
+    if (event->type() == QEvent::LayoutRequest && !placing_ &&
+        client->y() != (menuBar->isHidden() ? 0 : menuBar->sizeHint().height()))
+        PlaceControls();
+    return QWidget::event(event);
 }
 
 void multiDisplay2::resizeEvent(QResizeEvent* event) {

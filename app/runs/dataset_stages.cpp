@@ -63,12 +63,14 @@ std::int16_t MatchKnownPhases(const std::string& sampleDatabase, const std::stri
     float cutoff = KnownPhaseCutoff(dataTypeLabel, settings);
     RunLog("Comparing imported patterns to known phases for dataset \t" + std::to_string(dataset + 1) +
            "\r\nRank value similarity cut-off level is: " + PlainNumber(cutoff));
+    // The known phases are read and ranked once for all samples.
+    DatabaseKnownPhases phases(references);
     for (std::int32_t i = 1; i <= n; ++i) {
         std::unique_ptr<Pattern> sample = samples.GetPattern(i);
         if (!sample) return 1;
         std::string verdict;
         try {
-            verdict = ReportKnownPhases(*sample, references, cutoff);
+            verdict = ReportKnownPhases(*sample, phases, cutoff);
         } catch (const std::exception&) {
             return 1;
         }

@@ -186,6 +186,7 @@ MDIMain::MDIMain() {
     mdiArea->setObjectName("mdiArea");
     setCentralWidget(mdiArea);
     mdiArea->viewport()->installEventFilter(this);
+    connect(mdiArea, &QMdiArea::subWindowActivated, this, [this] { UpdateMenuBar(); });
     setAcceptDrops(true);
     resize(1000, 700);
     Image1 = ResourcePicture(kDtrovLogo);
@@ -536,6 +537,56 @@ void MDIMain::ShowChild(QWidget* window) {
     if (!isVisible()) show();
 }
 
+// A child window's own menu bar inside the child (a direct child widget); null when it has none.
+static QMenuBar* OwnMenuBar(QWidget* window) {
+    return window ? window->findChild<QMenuBar*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+}
+
+// Controls of a child without a layout are placed by the child itself; a layout request
+// tells it that its menu bar came or went.
+static void RequestPlacing(QWidget* window) {
+    if (window) QCoreApplication::postEvent(window, new QEvent(QEvent::LayoutRequest));
+}
+
+// As in any multiple-document program, the current child's menus stand in the main window's
+// bar in place of its own, and the child's bar stays hidden meanwhile. The current window,
+// not the active one, decides: the menus stay while the program is in the background.
+void MDIMain::UpdateMenuBar() {
+    QMdiSubWindow* sub = mdiArea->currentSubWindow();
+    QMenuBar* bar = sub ? OwnMenuBar(sub->widget()) : nullptr;
+    if (bar == childBar_ && showingChildMenus_ == (bar != nullptr)) {
+        if (bar) SyncMenuBar();
+        return;
+    }
+    if (childBar_) {
+        childBar_->removeEventFilter(this);
+        childBar_->setVisible(true);
+        RequestPlacing(childBar_->parentWidget());
+    }
+    if (!showingChildMenus_) ownMenus_ = menuBar()->actions();
+    childBar_ = bar;
+    showingChildMenus_ = bar != nullptr;
+    if (bar) {
+        bar->setVisible(false);
+        bar->installEventFilter(this);
+        RequestPlacing(bar->parentWidget());
+    }
+    SyncMenuBar();
+}
+
+QMenuBar* MDIMain::childMenuBar() const { return showingChildMenus_ ? childBar_.data() : nullptr; }
+
+void MDIMain::SyncMenuBar() {
+    QMenuBar* bar = menuBar();
+    const bool lent = showingChildMenus_ && childBar_;
+    const QList<QAction*> wanted = lent ? childBar_->actions() : ownMenus_;
+    // A busy child disables its bar; the menus it lends are disabled with it.
+    bar->setEnabled(!lent || childBar_->isEnabled());
+    if (bar->actions() == wanted) return;
+    for (QAction* action : bar->actions()) bar->removeAction(action);
+    bar->addActions(wanted);
+}
+
 // ---- Commands
 
 void MDIMain::itmExit_Click() {
@@ -807,6 +858,14 @@ void MDIMain::RefuseDrop() {
 
 bool MDIMain::eventFilter(QObject* watched, QEvent* event) {
     if (watched == mdiArea->viewport() && event->type() == QEvent::MouseButtonRelease) ClientAreaMouseUp();
+    if (childBar_ && watched == childBar_) {
+        switch (event->type()) {
+        case QEvent::ActionAdded:
+        case QEvent::ActionRemoved:
+        case QEvent::EnabledChange: SyncMenuBar(); break;
+        default: break;
+        }
+    }
     return QMainWindow::eventFilter(watched, event);
 }
 

@@ -21,6 +21,8 @@ class Pattern;
 class QImage;
 class QMdiArea;
 class QMenu;
+class QMenuBar;
+class QMdiSubWindow;
 class QSystemTrayIcon;
 
 namespace trov::app {
@@ -107,6 +109,9 @@ public:
 
     // Shows a window inside the main window (and the main window with it).
     void ShowChild(QWidget* window);
+    // The menu bar of the active child window whose menus the main window's bar shows now;
+    // null while the main window shows its own menus.
+    QMenuBar* childMenuBar() const;
 
     // Window menu and recent databases.
     void CreateWindowMenu(QMenu* windowMenu, std::vector<QAction*>& items);
@@ -192,6 +197,9 @@ private:
     void ConnectElement(std::vector<QAction*>& array, QAction* element);
     void SetupBackground();
     void RemoveTrayIcon();
+    // Puts the current child window's menus (or the main window's own) in the menu bar.
+    void UpdateMenuBar();
+    void SyncMenuBar();
     void PrepareRun(const char* mode, bool settingsFirst);
     void RunVCDComparison();
     // Shows a pattern read-only in a modal pattern editor; whether the editor asked to save.
@@ -200,6 +208,9 @@ private:
     void EditPatternFile(Pattern& pattern, const std::string& path, bool readOnly);
 
     std::map<std::string, QMenu*> subMenus_;
+    QPointer<QMenuBar> childBar_;
+    QList<QAction*> ownMenus_;
+    bool showingChildMenus_ = false;  // also while a closed child's bar is gone
     QSystemTrayIcon* trayIcon_ = nullptr;
     std::unique_ptr<CMdiBackground> background_;
 };

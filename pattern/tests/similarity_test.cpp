@@ -2,11 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
+#include <filesystem>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "pattern/pattern_handles.h"
+#include "pattern/reader_exports.h"
 #include "pattern/similarity_exports.h"
 #include "pattern/statistics.h"
 #include "pattern/tests/similarity_fixtures.h"
@@ -384,6 +390,130 @@ TEST(SimilarityMeasures, AgreeWithScipyOnMeasuredProfiles) {
     pairs.emplace_back(std::vector<float>(real.begin() + 3, real.begin() + 3003),
                        std::vector<float>(real.begin(), real.begin() + 3000));
     CompareWithScipy(pairs);
+}
+
+}  // namespace
+}  // namespace trov::pattern
+
+namespace trov::pattern {
+namespace {
+
+// A real pattern's raw profile with its x range.
+struct RealSeries {
+    std::vector<float> y;
+    float start = 0, end = 0;
+    float At(float x) const {
+        if (y.size() < 2 || x < start || x > end) return 0.0f;
+        const float t = (x - start) / (end - start) * static_cast<float>(y.size() - 1);
+        const auto i = std::min(static_cast<std::size_t>(t), y.size() - 2);
+        return y[i] + (t - static_cast<float>(i)) * (y[i + 1] - y[i]);
+    }
+};
+
+std::vector<RealSeries> RealRawSeries() {
+    std::vector<RealSeries> out;
+    for (const char* name : {"BT86.raw", "Cu3Au-1.raw", "Cu3Au-2.raw", "format1.raw"}) {
+        TestPattern p;
+        const auto file = std::filesystem::path(TROV_REAL_DATA_DIR) / name;
+        if (Pattern_LoadRAW(p.h, file.c_str()) != 0) continue;
+        PatternRecord* record = RecordOf(p.h);
+        std::int32_t n = 0;
+        const float* y = record->Profile(n);
+        if (!y || n < 10) continue;
+        out.push_back({std::vector<float>(y, y + n), record->StartAngle(), record->EndAngle()});
+    }
+    return out;
+}
+
+// Processed-looking series at 50 points per unit from start: 0.7 of one real pattern and 0.3 of
+// another shifted against each other, with noise; some are rounded to counts, so ties occur.
+std::vector<float> NoisyMixture(const std::vector<RealSeries>& real, int k, float start, int points,
+                                std::mt19937& random) {
+    std::normal_distribution<float> noise(0.0f, 3.0f);
+    const RealSeries& a = real[static_cast<std::size_t>(k) % real.size()];
+    const RealSeries& b = real[static_cast<std::size_t>(k / 3 + 1) % real.size()];
+    const float shift = 0.05f * static_cast<float>(k % 9) - 0.2f;
+    std::vector<float> y(static_cast<std::size_t>(points));
+    for (int i = 0; i < points; ++i) {
+        const float x = start + static_cast<float>(i) / 50.0f;
+        const float v = 50.0f + 0.7f * a.At(x + shift) + 0.3f * b.At(x - shift) + noise(random);
+        y[static_cast<std::size_t>(i)] = k % 2 ? std::round(v) : v;
+    }
+    return y;
+}
+
+PatternSeries WithoutRecord(PatternSeries s) {
+    s.record = nullptr;
+    return s;
+}
+
+TEST(SpearmanMatch, RanksKeptWithTheRecordGiveTheSameBitsAsRankingEachPair) {
+    const std::vector<RealSeries> real = RealRawSeries();
+    if (real.empty()) GTEST_SKIP() << "the real-data folder is absent";
+    std::mt19937 random(29);
+    // Different x ranges, so that the compared runs start inside either series.
+    std::vector<std::unique_ptr<TestPattern>> patterns;
+    for (int k = 0; k < 8; ++k) {
+        const float start = 10.0f + 1.5f * static_cast<float>(k % 4);
+        const int points = 2500 - 150 * (k % 3);
+        auto p = std::make_unique<TestPattern>(start, start + static_cast<float>(points - 1) / 50.0f,
+                                               NoisyMixture(real, k, start, points, random));
+        patterns.push_back(std::move(p));
+    }
+    struct Case {
+        SpearmanVariant variant;
+        float shift, from, to;
+    };
+    const Case cases[] = {{SpearmanVariant::Plain, 0, 0, 0},
+                          {SpearmanVariant::Shifted, 12.5f, 0, 0},
+                          {SpearmanVariant::Shifted, -30.0f, 0, 0},
+                          {SpearmanVariant::Range, 0, 20.0f, 45.0f},
+                          {SpearmanVariant::Range, 7.0f, 15.0f, 60.0f}};
+    int compared = 0;
+    for (int round = 0; round < 2; ++round) {  // the second round finds every order kept
+        for (const auto& a : patterns)
+            for (const auto& b : patterns)
+                for (const Case& c : cases) {
+                    const PatternSeries sa = ComparisonSeries(*RecordOf(a->h), kRangeMinPoints);
+                    const PatternSeries sb = ComparisonSeries(*RecordOf(b->h), kRangeMinPoints);
+                    ASSERT_NE(sa.record, nullptr);
+                    const SpearmanResult kept = SpearmanMatch(sa, sb, c.variant, c.shift, c.from, c.to);
+                    const SpearmanResult each =
+                        SpearmanMatch(WithoutRecord(sa), WithoutRecord(sb), c.variant, c.shift, c.from, c.to);
+                    EXPECT_EQ(std::bit_cast<std::uint32_t>(kept.rs), std::bit_cast<std::uint32_t>(each.rs));
+                    EXPECT_EQ(std::bit_cast<std::uint32_t>(kept.pearson), std::bit_cast<std::uint32_t>(each.pearson));
+                    if (each.rs != 0.0f) ++compared;
+                }
+    }
+    EXPECT_GT(compared, 500);
+}
+
+TEST(SpearmanMatch, NewValuesOfARecordAreRankedAgain) {
+    const std::vector<RealSeries> real = RealRawSeries();
+    if (real.empty()) GTEST_SKIP() << "the real-data folder is absent";
+    std::mt19937 random(31);
+    TestPattern a(20.0f, 20.0f + 1999.0f / 50.0f, NoisyMixture(real, 1, 20.0f, 2000, random));
+    TestPattern b(20.0f, 20.0f + 1999.0f / 50.0f, NoisyMixture(real, 2, 20.0f, 2000, random));
+    float pearson = 0;
+    const float before = Spearman_Match(a.h, b.h, &pearson);
+    // The same block written over in place, and a new block of other values.
+    std::int32_t n = 0;
+    float* y = RecordOf(b.h)->ProcessedProfile(n, false);
+    ASSERT_EQ(n, 2000);
+    std::reverse(y, y + n);
+    const auto eachPair = [&] {
+        return SpearmanMatch(WithoutRecord(ComparisonSeries(*RecordOf(a.h), kSpearmanMinPoints)),
+                             WithoutRecord(ComparisonSeries(*RecordOf(b.h), kSpearmanMinPoints)),
+                             SpearmanVariant::Plain, 0, 0, 0)
+            .rs;
+    };
+    const float after = Spearman_Match(a.h, b.h, &pearson);
+    EXPECT_NE(after, before);
+    EXPECT_EQ(after, eachPair());
+    b.SetSeries("Processed Profile", NoisyMixture(real, 3, 20.0f, 2000, random));
+    const float third = Spearman_Match(a.h, b.h, &pearson);
+    EXPECT_NE(third, after);
+    EXPECT_EQ(third, eachPair());
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "pattern/similarity_exports.h"
 #include "pattern/tests/similarity_fixtures.h"
 
 namespace trov::pattern {
@@ -35,6 +36,11 @@ TEST(Statistics, KnownValues) {
     EXPECT_NEAR(StudentTProbability(0.0, 10.0), 1.0, 1e-15);
     EXPECT_NEAR(ChiSquareProbability(2.0, 2.0), std::exp(-1.0), 1e-14);
     EXPECT_NEAR(LogGamma(5.0), std::log(24.0), 1e-14);
+}
+
+TEST(Statistics, TheExportedKolmogorovQIsTheLibrarysOwn) {
+    for (double lambda : {-1.0, 0.0, 0.3, 1.17, 1.18, 2.5, 40.0}) EXPECT_EQ(Kolmogorov_Q(lambda), KolmogorovQ(lambda)) << lambda;
+    EXPECT_TRUE(std::isnan(Kolmogorov_Q(NAN)));
 }
 
 TEST(Statistics, InvalidArgumentsRaiseTheirMessage) {

@@ -72,7 +72,17 @@ std::string ReadWholeFile(const fs::path& file) {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-namespace {
+void WriteClusterInput(const fs::path& folder, const std::vector<std::vector<double>>& correlations) {
+    std::FILE* f = std::fopen((folder / "correlations.txt").c_str(), "w");
+    if (f) {
+        for (const auto& row : correlations) {
+            for (double v : row) std::fprintf(f, "%6.3f ", v);
+            std::fprintf(f, "\n");
+        }
+        std::fclose(f);
+    }
+    std::ofstream(folder / "clustering.dat") << folder.string() << "/\n-1\n0\n0\n0.0\n0\n0\n1\n2\n0\n0.25\n0.35\n0\n0\n";
+}
 
 bool RunClusterProgram(const fs::path& folder) {
     const std::string program = TROVCLUS_PROGRAM;
@@ -91,8 +101,6 @@ bool RunClusterProgram(const fs::path& folder) {
     return WIFEXITED(status) && WEXITSTATUS(status) == 0 && !fs::exists(folder / "clustering.dat");
 }
 
-}  // namespace
-
 namespace {
 
 // Runs the cluster program on the planted correlations in a private folder (with the extra
@@ -104,19 +112,8 @@ fs::path MakeFixture(const fs::path& target, const std::vector<std::pair<std::st
     std::string templ = (target.parent_path() / "engine_fixture_XXXXXX").string();
     if (!mkdtemp(templ.data())) return {};
     const fs::path work = templ;
-    {
-        const auto r = ProfileFamilyCorrelations(kFamilySizes, 27);
-        std::FILE* f = std::fopen((work / "correlations.txt").c_str(), "w");
-        if (!f) return {};
-        for (const auto& row : r) {
-            for (double v : row) std::fprintf(f, "%6.3f ", v);
-            std::fprintf(f, "\n");
-        }
-        std::fclose(f);
-        std::ofstream control(work / "clustering.dat");
-        control << work.string() << "/\n-1\n0\n0\n0.0\n0\n0\n1\n2\n0\n0.25\n0.35\n0\n0\n";
-        for (const auto& [name, text] : extraFiles) std::ofstream(work / name) << text;
-    }
+    WriteClusterInput(work, ProfileFamilyCorrelations(kFamilySizes, 27));
+    for (const auto& [name, text] : extraFiles) std::ofstream(work / name) << text;
     if (!RunClusterProgram(work)) {
         fs::remove_all(work, ec);
         return {};

@@ -16,6 +16,14 @@ inline const std::vector<int> kFamilySizes = {7, 6, 6, 5};
 // each family is a set of peaks of its own; members differ by small shifts and noise.
 std::vector<std::vector<double>> ProfileFamilyCorrelations(const std::vector<int>& sizes, unsigned seed);
 
+// Writes the correlations ("%6.3f " per value, a row per line) and the cluster program's control
+// file "clustering.dat" into folder.
+void WriteClusterInput(const std::filesystem::path& folder, const std::vector<std::vector<double>>& correlations);
+
+// Runs the project's cluster program on folder (its output thrown away) and waits for it: true
+// when it ended with 0 and took its control file away.
+bool RunClusterProgram(const std::filesystem::path& folder);
+
 // The kept output folder; made (by running the cluster program) when it does not exist yet.
 // Empty when the cluster program failed.
 std::filesystem::path EngineFixtureFolder();

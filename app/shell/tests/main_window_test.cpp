@@ -7,6 +7,7 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QTimer>
+#include <QVBoxLayout>
 
 #include "app/core/settings_store.h"
 #include "app/shell/edition_setup.h"
@@ -66,6 +67,31 @@ template <class W> std::vector<W*> Children(MDIMain& main) {
     for (QMdiSubWindow* sub : main.mdiArea->subWindowList())
         if (auto* w = qobject_cast<W*>(sub->widget())) found.push_back(w);
     return found;
+}
+
+// A child window with a menu bar of its own, laid out as the database and matching windows are.
+struct MenuChild {
+    QWidget* window;
+    QMenuBar* bar;
+    QAction* item;
+    QWidget* content;
+};
+
+MenuChild MakeMenuChild(const char* itemName, int* hits) {
+    MenuChild c{};
+    c.window = new QWidget;
+    c.bar = new QMenuBar(c.window);
+    c.bar->setObjectName("menuBar");
+    QMenu* file = c.bar->addMenu("&File");
+    c.item = file->addAction("&Do");
+    c.item->setObjectName(itemName);
+    QObject::connect(c.item, &QAction::triggered, [hits] { ++*hits; });
+    c.bar->addMenu("&Edit");
+    c.content = new QLabel("content", c.window);
+    auto* layout = new QVBoxLayout(c.window);
+    layout->setMenuBar(c.bar);
+    layout->addWidget(c.content);
+    return c;
 }
 
 bool MessageShown(const trov::ScriptedPrompter& p, const std::string& text) {
@@ -304,6 +330,61 @@ TEST_F(MainTest, WindowMenuTilesAndCascadesTheChildWindows) {
     for (QAction* item : w.mnuWindowItems) EXPECT_FALSE(item->isEnabled());
     w.WindowMenuUpdate(a);
     for (QAction* item : w.mnuWindowItems) EXPECT_TRUE(item->isEnabled());
+}
+
+TEST_F(MainTest, TheCurrentChildsMenusStandInTheMainMenuBarInPlaceOfItsOwn) {
+    MDIMain& w = MDIMain::Instance();
+    w.resize(800, 600);
+    w.show();
+    const QList<QAction*> own = w.menuBar()->actions();
+    int hits = 0;
+    MenuChild a = MakeMenuChild("itmDo", &hits);
+    w.ShowChild(a.window);
+    QCoreApplication::processEvents();
+    QMdiSubWindow* subA = w.mdiArea->subWindowList()[0];
+    EXPECT_EQ(w.childMenuBar(), a.bar);
+    EXPECT_EQ(w.menuBar()->actions(), a.bar->actions());
+    EXPECT_TRUE(a.bar->isHidden());
+
+    // Maximised, the child shows no second bar: its content starts at its top margin.
+    subA->showMaximized();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(a.content->geometry().top(), a.window->layout()->contentsMargins().top());
+    // The lent menus are the child's own objects, found by name under the child.
+    a.window->findChild<QAction*>("itmDo")->trigger();
+    EXPECT_EQ(hits, 1);
+
+    // A child without menus: the main window's own menus again, and the first child's bar back.
+    w.ShowChild(new QWidget);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(w.childMenuBar(), nullptr);
+    EXPECT_EQ(w.menuBar()->actions(), own);
+    EXPECT_FALSE(a.bar->isHidden());
+
+    // Back to the first child; menus it adds later and a busy (disabled) bar follow.
+    w.mdiArea->setActiveSubWindow(subA);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(w.childMenuBar(), a.bar);
+    a.bar->addMenu("&Later");
+    EXPECT_EQ(w.menuBar()->actions(), a.bar->actions());
+    EXPECT_EQ(w.menuBar()->actions().size(), 3);
+    a.bar->setEnabled(false);
+    EXPECT_FALSE(w.menuBar()->isEnabled());
+    a.bar->setEnabled(true);
+    EXPECT_TRUE(w.menuBar()->isEnabled());
+
+    // Another child with menus takes over; closing them all gives the main window its menus back.
+    int otherHits = 0;
+    MenuChild b = MakeMenuChild("itmOther", &otherHits);
+    w.ShowChild(b.window);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(w.menuBar()->actions(), b.bar->actions());
+    EXPECT_FALSE(a.bar->isHidden());
+    w.mdiArea->closeAllSubWindows();
+    FlushDeletes();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(w.childMenuBar(), nullptr);
+    EXPECT_EQ(w.menuBar()->actions(), own);
 }
 
 TEST_F(MainTest, TheSplashClosesOnAKeyOrAClickButNotOnItsVersionLine) {
