@@ -8,7 +8,7 @@
 #include "app/shell/forms.h"
 #include "app/shell/relaunchers.h"
 #include "app/shell/tests/shell_test_support.h"
-#include "app/stubs/auto_db_stub.h"
+#include "app/shell/auto_run_host.h"
 #include "app/stubs/display_windows_stub.h"
 
 using namespace trov::app;
@@ -21,6 +21,7 @@ protected:
     void SetUp() override {
         ShellTest::SetUp();
         StandInEvents().clear();
+        StartedAutoRuns().clear();
         // The saved settings the relaunch brings back.
         Prefs().Smooth = 2.5f;
         SavePreferences();
@@ -49,24 +50,27 @@ TEST_F(RelauncherTest, ANumericRerunFromTheDatabaseResultsWindowStartsAnAutomati
     EXPECT_FALSE(caller->isVisible());
     EXPECT_TRUE(IsUnloaded(caller));
     EXPECT_EQ(Count("dbDisplay2 unloaded"), 1);
-    EXPECT_EQ(MDIMainValues().mode, "Auto");
-    EXPECT_EQ(MDIMainValues().ZT_SelectedZenTROV, "TRUE");
     EXPECT_EQ(MDIMainValues().ZT_DataType, "NUMERIC");
     EXPECT_FLOAT_EQ(Prefs().Smooth, 2.5f);
     EXPECT_TRUE(Program().RerunAnalysis);
-    // The automatic-run window loaded inside the call, with the run values already set.
-    AutoDB* autoDB = LoadedAutoDB();
-    ASSERT_NE(autoDB, nullptr);
-    EXPECT_TRUE(autoDB->isVisible());
-    EXPECT_EQ(autoDB->startedMode(), "Auto");
-    EXPECT_EQ(autoDB->startedDataType(), "NUMERIC");
-    EXPECT_TRUE(autoDB->startedRerun());
+    // The automatic run went on inside the call, with the run values already set, and has
+    // put the main window back into manual mode.
+    ASSERT_EQ(StartedAutoRuns().size(), 1u);
+    EXPECT_EQ(StartedAutoRuns()[0].mode, "Auto");
+    EXPECT_EQ(StartedAutoRuns()[0].dataType, "NUMERIC");
+    EXPECT_TRUE(StartedAutoRuns()[0].rerun);
+    EXPECT_EQ(MDIMainValues().mode, "Man");
+    EXPECT_EQ(MDIMainValues().ZT_SelectedZenTROV, "");
+    EXPECT_EQ(LoadedAutoDB(), nullptr);
+    // Its results went to a new database results window.
+    EXPECT_EQ(Count("dbDisplay2 loaded"), 2);
 
     // Deleted once control is back in the event loop; the next use loads a new window.
     FlushDeletes();
     EXPECT_TRUE(caller.isNull());
     EXPECT_NE(&dbDisplay2Instance(), nullptr);
     EXPECT_EQ(Count("dbDisplay2 loaded"), 2);
+    EXPECT_TRUE(dbDisplay2Instance().isVisible());
 }
 
 TEST_F(RelauncherTest, AnAutomaticRerunKeepsTheDataType) {
@@ -75,10 +79,10 @@ TEST_F(RelauncherTest, AnAutomaticRerunKeepsTheDataType) {
     caller->mnuRerun->trigger();
     EXPECT_TRUE(caller->rerunReturned);
     EXPECT_EQ(Count("AutoDisplay unloaded"), 1);
-    EXPECT_EQ(MDIMainValues().mode, "Auto");
     EXPECT_EQ(MDIMainValues().ZT_DataType, "Raman");
-    ASSERT_NE(LoadedAutoDB(), nullptr);
-    EXPECT_EQ(LoadedAutoDB()->startedMode(), "Auto");
+    ASSERT_EQ(StartedAutoRuns().size(), 1u);
+    EXPECT_EQ(StartedAutoRuns()[0].mode, "Auto");
+    EXPECT_EQ(StartedAutoRuns()[0].dataType, "Raman");
     FlushDeletes();
     EXPECT_TRUE(caller.isNull());
 }
