@@ -111,8 +111,8 @@ AutoDB::AutoDB(AutoRunHost& host, AutoRunStages& stages, const Clock& clock, QWi
     connect(grdPats_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& current) { PatternChosen(current.row()); });
 
-    Add(new trov::graph::Graph(this), "Graph1");
-    Add(new trov::graph::Graph(this), "Graph2");
+    // The progress graphs start empty, without the control's own caption.
+    for (const char* name : {"Graph1", "Graph2"}) Add(new trov::graph::Graph(this), name)->Title("");
 
     resize(Px(layout_.width), Px(layout_.height));
     Place();
