@@ -5,6 +5,7 @@
 #include <ctime>
 #include <filesystem>
 #include <functional>
+#include <stdexcept>
 #include <system_error>
 
 #include "app/core/accounts.h"
@@ -134,6 +135,7 @@ void ReportFailure(AutoRun& run, const std::string& text) {
 
 // Copies a matrix into the output folder as "correlations.txt", never onto itself.
 void CopyMatrix(const std::string& matrix, const std::string& outputFolder) {
+    if (outputFolder.empty()) throw std::runtime_error("no output folder");
     const fs::path target = fs::path(WithSeparator(outputFolder) + "correlations.txt");
     std::error_code ec;
     if (fs::exists(target, ec) && fs::equivalent(fs::path(matrix), target, ec)) return;

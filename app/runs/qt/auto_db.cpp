@@ -165,6 +165,13 @@ void AutoDB::keyPressEvent(QKeyEvent* event) {
 void AutoDB::closeEvent(QCloseEvent* event) {
     // The pipeline runs inside this window's loading: it goes only once the run has ended.
     if (running_) {
+        // Closing it (the main window's Exit) ends the run as the Exit button does, unasked.
+        run_.gotoTimer = false;
+        run_.manualCancelRun = true;
+        run_.domatch = false;
+        run_.TotalFiles = static_cast<std::int16_t>(run_.fileCounter);
+        run_.currentFilesToLoad = run_.TotalFiles;
+        ShowWindow(false);
         event->ignore();
         return;
     }

@@ -155,6 +155,7 @@ TEST_F(AutoDBTest, ExitAnsweredYesEndsTheRunSilently) {
         // Closing the window while its run goes on is refused.
         seen->close();
         EXPECT_TRUE(seen->Running());
+        EXPECT_FALSE(seen->isVisible());
     };
     AutoDB window(host_, stages);
     seen = &window;
@@ -165,6 +166,21 @@ TEST_F(AutoDBTest, ExitAnsweredYesEndsTheRunSilently) {
     EXPECT_TRUE(window.run().manualCancelRun);
     EXPECT_FALSE(fs::exists(out_ / "errorlog.txt"));
     EXPECT_FALSE(window.isVisible());
+}
+
+TEST_F(AutoDBTest, ClosingTheWindowDuringTheRunEndsItWithoutAQuestion) {
+    Acting stages;
+    AutoDB* seen = nullptr;
+    stages.duringImport = [&] { seen->close(); };
+    AutoDB window(host_, stages);
+    seen = &window;
+    window.show();
+    window.Form_Load();
+    EXPECT_TRUE(prompter_->messages().empty());
+    EXPECT_TRUE(window.run().manualCancelRun);
+    EXPECT_TRUE(host_.windows.empty());
+    // Once the run has ended the window closes.
+    EXPECT_TRUE(window.close());
 }
 
 TEST_F(AutoDBTest, ResizingUpTo13000By10000TwipsMovesNothing) {
