@@ -37,7 +37,7 @@
 #include "app/shell/mdi_main.h"
 #include "app/shell/program_values.h"
 #include "app/shell/relaunchers.h"
-#include "app/stubs/auto_db_stub.h"
+#include "app/shell/auto_run_host.h"
 #include "platform/prompter.h"
 #include "views/zentrovogl.h"
 
@@ -959,6 +959,16 @@ dbDisplay2& ShowDbDisplayRun(std::string& folder, std::string& frameFolder, floa
     w.setDataSources(folder, frameFolder, cutLevel, runType, shift, count, newRun, variables);
     MDIMain::Instance().ShowChild(&w);
     return w;
+}
+
+void InstallDbDisplayHandOver() {
+    SetDbDisplayHandOver([](const AutoRunResults& r) -> QWidget* {
+        std::string folder = r.outputFolder, frameFolder = r.dataFolder, runType = r.runType;
+        float cutLevel = r.cutLevel;
+        bool shift = r.allowShift;
+        std::int16_t count = r.amorphousCount;
+        return &ShowDbDisplayRun(folder, frameFolder, cutLevel, runType, shift, count);
+    });
 }
 
 }  // namespace trov::app

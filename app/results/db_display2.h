@@ -151,5 +151,7 @@ dbDisplay2* LoadedDbDisplay2();
 // "Close Window" does; a new one takes the run and is shown inside the main window.
 dbDisplay2& ShowDbDisplayRun(std::string& folder, std::string& frameFolder, float& cutLevel, std::string& runType,
                              bool& shift, std::int16_t& count);
+// Makes the automatic run hand its results to this window.
+void InstallDbDisplayHandOver();
 
 }  // namespace trov::app

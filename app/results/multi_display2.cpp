@@ -50,7 +50,7 @@
 #include "app/shell/mdi_main.h"
 #include "app/shell/program_values.h"
 #include "app/shell/relaunchers.h"
-#include "app/stubs/auto_db_stub.h"
+#include "app/shell/auto_run_host.h"
 #include "platform/prompter.h"
 #include "views/zentrovogl.h"
 

@@ -24,7 +24,7 @@
 #include "app/core/user_paths.h"
 #include "app/results/protein_notifier.h"
 #include "app/shell/program_values.h"
-#include "app/stubs/auto_db_stub.h"
+#include "app/shell/auto_run_host.h"
 #include "platform/prompter.h"
 #include "platform/qt/qt_text.h"
 

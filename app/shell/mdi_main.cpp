@@ -37,7 +37,7 @@
 #include "app/shell/submission_import.h"
 #include "app/shell/vcd_comparison.h"
 #include "app/shell/welcome.h"
-#include "app/stubs/auto_db_stub.h"
+#include "app/shell/auto_run_host.h"
 #include "app/stubs/batch_screening_stub.h"
 #include "app/stubs/run_driver_stub.h"
 #include "app/stubs/vcd_dialog_stub.h"

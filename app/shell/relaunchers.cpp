@@ -6,7 +6,7 @@
 #include "app/core/settings.h"
 #include "app/shell/forms.h"
 #include "app/shell/program_values.h"
-#include "app/stubs/auto_db_stub.h"
+#include "app/shell/auto_run_host.h"
 #include "app/stubs/run_driver_stub.h"
 
 namespace trov::app {

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "app/results/db_display2.h"
 #include "app/shell/program_values.h"
 #include "app/shell/qt_services.h"
 #include "app/shell/startup.h"
@@ -15,6 +16,7 @@ int main(int argc, char** argv) {
     trov::app::SetStartFolder(std::filesystem::current_path(ec));
     trov::app::SetCommandLineText(trov::app::CommandLineFromArguments(argc, argv));
     trov::app::InstallQtServices();
+    trov::app::InstallDbDisplayHandOver();
     trov::app::Main();
     if (trov::app::ProgramEnded()) return 0;
     return application.exec();

@@ -24,7 +24,8 @@
 #include "app/shell/mdi_main.h"
 #include "app/shell/program_values.h"
 #include "app/shell/tests/shell_test_support.h"
-#include "app/stubs/auto_db_stub.h"
+#include "app/runs/auto_run.h"
+#include "app/shell/auto_run_host.h"
 
 using namespace trov;
 using namespace trov::app;
@@ -237,11 +238,45 @@ TEST_F(DbDisplayTest, ClosingClosesTheDetachedViewsAndTheAutomaticRunWindow) {
     pane->setObjectName("mDisplayPane");
     pane->show();
     QPointer<QWidget> watched = pane;
+    // The automatic-run window is loaded only while its run goes on: close the results
+    // window from inside a run.
+    class ClosingDuringTheRun : public AutoRunStages {
+    public:
+        explicit ClosingDuringTheRun(dbDisplay2& w) : window(w) {}
+        std::int16_t importNewDataFiles(AutoRun&) override { return CloseOnce(); }
+        std::int16_t prepareFragmentRun(AutoRun&, const std::string&, const std::string&) override { return CloseOnce(); }
+        std::int16_t runClusterAnalysis(AutoRun&) override { return CloseOnce(); }
+        std::int16_t CloseOnce() {
+            if (running) return 0;
+            running = LoadedAutoDB();
+            window.mnuClose->trigger();
+            runningUnloaded = IsUnloaded(running);
+            return 0;
+        }
+        dbDisplay2& window;
+        AutoDB* running = nullptr;
+        bool runningUnloaded = false;
+    };
+    auto stages = std::make_shared<ClosingDuringTheRun>(w);
+    SetAutoRunStages(stages);
+    const fs::path data = run_.parent_path() / "auto_data";
+    const fs::path out = run_.parent_path() / "auto_out";
+    fs::create_directories(data);
+    fs::create_directories(out);
+    MDIMainValues().mode = "Auto";
+    MDIMainValues().ZT_SelectedZenTROV = "TRUE";
+    MDIMainValues().ZT_DataType = "NUMERIC";
+    SetRunDataLocation(data.string());
+    SetRunOutputFolder(out.string());
+    SetRunReferenceLocation("<None>");
+    MDIMain::Instance().show();
     ShowAutoDB();
-    ASSERT_NE(LoadedAutoDB(), nullptr);
-    w.mnuClose->trigger();
+    SetAutoRunStages(nullptr);
+    ASSERT_NE(stages->running, nullptr);
     EXPECT_TRUE(IsUnloaded(&w));
     EXPECT_TRUE(watched.isNull() || IsUnloaded(watched));
+    // The run's window is unloaded at once and deleted once its run has returned.
+    EXPECT_TRUE(stages->runningUnloaded);
     EXPECT_EQ(LoadedAutoDB(), nullptr);
     EXPECT_EQ(LoadedDbDisplay2(), nullptr);
 }
@@ -271,6 +306,8 @@ protected:
 
 TEST_F(RelauncherTest, ANumericRerunFromTheDatabaseResultsWindowStartsAnAutomaticRun) {
     MDIMain::Instance();
+    InstallDbDisplayHandOver();
+    StartedAutoRuns().clear();
     QPointer<dbDisplay2> caller = &dbDisplay2Instance();
     MDIMainValues().mode = "Auto_DB_Quiet";
     MDIMainValues().ZT_DataType = "PXRD";
@@ -283,25 +320,29 @@ TEST_F(RelauncherTest, ANumericRerunFromTheDatabaseResultsWindowStartsAnAutomati
     EXPECT_TRUE(caller->rerunReturned);
     EXPECT_FALSE(caller->isVisible());
     EXPECT_TRUE(IsUnloaded(caller));
-    EXPECT_EQ(MDIMainValues().mode, "Auto");
-    EXPECT_EQ(MDIMainValues().ZT_SelectedZenTROV, "TRUE");
     EXPECT_EQ(MDIMainValues().ZT_DataType, "NUMERIC");
     EXPECT_FLOAT_EQ(Prefs().Smooth, 2.5f);
     EXPECT_TRUE(Program().RerunAnalysis);
-    // The automatic-run window loaded inside the call, with the run values already set.
-    AutoDB* autoDB = LoadedAutoDB();
-    ASSERT_NE(autoDB, nullptr);
-    EXPECT_TRUE(autoDB->isVisible());
-    EXPECT_EQ(autoDB->startedMode(), "Auto");
-    EXPECT_EQ(autoDB->startedDataType(), "NUMERIC");
-    EXPECT_TRUE(autoDB->startedRerun());
+    // The automatic run went on inside the call, with the run values already set, and has
+    // put the main window back into manual mode.
+    ASSERT_EQ(StartedAutoRuns().size(), 1u);
+    EXPECT_EQ(StartedAutoRuns()[0].mode, "Auto");
+    EXPECT_EQ(StartedAutoRuns()[0].dataType, "NUMERIC");
+    EXPECT_TRUE(StartedAutoRuns()[0].rerun);
+    EXPECT_EQ(MDIMainValues().mode, "Man");
+    EXPECT_EQ(LoadedAutoDB(), nullptr);
+    // Its results went to a new database results window, which keeps the run's databases.
+    dbDisplay2* next = LoadedDbDisplay2();
+    ASSERT_NE(next, nullptr);
+    EXPECT_NE(next, caller.data());
+    EXPECT_NE(next->findChild<QObject*>("RunDatabases", Qt::FindDirectChildrenOnly), nullptr);
 
-    // Deleted once control is back in the event loop; the next use loads a new window.
+    // Deleted once control is back in the event loop; the new window stays.
     FlushDeletes();
     EXPECT_TRUE(caller.isNull());
-    dbDisplay2* next = &dbDisplay2Instance();
-    EXPECT_NE(next, nullptr);
     EXPECT_EQ(LoadedDbDisplay2(), next);
+    EXPECT_TRUE(next->isVisible());
+    SetDbDisplayHandOver(nullptr);
 }
 
 }  // namespace

@@ -23,7 +23,7 @@
 #include "app/results/protein_notifier.h"
 #include "app/results/ptrov_front.h"
 #include "app/shell/tests/shell_test_support.h"
-#include "app/stubs/auto_db_stub.h"
+#include "app/shell/auto_run_host.h"
 
 using namespace trov;
 using namespace trov::app;
@@ -32,13 +32,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::vector<AutoDB*> AutoRuns() {
-    std::vector<AutoDB*> found;
-    if (!MDIMain::IsLoaded()) return found;
-    for (QMdiSubWindow* sub : MDIMain::Instance().mdiArea->subWindowList())
-        if (auto* w = qobject_cast<AutoDB*>(sub->widget())) found.push_back(w);
-    return found;
-}
+// The automatic runs the hand-overs started, in order.
+const std::vector<StartedAutoRun>& AutoRuns() { return StartedAutoRuns(); }
 
 // The records a stand-in tool left: one map of its lines per start.
 // The stub makes its record file before it writes the record into it.
@@ -91,6 +86,7 @@ protected:
         // The program's main window is there before any run is handed to it (its loading
         // reads the settings).
         MDIMain::Instance();
+        StartedAutoRuns().clear();
         ProteinToolEnvironment().Clear();
         tools_ = Root() / "tools";
         records_ = Root() / "records";
@@ -347,8 +343,8 @@ TEST_F(ProteinFrontTest, StartAnalysisBuildsTheMatrixAndHandsItOver) {
     EXPECT_FALSE(window->isVisible());
     const auto runs = AutoRuns();
     ASSERT_EQ(runs.size(), 1u);
-    EXPECT_EQ(runs[0]->startedMode(), "Auto_FilesDB");
-    EXPECT_EQ(runs[0]->startedDataType(), "NUMERIC");
+    EXPECT_EQ(runs[0].mode, "Auto_FilesDB");
+    EXPECT_EQ(runs[0].dataType, "NUMERIC");
     // The command was logged in the output folder.
     EXPECT_EQ(Lines(Log(work_)), std::vector<std::string>{"\"" + Prefs().kavimxPath + "\" /debug"});
 }

@@ -12,7 +12,7 @@
 #include "app/core/settings_store.h"
 #include "app/shell/edition_setup.h"
 #include "app/shell/tests/shell_test_support.h"
-#include "app/stubs/auto_db_stub.h"
+#include "app/shell/auto_run_host.h"
 #include "app/database/db_info.h"
 #include "app/database/pattern_editor.h"
 #include "views/window_params.h"
@@ -249,13 +249,17 @@ TEST_F(MainTest, TheQuietDatabaseRunStartsTheAutomaticRunWindow) {
     const fs::path matrix = Root() / "frames.txt";
     WriteFile(matrix, "1 2\n3 4\n");
     SetCommandLineText("5 " + matrix.string());
+    StartedAutoRuns().clear();
     MDIMain& w = MDIMain::Instance();
     EXPECT_TRUE(w.isVisible());
-    auto runs = Children<AutoDB>(w);
-    ASSERT_EQ(runs.size(), 1u);
-    EXPECT_EQ(runs[0]->startedMode(), "Auto_DB_Quiet");
+    ASSERT_EQ(StartedAutoRuns().size(), 1u);
+    EXPECT_EQ(StartedAutoRuns()[0].mode, "Auto_DB_Quiet");
     EXPECT_TRUE(Program().QuietRun);
     EXPECT_TRUE(fs::is_directory(Root() / "dTROV_output"));
+    // The run has ended inside the main window's loading and left it in manual mode.
+    EXPECT_EQ(LoadedAutoDB(), nullptr);
+    EXPECT_EQ(MDIMainValues().mode, "Man");
+    EXPECT_TRUE(w.menuBar()->isEnabled());
 }
 
 TEST_F(MainTest, AResultsArchiveGoesToTheRunDriver) {
@@ -286,19 +290,24 @@ TEST_F(MainTest, DropsAreRefusedAndAClickOnTheEmptyAreaShowsTheWelcomeWindow) {
 
 TEST_F(MainTest, RunCommandsSetTheModeAndOpenTheirWindows) {
     MDIMain& w = MDIMain::Instance();
+    StartedAutoRuns().clear();
+    // The set-up of this run mode is not built yet: the run is cancelled before it starts.
     w.mnu_dTROV->trigger();
     EXPECT_EQ(MDIMainValues().mode, "Auto_FilesDB");
     EXPECT_EQ(MDIMainValues().ZT_SelectedZenTROV, "TRUE");
+    // Viewing earlier results asks for a file; nothing chosen, nothing shown.
     w.mnuViewResults_dtrov->trigger();
-    EXPECT_EQ(MDIMainValues().mode, "Auto_Display");
-    auto runs = Children<AutoDB>(w);
-    ASSERT_EQ(runs.size(), 2u);
-    EXPECT_EQ(runs[0]->startedMode(), "Auto_FilesDB");
-    EXPECT_EQ(runs[1]->startedMode(), "Auto_Display");
-    // Run On Defaults shows the one program-wide automatic-run window.
+    EXPECT_EQ(MDIMainValues().mode, "Man");
+    ASSERT_EQ(StartedAutoRuns().size(), 2u);
+    EXPECT_EQ(StartedAutoRuns()[0].mode, "Auto_FilesDB");
+    EXPECT_EQ(StartedAutoRuns()[1].mode, "Auto_Display");
+    // Run On Defaults: each command runs a run of its own.
     w.itmAuto_Click();
     w.itmAuto_Click();
-    EXPECT_EQ(Children<AutoDB>(w).size(), 3u);
+    ASSERT_EQ(StartedAutoRuns().size(), 4u);
+    EXPECT_EQ(StartedAutoRuns()[3].mode, "Auto");
+    EXPECT_EQ(LoadedAutoDB(), nullptr);
+    EXPECT_TRUE(w.menuBar()->isEnabled());
 }
 
 TEST_F(MainTest, RecentDatabasesFillTheSubmenuFromTheSecondSlotOn) {

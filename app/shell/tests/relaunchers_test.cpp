@@ -8,7 +8,7 @@
 #include "app/shell/forms.h"
 #include "app/shell/relaunchers.h"
 #include "app/shell/tests/shell_test_support.h"
-#include "app/stubs/auto_db_stub.h"
+#include "app/shell/auto_run_host.h"
 #include "app/stubs/display_windows_stub.h"
 
 using namespace trov::app;
@@ -21,6 +21,7 @@ protected:
     void SetUp() override {
         ShellTest::SetUp();
         StandInEvents().clear();
+        StartedAutoRuns().clear();
         // The saved settings the relaunch brings back.
         Prefs().Smooth = 2.5f;
         SavePreferences();
@@ -41,10 +42,10 @@ TEST_F(RelauncherTest, AnAutomaticRerunKeepsTheDataType) {
     caller->mnuRerun->trigger();
     EXPECT_TRUE(caller->rerunReturned);
     EXPECT_EQ(Count("AutoDisplay unloaded"), 1);
-    EXPECT_EQ(MDIMainValues().mode, "Auto");
     EXPECT_EQ(MDIMainValues().ZT_DataType, "Raman");
-    ASSERT_NE(LoadedAutoDB(), nullptr);
-    EXPECT_EQ(LoadedAutoDB()->startedMode(), "Auto");
+    ASSERT_EQ(StartedAutoRuns().size(), 1u);
+    EXPECT_EQ(StartedAutoRuns()[0].mode, "Auto");
+    EXPECT_EQ(StartedAutoRuns()[0].dataType, "Raman");
     FlushDeletes();
     EXPECT_TRUE(caller.isNull());
 }

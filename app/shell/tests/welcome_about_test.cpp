@@ -24,7 +24,7 @@
 #include "app/shell/shell_resources.h"
 #include "app/shell/tests/shell_test_support.h"
 #include "app/shell/welcome.h"
-#include "app/stubs/auto_db_stub.h"
+#include "app/shell/auto_run_host.h"
 #include "app/stubs/batch_screening_stub.h"
 
 using namespace trov::app;
@@ -121,15 +121,13 @@ TEST_F(WelcomeTest, TheProteinEditionAsksForAMatrixAndOffersPdbFiles) {
 }
 
 TEST_F(WelcomeTest, RunNewAnalysisStartsTheRunModeAndCloses) {
+    StartedAutoRuns().clear();
     QPointer<QDialog> window = ShowWelcomeWindow("dbWelcome");
     Named<QPushButton>(window, "cmd1_AutoSingle")->click();
     EXPECT_EQ(MDIMainValues().mode, "Auto_FilesDB");
     EXPECT_EQ(MDIMainValues().ZT_SelectedZenTROV, "TRUE");
-    const auto subs = MDIMain::Instance().mdiArea->subWindowList();
-    ASSERT_EQ(subs.size(), 1);
-    auto* autoDB = qobject_cast<AutoDB*>(subs[0]->widget());
-    ASSERT_NE(autoDB, nullptr);
-    EXPECT_EQ(autoDB->startedMode(), "Auto_FilesDB");
+    ASSERT_EQ(StartedAutoRuns().size(), 1u);
+    EXPECT_EQ(StartedAutoRuns()[0].mode, "Auto_FilesDB");
     EXPECT_EQ(LoadedWelcomeWindow("dbWelcome"), nullptr);
     ASSERT_FALSE(window.isNull());
     EXPECT_FALSE(window->isVisible());

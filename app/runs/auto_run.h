@@ -1,0 +1,246 @@
+#pragma once
+// The automatic run of one data folder or database: the blackboard the set-ups, the stages
+// and the automatic-run window's buttons share (AutoRun), the window as the run uses it
+// (AutoRunWindow), the stages it calls (AutoRunStages) and what it needs of the rest of the
+// program (AutoRunHost: the main window and the results windows). The Qt window AutoDB runs
+// FormLoad inside its loading; tests run it on a recording window.
+//
+//   AutoRun run(window, host, stages);
+//   FormLoad(run);   // set-up of the main window's mode, then mainAutomaticFunction
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/core/data_archive.h"
+#include "app/runs/run_clock.h"
+
+namespace trov::app {
+
+// Program-wide values of automatic runs. The three locations and the unattended start are the
+// shell's relaunch values (Program().LastAutoRunFolders 0 to 2, RerunAnalysis / UnattendedRun),
+// so that a relauncher reaches the run by setting them.
+struct AutoRunGlobals {
+    std::string viewedResultsFile;  // results file of an earlier run chosen for viewing
+    std::string currentRunType;     // run type of the current run
+    std::int32_t filesPerRun = 0;
+};
+AutoRunGlobals& AutoRunValues();
+
+std::string runReferenceLocation();
+void SetRunReferenceLocation(const std::string& location);
+std::string runDataLocation();
+void SetRunDataLocation(const std::string& location);
+std::string runOutputFolder();
+// Sets the report folder of the logs as well.
+void SetRunOutputFolder(const std::string& folder);
+bool unattendedStart();
+
+// The automatic-run window as the set-ups and the stages use it. Controls are named as the
+// window names them ("lblStatus", "cmdMatchNow", ...).
+class AutoRunWindow {
+public:
+    virtual ~AutoRunWindow();
+    virtual void SetCaption(const std::string& caption) = 0;
+    virtual void SetText(const std::string& control, const std::string& text) = 0;
+    virtual std::string Text(const std::string& control) const = 0;
+    virtual void SetToolTip(const std::string& control, const std::string& tip) = 0;
+    virtual void SetVisible(const std::string& control, bool visible) = 0;
+    virtual void SetEnabled(const std::string& control, bool enabled) = 0;
+    virtual void SetProgressRange(std::int32_t minimum, std::int32_t maximum) = 0;
+    // grdPats, Graph1, Graph2 and their captions together.
+    virtual void ShowPatternViews(bool visible) = 0;
+    virtual void SetBusyPointer(bool busy) = 0;
+    // Pending window events are processed once.
+    virtual void Yield() = 0;
+    // The window itself shown or hidden.
+    virtual void ShowWindow(bool visible) = 0;
+};
+
+// A window without a screen that keeps what it was told.
+class RecordingAutoRunWindow : public AutoRunWindow {
+public:
+    struct ControlState {
+        std::string text;
+        std::string toolTip;
+        bool visible = true;
+        bool enabled = true;
+    };
+    void SetCaption(const std::string& caption) override { this->caption = caption; }
+    void SetText(const std::string& control, const std::string& text) override;
+    std::string Text(const std::string& control) const override;
+    void SetToolTip(const std::string& control, const std::string& tip) override { controls[control].toolTip = tip; }
+    void SetVisible(const std::string& control, bool visible) override { controls[control].visible = visible; }
+    void SetEnabled(const std::string& control, bool enabled) override { controls[control].enabled = enabled; }
+    void SetProgressRange(std::int32_t minimum, std::int32_t maximum) override;
+    void ShowPatternViews(bool visible) override { patternViewsVisible = visible; }
+    void SetBusyPointer(bool busy) override { this->busy = busy; }
+    void Yield() override { ++yields; }
+    void ShowWindow(bool visible) override;
+
+    std::string caption;
+    std::map<std::string, ControlState> controls;
+    std::vector<std::string> statuses;  // lblStatus texts in order
+    std::int32_t progressMinimum = 0;
+    std::int32_t progressMaximum = 100;
+    bool patternViewsVisible = true;
+    bool busy = false;
+    bool visible = false;
+    int yields = 0;
+    std::vector<bool> shown;  // ShowWindow calls in order
+};
+
+class AutoRun;
+
+// The arguments every results window receives.
+struct AutoRunResults {
+    std::shared_ptr<DataArchive> db;
+    std::shared_ptr<DataArchive> phaseDB;
+    std::string outputFolder;
+    std::string dataFolder;
+    float cutLevel = 0;
+    std::string runType;
+    bool allowShift = false;
+    std::int16_t amorphousCount = 0;
+};
+
+// What the run needs outside app/runs.
+class AutoRunHost {
+public:
+    virtual ~AutoRunHost();
+    virtual bool MainWindowVisible() const = 0;
+    virtual void ShowMainWindow() = 0;
+    // The options dialog (MDIMain.itmOptions_Click); returns when it is closed.
+    virtual void ShowOptions() = 0;
+    // The results windows, each filled through its setDataSources and shown.
+    virtual void ShowBasicDisplay(const AutoRunResults& results) = 0;
+    virtual void ShowDbDisplay2(const AutoRunResults& results) = 0;
+    virtual void ShowQDisplay(const AutoRunResults& results) = 0;
+    virtual void ShowAutoDisplay(const AutoRunResults& results) = 0;
+};
+
+// A host that records the hand-overs, for tests and callers without windows.
+class RecordingAutoRunHost : public AutoRunHost {
+public:
+    bool MainWindowVisible() const override { return mainWindowVisible; }
+    void ShowMainWindow() override;
+    void ShowOptions() override;
+    void ShowBasicDisplay(const AutoRunResults& results) override { Record("BasicDisplay", results); }
+    void ShowDbDisplay2(const AutoRunResults& results) override { Record("dbDisplay2", results); }
+    void ShowQDisplay(const AutoRunResults& results) override { Record("frmQdisplay", results); }
+    void ShowAutoDisplay(const AutoRunResults& results) override { Record("AutoDisplay", results); }
+
+    bool mainWindowVisible = true;
+    int optionsShown = 0;
+    std::vector<std::string> windows;  // the results windows asked for, in order
+    std::vector<AutoRunResults> handedOver;
+
+private:
+    void Record(const char* window, const AutoRunResults& results);
+};
+
+// The stages of the pipeline and the set-ups built elsewhere. Each gives 0 for success; the
+// import gives 3 when the user ended the run. The stand-ins give what `status` holds for
+// them (0 by default) and record their calls; the set-ups not built here cancel the run.
+class AutoRunStages {
+public:
+    virtual ~AutoRunStages();
+    // `result` is 1 when known phases were imported into `runDatabase` (null: only phaseDB).
+    virtual std::int16_t importKnownPhases(AutoRun& run, const std::string& location, DataArchive* runDatabase,
+                                           std::int16_t& result);
+    virtual std::int16_t importNewDataFiles(AutoRun& run);
+    virtual std::int16_t examineImportedData(AutoRun& run);
+    virtual std::int16_t quantifyPossibleMixtures(AutoRun& run);
+    virtual std::int16_t matchAutomatically(AutoRun& run);
+    virtual std::int16_t runClusterAnalysis(AutoRun& run);
+    virtual std::int16_t writePieData(AutoRun& run);
+    // PrepareFragmentRun of a numeric matrix run: 0, -1 when the user cancelled, else failed.
+    virtual std::int16_t prepareFragmentRun(AutoRun& run, const std::string& dataFile, const std::string& outputFolder);
+    virtual void setupFileRun(AutoRun& run);
+    virtual void setupQualityControlRun(AutoRun& run);
+    virtual void setupFilesDBRun(AutoRun& run);
+
+    std::map<std::string, std::int16_t> status;
+    std::vector<std::string> calls;
+
+protected:
+    std::int16_t StandIn(const char* stage);
+    void CancelledSetup(AutoRun& run, const char* setup);
+};
+
+// The blackboard of one automatic run and the parts it runs with.
+class AutoRun {
+public:
+    AutoRun(AutoRunWindow& window, AutoRunHost& host, AutoRunStages& stages, const Clock& clock = SystemClock());
+
+    AutoRunWindow& window;
+    AutoRunHost& host;
+    AutoRunStages& stages;
+    const Clock& clock;
+
+    std::string fileloc_frames;
+    std::string fileloc_control;
+    std::string fileloc_trov;
+    std::string fileloc_knownphaseDB;
+    std::string datestamp;
+    std::string autoDBpath;
+    std::string knownPhaseDB;
+    std::string AutoMode;
+    float cut_level = 0;
+    std::int16_t TotalFiles = 0;
+    std::int32_t fileCounter = 0;
+    bool domatch = false;
+    bool haveKnownPhases = false;
+    bool gotoTimer = false;
+    bool manualCancelRun = false;
+    bool cancelRun = false;
+    std::vector<std::vector<double>> autoQuantResults;
+    std::vector<std::vector<double>> autoQuantErrors;
+    std::vector<std::int16_t> fractionCount;
+    std::int16_t currentFilesToLoad = 0;
+    float currentTimeOut = 0;
+    bool currentSmooth = false;
+    bool currentBGsub = false;
+    bool currentShift = false;
+    bool currentAmorph = false;
+
+    // Shared with the results window, which keeps them open after the run's window is gone.
+    std::shared_ptr<DataArchive> db = std::make_shared<DataArchive>();
+    std::shared_ptr<DataArchive> phaseDB = std::make_shared<DataArchive>();
+    std::string nearestPhaseText;
+    std::int16_t amorphousCount = 0;
+
+    // Set once the pipeline has ended (results shown, failure reported, cancelled or refused):
+    // the window may unload.
+    bool finished = false;
+};
+
+// Form_Load: the caption, the set-up of MDIMain.mode, then the pipeline unless cancelled.
+void FormLoad(AutoRun& run);
+// The run itself; ends with the window hidden and `finished` set.
+void mainAutomaticFunction(AutoRun& run);
+void createRunDatabase(AutoRun& run, const std::string& outputFolder, const std::string& knownPhaseLocation,
+                       bool& haveKnownPhases, std::int16_t& status);
+void archiveRunResults(AutoRun& run);
+// Locations of 50 characters or more show their first 10 and last 40, the whole as tool tip.
+void TidyFileLocationInfo(AutoRun& run);
+std::string ShortenedLocation(const std::string& location);
+// Removes the report pieces and dendrogram edits of an earlier run in the output folder.
+void tidyReportFiles(AutoRun& run);
+// "Run 12-13-2026.par": the run database's name on that day.
+std::string RunDatabaseName(std::time_t when);
+
+// The set-ups.
+void setupKnownPhaseRun(AutoRun& run);
+void AutoSetup_Display_only(AutoRun& run);
+
+// The window's buttons and keys; each asks first.
+void cmdMatchNow_Click(AutoRun& run);
+void CmdPrefs_Click(AutoRun& run);
+void cmdQuit_Click(AutoRun& run);
+// Esc (27) and Enter (13); other keys do nothing.
+void FormKeyDown(AutoRun& run, int keyCode);
+
+}  // namespace trov::app

@@ -1,0 +1,113 @@
+// The main window runs the automatic-run window inside its loading and hands the run over.
+#include <QMenuBar>
+#include <QPointer>
+
+#include "app/core/edition.h"
+#include "app/runs/auto_run.h"
+#include "app/shell/auto_run_host.h"
+#include "app/shell/forms.h"
+#include "app/shell/mdi_main.h"
+#include "app/shell/tests/shell_test_support.h"
+#include "app/stubs/basic_display_stub.h"
+#include "app/stubs/display_windows_stub.h"
+
+using namespace trov::app;
+using namespace trov::app::test;
+
+namespace {
+
+class AutoRunHostTest : public ShellTest {
+protected:
+    void SetUp() override {
+        ShellTest::SetUp();
+        StandInEvents().clear();
+        StartedAutoRuns().clear();
+        data_ = Root() / "data";
+        out_ = Root() / "out";
+        std::filesystem::create_directories(data_);
+        std::filesystem::create_directories(out_);
+    }
+    void TearDown() override {
+        SetAutoRunStages(nullptr);
+        ShellTest::TearDown();
+    }
+    void Launch() {
+        MDIMainValues().mode = "Auto";
+        MDIMainValues().ZT_SelectedZenTROV = "TRUE";
+        SetRunDataLocation(data_.string());
+        SetRunOutputFolder(out_.string());
+        SetRunReferenceLocation("<None>");
+    }
+    bool Recorded(const std::string& event) const {
+        for (const std::string& e : StandInEvents())
+            if (e == event) return true;
+        return false;
+    }
+    static std::string Events() {
+        std::string all;
+        for (const std::string& e : StandInEvents()) all += e + "\n";
+        return all;
+    }
+    std::filesystem::path data_, out_;
+};
+
+TEST_F(AutoRunHostTest, TheSingleSetWindowKeepsTheDatabasesOpenAfterTheRunsWindowIsGone) {
+    SetEdition("TROV-1D Pro", "TROV-1D Pro");
+    MDIMain& main = MDIMain::Instance();
+    main.show();
+    Launch();
+    QPointer<AutoDB> window = ShowNewAutoDB();
+    FlushDeletes();
+    EXPECT_TRUE(window.isNull());
+    EXPECT_TRUE(main.menuBar()->isEnabled());
+    BasicDisplay& results = BasicDisplayInstance();
+    ASSERT_TRUE(results.db);
+    EXPECT_EQ(results.db->fileName(), out_.string() + "/" + RunDatabaseName(std::time(nullptr)));
+    EXPECT_EQ(results.db->count(), 0);
+    EXPECT_FALSE(results.db->ReadOnly());
+    EXPECT_EQ(results.runType, "AUTO");
+    EXPECT_EQ(results.outputFolder, out_.string() + "/");
+    EXPECT_TRUE(Recorded("BasicDisplay setDataSources AUTO " + out_.string() + "/")) << Events();
+    // The main window's own start-up notes aside, the run asked nothing.
+    for (const std::string& message : prompter_->messages()) EXPECT_EQ(message.find("automatic"), std::string::npos);
+}
+
+TEST_F(AutoRunHostTest, QualityControlAndOtherEditionsGetTheirWindows) {
+    for (const auto& [edition, window] : std::vector<std::pair<std::string, std::string>>{
+             {"qTROV", "frmQdisplay"}, {"ZenTROV", "AutoDisplay"}, {"dTROV", "dbDisplay2"}}) {
+        SetEdition(edition, edition);
+        MDIMain::Instance().show();
+        Launch();
+        ShowNewAutoDB();
+        FlushDeletes();
+        EXPECT_TRUE(Recorded(window + " setDataSources AUTO " + out_.string() + "/")) << edition;
+        std::vector<QWidget*> loaded = LoadedForms(window.c_str());
+        ASSERT_EQ(loaded.size(), 1u) << edition;
+        EXPECT_TRUE(loaded[0]->isVisible());
+    }
+}
+
+TEST_F(AutoRunHostTest, ALaunchDuringARunOnlyBringsItsWindowForward) {
+    class Relaunching : public AutoRunStages {
+    public:
+        std::int16_t importNewDataFiles(AutoRun&) override {
+            running = LoadedAutoDB();
+            MDIMainValues().mode = "Auto";
+            again = ShowAutoDB();
+            return 0;
+        }
+        AutoDB* running = nullptr;
+        AutoDB* again = nullptr;
+    };
+    auto stages = std::make_shared<Relaunching>();
+    SetAutoRunStages(stages);
+    MDIMain::Instance().show();
+    Launch();
+    ShowNewAutoDB();
+    ASSERT_NE(stages->running, nullptr);
+    EXPECT_EQ(stages->again, stages->running);
+    EXPECT_EQ(StartedAutoRuns().size(), 1u);
+    EXPECT_EQ(LoadedAutoDB(), nullptr);
+}
+
+}  // namespace

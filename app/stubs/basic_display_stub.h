@@ -1,0 +1,35 @@
+#pragma once
+// Stand-in for the single-set results window of the one-dimensional professional edition
+// until it is built: it records the run it is handed (StandInEvents) and keeps the run's
+// databases open for as long as it is loaded, as the real window does.
+
+#include <memory>
+#include <string>
+
+#include "app/core/data_archive.h"
+#include "app/stubs/display_windows_stub.h"
+
+namespace trov::app {
+
+class BasicDisplay : public DisplayStandIn {
+    Q_OBJECT
+public:
+    BasicDisplay();
+    void setDataSources(std::shared_ptr<DataArchive> db, std::shared_ptr<DataArchive> phaseDB,
+                        const std::string& outputFolder, const std::string& dataFolder, float cutLevel,
+                        const std::string& runType, bool allowShift, std::int16_t amorphousCount);
+
+    std::shared_ptr<DataArchive> db;
+    std::shared_ptr<DataArchive> phaseDB;
+    std::string outputFolder;
+    std::string dataFolder;
+    float cutLevel = 0;
+    std::string runType;
+    bool allowShift = false;
+    std::int16_t amorphousCount = 0;
+};
+
+// The program-wide instance, loaded (and shown inside the main window) on first use.
+BasicDisplay& BasicDisplayInstance();
+
+}  // namespace trov::app
