@@ -4,9 +4,12 @@
 #include <filesystem>
 #include <system_error>
 
+#include "app/results/multi_display2.h"
+#include "app/runs/run_driver.h"
 #include "app/shell/program_values.h"
 #include "app/shell/qt_services.h"
 #include "app/shell/startup.h"
+#include "app/stubs/run_driver_stub.h"
 
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
@@ -15,6 +18,13 @@ int main(int argc, char** argv) {
     trov::app::SetStartFolder(std::filesystem::current_path(ec));
     trov::app::SetCommandLineText(trov::app::CommandLineFromArguments(argc, argv));
     trov::app::InstallQtServices();
+    // Each finished run opens a new results window on a run of its own.
+    trov::app::InstallProgramRunDriver([](const trov::app::RunDescription& run, bool madeByProgram,
+                                          const trov::app::RunDriverValues& values) {
+        trov::app::MultiRun().haveControlFile = values.haveControlFile;
+        trov::app::MultiRun().autoRunDatabase = values.autoRunDatabase;
+        trov::app::OpenRunResultsWindow(trov::app::MakeResultsRun(run, madeByProgram));
+    });
     trov::app::Main();
     if (trov::app::ProgramEnded()) return 0;
     return application.exec();
