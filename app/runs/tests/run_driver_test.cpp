@@ -145,6 +145,25 @@ TEST_F(RealRunDriverTest, TheDisplayLineOpensOneResultsWindowAndARerunMatchesAga
     const std::size_t second = Find(log, "Commencing Match All", first + 1);
     ASSERT_NE(second, std::string::npos) << log;
     EXPECT_EQ(Find(log, "Loading data for Data Set", second), std::string::npos);
+
+    // The saved run, copied elsewhere and chosen, finds its folder and database there.
+    const fs::path moved = Home() / "moved";
+    fs::copy(out, moved, fs::copy_options::recursive);
+    main_.mode = "ViewResults";
+    FileDialogResult chosen;
+    chosen.accepted = true;
+    chosen.files = {(moved / "results.ptrov").string()};
+    prompter_->QueueFile(chosen);
+    RunDriver viewer = Driver();
+    EXPECT_EQ(viewer.ZTrunMultipleData(arg), RunEnd::Results);
+    ASSERT_EQ(host_.resultsWindows.size(), 3u);
+    const RunDescription& saved = host_.resultsWindows.back();
+    EXPECT_EQ(fs::path(saved.outputFolder), moved);
+    for (int k = 0; k < 4; ++k) EXPECT_EQ(fs::path(saved.combinationFolder[static_cast<std::size_t>(k)]), moved) << k;
+    EXPECT_EQ(fs::path(saved.sampleDatabase[0]).parent_path(), moved);
+    EXPECT_TRUE(fs::is_regular_file(saved.sampleDatabase[0])) << saved.sampleDatabase[0];
+    EXPECT_FALSE(host_.resultsFoldersMadeByProgram.back());
+    EXPECT_EQ(driverValues_.resultsDisplayMode, "AUTO_DISPLAY");
 }
 
 TEST_F(RunDriverTest, DifferentCountsEndAtTheFailureEndWithTheErrorLogShown) {
