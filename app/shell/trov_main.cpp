@@ -5,9 +5,12 @@
 #include <system_error>
 
 #include "app/results/db_display2.h"
+#include "app/results/multi_display2.h"
+#include "app/runs/run_driver.h"
 #include "app/shell/program_values.h"
 #include "app/shell/qt_services.h"
 #include "app/shell/startup.h"
+#include "app/stubs/run_driver_stub.h"
 
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
@@ -17,6 +20,13 @@ int main(int argc, char** argv) {
     trov::app::SetCommandLineText(trov::app::CommandLineFromArguments(argc, argv));
     trov::app::InstallQtServices();
     trov::app::InstallDbDisplayHandOver();
+    // Each finished run opens a new results window on a run of its own.
+    trov::app::InstallProgramRunDriver([](const trov::app::RunDescription& run, bool madeByProgram,
+                                          const trov::app::RunDriverValues& values) {
+        trov::app::MultiRun().haveControlFile = values.haveControlFile;
+        trov::app::MultiRun().autoRunDatabase = values.autoRunDatabase;
+        trov::app::OpenRunResultsWindow(trov::app::MakeResultsRun(run, madeByProgram));
+    });
     trov::app::Main();
     if (trov::app::ProgramEnded()) return 0;
     return application.exec();

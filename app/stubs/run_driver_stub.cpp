@@ -1,8 +1,19 @@
 #include "app/stubs/run_driver_stub.h"
 
+#include <QSystemTrayIcon>
+
+#include <memory>
+
+#include "app/core/data_archive.h"
+#include "app/runs/qt/run_driver_host.h"
+#include "app/runs/run_driver_entry.h"
 #include "app/shell/mdi_main.h"
 #include "app/shell/program_values.h"
+#include "app/shell/startup.h"
 #include "app/shell/welcome.h"
+#include "app/shell/auto_run_host.h"
+#include "app/stubs/frm_qdisplay.h"
+#include "app/stubs/q_run_options.h"
 #include "platform/prompter.h"
 
 namespace trov::app {
@@ -14,11 +25,70 @@ std::vector<RequestedRun>& RequestedMultipleDataRuns() {
 
 void multiDB::ZTrunMultipleData(std::string& kind) {
     RequestedMultipleDataRuns().push_back({kind, MDIMainValues().mode});
+    if (const RunDriverEntry& entry = InstalledRunDriverEntry()) {
+        entry(kind);
+        return;
+    }
     // A run closes the multi-pattern welcome window when it is still open.
     CloseWelcomeWindow("multiWelcome");
     MsgBox("Sorry, multi-dataset runs are not available in this version.");
     // The run's results window would have shown the main window.
     MDIMain::Instance().show();
+}
+
+namespace {
+
+QualityControlChoice AskQualityControlOptions(const std::string& preset) {
+    qRunOptions dialog;
+    if (!preset.empty()) dialog.lblDataLocation->setText(QString::fromStdString(preset));
+    dialog.exec();
+    return {dialog.doneCancel, dialog.lblDataLocation->text().toStdString(),
+            dialog.lblKnownLocation->text().toStdString()};
+}
+
+}  // namespace
+
+void InstallProgramRunDriver(
+    std::function<void(const RunDescription& run, bool folderMadeByProgram, const RunDriverValues& values)>
+        openResults) {
+    static std::unique_ptr<QtRunDriverHost> host;
+    static std::unique_ptr<RunDriver> driver;
+    host = std::make_unique<QtRunDriverHost>();
+    QtRunDriverHost& h = *host;
+    h.qualityControlOptions = AskQualityControlOptions;
+    h.hideMainWindow = [] { MDIMain::Instance().hide(); };
+    h.closeWelcomeWindow = [] { CloseWelcomeWindow("multiWelcome"); };
+    h.removeTrayIcon = [] {
+        if (QSystemTrayIcon* tray = MDIMain::Instance().trayIcon()) tray->hide();
+    };
+    h.endProgram = [] { EndProgram(); };
+    h.showWindow = [](QWidget* window) { MDIMain::Instance().ShowChild(window); };
+    h.openResultsWindow = [open = std::move(openResults)](const RunDescription& run, bool made) {
+        if (open) open(run, made, CurrentRunDriverValues());
+    };
+    h.openQualityControlWindow = [](DataArchive& database, const std::string& folder, const std::string& data) {
+        auto* window = new frmQdisplay();
+        window->setDataSources(database, folder, data, false);
+        MDIMain::Instance().ShowChild(window);
+        window->raise();
+    };
+    h.openAutoRunWindow = [] {
+        MDIMainValues().mode = MDIMainValues().mode.empty() ? "Auto_ArchiveView" : MDIMainValues().mode;
+        ShowNewAutoDB();
+    };
+    MainWindowValues& mdi = MDIMainValues();
+    driver = std::make_unique<RunDriver>(
+        h, MainWindowLink{mdi.mode, mdi.ZT_DataSource, mdi.ZT_DataType, mdi.ZT_Report_StartTime,
+                          mdi.ZT_Report_UserMachine},
+        CurrentRunDriverValues());
+    SetRunDriverEntry([](std::string& kind) {
+        RunDriverValues& values = CurrentRunDriverValues();
+        values.controlFilePath = Program().RunControlFilePath;
+        // The re-run launchers set the program's re-run flag; the driver clears it at match-all.
+        values.rerunRequested = Program().RerunAnalysis;
+        driver->ZTrunMultipleData(kind);
+        Program().RerunAnalysis = values.rerunRequested;
+    });
 }
 
 }  // namespace trov::app

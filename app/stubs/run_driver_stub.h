@@ -1,9 +1,13 @@
 #pragma once
-// Stand-in for the multi-dataset run driver until the run set-up is built: it records what
-// it was asked for and tells the user that the run is not available.
+// The program's entry to the multi-dataset run driver (multiDB.ZTrunMultipleData). Every call
+// is recorded; the program installs the driver with its windows (InstallProgramRunDriver) at
+// start-up. Without it (tests of other windows) a call says that the run is not available.
 
+#include <functional>
 #include <string>
 #include <vector>
+
+#include "app/core/run_description.h"
 
 namespace trov::app {
 
@@ -16,5 +20,14 @@ struct RequestedRun {
     std::string mode;  // MDIMain.mode at the call
 };
 std::vector<RequestedRun>& RequestedMultipleDataRuns();
+
+struct RunDriverValues;
+
+// Installs the run driver over the program's windows: the run window, the set-up dialog,
+// qRunOptions, frmQdisplay, AutoDB and the main window's values; openResults opens a new
+// multiDisplay2 on the finished run.
+void InstallProgramRunDriver(
+    std::function<void(const RunDescription& run, bool folderMadeByProgram, const RunDriverValues& values)>
+        openResults);
 
 }  // namespace trov::app

@@ -1,5 +1,7 @@
 # Runs trov_classify on the real data folder into a fresh output folder and checks that it
-# succeeds and leaves the correlation matrix and the cluster result behind.
+# succeeds through the run driver, leaves the sample database, the correlation matrix, the
+# cluster result, the run description and the run log behind, and puts the two Cu3Au
+# patterns into one cluster.
 if(NOT IS_DIRECTORY "${DATA}")
   message("TROV_SKIP: real data folder ${DATA} is absent")
   return()
@@ -11,11 +13,19 @@ message("${out}")
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "trov_classify ended with status ${status}:\n${err}")
 endif()
-foreach(file correlations.txt cluster_output.dat patterns.par)
+foreach(file correlations.txt cluster_output.dat results.ptrov TROVlog.txt)
   if(NOT EXISTS "${OUTPUT}/${file}")
     message(FATAL_ERROR "trov_classify wrote no ${file}")
   endif()
 endforeach()
+file(GLOB databases "${OUTPUT}/SampleDatabase_*.par")
+if(NOT databases)
+  message(FATAL_ERROR "trov_classify wrote no sample database")
+endif()
+string(REGEX MATCH "cluster [0-9]+:[^\n]*Cu3Au-1\\.raw[^\n]*" with_first "${out}")
+if(NOT with_first MATCHES "Cu3Au-2\\.raw")
+  message(FATAL_ERROR "Cu3Au-1.raw and Cu3Au-2.raw are not in one cluster")
+endif()
 if(EXISTS "${OUTPUT}/clustering.dat")
   message(FATAL_ERROR "clustering.dat is still there: the cluster program did not finish")
 endif()

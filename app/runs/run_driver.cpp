@@ -1,0 +1,746 @@
+#include "app/runs/run_driver.h"
+
+#include <algorithm>
+#include <cmath>
+#include <exception>
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+#include "app/core/data_archive.h"
+#include "app/core/edition.h"
+#include "app/core/results_archive.h"
+#include "app/core/run_description.h"
+#include "app/core/run_log.h"
+#include "app/core/sample_info.h"
+#include "app/core/settings.h"
+#include "app/core/temp_folder.h"
+#include "app/core/text_files.h"
+#include "app/runs/cluster_launch.h"
+#include "app/runs/dataset_match_all.h"
+#include "app/runs/dataset_stages.h"
+#include "app/runs/file_lists.h"
+#include "app/runs/load_dataset.h"
+#include "app/runs/numeric_dataset.h"
+#include "app/runs/output_preparation.h"
+#include "app/runs/run_archive.h"
+#include "app/runs/run_control_file.h"
+#include "app/runs/setup_tables.h"
+#include "platform/prompter.h"
+#include "platform/text_number.h"
+
+namespace trov::app {
+
+namespace fs = std::filesystem;
+
+RunDriverHost::~RunDriverHost() = default;
+
+namespace {
+
+void BothLogs(const std::string& text) { WriteReportLine(true, true, text, false, 0); }
+void RunLog(const std::string& text) { WriteReportLine(true, false, text, false, 0); }
+
+bool EndsWith(const std::string& text, const std::string& end) {
+    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+bool StartsWith(const std::string& text, const std::string& start) { return text.rfind(start, 0) == 0; }
+
+std::string WithSeparator(std::string folder) {
+    if (folder.empty() || folder.back() != '/') folder += '/';
+    return folder;
+}
+std::string WithoutSeparator(std::string folder) {
+    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+    return folder;
+}
+std::string LastName(const std::string& path) { return fs::path(WithoutSeparator(path)).filename().string(); }
+std::string Join(const std::string& folder, const std::string& name) {
+    return name.empty() ? folder : (fs::path(folder) / name).string();
+}
+std::string Trim(const std::string& text) {
+    const auto first = text.find_first_not_of(" \t\r\n");
+    if (first == std::string::npos) return {};
+    return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
+}
+
+// The file name without its extension (the text from the last "." on).
+std::string WithoutExtension(const std::string& name) {
+    const auto dot = name.rfind('.');
+    return dot == std::string::npos ? name : name.substr(0, dot);
+}
+
+bool IsArchiveName(const std::string& name) {
+    return EndsWith(name, ".ptrovarchive") || EndsWith(name, ".PTROVARCHIVE");
+}
+
+std::int16_t Rounded(float value) { return static_cast<std::int16_t>(std::lround(value)); }
+
+// Control-file runs ask nobody: every question is logged and takes its default answer until
+// the run ends, then the program's own prompter is back.
+class UnattendedScope {
+public:
+    explicit UnattendedScope(bool active) {
+        if (active) previous_ = SetPrompter(std::make_shared<UnattendedPrompter>(LogUnattendedQuestion));
+        active_ = active;
+    }
+    ~UnattendedScope() {
+        if (active_) SetPrompter(previous_);
+    }
+    UnattendedScope(const UnattendedScope&) = delete;
+    UnattendedScope& operator=(const UnattendedScope&) = delete;
+
+private:
+    bool active_ = false;
+    std::shared_ptr<Prompter> previous_;
+};
+
+class RunningScope {
+public:
+    explicit RunningScope(bool& flag) : flag_(flag) { flag_ = true; }
+    ~RunningScope() { flag_ = false; }
+    RunningScope(const RunningScope&) = delete;
+    RunningScope& operator=(const RunningScope&) = delete;
+
+private:
+    bool& flag_;
+};
+
+std::string ReadWholeFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+}  // namespace
+
+std::string MakeRunOutputFolder() { return MakePrivateFolder("ptrov_").string(); }
+
+RunDriver::RunDriver(RunDriverHost& host, MainWindowLink main, RunDriverValues& values, RunDescription& run,
+                     RunValues& runValues, const Clock& clock)
+    : host_(host), main_(main), values_(values), run_(run), runValues_(runValues), clock_(clock) {}
+
+RunContext RunDriver::Context() { return RunContext{host_.Window(), main_, clock_, run_, runValues_}; }
+
+RunEnd RunDriver::ZTrunMultipleData(std::string& arg) {
+    // The stages yield to the windows; a second start from there only shows the run.
+    if (running_) {
+        host_.BringWindowForward();
+        return RunEnd::None;
+    }
+    RunningScope running(running_);
+    UnattendedScope unattended(values_.rerunRequested ? values_.haveControlFile : arg == "Control");
+    try {
+        const RunEnd end = Run(arg);
+        runValues_.controlFileRun = false;
+        return end;
+    } catch (const std::exception& e) {
+        BothLogs(std::string("Unexpected error in the run: ") + e.what());
+    } catch (...) {
+        BothLogs("Unexpected error in the run.");
+    }
+    runValues_.controlFileRun = false;
+    return FailureEnd();
+}
+
+RunEnd RunDriver::Run(std::string& arg) {
+    earlyErrors_.clear();
+    endKind_ = RunEnd::None;
+    Flow flow = Flow::Continue;
+    if (!values_.rerunRequested) {
+        // 2. A new run: its own description, and no earlier run's logs for what it writes first.
+        values_.haveControlFile = arg == "Control";
+        runValues_.controlFileRun = values_.haveControlFile;
+        ClearRunDescription(run_);
+        values_.folderMadeByProgram = false;
+        earlyLogFolder_ = MakePrivateFolder("ptrov_").string();
+        SetRunLogFile(earlyLogFolder_.empty() ? "" : RunLogFileIn(earlyLogFolder_));
+        SetErrorLogFile(earlyLogFolder_.empty() ? "" : ErrorLogFileIn(earlyLogFolder_));
+
+        const std::string mode = main_.mode;
+        bool numbered = false;
+        if (mode == "ViewResults") {
+            flow = ViewSavedResults(arg);
+        } else if (mode == "ViewArchive") {
+            flow = ViewArchive(arg);
+        } else if (mode == "Auto_qTROV") {
+            flow = SetUpQualityControl();
+        } else {
+            flow = SetUpFromDialog(numbered);
+        }
+        if (flow == Flow::Failure) return FailureEnd();
+        if (flow != Flow::Continue) DropEarlyLogs(flow == Flow::End);
+        if (flow == Flow::End) return endKind_;
+        if (flow == Flow::Continue) {
+            if (!MakeOutputFolder()) return FailureEnd();
+            flow = Prepare(numbered);
+            if (flow == Flow::Failure) return FailureEnd();
+            flow = LoadAndCompare();
+            if (flow == Flow::Failure) return FailureEnd();
+        }
+    } else {
+        runValues_.controlFileRun = values_.haveControlFile;
+        // A re-run's matching range comes back from its description.
+        for (std::size_t i = 0; i < 4; ++i) {
+            const auto& sub = run_.processingOptions[i].mask[3];
+            if (sub[0] == 1.0f) SetupTables().DatasetMatchRange[i] = RangeSetting{sub[0], sub[1], sub[2]};
+        }
+        SetRunLogFile(RunLogFileIn(run_.outputFolder));
+        SetErrorLogFile(ErrorLogFileIn(run_.outputFolder));
+    }
+    if (flow == Flow::Continue) {
+        if (MatchAllAndCluster() == Flow::Failure) return FailureEnd();
+    }
+    return ShowResults();
+}
+
+void RunDriver::DropEarlyLogs(bool resetTargets) {
+    if (earlyLogFolder_.empty()) return;
+    std::error_code ec;
+    fs::remove_all(earlyLogFolder_, ec);
+    earlyLogFolder_.clear();
+    if (resetTargets) {
+        SetRunLogFile("");
+        SetErrorLogFile("");
+    }
+}
+
+// 5. One data set of powder patterns with a folder of reference files, from qRunOptions.
+RunDriver::Flow RunDriver::SetUpQualityControl() {
+    Settings& s = Prefs();
+    const std::string preset = !s.ZTlastDataDirectory.empty() ? s.ZTlastDataDirectory : host_.OptionsDataFolder();
+    const QualityControlChoice choice = host_.ShowQualityControlOptions(preset);
+    if (choice.doneCancel) return Flow::End;
+    run_.numDataSets = 1;
+    run_.dataLocation[0] = WithSeparator(choice.dataLocation);
+    if (StartsWith(choice.knownLocation, "<")) {
+        MsgBox("Sorry, you must select a folder of reference files to use this option.");
+        return Flow::End;
+    }
+    run_.referenceDatabase[0] = WithSeparator(choice.knownLocation);
+    run_.knownLocation[0] = run_.referenceDatabase[0];
+    run_.sourceKind[0] = "FILES";
+    run_.knownKind[0] = "FILES";
+    run_.useKnownPhases[0] = 1;
+    run_.dataSetUsed[0] = 1;
+    run_.dataTypeName[0] = "Powder XRD";
+    ProcessingOptions& o = run_.processingOptions[0];
+    o.shiftCorrection = s.useOffsetsLinear;
+    o.smooth = s.ZTdoSmooth;
+    o.amorphousCheck = s.MTdefaultProcessing_amorphcheck_PXRD;
+    o.spikeRemoval = s.ZTremoveRamanSpikes ? 1 : 0;
+    o.backgroundSubtraction = s.ZTdoBGsub;
+    o.strictBackground = s.ZTdoStrictBG;
+    o.normaliseMaximum = 1.0f;
+    o.normalise = 1;
+    o.peakThreshold = s.ZTpeakThresh;
+    o.smoothingLevel = s.ZTsmoothingFactor;
+    o.derivative = 0;
+    s.ZTincludeKnownsInMainCalculation = 1;
+    for (std::size_t i = 1; i < 4; ++i) {
+        run_.dataSetUsed[i] = 0;
+        run_.sourceKind[i] = "FILES";
+        run_.knownKind[i] = "FILES";
+        run_.useKnownPhases[i] = 0;
+    }
+    return Flow::Continue;
+}
+
+// 6 and 7. The set-up dialog, shown or filled from the control file and accepted unseen.
+RunDriver::Flow RunDriver::SetUpFromDialog(bool& numbered) {
+    setupMultipleData dialog;
+    dialog.Load();
+    std::error_code ec;
+    controlOutputFolder_.clear();
+    controlFilePresent_ = values_.haveControlFile && !values_.controlFilePath.empty() &&
+                          fs::is_regular_file(values_.controlFilePath, ec);
+    if (controlFilePresent_) {
+        const RunControlResult read = ReadRunControlFile(values_.controlFilePath, dialog, runValues_);
+        if (!read.ok) return Flow::Failure;
+        controlOutputFolder_ = read.outputFolder.value_or("");
+        host_.HideMainWindow();
+    } else {
+        host_.ShowSetupDialog(dialog);
+    }
+    numbered = dialog.haveMultipleSameDatasets;
+    if (dialog.doneCancel) {
+        host_.SetWindowState(RunDriverHost::WindowState::Unloaded);
+        return Flow::End;
+    }
+    if (!values_.haveControlFile) host_.CloseWelcomeWindow();
+    ReadSetUp(dialog, numbered);
+    return Flow::Continue;
+}
+
+void RunDriver::ReadSetUp(const setupMultipleData& dialog, bool numbered) {
+    Settings& s = Prefs();
+    DatasetSetupTables& tables = SetupTables();
+    runValues_.saltScreen = dialog.chkSaltScreen.Check() == 1;
+    run_.numDataSets = 0;
+    for (int i = 0; i < kSetupDatasets; ++i) {
+        const auto k = static_cast<std::size_t>(i);
+        run_.dataSetUsed[k] = dialog.Combo1(i).ListIndex() == kDataTypeNone ? 0 : 1;
+        run_.dataTypeName[k] = dialog.TypeText(i);
+        if (numbered) run_.dataTypeName[k] += " (Data set " + std::to_string(i + 1) + ")";
+        run_.useKnownPhases[k] = dialog.chkUseKnown(i).Check() == 1 ? 1 : 0;
+        s.ZTincludeKnownsInMainCalculation = dialog.chkIncludeKnowns.Check() == 1 ? 1 : 0;
+        run_.referenceDatabase[k] = dialog.lblKnownLocation(i).Caption();
+        run_.knownLocation[k] = run_.referenceDatabase[k];
+        run_.dataLocation[k] = dialog.lblDataLocation(i).Caption();
+        // The cluster stage reads a set's weight from row 0.
+        run_.dataSetWeight[0][k] = static_cast<float>(ParseLeadingNumber(dialog.txtDatasetWeight(i).Text()));
+
+        ProcessingOptions& o = run_.processingOptions[k];
+        o.shiftCorrection = static_cast<std::int16_t>(dialog.chkShiftDataset(i).Check());
+        o.smooth = static_cast<std::int16_t>(dialog.chkSmoothDataset(i).Check());
+        o.amorphousCheck = static_cast<std::int16_t>(dialog.chkAmorphDataset(i).Check());
+        o.spikeRemoval = static_cast<std::int16_t>(dialog.chkCosmicRaysDatasets(i).Check());
+        o.maskRegions = static_cast<std::int16_t>(dialog.chkMaskRegionsDatasets(i).Check());
+        const bool subRegion = dialog.chkSubRegionMasking(i).Check() == 1;
+        if (o.maskRegions == 1) {
+            for (std::size_t r = 0; r < 3; ++r) {
+                const RangeSetting& m = tables.DatasetMaskRanges[k][r];
+                o.mask[r][0] = m.flag;
+                o.mask[r][1] = m.start;
+                o.mask[r][2] = m.end;
+            }
+        }
+        // The sub-region rides in the spare fourth row, so that the saved run keeps it.
+        if (subRegion) {
+            const RangeSetting& m = tables.DatasetMatchRange[k];
+            o.mask[3][0] = m.flag;
+            o.mask[3][1] = m.start;
+            o.mask[3][2] = m.end;
+        } else {
+            // The match-all stage reads the table: a set without sub-region matches everywhere.
+            tables.DatasetMatchRange[k].flag = -1.0f;
+        }
+        const DatasetTransformSetting& t = tables.DatasetTransform[k];
+        o.derivative = Rounded(t.derivative);
+        o.derivativeOrder = Rounded(t.order);
+        o.fourier = Rounded(t.fourier);
+        if (dialog.chkbgsubDataset(i).Check() == 1) {
+            if (StartsWith(run_.dataTypeName[k], "Raman"))
+                o.ramanBackground = 1;
+            else
+                o.backgroundSubtraction = 1;
+        }
+        if (run_.dataSetUsed[k] == 1) ++run_.numDataSets;
+
+        const std::string& data = run_.dataLocation[k];
+        if (EndsWith(data, ".par") || EndsWith(data, ".PAR"))
+            run_.sourceKind[k] = "DATABASE";
+        else if (EndsWith(data, ".txt") || EndsWith(data, ".TXT"))
+            run_.sourceKind[k] = "MATRIX";
+        else if (EndsWith(data, ".dat") || EndsWith(data, ".DAT"))
+            run_.sourceKind[k] = "NUMERIC";
+        else
+            run_.sourceKind[k] = "FILES";
+        const std::string& known = run_.referenceDatabase[k];
+        run_.knownKind[k] = EndsWith(known, ".par") || EndsWith(known, ".PAR") ? "DATABASE" : "FILES";
+
+        o.normaliseMaximum = 1.0f;
+        o.normalise = 1;
+        o.peakThreshold = s.ZTpeakThresh;
+        const std::string& type = run_.dataTypeName[k];
+        if (StartsWith(type, "Powder"))
+            o.smoothingLevel = s.ZTsmoothingFactor;
+        else if (StartsWith(type, "Raman"))
+            o.smoothingLevel = s.MTdefaultProcessing_smoothfactor_Raman;
+        else if (StartsWith(type, "DSC"))
+            o.smoothingLevel = s.MTdefaultProcessing_smoothfactor_DSC;
+        else
+            o.smoothingLevel = s.MTdefaultProcessing_smoothfactor_Other;
+    }
+}
+
+// 8. The control file's folder (kept as it is), else a fresh one of our own.
+bool RunDriver::MakeOutputFolder() {
+    std::error_code ec;
+    if (controlFilePresent_ && values_.haveControlFile && controlOutputFolder_.size() >= 4) {
+        const std::string folder = WithoutSeparator(controlOutputFolder_);
+        fs::create_directories(folder, ec);
+        if (!fs::is_directory(folder, ec)) {
+            BothLogs("A major problem occurred when trying to create the output folders in " + folder);
+            return false;
+        }
+        run_.outputFolder = folder;
+        values_.folderMadeByProgram = false;
+    } else {
+        run_.outputFolder = MakeRunOutputFolder();
+        if (run_.outputFolder.empty()) {
+            BothLogs("A major problem occurred when trying to create the output folders in " +
+                     fs::temp_directory_path(ec).string());
+            return false;
+        }
+        values_.folderMadeByProgram = true;
+    }
+    return true;
+}
+
+// 9 to 17: folders, databases, log header, counting and the checks between the data sets.
+RunDriver::Flow RunDriver::Prepare(bool numbered) {
+    RunContext ctx = Context();
+    runValues_.fileListSortColumn = 1;
+    ctx.window.Yield();
+    Settings& s = Prefs();
+    s.MTlastRunNumberDatasets = run_.numDataSets;
+    SavePreferences();
+
+    populateDatatypeLabels(ctx, numbered);
+    if (createCombinationFolders(ctx) != 0) return Flow::Failure;
+    for (std::int16_t i = 0; i < 4; ++i) {
+        const auto k = static_cast<std::size_t>(i);
+        if (run_.dataSetUsed[k] == 1 && (run_.sourceKind[k] == "NUMERIC" || run_.sourceKind[k] == "MATRIX"))
+            setupNumericDataset(run_, i, values_.haveControlFile);
+    }
+    if (createDatabases(ctx) != 0) return Flow::Failure;
+    if (writeRunLogHeader(ctx) != 0) return Flow::Failure;
+    // The run has its own logs now.
+    DropEarlyLogs(false);
+
+    std::vector<std::vector<std::string>> lists(4);
+    const Flow counted = CountData(lists);
+    if (counted != Flow::Continue) return counted;
+    if (run_.numDataSets > 1 && !CheckNames(lists)) return Flow::Failure;
+    if (run_.samplesPerSet == 0) {
+        const std::string text = "No data found in any of the specified locations. Unable to continue run.";
+        BothLogs(text);
+        MsgBox(text);
+        return Flow::Failure;
+    }
+    if (!values_.haveControlFile) {
+        host_.SetWindowState(RunDriverHost::WindowState::Maximised);
+        host_.CloseWelcomeWindow();
+    } else {
+        host_.HideMainWindow();
+    }
+    return Flow::Continue;
+}
+
+bool RunDriver::CountsDiffer(int i) {
+    const auto k = static_cast<std::size_t>(i);
+    if (run_.sampleCount[k] == run_.sampleCount[0]) return false;
+    const std::string text = "Inconsistent amount of data files found the specified locations. \r\nDataset 1 has " +
+                             std::to_string(run_.sampleCount[0]) + " whereas Dataset " + std::to_string(i + 1) +
+                             " has " + std::to_string(run_.sampleCount[k]) +
+                             " samples.\r\nUnable to continue run.";
+    BothLogs(text);
+    MsgBox(text);
+    return true;
+}
+
+RunDriver::Flow RunDriver::CountData(std::vector<std::vector<std::string>>& lists) {
+    const Settings& s = Prefs();
+    std::int32_t maxCount = 0;
+    for (int i = 0; i < 4; ++i) {
+        const auto k = static_cast<std::size_t>(i);
+        if (run_.dataSetUsed[k] != 1) continue;
+        const std::string& kind = run_.sourceKind[k];
+        if (kind == "FILES") {
+            lists[k] = getKnownFileList(run_.dataLocation[k]);
+            std::int32_t count = countPatternFiles(lists[k]);
+            if (run_.useKnownPhases[k] == 1 && s.ZTincludeKnownsInMainCalculation == 1)
+                count += countFilesInFolder(run_.knownLocation[k]);
+            run_.sampleCount[k] = static_cast<std::int16_t>(std::min<std::int32_t>(count, 32767));
+            maxCount = std::max(maxCount, count);
+            if (count < 1) {
+                run_.dataSetUsed[k] = 0;
+                BothLogs("No data files found for the specified location for Dataset " + std::to_string(i + 1));
+            }
+        } else if (kind == "DATABASE") {
+            DataArchive database;
+            std::int32_t count = 0;
+            if (database.OpenFile(run_.sampleDatabase[k], false) == 0) count = database.count();
+            database.CloseArchive();
+            maxCount = count;
+            run_.sampleCount[k] = static_cast<std::int16_t>(std::min<std::int32_t>(count, 32767));
+        } else {
+            maxCount = std::max<std::int32_t>(maxCount, run_.sampleCount[k]);
+        }
+        if (run_.knownKind[k] == "FILES" && run_.useKnownPhases[k] == 1) {
+            const std::int32_t known = countFilesInFolder(run_.knownLocation[k]);
+            run_.knownCount[k] = static_cast<std::int16_t>(std::min<std::int32_t>(known, 32767));
+            if (known < 1) run_.useKnownPhases[k] = 0;
+        }
+    }
+    run_.samplesPerSet = static_cast<std::int16_t>(std::min<std::int32_t>(maxCount, 32767));
+    if (run_.numDataSets > 1) {
+        for (int i = 0; i < 4; ++i)
+            if (run_.dataSetUsed[static_cast<std::size_t>(i)] == 1 && CountsDiffer(i)) return Flow::Failure;
+    }
+    return Flow::Continue;
+}
+
+// 15. The same position should hold the same sample in every data set.
+bool RunDriver::CheckNames(std::vector<std::vector<std::string>>& lists) {
+    const Settings& s = Prefs();
+    std::vector<int> sets;
+    std::size_t n = 0;
+    for (int i = 0; i < 4; ++i) {
+        const auto k = static_cast<std::size_t>(i);
+        if (run_.dataSetUsed[k] != 1 || run_.sourceKind[k] != "FILES") continue;
+        std::int32_t count = run_.samplesPerSet;
+        if (run_.useKnownPhases[k] == 1 && s.ZTincludeKnownsInMainCalculation == 1) count -= run_.knownCount[k];
+        n = static_cast<std::size_t>(std::max(count, 0));
+        for (std::size_t j = 0; j < std::min(n, lists[k].size()); ++j) lists[k][j] = WithoutExtension(lists[k][j]);
+        sets.push_back(i);
+    }
+    for (std::size_t a = 0; a < sets.size(); ++a) {
+        for (std::size_t b = a + 1; b < sets.size(); ++b) {
+            const auto& first = lists[static_cast<std::size_t>(sets[a])];
+            const auto& second = lists[static_cast<std::size_t>(sets[b])];
+            const std::size_t last = std::min({n, first.size(), second.size()});
+            for (std::size_t j = 0; j < last; ++j) {
+                if (first[j] == second[j]) continue;
+                const std::string position = std::to_string(j + 1);
+                const std::string text =
+                    "Warning! Data file names are not consistent between datasets.\r\nFor example, dataset #" +
+                    std::to_string(sets[a] + 1) + " file " + position + " - '" + first[j] +
+                    "' does not match with dataset #" + std::to_string(sets[b] + 1) + " file " + position + " - '" +
+                    second[j] +
+                    "'.\r\nThis may make the results of the combined dataset analysis meaningless; are you sure you "
+                    "wish to proceed?";
+                RunLog(text);
+                if (MsgBox(text, MsgStyle::YesNo) == MsgAnswer::Yes) {
+                    RunLog("User chose to ignore warning and proceed with analysis.");
+                    return true;
+                }
+                BothLogs("User chose to abort analysis.");
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+// 18. References, the progress view, samples, the second count, known phases and mixtures.
+RunDriver::Flow RunDriver::LoadAndCompare() {
+    RunContext ctx = Context();
+    auto set = [this](std::size_t k) { return std::to_string(k + 1) + " (" + run_.dataTypeName[k] + ")"; };
+    for (std::int16_t i = 0; i < 4; ++i) {
+        const auto k = static_cast<std::size_t>(i);
+        if (run_.knownKind[k] == "FILES") {
+            if (run_.useKnownPhases[k] == 1 && loadDataset(ctx, i, false) != 0) {
+                run_.useKnownPhases[k] = 0;
+                BothLogs("Due to data problems, known phases for data set " + set(k) + " will not be used.");
+            }
+        } else {
+            RunLog("Reference phases for data set " + set(k) + " is at " + run_.referenceDatabase[k] + "\r\n");
+        }
+    }
+    for (std::size_t k = 0; k < 4; ++k) {
+        if (run_.sourceKind[k] == "FILES" && run_.dataSetUsed[k] == 1) {
+            ctx.window.CreateProgressPatternWindow();
+            break;
+        }
+    }
+    for (std::int16_t i = 0; i < 4; ++i) {
+        const auto k = static_cast<std::size_t>(i);
+        if (run_.sourceKind[k] == "FILES") {
+            if (run_.dataSetUsed[k] == 1 && loadDataset(ctx, i, true) != 0) {
+                run_.dataSetUsed[k] = 0;
+                BothLogs("Due to data problems, data set " + set(k) + " will not be used.\r\n");
+            }
+        } else {
+            RunLog("Data set " + set(k) + " is at " + run_.sampleDatabase[k] + "\r\n");
+        }
+    }
+    if (run_.numDataSets > 1) {
+        for (int i = 1; i < 4; ++i) {
+            const auto k = static_cast<std::size_t>(i);
+            if (run_.sourceKind[k] == "FILES" && run_.dataSetUsed[k] == 1 && CountsDiffer(i)) return Flow::Failure;
+        }
+    }
+    run_.samplesPerSet = run_.sampleCount[0];
+    for (std::int16_t i = 0; i < 4; ++i) RunKnownPhaseStages(ctx, i, mixtures_);
+    return Flow::Continue;
+}
+
+// 19 and 20: match-all (where a re-run starts), clustering, the saved run and its archive.
+RunDriver::Flow RunDriver::MatchAllAndCluster() {
+    RunContext ctx = Context();
+    values_.rerunRequested = false;
+    for (std::int16_t i = 0; i < 4; ++i) {
+        const auto k = static_cast<std::size_t>(i);
+        if ((run_.sourceKind[k] != "FILES" && run_.sourceKind[k] != "DATABASE") || run_.dataSetUsed[k] != 1) continue;
+        if (matchAllPatterns(ctx, i) != 0) {
+            run_.dataSetUsed[k] = 0;
+            BothLogs("Problems occurred when try to match data for set " + std::to_string(i + 1) + " (" +
+                     run_.dataTypeName[k] + ").\r\n");
+        }
+    }
+    if (runClusterAnalysis(ctx) != 0) return Flow::Failure;
+    ctx.window.SetStatus("Preparing results screen. Please wait...");
+    readDataCombinations(run_);
+    SaveRunDescription(run_, Join(run_.outputFolder, "results.ptrov"));
+    if (main_.mode == "Auto_qTROV") {
+        std::ofstream flag(Join(run_.outputFolder, "flag.qtrov"), std::ios::binary | std::ios::trunc);
+    }
+    archiveRunResults(ctx);
+    return Flow::Continue;
+}
+
+// 21 to 23.
+RunEnd RunDriver::ShowResults() {
+    if (main_.mode == "Auto_qTROV") {
+        DataArchive database;
+        if (database.OpenFile(run_.sampleDatabase[0], true) != 0) return FailureEnd();
+        host_.SetWindowState(RunDriverHost::WindowState::Hidden);
+        host_.OpenQualityControlWindow(database, run_.outputFolder, run_.dataLocation[0]);
+        return RunEnd::QualityControl;
+    }
+    if (values_.haveControlFile) {
+        host_.SetWindowState(RunDriverHost::WindowState::Normal);
+        host_.RemoveTrayIcon();
+        if (runValues_.exitAfterRun) {
+            host_.EndProgram();
+            return RunEnd::ProgramEnd;
+        }
+    }
+    host_.SetWindowState(RunDriverHost::WindowState::Hidden);
+    host_.OpenResultsWindow(run_, values_.folderMadeByProgram);
+    return RunEnd::Results;
+}
+
+// 24. Everything written so far stays; the error log says why.
+RunEnd RunDriver::FailureEnd() {
+    host_.SetWindowState(RunDriverHost::WindowState::Hidden);
+    if (!earlyLogFolder_.empty()) {
+        // Refused before the run had a folder: what was written goes out in one message.
+        earlyErrors_ = ReadWholeFile(ErrorLogFileIn(earlyLogFolder_));
+        if (earlyErrors_.empty()) earlyErrors_ = ReadWholeFile(RunLogFileIn(earlyLogFolder_));
+        std::error_code ec;
+        fs::remove_all(earlyLogFolder_, ec);
+        earlyLogFolder_.clear();
+        SetRunLogFile("");
+        SetErrorLogFile("");
+        MsgBox(earlyErrors_.empty() ? std::string("The run could not start.") : earlyErrors_);
+    } else {
+        RunContext ctx = Context();
+        showErrorLog(ctx);
+    }
+    host_.SetWindowState(RunDriverHost::WindowState::Unloaded);
+    return RunEnd::Failure;
+}
+
+// Part A: a saved run's "results.ptrov" (or an archive chosen in its place).
+RunDriver::Flow RunDriver::ViewSavedResults(std::string& arg) {
+    FileDialogRequest request;
+    request.filter = "Saved Results Files (results.ptrov, *.ptrovarchive)|results.ptrov;*.ptrovarchive";
+    request.filterIndex = 1;
+    request.fileMustExist = true;
+    request.pathMustExist = true;
+    const FileDialogResult chosen = CurrentPrompter().File(request);
+    if (!chosen.accepted || chosen.files.empty()) return Flow::End;
+    const std::string name = chosen.files.front();
+    if (EndsWith(name, ".ptrov")) {
+        if (!ReadRunDescription(run_, name)) return Flow::End;
+        OpenSavedRun(name);
+        return Flow::ToResults;
+    }
+    if (EndsWith(name, ".ptrovarchive") || EndsWith(name, ".ptrovARCHIVE")) {
+        arg = name;
+        return ViewArchive(arg);
+    }
+    return Flow::End;
+}
+
+// A.2 to A.4: every folder and database of the saved run lies where the file is now.
+void RunDriver::OpenSavedRun(const std::string& file) {
+    values_.resultsDisplayMode = "AUTO_DISPLAY";
+    const std::string oldOutput = run_.outputFolder;
+    const std::string folder = WithoutSeparator(fs::path(file).parent_path().string());
+    run_.outputFolder = folder;
+    SetRunLogFile(RunLogFileIn(folder));
+    SetErrorLogFile(ErrorLogFileIn(folder));
+    const std::string oldOutputName = LastName(oldOutput);
+    for (std::size_t k = 0; k < run_.combinationFolder.size(); ++k) {
+        const std::string name = LastName(run_.combinationFolder[k]);
+        const bool isOutput = (run_.numDataSets <= 1 && k < 4) || name.empty() || EndsWith(name, ".tmp") ||
+                              name == oldOutputName;
+        run_.combinationFolder[k] = isOutput ? folder : Join(folder, name);
+    }
+    for (std::size_t i = 0; i < run_.sampleDatabase.size(); ++i) {
+        std::string name = LastName(run_.sampleDatabase[i]);
+        if (EndsWith(name, ".tmp") || name == oldOutputName || name == LastName(run_.combinationFolder[i])) name.clear();
+        run_.sampleDatabase[i] = Join(run_.numDataSets > 1 ? run_.combinationFolder[i] : folder, name);
+    }
+    values_.folderMadeByProgram = false;
+}
+
+// Part B: a results archive unpacked into a folder of our own.
+RunDriver::Flow RunDriver::ViewArchive(std::string& arg) {
+    std::string archive;
+    if (!arg.empty() && IsArchiveName(Trim(arg))) {
+        archive = Trim(arg);
+    } else if (arg.empty()) {
+        FileDialogRequest request;
+        request.filter = "Archived Results File (*.ptrovarchive)|*.ptrovarchive|";
+        request.filterIndex = 1;
+        request.fileMustExist = true;
+        request.pathMustExist = true;
+        const FileDialogResult chosen = CurrentPrompter().File(request);
+        if (chosen.accepted && !chosen.files.empty()) archive = chosen.files.front();
+    }
+    main_.mode = "ViewArchive";
+    if (!IsArchiveName(archive)) {
+        host_.SetWindowState(RunDriverHost::WindowState::Unloaded);
+        return Flow::End;
+    }
+    values_.resultsDisplayMode = "AUTO_DISPLAY";
+    std::error_code ec;
+    if (!fs::is_regular_file(archive, ec)) {
+        MsgBox("Sorry, the file " + archive + " cannot be opened.\r\nPlease check it exists, or try opening it manually.");
+        return Flow::End;
+    }
+    const std::string folder = MakeUnpackFolder();
+    if (folder.empty()) {
+        MsgBox("Sorry, the file " + archive + " cannot be opened.\r\nPlease check it exists, or try opening it manually.");
+        return Flow::End;
+    }
+    UnzipArchive(archive, folder);
+    const std::string description = FindFilesInTree(folder, "ptrov");
+    if (!description.empty()) {
+        if (!ReadRunDescription(run_, description, folder)) return Flow::End;
+        if (!FindFilesInTree(folder, "qtrov").empty()) main_.mode = "Auto_qTROV";
+        OpenSavedRun(description);
+        values_.folderMadeByProgram = true;
+        return Flow::ToResults;
+    }
+    bool forAutoRun = false;
+    try {
+        const std::string database = FindFilesInTree(folder, "par");
+        if (!database.empty()) {
+            main_.mode = "Auto_ArchiveView";
+            values_.reportFolder = WithSeparator(fs::path(database).parent_path().string());
+            values_.autoRunDatabase = database;
+            forAutoRun = true;
+        } else if (fs::is_regular_file(Join(folder, "correlations.txt"), ec)) {
+            main_.mode = "Auto_ArchiveView";
+            values_.reportFolder = WithSeparator(folder) + "/";
+            values_.autoRunDatabase = Join(folder, "correlations.txt");
+            values_.editionName = "dTROV";
+            forAutoRun = true;
+        }
+        if (forAutoRun) {
+            SetReportFolder(values_.reportFolder);
+            ReadSampleInfoFormat();
+        }
+    } catch (...) {
+    }
+    if (!forAutoRun) {
+        MsgBox("Unable to open this archive file. It may be corrupted.");
+        host_.SetWindowState(RunDriverHost::WindowState::Unloaded);
+        return Flow::End;
+    }
+    try {
+        LoadPreferences();
+    } catch (...) {
+    }
+    host_.SetWindowState(RunDriverHost::WindowState::Hidden);
+    host_.OpenAutoRunWindow();
+    host_.SetWindowState(RunDriverHost::WindowState::Unloaded);
+    endKind_ = RunEnd::AutoRunWindow;
+    return Flow::End;
+}
+
+}  // namespace trov::app

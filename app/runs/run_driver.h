@@ -1,0 +1,147 @@
+#pragma once
+// The multi-dataset run driver (multiDB.ZTrunMultipleData): one call carries a run from its
+// set-up through loading, known phases, mixtures, match-all and clustering to its results
+// window, or to the one failure end that shows the output folder's error log. It also opens
+// saved runs ("results.ptrov") and results archives. The windows it opens are its host's:
+// the program's host shows Qt windows, tests and trov_classify use hosts without a screen.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/runs/dataset_mixtures.h"
+#include "app/runs/run_context.h"
+#include "app/runs/setup_multiple_data.h"
+
+namespace trov::app {
+
+class DataArchive;
+
+// What the quality-control options dialog (qRunOptions) leaves for the driver.
+struct QualityControlChoice {
+    bool doneCancel = true;
+    std::string dataLocation;
+    std::string knownLocation;
+};
+
+// The windows and program ends that a run reaches.
+class RunDriverHost {
+public:
+    enum class WindowState { Maximised, Normal, Hidden, Unloaded };
+
+    virtual ~RunDriverHost();
+
+    // The run window (multiDB) that shows the run's progress.
+    virtual RunWindow& Window() = 0;
+    virtual void SetWindowState(WindowState state) = 0;
+    // A second call while a run is under way brings the window forward.
+    virtual void BringWindowForward() {}
+    // Shows the loaded set-up dialog modally; it answers through its controls and doneCancel.
+    virtual void ShowSetupDialog(setupMultipleData& dialog) = 0;
+    // Shows qRunOptions modally with its data location preset.
+    virtual QualityControlChoice ShowQualityControlOptions(const std::string& presetDataLocation) = 0;
+    // The data folder of the multi-pattern options (multiOptions.lblDataDir).
+    virtual std::string OptionsDataFolder() { return {}; }
+    virtual void HideMainWindow() {}
+    virtual void CloseWelcomeWindow() {}
+    virtual void RemoveTrayIcon() {}
+    // EndProgram after a control-file run without display.
+    virtual void EndProgram() = 0;
+    // A new multiDisplay2 given the run (setDataSources(0, 0, False, False)), shown and in front.
+    virtual void OpenResultsWindow(const RunDescription& run, bool folderMadeByProgram) = 0;
+    // A new frmQdisplay given setDataSources(database, outputFolder, dataLocation, False).
+    virtual void OpenQualityControlWindow(DataArchive& database, const std::string& outputFolder,
+                                          const std::string& dataLocation) = 0;
+    // A new AutoDB in archive view (MDIMain.mode "Auto_ArchiveView", autoRunDatabase, reportFolder).
+    virtual void OpenAutoRunWindow() = 0;
+};
+
+// Values of the driver window and of the program that the driver reads and sets.
+struct RunDriverValues {
+    // The run was started with "Control"; lives until the next run's start (a re-run keeps it).
+    bool haveControlFile = false;
+    // A re-run of the last run is pending: the next call starts at match-all.
+    bool rerunRequested = false;
+    // controlFilePath (the main window's RunControlFilePath).
+    std::string controlFilePath;
+    // Set when saved results are viewed.
+    std::string resultsDisplayMode;
+    // What the automatic-run window opens in archive view.
+    std::string autoRunDatabase;
+    std::string reportFolder;
+    // An archive that holds only a correlation matrix runs the results in this edition.
+    std::string editionName;
+    // The run's output folder was made by the driver (a temporary or unpack folder).
+    bool folderMadeByProgram = false;
+};
+
+// How the last call ended.
+enum class RunEnd {
+    None,          // nothing happened (a call during a run, a cancelled dialog)
+    Results,       // a results window was opened
+    QualityControl,
+    AutoRunWindow,
+    ProgramEnd,    // a control-file run without display
+    Failure,       // the failure end
+};
+
+class RunDriver {
+public:
+    RunDriver(RunDriverHost& host, MainWindowLink main, RunDriverValues& values,
+              RunDescription& run = CurrentRunDescription(), RunValues& runValues = CurrentRunValues(),
+              const Clock& clock = SystemClock());
+
+    // ZTrunMultipleData: "Control" starts a control-file run; any other text starts the mode of
+    // MDIMain.mode (in "ViewArchive" a text naming an archive is that archive).
+    RunEnd ZTrunMultipleData(std::string& arg);
+
+    bool running() const { return running_; }
+    // The stages' texts of the last failure end written before the run had its own logs.
+    const std::string& earlyErrors() const { return earlyErrors_; }
+
+private:
+    enum class Flow { Continue, ToResults, End, Failure };
+
+    RunEnd Run(std::string& arg);
+    Flow SetUpQualityControl();
+    Flow SetUpFromDialog(bool& numbered);
+    void ReadSetUp(const setupMultipleData& dialog, bool numbered);
+    bool MakeOutputFolder();
+    Flow Prepare(bool numbered);
+    Flow CountData(std::vector<std::vector<std::string>>& lists);
+    bool CheckNames(std::vector<std::vector<std::string>>& lists);
+    Flow LoadAndCompare();
+    Flow MatchAllAndCluster();
+    RunEnd ShowResults();
+    RunEnd FailureEnd();
+    Flow ViewSavedResults(std::string& arg);
+    Flow ViewArchive(std::string& arg);
+    void OpenSavedRun(const std::string& file);
+    bool CountsDiffer(int i);
+    RunContext Context();
+    // Removes the folder that held what the run wrote before it had its own.
+    void DropEarlyLogs(bool resetTargets);
+
+    RunDriverHost& host_;
+    MainWindowLink main_;
+    RunDriverValues& values_;
+    RunDescription& run_;
+    RunValues& runValues_;
+    const Clock& clock_;
+    bool running_ = false;
+    std::string earlyLogFolder_;
+    std::string earlyErrors_;
+    std::string controlOutputFolder_;
+    bool controlFilePresent_ = false;
+    // How a set-up path that ends the call ended.
+    RunEnd endKind_ = RunEnd::None;
+    // The driver window's working arrays of the mixture analysis.
+    MixtureArrays mixtures_;
+};
+
+// The folder a fresh run's output goes to: "ptrov_" and a fresh name in the temporary folder.
+std::string MakeRunOutputFolder();
+
+}  // namespace trov::app

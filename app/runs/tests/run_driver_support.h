@@ -1,0 +1,101 @@
+#pragma once
+// Data folders for runs of the driver: noisy, shifted mixtures of the real patterns written as
+// two-column text files (the same names in every folder made from one seed), and a control
+// file for them.
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "app/core/pattern.h"
+#include "pattern/tests/reader_test_support.h"
+
+namespace trov::app::test {
+
+// The raw profiles of the real powder files over one common range (step 0.02 from 22).
+struct MixtureParts {
+    float start = 22.0f;
+    float step = 0.02f;
+    std::vector<std::vector<float>> parts;
+};
+
+inline MixtureParts RealMixtureParts() {
+    MixtureParts m;
+    constexpr int kPoints = 2500;
+    const std::filesystem::path dir = readertest::RealDataDir();
+    for (const char* name : {"Cu3Au-1.raw", "Cu3Au-2.raw", "xy_text.txt", "1517474.cif"}) {
+        Pattern p;
+        if (p.LoadFromFile((dir / name).string(), "") != 0) continue;
+        const Variant v = p.profile();
+        if (!v.deref().isArray()) continue;
+        const SafeArray& a = *v.deref().array();
+        const float first = p.StartAngle(), last = p.EndAngle();
+        const std::int32_t n = a.count();
+        if (n < 2 || !(last > first) || first > m.start || last < m.start + m.step * (kPoints - 1)) continue;
+        const float* y = a.data<float>();
+        std::vector<float> part(kPoints);
+        for (int i = 0; i < kPoints; ++i) {
+            const float x = m.start + m.step * static_cast<float>(i);
+            const float at = (x - first) / (last - first) * static_cast<float>(n - 1);
+            const auto k = std::clamp(static_cast<std::int32_t>(at), 0, n - 2);
+            const float f = at - static_cast<float>(k);
+            part[static_cast<std::size_t>(i)] = y[k] * (1.0f - f) + y[k + 1] * f;
+        }
+        m.parts.push_back(std::move(part));
+    }
+    return m;
+}
+
+// Writes count patterns "sample_NN.xy" into the folder: sample j mixes two parts chosen by j in
+// proportions set by j, shifted by up to shift points and with relative noise, drawn from seed.
+inline void WriteMixtureFolder(const std::filesystem::path& folder, const MixtureParts& m, int count,
+                               unsigned seed, int shift, float noise) {
+    std::filesystem::create_directories(folder);
+    std::mt19937 random(seed);
+    std::normal_distribution<float> jitter(0.0f, 1.0f);
+    std::uniform_int_distribution<int> offset(-shift, shift);
+    const std::size_t kinds = m.parts.size();
+    for (int j = 0; j < count; ++j) {
+        const std::size_t a = static_cast<std::size_t>(j) % kinds, b = (static_cast<std::size_t>(j) / kinds + a + 1) % kinds;
+        const float f = 0.6f + 0.3f * static_cast<float>(j % 3) / 2.0f;
+        const int s = shift > 0 ? offset(random) : 0;
+        char name[32];
+        std::snprintf(name, sizeof name, "sample_%02d.xy", j + 1);
+        std::ofstream out(folder / name, std::ios::binary);
+        const auto& pa = m.parts[a];
+        const auto& pb = m.parts[b];
+        const auto n = static_cast<int>(pa.size());
+        for (int i = 0; i < n; ++i) {
+            const auto k = static_cast<std::size_t>(std::clamp(i + s, 0, n - 1));
+            float y = f * pa[k] + (1.0f - f) * pb[k];
+            y = std::max(0.0f, y * (1.0f + noise * jitter(random)));
+            out << m.start + m.step * static_cast<float>(i) << " " << y << "\r\n";
+        }
+    }
+}
+
+// A control file: sets of (type, known-phase folder or empty, data folder), the output folder
+// and the last line.
+struct ControlSet {
+    int type = 0;
+    std::string known;
+    std::string data;
+};
+inline void WriteControlFile(const std::filesystem::path& file, const std::vector<ControlSet>& sets,
+                             const std::string& output, const std::string& last) {
+    std::ofstream out(file, std::ios::binary);
+    out << sets.size() << "\r\n";
+    for (const ControlSet& s : sets) {
+        out << s.type << "\r\n" << (s.known.empty() ? 0 : 1) << "\r\n";
+        if (!s.known.empty()) out << "\"" << s.known << "\"\r\n";
+        out << "\"" << s.data << "\"\r\n";
+    }
+    out << "\"" << output << "\"\r\n" << last << "\r\n";
+}
+
+}  // namespace trov::app::test

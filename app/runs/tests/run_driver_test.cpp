@@ -1,0 +1,320 @@
+// The run driver end to end without a screen: control-file runs over noisy, shifted mixtures of
+// the real patterns, the failure ends with scripted answers, re-runs, quality-control runs and
+// saved runs and archives opened again.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/core/cluster_program.h"
+#include "app/core/data_archive.h"
+#include "app/core/results_archive.h"
+#include "app/core/run_log.h"
+#include "app/core/settings.h"
+#include "app/runs/recording_run_driver_host.h"
+#include "app/runs/run_driver.h"
+#include "app/runs/tests/run_driver_support.h"
+#include "pattern/tests/reader_test_support.h"
+#include "runs_test_support.h"
+
+namespace trov::app::test {
+namespace {
+
+std::set<std::string> FoldersIn(const fs::path& folder) {
+    std::set<std::string> names;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(folder, ec))
+        if (e.is_directory()) names.insert(e.path().filename().string());
+    return names;
+}
+
+std::size_t Find(const std::string& text, const std::string& what, std::size_t from = 0) {
+    return text.find(what, from);
+}
+
+class RunDriverTest : public RunsTest {
+protected:
+    void SetUp() override {
+        RunsTest::SetUp();
+        tmp_ = Folder("tmp");
+        const char* old = std::getenv("TMPDIR");
+        hadTmp_ = old != nullptr;
+        if (old) oldTmp_ = old;
+        setenv("TMPDIR", tmp_.c_str(), 1);
+        SetClusterProgramFolder(fs::path(TROVCLUS_PROGRAM).parent_path());
+        SetClusterWaitTimes(0.05f, 3.5f);
+        Prefs().ZTcreateThumbnails = 0;
+        Prefs().MTsaveArchive = 0;
+        main_.mode = "Auto";
+    }
+    void TearDown() override {
+        SetClusterProgramFolder({});
+        SetClusterWaitTimes(2.0f, 3.5f);
+        if (hadTmp_)
+            setenv("TMPDIR", oldTmp_.c_str(), 1);
+        else
+            unsetenv("TMPDIR");
+        RunsTest::TearDown();
+    }
+
+    RunDriver Driver() { return RunDriver(host_, main_.Link(), driverValues_, run_, values_, clock_); }
+
+    RunEnd RunControl(const fs::path& control) {
+        driverValues_.controlFilePath = control.string();
+        std::string arg = "Control";
+        RunDriver driver = Driver();
+        return driver.ZTrunMultipleData(arg);
+    }
+
+    // Two folders of the same sample names: A as mixed, B shifted and noisy.
+    void TwoMixtureFolders(int countA, int countB) {
+        const MixtureParts parts = RealMixtureParts();
+        ASSERT_GE(parts.parts.size(), 2u);
+        WriteMixtureFolder(Home() / "A", parts, countA, 1, 0, 0.0f);
+        WriteMixtureFolder(Home() / "B", parts, countB, 1, 3, 0.02f);
+    }
+
+    RecordingRunDriverHost host_;
+    RunDriverValues driverValues_;
+    fs::path tmp_;
+    bool hadTmp_ = false;
+    std::string oldTmp_;
+};
+
+class RealRunDriverTest : public RunDriverTest {
+protected:
+    void SetUp() override {
+        RunDriverTest::SetUp();
+        if (!readertest::HaveRealData()) GTEST_SKIP() << "the real data folder is absent";
+    }
+};
+
+TEST_F(RealRunDriverTest, ATwoSetControlFileRunLeavesEveryFileAndEndsTheProgram) {
+    TwoMixtureFolders(6, 6);
+    const fs::path out = Home() / "two";
+    WriteControlFile(Home() / "two.ctl", {{0, "", (Home() / "A").string()}, {5, "", (Home() / "B").string()}},
+                     out.string(), "END");
+    EXPECT_EQ(RunControl(Home() / "two.ctl"), RunEnd::ProgramEnd) << ReadFile(out / "errorlog.txt");
+    EXPECT_EQ(host_.programEnds, 1);
+    EXPECT_TRUE(host_.resultsWindows.empty());
+    EXPECT_EQ(host_.setupDialogsShown, 0);
+    EXPECT_GE(host_.mainWindowHidden, 1);
+    EXPECT_FALSE(values_.controlFileRun);
+    for (const char* set : {"PXRD", "Other"}) {
+        EXPECT_TRUE(fs::exists(out / set / "correlations.txt")) << set;
+        EXPECT_TRUE(fs::exists(out / set / "amorphous.dat")) << set;
+    }
+    for (const char* file : {"data_sources.dat", "results.ptrov", "TROVlog.txt"})
+        EXPECT_TRUE(fs::exists(out / file)) << file;
+    const std::string log = ReadFile(out / "TROVlog.txt");
+    std::size_t at = 0;
+    for (const char* stage : {"Loading data for Data Set 1", "Loading data for Data Set 2", "Commencing Match All",
+                              "Commencing Match All", "Starting cluster analysis"}) {
+        at = Find(log, stage, at);
+        ASSERT_NE(at, std::string::npos) << stage << "\n" << log;
+        ++at;
+    }
+    EXPECT_EQ(run_.samplesPerSet, 6);
+}
+
+TEST_F(RealRunDriverTest, TheDisplayLineOpensOneResultsWindowAndARerunMatchesAgain) {
+    TwoMixtureFolders(5, 5);
+    const fs::path out = Home() / "one";
+    WriteControlFile(Home() / "one.ctl", {{0, "", (Home() / "A").string()}}, out.string(), "DISPLAY");
+    ASSERT_EQ(RunControl(Home() / "one.ctl"), RunEnd::Results) << ReadFile(out / "errorlog.txt");
+    ASSERT_EQ(host_.resultsWindows.size(), 1u);
+    EXPECT_FALSE(host_.resultsFoldersMadeByProgram[0]);
+    EXPECT_EQ(host_.resultsWindows[0].outputFolder, out.string());
+    EXPECT_EQ(host_.programEnds, 0);
+
+    // The re-run starts at match-all with the same description and folder.
+    driverValues_.rerunRequested = true;
+    std::string arg;
+    RunDriver driver = Driver();
+    EXPECT_EQ(driver.ZTrunMultipleData(arg), RunEnd::Results);
+    EXPECT_FALSE(driverValues_.rerunRequested);
+    ASSERT_EQ(host_.resultsWindows.size(), 2u);
+    const std::string log = ReadFile(out / "TROVlog.txt");
+    const std::size_t first = Find(log, "Commencing Match All");
+    ASSERT_NE(first, std::string::npos);
+    const std::size_t second = Find(log, "Commencing Match All", first + 1);
+    ASSERT_NE(second, std::string::npos) << log;
+    EXPECT_EQ(Find(log, "Loading data for Data Set", second), std::string::npos);
+
+    // The saved run, copied elsewhere and chosen, finds its folder and database there.
+    const fs::path moved = Home() / "moved";
+    fs::copy(out, moved, fs::copy_options::recursive);
+    main_.mode = "ViewResults";
+    FileDialogResult chosen;
+    chosen.accepted = true;
+    chosen.files = {(moved / "results.ptrov").string()};
+    prompter_->QueueFile(chosen);
+    RunDriver viewer = Driver();
+    EXPECT_EQ(viewer.ZTrunMultipleData(arg), RunEnd::Results);
+    ASSERT_EQ(host_.resultsWindows.size(), 3u);
+    const RunDescription& saved = host_.resultsWindows.back();
+    EXPECT_EQ(fs::path(saved.outputFolder), moved);
+    for (int k = 0; k < 4; ++k) EXPECT_EQ(fs::path(saved.combinationFolder[static_cast<std::size_t>(k)]), moved) << k;
+    EXPECT_EQ(fs::path(saved.sampleDatabase[0]).parent_path(), moved);
+    EXPECT_TRUE(fs::is_regular_file(saved.sampleDatabase[0])) << saved.sampleDatabase[0];
+    EXPECT_FALSE(host_.resultsFoldersMadeByProgram.back());
+    EXPECT_EQ(driverValues_.resultsDisplayMode, "AUTO_DISPLAY");
+}
+
+TEST_F(RunDriverTest, DifferentCountsEndAtTheFailureEndWithTheErrorLogShown) {
+    Folder("A");
+    Folder("B");
+    for (int i = 0; i < 5; ++i) WriteFile(Home() / "A" / ("s" + std::to_string(i) + ".xy"), "1 2\r\n");
+    for (int i = 0; i < 6; ++i) WriteFile(Home() / "B" / ("s" + std::to_string(i) + ".xy"), "1 2\r\n");
+    const fs::path out = Home() / "counts";
+    WriteControlFile(Home() / "c.ctl", {{0, "", (Home() / "A").string()}, {5, "", (Home() / "B").string()}},
+                     out.string(), "END");
+    EXPECT_EQ(RunControl(Home() / "c.ctl"), RunEnd::Failure);
+    const std::string errors = ReadFile(out / "errorlog.txt");
+    EXPECT_NE(Find(errors, "Dataset 1 has 5 whereas Dataset 2 has 6 samples."), std::string::npos) << errors;
+    ASSERT_EQ(host_.window.logWindows.size(), 1u);
+    EXPECT_EQ(fs::path(host_.window.logWindows[0]), out / "errorlog.txt");
+    EXPECT_TRUE(fs::is_directory(out));
+    ASSERT_FALSE(host_.windowStates.empty());
+    EXPECT_EQ(host_.windowStates.back(), RunDriverHost::WindowState::Unloaded);
+    // The control-file run asked nobody.
+    EXPECT_TRUE(prompter_->asked().empty());
+}
+
+// An interactive two-set run whose names differ: the scripted answer decides.
+class NameCheckTest : public RunDriverTest {
+protected:
+    RunEnd RunWithAnswer(MsgAnswer answer) {
+        Folder("A");
+        Folder("B");
+        for (const char* n : {"a.xy", "b.xy"}) WriteFile(Home() / "A" / n, "1 2\r\n");
+        for (const char* n : {"a.xy", "c.xy"}) WriteFile(Home() / "B" / n, "1 2\r\n");
+        host_.answerSetup = [this](setupMultipleData& d) {
+            d.Option2(1).SetOption(true);
+            d.Combo1(0).SetListIndex(0);
+            d.lblDataLocation(0).SetCaption((Home() / "A").string() + "/");
+            d.Combo1(1).SetListIndex(5);
+            d.lblDataLocation(1).SetCaption((Home() / "B").string() + "/");
+            d.cmdOK_Click();
+        };
+        prompter_->QueueMessage(answer);
+        std::string arg;
+        RunDriver driver = Driver();
+        return driver.ZTrunMultipleData(arg);
+    }
+};
+
+TEST_F(NameCheckTest, NoAbortsTheRun) {
+    EXPECT_EQ(RunWithAnswer(MsgAnswer::No), RunEnd::Failure);
+    ASSERT_FALSE(prompter_->messages().empty());
+    EXPECT_NE(Find(prompter_->messages()[0], "'b' does not match with dataset #2 file 2 - 'c'"), std::string::npos)
+        << prompter_->messages()[0];
+    ASSERT_EQ(host_.window.logWindows.size(), 1u);
+    const std::string errors = ReadFile(host_.window.logWindows[0]);
+    EXPECT_NE(Find(errors, "User chose to abort analysis."), std::string::npos) << errors;
+}
+
+TEST_F(NameCheckTest, YesRunsOnUntilNoSetIsLeft) {
+    EXPECT_EQ(RunWithAnswer(MsgAnswer::Yes), RunEnd::Failure);
+    ASSERT_EQ(host_.window.logWindows.size(), 1u);
+    const fs::path out = fs::path(host_.window.logWindows[0]).parent_path();
+    const std::string log = ReadFile(out / "TROVlog.txt");
+    EXPECT_NE(Find(log, "User chose to ignore warning and proceed with analysis."), std::string::npos) << log;
+    EXPECT_NE(Find(ReadFile(out / "errorlog.txt"), "No valid datasets available to perform clustering. Aborting run."),
+              std::string::npos)
+        << ReadFile(out / "errorlog.txt");
+    // The interactive run showed its window maximised.
+    EXPECT_NE(std::find(host_.windowStates.begin(), host_.windowStates.end(), RunDriverHost::WindowState::Maximised),
+              host_.windowStates.end());
+}
+
+TEST_F(RunDriverTest, ACancelledSetUpMakesNoFolder) {
+    std::string arg;
+    RunDriver driver = Driver();
+    EXPECT_EQ(driver.ZTrunMultipleData(arg), RunEnd::None);
+    EXPECT_EQ(host_.setupDialogsShown, 1);
+    EXPECT_TRUE(FoldersIn(tmp_).empty());
+    EXPECT_TRUE(host_.window.logWindows.empty());
+}
+
+TEST_F(RunDriverTest, ARefusedControlFileShowsItsLinesInOneMessageAndNoEarlierRunsLogs) {
+    const fs::path earlier = Folder("earlier");
+    LogInto(earlier);
+    WriteFile(Home() / "bad.ctl", "5\r\n");
+    driverValues_.controlFilePath = (Home() / "bad.ctl").string();
+    std::string arg = "Control";
+    RunDriver driver = Driver();
+    EXPECT_EQ(driver.ZTrunMultipleData(arg), RunEnd::Failure);
+    EXPECT_FALSE(fs::exists(earlier / "errorlog.txt"));
+    EXPECT_FALSE(fs::exists(earlier / "TROVlog.txt"));
+    EXPECT_NE(Find(driver.earlyErrors(), "expected 1 - 4; found 5"), std::string::npos) << driver.earlyErrors();
+    EXPECT_TRUE(FoldersIn(tmp_).empty());
+}
+
+TEST_F(RunDriverTest, QualityControlWithoutReferencesSaysSoAndMakesNoFolder) {
+    main_.mode = "Auto_qTROV";
+    Prefs().ZTlastDataDirectory = "/data/last/";
+    host_.answerQualityControl = [](const std::string& preset) {
+        return QualityControlChoice{false, preset, "<None>"};
+    };
+    std::string arg;
+    RunDriver driver = Driver();
+    EXPECT_EQ(driver.ZTrunMultipleData(arg), RunEnd::None);
+    ASSERT_EQ(host_.presetDataLocations.size(), 1u);
+    EXPECT_EQ(host_.presetDataLocations[0], "/data/last/");
+    EXPECT_EQ(prompter_->messages(),
+              std::vector<std::string>{"Sorry, you must select a folder of reference files to use this option."});
+    EXPECT_TRUE(FoldersIn(tmp_).empty());
+}
+
+TEST_F(RunDriverTest, ATextFileNamedAsAnArchiveIsRefused) {
+    main_.mode = "ViewArchive";
+    WriteFile(Home() / "x.ptrovarchive", "not an archive\r\n");
+    std::string arg = (Home() / "x.ptrovarchive").string();
+    RunDriver driver = Driver();
+    EXPECT_EQ(driver.ZTrunMultipleData(arg), RunEnd::None);
+    const auto messages = prompter_->messages();
+    ASSERT_FALSE(messages.empty());
+    EXPECT_EQ(messages.back(), "Unable to open this archive file. It may be corrupted.");
+    EXPECT_EQ(host_.autoRunWindows, 0);
+}
+
+TEST_F(RunDriverTest, AnArchiveOfOnlyADatabaseOpensTheAutomaticRunWindow) {
+    const fs::path packed = Folder("packed");
+    {
+        DataArchive db;
+        ASSERT_EQ(db.NewFile((packed / "samples.par").string()), 0);
+        db.CloseArchive();
+    }
+    const fs::path archive = Home() / "db.ptrovarchive";
+    ASSERT_TRUE(ZipToArchive(packed.string(), archive.string(), false, true));
+    main_.mode = "ViewArchive";
+    std::string arg = archive.string();
+    RunDriver driver = Driver();
+    EXPECT_EQ(driver.ZTrunMultipleData(arg), RunEnd::AutoRunWindow);
+    EXPECT_EQ(host_.autoRunWindows, 1);
+    EXPECT_EQ(main_.mode, "Auto_ArchiveView");
+    EXPECT_EQ(fs::path(driverValues_.autoRunDatabase).filename(), "samples.par");
+    EXPECT_TRUE(driverValues_.editionName.empty());
+}
+
+TEST_F(RunDriverTest, AnArchiveOfOnlyACorrelationMatrixRunsInTheFragmentEdition) {
+    const fs::path packed = Folder("packed");
+    WriteFile(packed / "correlations.txt", " 1\t0.5\r\n 0.5\t1\r\n");
+    const fs::path archive = Home() / "m.ptrovarchive";
+    ASSERT_TRUE(ZipToArchive(packed.string(), archive.string(), false, true));
+    main_.mode = "ViewArchive";
+    std::string arg = archive.string();
+    RunDriver driver = Driver();
+    EXPECT_EQ(driver.ZTrunMultipleData(arg), RunEnd::AutoRunWindow);
+    EXPECT_EQ(driverValues_.editionName, "dTROV");
+    EXPECT_EQ(fs::path(driverValues_.autoRunDatabase).filename(), "correlations.txt");
+}
+
+}  // namespace
+}  // namespace trov::app::test

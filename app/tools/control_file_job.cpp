@@ -1,0 +1,159 @@
+#include "app/tools/control_file_job.h"
+
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <vector>
+
+#include "app/core/cluster_program.h"
+#include "app/core/data_archive.h"
+#include "app/core/edition.h"
+#include "app/core/run_log.h"
+#include "app/core/sample_info.h"
+#include "app/core/settings.h"
+#include "app/core/temp_folder.h"
+#include "app/runs/cluster_launch.h"
+#include "app/runs/recording_run_driver_host.h"
+#include "app/runs/run_driver.h"
+#include "platform/prompter.h"
+#include "platform/text_lines.h"
+#include "platform/text_number.h"
+
+namespace trov::app {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string WholeFile(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string plain;
+    for (char c : text)
+        if (c != '\r') plain += c;
+    return plain;
+}
+
+// The control file of the job: one powder set without known phases, the output folder (an
+// empty line lets the driver make a fresh one) and a last line that ends the run without display.
+bool WriteJobControlFile(const fs::path& file, const ControlFileJob& job) {
+    std::ofstream out(file, std::ios::binary);
+    std::string data = job.data.string();
+    if (data.empty() || data.back() != '/') data += '/';
+    out << "1\r\n0\r\n0\r\n\"" << data << "\"\r\n\"" << job.output.string() << "\"\r\nEND\r\n";
+    return static_cast<bool>(out.flush());
+}
+
+// "Copy of results archived to <path>" in the run log.
+std::string ArchiveOf(const std::string& log) {
+    const std::string marker = "Copy of results archived to ";
+    const auto at = log.find(marker);
+    if (at == std::string::npos) return {};
+    const auto end = log.find('\n', at);
+    return log.substr(at + marker.size(), end == std::string::npos ? std::string::npos : end - at - marker.size());
+}
+
+void PrintClusters(const RunDescription& run) {
+    const ClusterRunValues& cluster = CurrentClusterRunValues();
+    std::printf("\nCut level: %.5f\nClusters: %d\n", static_cast<double>(cluster.cut_level), cluster.clusterCount);
+    const auto members = ReadTextLines((fs::path(run.outputFolder) / "membership.dat").string());
+    if (!members) {
+        std::printf("No membership.dat was written.\n");
+        return;
+    }
+    DataArchive samples;
+    const bool open = samples.OpenFile(run.sampleDatabase[0], false) == 0;
+    std::map<long, std::vector<std::string>> byCluster;
+    for (const std::string& line : *members) {
+        std::istringstream in(line);
+        long index = 0, group = 0;
+        if (!(in >> index >> group)) continue;
+        std::string name = open ? samples.itemName(static_cast<std::int32_t>(index)) : std::string();
+        byCluster[group].push_back(name.empty() ? "#" + std::to_string(index) : name);
+    }
+    samples.CloseArchive();
+    for (const auto& [group, names] : byCluster) {
+        std::printf("  cluster %ld:", group);
+        for (const std::string& name : names) std::printf(" %s", name.c_str());
+        std::printf("\n");
+    }
+}
+
+// The job's patterns are measured powder patterns of several instruments and ranges: their
+// background goes and they are smoothed before matching, and none is set aside as amorphous
+// for having few peaks in its range, whatever the last interactive run chose.
+void JobProcessing() {
+    Settings& s = Prefs();
+    s.MTdefaultProcessing_bgsub_PXRD = 1;
+    s.MTdefaultProcessing_denoise_PXRD = 1;
+    s.MTdefaultProcessing_amorphcheck_PXRD = 0;
+}
+
+}  // namespace
+
+int RunControlFileJob(const ControlFileJob& job) {
+    std::error_code ec;
+    if (!fs::is_directory(job.data, ec)) {
+        std::fprintf(stderr, "trov_classify: no data folder %s\n", job.data.c_str());
+        return 1;
+    }
+    ControlFileJob run = job;
+    run.data = fs::absolute(job.data, ec);
+    if (!job.output.empty()) {
+        // Results of an earlier run (such as an edited "update.dat") would steer the engine.
+        if (fs::exists(job.output, ec) && !fs::is_empty(job.output, ec)) {
+            std::fprintf(stderr, "trov_classify: the output folder %s is not empty\n", job.output.c_str());
+            return 1;
+        }
+        run.output = fs::absolute(job.output, ec);
+    }
+    if (job.output.empty() || job.output.string().size() < 4) run.output.clear();
+
+    SetEdition("dTROV", "dTROV");
+    SetAppVersion("1.0.0");
+    SetEditionPatternLimit(4000);
+    SetPrompter(std::make_shared<UnattendedPrompter>(LogUnattendedQuestion));
+    SetClusterProgramFolder(job.trovclus.parent_path());
+
+    TempFolder scratch("trov_classify_");
+    const fs::path control = scratch.path() / "job.ctl";
+    if (scratch.path().empty() || !WriteJobControlFile(control, run)) {
+        std::fprintf(stderr, "trov_classify: cannot write the control file\n");
+        return 1;
+    }
+
+    // As the main program's command line starts a control-file run.
+    MainWindowValuesOfRun main;
+    main.mode = "Auto";
+    LoadPreferences();
+    JobProcessing();
+    ReadSampleInfoFormat();
+    RecordingRunDriverHost host;
+    RunDriverValues values;
+    values.controlFilePath = control.string();
+    RunDriver driver(host, main.Link(), values);
+    std::string kind = "Control";
+    std::printf("Data folder:   %s\n", run.data.c_str());
+    std::fflush(stdout);
+    const RunEnd end = driver.ZTrunMultipleData(kind);
+
+    const RunDescription& description = CurrentRunDescription();
+    const fs::path output = description.outputFolder;
+    if (!output.empty()) std::printf("Output folder: %s\n", output.c_str());
+    if (end != RunEnd::ProgramEnd && end != RunEnd::Results) {
+        std::printf("\nThe run did not finish.\n");
+        const std::string errors = output.empty() ? driver.earlyErrors() : WholeFile(output / "errorlog.txt");
+        std::fprintf(stderr, "Error log:\n%s\n", errors.c_str());
+        return 1;
+    }
+    const std::string log = WholeFile(output / "TROVlog.txt");
+    std::printf("\nRun log (TROVlog.txt):\n%s\n", log.c_str());
+    const std::string archive = ArchiveOf(log);
+    if (!archive.empty()) std::printf("Archive: %s\n", archive.c_str());
+    PrintClusters(description);
+    return 0;
+}
+
+}  // namespace trov::app

@@ -1,0 +1,22 @@
+#pragma once
+// The main job of trov_classify: one "Powder XRD" data set of a folder of pattern files, run by
+// the program's run driver from a control file as the main program's command line runs one,
+// unattended, then reported on standard output.
+
+#include <filesystem>
+#include <string>
+
+namespace trov::app {
+
+struct ControlFileJob {
+    std::filesystem::path data;      // the folder of pattern files
+    std::filesystem::path output;    // empty: the driver makes a fresh folder
+    std::filesystem::path trovclus;  // the pattern cluster program to use
+};
+
+// Runs the job and prints the output folder, the run log, the archive if one was written, the
+// cut level and each cluster's members by record name; at the failure end the error log. The
+// program's exit status: 0 after a run that reached its results.
+int RunControlFileJob(const ControlFileJob& job);
+
+}  // namespace trov::app

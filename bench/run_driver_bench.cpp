@@ -1,0 +1,96 @@
+// A one-set control-file run of n patterns (1000 unless given) through the run driver, without a
+// screen: noisy, shifted mixtures of the real patterns written as text files, then loading,
+// match-all, clustering, the saved run and the archive. Prints the time from each stage's first
+// status text to the next, and the whole run.
+//
+// Usage: bench_run_driver [n]
+
+#include <stdlib.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/core/cluster_program.h"
+#include "app/core/edition.h"
+#include "app/core/settings.h"
+#include "app/runs/recording_run_driver_host.h"
+#include "app/runs/run_driver.h"
+#include "app/runs/tests/run_driver_support.h"
+#include "platform/prompter.h"
+
+namespace fs = std::filesystem;
+using namespace trov::app;
+using Steady = std::chrono::steady_clock;
+
+namespace {
+
+// The run window that notes when each stage first speaks.
+class TimingHost : public RecordingRunDriverHost {
+public:
+    struct TimingWindow : RecordingRunWindow {
+        void SetStatus(const std::string& text) override {
+            RecordingRunWindow::SetStatus(text);
+            const std::string stage = text.substr(0, text.find_first_of("0123456789"));
+            if (marks.empty() || marks.back().first != stage) marks.emplace_back(stage, Steady::now());
+        }
+        void Yield() override {}
+        std::vector<std::pair<std::string, Steady::time_point>> marks;
+    };
+    RunWindow& Window() override { return timing; }
+    TimingWindow timing;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int n = argc > 1 ? std::atoi(argv[1]) : 1000;
+    std::string base = (fs::temp_directory_path() / "trov_bench_run_XXXXXX").string();
+    if (!::mkdtemp(base.data())) return 1;
+    const fs::path folder = base;
+    setenv("TROV_HOME", (folder / "home").c_str(), 1);
+    fs::create_directories(folder / "home");
+    SetEdition("dTROV", "dTROV");
+    SetEditionPatternLimit(4000);
+    SetPrompter(std::make_shared<trov::UnattendedPrompter>([](const std::string&) {}));
+    SetClusterProgramFolder(fs::path(TROVCLUS_PROGRAM).parent_path());
+    LoadPreferences();
+    Prefs().ZTcreateThumbnails = 0;
+    Prefs().MTsaveArchive = 0;
+
+    const auto parts = trov::app::test::RealMixtureParts();
+    if (parts.parts.size() < 2) {
+        std::fprintf(stderr, "bench_run_driver: the real data folder is absent\n");
+        return 1;
+    }
+    trov::app::test::WriteMixtureFolder(folder / "data", parts, n, 7, 3, 0.02f);
+    trov::app::test::WriteControlFile(folder / "run.ctl", {{0, "", (folder / "data").string()}},
+                                      (folder / "out").string(), "END");
+
+    TimingHost host;
+    MainWindowValuesOfRun main;
+    main.mode = "Auto";
+    RunDriverValues values;
+    values.controlFilePath = (folder / "run.ctl").string();
+    RunDriver driver(host, main.Link(), values);
+    std::string kind = "Control";
+    const Steady::time_point start = Steady::now();
+    const RunEnd end = driver.ZTrunMultipleData(kind);
+    const Steady::time_point stop = Steady::now();
+
+    std::printf("One data set of %d patterns: run %s in %.2f s\n", n, end == RunEnd::ProgramEnd ? "ended" : "FAILED",
+                std::chrono::duration<double>(stop - start).count());
+    auto& marks = host.timing.marks;
+    for (std::size_t i = 0; i < marks.size(); ++i) {
+        const Steady::time_point next = i + 1 < marks.size() ? marks[i + 1].second : stop;
+        std::printf("  %-60s %8.2f s\n", marks[i].first.c_str(), std::chrono::duration<double>(next - marks[i].second).count());
+    }
+    std::printf("  (before the first status: %.2f s)\n",
+                std::chrono::duration<double>((marks.empty() ? stop : marks.front().second) - start).count());
+    std::error_code ec;
+    fs::remove_all(folder, ec);
+    return end == RunEnd::ProgramEnd ? 0 : 1;
+}
