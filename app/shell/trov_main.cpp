@@ -2,6 +2,7 @@
 #include <QApplication>
 
 #include <filesystem>
+#include <memory>
 #include <system_error>
 
 #include "app/results/db_display2.h"
@@ -11,6 +12,8 @@
 #include "app/shell/qt_services.h"
 #include "app/shell/startup.h"
 #include "app/stubs/run_driver_stub.h"
+#include "fragment/frame.h"
+#include "fragment/qt/qt_launchers.h"
 
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
@@ -20,6 +23,8 @@ int main(int argc, char** argv) {
     trov::app::SetCommandLineText(trov::app::CommandLineFromArguments(argc, argv));
     trov::app::InstallQtServices();
     trov::app::InstallDbDisplayHandOver();
+    // The fragment routines linked into the program show their dialogs in interactive runs.
+    trov::fragment::SetDialogLaunchers(std::make_shared<trov::fragment::QtDialogLaunchers>());
     // Each finished run opens a new results window on a run of its own.
     trov::app::InstallProgramRunDriver([](const trov::app::RunDescription& run, bool madeByProgram,
                                           const trov::app::RunDriverValues& values) {
