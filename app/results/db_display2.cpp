@@ -880,7 +880,7 @@ void dbDisplay2::ShowSilhouetteView(QWidget* parent) {
     }
 }
 
-void dbDisplay2::ShowParallelCoordinatesView(QWidget* parent) {
+void dbDisplay2::ShowColouredScalingView(const std::function<std::int32_t(QWidget*, const char*)>& create) {
     const char* sorry = "Sorry, Parallel Coordinate plots are not available for this data set.";
     try {
         GroupColours(0);
@@ -896,36 +896,24 @@ void dbDisplay2::ShowParallelCoordinatesView(QWidget* parent) {
         if (NonEmptyFile(file)) {
             CreationDefaults(1.0f, false);
             const std::string files = CreationFileList(file);
-            hwnd_Advanced = CreatePCGWindow(parent ? parent : frmAdvanced, 1, files.c_str(), 0.008f, 0,
-                                            Flag(Prefs().ShowOGLToolBars != 1), 0, -1);
+            hwnd_Advanced = create(frmAdvanced, files.c_str());
         }
         if (hwnd_Advanced == 0) MsgBox(sorry);
     } catch (...) {
     }
 }
 
+void dbDisplay2::ShowParallelCoordinatesView(QWidget* parent) {
+    ShowColouredScalingView([this, parent](QWidget* advanced, const char* files) {
+        return CreatePCGWindow(parent ? parent : advanced, 1, files, 0.008f, 0, Flag(Prefs().ShowOGLToolBars != 1), 0,
+                               -1);
+    });
+}
+
 void dbDisplay2::ShowSpaceExplorerView(QWidget* parent) {
-    const char* sorry = "Sorry, Parallel Coordinate plots are not available for this data set.";
-    try {
-        GroupColours(0);
-        const fs::path file = fs::path(fileloc_trov) / "mmds_coloured.dat";
-        if (!Exists(file)) {
-            MsgBox(sorry);
-            return;
-        }
-        if (hwnd_Advanced != 0) {
-            DestroyOGLWindow(hwnd_Advanced);
-            hwnd_Advanced = 0;
-        }
-        if (NonEmptyFile(file)) {
-            CreationDefaults(1.0f, false);
-            const std::string files = CreationFileList(file);
-            hwnd_Advanced = CreateThreeDTreeWindow1(parent ? parent : frmAdvanced, 1, files.c_str(), 0.008f, 0, 0, 0,
-                                                    -1, -1);
-        }
-        if (hwnd_Advanced == 0) MsgBox(sorry);
-    } catch (...) {
-    }
+    ShowColouredScalingView([parent](QWidget* advanced, const char* files) {
+        return CreateThreeDTreeWindow1(parent ? parent : advanced, 1, files, 0.008f, 0, 0, 0, -1, -1);
+    });
 }
 
 void dbDisplay2::ShowLogFile() {

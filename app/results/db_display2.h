@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -112,6 +113,8 @@ public:
     void ShowSilhouetteView(QWidget* parent = nullptr);
     void ShowParallelCoordinatesView(QWidget* parent = nullptr);
     void ShowSpaceExplorerView(QWidget* parent = nullptr);
+    // Both views of "mmds_coloured.dat": `create` makes the view in the given frame.
+    void ShowColouredScalingView(const std::function<std::int32_t(QWidget*, const char*)>& create);
     void ShowLogFile();
 
 protected:

@@ -34,19 +34,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string Text(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-int Occurrences(const std::string& text, const std::string& part) {
-    int n = 0;
-    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
-    return n;
-}
-
 class DbDisplayTest : public ShellTest {
 protected:
     void SetUp() override {
@@ -100,10 +87,10 @@ TEST_F(DbDisplayTest, TheHandOverLoadsTheDataSetAndLabelsItsFiles) {
     EXPECT_EQ(w.gridModel->rowCount(), 16);
     EXPECT_EQ(w.gridModel->CellText(0, 3), "S3");
     EXPECT_EQ(w.gridModel->CellText(1, 1), "1.000");
-    const std::string indexes = Text(run_ / "indexes.dat");
+    const std::string indexes = ReadFile(run_ / "indexes.dat");
     EXPECT_EQ(indexes.substr(0, 9), "1\tS1\r\n2\tS");
-    EXPECT_NE(Text(run_ / "dendrogram.dat").find("S16"), std::string::npos);
-    EXPECT_EQ(Text(run_ / "dendrogram_wells.dat"), Text(run_ / "dendrogram.dat"));
+    EXPECT_NE(ReadFile(run_ / "dendrogram.dat").find("S16"), std::string::npos);
+    EXPECT_EQ(ReadFile(run_ / "dendrogram_wells.dat"), ReadFile(run_ / "dendrogram.dat"));
     EXPECT_TRUE(fs::exists(run_ / "labels_old.dat"));
     EXPECT_EQ(w.GetRefCode(2, true).substr(0, 2), "S2");
     // Nothing of the window lands in the current folder.
@@ -135,27 +122,27 @@ TEST_F(DbDisplayTest, TheSwitchShowsTheVariablesAndKeepsTheBookkeepingOfEachSet)
     EXPECT_EQ(w.windowTitle().toStdString(), "Results Display -  Variables Analysis");
     EXPECT_EQ(w.mNumObjects, 5);
     EXPECT_EQ(w.mLabels[0], "P1");
-    const std::string variablesLog = Text(run_ / "Variables" / "TROVlog.txt");
+    const std::string variablesLog = ReadFile(run_ / "Variables" / "TROVlog.txt");
     EXPECT_NE(variablesLog.find("Initial Program group assignments"), std::string::npos);
     EXPECT_NE(variablesLog.find("Original dendrogram saved as " + variables + "dendrogram_original.dat"),
               std::string::npos);
-    const std::string dataLog = Text(run_ / "TROVlog.txt");
+    const std::string dataLog = ReadFile(run_ / "TROVlog.txt");
     EXPECT_EQ(Occurrences(dataLog, "Original dendrogram saved as " + (run_ / "dendrogram_original.dat").string()), 1);
 
     // Back to Data: the second take-over there keeps the original.
     w.TabStrip2->setCurrentIndex(0);
     EXPECT_EQ(w.fileloc_trov, run_.string() + "/");
     EXPECT_EQ(w.mNumObjects, 16);
-    EXPECT_NE(Text(run_ / "TROVlog.txt").find("Previous dendrogram saved as " +
+    EXPECT_NE(ReadFile(run_ / "TROVlog.txt").find("Previous dendrogram saved as " +
                                               (run_ / "dendrogram_modified.dat").string()),
               std::string::npos);
     EXPECT_TRUE(fs::exists(run_ / "dendrogram_original.dat"));
     // The labelled copy follows the tree taken over.
-    EXPECT_EQ(Text(run_ / "dendrogram_wells.dat"), Text(run_ / "dendrogram.dat"));
+    EXPECT_EQ(ReadFile(run_ / "dendrogram_wells.dat"), ReadFile(run_ / "dendrogram.dat"));
     // Clicking the set already shown changes nothing.
-    const std::string before = Text(run_ / "TROVlog.txt");
+    const std::string before = ReadFile(run_ / "TROVlog.txt");
     w.TabStrip2_Click();
-    EXPECT_EQ(Text(run_ / "TROVlog.txt"), before);
+    EXPECT_EQ(ReadFile(run_ / "TROVlog.txt"), before);
 }
 
 TEST_F(DbDisplayTest, OnlyTheVariablesGridIsColouredByValue) {

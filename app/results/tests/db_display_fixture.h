@@ -13,6 +13,13 @@
 
 namespace trov::app::test {
 
+// How often part stands in text.
+inline int Occurrences(const std::string& text, const std::string& part) {
+    int n = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+    return n;
+}
+
 // Writes the data matrix into folder (made when missing) and runs the fragment cluster
 // program there. False when the program made no run.
 inline bool MakeNumericRun(const std::filesystem::path& folder) {

@@ -27,19 +27,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string Text(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-int Occurrences(const std::string& text, const std::string& part) {
-    int n = 0;
-    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
-    return n;
-}
-
 class DbViewsTest : public ShellTest {
 protected:
     void SetUp() override {
@@ -84,7 +71,7 @@ TEST_F(DbViewsTest, TheDendrogramTabListsTheGroupsOnce) {
     w.SelectViewTab(2);
     ASSERT_NE(w.hwnd_tree, 0);
     EXPECT_EQ(ViewsIn(w.frmDendro).size(), 1u);
-    const std::string log = Text(run_ / "TROVlog.txt");
+    const std::string log = ReadFile(run_ / "TROVlog.txt");
     EXPECT_EQ(Occurrences(log, "The current clusters at cut-level "), 1) << log;
     EXPECT_GE(w.mNumberOfClusters, 2);
     EXPECT_NE(log.find("Group A ("), std::string::npos);
@@ -95,7 +82,7 @@ TEST_F(DbViewsTest, TheDendrogramTabListsTheGroupsOnce) {
     EXPECT_EQ(w.hwnd_tree, 0);
     w.SelectViewTab(2);
     EXPECT_NE(w.hwnd_tree, 0);
-    EXPECT_EQ(Occurrences(Text(run_ / "TROVlog.txt"), "The current clusters at cut-level "), 1);
+    EXPECT_EQ(Occurrences(ReadFile(run_ / "TROVlog.txt"), "The current clusters at cut-level "), 1);
     EXPECT_TRUE(prompter_->messages().empty());
 }
 
