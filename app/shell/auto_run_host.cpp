@@ -9,6 +9,7 @@
 #include "app/shell/program_values.h"
 #include "app/stubs/basic_display_stub.h"
 #include "app/stubs/display_windows_stub.h"
+#include "app/stubs/frm_qdisplay.h"
 
 namespace trov::app {
 
@@ -41,21 +42,6 @@ void HandOver(DisplayStandIn& window, const AutoRunResults& results) {
     window.show();
 }
 
-// The quality-control results window until it is built.
-class QualityDisplayStandIn : public DisplayStandIn {
-public:
-    QualityDisplayStandIn() : DisplayStandIn("frmQdisplay", "Quality Control Results") {}
-};
-
-DisplayStandIn& QualityDisplay() {
-    static QPointer<DisplayStandIn> window;
-    if (!window || IsUnloaded(window)) {
-        window = new QualityDisplayStandIn;
-        MDIMain::Instance().ShowChild(window);
-    }
-    return *window;
-}
-
 // The database-edition results window where none is installed.
 class DbDisplayStandIn : public DisplayStandIn {
 public:
@@ -86,7 +72,12 @@ public:
         if (!gDbDisplayHandOver) return HandOver(DbDisplay(), r);
         if (QWidget* window = gDbDisplayHandOver(r)) KeepDatabases(*window, r);
     }
-    void ShowQDisplay(const AutoRunResults& r) override { HandOver(QualityDisplay(), r); }
+    void ShowQDisplay(const AutoRunResults& r) override {
+        auto* window = new frmQdisplay();
+        if (r.db) window->setDataSources(*r.db, r.outputFolder, r.dataFolder, false);
+        KeepDatabases(*window, r);
+        MDIMain::Instance().ShowChild(window);
+    }
     void ShowAutoDisplay(const AutoRunResults& r) override { HandOver(AutoDisplayInstance(), r); }
 };
 

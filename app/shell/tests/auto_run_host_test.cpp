@@ -10,6 +10,7 @@
 #include "app/shell/tests/shell_test_support.h"
 #include "app/stubs/basic_display_stub.h"
 #include "app/stubs/display_windows_stub.h"
+#include "app/stubs/frm_qdisplay.h"
 
 using namespace trov::app;
 using namespace trov::app::test;
@@ -80,7 +81,12 @@ TEST_F(AutoRunHostTest, QualityControlAndOtherEditionsGetTheirWindows) {
         Launch();
         ShowNewAutoDB();
         FlushDeletes();
-        EXPECT_TRUE(Recorded(window + " setDataSources AUTO " + out_.string() + "/")) << edition;
+        if (window == "frmQdisplay") {
+            ASSERT_FALSE(QualityControlHandOvers().empty());
+            EXPECT_EQ(QualityControlHandOvers().back().outputFolder, out_.string() + "/");
+        } else {
+            EXPECT_TRUE(Recorded(window + " setDataSources AUTO " + out_.string() + "/")) << edition;
+        }
         std::vector<QWidget*> loaded = LoadedForms(window.c_str());
         ASSERT_EQ(loaded.size(), 1u) << edition;
         EXPECT_TRUE(loaded[0]->isVisible());
