@@ -144,12 +144,11 @@ TEST_F(LoadDatasetTest, DscFilesAreReadFromAPlainTextCopyThatIsRemoved) {
 // own temporary files) and counts the temporary text files the pass left there.
 int LoadWithOwnTemporaryFolder(RunContext& context, const fs::path& temporary, int& left) {
     fs::create_directories(temporary);
-    const char* before = std::getenv("TMPDIR");
-    const std::string saved = before ? before : "";
-    setenv("TMPDIR", temporary.c_str(), 1);
-    const int status = loadDataset(context, 0, true);
-    if (before) setenv("TMPDIR", saved.c_str(), 1);
-    else unsetenv("TMPDIR");
+    int status = 0;
+    {
+        const trov::test::PrivateTmpdir inTemporary(temporary);
+        status = loadDataset(context, 0, true);
+    }
     left = 0;
     for (const auto& e : fs::directory_iterator(temporary))
         if (e.path().filename().string().starts_with("trov") && e.path().extension() == ".txt") ++left;

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -24,6 +25,7 @@
 #include "app/runs/tests/run_driver_support.h"
 #include "pattern/tests/reader_test_support.h"
 #include "runs_test_support.h"
+#include "platform/tests/private_tmpdir.h"
 
 namespace trov::app::test {
 namespace {
@@ -45,10 +47,7 @@ protected:
     void SetUp() override {
         RunsTest::SetUp();
         tmp_ = Folder("tmp");
-        const char* old = std::getenv("TMPDIR");
-        hadTmp_ = old != nullptr;
-        if (old) oldTmp_ = old;
-        setenv("TMPDIR", tmp_.c_str(), 1);
+        tmpdir_.emplace(tmp_);
         SetClusterProgramFolder(fs::path(TROVCLUS_PROGRAM).parent_path());
         SetClusterWaitTimes(0.05f, 3.5f);
         Prefs().ZTcreateThumbnails = 0;
@@ -58,10 +57,7 @@ protected:
     void TearDown() override {
         SetClusterProgramFolder({});
         SetClusterWaitTimes(2.0f, 3.5f);
-        if (hadTmp_)
-            setenv("TMPDIR", oldTmp_.c_str(), 1);
-        else
-            unsetenv("TMPDIR");
+        tmpdir_.reset();
         RunsTest::TearDown();
     }
 
@@ -85,8 +81,7 @@ protected:
     RecordingRunDriverHost host_;
     RunDriverValues driverValues_;
     fs::path tmp_;
-    bool hadTmp_ = false;
-    std::string oldTmp_;
+    std::optional<trov::test::PrivateTmpdir> tmpdir_;
 };
 
 class RealRunDriverTest : public RunDriverTest {

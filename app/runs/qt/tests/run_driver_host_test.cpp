@@ -12,11 +12,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <optional>
 
 #include "app/core_gui/frm_log_file.h"
 #include "app/runs/run_driver.h"
 #include "app/runs/tests/run_driver_support.h"
 #include "app/runs/tests/runs_test_support.h"
+#include "platform/tests/private_tmpdir.h"
 
 namespace trov::app::test {
 namespace {
@@ -26,19 +28,13 @@ protected:
     void SetUp() override {
         RunsTest::SetUp();
         tmp_ = Folder("tmp");
-        const char* old = std::getenv("TMPDIR");
-        hadTmp_ = old != nullptr;
-        if (old) oldTmp_ = old;
-        setenv("TMPDIR", tmp_.c_str(), 1);
+        tmpdir_.emplace(tmp_);
         main_.mode = "Auto";
     }
     void TearDown() override {
         for (QWidget* w : QApplication::topLevelWidgets())
             if (w->objectName() == "frmLogFile") w->close();
-        if (hadTmp_)
-            setenv("TMPDIR", oldTmp_.c_str(), 1);
-        else
-            unsetenv("TMPDIR");
+        tmpdir_.reset();
         RunsTest::TearDown();
     }
     RunEnd Run(std::string arg) {
@@ -49,8 +45,7 @@ protected:
     QtRunDriverHost host_;
     RunDriverValues driverValues_;
     fs::path tmp_;
-    bool hadTmp_ = false;
-    std::string oldTmp_;
+    std::optional<trov::test::PrivateTmpdir> tmpdir_;
 };
 
 TEST_F(RunDriverHostTest, TheFailureEndShowsTheErrorLogAndUnloadsTheRunWindow) {
