@@ -53,39 +53,13 @@ QPoint UnitPoint(COglWindow& w, const CSceneNode& item) {
     return {static_cast<int>(std::lround(win[0])), w.clientHeight - static_cast<int>(std::lround(win[1]))};
 }
 
-class FragmentMapWindows : public ::testing::Test {
+class FragmentMapWindows : public testing::HostedWindowsTest {
 protected:
-    void SetUp() override {
-        std::string templ = (fs::temp_directory_path() / "views_fragment_map_XXXXXX").string();
-        ASSERT_NE(mkdtemp(templ.data()), nullptr);
-        home = templ;
-        setenv("TROV_HOME", home.c_str(), 1);
-        SetInitialParam1(0.0f, 1.0f, 0, 0, 0, 0, 0);
-        prompter = std::make_shared<ScriptedPrompter>();
-        old = SetPrompter(prompter);
-        host.show();
-        Flush();
-    }
-    void TearDown() override {
-        for (OglHandle h : handles) DestroyOGLWindow(h);
-        SetPrompter(old);
-        fs::remove_all(home);
-    }
     std::string Write(const char* name, const std::string& text) {
         const fs::path p = home / name;
         std::ofstream(p) << text;
         return p.string();
     }
-    OglHandle Keep(OglHandle h) {
-        if (h) handles.push_back(h);
-        Flush();
-        return h;
-    }
-    fs::path home;
-    RecordingHost host;
-    std::vector<OglHandle> handles;
-    std::shared_ptr<ScriptedPrompter> prompter;
-    std::shared_ptr<Prompter> old;
 };
 
 TEST_F(FragmentMapWindows, FragmentCommandsColourLabelAndShowAtoms) {

@@ -85,38 +85,12 @@ float FromBits(std::int32_t bits) {
     return f;
 }
 
-class PatternPcgWindows : public ::testing::Test {
+class PatternPcgWindows : public testing::HostedWindowsTest {
 protected:
-    void SetUp() override {
-        std::string templ = (fs::temp_directory_path() / "views_pattern_pcg_XXXXXX").string();
-        ASSERT_NE(mkdtemp(templ.data()), nullptr);
-        home = templ;
-        setenv("TROV_HOME", home.c_str(), 1);
-        SetInitialParam1(0.0f, 1.0f, 0, 0, 0, 0, 0);
-        prompter = std::make_shared<ScriptedPrompter>();
-        old = SetPrompter(prompter);
-        host.show();
-        Flush();
-    }
-    void TearDown() override {
-        for (OglHandle h : handles) DestroyOGLWindow(h);
-        SetPrompter(old);
-        fs::remove_all(home);
-    }
-    OglHandle Keep(OglHandle h) {
-        if (h) handles.push_back(h);
-        Flush();
-        return h;
-    }
     int Add(OglHandle h, int number, const Added& p, const std::string& name, int group = 0) {
         return AddPattern(h, number, group ? group : number, static_cast<std::int32_t>(p.y.size()), p.y.data(),
                           static_cast<std::int32_t>(p.peaks.size()), p.peaks.data(), p.start, p.end, name.c_str(), 1);
     }
-    fs::path home;
-    RecordingHost host;
-    std::vector<OglHandle> handles;
-    std::shared_ptr<ScriptedPrompter> prompter;
-    std::shared_ptr<Prompter> old;
 };
 
 TEST_F(PatternPcgWindows, RealRawFilesBoundsPicksShiftAndLegend) {

@@ -64,26 +64,16 @@ int GroupCount(const COgl3DTreeScene& s) {
     return static_cast<int>(g.size());
 }
 
-class TreeWindow : public ::testing::Test {
+class TreeWindow : public testing::HostedWindowsTest {
 protected:
     void SetUp() override {
         folder = testing::EngineFixtureFolder();
         ASSERT_FALSE(folder.empty()) << "the cluster program made no result folder";
-        std::string templ = (fs::temp_directory_path() / "views_tree3d_XXXXXX").string();
-        ASSERT_NE(mkdtemp(templ.data()), nullptr);
-        home = templ;
-        setenv("TROV_HOME", home.c_str(), 1);
-        SetInitialParam1(0.0f, 1.0f, 0, 0, 0, 0, 0);
-        prompter = std::make_shared<ScriptedPrompter>();
-        old = SetPrompter(prompter);
-        host.show();
-        Flush();
+        HostedWindowsTest::SetUp();
     }
     void TearDown() override {
-        for (OglHandle h : handles) DestroyOGLWindow(h);
+        HostedWindowsTest::TearDown();
         CDepthPeeler::SetDriverFactsHook(nullptr);
-        SetPrompter(old);
-        fs::remove_all(home);
     }
     COgl3DTreeWindow* Open(const std::vector<std::string>& names, int hideToolbar = 0, int linkWindow = 0, int multi = 0,
                            float itemScale = 0.008f) {
@@ -101,11 +91,7 @@ protected:
         w.SceneArea()->repaint();
         Flush();
     }
-    fs::path folder, home;
-    RecordingHost host;
-    std::vector<OglHandle> handles;
-    std::shared_ptr<ScriptedPrompter> prompter;
-    std::shared_ptr<Prompter> old;
+    fs::path folder;
 };
 
 TEST_F(TreeWindow, TheLinkPanelJoinsAndCutsLinks) {

@@ -6,6 +6,8 @@
 
 #include <QTest>
 
+#include <stdlib.h>
+
 namespace trov::views::testing {
 
 RecordingHost::RecordingHost() { resize(900, 700); }
@@ -45,6 +47,31 @@ QPoint ItemPoint(COglWindow& w, const CSceneNode& item) {
 void Click(COglWindow& w, QPoint at, Qt::KeyboardModifiers modifiers) {
     QTest::mouseClick(w.SceneArea(), Qt::LeftButton, modifiers, at);
     Flush();
+}
+
+void HostedWindowsTest::SetUp() {
+    std::string templ = (std::filesystem::temp_directory_path() / "views_windows_XXXXXX").string();
+    ASSERT_NE(mkdtemp(templ.data()), nullptr);
+    home = templ;
+    setenv("TROV_HOME", home.c_str(), 1);
+    SetInitialParam1(0.0f, 1.0f, 0, 0, 0, 0, 0);
+    prompter = std::make_shared<ScriptedPrompter>();
+    old = SetPrompter(prompter);
+    host.show();
+    Flush();
+}
+
+void HostedWindowsTest::TearDown() {
+    for (OglHandle h : handles) DestroyOGLWindow(h);
+    SetPrompter(old);
+    std::error_code ec;
+    std::filesystem::remove_all(home, ec);
+}
+
+OglHandle HostedWindowsTest::Keep(OglHandle h) {
+    if (h) handles.push_back(h);
+    Flush();
+    return h;
 }
 
 void Flush() {

@@ -5,9 +5,14 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QWidget>
+#include <gtest/gtest.h>
 
+#include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "platform/scripted_prompter.h"
 
 #include "views/core/tests/nearest_hit.h"
 #include "views/gl_renderer.h"
@@ -40,6 +45,22 @@ void Click(COglWindow& w, QPoint at, Qt::KeyboardModifiers modifiers = Qt::NoMod
 void Flush();
 // True when an OpenGL context can be made (a display is there).
 bool HaveGl();
+
+// The windows' tests: a private $TROV_HOME, the initial parameters, a scripted prompter and a
+// shown host; the windows kept are destroyed at the end.
+class HostedWindowsTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    // Keeps a window to destroy at the end and lets it draw.
+    OglHandle Keep(OglHandle h);
+
+    std::filesystem::path home;
+    RecordingHost host;
+    std::vector<OglHandle> handles;
+    std::shared_ptr<ScriptedPrompter> prompter;
+    std::shared_ptr<Prompter> old;
+};
 
 // OpenGL's own selection mode, for comparison with the CPU picking (the context must be current
 // and in selection mode).
