@@ -13,6 +13,7 @@
 #include "app/core/tests/zip_builder.h"
 #include "app/core/zip_unpack.h"
 #include "pattern/tests/reader_test_support.h"
+#include "platform/tests/private_tmpdir.h"
 
 using namespace trov;
 using namespace trov::app;
@@ -40,18 +41,10 @@ std::string RawBytes() { return readertest::MakeRaw101(120, 10, 0.05, [](int i) 
 // Points the temporary folder at a private one for the test, so leftovers can be seen.
 class TempScope {
 public:
-    TempScope() : saved_(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "") {
-        setenv("TMPDIR", dir_.path().c_str(), 1);
-    }
-    ~TempScope() {
-        if (saved_.empty()) unsetenv("TMPDIR");
-        else setenv("TMPDIR", saved_.c_str(), 1);
-    }
-    bool Empty() const { return fs::is_empty(dir_.path()); }
+    bool Empty() const { return fs::is_empty(tmp_.path()); }
 
 private:
-    TempDir dir_;
-    std::string saved_;
+    trov::test::PrivateTmpdir tmp_;
 };
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "app/matching/peak_matching.h"
 #include "app/matching/tests/matching_test_support.h"
 #include "pattern/similarity_exports.h"
+#include "platform/tests/private_tmpdir.h"
 
 namespace trov::app::test {
 namespace {
@@ -48,23 +49,15 @@ protected:
     void SetUp() override {
         MatchingTest::SetUp();
         // The matrix file goes to the temporary folder; a folder of its own shows what is left.
-        tmp_ = std::make_unique<TempFolder>();
-        const char* old = getenv("TMPDIR");
-        oldTmp_ = old ? old : "";
-        hadTmp_ = old != nullptr;
-        setenv("TMPDIR", tmp_->path().c_str(), 1);
+        tmp_ = std::make_unique<trov::test::PrivateTmpdir>();
     }
     void TearDown() override {
-        if (hadTmp_) setenv("TMPDIR", oldTmp_.c_str(), 1);
-        else unsetenv("TMPDIR");
         tmp_.reset();
         MatchingTest::TearDown();
     }
     bool TemporaryFolderEmpty() const { return fs::is_empty(tmp_->path()); }
 
-    std::unique_ptr<TempFolder> tmp_;
-    std::string oldTmp_;
-    bool hadTmp_ = false;
+    std::unique_ptr<trov::test::PrivateTmpdir> tmp_;
 };
 
 // The library's full-profile matrix of a database, as match-all asks for it.
