@@ -8,6 +8,7 @@
 #include <chrono>
 #include <sstream>
 
+#include "app/core/helpers.h"
 #include "app/core/tests/core_test_support.h"
 #include "app/results/core/choosers.h"
 #include "app/results/core/dendrogram_undo.h"
@@ -514,6 +515,29 @@ TEST_F(Reclustering, AProgramLeavingTheControlFileFailsWithinSeconds) {
     fs::remove(programs_ / kFragmentClusterProgram);
     EXPECT_EQ(Recluster(r, {}).end, ReclusterEnd::Failed);
     EXPECT_FALSE(fs::exists(out_ / "clustering.dat"));
+}
+
+TEST_F(Reclustering, ASecondStartWhileOneRunsIsRefused) {
+    StandIn("cp clustering.dat kept.dat\nsleep 0.5\nrm clustering.dat\n");
+    std::vector<ReclusterEnd> nested;
+    bool plotStarted = true;
+    SetEventPump([&] {
+        if (!nested.empty()) return;
+        ReclusterRequest again = Request();
+        again.quiet = true;
+        nested.push_back(Recluster(again, {}).end);
+        plotStarted = RunClusterProgramOnce(out_, LinearPlotControl(out_, 1, 2), ControlForm::Fragment,
+                                            kFragmentClusterProgram);
+    });
+    ReclusterRequest r = Request();
+    r.quiet = true;
+    const ReclusterEnd end = Recluster(r, {}).end;
+    SetEventPump(nullptr);
+    EXPECT_EQ(end, ReclusterEnd::Done);
+    EXPECT_EQ(nested, std::vector<ReclusterEnd>{ReclusterEnd::Busy});
+    EXPECT_FALSE(plotStarted);
+    EXPECT_EQ(Kept()[7], "0");  // the first run's control file, untouched by the refused plot
+    EXPECT_FALSE(ClusterProgramBusy());
 }
 
 TEST_F(Reclustering, TheLinearPlotWritesAFreshControlFile) {
