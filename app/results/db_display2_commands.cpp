@@ -399,13 +399,8 @@ void dbDisplay2::mnuSetCutLevel_Click() {
         GetGroups(hwnd_tree, &cut, mGroups.data(), static_cast<std::uint32_t>(n), n * n);
     });
     const float shown = ShownCutLevel(cut);
-    char text[32];
-    std::snprintf(text, sizeof text, "%.3f", shown);
-    std::string proposed = text;
-    while (proposed.find('.') != std::string::npos && (proposed.back() == '0' || proposed.back() == '.'))
-        proposed.pop_back();
     const std::optional<std::string> answer = CurrentPrompter().Input(
-        {"Please enter a numeric value for the cut level between 0 and 1:", "dTROV", proposed});
+        {"Please enter a numeric value for the cut level between 0 and 1:", "dTROV", CutLevelText(shown)});
     const CutLevelAnswer decided = AnswerCutLevel(shown, answer);
     if (decided.action == CutLevelAnswer::Action::Redraw) {
         Step([this] { CloseResultViews(); });

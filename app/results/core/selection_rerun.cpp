@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <system_error>
@@ -78,6 +79,14 @@ bool SameFolder(const fs::path& a, const fs::path& b) {
 std::string DefaultRerunFolder(const std::string& outputFolder) { return outputFolder + kDefaultRerunFolder; }
 
 float ShownCutLevel(float cut) { return static_cast<float>(std::round((1.0 - cut) * 1000.0) / 1000.0); }
+
+std::string CutLevelText(float shown) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.3f", static_cast<double>(shown));
+    std::string s = text;
+    while (s.find('.') != std::string::npos && (s.back() == '0' || s.back() == '.')) s.pop_back();
+    return s == "-0" ? "0" : s;
+}
 
 std::optional<float> ReadCutLevelAnswer(const std::optional<std::string>& answer) {
     if (!answer) return std::nullopt;

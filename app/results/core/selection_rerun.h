@@ -40,6 +40,8 @@ std::string DefaultRerunFolder(const std::string& outputFolder);
 
 // The level shown for a view's cut c: 1 - c to three decimals.
 float ShownCutLevel(float cut);
+// The level as the box proposes it: three decimals at most, without trailing zeros ("0.45").
+std::string CutLevelText(float shown);
 // The number the answer holds (blanks around it allowed); nothing for text, an empty answer
 // or Cancel.
 std::optional<float> ReadCutLevelAnswer(const std::optional<std::string>& answer);

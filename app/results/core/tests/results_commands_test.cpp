@@ -123,6 +123,10 @@ TEST_F(Commands, TheCurrentFolderIsRecognisedHoweverSpelt) {
 TEST_F(Commands, TheTypedCutLevel) {
     EXPECT_FLOAT_EQ(ShownCutLevel(0.55f), 0.45f);
     EXPECT_FLOAT_EQ(ShownCutLevel(0.12345f), 0.877f);
+    EXPECT_EQ(CutLevelText(ShownCutLevel(0.55f)), "0.45");
+    EXPECT_EQ(CutLevelText(ShownCutLevel(0.0f)), "1");
+    EXPECT_EQ(CutLevelText(ShownCutLevel(0.12345f)), "0.877");
+    EXPECT_EQ(CutLevelText(ShownCutLevel(1.0f)), "0");
     using A = CutLevelAnswer::Action;
     struct Case {
         std::optional<std::string> typed;
