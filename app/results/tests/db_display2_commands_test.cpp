@@ -625,3 +625,43 @@ TEST_F(DbCommandsTest, MrpsGuidesAndTheErrorLog) {
 
 }  // namespace
 
+
+namespace {
+
+TEST_F(DbCommandsTest, TheRealProgramPlotsTwoVariablesColouredByTheDataTree) {
+    RealProgram();
+    SetClusterWaitTimes(0.2f, 1.0f);
+    dbDisplay2& w = Open();
+    // The Data set's pies leave its pseudo pie file.
+    ASSERT_TRUE(fs::exists(run_ / "pseudo_pie.dat"));
+    w.TabStrip2->setCurrentIndex(1);
+    w.ShowLinearPlot(1, 3);
+    const fs::path variables = run_ / "Variables";
+    ASSERT_TRUE(fs::exists(variables / "linear_plot.dat"));
+    EXPECT_FALSE(fs::exists(variables / "clustering.dat"));
+    // Each point: column 3 then column 1 of its row of the data matrix, its data group, its label.
+    std::vector<std::vector<std::string>> rows;
+    const auto matrix = Lines(ReadFile(run_ / "generate_matrix.dat"));
+    for (std::size_t i = 5; i < matrix.size(); ++i) rows.push_back(Words(matrix[i]));
+    std::map<std::string, std::string> groups;
+    for (const std::string& line : Lines(ReadFile(run_ / "pseudo_pie.dat"))) {
+        const auto w3 = Words(line);
+        if (w3.size() >= 3 && w3[0].rfind("KEYTAB", 0) != 0) groups[w3[0]] = w3[2];
+    }
+    const auto coloured = Lines(ReadFile(variables / "linear_plot_coloured.dat"));
+    ASSERT_EQ(coloured.size(), 5 + rows.size());
+    for (std::size_t k = 0; k < rows.size(); ++k) {
+        std::vector<std::string> f;
+        std::istringstream in(coloured[5 + k]);
+        for (std::string field; std::getline(in, field, '\t');) f.push_back(field);
+        ASSERT_EQ(f.size(), 4u) << coloured[5 + k];
+        EXPECT_NEAR(std::stod(f[0]), std::stod(rows[k][3]), 1e-4) << k;
+        EXPECT_NEAR(std::stod(f[1]), std::stod(rows[k][1]), 1e-4) << k;
+        EXPECT_EQ(f[3], rows[k][0]);
+        EXPECT_EQ(f[2], groups[rows[k][0]]) << rows[k][0];
+    }
+    ASSERT_EQ(LoadedForms("mDisplayPane").size(), 1u);
+    EXPECT_FALSE(w.mLinearPlotBusy);
+}
+
+}  // namespace
