@@ -238,6 +238,9 @@ void dbDisplay2::BuildMenus() {
     connect(Menu("mnuWindowItems(0)"), &QAction::triggered, this, [] { MDIMain::Instance().HitWindowMenu(0); });
     connect(menus["&Edit"], &QMenu::aboutToShow, this, [this] { mnuEdit_Click(); });
     connect(menus["&Tools"], &QMenu::aboutToShow, this, [this] { mnuTools_Click(); });
+    // The framework's list of the main window's open child windows.
+    QMenu* windows = menus["&Window"];
+    connect(windows, &QMenu::aboutToShow, this, [windows] { MDIMain::Instance().ListChildWindows(windows); });
     grdResults->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(grdResults, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { grdResults_MouseDown(2, at.x(), at.y()); });

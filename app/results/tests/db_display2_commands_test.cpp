@@ -441,6 +441,13 @@ TEST_F(DbCommandsTest, TheMenus) {
     EXPECT_EQ(titles, (std::vector<std::string>{"&File", "&Edit", "&Tools", "&Display", "&Window", "&Help"}));
     for (const char* hidden : {"mnuExportClusters", "mnuRerunMRPs", "mnuPrintAllLogfile", "mnuShowDiffPlot"})
         EXPECT_FALSE(w.Menu(hidden)->isVisible()) << hidden;
+    // The Window menu lists the main window's child windows when it opens.
+    QMenu* windows = w.menuBar->findChild<QMenu*>("mnuWindow");
+    ASSERT_NE(windows, nullptr);
+    QMetaObject::invokeMethod(windows, "aboutToShow");
+    int children = 0;
+    for (QAction* a : windows->actions()) children += a->objectName() == "childWindow";
+    EXPECT_GE(children, 1);
     // The Tools menu: the database viewer only for Data.
     w.mnuTools_Click();
     EXPECT_TRUE(w.Menu("mnuViewDatabase")->isEnabled());
