@@ -584,6 +584,8 @@ TEST_F(DbCommandsTest, TheIdentitySwapAndTheNewWindow) {
     EXPECT_EQ(pane->viewKind(), 2);
     QApplication::processEvents();
     EXPECT_EQ(pane->windowTitle().toStdString(), "Dendrogram Display for Data Space");
+    w.Menu("mnuUseDendroColours")->trigger();
+    EXPECT_FALSE(w.Menu("mnuUseDendroColours")->isChecked());
     // The toolbar switch rebuilds the view.
     const std::int16_t hidden = w.mHideToolbars;
     w.Menu("mnuShowGraphicsToolbars")->trigger();
@@ -617,9 +619,19 @@ TEST_F(DbCommandsTest, MrpsGuidesAndTheErrorLog) {
     SetDocumentOpener([&](const std::string& d) { opened.push_back(d); });
     w.Menu("mnuQuickStart(0)")->trigger();
     w.Menu("mnuTutorial")->trigger();
-    ASSERT_EQ(opened.size(), 2u);
+    w.Menu("mnuQuickStart(6)")->trigger();
+    w.Menu("mnuHelpManual")->trigger();
+    ASSERT_EQ(opened.size(), 4u);
     EXPECT_EQ(fs::path(opened[0]).filename(), "QG1.pdf");
     EXPECT_EQ(fs::path(opened[1]).filename(), "Tutorial.pdf");
+    EXPECT_EQ(fs::path(opened[2]).filename(), "QG7.pdf");
+    EXPECT_EQ(opened[3], Prefs().HelpPath);
+
+    // The cluster listing of the dendrogram shown: shown and logged.
+    w.SelectViewTab(2);
+    w.Menu("mnuListClusters")->trigger();
+    EXPECT_NE(prompter_->messages().back().find("Group A ("), std::string::npos);
+    EXPECT_NE(ReadFile(run_ / "TROVlog.txt").find("Group A ("), std::string::npos);
 
     // The error log of the Data folder in a log window.
     WriteFile(run_ / "errorlog.txt", "an error\n");
