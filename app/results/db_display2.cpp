@@ -241,75 +241,6 @@ QAction* dbDisplay2::Menu(const std::string& name) const {
     return it == actions_.end() ? nullptr : it->second;
 }
 
-void dbDisplay2::BuildMenus() {
-    auto add = [this](QMenu* menu, const char* name, const char* caption) {
-        QAction* a = menu->addAction(caption);
-        a->setObjectName(name);
-        actions_[name] = a;
-        return a;
-    };
-    QMenu* file = menuBar->addMenu("&File");
-    file->setObjectName("mnuFile");
-    mnuClose = add(file, "mnuClose", "Close Window");
-    connect(mnuClose, &QAction::triggered, this, [this] { UnloadForm(this); });
-    QMenu* view = menuBar->addMenu("&View");
-    view->setObjectName("mnuView");
-    add(view, "mnuNewWindow", "Show Current Display in New Window");
-    QAction* toolbars = add(view, "mnuShowGraphicsToolbars", "Show Graphics Toolbars");
-    toolbars->setCheckable(true);
-    QAction* colours = add(view, "mnuUseDendroColours", "Show Dendrogram Colours on 3D plots");
-    colours->setCheckable(true);
-    QMenu* tools = menuBar->addMenu("&Tools");
-    tools->setObjectName("mnuTools");
-    add(tools, "mnuListClusters", "List Cluster Members...");
-    add(tools, "mnuExportClusters", "Export Clusters List...");
-    add(tools, "mnuListMRPs", "List Most Representative Members...");
-    add(tools, "mnuRerunMRPs", "Using Most Representative Sample...");
-    add(tools, "mnuSetCutLevel", "Set Cut-Level To...");
-    mnuRerunSelection = add(tools, "mnuRerunSelection", "Re-Run Analysis On Selected Samples...");
-    connect(mnuRerunSelection, &QAction::triggered, this, [this] {
-        // Stand-in until the re-run on a selection is built: the restart alone.
-        Record("mnuRerunSelection_Click");
-        RerunAutoNumeric();
-        rerunReturned = true;
-    });
-    QAction* redo = add(tools, "mnuRedoClustering", "Re-Cluster...");
-    connect(redo, &QAction::triggered, this, [this] { mnuRedoClustering_Click(); });
-    add(tools, "mnuViewSelectedFragments", "Show Selected Fragments in 3D Viewer...");
-    QAction* database = add(tools, "mnuViewDatabase", "Show Selected Hits in Database Viewer...");
-    connect(database, &QAction::triggered, this, [this] { mnuViewDatabase_Click(); });
-    QAction* pdb = add(tools, "mnuViewPDB", "View PDB files overlapped...");
-    pdb->setShortcut(Qt::Key_F7);
-    connect(pdb, &QAction::triggered, this, [this] { mnuViewPDB_Click(mSelectedLabels, fileloc_trov); });
-    QAction* pdbInfo = add(tools, "mnuPDBinfo", "View Info on PDB files...");
-    pdbInfo->setShortcut(Qt::Key_F8);
-    connect(pdbInfo, &QAction::triggered, this, [this] { mnuPDBinfo_Click(mSelectedLabels, fileloc_trov); });
-    QMenu* help = menuBar->addMenu("&Help");
-    help->setObjectName("mnuHelp");
-    add(help, "mnuAbout", "About");
-    QMenu* guides = help->addMenu("Quick Start Guides");
-    guides->setObjectName("mnuQuickStart");
-    const char* captions[] = {"", "Preparing and Importing Your Data", "Including your own CIFs", "Reading a Dendrogram",
-                              "Using the 3D Fragment Viewer", "Interpreting and Validating Results",
-                              "Preparing Graphics for Publication"};
-    for (int i = 0; i < 8; ++i) {
-        QAction* a = i == 7 ? guides->addSeparator() : guides->addAction(captions[i]);
-        a->setObjectName("mnuQuickStart");
-        a->setProperty("index", i);
-        actions_["mnuQuickStart(" + std::to_string(i) + ")"] = a;
-    }
-
-    mnuLogFileClick = new QMenu(this);
-    mnuLogFileClick->setObjectName("mnuLogFileClick");
-    add(mnuLogFileClick, "mnuPrintLogfile", "Print...");
-    add(mnuLogFileClick, "mnuSaveLogfile", "Save As...");
-    add(mnuLogFileClick, "mnuPrintAllLogfile", "Print...");
-    QAction* dash = mnuLogFileClick->addSeparator();
-    dash->setObjectName("mnuDashDiffPlot");
-    actions_["mnuDashDiffPlot"] = dash;
-    add(mnuLogFileClick, "mnuShowDiffPlot", "Show Difference Plot...");
-}
-
 // ---------------------------------------------------------------- public members
 
 void dbDisplay2::setDataSources(std::string& folder, std::string& frameFolder, float& cutLevel, std::string& runType,
@@ -322,8 +253,6 @@ void dbDisplay2::setDataSources(std::string& folder, std::string& frameFolder, f
     hooks.clusterType = Prefs().ClusterType;
     SetDataSources(*this, folder, frameFolder, cutLevel, runType, shift, count, newRun, showVariables, hooks);
 }
-
-void dbDisplay2::mnuRedoClustering_Click() { Record("mnuRedoClustering_Click"); }
 
 void dbDisplay2::mnuViewDatabase_Click() { Record("mnuViewDatabase_Click"); }
 
@@ -502,10 +431,6 @@ void dbDisplay2::FindStructureViewerFolder() {
 }
 
 void dbDisplay2::SetPdbEnvironment() { ::trov::app::SetPdbEnvironment(fileloc_trov); }
-
-void dbDisplay2::ShowLinearPlot(int r, int c) {
-    Record("ShowLinearPlot(" + std::to_string(r) + ", " + std::to_string(c) + ")");
-}
 
 // ---------------------------------------------------------------- grid
 

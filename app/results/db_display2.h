@@ -39,11 +39,12 @@ public:
     // ---- Public members.
     void setDataSources(std::string& folder, std::string& frameFolder, float& cutLevel, std::string& runType,
                         bool& shift, std::int16_t& count, bool& newRun, bool& showVariables);
-    // Stand-in until the re-clustering is built: records the call.
     void mnuRedoClustering_Click();
     void mnuViewDatabase_Click();
     // The selection of the view of that kind (1 pie, 2 dendrogram, 3 3-D plot) into mSelectedLabels.
     void Deal_Selections(std::int16_t item, std::int16_t kind);
+    // Colours the regression plot of two variables by the data dendrogram's groups.
+    void getColoursForRegressionPlot(std::string& pieFile, std::string& plotFile, std::string& outFile);
     // The index-th label of "labels.dat" in the Data folder (dataFolder) or the shown one.
     std::string GetRefCode(std::int16_t index, bool dataFolder) const;
     // The second folder of the window: the Data result set's.
@@ -82,6 +83,31 @@ public:
     // What the operations that other parts of the window complete were asked, in order
     // ("mnuRedoClustering_Click", "ShowLinearPlot(2, 5)", ...).
     std::vector<std::string> StandInCalls;
+
+    // ---- Menu commands (db_display2_commands.cpp).
+    void mnuClose_Click();
+    void mnuEdit_Click();
+    void mnuCopy_Click();
+    void mnuCopyLogfile_Click();
+    void mnuSaveLogfile_Click();
+    void mnuPrintLogfile_Click();
+    void mnuTools_Click();
+    void mnuListClusters_Click();
+    void mnuListMRPs_Click();
+    void mnuUndoUserChanges_Click();
+    void mnuSetCutLevel_Click();
+    void mnuRerunSelection_Click();
+    void mnuUseDendroColours_Click();
+    void mnuShowGraphicsToolbars_Click();
+    void mnuShowWellIdent_Click();
+    void mnuNewWindow_Click();
+    void mnuViewErrorLog_Click();
+    void mnuQuickStart_Click(int index);
+    void mnuTutorial_Click();
+    void grdResults_MouseDown(int button, int x, int y);
+    void ShowLinearPlot(int r, int c);
+    // The members a view marks as most representative; the view's own list unless replaced.
+    std::function<std::vector<std::int32_t>(std::int32_t view)> mrpReader;
 
     // ---- Operations.
     void Form_Resize();
@@ -133,7 +159,8 @@ private:
     void ShowSilhouetteItems(std::int16_t cluster, std::int16_t channel, const std::filesystem::path& file);
     void FindStructureViewerFolder();
     void SetPdbEnvironment();
-    void ShowLinearPlot(int r, int c);
+    void ListMostRepresentative(std::int32_t view);
+    QWidget* FocusedControl() const;
     void GroupColours(std::int16_t groups);
     void ShowPanel(int index, bool show);
     int Px(int twips) const;

@@ -54,6 +54,8 @@ struct MultiRunValues {
     std::int16_t openResultsWindows = 0;
     // The cluster program's display hint (the third value of "cluster_output.dat").
     std::int16_t clusterViewHint = 0;
+    // The cluster count of the last cluster run (line 7 of a re-clustering's control file).
+    std::int32_t lastClusterCount = 0;
     // The run came from a run control file: messages go to the run log only.
     bool haveControlFile = false;
     // The database the automatic run left (used when a data set has no records of its own).

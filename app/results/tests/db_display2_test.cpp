@@ -296,6 +296,19 @@ TEST_F(RelauncherTest, ANumericRerunFromTheDatabaseResultsWindowStartsAnAutomati
     InstallDbDisplayHandOver();
     StartedAutoRuns().clear();
     QPointer<dbDisplay2> caller = &dbDisplay2Instance();
+    // The window holds a run with four objects picked.
+    const fs::path run = Root() / "out" / "run1";
+    ASSERT_TRUE(CopyNumericRun(run));
+    MDIMainValues().ZT_DataSource = "MATRIX";
+    std::string folder = run.string(), frames, runType = "AUTO";
+    float cut = 0.5f;
+    bool shift = false, newRun = true, variables = false;
+    std::int16_t count = 0;
+    caller->setDataSources(folder, frames, cut, runType, shift, count, newRun, variables);
+    caller->LoadCorrelationGrid();
+    ASSERT_EQ(caller->mLabels.size(), 16u);
+    for (int k = 0; k < 4; ++k) caller->mSelectedLabels[static_cast<std::size_t>(k)] = caller->mLabels[static_cast<std::size_t>(k)];
+    prompter_->QueueMessage(MsgAnswer::Yes);  // the default folder
     MDIMainValues().mode = "Auto_DB_Quiet";
     MDIMainValues().ZT_DataType = "PXRD";
     Prefs().Smooth = 9.0f;  // changed in the options and not saved

@@ -1,0 +1,146 @@
+#include "app/results/core/recluster.h"
+
+#include <system_error>
+
+#include "app/core/run_log.h"
+#include "app/results/core/dendrogram_bookkeeping.h"
+#include "platform/prompter.h"
+
+namespace trov::app {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool gProgramRunning = false;
+
+bool Exists(const fs::path& p) {
+    std::error_code ec;
+    return fs::exists(p, ec);
+}
+
+class RunningFlag {
+public:
+    RunningFlag() { gProgramRunning = true; }
+    ~RunningFlag() { gProgramRunning = false; }
+    RunningFlag(const RunningFlag&) = delete;
+    RunningFlag& operator=(const RunningFlag&) = delete;
+};
+
+}  // namespace
+
+std::string FolderLine(const fs::path& folder) {
+    std::string s = folder.string();
+    if (s.empty() || s.back() != '/') s += '/';
+    return s;
+}
+
+ClusteringControl ReclusterControl(const ReclusterRequest& r, std::int32_t method, bool verbose, bool debug,
+                                   bool dendrogramOnly) {
+    ClusteringControl c;
+    c.outputFolder = FolderLine(r.folder);
+    c.method = method;
+    c.verbose = verbose ? 1 : 0;
+    c.debug = debug ? 1 : 0;
+    c.cutLevel = r.cutLevel;
+    c.rerun = dendrogramOnly ? 1 : 0;
+    c.clusters = r.lastClusterCount < 1 ? 1 : r.lastClusterCount;
+    c.silhouetteLow = r.silhouetteLow;
+    c.silhouetteHigh = r.silhouetteHigh;
+    c.noProcrustes = r.noProcrustes;
+    c.noProcrustesScaling = r.noProcrustesScaling;
+    return c;
+}
+
+ClusteringControl LinearPlotControl(const fs::path& folder, std::int32_t x, std::int32_t y) {
+    ClusteringControl c;
+    c.outputFolder = FolderLine(folder);
+    c.laterStages = x;
+    c.line9 = y;
+    return c;
+}
+
+bool ClusterProgramBusy() { return gProgramRunning; }
+
+bool RunClusterProgramOnce(const fs::path& folder, const ClusteringControl& control, ControlForm form,
+                           const std::string& program) {
+    if (gProgramRunning) return false;
+    RunningFlag running;
+    const fs::path controlFile = folder / kClusteringControlFile;
+    // A fresh file: a leftover's lines must not reach the program.
+    if (!WriteClusteringControlFile(folder, control, form)) return false;
+    const bool done = StartClusterProgram(program, folder) &&
+                      WaitForClusteringProgram(controlFile, program == kFragmentClusterProgram ? 1 : 0) == 0;
+    if (!done) {
+        std::error_code ec;
+        fs::remove(controlFile, ec);
+    }
+    return done;
+}
+
+ReclusterOutcome Recluster(ReclusterRequest& r, const ReclusterHooks& hooks, const ReclusterTexts& texts) {
+    ReclusterOutcome out;
+    if (gProgramRunning) {
+        out.end = ReclusterEnd::Busy;
+        return out;
+    }
+    if (r.numObjects > r.largeSet &&
+        MsgBox(texts.confirmLarge, MsgStyle::OKCancel) != MsgAnswer::OK)
+        return out;
+
+    std::int32_t method = r.clusterType;
+    bool verbose = false, debug = false, dendrogramOnly = false;
+    if (!r.quiet) {
+        const std::optional<ReclusterChoice> choice =
+            hooks.dialog ? hooks.dialog(r.clusterType, r.clusterMethod) : std::nullopt;
+        if (!choice) return out;
+        if (choice->bestMethod) {
+            method = -1;
+        } else {
+            method = choice->method;
+            r.clusterMethod = method;
+        }
+        verbose = choice->verbose;
+        debug = choice->debug;
+        AppendLogLines(r.folder / texts.logFile, {"", texts.logMethod + std::to_string(method),
+                                                  texts.logStart + (hooks.now ? hooks.now() : std::string())});
+        dendrogramOnly = true;
+    }
+    out.method = method;
+
+    if (!Exists(r.folder / texts.matrixFile)) {
+        MsgBox(texts.missingStart + texts.matrixFile + texts.missingEnd);
+        out.end = ReclusterEnd::MissingMatrix;
+        return out;
+    }
+    // The run's own tree stays the original: the take-over after the run would otherwise
+    // file the new tree under that name.
+    // It is kept aside and filed only once the run is done.
+    const fs::path original = r.folder / "dendrogram_original.dat";
+    const fs::path dendrogram = r.folder / "dendrogram.dat";
+    const fs::path kept = r.folder / "dendrogram_original.dat.kept";
+    std::error_code ec;
+    fs::remove(kept, ec);
+    const bool keep = !Exists(original) && Exists(dendrogram) &&
+                      fs::copy_file(dendrogram, kept, fs::copy_options::overwrite_existing, ec);
+
+    if (hooks.busy) hooks.busy(true);
+    const bool done =
+        RunClusterProgramOnce(r.folder, ReclusterControl(r, method, verbose, debug, dendrogramOnly), r.form, r.program);
+    if (hooks.busy) hooks.busy(false);
+    if (keep) {
+        if (done) fs::rename(kept, original, ec);
+        else fs::remove(kept, ec);
+    }
+    if (!done) {
+        MsgBox(texts.failed);
+        WriteReportLine(false, true, texts.failed + " (" + FolderLine(r.folder) + ")", false, 0);
+        out.end = ReclusterEnd::Failed;
+        return out;
+    }
+    out.result = ReadClusteringResultFile(r.folder, r.form == ControlForm::Fragment ? "NUMERIC" : "PXRD");
+    out.end = ReclusterEnd::Done;
+    return out;
+}
+
+}  // namespace trov::app
