@@ -42,6 +42,8 @@ public:
     // Stand-in until the re-clustering is built: records the call.
     void mnuRedoClustering_Click();
     void mnuViewDatabase_Click();
+    void mnuViewSelectedFragments_Click();
+    void mnuShowFragment_Click();
     // The selection of the view of that kind (1 pie, 2 dendrogram, 3 3-D plot) into mSelectedLabels.
     void Deal_Selections(std::int16_t item, std::int16_t kind);
     // The index-th label of "labels.dat" in the Data folder (dataFolder) or the shown one.
@@ -132,6 +134,8 @@ private:
     void CloseDetachedViews();
     void ShowSilhouetteItems(std::int16_t cluster, std::int16_t channel, const std::filesystem::path& file);
     void FindStructureViewerFolder();
+    void ConnectStructureCommands();
+    void OpenFragmentViewer();
     void SetPdbEnvironment();
     void ShowLinearPlot(int r, int c);
     void GroupColours(std::int16_t groups);
