@@ -15,6 +15,7 @@
 
 #include "app/core/settings.h"
 #include "app/results/core/fragment_viewer_files.h"
+#include "app/results/core/picks.h"
 #include "app/results/core/results_run.h"
 #include "app/results/db_display2.h"
 #include "app/results/frm_fragment_viewer.h"
@@ -24,6 +25,7 @@
 #include "app/shell/program_values.h"
 #include "app/shell/tests/shell_test_support.h"
 #include "fragment/frame.h"
+#include "views/zentrovogl.h"
 
 using namespace trov;
 using namespace trov::app;
@@ -120,8 +122,18 @@ protected:
         dbDisplay2& w = Open();
         w.SelectViewTab(2);
         const std::size_t n = w.mLabels.size();
-        for (const std::size_t k : {std::size_t{0}, n / 2, n - 1}) w.mSelectedLabels[k] = w.mLabels[k];
+        // The last found and selected in the dendrogram, which reports the pick to its frame (the
+        // label as "labels.dat" holds it); the other two added as further picks would add them.
+        const auto last = static_cast<std::int16_t>(n);
+        EXPECT_NE(FindItemBySeq(w.hwnd_tree, last, -1, 0), 0);
+        w.FramePick(DbFrame::Dendro, PackPick(last, 0));
+        EXPECT_EQ(w.mSelectedLabels[n - 1].substr(0, w.mLabels[n - 1].size()), w.mLabels[n - 1]);
+        w.mSelectedLabels[0] = w.mLabels[0];
+        w.mSelectedLabels[n / 2] = w.mLabels[n / 2];
         picked_ = {w.mLabels[0], w.mLabels[n / 2], w.mLabels[n - 1]};
+        selectedFile_.clear();
+        for (const std::string& label : w.mSelectedLabels)
+            if (!label.empty()) selectedFile_ += label + "\r\n";
         return w;
     }
     QPointer<frmFragmentViewer> Viewer() { return OpenFragmentViewerWindow(); }
@@ -130,6 +142,7 @@ protected:
     std::shared_ptr<ScriptedAtomChoice> choice_;
     std::shared_ptr<fragment::DialogLaunchers> previousLaunchers_;
     std::vector<std::string> picked_;
+    std::string selectedFile_;
 };
 
 }  // namespace
@@ -158,7 +171,7 @@ TEST_F(FragmentViewerGl, ThreePicksShowThreeSuperposedHitsInAFragmentWindow) {
     EXPECT_EQ(Occurrences(search, "**FRAG**"), 3);
     EXPECT_EQ(Occurrences(search, "CLUS\t"), 3);
     EXPECT_EQ(search.find("CLUS\t0"), std::string::npos);
-    EXPECT_EQ(ReadFile(run_ / "selected.dat"), picked_[0] + "\r\n" + picked_[1] + "\r\n" + picked_[2] + "\r\n");
+    EXPECT_EQ(ReadFile(run_ / "selected.dat"), selectedFile_);
     EXPECT_TRUE(fs::exists(run_ / "search_proc.dat"));
     EXPECT_TRUE(fs::exists(run_ / "search_selected_procrustes.fgd"));
 
