@@ -5,7 +5,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
+#include <system_error>
 #include <mutex>
 #include <thread>
 
@@ -22,18 +24,24 @@ namespace {
 std::mutex gStarterMutex;
 ProgramStarter gStarter;
 
-bool Executable(const std::string& program) {
+// 0 when the program is an executable regular file, else the error number that says why not.
+int NotExecutable(const std::string& program) {
+    if (program.empty()) return ENOENT;
     struct stat st {};
-    return !program.empty() && ::stat(program.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
-           ::access(program.c_str(), X_OK) == 0;
+    if (::stat(program.c_str(), &st) != 0) return errno;
+    if (S_ISDIR(st.st_mode)) return EISDIR;
+    if (!S_ISREG(st.st_mode)) return EACCES;
+    return ::access(program.c_str(), X_OK) == 0 ? 0 : errno;
 }
 
-bool Spawn(const ProgramCall& call) {
+int Spawn(const ProgramCall& call) {
     posix_spawn_file_actions_t actions;
-    if (posix_spawn_file_actions_init(&actions) != 0) return false;
-    if (!call.workingFolder.empty() && posix_spawn_file_actions_addchdir_np(&actions, call.workingFolder.c_str()) != 0) {
-        posix_spawn_file_actions_destroy(&actions);
-        return false;
+    if (const int error = posix_spawn_file_actions_init(&actions); error != 0) return error;
+    if (!call.workingFolder.empty()) {
+        if (const int error = posix_spawn_file_actions_addchdir_np(&actions, call.workingFolder.c_str()); error != 0) {
+            posix_spawn_file_actions_destroy(&actions);
+            return error;
+        }
     }
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
@@ -50,10 +58,10 @@ bool Spawn(const ProgramCall& call) {
     const int error = posix_spawn(&pid, args.front().c_str(), &actions, &attributes, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
-    if (error != 0) return false;
+    if (error != 0) return error;
     // Nobody waits for the viewer; this collects it when it ends so that it leaves no zombie.
     std::thread([pid] { ::waitpid(pid, nullptr, 0); }).detach();
-    return true;
+    return 0;
 }
 
 std::string Setting(const std::string& value, const std::string& folder, const char* name) {
@@ -68,17 +76,29 @@ void SetProgramStarter(ProgramStarter starter) {
 }
 
 bool StartDetachedProgram(const ProgramCall& call) {
-    if (!Executable(call.program)) return false;
-    ProgramStarter starter;
-    {
-        std::lock_guard lock(gStarterMutex);
-        starter = gStarter;
+    ProgramStartError ignored;
+    return StartDetachedProgram(call, ignored);
+}
+
+bool StartDetachedProgram(const ProgramCall& call, ProgramStartError& error) {
+    error = {};
+    int number = NotExecutable(call.program);
+    if (number == 0) {
+        ProgramStarter starter;
+        {
+            std::lock_guard lock(gStarterMutex);
+            starter = gStarter;
+        }
+        try {
+            number = starter ? (starter(call) ? 0 : EIO) : Spawn(call);
+        } catch (...) {
+            number = EIO;
+        }
     }
-    try {
-        return starter ? starter(call) : Spawn(call);
-    } catch (...) {
-        return false;
-    }
+    if (number == 0) return true;
+    error.number = number;
+    error.description = std::generic_category().message(number);
+    return false;
 }
 
 ProgramCall StructureViewerCall(const std::string& softwareFolder, const std::string& hitList, bool useMercury) {

@@ -25,6 +25,13 @@ void SetProgramStarter(ProgramStarter starter);
 // not an executable file or the start failed.
 bool StartDetachedProgram(const ProgramCall& call);
 
+// Why a start failed: the system's error number and its text.
+struct ProgramStartError {
+    int number = 0;
+    std::string description;
+};
+bool StartDetachedProgram(const ProgramCall& call, ProgramStartError& error);
+
 // The structure viewer on a hit list: Mercury with [hitList], else the structure database's
 // script under its Python interpreter with [script, "-gcd", hitList]. softwareFolder ends
 // with a separator.

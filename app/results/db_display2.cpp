@@ -26,7 +26,6 @@
 #include "app/core/edition.h"
 #include "app/core/helpers.h"
 #include "app/core/settings.h"
-#include "app/core_gui/registry.h"
 #include "app/results/core/picks.h"
 #include "app/results/core/results_layout.h"
 #include "app/results/core/results_run.h"
@@ -69,14 +68,6 @@ public:
     BusyCursor(const BusyCursor&) = delete;
     BusyCursor& operator=(const BusyCursor&) = delete;
 };
-
-std::string RegistryText(std::uint32_t root, const std::string& key, const std::string& name) {
-    const Variant read = GetRegValue(root, key, name);
-    if (read.kind() != VT_BSTR) return {};
-    std::string value = read.bstr().str();
-    if (!value.empty() && value.back() == '\0') value.pop_back();
-    return value;
-}
 
 GridHighlight HighlightSettings() {
     const Settings& p = Prefs();
@@ -254,7 +245,6 @@ void dbDisplay2::setDataSources(std::string& folder, std::string& frameFolder, f
     SetDataSources(*this, folder, frameFolder, cutLevel, runType, shift, count, newRun, showVariables, hooks);
 }
 
-void dbDisplay2::mnuViewDatabase_Click() { Record("mnuViewDatabase_Click"); }
 
 void dbDisplay2::Deal_Selections(std::int16_t item, std::int16_t kind) {
     try {
@@ -412,23 +402,6 @@ bool dbDisplay2::eventFilter(QObject* watched, QEvent* event) {
 }
 
 // ---------------------------------------------------------------- stand-ins
-
-void dbDisplay2::FindStructureViewerFolder() {
-    Record("FindStructureViewerFolder");
-    // The least lookup until the structure commands are built: the viewer's version, then its folder.
-    const bool mercury = Prefs().DBTuseMercury;
-    const std::string product = mercury ? "Mercury" : "ConQuest";
-    for (const std::uint32_t root : {HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER}) {
-        const std::string version = RegistryText(root, "Software\\CCDC", product + "LatestVersion");
-        if (version.empty()) continue;
-        std::string folder = RegistryText(root, "Software\\CCDC\\" + product + "\\" + version, "InstallDir");
-        if (folder.size() >= 2 && folder.front() == '"' && folder.back() == '"') folder = folder.substr(1, folder.size() - 2);
-        if (folder.empty()) continue;
-        ccdcVersion = version;
-        ccdcLocation = folder;
-        return;
-    }
-}
 
 void dbDisplay2::SetPdbEnvironment() { ::trov::app::SetPdbEnvironment(fileloc_trov); }
 

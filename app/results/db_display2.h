@@ -41,6 +41,8 @@ public:
                         bool& shift, std::int16_t& count, bool& newRun, bool& showVariables);
     void mnuRedoClustering_Click();
     void mnuViewDatabase_Click();
+    void mnuViewSelectedFragments_Click();
+    void mnuShowFragment_Click();
     // The selection of the view of that kind (1 pie, 2 dendrogram, 3 3-D plot) into mSelectedLabels.
     void Deal_Selections(std::int16_t item, std::int16_t kind);
     // Colours the regression plot of two variables by the data dendrogram's groups.
@@ -158,6 +160,8 @@ private:
     void CloseDetachedViews();
     void ShowSilhouetteItems(std::int16_t cluster, std::int16_t channel, const std::filesystem::path& file);
     void FindStructureViewerFolder();
+    void ConnectStructureCommands();
+    void OpenFragmentViewer();
     void SetPdbEnvironment();
     void ListMostRepresentative(std::int32_t view);
     QWidget* FocusedControl() const;

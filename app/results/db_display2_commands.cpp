@@ -241,6 +241,7 @@ void dbDisplay2::BuildMenus() {
     // The framework's list of the main window's open child windows.
     QMenu* windows = menus["&Window"];
     connect(windows, &QMenu::aboutToShow, this, [windows] { MDIMain::Instance().ListChildWindows(windows); });
+    ConnectStructureCommands();
     grdResults->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(grdResults, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { grdResults_MouseDown(2, at.x(), at.y()); });

@@ -95,7 +95,9 @@ TEST_F(DbDisplayTest, TheHandOverLoadsTheDataSetAndLabelsItsFiles) {
     EXPECT_EQ(w.GetRefCode(2, true).substr(0, 2), "S2");
     // Nothing of the window lands in the current folder.
     EXPECT_TRUE(fs::is_empty(elsewhere_));
-    EXPECT_EQ(w.StandInCalls.front(), "FindStructureViewerFolder");
+    // The load looked for the structure viewer: without registry entries it found none.
+    EXPECT_FALSE(w.Menu("mnuViewDatabase")->isEnabled());
+    EXPECT_EQ(Prefs().DBTdatabaseLocation, "");
 }
 
 TEST_F(DbDisplayTest, ASecondHandOverClosesTheOpenWindowAndShowsOnlyTheNewRun) {

@@ -1,0 +1,149 @@
+#include "app/results/core/fragment_viewer_files.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <optional>
+#include <stdexcept>
+#include <system_error>
+
+namespace trov::app {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string TrimRightBlanks(std::string s) {
+    while (!s.empty() && s.back() == ' ') s.pop_back();
+    return s;
+}
+
+std::string TrimBlanks(const std::string& s) {
+    const std::size_t b = s.find_first_not_of(' ');
+    if (b == std::string::npos) return {};
+    return s.substr(b, s.find_last_not_of(' ') - b + 1);
+}
+
+// The integer part of the number the text begins with (blanks before it skipped).
+std::optional<int> LeadingInteger(const std::string& text) {
+    const char* begin = text.c_str();
+    while (*begin == ' ' || *begin == '\t') ++begin;
+    char* end = nullptr;
+    const double value = std::strtod(begin, &end);
+    if (end == begin || !std::isfinite(value) || std::fabs(value) > 2147483647.0) return std::nullopt;
+    return static_cast<int>(std::trunc(value));
+}
+
+std::vector<std::string> ReadLines(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) throw std::runtime_error("cannot read " + file.string());
+    std::vector<std::string> lines;
+    std::string line;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        lines.push_back(std::move(line));
+    }
+    if (in.bad()) throw std::runtime_error("cannot read " + file.string());
+    return lines;
+}
+
+}  // namespace
+
+bool IsFragmentHeader(const std::string& line) { return line.find(kFragmentMarker) != std::string::npos; }
+
+std::string FragmentName(const std::string& refcode, int number) {
+    if (number <= 1) return refcode;
+    if (number <= 9) return refcode + "_0" + std::to_string(number);
+    return refcode + "_" + std::to_string(number);
+}
+
+FragmentHeader ReadFragmentHeader(const std::string& line) {
+    const std::string trimmed = TrimRightBlanks(line);
+    const std::size_t blank = trimmed.rfind(' ');
+    const std::string last = blank == std::string::npos ? trimmed : trimmed.substr(blank + 1);
+    const std::optional<int> number = LeadingInteger(last);
+    if (!number) throw std::runtime_error("no fragment number in: " + line);
+    FragmentHeader h;
+    h.refcode = TrimBlanks(trimmed.substr(0, trimmed.find(kFragmentMarker)));
+    h.number = *number;
+    h.name = FragmentName(h.refcode, h.number);
+    return h;
+}
+
+bool SelectedLineMatches(const std::string& line, const FragmentHeader& fragment) {
+    const std::string s = TrimBlanks(line);
+    const std::size_t underscore = s.find('_');
+    int number = 1;
+    std::string name = s;
+    if (underscore != std::string::npos) {
+        // A text after "_" that is no number names no fragment.
+        const std::optional<int> k = LeadingInteger(s.substr(underscore + 1));
+        if (!k) return false;
+        number = *k;
+        if (fragment.number == 1) name = s.substr(0, underscore);
+    }
+    return name == fragment.name && number == fragment.number;
+}
+
+std::vector<ClusterEntry> ReadClusterTable(const fs::path& file) {
+    std::vector<ClusterEntry> table;
+    for (const std::string& line : ReadLines(file)) {
+        ClusterEntry e;
+        e.label = line.substr(0, line.find('\t'));
+        const std::size_t tab = line.rfind('\t');
+        e.cluster = tab == std::string::npos ? line : line.substr(tab + 1);
+        table.push_back(std::move(e));
+    }
+    return table;
+}
+
+int ClusterNumberOf(const std::vector<ClusterEntry>& table, const std::string& label) {
+    for (const ClusterEntry& e : table)
+        if (e.label == label) return LeadingInteger(e.cluster).value_or(0);
+    return 0;
+}
+
+std::vector<std::string> WriteSearchFile(const fs::path& coordinates, const fs::path& searchFile,
+                                         const std::vector<std::string>* selected,
+                                         const std::vector<ClusterEntry>& clusters) {
+    const std::vector<std::string> lines = ReadLines(coordinates);
+    std::ofstream out(searchFile, std::ios::binary | std::ios::trunc);
+    if (!out) throw std::runtime_error("cannot write " + searchFile.string());
+    std::vector<std::string> names;
+    bool copying = selected == nullptr;
+    for (const std::string& line : lines) {
+        if (IsFragmentHeader(line)) {
+            const FragmentHeader h = ReadFragmentHeader(line);
+            if (!selected) {
+                names.push_back(h.name);
+            } else {
+                copying = false;
+                for (const std::string& s : *selected) {
+                    if (!SelectedLineMatches(s, h)) continue;
+                    names.push_back(h.name);
+                    out << TrimRightBlanks(line) << "\r\n"
+                        << "CLUS\t" << ClusterNumberOf(clusters, TrimBlanks(s)) << "\r\n";
+                    copying = true;
+                    break;
+                }
+                continue;
+            }
+        }
+        if (copying) out << line << "\r\n";
+    }
+    out.close();
+    if (!out) throw std::runtime_error("cannot write " + searchFile.string());
+    return names;
+}
+
+std::vector<std::string> BuildSearchFile(const fs::path& folder, const fs::path& coordinates) {
+    const std::vector<ClusterEntry> clusters = ReadClusterTable(folder / "clusters.dat");
+    const fs::path selectedFile = folder / "selected.dat";
+    std::error_code ec;
+    if (!fs::exists(selectedFile, ec))
+        return WriteSearchFile(coordinates, folder / "search.dat", nullptr, clusters);
+    const std::vector<std::string> selected = ReadLines(selectedFile);
+    return WriteSearchFile(coordinates, folder / "search.dat", &selected, clusters);
+}
+
+}  // namespace trov::app

@@ -1,0 +1,60 @@
+#pragma once
+// The fragment viewer's files without a window: the names of the fragments of a coordinates
+// file, the matching of the picked labels of "selected.dat" against them, the cluster table of
+// "clusters.dat", and the combined geometry file "search.dat" that holds only the picked
+// fragments, each with its cluster line, for the superposition.
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace trov::app {
+
+inline constexpr const char* kFragmentMarker = "**FRAG**";
+
+// A header line of a coordinates file: the structure's reference code, the fragment's number
+// within it and the name the viewer lists it by (ABCDEF, ABCDEF_03, ABCDEF_12).
+struct FragmentHeader {
+    std::string refcode;
+    int number = 0;
+    std::string name;
+};
+
+bool IsFragmentHeader(const std::string& line);
+// The reference code is the text before the marker, trimmed; the number the integer part of the
+// line's last blank-separated field. Throws when that field holds no number.
+FragmentHeader ReadFragmentHeader(const std::string& line);
+std::string FragmentName(const std::string& refcode, int number);
+
+// Whether a line of "selected.dat" (blanks around it ignored) names the fragment. Without "_"
+// the line names fragment 1 of a structure; with it, the number after the first "_" counts and
+// the name is the part before it for fragment 1, else the whole line.
+bool SelectedLineMatches(const std::string& line, const FragmentHeader& fragment);
+
+// "clusters.dat": per line the first TAB-separated field as label and the last as cluster.
+struct ClusterEntry {
+    std::string label;
+    std::string cluster;
+};
+// Every line is read (the file may hold more than the window's objects). Throws when the file
+// cannot be read.
+std::vector<ClusterEntry> ReadClusterTable(const std::filesystem::path& file);
+// The cluster of the first entry whose label is the given one, 0 when none (or no number).
+int ClusterNumberOf(const std::vector<ClusterEntry>& table, const std::string& label);
+
+// Writes "search.dat" from the coordinates file: every line as it is when there is no
+// selection, else only the picked fragments (header without trailing blanks, "CLUS" TAB cluster,
+// atom lines). Lines end with CR LF. selected: the lines of "selected.dat", or null when that
+// file does not exist. Answers the names of the fragments written, in file order. Throws when a
+// file cannot be read or written or a header holds no number.
+std::vector<std::string> WriteSearchFile(const std::filesystem::path& coordinates,
+                                         const std::filesystem::path& searchFile,
+                                         const std::vector<std::string>* selected,
+                                         const std::vector<ClusterEntry>& clusters);
+
+// The viewer's preparation in folder F: "clusters.dat" and, when it exists, "selected.dat" of F
+// read, "search.dat" of F written from the coordinates file. Answers the list's names. Throws
+// as the parts above do (a missing "clusters.dat" too).
+std::vector<std::string> BuildSearchFile(const std::filesystem::path& folder, const std::filesystem::path& coordinates);
+
+}  // namespace trov::app
