@@ -6,11 +6,12 @@ set(TROV_REAL_DATA_DIR "${PROJECT_SOURCE_DIR}/../shared/data/real" CACHE PATH
     "Real instrument files used by tests (skipped when absent)")
 set(TROV_PYTHON /usr/bin/python3 CACHE FILEPATH "Debian's interpreter with numpy, scipy and pywt")
 
-# trov_add_gtest(<name> SOURCES ... LIBS ... [LABELS ...])
-# Builds one GoogleTest program and registers each of its tests with CTest.
+# trov_add_gtest(<name> SOURCES ... LIBS ... [LABELS ...] [FIXTURES <fixture>])
+# Builds one GoogleTest program and registers each of its tests with CTest; FIXTURES names the
+# CTest fixture every test requires.
 # Every test gets a private TROV_HOME so nothing touches the user's settings.
 function(trov_add_gtest name)
-  cmake_parse_arguments(T "" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(T "" "FIXTURES" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
   target_compile_definitions(${name} PRIVATE
@@ -24,6 +25,9 @@ function(trov_add_gtest name)
             ENVIRONMENT_MODIFICATION "QT_QPA_PLATFORM=set:offscreen")
   if(T_LABELS)
     list(PREPEND props LABELS "${T_LABELS}")
+  endif()
+  if(T_FIXTURES)
+    list(APPEND props FIXTURES_REQUIRED "${T_FIXTURES}")
   endif()
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 60
