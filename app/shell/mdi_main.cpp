@@ -162,8 +162,12 @@ std::string MainWindowCaption(const std::string& title, const std::string& versi
 
 MDIMain& MDIMain::Instance() {
     if (!gMainWindow) {
-        gMainWindow = new MDIMain;
-        gMainWindow->Load();
+        // A run started by the command line may end the program inside Load, which unloads
+        // the window: the caller still gets the window, deleted later.
+        MDIMain* window = new MDIMain;
+        gMainWindow = window;
+        window->Load();
+        return *window;
     }
     return *gMainWindow;
 }

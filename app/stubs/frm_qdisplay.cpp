@@ -21,6 +21,8 @@ frmQdisplay::frmQdisplay(QWidget* parent) : QWidget(parent) {
     lblStatus->setObjectName("lblStatus");
     lblStatus->setWordWrap(true);
     layout->addWidget(lblStatus);
+    // The window opens maximised when the run window was: the text stays at its top.
+    layout->addStretch();
 }
 
 void frmQdisplay::setDataSources(DataArchive& database, const std::string& outputFolder,

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "app/core/data_archive.h"
+#include "app/options/options_command.h"
 #include "app/runs/qt/run_driver_host.h"
 #include "app/runs/run_driver_entry.h"
 #include "app/shell/mdi_main.h"
@@ -56,6 +57,7 @@ void InstallProgramRunDriver(
     host = std::make_unique<QtRunDriverHost>();
     QtRunDriverHost& h = *host;
     h.qualityControlOptions = AskQualityControlOptions;
+    h.optionsDataFolder = [] { return multiOptionsInstance()("lblDataDir").ToolTip(); };
     h.hideMainWindow = [] { MDIMain::Instance().hide(); };
     h.closeWelcomeWindow = [] { CloseWelcomeWindow("multiWelcome"); };
     h.removeTrayIcon = [] {

@@ -1,5 +1,7 @@
 #include "app/tools/control_file_job.h"
 
+#include <stdlib.h>
+
 #include <cstdio>
 #include <fstream>
 #include <map>
@@ -13,6 +15,7 @@
 #include "app/core/run_log.h"
 #include "app/core/sample_info.h"
 #include "app/core/settings.h"
+#include "app/core/settings_store.h"
 #include "app/core/temp_folder.h"
 #include "app/runs/cluster_launch.h"
 #include "app/runs/recording_run_driver_host.h"
@@ -91,6 +94,19 @@ void JobProcessing() {
     s.MTdefaultProcessing_amorphcheck_PXRD = 0;
 }
 
+// Points the per-user folder at folder, with a copy of the settings file read so far. Defaults
+// that name the user's folder (the archive folder, the sample-information format) were read
+// before and keep naming it.
+bool UseOwnSettingsFolder(const fs::path& folder) {
+    std::error_code ec;
+    const fs::path settings = SettingsFile();
+    fs::create_directories(folder, ec);
+    if (ec) return false;
+    if (fs::is_regular_file(settings, ec)) fs::copy_file(settings, folder / settings.filename(), ec);
+    if (ec) return false;
+    return ::setenv("TROV_HOME", folder.c_str(), 1) == 0;
+}
+
 }  // namespace
 
 int RunControlFileJob(const ControlFileJob& job) {
@@ -128,6 +144,12 @@ int RunControlFileJob(const ControlFileJob& job) {
     MainWindowValuesOfRun main;
     main.mode = "Auto";
     LoadPreferences();
+    // A run saves every setting, the job's own processing too: it saves them into a copy of
+    // the user's settings file, which stays as the user left it.
+    if (!UseOwnSettingsFolder(scratch.path() / "home")) {
+        std::fprintf(stderr, "trov_classify: cannot make a settings folder of its own\n");
+        return 1;
+    }
     JobProcessing();
     ReadSampleInfoFormat();
     RecordingRunDriverHost host;

@@ -115,10 +115,16 @@ int RunHost(int argc, char** argv) {
         return 1;
     }
     ControlValues v = *values;
+    // The engine consumes the index file of a quality-control run.
+    const bool qualityControl = fs::exists(output / "qtrov.dat", ec);
     loadDLL(&v.method, &v.verbose, &v.debug, &v.cutLevel, &v.redoDendrogram, &v.clusters, &v.fullAnalysis, &v.spare,
             &v.preferredPlot, &v.fuzzyOwnLimit, &v.fuzzyOtherLimit, &v.procrustesOff, &v.scalingOff);
     clusterF(&v.method, &v.verbose, &v.debug, &v.cutLevel, &v.redoDendrogram, &v.clusters, &v.fullAnalysis, &v.spare,
              &v.preferredPlot, &v.fuzzyOwnLimit, &v.fuzzyOtherLimit, &v.procrustesOff, &v.scalingOff);
+    // A quality-control analysis forms no clusters and leaves the count as it came (0), which
+    // the main program reads as a failure: its patterns are reported as the one group they are
+    // measured in.
+    if (qualityControl && v.clusters == 0) v.clusters = 1;
     // By its full path: a multi-dataset run may leave the current folder elsewhere.
     const bool written = WriteResultFile(result, ResultFileText(v.cutLevel, v.clusters, v.preferredPlot));
     // Its disappearance is the main program's signal that the run has finished.

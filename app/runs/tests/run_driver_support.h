@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -76,6 +77,18 @@ inline void WriteMixtureFolder(const std::filesystem::path& folder, const Mixtur
             y = std::max(0.0f, y * (1.0f + noise * jitter(random)));
             out << m.start + m.step * static_cast<float>(i) << " " << y << "\r\n";
         }
+    }
+}
+
+// Writes the first count parts unmixed as "known_NN.xy": the known phases of the mixtures.
+inline void WriteKnownFolder(const std::filesystem::path& folder, const MixtureParts& m, std::size_t count) {
+    std::filesystem::create_directories(folder);
+    for (std::size_t k = 0; k < std::min(count, m.parts.size()); ++k) {
+        char name[32];
+        std::snprintf(name, sizeof name, "known_%02zu.xy", k + 1);
+        std::ofstream out(folder / name, std::ios::binary);
+        for (std::size_t i = 0; i < m.parts[k].size(); ++i)
+            out << m.start + m.step * static_cast<float>(i) << " " << m.parts[k][i] << "\r\n";
     }
 }
 

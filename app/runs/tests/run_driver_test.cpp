@@ -164,6 +164,103 @@ TEST_F(RealRunDriverTest, TheDisplayLineOpensOneResultsWindowAndARerunMatchesAga
     EXPECT_EQ(driverValues_.resultsDisplayMode, "AUTO_DISPLAY");
 }
 
+// A quality-control run: one powder set whose reference files join the samples, indexed in
+// "qtrov.dat"; its archive opened again leads to the quality-control window as well.
+TEST_F(RealRunDriverTest, AQualityControlRunHandsItsDatabaseToTheQualityControlWindow) {
+    const MixtureParts parts = RealMixtureParts();
+    ASSERT_GE(parts.parts.size(), 2u);
+    WriteMixtureFolder(Home() / "A", parts, 5, 1, 2, 0.02f);
+    WriteKnownFolder(Home() / "K", parts, 2);
+    Prefs().MTsaveArchive = 1;
+    Prefs().MTarchiveResultsPath = (Home() / "archive").string() + "/";
+    main_.mode = "Auto_qTROV";
+    // The cluster program consumes the index: it is read as the cluster stage starts.
+    struct IndexReadingHost : RecordingRunDriverHost {
+        struct IndexReadingWindow : RecordingRunWindow {
+            void SetStatus(const std::string& text) override {
+                RecordingRunWindow::SetStatus(text);
+                if (text.rfind("Performing cluster analysis", 0) == 0 && run)
+                    index = ReadFile(fs::path(run->outputFolder) / "qtrov.dat");
+            }
+            const RunDescription* run = nullptr;
+            std::string index;
+        };
+        RunWindow& Window() override { return reading; }
+        IndexReadingWindow reading;
+    } host;
+    host.reading.run = &run_;
+    host.answerQualityControl = [this](const std::string&) {
+        return QualityControlChoice{false, (Home() / "A").string(), (Home() / "K").string()};
+    };
+    std::string arg;
+    RunDriver driver(host, main_.Link(), driverValues_, run_, values_, clock_);
+    ASSERT_EQ(driver.ZTrunMultipleData(arg), RunEnd::QualityControl)
+        << ReadFile(fs::path(run_.outputFolder) / "errorlog.txt");
+    ASSERT_EQ(host.qualityControlWindows.size(), 1u);
+    const auto& shown = host.qualityControlWindows[0];
+    const fs::path out = run_.outputFolder;
+    EXPECT_EQ(out.parent_path(), tmp_);
+    EXPECT_EQ(shown.outputFolder, out.string());
+    EXPECT_EQ(shown.database, run_.sampleDatabase[0]);
+    EXPECT_EQ(fs::path(shown.database).parent_path(), out);
+    EXPECT_EQ(shown.dataLocation, (Home() / "A").string() + "/");
+    EXPECT_EQ(run_.numDataSets, 1);
+    EXPECT_EQ(run_.dataTypeName[0], "Powder XRD");
+    EXPECT_TRUE(fs::is_regular_file(out / "flag.qtrov"));
+    // The reference records are the first two of the run's databases.
+    EXPECT_EQ(host.reading.index, " 1\r\n 2\r\n");
+    EXPECT_EQ(run_.samplesPerSet, 7);
+    EXPECT_TRUE(host.resultsWindows.empty());
+    ASSERT_FALSE(host.windowStates.empty());
+    EXPECT_EQ(host.windowStates.back(), RunDriverHost::WindowState::Hidden);
+
+    // Its archive holds "flag.qtrov": opened, it goes to the quality-control window again.
+    std::vector<fs::path> archives;
+    for (const auto& e : fs::directory_iterator(Home() / "archive")) archives.push_back(e.path());
+    ASSERT_EQ(archives.size(), 1u);
+    main_.mode = "ViewArchive";
+    arg = archives[0].string();
+    RunDriver viewer(host, main_.Link(), driverValues_, run_, values_, clock_);
+    ASSERT_EQ(viewer.ZTrunMultipleData(arg), RunEnd::QualityControl);
+    EXPECT_EQ(main_.mode, "Auto_qTROV");
+    ASSERT_EQ(host.qualityControlWindows.size(), 2u);
+    const auto& reopened = host.qualityControlWindows[1];
+    EXPECT_NE(reopened.outputFolder, out.string());
+    EXPECT_EQ(fs::path(reopened.database).parent_path(), fs::path(reopened.outputFolder));
+    EXPECT_TRUE(fs::is_regular_file(reopened.database)) << reopened.database;
+    EXPECT_TRUE(fs::is_regular_file(fs::path(reopened.outputFolder) / "flag.qtrov"));
+    EXPECT_TRUE(host.resultsWindows.empty());
+}
+
+// The weights typed for each set reach the cluster program as that set's own.
+TEST_F(RealRunDriverTest, EachSetsWeightGoesToTheDataSourcesFile) {
+    TwoMixtureFolders(5, 5);
+    Prefs().MTmultiDataAnalysisMode = 1;
+    host_.answerSetup = [this](setupMultipleData& d) {
+        d.Option2(1).SetOption(true);
+        d.Combo1(0).SetListIndex(0);
+        d.lblDataLocation(0).SetCaption((Home() / "A").string() + "/");
+        d.txtDatasetWeight(0).SetText("2");
+        d.Combo1(1).SetListIndex(5);
+        d.lblDataLocation(1).SetCaption((Home() / "B").string() + "/");
+        d.txtDatasetWeight(1).SetText("3");
+        d.cmdOK_Click();
+    };
+    std::string arg;
+    RunDriver driver = Driver();
+    ASSERT_EQ(driver.ZTrunMultipleData(arg), RunEnd::Results) << ReadFile(fs::path(run_.outputFolder) / "errorlog.txt");
+    EXPECT_FLOAT_EQ(run_.dataSetWeight[0][0], 2.0f);
+    EXPECT_FLOAT_EQ(run_.dataSetWeight[0][1], 3.0f);
+    const std::string sources = ReadFile(fs::path(run_.outputFolder) / "data_sources.dat");
+    const std::size_t first = Find(sources, "Powder XRD");
+    ASSERT_NE(first, std::string::npos) << sources;
+    const std::size_t second = Find(sources, "Other", first);
+    ASSERT_NE(second, std::string::npos) << sources;
+    EXPECT_NE(Find(sources.substr(first, second - first), "\r\n2.0\r\n"), std::string::npos) << sources;
+    EXPECT_NE(Find(sources.substr(second), "\r\n3.0\r\n"), std::string::npos) << sources;
+    EXPECT_EQ(ReadFile(fs::path(run_.outputFolder) / "data_sources.dat").rfind("1\r\n", 0), 0u) << sources;
+}
+
 TEST_F(RunDriverTest, DifferentCountsEndAtTheFailureEndWithTheErrorLogShown) {
     Folder("A");
     Folder("B");
