@@ -4,7 +4,8 @@
 // For each n: n patterns of 2,500 points (22 to 71.98 at 0.02) mixed from the real files'
 // processed profiles and peak-searched as a run prepares them (bench/mixture_patterns.h); then
 // the stage with all four tests (Spearman, Parametric, Kol-Smir, ParaPeaks) on 1 and on 8
-// threads, the peak part timed from the stage's status texts.
+// threads, the peak part timed from the stage's status texts; then the automatic run's
+// match-all on the same database, on 1 and on 8 threads.
 
 #include <stdlib.h>
 #include <sys/resource.h>
@@ -21,6 +22,7 @@
 #include "app/core/pattern.h"
 #include "app/core/run_log.h"
 #include "app/core/settings.h"
+#include "app/runs/auto_match_all.h"
 #include "app/runs/dataset_match_all.h"
 #include "app/runs/recording_run_window.h"
 #include "mixture_patterns.h"
@@ -113,6 +115,24 @@ int main(int argc, char** argv) {
                         std::chrono::duration<double>(window.profileStart - t0).count(),
                         std::chrono::duration<double>(t1 - window.profileStart).count(), cpu1 - window.profileCpu,
                         status);
+        }
+        for (int threads : {1, 8}) {
+            RecordingAutoRunWindow window;
+            RecordingAutoRunHost host;
+            AutoRunStages stages;
+            AutoRun automatic(window, host, stages);
+            automatic.db->OpenFile(run.sampleDatabase[0], true);
+            automatic.fileloc_trov = folder.string() + "/";
+            automatic.domatch = true;
+            t0 = SteadyClock::now();
+            const double cpu0 = CpuSeconds();
+            const std::int16_t status = matchAutomatically(automatic, threads);
+            const auto t1 = SteadyClock::now();
+            const double cpu1 = CpuSeconds();
+            std::printf("  automatic run, all four tests, %d thread(s): %.2f s wall, %.2f s CPU (%.2f s on %d idle "
+                        "cores); status %d\n",
+                        threads, std::chrono::duration<double>(t1 - t0).count(), cpu1 - cpu0, (cpu1 - cpu0) / threads,
+                        threads, status);
         }
         fs::remove(run.sampleDatabase[0]);
     }

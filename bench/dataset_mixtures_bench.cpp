@@ -129,6 +129,7 @@ void MixturesFromResultsFile(benchmark::State& state) {
     const fs::path fixture = ResultsFixture();
     input.fit = [&fixture](DataArchive&, DataArchive&, const std::string& file) {
         fs::copy_file(fixture, file, fs::copy_options::overwrite_existing);
+        return 0;
     };
     Prefs().ZTdoQuant = 1;
     MixtureArrays arrays;

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "app/core/data_archive.h"
+#include "app/runs/dataset_mixtures.h"
 #include "app/runs/run_clock.h"
 
 namespace trov::app {
@@ -26,6 +27,10 @@ struct AutoRunGlobals {
     std::string viewedResultsFile;  // results file of an earlier run chosen for viewing
     std::string currentRunType;     // run type of the current run
     std::int32_t filesPerRun = 0;
+    // The match range of a file run: the profile tests compare within it when on.
+    std::int16_t matchWithinRange = 0;
+    float matchRangeFrom = -999.0f;
+    float matchRangeTo = -999.0f;
 };
 AutoRunGlobals& AutoRunValues();
 
@@ -196,9 +201,9 @@ public:
     bool gotoTimer = false;
     bool manualCancelRun = false;
     bool cancelRun = false;
-    std::vector<std::vector<double>> autoQuantResults;
-    std::vector<std::vector<double>> autoQuantErrors;
-    std::vector<std::int16_t> fractionCount;
+    // autoQuantResults, autoQuantErrors and fractionCount of the latest quantification, which
+    // the pie step reads.
+    MixtureArrays quant;
     std::int16_t currentFilesToLoad = 0;
     float currentTimeOut = 0;
     bool currentSmooth = false;

@@ -1,5 +1,6 @@
 #include "app/runs/dataset_match_all.h"
 
+#include <atomic>
 #include <charconv>
 #include <cmath>
 #include <filesystem>
@@ -115,6 +116,16 @@ std::string CorrelationMatrixText(const std::vector<float>& matrix, std::int32_t
     return text;
 }
 
+std::string MatchAllUsedText(const ComparisonTests& tests, char separator) {
+    static const char* const names[5] = {"Spearman test, with weight ", "Parametric test, with weight ",
+                                         "Kol-Smir test, with weight ", "ParaPeaks test, with weight ",
+                                         "Full profile distance calculation test, with weight "};
+    std::string used = "Match all performed using: \r\n";
+    for (std::size_t t = 0; t < 5; ++t)
+        if (tests.use[t] == 1) used += names[t] + SingleText(tests.weight[t], separator) + "\r\n";
+    return used;
+}
+
 ProfileRange ProfileRangeOfSet(std::int16_t setIndex) {
     ProfileRange range;
     if (setIndex < 0 || setIndex >= kSetupTableDatasets) return range;
@@ -125,6 +136,88 @@ ProfileRange ProfileRangeOfSet(std::int16_t setIndex) {
         range.to = r.end;
     }
     return range;
+}
+
+MatchAllPass ComputeMatchAllMatrix(DataArchive& db, std::int32_t n, const MatchAllPlan& plan,
+                                   const MatchAllHooks& hooks, MatchAllMatrix& out) {
+    const auto& use = plan.tests.use;
+    const auto& w = plan.tests.weight;
+    auto yield = [&] {
+        if (hooks.yield) hooks.yield();
+    };
+    const std::size_t cells = static_cast<std::size_t>(n) * static_cast<std::size_t>(n);
+    out.cells.assign(cells, 0.0f);
+    out.profileRan = false;
+    out.offsetsUsed = false;
+    std::vector<float>& matrix = out.cells;
+
+    // Peak tests of every ordered pair, the diagonal included.
+    if (use[2] == 1 || use[3] == 1) {
+        if (hooks.peakPassStarts) hooks.peakPassStarts();
+        const std::int32_t slider = PeakThresholdSlider();
+        const float resolution = Prefs().DataResolution;
+        const float ks = static_cast<float>(use[2]), pp = static_cast<float>(use[3]);
+        std::vector<std::unique_ptr<PeakPattern>> held(static_cast<std::size_t>(n));
+        for (std::int32_t k = 1; k <= n; ++k) {
+            // A record that cannot be read matches nothing (0 for each of its pairs).
+            if (std::unique_ptr<Pattern> p = db.GetPattern(k))
+                held[static_cast<std::size_t>(k - 1)] = std::make_unique<PeakPattern>(*p, slider);
+        }
+        yield();
+        std::atomic<bool> stopped{false};
+        auto row = [&](std::int32_t r) {
+            if (stopped.load()) return;
+            const PeakPattern* sample = held[static_cast<std::size_t>(r)].get();
+            float* cellsOfRow = matrix.data() + static_cast<std::size_t>(r) * static_cast<std::size_t>(n);
+            for (std::int32_t j = 0; j < n; ++j) {
+                const PeakPattern* reference = held[static_cast<std::size_t>(j)].get();
+                PeakMatch m;
+                if (sample && reference)
+                    m = MatchPreparedPeaks(*sample, static_cast<std::int16_t>(r + 1), *reference,
+                                           static_cast<std::int16_t>(j + 1), resolution);
+                cellsOfRow[j] = w[2] * m.peakProbability * ks + w[3] * m.peakCorrelation * pp;
+            }
+        };
+        ParallelRows(n, plan.threads, row, [&](std::int32_t done) {
+            if (!stopped.load() && hooks.rowDone && !hooks.rowDone(done)) stopped.store(true);
+        });
+        if (stopped.load()) return MatchAllPass::Stopped;
+    }
+    if (hooks.peakPassEnded) hooks.peakPassEnded();
+
+    // Profile tests through the pattern library's matrix file.
+    if (use[0] == 1 || use[1] == 1 || use[4] == 1) {
+        out.profileRan = true;
+        if (hooks.profilePassStarts) hooks.profilePassStarts();
+        const ProfileRange& range = plan.range;
+        const TemporaryMatrix temporary(plan.folder / kTemporaryMatrix);
+        const char* path = temporary.path().c_str();
+        bool moved = false;
+        float scratch = 0.0f;
+        if (use[0] == 1 || use[1] == 1) {
+            const std::int32_t status =
+                plan.offsets ? matchAllNonlinearOffset(db.GetHandle(), n, path, &scratch, range.from, range.to,
+                                                       plan.offsetA0, plan.offsetA1, use[0], use[1], w[0], w[1],
+                                                       plan.shiftType, 0)
+                             : matchAllFullProf(db.GetHandle(), n, path, &scratch, range.from, range.to, 0.0f, use[0],
+                                                use[1], 0, w[0], w[1], 0.0f, 0);
+            yield();
+            if (status != 0) return MatchAllPass::Failed;
+            out.offsetsUsed = plan.offsets;
+            AddMatrixFile(temporary.path(), matrix);
+            moved = MoveFile(temporary.path(), plan.folder / kOffsetMatrix);
+        }
+        if (use[4] == 1) {
+            // The library gives the distance alone; its weight applies to the similarity.
+            const std::int32_t status = matchAllFullProf(db.GetHandle(), n, path, &scratch, range.from, range.to, 0.0f,
+                                                         0, 0, 1, 0.0f, 0.0f, 1.0f, 0);
+            yield();
+            if (status != 0) return MatchAllPass::Failed;
+            AddMatrixFile(temporary.path(), matrix, w[4], true);
+            if (!moved) MoveFile(temporary.path(), plan.folder / kOffsetMatrix);
+        }
+    }
+    return MatchAllPass::Done;
 }
 
 std::int16_t matchAllPatterns(RunContext& ctx, std::int16_t setIndex, std::int32_t threads) {
@@ -143,12 +236,15 @@ std::int16_t matchAllPatterns(RunContext& ctx, std::int16_t setIndex, std::int32
     if (setIndex < 0 || setIndex > 3) return failure();
 
     // Everything the loops read is taken here, once.
-    const ComparisonTests tests = ComparisonTestsFor(run.dataTypeName[i], Prefs());
-    const auto& use = tests.use;
-    const auto& w = tests.weight;
-    const float offsetA0 = Prefs().ZToffset_a0, offsetA1 = Prefs().ZToffset_a1;
-    const std::int32_t shiftType = Prefs().ZTnonLinearShiftType;
-    const fs::path folder = run.combinationFolder[i];
+    MatchAllPlan plan;
+    plan.tests = ComparisonTestsFor(run.dataTypeName[i], Prefs());
+    plan.range = ProfileRangeOfSet(setIndex);
+    plan.offsets = run.processingOptions[i].shiftCorrection != 0;
+    plan.offsetA0 = Prefs().ZToffset_a0;
+    plan.offsetA1 = Prefs().ZToffset_a1;
+    plan.shiftType = Prefs().ZTnonLinearShiftType;
+    plan.folder = run.combinationFolder[i];
+    plan.threads = threads;
 
     if (db.OpenFile(run.sampleDatabase[i], true) != 0) return failure();
     opened = true;
@@ -168,87 +264,34 @@ std::int16_t matchAllPatterns(RunContext& ctx, std::int16_t setIndex, std::int32
     window.SetBusyPointer(true);
     RunLog("Commencing Match All at " + RegionalDateTimeText(ctx.clock.Now()));
 
-    const std::size_t cells = static_cast<std::size_t>(n) * static_cast<std::size_t>(n);
-    std::vector<float> matrix(cells, 0.0f);
-
-    // Peak tests of every ordered pair, the diagonal included.
-    if (use[2] == 1 || use[3] == 1) {
+    MatchAllHooks hooks;
+    hooks.peakPassStarts = [&] {
         window.SetStatus("Performing peak-based pattern matching (Data set " + setNumber + "). Please wait...");
-        const std::int32_t slider = PeakThresholdSlider();
-        const float resolution = Prefs().DataResolution;
-        const float ks = static_cast<float>(use[2]), pp = static_cast<float>(use[3]);
-        std::vector<std::unique_ptr<PeakPattern>> held(static_cast<std::size_t>(n));
-        for (std::int32_t k = 1; k <= n; ++k) {
-            // A record that cannot be read matches nothing (0 for each of its pairs).
-            if (std::unique_ptr<Pattern> p = db.GetPattern(k))
-                held[static_cast<std::size_t>(k - 1)] = std::make_unique<PeakPattern>(*p, slider);
-        }
+    };
+    hooks.rowDone = [&](std::int32_t done) {
+        window.SetProgressValue(done);
         window.Yield();
-        auto row = [&](std::int32_t r) {
-            const PeakPattern* sample = held[static_cast<std::size_t>(r)].get();
-            float* out = matrix.data() + static_cast<std::size_t>(r) * static_cast<std::size_t>(n);
-            for (std::int32_t j = 0; j < n; ++j) {
-                const PeakPattern* reference = held[static_cast<std::size_t>(j)].get();
-                PeakMatch m;
-                if (sample && reference)
-                    m = MatchPreparedPeaks(*sample, static_cast<std::int16_t>(r + 1), *reference,
-                                           static_cast<std::int16_t>(j + 1), resolution);
-                out[j] = w[2] * m.peakProbability * ks + w[3] * m.peakCorrelation * pp;
-            }
-        };
-        ParallelRows(n, threads, row, [&](std::int32_t done) {
-            window.SetProgressValue(done);
-            window.Yield();
-        });
-    }
-    window.SetProgressVisible(false);
-    window.Yield();
-
-    // Profile tests through the pattern library's matrix file.
-    bool offsetsUsed = false;
-    if (use[0] == 1 || use[1] == 1 || use[4] == 1) {
-        const ProfileRange range = ProfileRangeOfSet(setIndex);
-        if (range.limited)
-            RunLog("Profile matching performed only within the range " + Text(range.from) + " to " + Text(range.to) +
-                   "\r\n");
+        return true;
+    };
+    hooks.peakPassEnded = [&] {
+        window.SetProgressVisible(false);
+        window.Yield();
+    };
+    hooks.profilePassStarts = [&] {
+        if (plan.range.limited)
+            RunLog("Profile matching performed only within the range " + Text(plan.range.from) + " to " +
+                   Text(plan.range.to) + "\r\n");
         window.SetStatus("Performing full-profile pattern matching (Data set " + setNumber + "). Please wait...");
         window.Yield();
-        const TemporaryMatrix temporary(folder / kTemporaryMatrix);
-        const char* path = temporary.path().c_str();
-        const bool offsets = run.processingOptions[i].shiftCorrection != 0;
-        bool moved = false;
-        float scratch = 0.0f;
-        if (use[0] == 1 || use[1] == 1) {
-            const std::int32_t status =
-                offsets ? matchAllNonlinearOffset(db.GetHandle(), n, path, &scratch, range.from, range.to, offsetA0,
-                                                  offsetA1, use[0], use[1], w[0], w[1], shiftType, 0)
-                        : matchAllFullProf(db.GetHandle(), n, path, &scratch, range.from, range.to, 0.0f, use[0],
-                                           use[1], 0, w[0], w[1], 0.0f, 0);
-            window.Yield();
-            if (status != 0) return failure();
-            offsetsUsed = offsets;
-            AddMatrixFile(temporary.path(), matrix);
-            moved = MoveFile(temporary.path(), folder / kOffsetMatrix);
-        }
-        if (use[4] == 1) {
-            // The library gives the distance alone; its weight applies to the similarity.
-            const std::int32_t status = matchAllFullProf(db.GetHandle(), n, path, &scratch, range.from, range.to, 0.0f,
-                                                         0, 0, 1, 0.0f, 0.0f, 1.0f, 0);
-            window.Yield();
-            if (status != 0) return failure();
-            AddMatrixFile(temporary.path(), matrix, w[4], true);
-            if (!moved) MoveFile(temporary.path(), folder / kOffsetMatrix);
-        }
-    }
+    };
+    hooks.yield = [&] { window.Yield(); };
+    MatchAllMatrix result;
+    if (ComputeMatchAllMatrix(db, n, plan, hooks, result) != MatchAllPass::Done) return failure();
+    const std::vector<float>& matrix = result.cells;
 
-    if (offsetsUsed) RunLog("x-axis offset allowed up to a a0: " + Text(offsetA0) + ", a1: " + Text(offsetA1));
-    static const char* const names[5] = {"Spearman test, with weight ", "Parametric test, with weight ",
-                                         "Kol-Smir test, with weight ", "ParaPeaks test, with weight ",
-                                         "Full profile distance calculation test, with weight "};
-    std::string used = "Match all performed using: \r\n";
-    for (std::size_t t = 0; t < 5; ++t)
-        if (use[t] == 1) used += names[t] + Text(w[t]) + "\r\n";
-    RunLog(used + "\r\n");
+    if (result.offsetsUsed)
+        RunLog("x-axis offset allowed up to a a0: " + Text(plan.offsetA0) + ", a1: " + Text(plan.offsetA1));
+    RunLog(MatchAllUsedText(plan.tests, '.') + "\r\n");
     RunLog("Match All completed at " + RegionalDateTimeText(ctx.clock.Now()));
 
     // The library's file holds four decimals, and weights need not add up to exactly 1 in
@@ -259,7 +302,7 @@ std::int16_t matchAllPatterns(RunContext& ctx, std::int16_t setIndex, std::int32
     }
 
     const std::string text = CorrelationMatrixText(matrix, n);
-    if (ReplaceFileContent(folder / kCorrelationMatrix, text) != 0) return failure();
+    if (ReplaceFileContent(plan.folder / kCorrelationMatrix, text) != 0) return failure();
     db.Flush();
     return 0;
 }

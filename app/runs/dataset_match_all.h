@@ -12,6 +12,8 @@
 
 #include <array>
 #include <cstdint>
+#include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -35,6 +37,10 @@ ComparisonTests ComparisonTestsFor(const std::string& dataTypeName, const Settin
 // one last line holding a blank; CR LF line ends.
 std::string CorrelationMatrixText(const std::vector<float>& matrix, std::int32_t n);
 
+// "Match all performed using: " and a line per test switched on with its weight in general
+// format, each ending CR LF.
+std::string MatchAllUsedText(const ComparisonTests& tests, char separator);
+
 // The range the profile tests compare within: the set-up's matching range of the data set when
 // it is in use, else 0 to 9999999.
 struct ProfileRange {
@@ -43,6 +49,45 @@ struct ProfileRange {
     float to = 9999999.0f;
 };
 ProfileRange ProfileRangeOfSet(std::int16_t setIndex);
+
+class DataArchive;
+
+// What the passes of one match-all read, taken once before they start.
+struct MatchAllPlan {
+    ComparisonTests tests;
+    ProfileRange range;
+    bool offsets = false;  // the correlations through matchAllNonlinearOffset
+    float offsetA0 = 0.0f;
+    float offsetA1 = 0.0f;
+    std::int32_t shiftType = 0;
+    std::filesystem::path folder;  // of "TROVtemp001.tmp" and "correlations_offsets.txt"
+    std::int32_t threads = 0;      // 0: every hardware thread
+};
+
+// The caller's part in the passes; every hook runs on the calling thread and may be empty.
+struct MatchAllHooks {
+    std::function<void()> peakPassStarts;
+    // After each row of the peak pass; false stops the pass between rows.
+    std::function<bool(std::int32_t rowsDone)> rowDone;
+    std::function<void()> peakPassEnded;
+    std::function<void()> profilePassStarts;
+    std::function<void()> yield;
+};
+
+enum class MatchAllPass { Done, Stopped, Failed };
+
+struct MatchAllMatrix {
+    std::vector<float> cells;  // n x n, row the sample, column the reference
+    bool profileRan = false;
+    bool offsetsUsed = false;
+};
+
+// The peak pass over every ordered pair (the diagonal included), then the profile pass through
+// the pattern library, whose own matrix file is kept as "correlations_offsets.txt" in the
+// plan's folder; the full-profile distance D adds its weight times 1 - 2D. The temporary file
+// is gone afterwards whatever happened.
+MatchAllPass ComputeMatchAllMatrix(DataArchive& db, std::int32_t n, const MatchAllPlan& plan,
+                                   const MatchAllHooks& hooks, MatchAllMatrix& out);
 
 // The stage for data set setIndex (0 to 3): 0 when "correlations.txt" was written, 1 on
 // failure (every reason is in the run log and the error log). threads 0 uses every hardware

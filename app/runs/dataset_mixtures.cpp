@@ -14,6 +14,9 @@ namespace {
 
 bool Begins(std::string_view label, std::string_view word) { return label.substr(0, word.size()) == word; }
 
+// "#0.00000" and back.
+double Round5(double v) { return std::round(v * 100000.0) / 100000.0; }
+
 // "#0.000" held as a single.
 float Round3(double v) { return static_cast<float>(std::round(v * 1000.0) / 1000.0); }
 
@@ -71,7 +74,10 @@ ResultsRead ReadQuantitativeResults(std::istream& in, MixtureArrays& arrays) {
 void ProcessMixtureSample(MixtureArrays& arrays, std::int32_t s, const QuantLimits& limits,
                           const std::string& sampleName, const std::vector<std::string>& phaseNames,
                           const WeightStepCall& weightStep, char separator,
-                          const std::function<void(const std::string&)>& appendLog) {
+                          const std::function<void(const std::string&)>& appendLog, MixtureLogForm form) {
+    const bool automatic = form == MixtureLogForm::AutomaticRun;
+    const std::string heading = automatic ? "\r\nQuantitative analysis on possible mixture: "
+                                          : "Quantitative analysis on possible mixture: ";
     const std::int32_t m = arrays.phases;
     std::int16_t& count = arrays.fractionCount[static_cast<std::size_t>(s)];
     auto name = [&](std::int32_t j) {
@@ -119,10 +125,19 @@ void ProcessMixtureSample(MixtureArrays& arrays, std::int32_t s, const QuantLimi
     }
 
     if (count > 0) {
-        appendLog("Quantitative analysis on possible mixture: " + sampleName);
+        appendLog(heading + sampleName);
         appendLog("Scale Fractions");
     }
     for (std::int32_t j = 1; j <= m; ++j) {
+        if (automatic) {
+            if (!(arrays.Fraction(j, s) > 0) || count <= 0) continue;
+            const double f = a != 0 ? Round5(arrays.Fraction(j, s) / a) : 0.0;
+            const double r = e > 0 ? Round5(arrays.Error(j, s)) : 0.0;
+            appendLog("Known phase index " + std::to_string(j) + " (" + name(j) + ") = " +
+                      FixedText(100.0 * f, 0, separator) + "% \t(Calc. Error = " + FixedText(100.0 * r, 1, separator) +
+                      ").");
+            continue;
+        }
         float f = 0.0f, r = 0.0f;
         if (a != 0) {
             f = Round3(arrays.Fraction(j, s) / a);
@@ -136,7 +151,7 @@ void ProcessMixtureSample(MixtureArrays& arrays, std::int32_t s, const QuantLimi
 
     if (weightStep && weightStep(s) == 0) {
         arrays.weighted[static_cast<std::size_t>(s)] = 1;
-        appendLog("Quantitative analysis on possible mixture: " + sampleName);
+        appendLog(heading + sampleName);
         appendLog("Weight Fractions");
         a = 0;
         e = 0;
@@ -183,13 +198,14 @@ std::string PieLabel(const std::string& fileName, const std::string& longFileNam
 }
 
 PieData BuildPieData(const MixtureArrays& arrays, const std::vector<PieSample>& samples,
-                     const std::vector<std::string>& labels, bool saltScreen) {
+                     const std::vector<std::string>& labels, bool saltScreen, PieForm form) {
+    const bool automatic = form == PieForm::AutomaticRun;
     const std::int32_t m = arrays.phases;
     PieData out;
     std::string key;
     for (const std::string& label : labels) key += " " + label;
     key += " Other Amorph.";
-    if (key.size() > 200) key.resize(200);
+    if (!automatic && key.size() > 200) key.resize(200);
     out.text = "KEYTABLE " + key + "\r\n";
     for (std::int32_t s = 1; s <= arrays.samples && s <= static_cast<std::int32_t>(samples.size()); ++s) {
         const PieSample& sample = samples[static_cast<std::size_t>(s - 1)];
@@ -221,7 +237,8 @@ PieData BuildPieData(const MixtureArrays& arrays, const std::vector<PieSample>& 
         std::int32_t pairs = 0;
         for (std::int32_t j = 1; j <= m; ++j) {
             if (!(arrays.Fraction(j, s) > 0)) continue;
-            entries += " " + std::to_string(j) + " " + FractionText(arrays, j, s, '.');
+            entries += " " + std::to_string(j) + " " +
+                       (automatic ? FixedText(arrays.Fraction(j, s), 4, '.') : FractionText(arrays, j, s, '.'));
             ++pairs;
         }
         // c is the number of pairs on the line, so pie readers read the line as written.

@@ -67,13 +67,20 @@ struct QuantLimits {
 // by weight fractions, -1 when it left them.
 using WeightStepCall = std::function<std::int16_t(std::int32_t sample)>;
 
+// How the scale-fraction block is logged: a data set's run shows fraction and error shares of
+// the survivors' sums, three decimals, in general format; an automatic run shows the fraction
+// share to five decimals as a whole percentage ("#0") and the error itself to five decimals
+// with one decimal ("#0.0"), and opens each block with an empty line.
+enum class MixtureLogForm { DataSet, AutomaticRun };
+
 // Normalises, cuts, logs and finally normalises sample s (steps of the mixture analysis for a
 // sample with a usable result). The log lines go to appendLog one text at a time; phaseNames[j-1]
 // is the record name of known phase j. Afterwards fractionCount[s] < 1 means nothing survived.
 void ProcessMixtureSample(MixtureArrays& arrays, std::int32_t s, const QuantLimits& limits,
                           const std::string& sampleName, const std::vector<std::string>& phaseNames,
                           const WeightStepCall& weightStep, char separator,
-                          const std::function<void(const std::string&)>& appendLog);
+                          const std::function<void(const std::string&)>& appendLog,
+                          MixtureLogForm form = MixtureLogForm::DataSet);
 
 // A final fraction as the program prints it (scale fractions as singles, weight fractions as
 // doubles).
@@ -123,10 +130,15 @@ struct PieData {
     std::int32_t notLikeStartingMaterial = 0;
 };
 
+// How the lines are written: a data set's run cuts the key text at 200 characters and writes
+// fractions as FractionText does; an automatic run keeps the whole key and writes "0.0000".
+enum class PieForm { DataSet, AutomaticRun };
+
 // The pie data of a data set: the key line, then one line per sample (starting material, single
-// slot or composition). labels[j-1] labels known phase j.
+// slot or composition). labels[j-1] labels known phase j. A composition's count is the number of
+// pairs written.
 PieData BuildPieData(const MixtureArrays& arrays, const std::vector<PieSample>& samples,
-                     const std::vector<std::string>& labels, bool saltScreen);
+                     const std::vector<std::string>& labels, bool saltScreen, PieForm form = PieForm::DataSet);
 
 inline constexpr const char* kMixtureErrorText = "Error calculating phases for possible mixtures.";
 inline constexpr const char* kReloadPatternsText = "Database error: please reload all patterns.";

@@ -84,23 +84,20 @@ std::int16_t MatchKnownPhases(const std::string& sampleDatabase, const std::stri
 }
 
 MixtureFit LibraryMixtureFit(const Settings& settings, const std::string& runLogPath) {
-    return [&settings, runLogPath](DataArchive& samples, DataArchive& references, const std::string& resultsFile) {
+    return [&settings, runLogPath](DataArchive& samples, DataArchive& references,
+                                   const std::string& resultsFile) -> std::int32_t {
         if (settings.ZTuseQuantRegression == 1) {
-            calcMixturesRegression(samples.GetHandle(), references.GetHandle(), resultsFile.c_str(),
+            return calcMixturesRegression(samples.GetHandle(), references.GetHandle(), resultsFile.c_str(),
                                    settings.ZTnumPhasesInMixture, 3, 1, settings.Zeroed, settings.Wtolerance,
                                    settings.AutoRegressWriteLog == 1 ? runLogPath.c_str() : nullptr,
                                    settings.RegressMinR2, settings.RegressMaxRprof, settings.RegressProbIn,
                                    settings.RegressProbOut);
         } else {
-            calcMixtures(samples.GetHandle(), references.GetHandle(), resultsFile.c_str(),
+            return calcMixtures(samples.GetHandle(), references.GetHandle(), resultsFile.c_str(),
                          settings.ZTnumPhasesInMixture, 3, 0, settings.Zeroed, settings.Wtolerance);
         }
     };
 }
-
-namespace {
-
-enum class Step { Done, Stop, Failed };
 
 std::vector<WeightReference> ReadWeightReferences(DataArchive& references) {
     std::vector<WeightReference> out;
@@ -128,6 +125,19 @@ std::vector<WeightReference> ReadWeightReferences(DataArchive& references) {
     return out;
 }
 
+PieSample PieSampleOf(const Pattern& sample) {
+    PieSample pie;
+    pie.nearestKnownPhase = TextItem(sample, "nearestKnownPhase");
+    pie.nonCrystalline = HasItem(sample, "crystalline") && ItemInteger(sample, "crystalline") == 0;
+    return pie;
+}
+
+std::string PieLabelOf(const Pattern& p) { return PieLabel(p.fileName(), TextItem(p, "longfilename"), p.ChemicalName()); }
+
+namespace {
+
+enum class Step { Done, Stop, Failed };
+
 Step RunMixtures(const MixtureRunInput& input, const Settings& settings, MixtureArrays& arrays) {
     DataArchive samples;
     DataArchive references;
@@ -148,7 +158,8 @@ Step RunMixtures(const MixtureRunInput& input, const Settings& settings, Mixture
            PlainNumber(settings.ZTminQuantValue) + "%, or with raw max. errors below " +
            PlainNumber(settings.ZTmaxQuantError) + "% considered.");
     const std::string resultsFile = input.outputFolder + "/QuantitativeResults.dat";
-    if (input.fit) input.fit(samples, references, resultsFile);
+    // A data set's fit goes on to what the results file holds, whatever the library said.
+    if (input.fit) static_cast<void>(input.fit(samples, references, resultsFile));
     {
         std::ifstream in(resultsFile);
         if (!in) return Step::Failed;
@@ -165,7 +176,7 @@ Step RunMixtures(const MixtureRunInput& input, const Settings& settings, Mixture
         std::unique_ptr<Pattern> p = references.GetPattern(j);
         if (!p) return Step::Failed;
         phaseNames.push_back(references.itemName(j));
-        labels.push_back(PieLabel(p->fileName(), TextItem(*p, "longfilename"), p->ChemicalName()));
+        labels.push_back(PieLabelOf(*p));
     }
     const std::vector<WeightReference> weightRefs = ReadWeightReferences(references);
     const QuantLimits limits{settings.ZTminQuantValue, settings.ZTmaxQuantError};
@@ -205,10 +216,7 @@ Step RunMixtures(const MixtureRunInput& input, const Settings& settings, Mixture
             sample->item("componentFractions", Variant::Str(BStr(std::string())));
             if (!Rewrite(samples, s, *sample)) return Step::Failed;
         }
-        PieSample pie;
-        pie.nearestKnownPhase = TextItem(*sample, "nearestKnownPhase");
-        pie.nonCrystalline = HasItem(*sample, "crystalline") && ItemInteger(*sample, "crystalline") == 0;
-        pies.push_back(pie);
+        pies.push_back(PieSampleOf(*sample));
     }
 
     const PieData pie = BuildPieData(arrays, pies, labels, input.saltScreen);

@@ -6,8 +6,10 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "app/core/data_archive.h"
+#include "app/core/pattern.h"
 #include "app/core/settings.h"
 #include "app/runs/dataset_mixtures.h"
 #include "app/runs/run_context.h"
@@ -19,10 +21,17 @@ namespace trov::app {
 std::int16_t MatchKnownPhases(const std::string& sampleDatabase, const std::string& referenceDatabase,
                               const std::string& dataTypeLabel, std::int16_t dataset, const Settings& settings);
 
-// The library fit into the results file (both databases open).
-using MixtureFit = std::function<void(DataArchive& samples, DataArchive& references, const std::string& resultsFile)>;
+// The library fit into the results file (both databases open): the library's result, 0 when
+// every sample was fitted.
+using MixtureFit = std::function<std::int32_t(DataArchive& samples, DataArchive& references, const std::string& resultsFile)>;
 // calcMixturesRegression or calcMixtures with the settings, as the run hands them on.
 MixtureFit LibraryMixtureFit(const Settings& settings, const std::string& runLogPath);
+
+// What the weight-fraction step reads of every known phase, in database order.
+std::vector<WeightReference> ReadWeightReferences(DataArchive& references);
+// What the pie step reads of a sample record, and the pie key's label of a known phase.
+PieSample PieSampleOf(const Pattern& sample);
+std::string PieLabelOf(const Pattern& knownPhase);
 
 struct MixtureRunInput {
     std::string outputFolder;  // without a trailing separator

@@ -19,34 +19,13 @@
 #include "app/matching/tests/matching_test_support.h"
 #include "app/options/current_options.h"
 #include "app/runs/dataset_stages.h"
+#include "app/runs/tests/real_mixtures.h"
 #include "app/runs/tests/runs_test_support.h"
 
 namespace trov::app::test {
 namespace {
 
-constexpr int kPoints = 1500;
-constexpr float kStart = 10.0f;
-constexpr float kEnd = 70.0f;
-
-// A real file's profile resampled to kPoints over its own range and scaled to a top of 1000
-// counts (the known phases measured alike); empty when it does not read.
-std::vector<double> Resampled(const std::string& file) {
-    Pattern p;
-    if (p.LoadFromFile((RealDataDir() / file).string(), "") != 0) return {};
-    const Variant v = p.profile();
-    if (!v.deref().isArray() || v.deref().array()->elementType() != VT_R4) return {};
-    const std::vector<float> y = ToFloats(v);
-    if (y.size() < 100) return {};
-    std::vector<double> out(kPoints);
-    for (int i = 0; i < kPoints; ++i) {
-        const double t = static_cast<double>(i) * static_cast<double>(y.size() - 1) / (kPoints - 1);
-        const auto k = std::min(static_cast<std::size_t>(t), y.size() - 2);
-        out[static_cast<std::size_t>(i)] = y[k] + (t - static_cast<double>(k)) * (y[k + 1] - y[k]);
-    }
-    const double top = *std::max_element(out.begin(), out.end());
-    for (double& v : out) v *= 1000.0 / top;
-    return out;
-}
+constexpr int kPoints = kMixturePoints;
 
 // How a sample is made: shares of A, B and C, or flat counts of 100 when all are 0.
 struct Recipe {
@@ -86,21 +65,8 @@ protected:
         RunsTest::TearDown();
     }
 
-    // Counts as measured, processed as a run leaves them: scaled to 1 at the top, with the top
-    // kept in "maxIntensity".
     static std::unique_ptr<Pattern> PatternOf(const std::vector<float>& y, const std::string& name) {
-        auto p = std::make_unique<Pattern>();
-        const float top = *std::max_element(y.begin(), y.end());
-        std::vector<float> scaled(y);
-        for (float& v : scaled) v /= top;
-        p->profile(Singles(y));
-        p->ProcessedProfile(Singles(scaled));
-        p->StartAngle(kStart);
-        p->EndAngle(kEnd);
-        p->fileName(name);
-        p->item("longfilename", Variant::Str(BStr("/data/" + name)));
-        p->item("maxIntensity", Variant::R4(top));
-        return p;
+        return MeasuredPattern(y, name);
     }
 
     // A, B and C with the same mass absorption, so weight fractions equal scale fractions.

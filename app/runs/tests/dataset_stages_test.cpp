@@ -69,6 +69,7 @@ protected:
         in.referenceDatabase = references_;
         in.fit = [results](DataArchive&, DataArchive&, const std::string& file) {
             std::ofstream(file, std::ios::binary) << results;
+            return 0;
         };
         return in;
     }
