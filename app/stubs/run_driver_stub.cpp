@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "app/core/data_archive.h"
+#include "app/runs/q_run_options.h"
 #include "app/runs/qt/run_driver_host.h"
 #include "app/runs/run_driver_entry.h"
 #include "app/shell/mdi_main.h"
@@ -13,7 +14,6 @@
 #include "app/shell/welcome.h"
 #include "app/shell/auto_run_host.h"
 #include "app/stubs/frm_qdisplay.h"
-#include "app/stubs/q_run_options.h"
 #include "platform/prompter.h"
 
 namespace trov::app {
@@ -40,10 +40,9 @@ namespace {
 
 QualityControlChoice AskQualityControlOptions(const std::string& preset) {
     qRunOptions dialog;
-    if (!preset.empty()) dialog.lblDataLocation->setText(QString::fromStdString(preset));
-    dialog.exec();
-    return {dialog.doneCancel, dialog.lblDataLocation->text().toStdString(),
-            dialog.lblKnownLocation->text().toStdString()};
+    if (!preset.empty()) dialog.lblDataLocation.SetCaption(preset);
+    dialog.ShowModal();
+    return {dialog.doneCancel, dialog.lblDataLocation.Caption(), dialog.lblKnownLocation.Caption()};
 }
 
 }  // namespace
