@@ -20,6 +20,7 @@
 #include "app/runs/qt/setup_dialog_windows.h"
 #include "app/runs/tests/runs_test_support.h"
 #include "app/shell/program_values.h"
+#include "app/options/qt/form_binder.h"
 
 namespace trov::app::test {
 namespace {
@@ -107,7 +108,7 @@ TEST_F(AutoRunSetupsWindowsTest, ZenTrov2LeavesOutTheOutputFrame) {
     SetEdition("ZenTROV", "ZenTROV 2");
     OnModal([&](QWidget* w) {
         EXPECT_TRUE(w->findChild<QWidget*>("Frame3")->isHidden());
-        EXPECT_LT(w->height(), fullHeight);
+        EXPECT_NEAR(fullHeight - w->height(), TwipsToPixels(w, 1195), 1);
         EXPECT_FALSE(w->findChild<QWidget*>("Frame4")->isHidden());
         Shot(w, "AutoRunOptions_ZenTROV2");
         QTest::keyClick(w, Qt::Key_Escape);
