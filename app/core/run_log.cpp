@@ -132,6 +132,11 @@ std::string AutoRunFilesHeader(std::time_t when, const CNTUserWKstn& who, const 
            AppTitle() + " working & output directory: " + outputFolder;
 }
 
+std::string QualityControlRunHeader(std::time_t when, const CNTUserWKstn& who, const std::string& dataFolder) {
+    return AppTitle() + " quality control mode run started at " + RegionalDateTimeText(when) + "\r\n" +
+           StartedByLine(who) + "\r\nSample data directory: " + dataFolder;
+}
+
 std::string ExpectedDatasetsLine(int count) { return "Expecting to load " + std::to_string(count) + " datasets."; }
 
 std::string DatasetHeader(int number, const std::string& dataType, const std::string& dataFolder,

@@ -51,6 +51,9 @@ std::string AutoRunDatabaseHeader(std::time_t when, const CNTUserWKstn& who, con
 // "<title> working & output directory: <output>".
 std::string AutoRunFilesHeader(std::time_t when, const CNTUserWKstn& who, const std::string& dataFolder,
                                const std::string& outputFolder);
+// Quality-control runs: "<title> quality control mode run started at <date time>", user line,
+// "Sample data directory: <folder>".
+std::string QualityControlRunHeader(std::time_t when, const CNTUserWKstn& who, const std::string& dataFolder);
 // "Expecting to load <n> datasets."
 std::string ExpectedDatasetsLine(int count);
 // "Dataset <k> (<type>):", "Data location: <folder>", "Known Phase Location: <folder>".

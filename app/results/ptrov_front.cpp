@@ -421,6 +421,8 @@ bool pTROVFront::HandOverMatrix(HandOverForm form) {
     Program().ProteinFrontRun = true;
     matrixFile = JoinMatrixFile(work);
     OutputDir = work;
+    Program().ProteinFrontOutputDir = OutputDir;
+    Program().ProteinFrontMatrixFile = matrixFile;
     MDIMainValues().mode = "Auto_FilesDB";
     MDIMainValues().ZT_SelectedZenTROV = "TRUE";
     const std::string data = FromQString(Text_pdbdir->text());

@@ -17,6 +17,7 @@
 #include "app/core/settings.h"
 #include "app/options/current_options.h"
 #include "app/runs/auto_run_output.h"
+#include "app/runs/auto_run_setups.h"
 #include "app/shell/program_values.h"
 #include "platform/prompter.h"
 
@@ -46,6 +47,8 @@ bool FolderExists(const std::string& folder) {
     return !folder.empty() && fs::is_directory(fs::path(folder), ec);
 }
 
+}  // namespace
+
 // A folder the options dialog holds in a label: the full path is its tool tip.
 std::string OptionsFolder(const char* label) {
     const Control& control = frmOptionsInstance()(label);
@@ -63,6 +66,8 @@ bool WholeNumber(const std::string& text, long& value) {
     return true;
 }
 
+namespace {
+
 void Step(const std::function<void()>& step) {
     try {
         step();
@@ -73,6 +78,8 @@ void Step(const std::function<void()>& step) {
 std::string NowText(const AutoRun& run) { return RegionalDateTimeText(run.clock.Now()); }
 
 void SetStatus(AutoRun& run, const std::string& text) { run.window.SetText("lblStatus", text); }
+
+}  // namespace
 
 void ReadProcessingSwitches(AutoRun& run) {
     Step([&] { run.currentTimeOut = Prefs().ZTTimeOut; });
@@ -96,6 +103,8 @@ void OpenSampleCopy(AutoRun& run, const std::string& source) {
     fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::add, ec);
     if (run.db->OpenFile(target.string(), true) != 0) run.db->OpenFile(target.string(), false);
 }
+
+namespace {
 
 class Failure {
 public:
@@ -325,11 +334,6 @@ std::int16_t AutoRunStages::StandIn(const char* stage) {
     return found == status.end() ? 0 : found->second;
 }
 
-void AutoRunStages::CancelledSetup(AutoRun& run, const char* setup) {
-    calls.emplace_back(setup);
-    run.cancelRun = true;
-}
-
 std::int16_t AutoRunStages::importKnownPhases(AutoRun&, const std::string&, DataArchive*, std::int16_t& result) {
     result = 0;
     return StandIn("importKnownPhases");
@@ -343,9 +347,9 @@ std::int16_t AutoRunStages::writePieData(AutoRun&) { return StandIn("writePieDat
 std::int16_t AutoRunStages::prepareFragmentRun(AutoRun&, const std::string&, const std::string&) {
     return StandIn("prepareFragmentRun");
 }
-void AutoRunStages::setupFileRun(AutoRun& run) { CancelledSetup(run, "setupFileRun"); }
-void AutoRunStages::setupQualityControlRun(AutoRun& run) { CancelledSetup(run, "setupQualityControlRun"); }
-void AutoRunStages::setupFilesDBRun(AutoRun& run) { CancelledSetup(run, "setupFilesDBRun"); }
+void AutoRunStages::setupFileRun(AutoRun& run) { trov::app::setupFileRun(run); }
+void AutoRunStages::setupQualityControlRun(AutoRun& run) { trov::app::setupQualityControlRun(run); }
+void AutoRunStages::setupFilesDBRun(AutoRun& run) { trov::app::setupFilesDBRun(run); }
 
 // ---- The run
 

@@ -27,10 +27,10 @@ struct AutoRunGlobals {
     std::string viewedResultsFile;  // results file of an earlier run chosen for viewing
     std::string currentRunType;     // run type of the current run
     std::int32_t filesPerRun = 0;
-    // The match range of a file run: the profile tests compare within it when on.
-    std::int16_t matchWithinRange = 0;
-    float matchRangeFrom = -999.0f;
-    float matchRangeTo = -999.0f;
+    // The match range of a file run; -999 at both ends when off.
+    bool matchWithinRange = false;
+    float matchRangeFrom = -999;
+    float matchRangeTo = -999;
 };
 AutoRunGlobals& AutoRunValues();
 
@@ -148,7 +148,7 @@ private:
 
 // The stages of the pipeline and the set-ups built elsewhere. Each gives 0 for success; the
 // import gives 3 when the user ended the run. The stand-ins give what `status` holds for
-// them (0 by default) and record their calls; the set-ups not built here cancel the run.
+// them (0 by default) and record their calls; the set-ups are the real ones.
 class AutoRunStages {
 public:
     virtual ~AutoRunStages();
@@ -172,7 +172,6 @@ public:
 
 protected:
     std::int16_t StandIn(const char* stage);
-    void CancelledSetup(AutoRun& run, const char* setup);
 };
 
 // The blackboard of one automatic run and the parts it runs with.
@@ -204,6 +203,8 @@ public:
     // autoQuantResults, autoQuantErrors and fractionCount of the latest quantification, which
     // the pie step reads.
     MixtureArrays quant;
+    // The output folder is a private folder the set-up made ("ptrov_").
+    bool outputFolderMadeByProgram = false;
     std::int16_t currentFilesToLoad = 0;
     float currentTimeOut = 0;
     bool currentSmooth = false;
@@ -237,9 +238,16 @@ void tidyReportFiles(AutoRun& run);
 // "Run 12-13-2026.par": the run database's name on that day.
 std::string RunDatabaseName(std::time_t when);
 
-// The set-ups.
+// The set-ups (those that ask: auto_run_setups.h).
 void setupKnownPhaseRun(AutoRun& run);
 void AutoSetup_Display_only(AutoRun& run);
+// What the set-ups share: a folder of the options dialog (its full path), the whole number at
+// the start of a text, the options' processing switches with ZTTimeOut, and the sample
+// database opened as a copy in the output folder.
+std::string OptionsFolder(const char* label);
+bool WholeNumber(const std::string& text, long& value);
+void ReadProcessingSwitches(AutoRun& run);
+void OpenSampleCopy(AutoRun& run, const std::string& source);
 
 // The window's buttons and keys; each asks first.
 void cmdMatchNow_Click(AutoRun& run);

@@ -100,22 +100,6 @@ ComparisonTests ComparisonTestsFor(const std::string& type, const Settings& s) {
             {s.ZTw1_Other, s.ZTw2_Other, s.ZTw3_Other, s.ZTw4_Other, s.ZTw5_Other}};
 }
 
-std::string CorrelationMatrixText(const std::vector<float>& matrix, std::int32_t n) {
-    const auto size = static_cast<std::size_t>(n);
-    std::string text;
-    text.reserve(size * size * 10 + 8);
-    for (std::size_t m = 0; m < size; ++m) {
-        text += ' ';
-        for (std::size_t c = 0; c < size; ++c) {
-            text += Text(matrix[m * size + c]);
-            text += '\t';
-        }
-        text += "\r\n";
-    }
-    text += " \r\n";
-    return text;
-}
-
 std::string MatchAllUsedText(const ComparisonTests& tests, char separator) {
     static const char* const names[5] = {"Spearman test, with weight ", "Parametric test, with weight ",
                                          "Kol-Smir test, with weight ", "ParaPeaks test, with weight ",

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "app/core/settings.h"
+#include "app/matching/correlation_matrix_text.h"
 #include "app/runs/run_context.h"
 
 namespace trov::app {
@@ -32,10 +33,6 @@ struct ComparisonTests {
 // The settings family by the data type's name: "Powder..." the plain keys, "Raman..." the
 // "_Raman" keys, "DSC..." the "_DSC" keys, any other type the "_Other" keys.
 ComparisonTests ComparisonTestsFor(const std::string& dataTypeName, const Settings& settings);
-
-// The file's text: per row one blank, then each value in general format with "." and a tab;
-// one last line holding a blank; CR LF line ends.
-std::string CorrelationMatrixText(const std::vector<float>& matrix, std::int32_t n);
 
 // "Match all performed using: " and a line per test switched on with its weight in general
 // format, each ending CR LF.

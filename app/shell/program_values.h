@@ -49,6 +49,9 @@ struct ProgramValues {
     // The protein front window has handed a score matrix to the automatic run, whose set-up
     // then takes the window's matrixFile and OutputDir instead of asking for them.
     bool ProteinFrontRun = false;
+    // The front window's OutputDir and matrixFile at that hand-over.
+    std::string ProteinFrontOutputDir;
+    std::string ProteinFrontMatrixFile;
 };
 
 ProgramValues& Program();

@@ -6,6 +6,7 @@
 
 #include "app/core/data_archive.h"
 #include "app/options/options_command.h"
+#include "app/runs/q_run_options.h"
 #include "app/runs/qt/run_driver_host.h"
 #include "app/runs/run_driver_entry.h"
 #include "app/shell/mdi_main.h"
@@ -14,7 +15,6 @@
 #include "app/shell/welcome.h"
 #include "app/shell/auto_run_host.h"
 #include "app/stubs/frm_qdisplay.h"
-#include "app/stubs/q_run_options.h"
 #include "platform/prompter.h"
 
 namespace trov::app {
@@ -41,10 +41,9 @@ namespace {
 
 QualityControlChoice AskQualityControlOptions(const std::string& preset) {
     qRunOptions dialog;
-    if (!preset.empty()) dialog.lblDataLocation->setText(QString::fromStdString(preset));
-    dialog.exec();
-    return {dialog.doneCancel, dialog.lblDataLocation->text().toStdString(),
-            dialog.lblKnownLocation->text().toStdString()};
+    if (!preset.empty()) dialog.lblDataLocation.SetCaption(preset);
+    dialog.ShowModal();
+    return {dialog.doneCancel, dialog.lblDataLocation.Caption(), dialog.lblKnownLocation.Caption()};
 }
 
 }  // namespace

@@ -326,19 +326,22 @@ TEST_F(ProteinFrontTest, StartAnalysisBuildsTheMatrixAndHandsItOver) {
 
     // The hand-over.
     EXPECT_EQ(ReadFile(work_ / "matrix.dat"), "1.0 0.5\n0.5 1.0\n");
-    EXPECT_EQ(ReadFile(work_ / "TROVlog.txt"), "score matrix built\n");
+    // The tool's log comes first; the run it started appends its header.
+    EXPECT_EQ(ReadFile(work_ / "TROVlog.txt").rfind("score matrix built\n", 0), 0u);
     EXPECT_EQ(ReadFile(work_ / "labels.dat"), "1abc_A.pdb\n2xyz_B.pdb\n");
     for (const char* gone : {"Matrixs.txt", "my.log", "labels.txt"}) EXPECT_FALSE(fs::exists(work_ / gone)) << gone;
     EXPECT_EQ(Prefs().DBThaveVariableNames, 0);
     EXPECT_EQ(Prefs().ZTinputDir, pdb_.string());
     EXPECT_EQ(Prefs().ZTlastOutputDirectory, work_.string());
-    EXPECT_TRUE(Program().ProteinFrontRun);
+    // The run's set-up took the front window's folders once.
+    EXPECT_FALSE(Program().ProteinFrontRun);
+    EXPECT_EQ(Program().ProteinFrontOutputDir, work_.string());
+    EXPECT_EQ(Program().ProteinFrontMatrixFile, work_.string() + "/matrix.dat");
     EXPECT_EQ(window->matrixFile, work_.string() + "/matrix.dat");
     EXPECT_EQ(LoadedProteinFront(), window.get());
     EXPECT_EQ(window->OutputDir, work_.string());
-    EXPECT_EQ(MDIMainValues().mode, "Auto_FilesDB");
-    EXPECT_EQ(MDIMainValues().ZT_SelectedZenTROV, "TRUE");
-    EXPECT_EQ(MDIMainValues().ZT_DataType, "NUMERIC");
+    // The run went on as numeric data from a matrix.
+    EXPECT_EQ(MDIMainValues().ZT_DataSource, "MATRIX");
     EXPECT_NE(ReadFile(UserFolder() / "trov.ini").find("ZTlastOutputDirectory=" + work_.string()), std::string::npos);
     EXPECT_FALSE(window->isVisible());
     const auto runs = AutoRuns();
@@ -397,10 +400,10 @@ TEST_F(ProteinFrontTest, NotificationsLogTheirStatusAndHandOverAFinishedBuild) {
     window->chkdTROV->setChecked(true);
     window->Notify(5, 0);
     EXPECT_EQ(ReadFile(work_ / "matrix.dat"), "r");
-    EXPECT_EQ(ReadFile(work_ / "TROVlog.txt"), "log");
-    EXPECT_EQ(MDIMainValues().ZT_DataType, "");
+    EXPECT_EQ(ReadFile(work_ / "TROVlog.txt").rfind("log", 0), 0u);
     ASSERT_EQ(AutoRuns().size(), 1u);
-    EXPECT_TRUE(Program().ProteinFrontRun);
+    EXPECT_EQ(AutoRuns()[0].dataType, "");
+    EXPECT_FALSE(Program().ProteinFrontRun);
     // "Operation: Done " hands over as well.
     WriteFile(work_ / "MATRIXm.txt", "m");
     window->Notify(0, 0);
@@ -434,9 +437,9 @@ TEST_F(ProteinFrontTest, ANotificationDuringTheWaitHandsOverAndStartAnalysisFind
     auto window = OwnWindow();
     window->Command_mat->click();
     EXPECT_EQ(ReadFile(work_ / "matrix.dat"), "1.0 0.5\n0.5 1.0\n");
-    EXPECT_EQ(AutoRuns().size(), 1u);
+    ASSERT_EQ(AutoRuns().size(), 1u);
     // The notification form leaves the data type alone.
-    EXPECT_EQ(MDIMainValues().ZT_DataType, "");
+    EXPECT_EQ(AutoRuns()[0].dataType, "");
     EXPECT_EQ(window->lblStatus->text(), "Matrix Generation Complete!");
     const auto start = Starts(records_ / "kavimx.txt").at(0);
     EXPECT_EQ(start.at("PATH").rfind(window->ProgramFolderText() + ":", 0), 0u);

@@ -12,6 +12,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 #include "app/options/qt/form_binder.h"
 #include "platform/qt/qt_text.h"
 
@@ -109,6 +111,10 @@ AutoRunOptionsWindow::AutoRunOptionsWindow(AutoRunOptions& model, QWidget* paren
     layout->addWidget(advanced);
     layout->addStretch(1);
     layout->addLayout(buttons);
+    // The output frame with its spacing takes 1195 twips, the height the dialog loses when an
+    // edition hides it.
+    output->setFixedHeight(
+        std::max(output->sizeHint().height(), TwipsToPixels(output, 1195) - std::max(0, layout->spacing())));
     setMinimumWidth(TwipsToPixels(this, 7800));
     Finish();
 }

@@ -11,6 +11,7 @@
 
 #include "app/options/qt/form_binder.h"
 #include "app/runs/qt/auto_run_options_window.h"
+#include "app/runs/qt/q_run_options_window.h"
 #include "app/runs/qt/setup_multiple_data_window.h"
 #include "app/runs/numeric_options.h"
 #include "app/runs/range_dialogs.h"
@@ -138,6 +139,7 @@ std::unique_ptr<ModalFormWindow> MakeRunSetupWindow(ModalForm& model, QWidget* p
     if (auto* m = dynamic_cast<frmTransform*>(&model)) return std::make_unique<TransformWindow>(*m, parent);
     if (auto* m = dynamic_cast<frmNumericOptions*>(&model)) return std::make_unique<NumericOptionsWindow>(*m, parent);
     if (auto* m = dynamic_cast<AutoRunOptions*>(&model)) return std::make_unique<AutoRunOptionsWindow>(*m, parent);
+    if (auto* m = dynamic_cast<qRunOptions*>(&model)) return std::make_unique<QRunOptionsWindow>(*m, parent);
     return nullptr;
 }
 

@@ -543,7 +543,8 @@ TEST_F(AutoRunTest, ModesThatOnlyRemapRunNoSetUp) {
     EXPECT_EQ(host_.handedOver[0].outputFolder, out_.string());
 }
 
-TEST_F(AutoRunTest, SetUpsNotBuiltHereCancelTheRun) {
+TEST_F(AutoRunTest, SetUpsWhoseDialogIsClosedCancelTheRun) {
+    // Without a screen a dialog is closed by its close box at once.
     for (const char* mode : {"Auto_Files", "Auto_qTROV", "Auto_FilesDB"}) {
         AutoRunStages stages;
         Launch(mode);
@@ -552,7 +553,7 @@ TEST_F(AutoRunTest, SetUpsNotBuiltHereCancelTheRun) {
         EXPECT_TRUE(run.cancelRun);
         EXPECT_FALSE(run.gotoTimer);
         EXPECT_TRUE(run.finished);
-        EXPECT_EQ(stages.calls.size(), 1u);
+        EXPECT_TRUE(stages.calls.empty());
         EXPECT_TRUE(fs::is_empty(out_));
     }
 }
