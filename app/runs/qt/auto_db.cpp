@@ -113,8 +113,8 @@ AutoDB::AutoDB(AutoRunHost& host, AutoRunStages& stages, const Clock& clock, QWi
     grdPats_->setSelectionMode(QAbstractItemView::SingleSelection);
     grdPats_->verticalHeader()->hide();
     grdPats_->horizontalHeader()->setStretchLastSection(true);
-    connect(grdPats_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this](const QModelIndex& current) { PatternChosen(current.row()); });
+    // A click chooses a record; the view's own choice of a current row as rows arrive does not.
+    connect(grdPats_, &QTableView::clicked, this, [this](const QModelIndex& index) { PatternChosen(index.row()); });
 
     // The progress graphs start empty, without the control's own caption.
     for (const char* name : {"Graph1", "Graph2"}) Add(new trov::graph::Graph(this), name)->Title("");

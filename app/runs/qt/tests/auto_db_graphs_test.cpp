@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QStandardItemModel>
 #include <QTableView>
+#include <QRect>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -114,7 +115,8 @@ TEST_F(AutoDBGraphsTest, TheGridHasThreeColumnsAndAClickShowsThatRecordInGraph2)
     window_->AddPatternRow(1, "/data/rec1.txt");
     window_->AddPatternRow(2, "/data/rec2.txt");
     EXPECT_EQ(window_->PatternRowCount(), 2);
-    grid->selectRow(1);
+    const QRect cell = grid->visualRect(grid->model()->index(1, 1));
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
     EXPECT_EQ(window_->findChild<QLabel*>("lblselectedSample")->text(), "Selected sample:");
     EXPECT_EQ(window_->findChild<QLabel*>("lblFirstPat")->text(), "rec2.txt");
     EXPECT_FLOAT_EQ(GraphNamed("Graph2")->SeriesStartAngle(1), 20.0f);
@@ -139,6 +141,7 @@ TEST_F(AutoDBGraphsTest, AnImportFillsTheGraphsAndTheGrid) {
     EXPECT_EQ(GraphNamed("Graph1")->SeriesCount(), 1);
     EXPECT_EQ(GraphNamed("Graph2")->SeriesCount(), 1);
     EXPECT_EQ(window_->findChild<QLabel*>("lblFirstPat")->text().toStdString(), run.db->itemName(1));
+    EXPECT_EQ(window_->findChild<QLabel*>("lblselectedSample")->text(), "First sample loaded:");
     EXPECT_EQ(window_->findChild<QLabel*>("lblLastPat")->text().toStdString(), run.db->itemName(run.db->count()));
     if (const char* shot = std::getenv("TROV_AUTODB_SHOT")) window_->grab().save(shot);
 }
