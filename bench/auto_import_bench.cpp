@@ -115,7 +115,7 @@ struct Bench {
     }
     void FreshDatabase() {
         std::error_code ec;
-        run.db->CloseArchive();
+        run.db = std::make_shared<DataArchive>();
         fs::remove(out / "Run.par", ec);
         run.db->NewFile((out / "Run.par").string());
     }
@@ -145,7 +145,7 @@ BENCHMARK(ImportFolder)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 // The examination of what the import left.
 void ExamineRecords(benchmark::State& state) {
     Bench b;
-    b.run.db->CloseArchive();
+    b.run.db = std::make_shared<DataArchive>();
     b.run.db->OpenFile((b.out / "Run.par").string(), true);
     const std::int32_t n = b.run.db->count();
     for (auto _ : state) benchmark::DoNotOptimize(ExamineImportedData(b.run));
