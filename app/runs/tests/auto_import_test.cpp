@@ -289,3 +289,41 @@ TEST_F(AutoImportTest, AVanishedOutputFolderEndsTheImportWithStatusOne) {
 
 }  // namespace
 }  // namespace trov::app::test
+
+namespace trov::app::test {
+namespace {
+
+// The whole pipeline of a run on a folder with these stages: set-up, import, examination, the
+// stand-ins after them and the results window.
+TEST_F(AutoImportTest, ARunOnAFolderGoesThroughTheImportAndTheExaminationToItsResults) {
+    WriteSharpPattern(data_ / "a.txt", 1);
+    WriteSharpPattern(data_ / "b.txt", 2);
+    MDIMainValues().mode = "Auto";
+    MDIMainValues().ZT_SelectedZenTROV = "TRUE";
+    SetRunDataLocation(data_.string());
+    SetRunOutputFolder(out_.string());
+    SetRunReferenceLocation("<None>");
+    stages_.elapsed = FastClock();
+    stages_.measure = [](Pattern&) {
+        AmorphousMeasurement m;
+        m.percentage = 10;
+        m.peaks.count = 5;
+        return m;
+    };
+    RecordingAutoRunWindow window;
+    AutoRun run(window, host_, stages_, autoClock_);
+    FormLoad(run);
+    EXPECT_TRUE(run.finished);
+    EXPECT_EQ(host_.windows, std::vector<std::string>{"AutoDisplay"});
+    ASSERT_EQ(run.db->count(), 2);
+    EXPECT_EQ(ToText(run.db->GetPattern(2)->item("crystalline")), "1");
+    EXPECT_EQ(ReadFile(out_ / "amorphous.dat"), "0\r\n");
+    const std::vector<std::string> expected = {"importKnownPhases", "importNewDataFiles", "examineImportedData",
+                                               "matchAutomatically", "runClusterAnalysis"};
+    EXPECT_EQ(stages_.calls, expected);
+    EXPECT_NE(RunLog().find("2 new patterns loaded at "), std::string::npos);
+    EXPECT_TRUE(prompter_->messages().empty());
+}
+
+}  // namespace
+}  // namespace trov::app::test
