@@ -84,31 +84,39 @@ bool JudgedAmorphous(std::int32_t& count, float highest, float percentage, doubl
            percentage > s.ZTamorphCutoff;
 }
 
+AmorphousMeasurement MeasureAmorphousContent(Pattern& pattern, float smoothingLevel) {
+    AmorphousMeasurement m;
+    pattern.Fourier();
+    // The re-processing starts afresh and drops the Fourier items; the test needs them.
+    const Variant amountItem = pattern.item("Fourier Amount");
+    float smoothing = Prefs().ZTsmoothingFactor;
+    float background = 0.0f;
+    PreprocessPattern(true, pattern, kSearchThreshold, false, false, true, 0, smoothing, background);
+    Prefs().ZTsmoothingFactor = smoothing;
+    pattern.SureSmooth(smoothingLevel);
+    const auto model = NumericValue(pattern.AmorphousModel(true));
+    const float percentage = model ? static_cast<float>(*model) : 0.0f;
+
+    pattern.item("tempProfile", pattern.ProcessedProfile());
+    pattern.item("Background Profile", pattern.ProcessedProfile());
+    std::int16_t mode = 0;
+    pattern.PeakSearch(kSearchThreshold, mode);
+
+    m.percentage = std::clamp(std::isfinite(percentage) ? percentage : 0.0f, 0.0f, 100.0f);
+    m.peaks = CountBackgroundPeaks(pattern);
+    if (!pattern.exists("Fourier Amount") && !amountItem.isNull()) pattern.item("Fourier Amount", amountItem);
+    const auto amount = NumericValue(pattern.item("Fourier Amount"));
+    m.fourierAmount = amount ? *amount : 0.0;
+    return m;
+}
+
 std::int16_t checkAmorphousContent(Pattern& pattern, std::int16_t& crystalline, float& indicator,
                                    std::int16_t& peakCount) {
     try {
-        pattern.Fourier();
-        // The re-processing starts afresh and drops the Fourier items; the test needs them.
-        const Variant amountItem = pattern.item("Fourier Amount");
-        float smoothing = Prefs().ZTsmoothingFactor;
-        float background = 0.0f;
-        PreprocessPattern(true, pattern, kSearchThreshold, false, false, true, 0, smoothing, background);
-        Prefs().ZTsmoothingFactor = smoothing;
-        float level = kWaveletLevel;
-        pattern.SureSmooth(level);
-        const auto model = NumericValue(pattern.AmorphousModel(true));
-        float percentage = model ? static_cast<float>(*model) : 0.0f;
-
-        pattern.item("tempProfile", pattern.ProcessedProfile());
-        pattern.item("Background Profile", pattern.ProcessedProfile());
-        std::int16_t mode = 0;
-        pattern.PeakSearch(kSearchThreshold, mode);
-
-        percentage = std::clamp(std::isfinite(percentage) ? percentage : 0.0f, 0.0f, 100.0f);
-        BackgroundPeaks found = CountBackgroundPeaks(pattern);
-        if (!pattern.exists("Fourier Amount") && !amountItem.isNull()) pattern.item("Fourier Amount", amountItem);
-        const auto amount = NumericValue(pattern.item("Fourier Amount"));
-        const double fourierAmount = amount ? *amount : 0.0;
+        AmorphousMeasurement m = MeasureAmorphousContent(pattern, kWaveletLevel);
+        BackgroundPeaks& found = m.peaks;
+        const float percentage = m.percentage;
+        const double fourierAmount = m.fourierAmount;
         const bool amorphous = JudgedAmorphous(found.count, found.highest, percentage, fourierAmount);
         if (amorphous) {
             std::string line = "Sample " + GetFileNamePart(pattern.fileName()) + " has only " +
@@ -125,6 +133,20 @@ std::int16_t checkAmorphousContent(Pattern& pattern, std::int16_t& crystalline, 
     } catch (const std::exception&) {
         return 1;
     }
+}
+
+void WriteAmorphousFlags(const std::string& flagsFile, bool listFlags, const std::vector<std::int32_t>& flagged,
+                         bool anew) {
+    if (anew || listFlags) {
+        std::error_code ec;
+        fs::remove(flagsFile, ec);
+    }
+    if (!listFlags) {
+        AppendTextLine(flagsFile, 0, "0");
+        return;
+    }
+    AppendTextLine(flagsFile, 0, std::to_string(flagged.size()));
+    for (std::int32_t j : flagged) AppendTextLine(flagsFile, 0, std::to_string(j));
 }
 
 std::int32_t UpdatePatternAt(DataArchive& database, std::int32_t index, const Pattern& pattern) {
@@ -179,18 +201,13 @@ std::vector<std::int32_t> RunAmorphousRecordStep(DataArchive& database, const Ru
     }
 
     const std::string flagsFile = AmorphousFlagsFile(folder);
+    WriteAmorphousFlags(flagsFile, isSamples && check, flagged, false);
     if (isSamples && check) {
-        std::error_code ec;
-        fs::remove(flagsFile, ec);
-        AppendTextLine(flagsFile, 0, std::to_string(flagged.size()));
-        for (std::int32_t j : flagged) AppendTextLine(flagsFile, 0, std::to_string(j));
         WriteReportLine(true, false,
                         flagged.empty() ? std::string("No non-crystalline samples detected.")
                                         : std::to_string(flagged.size()) +
                                               " samples were flagged as possibly non-crystalline.",
                         false, 0);
-    } else {
-        AppendTextLine(flagsFile, 0, "0");
     }
     return flagged;
 }

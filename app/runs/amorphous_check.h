@@ -29,6 +29,16 @@ BackgroundPeaks CountBackgroundPeaks(const Pattern& pattern);
 // and "Fourier Amount"; count comes back lifted to MinPks + 1 where the height rule says so.
 bool JudgedAmorphous(std::int32_t& count, float highest, float percentage, double fourierAmount);
 
+// What the test measures on a scratch copy (which it changes): Fourier, re-processing with peak
+// search at 0.2, wavelet smoothing at that level, the amorphous model's percentage (clamped to
+// 0 .. 100) and the background peaks searched at 0.2; "Fourier Amount" as the transform left it.
+struct AmorphousMeasurement {
+    float percentage = 0.0f;
+    BackgroundPeaks peaks;
+    double fourierAmount = 0.0;
+};
+AmorphousMeasurement MeasureAmorphousContent(Pattern& pattern, float smoothingLevel);
+
 // Tests the scratch copy (which it changes). 0 when the test ran, 1 when it failed; crystalline
 // is set to 1 for a crystalline pattern, indicator receives the percentage of an amorphous one.
 std::int16_t checkAmorphousContent(Pattern& pattern, std::int16_t& crystalline, float& indicator,
@@ -41,6 +51,11 @@ std::int32_t UpdatePatternAt(DataArchive& database, std::int32_t index, const Pa
 // Returns the 1-based indices of the flagged records.
 std::vector<std::int32_t> RunAmorphousRecordStep(DataArchive& database, const RunDescription& run, int setIndex,
                                                  bool isSamples);
+
+// The flags file: with listFlags the count and the 1-based indices, one a line, written anew;
+// otherwise a line 0, appended, or written anew when asked.
+void WriteAmorphousFlags(const std::string& flagsFile, bool listFlags, const std::vector<std::int32_t>& flagged,
+                         bool anew);
 
 // "amorphous.dat" in the folder.
 std::string AmorphousFlagsFile(const std::string& setFolder);

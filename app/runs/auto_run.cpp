@@ -298,6 +298,22 @@ AutoRunWindow::~AutoRunWindow() = default;
 AutoRunHost::~AutoRunHost() = default;
 AutoRunStages::~AutoRunStages() = default;
 
+void AutoRunWindow::ShowLatestPattern(Pattern&) {}
+void AutoRunWindow::ShowSelectedPattern(Pattern&) {}
+void AutoRunWindow::SetupPatternGrid() {}
+void AutoRunWindow::AddPatternRow(std::int32_t, const std::string&) {}
+std::int32_t AutoRunWindow::PatternRowCount() const { return 0; }
+void AutoRunWindow::SetProgressValue(std::int32_t) {}
+
+void RecordingAutoRunWindow::SetupPatternGrid() {
+    ++gridSetups;
+    patternRows.clear();
+}
+
+void RecordingAutoRunWindow::AddPatternRow(std::int32_t index, const std::string& fileName) {
+    patternRows.push_back(std::to_string(index) + "\t" + fileName);
+}
+
 void RecordingAutoRunWindow::SetText(const std::string& control, const std::string& text) {
     controls[control].text = text;
     if (control == "lblStatus") statuses.push_back(text);

@@ -62,6 +62,14 @@ public:
     virtual void Yield() = 0;
     // The window itself shown or hidden.
     virtual void ShowWindow(bool visible) = 0;
+    // The import's views: the newest pattern (Graph1), the chosen one (Graph2), the pattern
+    // grid and the progress bar's value. A window without them shows nothing.
+    virtual void ShowLatestPattern(Pattern& pattern);
+    virtual void ShowSelectedPattern(Pattern& pattern);
+    virtual void SetupPatternGrid();
+    virtual void AddPatternRow(std::int32_t index, const std::string& fileName);
+    virtual std::int32_t PatternRowCount() const;
+    virtual void SetProgressValue(std::int32_t value);
 };
 
 // A window without a screen that keeps what it was told.
@@ -84,6 +92,12 @@ public:
     void SetBusyPointer(bool busy) override { this->busy = busy; }
     void Yield() override { ++yields; }
     void ShowWindow(bool visible) override;
+    void ShowLatestPattern(Pattern& pattern) override { latestShown.push_back(pattern.fileName()); }
+    void ShowSelectedPattern(Pattern& pattern) override { selectedShown.push_back(pattern.fileName()); }
+    void SetupPatternGrid() override;
+    void AddPatternRow(std::int32_t index, const std::string& fileName) override;
+    std::int32_t PatternRowCount() const override { return static_cast<std::int32_t>(patternRows.size()); }
+    void SetProgressValue(std::int32_t value) override { progressValue = value; }
 
     std::string caption;
     std::map<std::string, ControlState> controls;
@@ -95,6 +109,10 @@ public:
     bool visible = false;
     int yields = 0;
     std::vector<bool> shown;  // ShowWindow calls in order
+    std::vector<std::string> latestShown, selectedShown;  // file names drawn in Graph1, Graph2
+    int gridSetups = 0;
+    std::vector<std::string> patternRows;  // "index<TAB>file name"
+    std::int32_t progressValue = 0;
 };
 
 class AutoRun;

@@ -1,22 +1,44 @@
 #pragma once
-// The computing stages of an automatic run over the seam's stand-ins for the rest: mixtures,
-// match-all, cluster analysis and pie data.
+// The computing stages of an automatic run: mixtures, match-all, cluster analysis and pie data,
+// over either the seam's stand-ins for the import stages (AutoRunComputingStages, for runs over
+// a filled database) or the real import stages (AutoRunPipelineStages, the program's).
 
 #include <cstdint>
 
+#include "app/runs/auto_cluster.h"
+#include "app/runs/auto_import.h"
+#include "app/runs/auto_match_all.h"
+#include "app/runs/auto_mixtures.h"
+#include "app/runs/auto_pie.h"
 #include "app/runs/auto_run.h"
 
 namespace trov::app {
 
-class AutoRunComputingStages : public AutoRunStages {
+template <class ImportStages>
+class ComputingStagesOver : public ImportStages {
 public:
-    std::int16_t quantifyPossibleMixtures(AutoRun& run) override;
-    std::int16_t matchAutomatically(AutoRun& run) override;
-    std::int16_t runClusterAnalysis(AutoRun& run) override;
-    std::int16_t writePieData(AutoRun& run) override;
+    std::int16_t quantifyPossibleMixtures(AutoRun& run) override {
+        this->calls.emplace_back("quantifyPossibleMixtures");
+        return trov::app::quantifyPossibleMixtures(run);
+    }
+    std::int16_t matchAutomatically(AutoRun& run) override {
+        this->calls.emplace_back("matchAutomatically");
+        return trov::app::matchAutomatically(run, matchThreads);
+    }
+    std::int16_t runClusterAnalysis(AutoRun& run) override {
+        this->calls.emplace_back("runClusterAnalysis");
+        return trov::app::runClusterAnalysis(run);
+    }
+    std::int16_t writePieData(AutoRun& run) override {
+        this->calls.emplace_back("writePieData");
+        return trov::app::writePieData(run);
+    }
 
     // Threads of the match-all's peak tests; 0 every hardware thread.
     std::int32_t matchThreads = 0;
 };
+
+using AutoRunComputingStages = ComputingStagesOver<AutoRunStages>;
+using AutoRunPipelineStages = ComputingStagesOver<AutoImportStages>;
 
 }  // namespace trov::app

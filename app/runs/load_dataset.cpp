@@ -62,40 +62,6 @@ private:
     std::string path_;
 };
 
-std::int32_t ProfileLastIndex(const Pattern& p) {
-    const Variant profile = p.profile();
-    if (!profile.deref().isArray() || !profile.deref().array()) return -1;
-    return profile.deref().array()->upperBound();
-}
-
-bool EndsWithSpc(const std::string& path) {
-    return path.size() >= 4 && (path.ends_with(".spc") || path.ends_with(".SPC"));
-}
-
-// Loads the data file into a fresh pattern, through a text copy for DSC and SPC files.
-std::unique_ptr<Pattern> LoadDataFile(const std::string& path, const std::string& label, std::int32_t& status) {
-    auto pattern = std::make_unique<Pattern>();
-    if (label == "DSC") {
-        TempTextFile copy;
-        if (copy.path().empty() || !CopyTextFileAscii(path, copy.path())) {
-            status = -1;
-            return pattern;
-        }
-        status = pattern->LoadFromFile(copy.path(), label);
-        pattern->fileName(path);
-    } else {
-        status = pattern->LoadFromFile(path, label);
-    }
-    if (EndsWithSpc(path)) {
-        TempTextFile text;
-        if (!text.path().empty()) pattern->SaveToTXTFile(text.path(), true);
-        pattern = std::make_unique<Pattern>();
-        status = text.path().empty() ? -1 : pattern->LoadFromFile(text.path(), "");
-        pattern->fileName(path);
-    }
-    return pattern;
-}
-
 void WriteProcessingOptions(const ProcessingOptions& o) {
     auto line = [](const std::string& text) { Log(true, false, text, 1); };
     line("Processing Options selected for this dataset:");
@@ -135,6 +101,39 @@ void Process(Pattern& p, const RunDescription& run, std::size_t i, bool isSample
 }
 
 }  // namespace
+
+std::int32_t ProfileLastIndex(const Pattern& p) {
+    const Variant profile = p.profile();
+    if (!profile.deref().isArray() || !profile.deref().array()) return -1;
+    return profile.deref().array()->upperBound();
+}
+
+bool EndsWithSpc(const std::string& path) {
+    return path.size() >= 4 && (path.ends_with(".spc") || path.ends_with(".SPC"));
+}
+
+std::unique_ptr<Pattern> LoadDataFile(const std::string& path, const std::string& label, std::int32_t& status) {
+    auto pattern = std::make_unique<Pattern>();
+    if (label == "DSC") {
+        TempTextFile copy;
+        if (copy.path().empty() || !CopyTextFileAscii(path, copy.path())) {
+            status = -1;
+            return pattern;
+        }
+        status = pattern->LoadFromFile(copy.path(), label);
+        pattern->fileName(path);
+    } else {
+        status = pattern->LoadFromFile(path, label);
+    }
+    if (EndsWithSpc(path)) {
+        TempTextFile text;
+        if (!text.path().empty()) pattern->SaveToTXTFile(text.path(), true);
+        pattern = std::make_unique<Pattern>();
+        status = text.path().empty() ? -1 : pattern->LoadFromFile(text.path(), "");
+        pattern->fileName(path);
+    }
+    return pattern;
+}
 
 std::string ThumbsFolder(const std::string& setFolder) { return JoinFolder(setFolder, "thumbs"); }
 

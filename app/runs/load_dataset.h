@@ -6,8 +6,10 @@
 // as a thumbnail. The amorphous check's per-record step follows the file loop.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
+#include "app/core/pattern.h"
 #include "app/runs/run_context.h"
 
 namespace trov::app {
@@ -15,6 +17,14 @@ namespace trov::app {
 // 0 when the pass ran to its end, 1 when it ended early (a database did not open, or the
 // input folder is missing).
 std::int16_t loadDataset(RunContext& context, std::int16_t setIndex, bool isSamples);
+
+// Loads a data file into a fresh pattern; DSC files (label "DSC") are read through an ASCII copy
+// and SPC files ("*.spc", "*.SPC") through a text copy, both private temporary files removed at
+// once, and the pattern keeps the file's path as its file name. status is LoadFromFile's.
+std::unique_ptr<Pattern> LoadDataFile(const std::string& path, const std::string& label, std::int32_t& status);
+// The upper bound of the pattern's profile; -1 when it has none.
+std::int32_t ProfileLastIndex(const Pattern& p);
+bool EndsWithSpc(const std::string& path);
 
 // "thumbs" in the set's folder, and a picture's path in it.
 std::string ThumbsFolder(const std::string& setFolder);

@@ -46,7 +46,14 @@ void showErrorLog(RunContext& context) {
 
 void qtNewPatIndexRecord(RunContext& context, std::int32_t index) {
     try {
-        AppendTextLine(InOutputFolder(context, "qtrov.dat"), 0, (index >= 0 ? " " : "") + std::to_string(index));
+        qtNewPatIndexRecord(InOutputFolder(context, "qtrov.dat"), index);
+    } catch (...) {
+    }
+}
+
+void qtNewPatIndexRecord(const std::string& indexFile, std::int32_t index) {
+    try {
+        AppendTextLine(indexFile, 0, (index >= 0 ? " " : "") + std::to_string(index));
     } catch (...) {
     }
 }

@@ -3,6 +3,7 @@
 // window of a failed run, and the quality-control index "qtrov.dat".
 
 #include <cstdint>
+#include <string>
 
 #include "app/runs/run_context.h"
 
@@ -23,5 +24,7 @@ void showErrorLog(RunContext& context);
 // Appends the record position as a line of "qtrov.dat" in the output folder: one blank, the
 // number, CR LF. Failures are ignored.
 void qtNewPatIndexRecord(RunContext& context, std::int32_t index);
+// The same on that index file.
+void qtNewPatIndexRecord(const std::string& indexFile, std::int32_t index);
 
 }  // namespace trov::app

@@ -4,6 +4,7 @@
 #include <QMdiSubWindow>
 #include <QPointer>
 
+#include "app/runs/auto_stages.h"
 #include "app/shell/forms.h"
 #include "app/shell/mdi_main.h"
 #include "app/shell/program_values.h"
@@ -124,7 +125,7 @@ std::vector<StartedAutoRun>& StartedAutoRuns() {
 }
 
 AutoRunStages& CurrentAutoRunStages() {
-    if (!gStages) gStages = std::make_shared<AutoRunStages>();
+    if (!gStages) gStages = std::make_shared<AutoRunPipelineStages>();
     return *gStages;
 }
 

@@ -16,6 +16,8 @@
 #include <cmath>
 #include <vector>
 
+#include "app/options/current_options.h"
+#include "app/runs/auto_pattern_plot.h"
 #include "app/shell/program_values.h"
 #include "graph/graph.h"
 #include "platform/qt/qt_text.h"
@@ -23,6 +25,9 @@
 namespace trov::app {
 
 namespace {
+
+// The basic colour number 12 of the graphs' palette, as 0x00BBGGRR.
+constexpr std::int32_t kLightRed = 0x0000FF;
 
 struct LabelSpec {
     const char* name;
@@ -108,8 +113,8 @@ AutoDB::AutoDB(AutoRunHost& host, AutoRunStages& stages, const Clock& clock, QWi
     grdPats_->setSelectionMode(QAbstractItemView::SingleSelection);
     grdPats_->verticalHeader()->hide();
     grdPats_->horizontalHeader()->setStretchLastSection(true);
-    connect(grdPats_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this](const QModelIndex& current) { PatternChosen(current.row()); });
+    // A click chooses a record; the view's own choice of a current row as rows arrive does not.
+    connect(grdPats_, &QTableView::clicked, this, [this](const QModelIndex& index) { PatternChosen(index.row()); });
 
     // The progress graphs start empty, without the control's own caption.
     for (const char* name : {"Graph1", "Graph2"}) Add(new trov::graph::Graph(this), name)->Title("");
@@ -178,9 +183,61 @@ void AutoDB::closeEvent(QCloseEvent* event) {
     QWidget::closeEvent(event);
 }
 
-void AutoDB::AddPatternRow(int index, const std::string& fileName) {
-    patternRows_->appendRow({new QStandardItem(QString::number(index)), new QStandardItem(ToQString(fileName))});
+void AutoDB::AddPatternRow(std::int32_t index, const std::string& fileName) {
+    QList<QStandardItem*> row = {new QStandardItem(QString::number(index)), new QStandardItem(ToQString(fileName)),
+                                 new QStandardItem()};
+    for (QStandardItem* cell : row) cell->setTextAlignment(Qt::AlignLeft | Qt::AlignTop);
+    patternRows_->appendRow(row);
 }
+
+std::int32_t AutoDB::PatternRowCount() const { return patternRows_->rowCount(); }
+
+void AutoDB::SetProgressValue(std::int32_t value) { pbProgress_->setValue(value); }
+
+void AutoDB::SetupPatternGrid() {
+    patternRows_->setColumnCount(3);
+    patternRows_->setRowCount(0);
+    patternRows_->setHorizontalHeaderLabels({"No.", "File name", ""});
+    grdPats_->setColumnWidth(0, Px(450));
+    grdPats_->setColumnWidth(1, std::max(0, grdPats_->viewport()->width() - grdPats_->columnWidth(0)));
+    for (int column = 0; column < 3; ++column) {
+        if (QStandardItem* header = patternRows_->horizontalHeaderItem(column))
+            header->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    }
+}
+
+void AutoDB::DrawPattern(const char* graphName, const char* label, Pattern& pattern, bool latest) {
+    auto* graph = static_cast<trov::graph::Graph*>(controls_.at(graphName));
+    const PatternPlot plot = PatternPlotOf(pattern);
+    // Each step that fails is passed over.
+    auto step = [](auto&& f) {
+        try {
+            f();
+        } catch (...) {
+        }
+    };
+    step([&] {
+        graph->setVisible(true);
+        graph->FastDraw(frmOptionsInstance()("optFast").Option());
+    });
+    step([&] {
+        graph->EmptyData();
+        graph->NewSeries();
+        graph->SetData(1, plot.profile, plot.start, plot.end, false, 1.0f, false, plot.grid);
+        graph->SeriesColor(1, kLightRed);
+    });
+    step([&] {
+        graph->Draw();
+        if (latest) graph->Draw();
+        else graph->Refresh();
+    });
+    SetVisible("Label3", true);
+    SetText(label, plot.fileName);
+    SetVisible(label, true);
+}
+
+void AutoDB::ShowLatestPattern(Pattern& pattern) { DrawPattern("Graph1", "lblLastPat", pattern, true); }
+void AutoDB::ShowSelectedPattern(Pattern& pattern) { DrawPattern("Graph2", "lblFirstPat", pattern, false); }
 
 void AutoDB::PatternChosen(int row) {
     if (row < 0) return;
@@ -189,6 +246,7 @@ void AutoDB::PatternChosen(int row) {
     if (!ok) return;
     const std::unique_ptr<Pattern> pattern = run_.db->GetPattern(index);
     if (!pattern) return;
+    ShowSelectedPattern(*pattern);
     SetText("lblselectedSample", "Selected sample:");
 }
 

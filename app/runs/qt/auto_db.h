@@ -40,8 +40,6 @@ public:
     // Form_Resize at an outer size in twips.
     void Form_Resize(int widthTwips, int heightTwips);
     const AutoRunLayout& Layout() const { return layout_; }
-    // A row of grdPats: the record number and the full file name.
-    void AddPatternRow(int index, const std::string& fileName);
 
     void SetCaption(const std::string& caption) override;
     void SetText(const std::string& control, const std::string& text) override;
@@ -54,6 +52,14 @@ public:
     void SetBusyPointer(bool busy) override;
     void Yield() override;
     void ShowWindow(bool visible) override;
+    // Graph1 and lblLastPat; Graph2 and lblFirstPat.
+    void ShowLatestPattern(Pattern& pattern) override;
+    void ShowSelectedPattern(Pattern& pattern) override;
+    void SetupPatternGrid() override;
+    // A row of grdPats: the record number and the full file name.
+    void AddPatternRow(std::int32_t index, const std::string& fileName) override;
+    std::int32_t PatternRowCount() const override;
+    void SetProgressValue(std::int32_t value) override;
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -66,6 +72,7 @@ private:
     double Twips(int pixels) const;
     void Place();
     void PatternChosen(int row);
+    void DrawPattern(const char* graph, const char* label, Pattern& pattern, bool latest);
 
     AutoRun run_;
     AutoRunLayout layout_;

@@ -21,6 +21,8 @@ class AutoRunHostTest : public ShellTest {
 protected:
     void SetUp() override {
         ShellTest::SetUp();
+        // The hand-over is under test here, not the stages.
+        SetAutoRunStages(std::make_shared<AutoRunStages>());
         StandInEvents().clear();
         StartedAutoRuns().clear();
         data_ = Root() / "data";

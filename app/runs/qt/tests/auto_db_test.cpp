@@ -214,7 +214,8 @@ TEST_F(AutoDBTest, ChoosingAGridRowShowsThePattern) {
     ASSERT_EQ(window.run().db->OpenFile(path.string(), false), 0);
     window.AddPatternRow(1, "/data/one.xy");
     auto* grid = Named<QTableView>(window, "grdPats");
-    grid->selectRow(0);
+    window.show();
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(0, 1)).center());
     EXPECT_EQ(Named<QLabel>(window, "lblselectedSample")->text(), "Selected sample:");
 }
 
