@@ -1,5 +1,5 @@
 # The results window's group listing and export and its well-label files on a 4000-pattern run
-# of the cluster program: the groups of "membership.dat" read back from a view's table, listed
+# of the cluster program (two runs of 2000 side by side): the groups of "membership.dat" read back from a view's table, listed
 # and exported; "indexes.dat", the pie and dendrogram files relabelled.
 if(TARGET trov_results_core AND TARGET views_test_fixture)
   add_executable(bench_results_groups ${CMAKE_CURRENT_LIST_DIR}/results_groups_bench.cpp)
