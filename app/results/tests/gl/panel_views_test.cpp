@@ -3,6 +3,12 @@
 #include <QAction>
 #include <QApplication>
 #include <QGroupBox>
+#include <QImage>
+#include <QItemSelectionModel>
+#include <QListView>
+#include <QMdiSubWindow>
+#include <QPainter>
+#include <QStandardItemModel>
 
 #include <fstream>
 #include <map>
@@ -10,6 +16,7 @@
 #include <sstream>
 
 #include "app/results/multi_display2.h"
+#include "app/shell/mdi_main.h"
 #define TROV_RESULTS_WINDOW_TESTS
 #include "app/results/tests/results_fixture.h"
 #include "views/testing/engine_fixture.h"
@@ -99,6 +106,30 @@ TEST_F(PanelViewsTest, APickInTheMmdsViewShowsItsSelection) {
     EXPECT_EQ(w_->mNumProfilesOnGraph, w_->mPatternWindow != 0 ? 2 : 0);
     if (w_->mPatternWindow != 0)
         EXPECT_EQ(w_->frmPatInfo->title().toStdString().rfind("Selected Samples (3, 7 - PXRD Rank: ", 0), 0u);
+}
+
+TEST_F(PanelViewsTest, PictureOfTheStripAndTwoPatterns) {
+    const char* shot = std::getenv("TROV_PANEL_SHOT");
+    if (!shot) GTEST_SKIP() << "set TROV_PANEL_SHOT to a PNG path to keep a picture";
+    fs::create_directories(Root() / "one" / "thumbs");
+    for (int k = 1; k <= count_; ++k) {
+        QImage picture(96, 72, QImage::Format_RGB32);
+        picture.fill(Qt::white);
+        QPainter painter(&picture);
+        painter.drawText(picture.rect(), Qt::AlignCenter, QString("sample %1").arg(k));
+        painter.end();
+        picture.save(QString::fromStdString((Root() / "one" / "thumbs" / ("sample_" + std::to_string(k) + ".raw.jpg")).string()));
+    }
+    w_->FillThumbnailStrip();
+    auto* sub = qobject_cast<QMdiSubWindow*>(w_->parentWidget());
+    MDIMain::Instance().resize(1280, 960);
+    if (sub) sub->showMaximized();
+    w_->SelectViewTab(5);
+    QItemSelectionModel* selection = w_->ImageThumbnailCP1->selectionModel();
+    selection->select(w_->thumbnailModel->index(1, 0), QItemSelectionModel::Select);
+    selection->select(w_->thumbnailModel->index(4, 0), QItemSelectionModel::Select);
+    for (int k = 0; k < 20; ++k) QApplication::processEvents();
+    MDIMain::Instance().grab().save(shot);
 }
 
 }  // namespace
