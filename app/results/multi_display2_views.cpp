@@ -448,10 +448,17 @@ void multiDisplay2::FillGraph(std::int32_t n, std::int32_t a, std::int32_t b) {
     Step([&] { p = mSampleDB->GetPattern(n); });
     if (n == 0) return;
     const int infoWidth = frmPatInfo->width();
+    // The wide layout covers the information labels; they show again with one pattern.
+    QWidget* labels = frmPatInfo->findChild<QWidget*>("frmPatInfoLabels");
     if (b != 0) {
-        Step([&] { frmNewGraph->setGeometry(Px(120), frmNewGraph->y(), std::max(0, infoWidth - Px(300)), frmNewGraph->height()); });
+        Step([&] {
+            if (labels) labels->hide();
+            frmNewGraph->setGeometry(Px(120), frmNewGraph->y(), std::max(0, infoWidth - Px(300)), frmNewGraph->height());
+            frmNewGraph->raise();
+        });
     } else {
         Step([&] {
+            if (labels) labels->show();
             imageview->hide();
             frmNewGraph->setGeometry(Px(4450), frmNewGraph->y(), std::max(0, infoWidth - Px(4500)), frmNewGraph->height());
         });
