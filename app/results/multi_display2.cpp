@@ -38,7 +38,10 @@
 #include "app/core/edition.h"
 #include "app/core/helpers.h"
 #include "app/core/results_archive.h"
+#include "app/results/core/pattern_panel.h"
 #include "app/results/core/picks.h"
+#include "app/results/core/results_files.h"
+#include "app/results/result_view_calls_library.h"
 #include "app/results/core/signal_test.h"
 #include "app/results/m_display_pane.h"
 #include "app/core/run_log.h"
@@ -114,7 +117,7 @@ const MenuItem kMenus[] = {
     {"&Tools", "mnuRerunSelection", "Using Only Currently Selected Patterns...", true, false, "", "mnuRerun"},
     {"&Tools", "mnuRerunNoAmorph", "Ignoring All Non-crystalline Patterns...", true, false, "", "mnuRerun"},
     {"&Tools", "mnuCompareResults", "Compare Results...", true, false, "", nullptr},
-    {"&Display", "mnuShowThumbnails", "Show Pattern Thumbnails...", true, false, "", nullptr},
+    {"&Display", "mnuShowThumbs", "Show Pattern Thumbnails...", true, false, "", nullptr},
     {"&Display", "mnuHidePatInfo", "Show Pattern Information", true, true, "", nullptr},
     {"&Display", "mnuShowSampleImages", "Show Sample Images Automatically", true, true, "", nullptr},
     {"&Display", "mnuShowPseudoCells", "Show Pseudo Cell Display", true, false, "", nullptr},
@@ -199,6 +202,7 @@ QPushButton* Button(QWidget* parent, const char* name, const char* text) {
 
 multiDisplay2::multiDisplay2(std::shared_ptr<ResultsRun> run, QWidget* parent)
     : QWidget(parent), run_(run ? std::move(run) : MakeResultsRun(false)) {
+    viewCalls = &LibraryViewCalls();
     setObjectName("multiDisplay2");
     setWindowTitle("Results Display");
     layout = DesignLayout();
@@ -408,8 +412,11 @@ void multiDisplay2::BuildControls() {
     connect(cmdFrame, &QPushButton::clicked, this, [this] { cmdFrame_Click(); });
     connect(cmdViewImage, &QPushButton::clicked, this, [this] { cmdViewImage_Click(); });
     connect(lstDatasets, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) { lstDatasets_ItemClick(item); });
-    connect(ImageThumbnailCP1, &QListView::clicked, this,
-            [this](const QModelIndex& index) { ImageThumbnailCP1_Pick(index.row() + 1, 0); });
+    ImageThumbnailCP1->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    connect(ImageThumbnailCP1->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+        const QModelIndex current = ImageThumbnailCP1->currentIndex();
+        ImageThumbnailCP1_Pick(current.isValid() ? current.row() + 1 : 0, 0);
+    });
     imageview->installEventFilter(this);
 }
 
@@ -463,7 +470,7 @@ void multiDisplay2::BuildMenus() {
     mnuLogFileClick = menus.at("mnuLogFileClick");
     mnuDataSetsClick = Named(new QMenu(this), "mnuDataSetsClick");
     // Commands that are not menu toggles lose their check box.
-    for (const char* name : {"mnuShowThumbnails", "mnuNewWindow", "mnuOpenNewResultsWindow", "mnuOffsetProfiles"})
+    for (const char* name : {"mnuShowThumbs", "mnuNewWindow", "mnuOpenNewResultsWindow", "mnuOffsetProfiles"})
         actions_.at(name)->setCheckable(false);
 
     mnuClose = Menu("mnuClose");
@@ -495,7 +502,13 @@ void multiDisplay2::BuildMenus() {
         mHideToolbars = mnuShowGraphicsToolbars->isChecked() ? 0 : 1;
         TabStrip1_Click();
     });
-    on("mnuShowThumbnails", [this] { SelectViewTab(5); });
+    on("mnuShowThumbs", [this] { mnuShowThumbs_Click(); });
+    on("mnuShowSampleImages", [this] { mnuShowSampleImages_Click(); });
+    on("mnuListClusters", [this] { ListGroups(mTreeWindow != 0, true, true, false, false); });
+    on("mnuExportClusters", [this] {
+        if (mTreeWindow == 0) MsgBox("Sorry, this option is only available when the dendrogram tab is selected.");
+        else ListGroups(true, false, false, false, true);
+    });
     on("mnuNewWindow", [this] { mnuNewWindow_Click(); });
     on("mnuCompareResults", [this] { mnuCompare_Click(); });
     on("mnuCopy", [this] { mnuCopy_Click(); });
@@ -513,7 +526,8 @@ void multiDisplay2::BuildMenus() {
         static const char* const wired[] = {"mnuClose", "mnuSaveAs", "mnuAbout", "mnuHelpManual",
                                             "mnuOpenNewResultsWindow", "mnuRerunNoAmorph", "mnuRerunSelection",
                                             "mnuHidePatInfo", "mnuShowPseudoCells", "mnuShowGraphicsToolbars",
-                                            "mnuShowThumbnails", "mnuCust3DPlot", "mnuNewWindow",
+                                            "mnuShowThumbs", "mnuCust3DPlot", "mnuNewWindow",
+                                            "mnuShowSampleImages", "mnuListClusters", "mnuExportClusters",
                                             "mnuCompareResults", "mnuCopy", "mnuCopyLogfile", "mnuCopyReport",
                                             "mnuEditPat", "mnuViewFrameImage", "mnuViewSampleImage"};
         bool handled = action->menu() != nullptr;
@@ -686,6 +700,7 @@ void multiDisplay2::TabStrip1_Click() {
             break;
         case 6:
             frm6dplot->show();
+            Step([this] { Fill6DSettingLists(); });
             cmbSetting[0]->setCurrentIndex(m6DSizeProperty);
             cmbSetting[1]->setCurrentIndex(m6DColourProperty);
             cmbSetting[2]->setCurrentIndex(m6DShapeProperty);
@@ -756,21 +771,26 @@ void multiDisplay2::Combo1_Click() {
     if (ok && size > 0) ReportPane->setFontPointSize(size);
 }
 
-void multiDisplay2::Command1_Click() { loadPatternLabels(); }
+void multiDisplay2::Command1_Click() { LoadPatternLabels(); }
 
-void multiDisplay2::loadPatternLabels() {
+void multiDisplay2::LoadPatternLabels() {
     mPatternLabels = ReadPatternLabels(fileloc_trov, mSampleDB->count() > 0 ? mSampleDB.get() : nullptr);
 }
 
-void multiDisplay2::loadThumbnails() {
+void multiDisplay2::FillThumbnailStrip() {
     thumbnailModel->clear();
+    // A folder with one picture shows it: only an empty folder leaves the strip empty.
     for (const fs::path& file : ThumbnailFiles(fileloc_trov)) {
         auto* item = new QStandardItem(QIcon(QString::fromStdString(file.string())),
-                                       QString::fromStdString(file.filename().string()));
+                                       QString::fromStdString(ThumbnailCaption(file.filename().string())));
         item->setData(QString::fromStdString(file.string()), Qt::UserRole);
         item->setEditable(false);
         thumbnailModel->appendRow(item);
     }
+    if (thumbnailModel->rowCount() == 0) return;
+    ImageThumbnailCP1->scrollTo(thumbnailModel->index(0, 0));
+    ImageThumbnailCP1->setStyleSheet("QListView { background: rgb(128, 128, 128); }");
+    ApplyDendrogramColours();
 }
 
 // ---------------------------------------------------------------- loading a run
@@ -783,7 +803,7 @@ void multiDisplay2::Form_Load() {
     });
     Step([] { SetInitialParam1(7.51f, 0.98f, 0, 0, 0, 0, 0); });
     Step([this] { mnuNewWindow->setVisible(true); });
-    Step([this] { loadPatternLabels(); });
+    Step([this] { LoadPatternLabels(); });
     Step([this] {
         cmbFont->clear();
         cmbFont->addItems(QFontDatabase::families());
@@ -805,7 +825,7 @@ void multiDisplay2::Form_Load() {
     const std::int16_t hint = MultiRun().clusterViewHint;
     if (hint == 1) TabStrip1->setTabText(2, TabStrip1->tabText(2) + " **");
     if (hint > 1) TabStrip1->setTabText(3, TabStrip1->tabText(3) + " **");
-    Record("fillSettingLists");
+    Step([this] { Fill6DSettingLists(); });
     cmbSetting[0]->setCurrentIndex(0);
     cmbSetting[1]->setCurrentIndex(cmbSetting[1]->count() > 1 ? 1 : -1);
     cmbSetting[2]->setCurrentIndex(0);
@@ -840,9 +860,9 @@ void multiDisplay2::setDataSources(std::int16_t dataSet, std::int16_t windowNo, 
                 fileloc_data = choice.dataLocation;
                 mShiftCorrected = choice.shiftCorrected;
                 Record("readShiftOffsets");
-                if (Prefs().ZTcreateThumbnails == 1) loadThumbnails();
             }
             mNumPatterns = static_cast<std::int16_t>(choice.sampleCount);
+            if (choice.runType == "AUTO" && Prefs().ZTcreateThumbnails == 1) Step([this] { FillThumbnailStrip(); });
             if (!loaded_) Form_Load();
             if (!EnsureCleanDendrogram(fileloc_trov)) {
                 SelectViewTab(2);
@@ -890,7 +910,7 @@ void multiDisplay2::setDataSources(std::int16_t dataSet, std::int16_t windowNo, 
         const fs::path folder = fileloc_trov;
         std::error_code ec;
         if (Prefs().ZTextractWellIDs == 1) {
-            if (!fs::exists(folder / "indexes.dat", ec)) Record("writeWellIndexFiles");
+            if (!fs::exists(folder / "indexes.dat", ec)) Step([this] { WriteWellIndexFiles(); });
             mnuShowWellIdent->setEnabled(true);
         } else {
             mnuShowWellIdent->setEnabled(false);
@@ -903,7 +923,7 @@ void multiDisplay2::setDataSources(std::int16_t dataSet, std::int16_t windowNo, 
             !mSignalWarningGiven)
             SignalTest();
 
-        Step([this] { loadResultsGrid(); });
+        Step([this] { FillResultsGrid(); });
         mGroupsPending = true;
         mShowImageInline = true;
         mUserModifiedTree = false;
@@ -921,7 +941,7 @@ void multiDisplay2::setDataSources(std::int16_t dataSet, std::int16_t windowNo, 
         if (mZTMode == "MATRIX") {
             for (int n = 1; n <= choice.sampleCount; ++n) ReadSampleInfo(SampleText{}, n, fileloc_trov, fileloc_data);
             if (mNumPatterns < 0) mNumPatterns = static_cast<std::int16_t>(mPatternLabels.size());
-            mSelectionFlags.assign(static_cast<std::size_t>(mNumPatterns > 0 ? mNumPatterns : 0) + 1, 0);
+            mPatternSelected.assign(static_cast<std::size_t>(mNumPatterns > 0 ? mNumPatterns : 0) + 1, 0);
             return;
         }
 
@@ -945,7 +965,7 @@ void multiDisplay2::setDataSources(std::int16_t dataSet, std::int16_t windowNo, 
             else cmdDisplaySwitch_Click();
             return;
         }
-        mSelectionFlags.assign(static_cast<std::size_t>(mNumPatterns) + 1, 0);
+        mPatternSelected.assign(static_cast<std::size_t>(mNumPatterns) + 1, 0);
         if (mHaveReferenceDB) {
             mnuShowPseudoCells->setChecked(false);
             mnuShowPseudoCells->setEnabled(true);
@@ -1056,14 +1076,60 @@ void multiDisplay2::AutoLogFile_MouseUp(int button, int x, int y) {
     Step([this, x, y] { mnuLogFileClick->popup(AutoLogFile->viewport()->mapToGlobal(QPoint(x, y))); });
 }
 
-void multiDisplay2::loadResultsGrid() {
-    gridModel->Load(fs::path(fileloc_trov));
+void multiDisplay2::FillResultsGrid() {
+    BusyScope busy(*this);
+    grdResults->hide();
+    const fs::path folder = fileloc_trov;
+    std::error_code ec;
+    const bool database = mSampleDB->count() != 0 && mZTMode != "MATRIX";
+    if (!database && !fs::exists(folder / "correlations.txt", ec)) {
+        MsgBox("Error 53\nFile not found: " + (folder / "correlations.txt").string());
+        grdResults->show();
+        return;
+    }
+    CorrelationMatrix matrix = CorrelationMatrix::Read(folder / "correlations.txt");
+    int n = database ? mSampleDB->count() : matrix.rows();
+    if (!database) {
+        mNumPatterns = static_cast<std::int16_t>(n);
+        mPatternLabels = ReadLabelsFile(folder / "labels.dat", n, mLabelsFromFile);
+        if (mLabelsFromFile && !fs::exists(folder / "labels_old.dat", ec)) {
+            fs::copy_file(folder / "labels.dat", folder / "labels_old.dat", fs::copy_options::overwrite_existing, ec);
+            Step([this] { WriteWellIndexFiles(); });
+        }
+    }
+    std::vector<std::string> records;
+    if (mZTMode != "MATRIX") {
+        records.reserve(static_cast<std::size_t>(n));
+        for (int i = 1; i <= n; ++i) records.push_back(mSampleDB->itemName(i));
+    }
+    std::vector<std::string> header = GridHeader(records, mPatternLabels, n);
+    if (!header.empty()) header.erase(header.begin());  // "Rank:" is the corner's
+    std::vector<std::string> rows(static_cast<std::size_t>(n));
+    for (int i = 1; i <= n; ++i) {
+        const std::size_t k = static_cast<std::size_t>(i - 1);
+        std::string name = mZTMode != "MATRIX" ? records[k] : (k < mPatternLabels.size() ? mPatternLabels[k] : "");
+        rows[k] = name.empty() ? std::to_string(i) : name;
+    }
+    std::optional<GridBands> bands;
+    if (Prefs().MTcolouHighlightOn == 1 && mNumPatterns < Prefs().MatrixHighlightMax) {
+        GridBands b;
+        const float thresholds[4] = {Prefs().MTcolouHighlightNumber2, Prefs().MTcolouHighlightNumber3,
+                                     Prefs().MTcolouHighlightNumber4, Prefs().MTcolouHighlightNumber5};
+        const std::int32_t colours[5] = {Prefs().MTcolouHighlightColour1, Prefs().MTcolouHighlightColour2,
+                                         Prefs().MTcolouHighlightColour3, Prefs().MTcolouHighlightColour4,
+                                         Prefs().MTcolouHighlightColour5};
+        for (int k = 0; k < 4; ++k) b.thresholds[k] = thresholds[k];
+        for (int k = 0; k < 5; ++k) b.colours[k] = static_cast<std::uint32_t>(colours[k]);
+        bands = b;
+    }
+    gridModel->ShowResults(std::move(matrix), std::move(header), std::move(rows), bands);
     // One width for every column through the default section size: no call per column.
     grdResults->horizontalHeader()->setDefaultSectionSize(Px(1300));
+    grdResults->show();
 }
 
 void multiDisplay2::grdResults_Click(int row, int col, int mouseRow, int mouseCol) {
-    std::fill(mSelectionFlags.begin(), mSelectionFlags.end(), std::int16_t{0});
+    std::fill(mPatternSelected.begin(), mPatternSelected.end(), std::int16_t{0});
     const GridClickKind kind = ClassifyGridClick(mouseRow, mouseCol, row, col);
     if (kind == GridClickKind::ClearOnly) return;
     QAction* pattern = Menu("mnuPattern");
@@ -1081,8 +1147,8 @@ void multiDisplay2::grdResults_Click(int row, int col, int mouseRow, int mouseCo
         return;
     }
     Step([&] {
-        if (row < static_cast<int>(mSelectionFlags.size())) mSelectionFlags[static_cast<std::size_t>(row)] = 1;
-        if (col < static_cast<int>(mSelectionFlags.size())) mSelectionFlags[static_cast<std::size_t>(col)] = 1;
+        if (row < static_cast<int>(mPatternSelected.size())) mPatternSelected[static_cast<std::size_t>(row)] = 1;
+        if (col < static_cast<int>(mPatternSelected.size())) mPatternSelected[static_cast<std::size_t>(col)] = 1;
     });
     QAction* shift = Menu("mnuShowCalcXShift");
     if (!(shift && shift->isChecked()) || !mShiftCorrected) {
@@ -1091,7 +1157,7 @@ void multiDisplay2::grdResults_Click(int row, int col, int mouseRow, int mouseCo
             grdResults->setToolTip(QString::fromStdString(gridToolTip));
         });
         Step([&] { FillGraph(row, 0, -1); });
-        Step([&] { overlayPattern(col); });
+        Step([&] { AddSelectedPattern(col); });
     } else {
         Step([&] { showShiftedPair(row, col); });
     }
@@ -1119,7 +1185,7 @@ namespace {
 class WindowPickHost : public PickHost {
 public:
     explicit WindowPickHost(multiDisplay2& w) : w_(w) {}
-    std::vector<std::int16_t>& selectionFlags() override { return w_.mSelectionFlags; }
+    std::vector<std::int16_t>& selectionFlags() override { return w_.mPatternSelected; }
     std::int32_t patternWindow() const override { return w_.mPatternWindow; }
     std::int32_t& numProfilesOnGraph() override { return w_.mNumProfilesOnGraph; }
     float& userTreeCutoff() override { return w_.mUserTreeCutoff; }
@@ -1157,7 +1223,7 @@ void multiDisplay2::FramePick(PickFrame frame, std::uint32_t packed, int button)
 
 void multiDisplay2::Deal_Selections(std::int16_t item, std::int16_t viewCode) {
     std::int32_t view = 0;
-    switch (item > 0 ? viewCode : 1) {
+    switch (viewCode) {
     case 1: view = mPieWindow; break;
     case 2: view = mTreeWindow; break;
     case 3: view = m3DPlotWindow; break;
@@ -1168,22 +1234,37 @@ void multiDisplay2::Deal_Selections(std::int16_t item, std::int16_t viewCode) {
     }
     if (view == 0) return;
     Record("Deal_Selections(" + std::to_string(item) + ", " + std::to_string(viewCode) + ")");
-    const std::size_t n = mSelectionFlags.empty() ? 0 : mSelectionFlags.size() - 1;
-    std::vector<std::int32_t> items(n, 0), positions(n, 0);
-    GetSelections(view, items.data(), positions.data(), static_cast<std::int32_t>(n));
-    for (std::size_t i = 0; i < n; ++i) mSelectionFlags[i + 1] = items[i] ? 1 : 0;
-    // The selected patterns in the pattern view: the first alone, the others laid over it.
-    bool first = true;
-    for (std::size_t i = 1; i <= n; ++i) {
-        if (!mSelectionFlags[i]) continue;
-        const auto pattern = static_cast<std::int32_t>(i);
-        if (first) {
-            Step([&] { UpdatePatternInformation(pattern, 0); });
-            Step([&] { FillGraph(pattern, 0, -1); });
-            first = false;
-        } else {
-            Step([&] { overlayPattern(pattern); });
+    try {
+        const std::size_t n = static_cast<std::size_t>(mNumPatterns > 0 ? mNumPatterns : 0);
+        const std::vector<std::int32_t> items = viewCalls->Selections(view, n);
+        std::vector<std::int32_t> flags(n + 1, 0);
+        mPatternSelected.resize(n + 1, 0);
+        int count = 0;
+        std::int32_t last = 0;
+        for (std::size_t i = 1; i <= n; ++i) {
+            flags[i] = i - 1 < items.size() ? items[i - 1] : 0;
+            if (flags[i] > 0) {
+                mPatternSelected[i] = 1;
+                ++count;
+                last = static_cast<std::int32_t>(i);
+            } else {
+                mPatternSelected[i] = 0;
+            }
         }
+        std::int32_t picked = item;
+        if (count == 1) picked = last;
+        if (DataSource == "MATRIX" || mZTMode == "MATRIX") return;
+        if (count == 0) return;
+        if (count == 1) {
+            Step([&] { UpdatePatternInformation(picked, 0); });
+            Step([&] { FillGraph(picked, 0, 0); });
+            return;
+        }
+        frmNewGraph->setGeometry(Px(120), frmNewGraph->y(), std::max(0, frmPatInfo->width() - Px(240)), frmNewGraph->height());
+        if (mPatternWindow != 0) Step([this] { viewCalls->Resize(mPatternWindow); });
+        showMultipleGraphs(flags);
+    } catch (const std::exception&) {
+        MsgBox("Sorry, an error occurred when handling user selection from graphics display.");
     }
 }
 

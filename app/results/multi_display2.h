@@ -24,6 +24,7 @@
 #include "app/results/core/results_layout.h"
 #include "app/results/core/results_run.h"
 #include "app/results/core/picks.h"
+#include "app/results/core/result_view_calls.h"
 #include "app/results/core/view_loaders.h"
 #include "app/results/results_grid_model.h"
 
@@ -157,7 +158,14 @@ public:
     std::int32_t mCurrentRecord = 0;  // the record of mSampleDB that mCurrentPattern was read from
     std::string mSampleImagePath;     // the sample picture of the pattern drawn last; may be empty
     std::int16_t mNumPatterns = 0;
-    std::vector<std::int16_t> mSelectionFlags;  // index 0 unused, 1 to mNumPatterns
+    std::vector<std::int16_t> mPatternSelected;  // index 0 unused, 1 to mNumPatterns
+    std::int32_t mPairFirst = 0;   // the pattern a fresh overlay view was made for
+    std::int32_t mPairSecond = 0;  // the pattern added to it last
+    float mOverlayXShift = 0;
+    bool mLabelsFromFile = false;
+    // The view calls of the sample panel, the selection and the group listing (the library,
+    // or a recording stand-in).
+    ResultViewCalls* viewCalls = nullptr;
     std::int16_t mCycleCursor = 0;
     std::vector<std::string> mPickedPatterns;  // sequence numbers of the last picked channel
     bool mChannelPicked = false;               // a channel was picked since the window was made
@@ -201,12 +209,21 @@ public:
     // What the loaders read of the window, its menus and the settings.
     LoaderInputs loaderInputs() const;
     // Fetches the dendrogram view's groups, then shows, logs or reports the listing.
-    void reportDendrogramGroups(bool fetch, bool show, bool log, bool report, bool exportGroups);
+    void ListGroups(bool fetch, bool show, bool log, bool report, bool exportGroups);
+    // The three setting lists of the 6-D plot from the sample-information fields.
+    void Fill6DSettingLists();
+    // The dendrogram's groups as pseudo pies and one colour per pattern, the strip coloured by them.
+    void ApplyDendrogramColours();
+    // The field each position of the 6-D setting lists shows.
+    std::array<std::vector<int>, 3> SettingFieldMap;
     void mnuRedoClustering_Click();
     // The pattern view of the sample panel: pattern n of the sample database alone (b = -1
     // before an overlay), laid over the drawn ones, and the panel's information.
+    // a: no sample picture looked for; b non-zero: the layout for several patterns.
     void FillGraph(std::int32_t n, std::int32_t a, std::int32_t b);
-    void overlayPattern(std::int32_t n);
+    void AddSelectedPattern(std::int32_t n);
+    // The patterns flagged 1 (index 1 to mNumPatterns) in one overlay view.
+    void showMultipleGraphs(const std::vector<std::int32_t>& flags);
     void UpdatePatternInformation(std::int32_t n, std::int16_t flag);
     void showShiftedPair(std::int32_t row, std::int32_t col);
 
@@ -214,8 +231,8 @@ public:
     void TabStrip1_Click();
     void destroyAllViews();
     void Timer2_Timer();
-    void loadPatternLabels();
-    void loadThumbnails();
+    void LoadPatternLabels();
+    void FillThumbnailStrip();
     // The run's output folder into an archive the user names; how the question ended.
     SaveOutcome saveResultsArchive();
     void mnuOpenNewResultsWindow_Click();
@@ -232,13 +249,13 @@ public:
     void mnuRerunSelection_Click();
     void AutoLogFile_MouseUp(int button, int x, int y);
     // The results grid of the shown data set: "correlations.txt" and the labels, read once.
-    void loadResultsGrid();
+    void FillResultsGrid();
     // A click on grid cell (row, col), the titles at 0; mouseRow/mouseCol where the mouse is.
     void grdResults_Click(int row, int col, int mouseRow, int mouseCol);
     void grdResults_MouseDown(int button, int x, int y);
     // A view's pick report reaching its frame: (x, y) are the packed value's signed halves.
     void FramePick(PickFrame frame, std::uint32_t packed, int button = 4);
-    // The selection of the view of that code (1 pies ... 6 the 6-D plot) into mSelectionFlags.
+    // The selection of the view of that code (1 pies ... 6 the 6-D plot) into mPatternSelected.
     void Deal_Selections(std::int16_t item, std::int16_t viewCode);
     void showChannelPatterns(std::int16_t cluster, std::int16_t channel, const std::filesystem::path& file);
     // F4: finds the next pattern of the last picked channel in the open view.
@@ -255,8 +272,11 @@ public:
     void mnuViewSampleImage_Click();
     // The thumbnail control's pick: the thumbnail's number and the event's second value.
     void ImageThumbnailCP1_Pick(int number, int second);
-    // Selects and draws the record whose picture the thumbnail is.
-    void selectThumbnail(int second, int number);
+    // The strip's selected pictures as the window's selection, each picture standing for the
+    // record whose file name it carries.
+    void ShowThumbnailSelection();
+    void mnuShowSampleImages_Click();
+    void mnuShowThumbs_Click();
     void lstDatasets_ItemClick(QTreeWidgetItem* item);
     void mnuCompare_Click();
     void mnuCopy_Click();
@@ -292,6 +312,10 @@ private:
     void displayValidation(QWidget* parent, ValidationView view);
     void CreatePatternGraph();
     void AddPatternToGraph(const Pattern& pattern, std::int32_t index);
+    void ShowPairCaption(std::int32_t first, std::int32_t second);
+    void FindSampleImage(const Pattern& pattern);
+    void WriteWellIndexFiles();
+    std::vector<std::string> RecordFileNames() const;
 
     std::shared_ptr<ResultsRun> run_;
     std::map<std::string, QAction*> actions_;

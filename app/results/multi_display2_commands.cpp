@@ -2,6 +2,7 @@
 // on its data sets (the data-set list, the comparison, a further detached view), and Copy.
 // The choices are made in app/results/core (sample_commands, detached_view).
 #include <QAbstractItemView>
+#include <QPushButton>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -34,6 +35,8 @@
 #include "app/results/handler_step.h"
 #include "app/results/m_display_pane.h"
 #include "app/results/multi_display2.h"
+#include "app/results/core/results_files.h"
+#include "app/stubs/thumb_viewer_stub.h"
 #include "app/runs/amorphous_check.h"
 #include "app/stubs/display_windows_stub.h"
 #include "platform/prompter.h"
@@ -148,25 +151,55 @@ void multiDisplay2::mnuViewSampleImage_Click() {
     mShowImageInline = false;
 }
 
-void multiDisplay2::ImageThumbnailCP1_Pick(int number, int second) {
-    QCoreApplication::processEvents();
-    ImageThumbnailCP1->setFocus();
+void multiDisplay2::ImageThumbnailCP1_Pick(int /*number*/, int /*second*/) {
     ImageThumbnailCP1->viewport()->update();
-    QCoreApplication::processEvents();
-    selectThumbnail(second, number);
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    ShowThumbnailSelection();
 }
 
-void multiDisplay2::selectThumbnail(int /*second*/, int number) {
-    const QModelIndex index = thumbnailModel->index(number - 1, 0);
-    if (!index.isValid()) return;
-    // The picture of s01.raw is s01.raw.jpg: its name without the picture's extension is the record's.
-    const std::string record = fs::path(index.data(Qt::DisplayRole).toString().toStdString()).stem().string();
-    const std::int32_t n = mSampleDB->ItemIndex(record);
-    if (n <= 0) return;
-    std::fill(mSelectionFlags.begin(), mSelectionFlags.end(), std::int16_t{0});
-    if (static_cast<std::size_t>(n) < mSelectionFlags.size()) mSelectionFlags[static_cast<std::size_t>(n)] = 1;
-    Step([&] { UpdatePatternInformation(n, 0); });
-    Step([&] { FillGraph(n, 0, 0); });
+void multiDisplay2::ShowThumbnailSelection() {
+    const std::size_t n = static_cast<std::size_t>(mNumPatterns > 0 ? mNumPatterns : 0);
+    std::vector<std::int32_t> flags(n + 1, 0);
+    mPatternSelected.assign(n + 1, 0);
+    int count = 0;
+    std::int32_t chosen = 0;
+    const QItemSelectionModel* selection = ImageThumbnailCP1->selectionModel();
+    for (int k = 0; k < thumbnailModel->rowCount(); ++k) {
+        const QModelIndex index = thumbnailModel->index(k, 0);
+        if (!selection || !selection->isSelected(index)) continue;
+        // A picture stands for the record whose file name it carries ("s1.raw.jpg": "s1.raw"),
+        // whatever its place in the strip.
+        QString path = index.data(Qt::UserRole).toString();
+        if (path.isEmpty()) path = index.data(Qt::DisplayRole).toString();
+        const std::int32_t record = mSampleDB->ItemIndex(ThumbnailRecordName(path.toStdString()));
+        if (record < 1 || static_cast<std::size_t>(record) > n || flags[static_cast<std::size_t>(record)]) continue;
+        flags[static_cast<std::size_t>(record)] = 1;
+        mPatternSelected[static_cast<std::size_t>(record)] = 1;
+        chosen = record;
+        ++count;
+    }
+    if (count == 0) return;
+    if (count == 1) {
+        Step([&] { UpdatePatternInformation(chosen, 0); });
+        Step([&] { FillGraph(chosen, 0, 0); });
+        return;
+    }
+    Step([&] {
+        frmNewGraph->setGeometry(Px(120), frmNewGraph->y(), std::max(0, frmPatInfo->width() - Px(240)), frmNewGraph->height());
+    });
+    if (mPatternWindow != 0) Step([this] { viewCalls->Resize(mPatternWindow); });
+    Step([&] { showMultipleGraphs(flags); });
+}
+
+void multiDisplay2::mnuShowSampleImages_Click() {
+    cmdViewImage->setVisible(!cmdViewImage->isVisible());
+    // The menu toggles its own check mark when triggered; a call of the handler alone turns it.
+    if (sender() != mnuShowSampleImages) mnuShowSampleImages->setChecked(!mnuShowSampleImages->isChecked());
+}
+
+void multiDisplay2::mnuShowThumbs_Click() {
+    auto* viewer = new thumbViewer(nullptr);
+    viewer->show();
 }
 
 // ---------------------------------------------------------------- the data sets

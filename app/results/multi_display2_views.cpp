@@ -8,19 +8,31 @@
 #include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
+#include <QPushButton>
 #include <QTextCursor>
 #include <QTextEdit>
+#include <QColor>
+#include <QComboBox>
+#include <QStandardItemModel>
+#include <QTreeWidget>
 
 #include <algorithm>
 #include <fstream>
 #include <functional>
+#include <optional>
+#include <sstream>
 #include <system_error>
 
 #include "app/core/cluster_colours.h"
 #include "app/core/edition.h"
 #include "app/core/helpers.h"
 #include "app/core/settings.h"
+#include "app/core/sample_info.h"
 #include "app/results/core/group_listing.h"
+#include "app/results/core/pattern_panel.h"
+#include "app/results/core/results_files.h"
+#include "app/results/core/well_labels.h"
+#include "platform/replace_file.h"
 #include "app/results/multi_display2.h"
 #include "app/results/handler_step.h"
 #include "app/results/view_creation.h"
@@ -92,7 +104,7 @@ void multiDisplay2::displayDendrogram(QWidget* parent, std::int32_t skipGroupRep
         mTreeWindow = CreateView(parent ? parent : frmDendro, creation);
         // The view has read its tree when the creation returns: its groups can be fetched.
         if (skipGroupReport != 1 && mGroupsPending) {
-            reportDendrogramGroups(true, false, true, false, false);
+            ListGroups(true, false, true, false, false);
             mGroupsPending = false;
         }
     } catch (...) {
@@ -181,25 +193,43 @@ void multiDisplay2::mnuRedoClustering_Click() {
     mGroupsPending = true;
 }
 
-void multiDisplay2::reportDendrogramGroups(bool fetch, bool show, bool log, bool report, bool exportGroups) {
+void multiDisplay2::ListGroups(bool fetch, bool show, bool log, bool report, bool exportGroups) {
     const std::size_t n = static_cast<std::size_t>(mNumPatterns > 0 ? mNumPatterns : MaxPatterns());
     if (fetch) {
         if (mTreeWindow == 0) return;
-        std::vector<std::int32_t> table(n * n, 0);
-        float level = static_cast<float>(n);
-        GetGroups(mTreeWindow, &level, table.data(), static_cast<std::uint32_t>(n), static_cast<std::int32_t>(table.size()));
+        float level = 0;
+        GroupLists groups;
+        Step([&] { groups = viewCalls->Groups(mTreeWindow, n, level); });
         if (level < 0) return;
-        if (exportGroups) {
-            Record("exportGroups");
-            mGroupListing = DendrogramGroupsText(level, "\r\n\r\n");
-        } else {
-            const GroupListingResult listing = GroupListing(level, table, n, [this](std::int32_t m) {
-                std::string name;
-                Step([&] {
-                    if (auto p = mSampleDB->GetPattern(m)) name = GetFileNamePart(p->fileName());
-                });
-                return name;
+        mGroupListing = DendrogramGroupsText(level, "\r\n\r\n");
+        auto name = [this](std::int32_t m) {
+            std::string text;
+            Step([&] {
+                if (DataSource == "MATRIX") {
+                    if (m >= 1 && static_cast<std::size_t>(m) <= mPatternLabels.size())
+                        text = mPatternLabels[static_cast<std::size_t>(m) - 1];
+                } else if (auto p = mSampleDB->GetPattern(m)) {
+                    text = GetFileNamePart(p->fileName());
+                }
             });
+            return text;
+        };
+        if (exportGroups) {
+            FileDialogRequest request;
+            request.mode = FileDialogRequest::Mode::Save;
+            request.title = "Export Pattern Clusters";
+            request.filter = "Data Files (*.dat)|*.dat";
+            request.initialFolder = fileloc_trov;
+            request.initialName = "grid.dat";
+            request.overwritePrompt = true;
+            request.pathMustExist = true;
+            const FileDialogResult chosen = CurrentPrompter().File(request);
+            if (!chosen.accepted || chosen.files.empty()) return;
+            const std::string& file = chosen.files.front();
+            if (ReplaceFileContent(fs::path(file), GroupExportText(groups, name)) != 0)
+                MsgBox("Sorry, the groups could not be written to " + file + ".");
+        } else {
+            const GroupListingResult listing = GroupListing(level, groups, name);
             mGroupListing = listing.text;
             mNumberOfClusters = static_cast<std::int16_t>(listing.groups);
         }
@@ -224,6 +254,73 @@ void multiDisplay2::reportDendrogramGroups(bool fetch, bool show, bool log, bool
     }
 }
 
+void multiDisplay2::Fill6DSettingLists() {
+    std::vector<SettingField> fields;
+    const int last = SampleInfoFieldCount();
+    for (int i = 0; i <= last && i < kSampleInfoMaxFields; ++i)
+        fields.push_back({SampleInfoFields()[static_cast<std::size_t>(i)].name, SampleInfoFields()[static_cast<std::size_t>(i)].isNumber});
+    const SixDSettingLists lists = trov::app::Fill6DSettingLists(fields);
+    for (std::size_t k = 0; k < 3; ++k) {
+        cmbSetting[k]->clear();
+        for (const std::string& entry : lists.lists[k]) cmbSetting[k]->addItem(QString::fromStdString(entry));
+    }
+    SettingFieldMap = lists.map;
+}
+
+void multiDisplay2::ApplyDendrogramColours() {
+    const fs::path folder = fileloc_trov;
+    Step([&] {
+        Colouring conversion;
+        conversion.dendrogram = DendrogramColourTree(folder);
+        conversion.pseudoPie = folder / "pseudo_pie.dat";
+        Convert(conversion);
+    });
+    Step([&] { ApplyDendrogramColoursTo6DPlots(folder / "pseudo_pie.dat", folder / "colour_index.dat"); });
+    Step([&] {
+        std::vector<fs::path> pictures;
+        for (int k = 0; k < thumbnailModel->rowCount(); ++k)
+            pictures.emplace_back(thumbnailModel->item(k)->data(Qt::UserRole).toString().toStdString());
+        const std::vector<std::int32_t> colours =
+            ThumbnailColours(folder, pictures, [this](const std::string& name) { return mSampleDB->ItemIndex(name); });
+        for (std::size_t k = 0; k < colours.size(); ++k) {
+            if (colours[k] == -1) continue;
+            const std::uint32_t bgr = static_cast<std::uint32_t>(colours[k]);
+            thumbnailModel->item(static_cast<int>(k))
+                ->setBackground(QColor(static_cast<int>(bgr & 0xFF), static_cast<int>((bgr >> 8) & 0xFF),
+                                       static_cast<int>((bgr >> 16) & 0xFF)));
+        }
+    });
+}
+
+std::vector<std::string> multiDisplay2::RecordFileNames() const {
+    std::vector<std::string> names;
+    if (DataSource == "MATRIX") return names;
+    const std::int32_t n = mSampleDB->count();
+    names.reserve(static_cast<std::size_t>(std::max(n, 0)));
+    for (std::int32_t i = 1; i <= n; ++i) {
+        std::string name;
+        Step([&] {
+            if (auto p = mSampleDB->GetPattern(i)) name = p->fileName();
+        });
+        names.push_back(name);
+    }
+    return names;
+}
+
+void multiDisplay2::WriteWellIndexFiles() {
+    WellLabelSettings settings;
+    settings.extract = Prefs().ZTextractWellIDs;
+    settings.format = Prefs().ZToptLabelFormat;
+    settings.separator = Prefs().ZTwellIDdelimiter;
+    settings.maxLength = Prefs().ZTwellIDmaxLength;
+    WellFilesInput in;
+    in.folder = fileloc_trov;
+    in.fileNames = RecordFileNames();
+    in.numPatterns = mNumPatterns;
+    trov::app::WriteWellIndexFiles(in, settings, mPatternLabels, mLabelsFromFile);
+    Prefs().ZToptLabelFormat = settings.format;
+}
+
 // ---------------------------------------------------------------- the pattern view
 
 void multiDisplay2::CreatePatternGraph() {
@@ -232,11 +329,52 @@ void multiDisplay2::CreatePatternGraph() {
     const float step = offsetY && offsetY->isChecked() ? 0.5f : 0.0f;
     mOverlayColourCount = 0;
     mNumProfilesOnGraph = 0;
-    if (mPatternWindow > 0) Step([this] { DestroyOGLWindow(mPatternWindow); });
-    SetInitialParam1(PatternViewAspect(frmNewGraph->width() * mWinToVB, width() * mWinToVB), 0.98f, 0, 0, 0, 0, 0);
-    mPatternWindow = CreatePatternWindow(frmNewGraph, step, 0.025f, -1, -1, -1, Prefs().IRs != 0 ? -1 : 0,
-                                         Prefs().Horiz != 0 ? -1 : 0, mHideToolbars != 0 ? -1 : 0);
+    mOverlayXShift = 0;
+    if (mPatternWindow > 0) Step([this] { viewCalls->Destroy(mPatternWindow); });
+    viewCalls->SetInitialParam1(PatternViewAspect(frmNewGraph->width() * mWinToVB, width() * mWinToVB));
+    mPatternWindow = viewCalls->CreatePatternWindow(frmNewGraph, step, Prefs().IRs != 0, Prefs().Horiz != 0,
+                                                    mHideToolbars != 0);
 }
+
+namespace {
+
+std::optional<double> NumberItem(const Pattern& p, const char* name) {
+    const Variant item = p.item(name);
+    const Variant& v = item.deref();
+    if (v.isEmpty() || v.isNull()) return std::nullopt;
+    try {
+        return v.toDouble();
+    } catch (...) {
+        return std::nullopt;
+    }
+}
+
+std::string TextItem(const Pattern& p, const char* name) {
+    const Variant item = p.item(name);
+    const Variant& v = item.deref();
+    if (v.isEmpty() || v.isNull()) return {};
+    if (v.kind() == VT_BSTR) return v.bstr().str();
+    try {
+        std::ostringstream text;
+        text << v.toDouble();
+        return text.str();
+    } catch (...) {
+        return {};
+    }
+}
+
+std::int32_t UpperBound(const Variant& profile) {
+    const Variant& v = profile.deref();
+    if (!v.isArray() || !v.array()) return 0;
+    return v.array()->count();
+}
+
+PanelCounts CountsOfPattern(const Pattern& p) {
+    return CountsOf(NumberItem(p, "Sample Counts Maximum"), NumberItem(p, "Sample Counts Mean"),
+                    NumberItem(p, "maxIntensity"), NumberItem(p, "avgIntensity"));
+}
+
+}  // namespace
 
 void multiDisplay2::AddPatternToGraph(const Pattern& pattern, std::int32_t index) {
     if (mPatternWindow == 0) return;
@@ -253,57 +391,194 @@ void multiDisplay2::AddPatternToGraph(const Pattern& pattern, std::int32_t index
         else if (a.elementType() == VT_R8)
             for (std::int32_t i = 0; i < a.count(); ++i) points.push_back(static_cast<float>(a.data<double>()[i]));
     }
+    // An unnormalised curve is scaled by its own pattern's maximum counts, not by the panel's,
+    // which in an overlay shows another pattern.
+    const QAction* normalised = Menu("mnuShowNormalised");
+    if (!(normalised && normalised->isChecked())) {
+        if (const std::optional<double> top = CountsOfPattern(pattern).max)
+            for (float& y : points) y = static_cast<float>(y * *top);
+    }
     ++mOverlayColourCount;
     std::string label = GetFileNamePart(pattern.fileName());
     if (label.empty()) label = std::to_string(index);
-    std::optional<float> factor;
-    const Variant scale = pattern.item("Scale Factor");
-    if (!scale.deref().isEmpty() && !scale.deref().isNull()) factor = static_cast<float>(scale.deref().toDouble());
-    const float s = PatternScale(factor);
+    const float s = PanelScale(NumberItem(pattern, "Scale Factor"));
+    const QAction* offsetX = Menu("mnuOffsetX");
+    const CurvePlacement curve =
+        PlaceCurve(mOverlayColourCount, pattern.StartAngle(), pattern.EndAngle(), s, offsetX && offsetX->isChecked());
+    if (offsetX && offsetX->isChecked()) mOverlayXShift += 1.5f;
     if (points.empty()) return;
-    const float peaks[1] = {0.0f};
-    AddPattern(mPatternWindow, index, OverlayColour(mOverlayColourCount), static_cast<std::int32_t>(points.size()),
-               points.data(), 0, peaks, pattern.StartAngle() / s, pattern.EndAngle() / s, label.c_str(), 0);
+    viewCalls->AddPattern(mPatternWindow, index, curve.colour, points, curve.xStart, curve.xEnd, label);
+}
+
+void multiDisplay2::FindSampleImage(const Pattern& pattern) {
+    const std::string name = GetFileNamePart(pattern.fileName());
+    std::string label;
+    Step([&] {
+        const std::int32_t k = mSampleDB->ItemIndex(name);
+        if (k >= 1 && static_cast<std::size_t>(k) <= mPatternLabels.size()) label = mPatternLabels[static_cast<std::size_t>(k) - 1];
+    });
+    const std::vector<std::string> candidates =
+        SampleImageCandidates(name, label, fileloc_data, Prefs().MTimagesInputLocation);
+    if (candidates.empty()) {
+        imageview->hide();
+        return;
+    }
+    bool found = false;
+    std::error_code ec;
+    for (const std::string& c : candidates) {
+        mSampleImagePath = c;
+        if (fs::is_regular_file(c, ec)) {
+            found = true;
+            break;
+        }
+    }
+    if (!found) {
+        imageview->hide();
+        return;
+    }
+    imageview->show();
+    frmNewGraph->resize(std::max(0, frmNewGraph->width() - imageview->width() - Px(300)), frmNewGraph->height());
+    Step([this] { cmdViewImage_Click(); });
 }
 
 void multiDisplay2::FillGraph(std::int32_t n, std::int32_t a, std::int32_t b) {
     Record("FillGraph(" + std::to_string(n) + ", " + std::to_string(a) + ", " + std::to_string(b) + ")");
+    if (DataSource == "MATRIX" || mZTMode == "MATRIX") return;
+    std::unique_ptr<Pattern> p;
+    Step([&] { p = mSampleDB->GetPattern(n); });
+    if (n == 0) return;
+    const int infoWidth = frmPatInfo->width();
+    // The wide layout covers the information labels; they show again with one pattern.
+    QWidget* labels = frmPatInfo->findChild<QWidget*>("frmPatInfoLabels");
+    if (b != 0) {
+        Step([&] {
+            if (labels) labels->hide();
+            frmNewGraph->setGeometry(Px(120), frmNewGraph->y(), std::max(0, infoWidth - Px(300)), frmNewGraph->height());
+            frmNewGraph->raise();
+        });
+    } else {
+        Step([&] {
+            if (labels) labels->show();
+            imageview->hide();
+            frmNewGraph->setGeometry(Px(4450), frmNewGraph->y(), std::max(0, infoWidth - Px(4500)), frmNewGraph->height());
+        });
+        if (a == 0 && mnuShowSampleImages->isChecked() && p) Step([&] { FindSampleImage(*p); });
+    }
     Step([this] { CreatePatternGraph(); });
-    Step([this, n] {
-        if (auto p = mSampleDB->GetPattern(n)) AddPatternToGraph(*p, n);
-    });
+    mPairFirst = n;
+    if (p) Step([&] { AddPatternToGraph(*p, n); });
 }
 
-void multiDisplay2::overlayPattern(std::int32_t n) {
-    Record("overlayPattern(" + std::to_string(n) + ")");
+void multiDisplay2::AddSelectedPattern(std::int32_t n) {
+    Record("AddSelectedPattern(" + std::to_string(n) + ")");
     if (n > 0) Step([this, n] {
         if (auto p = mSampleDB->GetPattern(n)) AddPatternToGraph(*p, n);
     });
-    if (mZTMode != "MATRIX") frmPatInfo->setTitle("Selected Samples:");
+    mPairSecond = n;
+    if (mOverlayColourCount == 2) Step([this] { ShowPairCaption(mPairFirst, mPairSecond); });
+    else frmPatInfo->setTitle("Selected Samples:");
+}
+
+void multiDisplay2::ShowPairCaption(std::int32_t first, std::int32_t second) {
+    QTreeWidgetItem* current = lstDatasets->currentItem();
+    if (!current) return;  // no data set chosen: the caption stays
+    frmPatInfo->setTitle(QString::fromStdString(
+        PairCaption(first, second, current->text(0).toStdString(), gridModel->CellText(first, second))));
+}
+
+void multiDisplay2::showMultipleGraphs(const std::vector<std::int32_t>& flags) {
+    imageview->hide();
+    frmPatInfo->setTitle("Selected Samples:");
+    int count = 0;
+    for (std::size_t i = 1; i < flags.size() && i <= static_cast<std::size_t>(mNumPatterns); ++i) {
+        if (flags[i] != 1) continue;
+        const auto pattern = static_cast<std::int32_t>(i);
+        if (++count == 1) Step([&] { FillGraph(pattern, 1, 1); });
+        else Step([&] { AddSelectedPattern(pattern); });
+    }
 }
 
 void multiDisplay2::UpdatePatternInformation(std::int32_t n, std::int16_t /*flag*/) {
     Record("UpdatePatternInformation(" + std::to_string(n) + ", 0)");
-    if (mZTMode == "MATRIX") {
+    auto label = [this](const char* name) { return frmPatInfo->findChild<QLabel*>(name); };
+    const std::vector<QWidget*> set = [&] {
+        std::vector<QWidget*> out;
+        for (const char* name : {"lblAngleRange", "lblRawPoints", "lblProcessedPoints", "lblMostSimilar", "lblMax",
+                                 "lblMean", "lblAngleRangeCaption", "lblRawPointsCaption", "lblProcessedPointsCaption",
+                                 "lblMostSimilarCaption", "lblCountsCaption", "lblMaxCaption", "lblMeanCaption"})
+            if (QLabel* l = label(name)) out.push_back(l);
+        for (QWidget* w : std::initializer_list<QWidget*>{textPatComments, cmdViewImage, cmdFrame, cmdEditPat}) out.push_back(w);
+        return out;
+    }();
+    auto enableSet = [&](bool on, bool withPath) {
+        for (QWidget* w : set) w->setEnabled(on);
+        if (withPath) {
+            lblFullPath->setEnabled(on);
+            if (QLabel* c = label("lblFullPathCaption")) c->setEnabled(on);
+        }
+    };
+    if (mZTMode == "MATRIX" || DataSource == "MATRIX") {
         lblFullPath->setText(QString::fromStdString(fileloc_data));
+        enableSet(false, false);
         return;
     }
     try {
         auto p = mSampleDB->GetPattern(n);
-        if (!p) return;
+        if (!p) throw std::runtime_error("no pattern");
         mCurrentPattern = std::move(p);
         mCurrentRecord = n;
+        const Pattern& P = *mCurrentPattern;
         if (QAction* pattern = Menu("mnuPattern")) pattern->setEnabled(true);
         frmPatInfo->setTitle(QString::fromStdString("Selected Sample: (" + std::to_string(n) + ")"));
-        const Variant longName = mCurrentPattern->item("longfilename");
-        if (!longName.deref().isEmpty() && !longName.deref().isNull()) {
-            const std::string full = longName.deref().bstr().str();
-            lblFullPath->setToolTip(QString::fromStdString(full));
-            lblFullPath->setText(QString::fromStdString(GetFileNamePart(full)));
+        enableSet(true, true);
+        const std::optional<double> nearest = NumberItem(P, "nearestKnownPhase");
+        const auto nk = static_cast<std::int16_t>(nearest ? std::lround(*nearest) : 0);
+        const NearestPhase phase = NearestPhaseText(nk, nk > 0 ? mReferenceDB->itemName(nk) : std::string());
+        if (QLabel* l = label("lblMostSimilar")) l->setText(QString::fromStdString(phase.text));
+        if (QAction* edit = Menu("mnuEditNearPhase")) {
+            if (phase.edit == NearestPhase::Edit::Enable) edit->setEnabled(true);
+            if (phase.edit == NearestPhase::Edit::Disable) edit->setEnabled(false);
+        }
+        const std::string longName = TextItem(P, "longfilename");
+        if (!longName.empty()) {
+            lblFullPath->setToolTip(QString::fromStdString(longName));
+            lblFullPath->setText(QString::fromStdString(GetFileNamePart(longName)));
         } else {
             lblFullPath->setText("Not present.");
         }
+        const std::optional<double> crystalline = NumberItem(P, "crystalline");
+        if (QLabel* l = label("lblNonCryst")) l->setVisible(crystalline && *crystalline == 0);
+        const PanelCounts counts = CountsOfPattern(P);
+        QLabel* max = label("lblMax");
+        QLabel* mean = label("lblMean");
+        if (max && mean) {
+            max->setVisible(counts.max.has_value());
+            mean->setVisible(counts.max.has_value());
+            if (counts.max) {
+                max->setText(QString::fromStdString(Fixed1(*counts.max)));
+                mean->setText(QString::fromStdString(Fixed1(counts.mean.value_or(0))));
+            }
+        }
+        const float sf = PanelScale(NumberItem(P, "Scale Factor"));
+        if (QLabel* l = label("lblAngleRange"))
+            l->setText(QString::fromStdString(AngleRangeText(P.StartAngle(), P.EndAngle(), sf)));
+        const float span = P.EndAngle() - P.StartAngle();
+        const std::int32_t raw = UpperBound(P.profile());
+        if (QLabel* l = label("lblRawPoints")) l->setText(QString::fromStdString(PointsText(raw, span)));
+        const std::int32_t proc = P.ProcessedProfile().deref().isArray() ? UpperBound(P.ProcessedProfile()) : raw;
+        if (QLabel* l = label("lblProcessedPoints")) l->setText(QString::fromStdString(PointsText(proc, span)));
+        std::vector<SampleInfoEntry> entries;
+        const SampleInfoTableData& table = SampleInfoTable();
+        for (int k = 0; k <= SampleInfoFieldCount() && k < kSampleInfoMaxFields; ++k) {
+            if (!table.Contains(n, k)) break;
+            const SampleInfoField& f = SampleInfoFields()[static_cast<std::size_t>(k)];
+            entries.push_back({f.name, table.at(n, k), f.label});
+        }
+        std::string text = SampleInfoText(entries);
+        if (text.empty()) text = PanelCommentText(P.ChemicalName(), TextItem(P, "Comment"));
+        textPatComments->setPlainText(QString::fromStdString(text));
     } catch (...) {
+        enableSet(false, true);
     }
 }
 

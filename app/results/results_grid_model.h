@@ -12,6 +12,7 @@
 
 #include "app/results/core/db_display_state.h"
 
+#include "app/results/core/pattern_panel.h"
 #include "app/results/core/results_grid.h"
 
 namespace trov::app {
@@ -27,6 +28,10 @@ public:
     // the cells carry its range colour (background) and bold font.
     void Show(DbGridData data, const std::optional<GridHighlight>& highlight = std::nullopt);
     void Clear();
+    // The matrix with its own column and row titles; with bands each drawn cell takes the
+    // background of its value's band.
+    void ShowResults(CorrelationMatrix matrix, std::vector<std::string> columnNames, std::vector<std::string> rowNames,
+                     const std::optional<GridBands>& bands = std::nullopt);
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -40,6 +45,8 @@ private:
     CorrelationMatrix matrix_;
     std::vector<std::string> labels_;
     std::optional<GridHighlight> highlight_;
+    std::vector<std::string> rowLabels_;  // empty: the column titles title the rows too
+    std::optional<GridBands> bands_;
 };
 
 }  // namespace trov::app

@@ -2,10 +2,15 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
+#include <cstdlib>
+#include <sstream>
 #include <fstream>
 #include <system_error>
 
+#include "app/core/cluster_colours.h"
 #include "app/core/data_archive.h"
+#include "app/core/helpers.h"
 #include "app/core/record_walk.h"
 #include "app/core/sample_info.h"
 
@@ -30,6 +35,7 @@ bool ReadLines(const fs::path& file, std::vector<std::string>& lines) {
 
 std::vector<std::string> ReadPatternLabels(const fs::path& folder, const DataArchive* sampleDatabase) {
     std::vector<std::string> labels;
+    if (folder.empty()) return labels;
     if (ReadLines(folder / "labels.dat", labels) || ReadLines(folder / "labels_old.dat", labels)) return labels;
     if (sampleDatabase) {
         const std::int32_t n = sampleDatabase->count();
@@ -38,17 +44,70 @@ std::vector<std::string> ReadPatternLabels(const fs::path& folder, const DataArc
     return labels;
 }
 
+std::vector<std::string> ReadLabelsFile(const fs::path& file, int n, bool& fromFile) {
+    std::vector<std::string> labels(static_cast<std::size_t>(std::max(n, 0)));
+    std::vector<std::string> lines;
+    fromFile = ReadLines(file, lines);
+    for (std::size_t k = 0; k < labels.size(); ++k) {
+        if (!fromFile) {
+            labels[k] = std::to_string(k + 1);
+        } else if (k < lines.size()) {
+            const std::string& l = lines[k];
+            const std::size_t a = l.find_first_not_of(" \t");
+            labels[k] = a == std::string::npos ? std::string() : l.substr(a, l.find_last_not_of(" \t") - a + 1);
+        }
+    }
+    return labels;
+}
+
 std::vector<fs::path> ThumbnailFiles(const fs::path& folder) {
     std::vector<fs::path> files;
+    if (folder.empty()) return files;
     std::error_code ec;
     for (fs::directory_iterator it(folder / "thumbs", ec), end; !ec && it != end; it.increment(ec)) {
         if (!it->is_regular_file(ec)) continue;
-        std::string ext = it->path().extension().string();
-        std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
-        if (ext == ".jpg" || ext == ".jpeg" || ext == ".png" || ext == ".bmp") files.push_back(it->path());
+        if (PatternFileMasks(Lower(it->path().filename().string()))) files.push_back(it->path());
     }
     std::sort(files.begin(), files.end());
     return files;
+}
+
+std::string ThumbnailCaption(const std::string& pictureName) {
+    return pictureName.size() > 4 ? pictureName.substr(0, pictureName.size() - 4) : std::string();
+}
+
+std::string ThumbnailRecordName(const fs::path& picture) { return picture.stem().string(); }
+
+fs::path DendrogramColourTree(const fs::path& folder) {
+    std::error_code ec;
+    for (const char* name : {"dendrogram_clean.dat", "dendrogram_index.dat"})
+        if (fs::exists(folder / name, ec)) return folder / name;
+    return folder / "dendrogram.dat";
+}
+
+std::vector<std::int32_t> ThumbnailColours(const fs::path& folder, const std::vector<fs::path>& pictures,
+                                           const std::function<std::int32_t(const std::string&)>& record) {
+    std::vector<std::int32_t> colours(pictures.size(), -1);
+    std::vector<std::string> lines;
+    if (!ReadLines(folder / "colour_index.dat", lines)) return colours;
+    // The file read once; field n is record n's group, as ReadNumberFile reads it.
+    std::vector<std::string> fields;
+    for (std::string& line : lines) {
+        std::replace(line.begin(), line.end(), ',', ' ');
+        std::istringstream words(line);
+        for (std::string w; words >> w;) fields.push_back(w);
+    }
+    for (std::size_t k = 0; k < pictures.size(); ++k) {
+        const std::int32_t n = record(ThumbnailRecordName(pictures[k]));
+        if (n < 1 || static_cast<std::size_t>(n) > fields.size()) continue;
+        char* end = nullptr;
+        const double value = std::strtod(fields[static_cast<std::size_t>(n) - 1].c_str(), &end);
+        if (end == fields[static_cast<std::size_t>(n) - 1].c_str() || !std::isfinite(value)) continue;
+        const double group = std::trunc(value);
+        if (group < 1.0 || group > 32767.0) continue;
+        colours[k] = GroupColour(static_cast<std::int16_t>(group));
+    }
+    return colours;
 }
 
 int ReadDatabaseSampleInfo(DataArchive& database, const std::string& outputFolder, const std::string& dataFolder,

@@ -3,6 +3,7 @@
 // thumbnail pictures, the sample information of a database run; and the rules of closing a
 // run's last window.
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -13,12 +14,32 @@ namespace trov::app {
 class DataArchive;
 
 // The pattern labels: the lines of "labels.dat", else of "labels_old.dat" in the folder,
-// else the record names of the sample database (when one is given and open).
+// else the record names of the sample database (when one is given and open). No folder
+// (a window not yet given its data set) reads nothing.
 std::vector<std::string> ReadPatternLabels(const std::filesystem::path& folder, const DataArchive* sampleDatabase);
 
-// The pictures of the folder's "thumbs" subfolder (".jpg", ".jpeg", ".png", ".bmp" in any
-// case), sorted by name.
+// The labels of n patterns from a labels file: line k, blanks around it removed, for pattern
+// k; missing lines give empty labels. Without the file the numbers 1 to n, and fromFile false.
+std::vector<std::string> ReadLabelsFile(const std::filesystem::path& file, int n, bool& fromFile);
+
+// The pictures of the folder's "thumbs" subfolder whose lower-case names pass the pattern-file
+// masks (".jpg" does, ".bmp" does not), sorted by name.
 std::vector<std::filesystem::path> ThumbnailFiles(const std::filesystem::path& folder);
+// A picture's caption: its name less its last four characters ("A01.jpg" -> "A01").
+std::string ThumbnailCaption(const std::string& pictureName);
+// The record a picture stands for: its name without the picture's extension ("s1.raw.jpg" ->
+// "s1.raw"), whatever the order of the pictures.
+std::string ThumbnailRecordName(const std::filesystem::path& picture);
+
+// The tree the dendrogram colours come from: "dendrogram_clean.dat", else
+// "dendrogram_index.dat", else "dendrogram.dat".
+std::filesystem::path DendrogramColourTree(const std::filesystem::path& folder);
+// The colour (0x00BBGGRR) of each picture of a strip from the folder's "colour_index.dat",
+// by the record the picture stands for; -1 where there is none. record answers a record
+// name's number (0 when none).
+std::vector<std::int32_t> ThumbnailColours(const std::filesystem::path& folder,
+                                           const std::vector<std::filesystem::path>& pictures,
+                                           const std::function<std::int32_t(const std::string&)>& record);
 
 // The sample information of every record of a database run, read once per record in
 // database order (row n for the record at position n). A record is written back, under its

@@ -20,8 +20,10 @@
 #include <QTreeWidget>
 #include <QtTest/QTest>
 
+#include <array>
 #include <cstdio>
 
+#include "app/core/sample_info.h"
 #include "app/results/multi_display2.h"
 #include "views/testing/engine_fixture.h"
 #define TROV_RESULTS_WINDOW_TESTS
@@ -74,7 +76,7 @@ TEST_F(ResultsWindowTest, ATwoSetRunShowsItsDataSetsTabsAndCaption) {
     EXPECT_EQ(w->mZTMode, "AUTO");
     EXPECT_TRUE(w->mHaveReferenceDB);
     EXPECT_EQ(w->mNumPatterns, 6);
-    EXPECT_EQ(w->mSelectionFlags.size(), 7u);
+    EXPECT_EQ(w->mPatternSelected.size(), 7u);
     ASSERT_TRUE(w->mCurrentPattern);
     EXPECT_EQ(w->mCurrentPattern->fileName(), "/data/sample_1.raw");
     EXPECT_EQ(w->mPatternLabels.size(), 6u);
@@ -369,7 +371,26 @@ TEST_F(ResultsWindowTest, TheValidationChooserCallsItsLoaders) {
 
 TEST_F(ResultsWindowTest, ApplyChecksSizeAndColourOnly) {
     multiDisplay2* w = OpenRunResultsWindow(OneSet());
-    for (QComboBox* c : w->cmbSetting) c->addItems({"Cluster", "Well", "Temperature"});
+    // Three number fields and two text fields fill the lists as the 6-D page shows them.
+    const int savedCount = SampleInfoFieldCount();
+    const auto savedFields = SampleInfoFields();
+    SampleInfoFieldCount() = 4;
+    const std::pair<const char*, bool> fields[] = {
+        {"Cluster", true}, {"Well", true}, {"Temperature", true}, {"Site", false}, {"Colour", false}};
+    for (std::size_t k = 0; k < 5; ++k) {
+        SampleInfoFields()[k].name = fields[k].first;
+        SampleInfoFields()[k].isNumber = fields[k].second;
+    }
+    struct Restore {
+        int count;
+        std::array<SampleInfoField, kSampleInfoMaxFields> fields;
+        ~Restore() {
+            SampleInfoFieldCount() = count;
+            SampleInfoFields() = fields;
+        }
+    } restore{savedCount, savedFields};
+    w->Fill6DSettingLists();
+    EXPECT_EQ(w->cmbSetting[1]->itemText(4), "Dendrogram Colours");
     w->Check1[0]->setChecked(true);
     w->Check1[1]->setChecked(true);
     w->Check1[2]->setChecked(true);

@@ -44,29 +44,30 @@ TEST_F(ResultsGridTest, CellsClicksAndPopUp) {
     ASSERT_EQ(w->gridModel->rowCount(), 6);
     ASSERT_EQ(w->gridModel->columnCount(), 6);
     EXPECT_EQ(w->gridModel->index(1, 4).data().toString(), "0.250");
-    EXPECT_EQ(w->gridModel->headerData(0, Qt::Horizontal).toString().toStdString(), w->mPatternLabels[0]);
+    // The titles are the record names first.
+    EXPECT_EQ(w->gridModel->headerData(0, Qt::Horizontal).toString().toStdString(), w->mSampleDB->itemName(1));
     EXPECT_EQ(w->grdResults->horizontalHeader()->defaultSectionSize(), 1300 / w->mWinToVB);
 
-    w->mSelectionFlags.assign(7, 1);
+    w->mPatternSelected.assign(7, 1);
     w->grdResults_Click(0, 0, 0, 0);  // the corner only clears
-    EXPECT_EQ(w->mSelectionFlags, std::vector<std::int16_t>(7, 0));
+    EXPECT_EQ(w->mPatternSelected, std::vector<std::int16_t>(7, 0));
     w->StandInCalls.clear();
 
     w->grdResults_Click(3, 3, 3, 3);
     EXPECT_EQ(w->frmPatInfo->title(), "Selected Sample (3):");
     EXPECT_EQ(w->StandInCalls, (std::vector<std::string>{"FillGraph(3, 0, 0)", "UpdatePatternInformation(3, 0)"}));
-    EXPECT_EQ(w->mSelectionFlags, std::vector<std::int16_t>(7, 0));
-    EXPECT_EQ(w->gridToolTip, "Pattern 3 (" + w->mPatternLabels[2] + ")");
+    EXPECT_EQ(w->mPatternSelected, std::vector<std::int16_t>(7, 0));
+    EXPECT_EQ(w->gridToolTip, "Pattern 3 (" + w->mSampleDB->itemName(3) + ")");
     w->StandInCalls.clear();
 
     w->grdResults_Click(2, 5, 2, 5);
-    EXPECT_EQ(w->mSelectionFlags, (std::vector<std::int16_t>{0, 0, 1, 0, 0, 1, 0}));
-    EXPECT_EQ(w->StandInCalls, (std::vector<std::string>{"FillGraph(2, 0, -1)", "overlayPattern(5)"}));
+    EXPECT_EQ(w->mPatternSelected, (std::vector<std::int16_t>{0, 0, 1, 0, 0, 1, 0}));
+    EXPECT_EQ(w->StandInCalls, (std::vector<std::string>{"FillGraph(2, 0, -1)", "AddSelectedPattern(5)"}));
     EXPECT_EQ(w->frmPatInfo->title(), "Selected Samples (2, 5 - PXRD Rank: 0.250):");
 
     // A title cell only clears the flags.
     w->grdResults_Click(4, 0, 4, 0);
-    EXPECT_EQ(w->mSelectionFlags, std::vector<std::int16_t>(7, 0));
+    EXPECT_EQ(w->mPatternSelected, std::vector<std::int16_t>(7, 0));
 
     w->grdResults_MouseDown(1, 5, 5);
     EXPECT_FALSE(w->mnuLogFileClick->isVisible());
@@ -109,19 +110,19 @@ TEST_F(ResultsGridTest, PicksReachTheirFrames) {
 
     // An MMDS de-selection: the flag, and a profile only while more than one is drawn.
     w->m3DPlotWindow = 999998;
-    w->mSelectionFlags.assign(7, 1);
+    w->mPatternSelected.assign(7, 1);
     w->mNumProfilesOnGraph = 1;
     w->mPatternWindow = 999997;
     Post(w->frm3Dplot, 5, -1, views::ResultWindowNotice::Unpicked);
-    EXPECT_EQ(w->mSelectionFlags[5], 0);
+    EXPECT_EQ(w->mPatternSelected[5], 0);
     EXPECT_EQ(w->mNumProfilesOnGraph, 1);
     w->mNumProfilesOnGraph = 3;
     Post(w->frm3Dplot, 4, -1, views::ResultWindowNotice::Unpicked);
-    EXPECT_EQ(w->mSelectionFlags[4], 0);
+    EXPECT_EQ(w->mPatternSelected[4], 0);
     EXPECT_EQ(w->mNumProfilesOnGraph, 2);
     Post(w->frm3Dplot, 5000, -1, views::ResultWindowNotice::Unpicked);
     EXPECT_EQ(w->mNumProfilesOnGraph, 2);
-    EXPECT_EQ(w->mSelectionFlags, (std::vector<std::int16_t>{1, 1, 1, 1, 0, 0, 1}));
+    EXPECT_EQ(w->mPatternSelected, (std::vector<std::int16_t>{1, 1, 1, 1, 0, 0, 1}));
 
     // Scree, parallel coordinates and Space Explorer picks do nothing.
     w->mAdvancedWindow = 999996;

@@ -1,6 +1,8 @@
 // The results window's commands offscreen: editing the selected pattern, the frame viewer,
 // the sample picture, the thumbnail pick, the data-set list, the comparison and Copy.
 #include <QAction>
+#include <QItemSelectionModel>
+#include <QListView>
 #include <QApplication>
 #include <QClipboard>
 #include <QGroupBox>
@@ -217,10 +219,11 @@ TEST_F(SampleCommandsTest, AThumbnailSelectsItsRecord) {
     w->thumbnailModel->appendRow(new QStandardItem("sample_4.raw.jpg"));
     w->thumbnailModel->appendRow(new QStandardItem("sample_2.raw.jpg"));
     w->StandInCalls.clear();
-    w->ImageThumbnailCP1_Pick(2, 0);
-    ASSERT_GT(w->mSelectionFlags.size(), 4u);
-    EXPECT_EQ(w->mSelectionFlags[2], 1);
-    EXPECT_EQ(std::count(w->mSelectionFlags.begin(), w->mSelectionFlags.end(), 1), 1);
+    // The second picture stands for record 2, whatever its place in the strip.
+    w->ImageThumbnailCP1->selectionModel()->select(w->thumbnailModel->index(1, 0), QItemSelectionModel::ClearAndSelect);
+    ASSERT_GT(w->mPatternSelected.size(), 4u);
+    EXPECT_EQ(w->mPatternSelected[2], 1);
+    EXPECT_EQ(std::count(w->mPatternSelected.begin(), w->mPatternSelected.end(), 1), 1);
     EXPECT_EQ(w->mCurrentRecord, 2);
     EXPECT_NE(std::find(w->StandInCalls.begin(), w->StandInCalls.end(), "FillGraph(2, 0, 0)"), w->StandInCalls.end());
 }

@@ -259,7 +259,7 @@ TEST(ResultsFiles, LabelsComeFromTheLabelFilesFirst) {
     fs::create_directories(t.path() / "thumbs");
     WriteFile(t.path() / "thumbs" / "b.JPG", "");
     WriteFile(t.path() / "thumbs" / "a.jpg", "");
-    WriteFile(t.path() / "thumbs" / "notes.txt", "");
+    WriteFile(t.path() / "thumbs" / "notes.bmp", "");
     const auto thumbs = ThumbnailFiles(t.path());
     ASSERT_EQ(thumbs.size(), 2u);
     EXPECT_EQ(thumbs[0].filename(), "a.jpg");

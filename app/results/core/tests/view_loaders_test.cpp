@@ -167,30 +167,3 @@ TEST(ViewLoaders, FileListAndPatternView) {
     EXPECT_EQ(PatternScale(2.0f), 2.0f);
 }
 
-TEST(GroupListing, LabelsPastZ) {
-    const auto labels = GroupLabels(66);
-    EXPECT_EQ(labels[0], "A");
-    EXPECT_EQ(labels[25], "Z");
-    EXPECT_EQ(labels[26], "A1");
-    EXPECT_EQ(labels[29], "D1");
-    EXPECT_EQ(labels[37], "L1");
-    EXPECT_EQ(labels[38], "M2");
-    EXPECT_EQ(labels[51], "Z2");
-    EXPECT_EQ(labels[52], "A2");
-    EXPECT_EQ(labels[64], "M2");
-    EXPECT_EQ(labels[65], "N3");
-}
-
-TEST(GroupListing, HeaderGroupsAndMembers) {
-    // Two groups in a stride of 5: {7, 1234} and {2}.
-    const std::vector<std::int32_t> table = {7, 1234, 0, 0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0};
-    const auto listing = GroupListing(0.25f, table, 5, [](std::int32_t m) { return "p" + std::to_string(m); });
-    EXPECT_EQ(listing.groups, 2);
-    EXPECT_EQ(listing.text,
-              "The current clusters at cut-level 0.750:\r\n\r\n"
-              "Group A:\r\nSample #    7:\tp7. \r\nSample # 1234:\tp1234. \r\n\n"
-              "Group B:\r\nSample #    2:\tp2. \r\n\n");
-    const auto none = GroupListing(0.5f, std::vector<std::int32_t>(9, 0), 3, [](std::int32_t) { return ""; });
-    EXPECT_EQ(none.groups, 0);
-    EXPECT_EQ(none.text, "The current clusters at cut-level 0.500:\r\n\r\n");
-}

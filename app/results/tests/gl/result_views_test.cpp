@@ -205,12 +205,12 @@ TEST_F(ResultViewsTest, ThePicksOfARealDendrogramReachTheWindow) {
     QCoreApplication::sendEvent(w->frmDendro, &cut);
     EXPECT_FLOAT_EQ(w->mUserTreeCutoff, 0.45f);
     // A pick in the tree asks the view for its selection.
-    w->mSelectionFlags.assign(w->mSelectionFlags.size(), 1);
+    w->mPatternSelected.assign(w->mPatternSelected.size(), 1);
     views::ResultWindowNotification pick(w->mTreeWindow, views::ResultWindowNotice::Picked, PackPick(3, 0));
     QCoreApplication::sendEvent(w->frmDendro, &pick);
     EXPECT_EQ(std::count(w->StandInCalls.begin(), w->StandInCalls.end(), "Deal_Selections(3, 2)"), 1);
     // Nothing is selected in the fresh view: every flag rewritten to 0.
-    EXPECT_EQ(std::count(w->mSelectionFlags.begin() + 1, w->mSelectionFlags.end(), 1), 0);
+    EXPECT_EQ(std::count(w->mPatternSelected.begin() + 1, w->mPatternSelected.end(), 1), 0);
 }
 
 TEST_F(ResultViewsTest, TheGridsDiagonalShowsOnePattern) {

@@ -1,0 +1,247 @@
+#include "app/results/core/well_labels.h"
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <system_error>
+
+#include "app/core/helpers.h"
+#include "platform/replace_file.h"
+
+namespace trov::app {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Trim(const std::string& s) {
+    const std::size_t a = s.find_first_not_of(' ');
+    if (a == std::string::npos) return {};
+    return s.substr(a, s.find_last_not_of(' ') - a + 1);
+}
+
+std::string BeforeLastDot(const std::string& s) {
+    const std::size_t dot = s.rfind('.');
+    return Trim(dot == std::string::npos ? s : s.substr(0, dot));
+}
+
+bool FitsFormat(const std::string& name, int format, const std::string& d) {
+    if (format == 0) return true;
+    if (format == 1) return LikeMatch(name, "*" + d + "*.*");
+    if (format == 2) return LikeMatch(name, "*" + d + "*" + d + "*.*");
+    return false;
+}
+
+bool ReadLines(const fs::path& file, std::vector<std::string>& lines) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return false;
+    std::string line;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        lines.push_back(line);
+    }
+    return true;
+}
+
+bool ReadBytes(const fs::path& file, std::string& bytes) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return false;
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return true;
+}
+
+// Whether the file holds exactly the bytes of another (a relabelled copy written earlier).
+bool SameContent(const fs::path& a, const fs::path& b) {
+    std::string x, y;
+    return ReadBytes(a, x) && ReadBytes(b, y) && x == y;
+}
+
+// Copies lines in order; false when the file has no line left.
+class LineCopy {
+public:
+    explicit LineCopy(std::vector<std::string> lines) : lines_(std::move(lines)) {}
+    bool Take(std::string& line) {
+        if (next_ >= lines_.size()) return false;
+        line = lines_[next_++];
+        return true;
+    }
+    bool Copy() {
+        std::string line;
+        if (!Take(line)) return false;
+        Put(line);
+        return true;
+    }
+    void Put(const std::string& line) { out_ += line + "\r\n"; }
+    const std::string& text() const { return out_; }
+
+private:
+    std::vector<std::string> lines_;
+    std::size_t next_ = 0;
+    std::string out_;
+};
+
+std::string EntryOf(const std::vector<std::string>& entries, int i) {
+    return static_cast<std::size_t>(i) <= entries.size() ? entries[static_cast<std::size_t>(i) - 1] : std::to_string(i);
+}
+
+// The pie file with each sample's label replaced; false when a line is missing.
+bool RelabelPie(const fs::path& file, const std::vector<std::string>& entries, int n, std::string& text) {
+    std::vector<std::string> lines;
+    if (!ReadLines(file, lines)) return false;
+    LineCopy copy(std::move(lines));
+    if (!copy.Copy()) return false;
+    for (int i = 1; i <= n; ++i) {
+        std::string line;
+        if (!copy.Take(line)) return false;
+        const std::size_t blank = line.find(' ');
+        copy.Put(EntryOf(entries, i) + (blank == std::string::npos ? line : line.substr(blank)));
+    }
+    text = copy.text();
+    return true;
+}
+
+bool RelabelDendrogram(const fs::path& file, const std::vector<std::string>& entries, int n, std::string& text) {
+    std::vector<std::string> lines;
+    if (!ReadLines(file, lines)) return false;
+    const bool title = !lines.empty() && lines.front().compare(0, 5, "TITLE") == 0;
+    LineCopy copy(std::move(lines));
+    if (!copy.Copy()) return false;
+    if (title && !copy.Copy()) return false;
+    if (!copy.Copy()) return false;
+    for (int i = 1; i <= n; ++i) {
+        std::string line;
+        if (!copy.Take(line)) return false;
+        copy.Put(EntryOf(entries, i));
+    }
+    for (int i = 1; i < n; ++i)
+        if (!copy.Copy()) return false;
+    text = copy.text();
+    return true;
+}
+
+// Whether `name` is the relabelled copy `wells` of an earlier run whose number-labelled
+// original `original` is still there.
+bool RelabelledBefore(const fs::path& folder, const char* name, const char* original, const char* wells) {
+    std::error_code ec;
+    return fs::exists(folder / wells, ec) && fs::exists(folder / original, ec) &&
+           SameContent(folder / name, folder / wells);
+}
+
+// The relabelled text goes in as `name`; the original moves to `original` unless it is
+// already the relabelled copy of an earlier run, whose original is kept.
+bool Relabel(const fs::path& folder, const char* name, const char* original, bool relabelledBefore,
+             const std::string& text) {
+    const fs::path file = folder / name;
+    // Written beside first, so that a failure leaves the original where it was.
+    const fs::path fresh = folder / (std::string(name) + ".new");
+    if (ReplaceFileContent(fresh, text) != 0) return false;
+    std::error_code ec;
+    if (!relabelledBefore) {
+        fs::rename(file, folder / original, ec);
+        if (ec) {
+            fs::remove(fresh, ec);
+            return false;
+        }
+    }
+    fs::rename(fresh, file, ec);
+    if (ec) {
+        fs::remove(fresh, ec);
+        return false;
+    }
+    return true;
+}
+
+bool CopyWhole(const fs::path& from, const fs::path& to) {
+    std::string bytes;
+    return ReadBytes(from, bytes) && ReplaceFileContent(to, bytes) == 0;
+}
+
+}  // namespace
+
+std::vector<std::string> WellLabels(const std::vector<std::string>& fileNames, WellLabelSettings& settings) {
+    const std::string& d = settings.separator;
+    std::vector<std::string> entries;
+    entries.reserve(fileNames.size());
+    for (const std::string& f : fileNames) entries.push_back(GetFileNamePart(f));
+    if (entries.empty()) return entries;
+    if (!FitsFormat(entries.front(), settings.format, d)) settings.format = 0;
+    if (settings.format == 0) StripCommonPrefix(entries);
+    for (std::string& e : entries) e = BeforeLastDot(e);
+    if (settings.format == 0) return entries;
+    for (std::size_t k = 0; k < entries.size(); ++k) {
+        const std::string number = std::to_string(k + 1);
+        const std::string& s = entries[k];
+        const std::size_t p = d.empty() ? std::string::npos : s.rfind(d);
+        if (p == std::string::npos) {
+            entries[k] = number;
+            continue;
+        }
+        std::string w = s.substr(p + d.size());
+        const std::string r = s.substr(0, p);
+        const std::size_t q = r.rfind(d);
+        const std::string t = q == std::string::npos ? r : r.substr(q + d.size());
+        if (settings.format == 2) w = t + d + w;
+        const std::size_t most = settings.maxLength > 0 ? static_cast<std::size_t>(settings.maxLength) : 0;
+        if (w.empty()) entries[k] = number;
+        else if (w.size() > most) entries[k] = w.substr(w.size() - most);
+        else entries[k] = w;
+    }
+    return entries;
+}
+
+std::string WellCodeFromFileName(const std::string& name) {
+    if (!LikeMatch(name, "*_*_*.*")) return "";
+    std::string s = BeforeLastDot(name);
+    const std::string a = s.size() > 4 ? s.substr(s.size() - 4) : s;
+    const std::size_t u = s.rfind('_');
+    if (u == std::string::npos) return "";
+    s = s.substr(0, u);
+    const std::string last4 = s.size() > 4 ? s.substr(s.size() - 4) : s;
+    return a + last4.substr(0, 2);
+}
+
+bool WriteWellIndexFiles(const WellFilesInput& in, WellLabelSettings& settings, std::vector<std::string>& labels,
+                         bool& labelsFromFile) {
+    int n = in.numPatterns > 0 ? in.numPatterns : static_cast<int>(in.fileNames.size());
+    std::vector<std::string> entries;
+    entries.reserve(static_cast<std::size_t>(n));
+    for (int i = 1; i <= n; ++i) entries.push_back(std::to_string(i));
+    if (settings.extract == 0) return true;
+    if (!in.fileNames.empty()) labelsFromFile = false;
+    if (!labelsFromFile) {
+        std::vector<std::string> wells = WellLabels(in.fileNames, settings);
+        if (settings.format != 0) n = static_cast<int>(in.fileNames.size());
+        entries.resize(static_cast<std::size_t>(std::max(n, 0)));
+        for (std::size_t k = 0; k < entries.size(); ++k) entries[k] = k < wells.size() ? wells[k] : std::to_string(k + 1);
+    }
+    if (labels.size() < static_cast<std::size_t>(n)) labels.resize(static_cast<std::size_t>(n));
+    std::string index;
+    for (int i = 1; i <= n; ++i) {
+        const std::size_t k = static_cast<std::size_t>(i - 1);
+        if (labelsFromFile) entries[k] = labels[k];
+        else labels[k] = entries[k];
+        index += std::to_string(i) + "\t" + entries[k] + "\r\n";
+    }
+    const fs::path& folder = in.folder;
+    if (ReplaceFileContent(folder / "indexes.dat", index) != 0) return false;
+
+    std::error_code ec;
+    if (fs::exists(folder / "pie.dat", ec)) {
+        // A pie relabelled before is made again from its number-labelled original.
+        const bool before = RelabelledBefore(folder, "pie.dat", "pie_index.dat", "pie_wells.dat");
+        std::string pie;
+        if (!RelabelPie(folder / (before ? "pie_index.dat" : "pie.dat"), entries, n, pie)) return false;
+        if (!Relabel(folder, "pie.dat", "pie_index.dat", before, pie)) return false;
+    }
+    if (!fs::exists(folder / "dendrogram.dat", ec)) return false;
+    const bool before = RelabelledBefore(folder, "dendrogram.dat", "dendrogram_index.dat", "dendrogram_wells.dat");
+    std::string tree;
+    if (!RelabelDendrogram(folder / (before ? "dendrogram_index.dat" : "dendrogram.dat"), entries, n, tree)) return false;
+    if (!Relabel(folder, "dendrogram.dat", "dendrogram_index.dat", before, tree)) return false;
+    if (!CopyWhole(folder / "dendrogram.dat", folder / "dendrogram_wells.dat")) return false;
+    if (fs::exists(folder / "pie.dat", ec) && !CopyWhole(folder / "pie.dat", folder / "pie_wells.dat")) return false;
+    return true;
+}
+
+}  // namespace trov::app

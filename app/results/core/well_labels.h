@@ -1,0 +1,45 @@
+#pragma once
+// Well labels: the short labels that plate samples carry in their file names, the index file
+// that pairs each pattern number with its label, and the pie and dendrogram files relabelled
+// with them beside their number-labelled originals.
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace trov::app {
+
+struct WellLabelSettings {
+    std::int16_t extract = 1;  // ZTextractWellIDs
+    std::int16_t format = 0;   // ZToptLabelFormat: 0 common prefix cut, 1 last part, 2 last two parts
+    std::string separator = "_";
+    std::int16_t maxLength = 12;
+};
+
+// The well labels of the file names (folders dropped). A format the first name does not fit
+// falls back to 0, and settings.format says so afterwards. n entries: a name missing or
+// giving nothing is labelled by its number.
+std::vector<std::string> WellLabels(const std::vector<std::string>& fileNames, WellLabelSettings& settings);
+
+// "C005AB" of "P1_AB12_C005.raw": the last four characters of the name less its extension,
+// then the first two of the last four before its last underscore; "" for names without two
+// underscores and a later dot.
+std::string WellCodeFromFileName(const std::string& name);
+
+struct WellFilesInput {
+    std::filesystem::path folder;
+    std::vector<std::string> fileNames;  // of the records of the sample database, in order; empty for MATRIX
+    int numPatterns = 0;                 // 0: the number of file names
+};
+
+// Writes "indexes.dat", "pie.dat" with "pie_index.dat" and "pie_wells.dat", "dendrogram.dat"
+// with "dendrogram_index.dat" and "dendrogram_wells.dat". labels are the pattern labels:
+// with labelsFromFile they name the wells, otherwise they take the wells' labels. Every file
+// is written under another name and renamed in whole; an original moves aside only once its
+// relabelled copy is complete, and a relabelled pie file never replaces the number-labelled
+// one. Answers whether everything was written.
+bool WriteWellIndexFiles(const WellFilesInput& in, WellLabelSettings& settings, std::vector<std::string>& labels,
+                         bool& labelsFromFile);
+
+}  // namespace trov::app
