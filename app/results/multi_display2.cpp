@@ -204,6 +204,7 @@ multiDisplay2::multiDisplay2(std::shared_ptr<ResultsRun> run, QWidget* parent)
     layout = DesignLayout();
     BuildControls();
     BuildMenus();
+    WireDendrogramCommands();
     qApp->installEventFilter(this);
 }
 
@@ -703,14 +704,7 @@ void multiDisplay2::TabStrip1_Click() {
     }
 }
 
-void multiDisplay2::destroyAllViews() {
-    for (std::int32_t* slot : {&mPieWindow, &mTreeWindow, &m3DPlotWindow, &m6DPlotWindow, &m2DPlotWindow,
-                               &mAdvancedWindow, &mPatternWindow}) {
-        if (*slot == 0) continue;
-        Step([slot] { DestroyOGLWindow(*slot); });
-        *slot = 0;
-    }
-}
+void multiDisplay2::destroyAllViews() { TearDownViews(); }
 
 void multiDisplay2::Timer2_Timer() {
     showFirstPattern();

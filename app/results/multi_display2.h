@@ -20,6 +20,8 @@
 #include "app/core/data_archive.h"
 #include "app/core/pattern.h"
 #include "app/results/core/data_sources.h"
+#include "app/results/core/dendrogram_bookkeeping.h"
+#include "app/results/core/recluster.h"
 #include "app/results/core/results_files.h"
 #include "app/results/core/results_layout.h"
 #include "app/results/core/results_run.h"
@@ -266,6 +268,17 @@ public:
     int SelectedViewTab() const;
     void SelectViewTab(int tab);
 
+    // ---- The view tear-down with the dendrogram bookkeeping, its undo, the cut level and
+    // the re-clustering.
+    GroupTable mGroups;
+    std::int32_t mLastClusterMethod = 0;  // 0: the setting ClusterType
+    void TearDownViews();
+    void RecordDendrogramChange(bool forceChanged);
+    void mnuUndoUserChanges_Click();
+    void mnuSetCutLevelManually_Click();
+    // The re-clustering's control values for the data set shown.
+    ReclusterRequest ReclusterRequestOfShownSet() const;
+
 protected:
     bool event(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -277,6 +290,8 @@ protected:
 private:
     void BuildControls();
     void BuildMenus();
+    void WireDendrogramCommands();
+    int GroupTableSize() const;
     void Form_Load();
     void Form_Unload();
     void PlaceControls();
