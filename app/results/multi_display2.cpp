@@ -661,6 +661,10 @@ void multiDisplay2::TabStrip1_Click() {
         Step([this] { destroyAllViews(); });
         Step([this] { Timer2_Timer(); });
     }
+    Menu("mnuListMRPs")->setEnabled(false);
+    Menu("mnuRerunMRPs")->setEnabled(false);
+    Menu("mnuListClusters")->setEnabled(mGroupListing.size() > 1);
+    Menu("mnuExportClusters")->setEnabled(Menu("mnuListClusters")->isEnabled());
     for (QWidget* w : std::initializer_list<QWidget*>{frmPies, frmDendro, frm3Dplot, frm2Dplot, frmAdvanced, lblPieWarning})
         w->hide();
     layout.lblPieWarningVisible = false;
@@ -693,6 +697,8 @@ void multiDisplay2::TabStrip1_Click() {
             display6DPlot();
             break;
         case 7:
+            // The validation page always opens on its first view.
+            cmbAdvanced->setCurrentIndex(0);
             frmAdvanced->show();
             cmbAdvanced_Click();
             break;

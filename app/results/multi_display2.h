@@ -278,6 +278,13 @@ public:
     void mnuSetCutLevelManually_Click();
     // The re-clustering's control values for the data set shown.
     ReclusterRequest ReclusterRequestOfShownSet() const;
+    // ---- The data-set tabs, the 6-D plot's switches and the Display toggles.
+    bool mShowGraphKey = false;
+    void TabStrip2_Click();
+    void Check1_Click(int index);
+    void mnuShowWellIdent_Click();
+    // The data set (0 to 3) a tab of TabStrip2 stands for, -1 when none.
+    int DataSetOfTab(int tabIndex) const;
 
 protected:
     bool event(QEvent* event) override;
@@ -291,6 +298,7 @@ private:
     void BuildControls();
     void BuildMenus();
     void WireDendrogramCommands();
+    void WirePageCommands();
     int GroupTableSize() const;
     void Form_Load();
     void Form_Unload();

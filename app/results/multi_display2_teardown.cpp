@@ -44,6 +44,7 @@ void multiDisplay2::WireDendrogramCommands() {
     rewire("mnuUndoDendroEdits", &multiDisplay2::mnuUndoUserChanges_Click);
     rewire("mnuSetCutLevel", &multiDisplay2::mnuSetCutLevelManually_Click);
     rewire("mnuChangeClusterMethod", &multiDisplay2::mnuRedoClustering_Click);
+    WirePageCommands();
 }
 
 int multiDisplay2::GroupTableSize() const { return mNumPatterns > 0 ? mNumPatterns : MaxPatterns(); }

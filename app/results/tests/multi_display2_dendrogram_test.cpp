@@ -3,6 +3,11 @@
 // stand-in cluster program that keeps its control file.
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFrame>
+#include <QListView>
+#include <QTabBar>
 #include <sys/stat.h>
 
 #include <map>
@@ -312,4 +317,124 @@ TEST_F(DendrogramCommandsTest, ANumericSetRunsTheFragmentProgramsTwelveLines) {
     ASSERT_EQ(k.size(), 12u);
     EXPECT_EQ(k[1], "5");
     EXPECT_EQ(LinesOf(ReadFile(folder_ / "where.dat"))[0], fs::canonical(folder_).string());
+}
+
+// ---------------------------------------------------------------- pages, data-set tabs, toggles
+
+TEST_F(DendrogramCommandsTest, EachTabShowsItsPageAndSetsTheMenus) {
+    multiDisplay2* w = Open();
+    w->mGroupListing.clear();
+    w->SelectViewTab(3);
+    EXPECT_TRUE(w->Menu("mnuListMRPs")->isEnabled());
+    EXPECT_FALSE(w->Menu("mnuListClusters")->isEnabled());
+    EXPECT_FALSE(w->Menu("mnuExportClusters")->isEnabled());
+    w->SelectViewTab(1);
+    EXPECT_FALSE(w->Menu("mnuListMRPs")->isEnabled());
+    EXPECT_FALSE(w->Menu("mnuRerunMRPs")->isEnabled());
+    w->mGroupListing = "Group A (1):";
+    w->SelectViewTab(8);
+    EXPECT_TRUE(w->Menu("mnuListClusters")->isEnabled());
+    EXPECT_TRUE(w->Menu("mnuExportClusters")->isEnabled());
+    // Thumbnails: the strip only.
+    w->SelectViewTab(5);
+    for (QFrame* page : w->Picture1) EXPECT_FALSE(page->isVisibleTo(w));
+    EXPECT_TRUE(w->ImageThumbnailCP1->isVisibleTo(w));
+    // One page per other tab.
+    const int pageOfTab[] = {0, 1, 2, 3, -1, 4, 5, 6, 7, 8};
+    for (int tab : {1, 2, 3, 4, 6, 7, 8, 9, 10}) {
+        w->SelectViewTab(tab);
+        int visible = 0;
+        for (std::size_t i = 0; i < w->Picture1.size(); ++i)
+            if (w->Picture1[i]->isVisibleTo(w)) {
+                ++visible;
+                EXPECT_EQ(static_cast<int>(i), pageOfTab[tab - 1]) << tab;
+            }
+        EXPECT_EQ(visible, 1) << tab;
+    }
+    // The validation page opens on the scree plot whatever was chosen last.
+    w->SelectViewTab(7);
+    w->cmbAdvanced->setCurrentIndex(2);
+    w->SelectViewTab(1);
+    w->SelectViewTab(7);
+    EXPECT_EQ(w->cmbAdvanced->currentIndex(), 0);
+    // Tabs 8 to 10 keep the views.
+    w->mPieWindow = 0;
+    w->SelectViewTab(1);
+    const std::int32_t pies = w->mPieWindow;
+    w->SelectViewTab(9);
+    EXPECT_EQ(w->mPieWindow, pies);
+}
+
+TEST_F(DendrogramCommandsTest, TheSixDSwitchesEnableTheirLists) {
+    multiDisplay2* w = Open();
+    for (int i = 0; i < 3; ++i) {
+        w->Check1[static_cast<std::size_t>(i)]->setChecked(false);
+        w->Check1_Click(i);
+        EXPECT_FALSE(w->cmbSetting[static_cast<std::size_t>(i)]->isEnabled());
+        w->Check1[static_cast<std::size_t>(i)]->click();
+        EXPECT_TRUE(w->cmbSetting[static_cast<std::size_t>(i)]->isEnabled());
+    }
+}
+
+TEST_F(DendrogramCommandsTest, ADataSetTabOpensItsOwnDatabaseOrKeepsTheShownOne) {
+    const fixture::RunFixture f = fixture::TwoSetRun(Root() / "run2");
+    multiDisplay2* w = OpenRunResultsWindow(MakeResultsRun(f.description, true));
+    ASSERT_EQ(w->TabStrip2->count(), 2);
+    EXPECT_TRUE(w->mHaveReferenceDB);
+    std::fill(w->mSelectionFlags.begin(), w->mSelectionFlags.end(), 0);
+    w->mSelectionFlags[3] = 1;
+    w->TabStrip2->setCurrentIndex(1);
+    w->TabStrip2_Click();
+    EXPECT_EQ(w->mSampleDB->fileName(), f.description.sampleDatabase[1]);
+    EXPECT_EQ(w->mCurrentRecord, 3);
+    EXPECT_FALSE(w->mHaveReferenceDB);
+    EXPECT_EQ(w->fileloc_data, f.description.dataLocation[1]);
+
+    // Back to PXRD, then Other's database gone: PXRD's stays, with the message.
+    w->TabStrip2->setCurrentIndex(0);
+    w->TabStrip2_Click();
+    EXPECT_EQ(w->mSampleDB->fileName(), f.description.sampleDatabase[0]);
+    EXPECT_TRUE(w->mHaveReferenceDB);
+    fs::rename(f.description.sampleDatabase[1], f.description.sampleDatabase[1] + ".away");
+    w->TabStrip2->setCurrentIndex(1);
+    w->TabStrip2_Click();
+    EXPECT_EQ(prompter_->messages().back(), "Cannot open the pattern database " + f.description.sampleDatabase[1] + ".");
+    EXPECT_EQ(w->mSampleDB->fileName(), f.description.sampleDatabase[0]);
+    EXPECT_TRUE(w->mHaveReferenceDB);
+    EXPECT_GT(w->mSampleDB->count(), 0);
+}
+
+TEST_F(DendrogramCommandsTest, TheDisplayToggles) {
+    multiDisplay2* w = Open();
+    // The toolbars rebuild the view shown.
+    w->SelectViewTab(1);
+    const std::size_t calls = w->StandInCalls.size();
+    const bool toolbars = w->mnuShowGraphicsToolbars->isChecked();
+    w->mnuShowGraphicsToolbars->trigger();
+    EXPECT_EQ(w->mHideToolbars, toolbars ? 1 : 0);
+    EXPECT_GT(w->StandInCalls.size(), calls);  // the first pattern drawn again with the page
+    // The key and the offsets only keep their mark for the next view.
+    const std::int32_t pies = w->mPieWindow;
+    w->Menu("mnuShowPatternKey")->trigger();
+    EXPECT_TRUE(w->mShowGraphKey);
+    w->Menu("mnuOffsetY")->trigger();
+    EXPECT_TRUE(w->Menu("mnuOffsetY")->isChecked());
+    EXPECT_EQ(w->mPieWindow, pies);
+    EXPECT_EQ(std::count(w->StandInCalls.begin(), w->StandInCalls.end(), "mnuShowPatternKey_Click"), 0);
+
+    // The well switch: only existing sources replace the shown files.
+    WriteFile(folder_ / "dendrogram.dat", "numbered\r\n");
+    WriteFile(folder_ / "pie.dat", "pie numbered\r\n");
+    WriteFile(folder_ / "dendrogram_wells.dat", "wells\r\n");
+    WriteFile(folder_ / "pie_wells.dat", "pie wells\r\n");
+    fs::remove(folder_ / "dendrogram_index.dat");
+    fs::remove(folder_ / "pie_index.dat");
+    w->mnuShowWellIdent->setEnabled(true);
+    w->mnuShowWellIdent->setChecked(false);
+    w->mnuShowWellIdent->trigger();  // now ticked
+    EXPECT_EQ(ReadFile(folder_ / "dendrogram.dat"), "wells\r\n");
+    EXPECT_EQ(ReadFile(folder_ / "pie.dat"), "pie wells\r\n");
+    w->mnuShowWellIdent->trigger();  // cleared: no index copies, the files stay
+    EXPECT_EQ(ReadFile(folder_ / "dendrogram.dat"), "wells\r\n");
+    EXPECT_EQ(ReadFile(folder_ / "pie.dat"), "pie wells\r\n");
 }
