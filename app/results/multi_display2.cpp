@@ -691,6 +691,7 @@ void multiDisplay2::TabStrip1_Click() {
             break;
         case 6:
             frm6dplot->show();
+            Record("fillSettingLists");
             cmbSetting[0]->setCurrentIndex(m6DSizeProperty);
             cmbSetting[1]->setCurrentIndex(m6DColourProperty);
             cmbSetting[2]->setCurrentIndex(m6DShapeProperty);

@@ -351,6 +351,10 @@ TEST_F(DendrogramCommandsTest, EachTabShowsItsPageAndSetsTheMenus) {
             }
         EXPECT_EQ(visible, 1) << tab;
     }
+    // The 6-D page fills its lists again.
+    const auto lists = std::count(w->StandInCalls.begin(), w->StandInCalls.end(), "fillSettingLists");
+    w->SelectViewTab(6);
+    EXPECT_EQ(std::count(w->StandInCalls.begin(), w->StandInCalls.end(), "fillSettingLists"), lists + 1);
     // The validation page opens on the scree plot whatever was chosen last.
     w->SelectViewTab(7);
     w->cmbAdvanced->setCurrentIndex(2);
