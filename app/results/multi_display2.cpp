@@ -208,6 +208,7 @@ multiDisplay2::multiDisplay2(std::shared_ptr<ResultsRun> run, QWidget* parent)
     layout = DesignLayout();
     BuildControls();
     BuildMenus();
+    WireDendrogramCommands();
     qApp->installEventFilter(this);
 }
 
@@ -674,6 +675,10 @@ void multiDisplay2::TabStrip1_Click() {
         Step([this] { destroyAllViews(); });
         Step([this] { Timer2_Timer(); });
     }
+    Menu("mnuListMRPs")->setEnabled(false);
+    Menu("mnuRerunMRPs")->setEnabled(false);
+    Menu("mnuListClusters")->setEnabled(mGroupListing.size() > 1);
+    Menu("mnuExportClusters")->setEnabled(Menu("mnuListClusters")->isEnabled());
     for (QWidget* w : std::initializer_list<QWidget*>{frmPies, frmDendro, frm3Dplot, frm2Dplot, frmAdvanced, lblPieWarning})
         w->hide();
     layout.lblPieWarningVisible = false;
@@ -707,6 +712,8 @@ void multiDisplay2::TabStrip1_Click() {
             display6DPlot();
             break;
         case 7:
+            // The validation page always opens on its first view.
+            cmbAdvanced->setCurrentIndex(0);
             frmAdvanced->show();
             cmbAdvanced_Click();
             break;
@@ -718,14 +725,7 @@ void multiDisplay2::TabStrip1_Click() {
     }
 }
 
-void multiDisplay2::destroyAllViews() {
-    for (std::int32_t* slot : {&mPieWindow, &mTreeWindow, &m3DPlotWindow, &m6DPlotWindow, &m2DPlotWindow,
-                               &mAdvancedWindow, &mPatternWindow}) {
-        if (*slot == 0) continue;
-        Step([slot] { DestroyOGLWindow(*slot); });
-        *slot = 0;
-    }
-}
+void multiDisplay2::destroyAllViews() { TearDownViews(); }
 
 void multiDisplay2::Timer2_Timer() {
     showFirstPattern();

@@ -20,6 +20,8 @@
 #include "app/core/data_archive.h"
 #include "app/core/pattern.h"
 #include "app/results/core/data_sources.h"
+#include "app/results/core/dendrogram_bookkeeping.h"
+#include "app/results/core/recluster.h"
 #include "app/results/core/results_files.h"
 #include "app/results/core/results_layout.h"
 #include "app/results/core/results_run.h"
@@ -286,6 +288,24 @@ public:
     int SelectedViewTab() const;
     void SelectViewTab(int tab);
 
+    // ---- The view tear-down with the dendrogram bookkeeping, its undo, the cut level and
+    // the re-clustering.
+    GroupTable mGroups;
+    std::int32_t mLastClusterMethod = 0;  // 0: the setting ClusterType
+    void TearDownViews();
+    void RecordDendrogramChange(bool forceChanged);
+    void mnuUndoUserChanges_Click();
+    void mnuSetCutLevelManually_Click();
+    // The re-clustering's control values for the data set shown.
+    ReclusterRequest ReclusterRequestOfShownSet() const;
+    // ---- The data-set tabs, the 6-D plot's switches and the Display toggles.
+    bool mShowGraphKey = false;
+    void TabStrip2_Click();
+    void Check1_Click(int index);
+    void mnuShowWellIdent_Click();
+    // The data set (0 to 3) a tab of TabStrip2 stands for, -1 when none.
+    int DataSetOfTab(int tabIndex) const;
+
 protected:
     bool event(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -297,6 +317,9 @@ protected:
 private:
     void BuildControls();
     void BuildMenus();
+    void WireDendrogramCommands();
+    void WirePageCommands();
+    int GroupTableSize() const;
     void Form_Load();
     void Form_Unload();
     void PlaceControls();

@@ -187,12 +187,6 @@ void multiDisplay2::displayLogFile() {
     Step([this] { AutoLogFile->setVisible(true); });
 }
 
-void multiDisplay2::mnuRedoClustering_Click() {
-    Record("mnuRedoClustering_Click");
-    mQuietMode = false;
-    mGroupsPending = true;
-}
-
 void multiDisplay2::ListGroups(bool fetch, bool show, bool log, bool report, bool exportGroups) {
     const std::size_t n = static_cast<std::size_t>(mNumPatterns > 0 ? mNumPatterns : MaxPatterns());
     if (fetch) {

@@ -399,7 +399,8 @@ TEST_F(DbCommandsTest, TheMenus) {
         {"mnuOptions", "Options...", "", true},
         {"mnuViewSelectedFragments", "Show Selected Fragments in 3D Viewer...", "F1", false},
         {"mnuShowFragment", "Show Fragment Variables in 2D Viewer...", "F2", true},
-        {"mnuViewDatabase", "Show Selected Hits in Database Viewer...", "F3", true},
+        // No structure viewer is installed here, so the lookup at load leaves it off.
+        {"mnuViewDatabase", "Show Selected Hits in Database Viewer...", "F3", false},
         {"mnuViewPDB", "View PDB files overlapped...", "F7", true},
         {"mnuPDBinfo", "View Info on PDB files...", "F8", true},
         {"mnuListClusters", "List Cluster Members...", "", false},

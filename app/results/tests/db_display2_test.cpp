@@ -290,6 +290,12 @@ protected:
         // The saved settings the relaunch brings back.
         Prefs().Smooth = 2.5f;
         SavePreferences();
+        // The hand-over is under test, not the stages: they stand in and succeed.
+        SetAutoRunStages(std::make_shared<AutoRunStages>());
+    }
+    void TearDown() override {
+        SetAutoRunStages(nullptr);
+        ShellTest::TearDown();
     }
 };
 

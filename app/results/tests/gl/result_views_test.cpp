@@ -12,6 +12,7 @@
 #include <sstream>
 
 #define TROV_RESULTS_WINDOW_TESTS
+#include "app/core/cluster_program.h"
 #include "app/core/edition.h"
 #include "app/results/multi_display2.h"
 #include "app/results/tests/results_fixture.h"
@@ -73,8 +74,10 @@ protected:
         return w;
     }
     void Choose(multiDisplay2& w, int position) {
+        // The page opens on the scree plot; the list then chooses.
+        if (w.SelectedViewTab() != 7) w.SelectViewTab(7);
         w.cmbAdvanced->setCurrentIndex(position);
-        w.SelectViewTab(7);
+        w.cmbAdvanced_Click();
     }
     fs::path Folder(const char* name) const { return Root() / "run" / name; }
 
@@ -160,7 +163,8 @@ TEST_F(ResultViewsTest, WithoutADendrogramTheColourWarningComesBeforeTheSilhouet
     ASSERT_EQ(watching_->messages(),
               (std::vector<std::string>{"Warning: Cluster colours on this plot do not coincide with colours on the "
                                         "dendrogram/3D plots."}));
-    EXPECT_EQ(watching_->viewsAtMessage, (std::vector<std::size_t>{0}));  // the view came after it
+    // Only the scree plot the page opened on was there: the silhouettes came after it.
+    EXPECT_EQ(watching_->viewsAtMessage, (std::vector<std::size_t>{1}));
     EXPECT_NE(w->mAdvancedWindow, 0);
     EXPECT_EQ(ViewsIn(w->frmAdvanced).size(), 1u);
     EXPECT_FALSE(fs::exists(Folder("Other") / "silhouettes_coloured.dat"));
@@ -169,6 +173,7 @@ TEST_F(ResultViewsTest, WithoutADendrogramTheColourWarningComesBeforeTheSilhouet
 TEST_F(ResultViewsTest, AnUpdateFileAsksForAQuietReclusteringAndGoes) {
     multiDisplay2* w = Open(0);
     fixture::WriteText(Folder("PXRD") / "update.dat", "1\r\n");
+    SetClusterProgramFolder(fs::path(TROVCLUS_PROGRAM).parent_path());
     w->mGroupsPending = false;
     w->StandInCalls.clear();
     Choose(*w, 1);
@@ -182,6 +187,7 @@ TEST_F(ResultViewsTest, AnUpdateFileAsksForAQuietReclusteringAndGoes) {
     w->StandInCalls.clear();
     Choose(*w, 2);
     EXPECT_EQ(std::count(w->StandInCalls.begin(), w->StandInCalls.end(), "mnuRedoClustering_Click"), 0);
+    SetClusterProgramFolder({});
 }
 
 TEST_F(ResultViewsTest, AnEmptyMinimumSpanningTreeGivesItsMessageAndAnEmptySlot) {

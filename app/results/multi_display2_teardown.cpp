@@ -1,0 +1,222 @@
+// The results window's view tear-down with the dendrogram bookkeeping, the undo of saved
+// dendrogram changes, the manual cut level and the re-clustering. The file work is shared with
+// the other results windows (app/results/core); here the window's views and menus are wired.
+#include <QAction>
+#include <QApplication>
+#include <QDateTime>
+
+#include <optional>
+#include <system_error>
+
+#include "app/core/cluster_program.h"
+#include "app/core/edition.h"
+#include "app/core/helpers.h"
+#include "app/core/settings.h"
+#include "app/options/frm_cluster_opts.h"
+#include "app/results/core/choosers.h"
+#include "app/results/core/dendrogram_bookkeeping.h"
+#include "app/results/core/dendrogram_undo.h"
+#include "app/results/core/recluster.h"
+#include "app/results/core/selection_rerun.h"
+#include "app/results/handler_step.h"
+#include "app/results/multi_display2.h"
+#include "app/shell/program_values.h"
+#include "platform/prompter.h"
+#include "views/zentrovogl.h"
+
+namespace trov::app {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string NowShown() { return QDateTime::currentDateTime().toString("M/d/yyyy h:mm:ss AP").toStdString(); }
+
+}  // namespace
+
+void multiDisplay2::WireDendrogramCommands() {
+    auto rewire = [this](const char* name, void (multiDisplay2::*handler)()) {
+        QAction* action = Menu(name);
+        if (!action) return;
+        disconnect(action, &QAction::triggered, this, nullptr);
+        connect(action, &QAction::triggered, this, [this, handler] { (this->*handler)(); });
+    };
+    rewire("mnuUndoDendroEdits", &multiDisplay2::mnuUndoUserChanges_Click);
+    rewire("mnuSetCutLevel", &multiDisplay2::mnuSetCutLevelManually_Click);
+    rewire("mnuChangeClusterMethod", &multiDisplay2::mnuRedoClustering_Click);
+    WirePageCommands();
+}
+
+int multiDisplay2::GroupTableSize() const { return mNumPatterns > 0 ? mNumPatterns : MaxPatterns(); }
+
+void multiDisplay2::TearDownViews() {
+    if (mPieWindow > 0) Step([this] { DestroyOGLWindow(mPieWindow); });
+    mPieWindow = 0;
+    if (mTreeWindow > 0) {
+        Step([this] {
+            const int n = GroupTableSize();
+            mGroups = GroupTable(n);
+            float level = static_cast<float>(n);
+            GetGroups(mTreeWindow, &level, mGroups.data(), static_cast<std::uint32_t>(n), n * n);
+        });
+        Step([this] { ListGroups(true, false, false, false, false); });
+        // Closing the view is when an edited tree is saved as "tree_mod.dat".
+        Step([this] { DestroyOGLWindow(mTreeWindow); });
+        mTreeWindow = 0;
+        Step([this] { RecordDendrogramChange(false); });
+    }
+    for (std::int32_t* slot : {&m3DPlotWindow, &m6DPlotWindow, &m2DPlotWindow, &mAdvancedWindow, &mPatternWindow}) {
+        if (*slot > 0) Step([slot] { DestroyOGLWindow(*slot); });
+        *slot = 0;
+    }
+}
+
+void multiDisplay2::RecordDendrogramChange(bool forceChanged) {
+    const fs::path folder(fileloc_trov);
+    DendrogramBookkeepingHooks hooks;
+    hooks.writeUpdateFile = [this, folder, forceChanged] {
+        // A forced change records a tree no view showed: the groups of the last view belong
+        // to the previous tree, and a quiet re-clustering would take them as membership.
+        if (forceChanged) {
+            std::error_code ec;
+            fs::remove(folder / "update.dat", ec);
+            return;
+        }
+        if (WriteUpdateFile(folder, mGroups) == 0 && mGroups.size() > 0 && mGroups.at(1, 1) >= 1)
+            MsgBox("Warning: unable to update silhouette cluster information for latest changes. Silhouette display "
+                   "will be out of date.");
+    };
+    hooks.listGroups = [this] {
+        if (!mGroupListing.empty()) AppendLogLines(fs::path(fileloc_trov) / "TROVlog.txt", {"", mGroupListing});
+    };
+    hooks.now = NowShown;
+    trov::app::RecordDendrogramEdit(folder, forceChanged, mGroupsPending, mUserTreeCutoff, hooks);
+}
+
+void multiDisplay2::mnuUndoUserChanges_Click() {
+    Record("mnuUndoUserChanges_Click");
+    DendrogramUndoHooks hooks;
+    hooks.confirmOriginal = [] {
+        return MsgBox("Are you sure you wish to revert to the original dendrogram and cut-level?", MsgStyle::OKCancel) ==
+               MsgAnswer::OK;
+    };
+    hooks.chooseVersion = [] {
+        frmZTrevertDendro dialog;
+        dialog.Show();
+        if (dialog.doneCancel) return RevertChoice::Cancel;
+        return dialog.result ? RevertChoice::Original : RevertChoice::Modified;
+    };
+    // An edited tree saved on a later close would undo the undo.
+    hooks.closeViews = [this] { TearDownViews(); };
+    hooks.recordEdit = [this] { RecordDendrogramChange(true); };
+    hooks.rebuild = [this] { TabStrip1_Click(); };
+    try {
+        UndoDendrogramChanges(fs::path(fileloc_trov), hooks);
+    } catch (...) {
+        MsgBox("Sorry, unable to revert to a previous dendrogram.");
+    }
+}
+
+void multiDisplay2::mnuSetCutLevelManually_Click() {
+    Record("mnuSetCutLevelManually_Click");
+    if (mTreeWindow == 0) {
+        MsgBox("Please switch to the Dendrogram view to use this option.");
+        return;
+    }
+    const int n = GroupTableSize();
+    float cut = 0;
+    Step([&] {
+        mGroups = GroupTable(n);
+        cut = static_cast<float>(n);
+        GetGroups(mTreeWindow, &cut, mGroups.data(), static_cast<std::uint32_t>(n), n * n);
+    });
+    const float shown = ShownCutLevel(cut);
+    const std::optional<std::string> answer =
+        CurrentPrompter().Input({"Please enter a numeric value between 0 and 1:", AppTitle(), CutLevelText(shown)});
+    const CutLevelAnswer decided = AnswerCutLevel(shown, answer);
+    if (decided.action == CutLevelAnswer::Action::Redraw) {
+        Step([this] { TearDownViews(); });
+        Step([this] { Timer2_Timer(); });
+        Step([&] { displayDendrogram(nullptr, 0, decided.cut); });
+    } else if (decided.action == CutLevelAnswer::Action::Refuse) {
+        MsgBox("Please enter a numeric value between 0 and 1.");
+    }
+}
+
+ReclusterRequest multiDisplay2::ReclusterRequestOfShownSet() const {
+    const Settings& p = Prefs();
+    const RunDescription& run = run_->description();
+    ReclusterRequest r;
+    r.folder = fs::path(fileloc_trov);
+    r.numObjects = mNumPatterns;
+    r.quiet = mQuietMode;
+    r.clusterType = p.ClusterType;
+    r.clusterMethod = mLastClusterMethod > 0 ? mLastClusterMethod : p.ClusterType;
+    r.silhouetteLow = p.ZTsilCutoffLow;
+    r.silhouetteHigh = p.ZTsilCutoffHigh;
+    // The shown set's own kind decides the program, not the main window's last data type.
+    const std::size_t set = static_cast<std::size_t>(mDataSet);
+    const bool numeric = mCombinedDataset == 0 && set < run.sourceKind.size() && run.sourceKind[set] == "NUMERIC";
+    r.form = numeric ? ControlForm::Fragment : ControlForm::Pattern;
+    r.program = numeric ? kFragmentClusterProgram : kPatternClusterProgram;
+    r.noProcrustes = p.ZTuseProcrustes == 0 ? 1 : 0;
+    r.noProcrustesScaling = p.ZTuseProcrustesScaling == 0 ? 1 : 0;
+    // This folder's last cluster count, not that of the last clustering anywhere.
+    const auto last = ReadClusteringResultFile(r.folder, numeric ? "NUMERIC" : "PXRD");
+    r.lastClusterCount = last ? last->clusters : 0;
+    return r;
+}
+
+void multiDisplay2::mnuRedoClustering_Click() {
+    Record("mnuRedoClustering_Click");
+    ReclusterRequest request = ReclusterRequestOfShownSet();
+    ReclusterHooks hooks;
+    hooks.dialog = [](std::int32_t clusterType, std::int32_t clusterMethod) -> std::optional<ReclusterChoice> {
+        frmClusterOpts dialog;
+        dialog.CompactLayout();
+        if (clusterType != kBestClusterMethod) {
+            if (Control* method = dialog.optCluster.Find(clusterMethod - 1)) method->SetOption(true);
+            dialog.chkBestMethod.SetCheck(0);
+        } else {
+            dialog.chkBestMethod.SetCheck(1);
+            for (int i : dialog.optCluster.Indices()) dialog.optCluster(i).SetEnabled(false);
+            dialog.optCluster(6).SetOption(true);
+        }
+        dialog.chkVerbose.SetCheck(Prefs().ClusterVerbose ? 1 : 0);
+        dialog.chkDebug.SetCheck(Prefs().ClusterDebug ? 1 : 0);
+        dialog.ShowModal();
+        if (!dialog.OK) return std::nullopt;
+        ReclusterChoice choice;
+        choice.bestMethod = dialog.chkBestMethod.Check() != 0;
+        choice.method = dialog.Value;
+        choice.verbose = dialog.chkVerbose.Check() != 0;
+        choice.debug = dialog.chkDebug.Check() != 0;
+        return choice;
+    };
+    hooks.now = NowShown;
+    hooks.busy = [](bool on) {
+        if (on) QApplication::setOverrideCursor(Qt::WaitCursor);
+        else QApplication::restoreOverrideCursor();
+    };
+    const bool quiet = mQuietMode;
+    ReclusterOutcome outcome;
+    try {
+        QApplication::processEvents();
+        outcome = Recluster(request, hooks);
+    } catch (...) {
+        outcome.end = ReclusterEnd::Failed;
+    }
+    if (!quiet) mLastClusterMethod = request.clusterMethod;
+    if (outcome.end == ReclusterEnd::Done) {
+        if (outcome.result) MultiRun().clusterViewHint = static_cast<std::int16_t>(outcome.result->viewIndicator);
+        mGroupsPending = true;
+        if (Prefs().ZTextractWellIDs == 1) Record("writeWellIndexFiles");
+        if (!quiet) {
+            Step([this] { RecordDendrogramChange(true); });
+            Step([this] { TabStrip1_Click(); });
+        }
+    }
+    mQuietMode = false;
+}
+
+}  // namespace trov::app
