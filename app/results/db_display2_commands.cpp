@@ -371,16 +371,7 @@ void dbDisplay2::ListMostRepresentative(std::int32_t view) {
 
 void dbDisplay2::mnuUndoUserChanges_Click() {
     DendrogramUndoHooks hooks;
-    hooks.confirmOriginal = [] {
-        return MsgBox("Are you sure you wish to revert to the original dendrogram and cut-level?",
-                      MsgStyle::OKCancel) == MsgAnswer::OK;
-    };
-    hooks.chooseVersion = [] {
-        frmZTrevertDendro dialog;
-        dialog.Show();
-        if (dialog.doneCancel) return RevertChoice::Cancel;
-        return dialog.result ? RevertChoice::Original : RevertChoice::Modified;
-    };
+    AskUndoQuestions(hooks);
     hooks.closeViews = [this] { CloseResultViews(); };
     hooks.recordEdit = [this] { RecordDendrogramEdit(true); };
     hooks.rebuild = [this] { TabStrip1_Click(); };

@@ -13,7 +13,6 @@
 #include "app/core/helpers.h"
 #include "app/core/settings.h"
 #include "app/options/frm_cluster_opts.h"
-#include "app/results/core/choosers.h"
 #include "app/results/core/dendrogram_bookkeeping.h"
 #include "app/results/core/dendrogram_undo.h"
 #include "app/results/core/recluster.h"
@@ -96,16 +95,7 @@ void multiDisplay2::RecordDendrogramChange(bool forceChanged) {
 void multiDisplay2::mnuUndoUserChanges_Click() {
     Record("mnuUndoUserChanges_Click");
     DendrogramUndoHooks hooks;
-    hooks.confirmOriginal = [] {
-        return MsgBox("Are you sure you wish to revert to the original dendrogram and cut-level?", MsgStyle::OKCancel) ==
-               MsgAnswer::OK;
-    };
-    hooks.chooseVersion = [] {
-        frmZTrevertDendro dialog;
-        dialog.Show();
-        if (dialog.doneCancel) return RevertChoice::Cancel;
-        return dialog.result ? RevertChoice::Original : RevertChoice::Modified;
-    };
+    AskUndoQuestions(hooks);
     // An edited tree saved on a later close would undo the undo.
     hooks.closeViews = [this] { TearDownViews(); };
     hooks.recordEdit = [this] { RecordDendrogramChange(true); };

@@ -4,6 +4,7 @@
 #include <iterator>
 #include <system_error>
 
+#include "app/results/core/choosers.h"
 #include "app/results/core/dendrogram_bookkeeping.h"
 #include "platform/prompter.h"
 #include "platform/replace_file.h"
@@ -20,6 +21,18 @@ bool Exists(const fs::path& p) {
 }
 
 }  // namespace
+
+void AskUndoQuestions(DendrogramUndoHooks& hooks, const DendrogramUndoTexts& texts) {
+    hooks.confirmOriginal = [question = texts.confirmOriginal] {
+        return MsgBox(question, MsgStyle::OKCancel) == MsgAnswer::OK;
+    };
+    hooks.chooseVersion = [] {
+        frmZTrevertDendro dialog;
+        dialog.Show();
+        if (dialog.doneCancel) return RevertChoice::Cancel;
+        return dialog.result ? RevertChoice::Original : RevertChoice::Modified;
+    };
+}
 
 bool ReplaceByCopy(const fs::path& source, const fs::path& target) {
     std::ifstream in(source, std::ios::binary);

@@ -30,6 +30,10 @@ struct DendrogramUndoHooks {
 
 enum class DendrogramUndoEnd { Reverted, NothingKept, Cancelled, Failed };
 
+// Fills the two questions as every results window asks them: the confirmation through the
+// prompter, the choice of version through frmZTrevertDendro.
+void AskUndoQuestions(DendrogramUndoHooks& hooks, const DendrogramUndoTexts& texts = {});
+
 // Reverts "dendrogram.dat" to "dendrogram_original.dat" (only that one kept, or chosen) or to
 // "dendrogram_modified.dat"; the replaced tree becomes "dendrogram_disused.dat". Then, also
 // when nothing was kept, "dendrogram.dat" is copied to "tree_mod.dat" and taken over, and the
