@@ -1,10 +1,14 @@
-// Runs the automatic pipeline once over a filled sample database and keeps its folders for the
-// tests of the automatic run's results:
+// Runs the automatic pipeline once from a data folder through every stage of the program and
+// keeps its folders for the tests of the automatic run's results:
 //   make_auto_run_fixture ROOT
-// ROOT/data holds the samples (noisy, shifted mixtures of three measured patterns, screened as
-// the examination leaves them) and the three known phases; ROOT/zentrov/out is a whole run to
-// the automatic-run results window, ROOT/qtrov/out a quality-control run to frmQdisplay.
-// ROOT/<run>/handover.txt tells which window got the run and with which cut level.
+// ROOT/data/samples holds the measured samples as x-y text (noisy, shifted mixtures of three
+// measured patterns), ROOT/data/phases the three known phases; ROOT/zentrov/out is a file run
+// to the automatic-run results window, ROOT/qtrov/out a quality-control run to frmQdisplay.
+// Both runs go through their set-up dialog, the import, the examination and the later stages
+// with an unattended prompter and the project's cluster program.
+// ROOT/<run>/handover.txt tells which window got the run and with which cut level,
+// ROOT/<run>/stages.txt the stages called in order, ROOT/qtrov/qtrov.dat the quality-control
+// index as the cluster program got it (the program deletes it).
 // Exit status 0 when both runs reached their window; a missing real data folder prints
 // "TROV_SKIP:" and ends with 0.
 
@@ -16,14 +20,14 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/core/cluster_program.h"
-#include "app/core/data_archive.h"
 #include "app/core/edition.h"
 #include "app/core/settings.h"
-#include "app/core/variant_convert.h"
 #include "app/options/current_options.h"
+#include "app/options/modal_form.h"
 #include "app/runs/auto_run.h"
 #include "app/runs/auto_stages.h"
 #include "app/runs/cluster_launch.h"
@@ -39,66 +43,101 @@ using namespace trov::app::test;
 namespace {
 
 struct Sample {
-    std::vector<double> shares;
+    std::vector<double> shares;  // of the phases in the folder's name order
     int shift;
-    const char* verdict;  // "nearestKnownPhase" as the examination leaves it
 };
 
-// Two of each phase, shifted a little, and three 3:1 mixtures of the first two.
+// Two of each phase, one shifted a point, and three 3:2 mixtures of the second and third phase.
 const Sample kSamples[] = {
-    {{1, 0, 0}, 0, "1"},        {{1, 0, 0}, 2, "1"},        {{0, 1, 0}, 0, "2"},
-    {{0, 1, 0}, -2, "2"},       {{0, 0, 1}, 0, "3"},        {{0, 0, 1}, 1, "3"},
-    {{0.75, 0.25, 0}, 0, "0"}, {{0.75, 0.25, 0}, 1, "0"}, {{0.75, 0.25, 0}, -1, "0"},
+    {{1, 0, 0}, 0},      {{1, 0, 0}, 1},      {{0, 1, 0}, 0},       {{0, 1, 0}, -1},     {{0, 0, 1}, 0},
+    {{0, 0, 1}, 1},      {{0, 0.6, 0.4}, 0}, {{0, 0.6, 0.4}, 1}, {{0, 0.6, 0.4}, -1},
 };
 
-bool MakeData(const fs::path& data) {
-    const std::vector<std::vector<double>> refs{Resampled("Cu3Au-2.raw"), Resampled("xy_text.txt"),
-                                                Resampled("BT86.raw")};
-    for (const auto& r : refs)
-        if (r.empty()) return false;
-    DataArchive phases;
-    if (phases.NewFile((data / "knownPhaseDB.par").string()) != 0) return false;
-    const char* names[] = {"CuAu.raw", "Phase B.raw", "BT86.raw"};
-    for (std::size_t j = 0; j < refs.size(); ++j) {
-        auto p = MeasuredPattern(std::vector<float>(refs[j].begin(), refs[j].end()), names[j]);
-        if (phases.AddPattern(*p, names[j]) != 0) return false;
-    }
-    phases.Flush();
-    DataArchive samples;
-    if (samples.NewFile((data / "samples.par").string()) != 0) return false;
+// The known phases as the run lists them (name order) with the measured files they come from.
+const char* const kPhaseFiles[][2] = {{"BT86.txt", "BT86.raw"}, {"CuAu.txt", "Cu3Au-2.raw"},
+                                      {"Phase B.txt", "xy_text.txt"}};
+
+void WriteXy(const fs::path& file, const std::vector<float>& y) {
+    std::ofstream out(file, std::ios::binary);
+    out.precision(7);
+    const double step = static_cast<double>(kMixtureEnd - kMixtureStart) / (kMixturePoints - 1);
+    for (std::size_t i = 0; i < y.size(); ++i)
+        out << kMixtureStart + step * static_cast<double>(i) << ' ' << y[i] << "\r\n";
+}
+
+bool MakeData(const fs::path& samples, const fs::path& phases) {
+    std::vector<std::vector<double>> refs;
     std::mt19937 random(52);
-    int k = 0;
-    for (const Sample& s : kSamples) {
-        const std::string name = "sample" + std::to_string(++k) + ".raw";
-        auto p = MeasuredPattern(NoisyMixture(refs, s.shares, random, s.shift), name);
-        p->item("nearestKnownPhase", Variant::Str(BStr(s.verdict)));
-        p->item("possMixture", Variant::I2(std::string(s.verdict) == "0" ? 1 : 0));
-        p->item("crystalline", Variant::I2(1));
-        if (samples.AddPattern(*p, name) != 0) return false;
+    for (const auto& phase : kPhaseFiles) {
+        refs.push_back(Resampled(phase[1]));
+        if (refs.back().empty()) return false;
+        // Known phases are measured too, with counting noise of their own.
+        WriteXy(phases / phase[0], NoisyMixture({refs.back()}, {1.0}, random));
     }
-    samples.Flush();
+    int k = 0;
+    for (const Sample& s : kSamples)
+        WriteXy(samples / ("sample" + std::to_string(++k) + ".txt"), NoisyMixture(refs, s.shares, random, s.shift));
     return true;
 }
 
-// One launcher's run: the known-phase set-up on the sample database, then the pipeline.
-bool RunOnce(const fs::path& data, const fs::path& root, const char* edition) {
+void AnswerDialogs(const fs::path& samples, const fs::path& phases, const fs::path& out) {
+    SetModalShower([=](ModalForm& form) {
+        if (form.Name() != "AutoRunOptions" && form.Name() != "qRunOptions") return;
+        form("lblDataLocation").SetCaption(samples.string());
+        form("lblKnownLocation").SetCaption(phases.string());
+        form("lblOutputLocation").SetCaption(out.string());
+        if (form.Name() == "AutoRunOptions") {
+            form("chkUseKnown").SetCheck(1);
+            form("chkIncludeKnown").SetCheck(0);
+            form("chkMatchRange").SetCheck(0);
+            form("chkWait").SetCheck(0);
+        }
+        form("cmdOK").Click();
+    });
+}
+
+// The program's stages; the quality-control index is copied as the cluster program gets it,
+// since the program consumes it.
+class FixtureStages : public AutoRunPipelineStages {
+public:
+    explicit FixtureStages(fs::path keep) : keep_(std::move(keep)) {}
+    std::int16_t runClusterAnalysis(AutoRun& run) override {
+        std::error_code ec;
+        const fs::path index = fs::path(run.fileloc_trov) / "qtrov.dat";
+        if (fs::exists(index, ec)) fs::copy_file(index, keep_, fs::copy_options::overwrite_existing, ec);
+        return AutoRunPipelineStages::runClusterAnalysis(run);
+    }
+
+private:
+    fs::path keep_;
+};
+
+// One launcher's run: its set-up dialog answered, then the whole pipeline.
+bool RunOnce(const fs::path& samples, const fs::path& phases, const fs::path& root, const char* edition,
+             const char* mode) {
     const fs::path out = root / "out";
     fs::create_directories(out);
     SetEdition(edition, edition);
     SetEditionPatternLimit(4000);
     ResetProgramValues();
     AutoRunValues() = AutoRunGlobals{};
-    MDIMainValues().mode = "Auto";
+    MDIMainValues() = MainWindowValues{};
+    MDIMainValues().mode = mode;
     MDIMainValues().ZT_SelectedZenTROV = "TRUE";
-    SetRunDataLocation((data / "samples.par").string());
-    SetRunReferenceLocation((data / "knownPhaseDB.par").string());
-    SetRunOutputFolder(out.string());
+    // The import takes what the folder holds and waits no longer than its short time-out.
+    Prefs().ZTdowait = 0;
+    // The examination's peak counts and indicators go to the cluster program as extra information.
+    Prefs().ZTextrasFileWeight = 0.1f;
+    AnswerDialogs(samples, phases, out);
 
     RecordingAutoRunWindow window;
     RecordingAutoRunHost host;
-    AutoRunComputingStages stages;
+    FixtureStages stages(root / "qtrov.dat");
+    // The time-out after the last file counts sixty times faster than the clock.
+    stages.elapsed = [] { return SteadySeconds() * 60.0; };
     AutoRun run(window, host, stages);
     FormLoad(run);
+    SetModalShower({});
 
     std::ofstream handover(root / "handover.txt", std::ios::binary);
     for (std::size_t k = 0; k < host.windows.size(); ++k)
@@ -123,20 +162,19 @@ int main(int argc, char** argv) {
     }
     std::error_code ec;
     fs::remove_all(root, ec);
-    const fs::path data = root / "data", home = root / "home";
-    fs::create_directories(data);
-    fs::create_directories(home);
+    const fs::path samples = root / "data" / "samples", phases = root / "data" / "phases", home = root / "home";
+    for (const fs::path& folder : {samples, phases, home}) fs::create_directories(folder);
     setenv("TROV_HOME", home.c_str(), 1);
     LoadPreferences();
     SetPrompter(std::make_shared<UnattendedPrompter>());
     SetClusterProgramFolder(fs::path(TROVCLUS_PROGRAM).parent_path());
     SetClusterWaitTimes(0.05f, 1.0f);
-    if (!MakeData(data)) {
-        std::fprintf(stderr, "the fixture's databases could not be made\n");
+    if (!MakeData(samples, phases)) {
+        std::fprintf(stderr, "the fixture's data folders could not be made\n");
         return 1;
     }
-    const bool zentrov = RunOnce(data, root / "zentrov", "ZenTROV");
-    const bool qtrov = RunOnce(data, root / "qtrov", "qTROV");
+    const bool zentrov = RunOnce(samples, phases, root / "zentrov", "ZenTROV", "Auto_Files");
+    const bool qtrov = RunOnce(samples, phases, root / "qtrov", "qTROV", "Auto_qTROV");
     std::printf("zentrov %s, qtrov %s\n", zentrov ? "shown" : "not shown", qtrov ? "shown" : "not shown");
     return zentrov && qtrov ? 0 : 1;
 }
