@@ -102,7 +102,9 @@ bool UseOwnSettingsFolder(const fs::path& folder) {
     const fs::path settings = SettingsFile();
     fs::create_directories(folder, ec);
     if (ec) return false;
-    if (fs::is_regular_file(settings, ec)) fs::copy_file(settings, folder / settings.filename(), ec);
+    // A user without a settings file yet starts from the defaults.
+    if (!fs::is_regular_file(settings, ec)) return ::setenv("TROV_HOME", folder.c_str(), 1) == 0;
+    fs::copy_file(settings, folder / settings.filename(), ec);
     if (ec) return false;
     return ::setenv("TROV_HOME", folder.c_str(), 1) == 0;
 }
