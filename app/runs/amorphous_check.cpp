@@ -97,8 +97,11 @@ AmorphousMeasurement MeasureAmorphousContent(Pattern& pattern, float smoothingLe
     const auto model = NumericValue(pattern.AmorphousModel(true));
     const float percentage = model ? static_cast<float>(*model) : 0.0f;
 
+    // The peaks are sought in what stands above the amorphous background: the model's
+    // subtracted profile becomes the processed profile, so a hump it absorbs leaves no peak.
     pattern.item("tempProfile", pattern.ProcessedProfile());
-    pattern.item("Background Profile", pattern.ProcessedProfile());
+    const Variant aboveBackground = pattern.item("Background Profile");
+    if (IsArray(aboveBackground)) pattern.ProcessedProfile(aboveBackground);
     std::int16_t mode = 0;
     pattern.PeakSearch(kSearchThreshold, mode);
 

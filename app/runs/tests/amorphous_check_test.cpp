@@ -121,15 +121,21 @@ TEST_F(AmorphousCheckTest, FlatLineAndHumpAreFlaggedCrystallineIsNot) {
         EXPECT_LE(indicator, 100.0f);
     }
     {
-        // The noise leaves a few background peaks: only the Fourier term flags the hump.
+        // The model takes in the hump: nothing stands above its background.
         std::int16_t crystalline = 0, count = 0;
         float indicator = 0.0f;
         EXPECT_EQ(checkAmorphousContent(hump, crystalline, indicator, count), 0);
-        EXPECT_EQ(crystalline, 1);
-        EXPECT_GE(count, 2);
+        EXPECT_EQ(crystalline, 0);
+        EXPECT_LE(count, 1);
+        EXPECT_GT(indicator, 95.0f);
+        // The peaks were sought in the profile above the background, kept whole beside it.
+        EXPECT_TRUE(hump.exists("tempProfile"));
+        EXPECT_EQ(Floats(hump.ProcessedProfile()), Floats(hump.item("Background Profile")));
+        // The Fourier term flags it as well.
         Pattern again;
-        again.Copy(hump);
+        FillPattern(again, 5.0, 45.0, 2000, {{22.0, 400.0, 4.0}});
         again.profile(FloatArray(humpValues));
+        again.fileName("/data/hump.raw");
         Prefs().ZTuseFourierMethod = 1;
         Prefs().ZTamorphCutoff = 0.0f;
         crystalline = 0;
