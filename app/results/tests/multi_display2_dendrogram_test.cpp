@@ -13,6 +13,7 @@
 #include <QTextEdit>
 #include <sys/stat.h>
 
+#include <cstdlib>
 #include <map>
 #include <sstream>
 
@@ -468,6 +469,12 @@ TEST_F(DendrogramCommandsTest, ADataSetTabShowsTwoSelectedPatternsInTheWideView)
     const int twips = w->mWinToVB;
     EXPECT_EQ(w->frmNewGraph->x(), 120 / twips);
     EXPECT_GE(w->frmNewGraph->width(), (w->frmPatInfo->width() - 300 / twips) - 1);
+    if (const char* shot = std::getenv("TROV_TABS_SHOT")) {
+        MDIMain::Instance().resize(1280, 960);
+        if (QWidget* sub = w->parentWidget()) sub->showMaximized();
+        QApplication::processEvents();
+        MDIMain::Instance().grab().save(shot);
+    }
     // One pattern: the view beside the information labels.
     w->mPatternSelected[2] = 0;
     w->TabStrip2->setCurrentIndex(0);
