@@ -123,7 +123,7 @@ const MenuItem kMenus[] = {
     {"&Display", "mnuShowPseudoCells", "Show Pseudo Cell Display", true, false, "", nullptr},
     {"&Display", "mnuUseDendroColours", "Show Dendrogram Colours on 3D plots", true, true, "", nullptr},
     {"&Display", "mnuShowAmorph", "Show Amorphous Samples on 3D plots", false, false, "", nullptr},
-    {"&Display", "mnuShowWellIdent", "Show Well Identity If Available", true, true, "", nullptr},
+    {"&Display", "mnuShowWellIdent", "Show Well Identity If Available", true, false, "", nullptr},
     {"&Display", "mnuShowPatternKey", "Show Pattern Key on Graph", true, false, "", nullptr},
     {"&Display", "mnuShowGraphicsToolbars", "Show Graphics Toolbars", true, false, "", nullptr},
     {"&Display", "mnuShowNormalised", "Show Normalised Pattern Profiles", true, true, "", nullptr},
@@ -717,8 +717,17 @@ void multiDisplay2::TabStrip1_Click() {
             frmAdvanced->show();
             cmbAdvanced_Click();
             break;
+        case 8:
+            grdResults->show();
+            break;
         case 9:
             displayLogFile();
+            // The log is for reading: the keys scroll it.
+            AutoLogFile->setReadOnly(true);
+            AutoLogFile->setFocus();
+            break;
+        case 10:
+            ReportPane->setFocus();
             break;
         default:
             break;

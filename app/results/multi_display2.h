@@ -212,6 +212,7 @@ public:
     LoaderInputs loaderInputs() const;
     // Fetches the dendrogram view's groups, then shows, logs or reports the listing.
     void ListGroups(bool fetch, bool show, bool log, bool report, bool exportGroups);
+    std::string ListedName(std::int32_t m);  // a pattern as the group listing names it
     // The three setting lists of the 6-D plot from the sample-information fields.
     void Fill6DSettingLists();
     // The dendrogram's groups as pseudo pies and one colour per pattern, the strip coloured by them.

@@ -4,8 +4,10 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
+#include <QGroupBox>
 #include <QTabBar>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "app/core/data_archive.h"
@@ -89,8 +91,17 @@ void multiDisplay2::TabStrip2_Click() {
         ++shown;
         if (shown == 1) {
             Step([&] { UpdatePatternInformation(n, 0); });
+            Step([&] { frmNewGraph->move(Px(4440), frmNewGraph->y()); });
             Step([&] { FillGraph(n, 0, 0); });
         } else {
+            if (shown == 2) {
+                // The second pattern widens the view over the information labels.
+                Step([&] {
+                    frmNewGraph->setGeometry(Px(120), frmNewGraph->y(), std::max(0, frmPatInfo->width() - Px(240)),
+                                             frmNewGraph->height());
+                });
+                if (mPatternWindow != 0) Step([this] { viewCalls->Resize(mPatternWindow); });
+            }
             Step([&] { AddSelectedPattern(n); });
         }
     }

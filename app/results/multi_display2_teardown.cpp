@@ -15,6 +15,7 @@
 #include "app/options/frm_cluster_opts.h"
 #include "app/results/core/dendrogram_bookkeeping.h"
 #include "app/results/core/dendrogram_undo.h"
+#include "app/results/core/group_listing.h"
 #include "app/results/core/recluster.h"
 #include "app/results/core/selection_rerun.h"
 #include "app/results/handler_step.h"
@@ -76,9 +77,19 @@ void multiDisplay2::RecordDendrogramChange(bool forceChanged) {
     hooks.writeUpdateFile = [this, folder, forceChanged] {
         // A forced change records a tree no view showed: the groups of the last view belong
         // to the previous tree, and a quiet re-clustering would take them as membership.
+        // The recorded tree's own groups go in its place.
         if (forceChanged) {
-            std::error_code ec;
-            fs::remove(folder / "update.dat", ec);
+            const fs::path edited = folder / "tree_mod.dat";
+            GroupLists groups;
+            float cut = 0;
+            WriteUpdateFileOfTree(folder, fs::exists(edited) ? edited : folder / "dendrogram.dat", &groups, &cut);
+            // The log lists the same groups.
+            if (!groups.empty()) {
+                const GroupListingResult listing =
+                    GroupListing(cut, groups, [this](std::int32_t m) { return ListedName(m); });
+                mGroupListing = listing.text;
+                mNumberOfClusters = static_cast<std::int16_t>(listing.groups);
+            }
             return;
         }
         if (WriteUpdateFile(folder, mGroups) == 0 && mGroups.size() > 0 && mGroups.at(1, 1) >= 1)
@@ -87,6 +98,7 @@ void multiDisplay2::RecordDendrogramChange(bool forceChanged) {
     };
     hooks.listGroups = [this] {
         if (!mGroupListing.empty()) AppendLogLines(fs::path(fileloc_trov) / "TROVlog.txt", {"", mGroupListing});
+        ApplyDendrogramColours();
     };
     hooks.now = NowShown;
     trov::app::RecordDendrogramEdit(folder, forceChanged, mGroupsPending, mUserTreeCutoff, hooks);
@@ -200,7 +212,9 @@ void multiDisplay2::mnuRedoClustering_Click() {
     if (outcome.end == ReclusterEnd::Done) {
         if (outcome.result) MultiRun().clusterViewHint = static_cast<std::int16_t>(outcome.result->viewIndicator);
         mGroupsPending = true;
-        if (Prefs().ZTextractWellIDs == 1) Record("writeWellIndexFiles");
+        // The labels of the set go back into the new tree and pie files.
+        mLabelsFromFile = true;
+        Step([this] { WriteWellIndexFiles(); });
         if (!quiet) {
             Step([this] { RecordDendrogramChange(true); });
             Step([this] { TabStrip1_Click(); });

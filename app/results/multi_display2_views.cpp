@@ -187,6 +187,19 @@ void multiDisplay2::displayLogFile() {
     Step([this] { AutoLogFile->setVisible(true); });
 }
 
+std::string multiDisplay2::ListedName(std::int32_t m) {
+    std::string text;
+    Step([&] {
+        if (DataSource == "MATRIX") {
+            if (m >= 1 && static_cast<std::size_t>(m) <= mPatternLabels.size())
+                text = mPatternLabels[static_cast<std::size_t>(m) - 1];
+        } else if (auto p = mSampleDB->GetPattern(m)) {
+            text = GetFileNamePart(p->fileName());
+        }
+    });
+    return text;
+}
+
 void multiDisplay2::ListGroups(bool fetch, bool show, bool log, bool report, bool exportGroups) {
     const std::size_t n = static_cast<std::size_t>(mNumPatterns > 0 ? mNumPatterns : MaxPatterns());
     if (fetch) {
@@ -196,18 +209,7 @@ void multiDisplay2::ListGroups(bool fetch, bool show, bool log, bool report, boo
         Step([&] { groups = viewCalls->Groups(mTreeWindow, n, level); });
         if (level < 0) return;
         mGroupListing = DendrogramGroupsText(level, "\r\n\r\n");
-        auto name = [this](std::int32_t m) {
-            std::string text;
-            Step([&] {
-                if (DataSource == "MATRIX") {
-                    if (m >= 1 && static_cast<std::size_t>(m) <= mPatternLabels.size())
-                        text = mPatternLabels[static_cast<std::size_t>(m) - 1];
-                } else if (auto p = mSampleDB->GetPattern(m)) {
-                    text = GetFileNamePart(p->fileName());
-                }
-            });
-            return text;
-        };
+        auto name = [this](std::int32_t m) { return ListedName(m); };
         if (exportGroups) {
             FileDialogRequest request;
             request.mode = FileDialogRequest::Mode::Save;

@@ -1086,6 +1086,26 @@ int WritePseudoPieFile(const std::filesystem::path& treeFile, const std::string&
     return scene.WritePieData(pieFileName);
 }
 
+std::vector<std::vector<std::int32_t>> TreeFileGroups(const std::filesystem::path& treeFile, float cutLevel,
+                                                      float* cutOut) {
+    COglViewSettings view;
+    COglColourSettings colours;
+    view.level = cutLevel;
+    COglTreeScene scene(&view, &colours, treeFile);
+    if (scene.LoadData() != 0 || scene.NumberLeaves() == 0) return {};
+    if (cutOut) *cutOut = view.level;
+    std::int32_t count = 0;
+    const std::vector<std::int32_t> byNumber = scene.GroupsAtCut(count);
+    std::vector<std::vector<std::int32_t>> groups(static_cast<std::size_t>(std::max(count, 0)));
+    // Groups are numbered from left to right, so display order keeps each group's members in place.
+    for (const CSceneNode* leaf : scene.order) {
+        if (!leaf || leaf->number < 1 || static_cast<std::size_t>(leaf->number) > byNumber.size()) continue;
+        const std::int32_t g = byNumber[static_cast<std::size_t>(leaf->number - 1)];
+        if (g >= 1 && g <= count) groups[static_cast<std::size_t>(g - 1)].push_back(leaf->number);
+    }
+    return groups;
+}
+
 std::string PseudoPieFileName(int position) {
     return position == 0 ? std::string("pseudo_pie.dat") : "pseudo_pie" + std::to_string(position) + ".dat";
 }

@@ -172,6 +172,11 @@ private:
 // file's folder (a negative cut asks for the file's own levels); the number of leaves written,
 // 0 when the tree cannot be read or the file not written.
 int WritePseudoPieFile(const std::filesystem::path& treeFile, const std::string& pieFileName, float cutLevel);
+// The groups of a tree file at a cut level (a negative cut asks for the file's own) as a view
+// hands them out: group after group from left to right, each its leaf numbers from left to
+// right; cutOut, when given, takes the cut used. Empty when the tree cannot be read.
+std::vector<std::vector<std::int32_t>> TreeFileGroups(const std::filesystem::path& treeFile, float cutLevel,
+                                                      float* cutOut = nullptr);
 // "pseudo_pie.dat" for position 0, "pseudo_pie<position>.dat" for the others.
 std::string PseudoPieFileName(int position);
 // Converts the tree files in turn (at most five) into the pie data files of their positions;

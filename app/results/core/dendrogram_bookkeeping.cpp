@@ -5,6 +5,8 @@
 #include <sstream>
 #include <system_error>
 
+#include "views/core/tree_scene.h"
+
 namespace trov::app {
 
 namespace fs = std::filesystem;
@@ -175,6 +177,19 @@ int WriteUpdateFile(const fs::path& folder, const GroupTable& groups, const std:
     }
     if (lines == 0) Remove(file);
     return lines;
+}
+
+int WriteUpdateFileOfTree(const fs::path& folder, const fs::path& treeFile,
+                          std::vector<std::vector<std::int32_t>>* groupsOut, float* cutOut, const std::string& fileName) {
+    const auto groups = views::TreeFileGroups(treeFile, -1.0f, cutOut);
+    if (groupsOut) *groupsOut = groups;
+    int n = 0;
+    for (const auto& members : groups) n += static_cast<int>(members.size());
+    GroupTable table(n);
+    for (std::size_t g = 0; g < groups.size(); ++g)
+        for (std::size_t j = 0; j < groups[g].size(); ++j)
+            table.set(static_cast<int>(j + 1), static_cast<int>(g + 1), groups[g][j]);
+    return WriteUpdateFile(folder, table, fileName);
 }
 
 void AppendLogLines(const fs::path& log, const std::vector<std::string>& lines) {

@@ -64,6 +64,13 @@ std::string ClusterListingMessage(const std::string& text);
 int WriteUpdateFile(const std::filesystem::path& folder, const GroupTable& groups,
                     const std::string& fileName = "update.dat");
 
+// "update.dat" from the groups of a tree file at its own cut level, for a tree no view has shown.
+// Deleted when the tree cannot be read. Answers the number of lines; groupsOut and cutOut, when
+// given, take the groups (as the view lists them) and the cut.
+int WriteUpdateFileOfTree(const std::filesystem::path& folder, const std::filesystem::path& treeFile,
+                          std::vector<std::vector<std::int32_t>>* groupsOut = nullptr, float* cutOut = nullptr,
+                          const std::string& fileName = "update.dat");
+
 // Appends lines to a log file, each ended by CR LF.
 void AppendLogLines(const std::filesystem::path& log, const std::vector<std::string>& lines);
 

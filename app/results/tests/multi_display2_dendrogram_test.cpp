@@ -6,10 +6,14 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
+#include <QGroupBox>
 #include <QListView>
 #include <QTabBar>
+#include <QTableView>
+#include <QTextEdit>
 #include <sys/stat.h>
 
+#include <cstdlib>
 #include <map>
 #include <sstream>
 
@@ -157,8 +161,12 @@ TEST_F(DendrogramCommandsTest, AnEditedTreeIsTakenOverTwiceWithItsBackupsIndexAn
 
 TEST_F(DendrogramCommandsTest, PendingGroupsWithAForcedChangeLogTheInitialAssignments) {
     multiDisplay2* w = Open();
-    WriteFile(folder_ / "dendrogram.dat", Tree("0.5"));
+    // A whole tree: 1-2, 3-4 and 5-6, then 1-4 below the cut and all above it.
+    WriteFile(folder_ / "dendrogram.dat", "TITLE Edited tree\r\n0.5 0.6 0.7\r\n6\r\nsample_1.raw\r\nsample_2.raw\r\n"
+                                          "sample_3.raw\r\nsample_4.raw\r\nsample_5.raw\r\nsample_6.raw\r\n"
+                                          "1 2 0.1\r\n3 4 0.2\r\n5 6 0.15\r\n1 3 0.3\r\n1 5 0.7\r\n");
     WriteFile(folder_ / "update.dat", "1    1\r\n");
+    fs::remove(folder_ / "colour_index.dat");
     w->mGroupsPending = true;
     const std::string logBefore = ReadFile(folder_ / "TROVlog.txt");
     w->RecordDendrogramChange(true);
@@ -166,8 +174,16 @@ TEST_F(DendrogramCommandsTest, PendingGroupsWithAForcedChangeLogTheInitialAssign
     EXPECT_NE(log.find("\r\nInitial Program group assignments\r\n"), std::string::npos) << log;
     EXPECT_EQ(log.find("User manually changed"), std::string::npos);
     EXPECT_FALSE(w->mGroupsPending);
-    // The groups of a view of the previous tree are not written for the recorded one.
-    EXPECT_FALSE(fs::exists(folder_ / "update.dat"));
+    // The recorded tree's groups at its own cut, not those of a view of the previous tree.
+    EXPECT_EQ(LinesOf(ReadFile(folder_ / "update.dat")),
+              (std::vector<std::string>{"1    1", "2    1", "3    1", "4    1", "5    2", "6    2"}));
+    // The log lists the same groups: the fifth pattern opens the second.
+    const std::size_t second = log.find("Group B:\r\n");
+    ASSERT_NE(second, std::string::npos) << log;
+    EXPECT_EQ(log.find("Sample #    5:", second), log.find("Sample #", second)) << log;
+    EXPECT_EQ(w->mNumberOfClusters, 2);
+    // The views' colours follow the recorded tree.
+    EXPECT_EQ(LinesOf(ReadFile(folder_ / "colour_index.dat")), (std::vector<std::string>{"1", "1", "1", "1", "2", "2"}));
 }
 
 TEST_F(DendrogramCommandsTest, UndoAsksAsTheBackupsAllow) {
@@ -250,6 +266,29 @@ TEST_F(DendrogramCommandsTest, ReclusteringWritesThePatternFormInItsFolderAndReb
     w->mnuRedoClustering_Click();
     EXPECT_EQ(LinesOf(ReadFile(folder_ / "kept.dat"))[1], "-1");
     EXPECT_NE(ReadFile(folder_ / "TROVlog.txt").find("method #-1"), std::string::npos);
+}
+
+TEST_F(DendrogramCommandsTest, AReclusteringRelabelsTheNewTreeAndRecordsItsGroups) {
+    // The program leaves a number-labelled tree: 1-2-3 and 4-5-6 below the cut.
+    StandIn(kPatternClusterProgram,
+            "printf '0.5 0.6 0.7\\r\\n6\\r\\n 1 \\r\\n 2 \\r\\n 3 \\r\\n 4 \\r\\n 5 \\r\\n 6 \\r\\n"
+            "1 2 0.1\\r\\n1 3 0.2\\r\\n4 5 0.1\\r\\n4 6 0.2\\r\\n1 4 0.8\\r\\n' > dendrogram.dat\n");
+    multiDisplay2* w = Open();
+    WriteFile(folder_ / "correlations.txt", "1\r\n");
+    Prefs().ZTextractWellIDs = 1;
+    fs::remove(folder_ / "indexes.dat");
+    fs::remove(folder_ / "update.dat");
+    AnswerDialog(2);
+    w->mnuRedoClustering_Click();
+    Prefs().ZTextractWellIDs = 0;
+    // The set's labels went into the index and the tree; the numbered tree is kept beside.
+    EXPECT_EQ(LinesOf(ReadFile(folder_ / "indexes.dat")).size(), 6u);
+    const std::string tree = ReadFile(folder_ / "dendrogram.dat");
+    EXPECT_EQ(tree.find(" 1 \r\n"), std::string::npos) << tree;
+    EXPECT_EQ(LinesOf(ReadFile(folder_ / "dendrogram_index.dat"))[2], " 1 ");
+    EXPECT_EQ(LinesOf(ReadFile(folder_ / "update.dat")),
+              (std::vector<std::string>{"1    1", "2    1", "3    1", "4    2", "5    2", "6    2"}));
+    EXPECT_EQ(LinesOf(ReadFile(folder_ / "colour_index.dat")), (std::vector<std::string>{"1", "1", "1", "2", "2", "2"}));
 }
 
 TEST_F(DendrogramCommandsTest, QuietLargeAndFailedReclusterings) {
@@ -361,6 +400,16 @@ TEST_F(DendrogramCommandsTest, EachTabShowsItsPageAndSetsTheMenus) {
     w->SelectViewTab(1);
     w->SelectViewTab(7);
     EXPECT_EQ(w->cmbAdvanced->currentIndex(), 0);
+    // The validation page hides the grid; its own tab shows it again.
+    EXPECT_FALSE(w->grdResults->isVisibleTo(w));
+    w->SelectViewTab(8);
+    EXPECT_TRUE(w->grdResults->isVisibleTo(w));
+    // The log is read, not typed into; the log and report take the keys.
+    w->SelectViewTab(9);
+    EXPECT_TRUE(w->AutoLogFile->isReadOnly());
+    if (w->isActiveWindow()) EXPECT_EQ(QApplication::focusWidget(), static_cast<QWidget*>(w->AutoLogFile));
+    w->SelectViewTab(10);
+    if (w->isActiveWindow()) EXPECT_EQ(QApplication::focusWidget(), static_cast<QWidget*>(w->ReportPane));
     // Tabs 8 to 10 keep the views.
     w->mPieWindow = 0;
     w->SelectViewTab(1);
@@ -408,8 +457,35 @@ TEST_F(DendrogramCommandsTest, ADataSetTabOpensItsOwnDatabaseOrKeepsTheShownOne)
     EXPECT_GT(w->mSampleDB->count(), 0);
 }
 
+TEST_F(DendrogramCommandsTest, ADataSetTabShowsTwoSelectedPatternsInTheWideView) {
+    const fixture::RunFixture f = fixture::TwoSetRun(Root() / "run2");
+    multiDisplay2* w = OpenRunResultsWindow(MakeResultsRun(f.description, true));
+    ASSERT_EQ(w->TabStrip2->count(), 2);
+    std::fill(w->mPatternSelected.begin(), w->mPatternSelected.end(), 0);
+    w->mPatternSelected[2] = 1;
+    w->mPatternSelected[3] = 1;
+    w->TabStrip2->setCurrentIndex(1);
+    w->TabStrip2_Click();
+    const int twips = w->mWinToVB;
+    EXPECT_EQ(w->frmNewGraph->x(), 120 / twips);
+    EXPECT_GE(w->frmNewGraph->width(), (w->frmPatInfo->width() - 300 / twips) - 1);
+    if (const char* shot = std::getenv("TROV_TABS_SHOT")) {
+        MDIMain::Instance().resize(1280, 960);
+        if (QWidget* sub = w->parentWidget()) sub->showMaximized();
+        QApplication::processEvents();
+        MDIMain::Instance().grab().save(shot);
+    }
+    // One pattern: the view beside the information labels.
+    w->mPatternSelected[2] = 0;
+    w->TabStrip2->setCurrentIndex(0);
+    w->TabStrip2_Click();
+    EXPECT_GT(w->frmNewGraph->x(), 4000 / twips);
+}
+
 TEST_F(DendrogramCommandsTest, TheDisplayToggles) {
     multiDisplay2* w = Open();
+    // The well identities start cleared: the views show the files as the run wrote them.
+    EXPECT_FALSE(w->mnuShowWellIdent->isChecked());
     // The toolbars rebuild the view shown.
     w->SelectViewTab(1);
     const std::size_t calls = w->StandInCalls.size();

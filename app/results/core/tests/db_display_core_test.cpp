@@ -7,6 +7,7 @@
 #include <fstream>
 #include <map>
 #include <random>
+#include <set>
 #include <sstream>
 
 #include "app/core/tests/core_test_support.h"
@@ -617,6 +618,47 @@ TEST_F(DbCore, ClustersAndUpdateFilesFromTheGroups) {
     EXPECT_EQ(WriteUpdateFile(folder(), GroupTable(3)), 0);
     EXPECT_FALSE(Has("update.dat"));
     EXPECT_EQ(WriteUpdateFile(folder(), GroupTable()), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DbCore, UpdateFileOfATreeTakesItsGroupsAtTheFilesOwnCut) {
+    // Joins: 3-5 at 0.1, 1-4 at 0.2, then 2 at 0.25, all at 0.6.
+    const std::string tree = "5\r\nA\r\nB\r\nC\r\nD\r\nE\r\n3 5 0.1\r\n1 4 0.2\r\n1 2 0.25\r\n1 3 0.6\r\n";
+    struct Case {
+        std::string cut;
+        std::vector<std::vector<std::string>> groups;  // as sets of lines
+    };
+    const std::vector<Case> cases = {
+        {"0.4 0.5 0.6", {{"1", "4", "2"}, {"3", "5"}}},
+        {"0.15 0.5 0.6", {{"1"}, {"4"}, {"2"}, {"3", "5"}}},
+        {"0.7 0.5 0.6", {{"1", "2", "3", "4", "5"}}},
+    };
+    for (const Case& c : cases) {
+        std::ofstream(folder() / "dendrogram.dat", std::ios::binary) << "TITLE Tree\r\n" << c.cut << "\r\n" << tree;
+        const int lines = WriteUpdateFileOfTree(folder(), folder() / "dendrogram.dat");
+        // Members per group number, compared as sets: the view's left-to-right order decides the numbers.
+        std::map<std::string, std::set<std::string>> byGroup;
+        for (const std::string& line : Lines(Read("update.dat"))) {
+            std::istringstream in(line);
+            std::string object, group;
+            in >> object >> group;
+            byGroup[group].insert(object);
+        }
+        std::set<std::set<std::string>> got, want;
+        for (const auto& [g, members] : byGroup) got.insert(members);
+        for (const auto& members : c.groups) want.insert(std::set<std::string>(members.begin(), members.end()));
+        EXPECT_EQ(got, want) << c.cut;
+        EXPECT_EQ(lines, 5) << c.cut;
+        EXPECT_EQ(byGroup.size(), c.groups.size()) << c.cut;
+    }
+    // An unreadable tree leaves no file.
+    std::ofstream(folder() / "bad.dat", std::ios::binary) << "";
+    EXPECT_EQ(WriteUpdateFileOfTree(folder(), folder() / "bad.dat"), 0);
+    EXPECT_FALSE(Has("update.dat"));
+    EXPECT_EQ(WriteUpdateFileOfTree(folder(), folder() / "missing.dat"), 0);
 }
 
 }  // namespace
