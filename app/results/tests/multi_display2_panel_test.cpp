@@ -386,6 +386,12 @@ TEST_F(PanelTest, TheGridsHiddenLastColumnAndItsWidths) {
     const int column = 1300 / w->mWinToVB;
     EXPECT_EQ(w->grdResults->verticalHeader()->width(), column);
     for (int c = 0; c < n; ++c) EXPECT_EQ(w->grdResults->columnWidth(c), column) << c;
+    if (const char* shot = std::getenv("TROV_GRID_SHOT")) {
+        w->resize(1200, 860);
+        w->SelectViewTab(8);
+        QApplication::processEvents();
+        w->grab().save(shot);
+    }
 }
 
 TEST_F(PanelTest, AMatrixTooLargeToHoldKeepsTheTitlesAndWarns) {
