@@ -20,6 +20,7 @@
 #include <QListView>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPalette>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStandardItemModel>
@@ -31,7 +32,9 @@
 #include <QTreeWidget>
 
 #include <algorithm>
+#include <cstdint>
 #include <functional>
+#include <new>
 #include <stdexcept>
 #include <system_error>
 
@@ -609,9 +612,7 @@ void multiDisplay2::PlaceControls() {
     (void)buttonsTop;
     frmPatInfo->setVisible(l.frmPatInfoVisible);
     TabStrip2->setVisible(l.TabStrip2Visible);
-    if (grdResults->model() && l.gridColumnCount == grdResults->model()->columnCount())
-        for (int c = 0; c < l.gridColumnCount && c < static_cast<int>(l.gridColumnWidths.size()); ++c)
-            grdResults->setColumnWidth(c, Px(l.gridColumnWidths[static_cast<std::size_t>(c)]));
+    ApplyGridWidths();
     frmPatInfo->raise();
     cmdDisplaySwitch->raise();
     cmdClose->raise();
@@ -632,7 +633,6 @@ void multiDisplay2::resizeEvent(QResizeEvent* event) {
 }
 
 void multiDisplay2::Form_Resize() {
-    if (grdResults->model()) layout.gridColumnCount = grdResults->model()->columnCount();
     const bool laidOut = LayoutOnResize(layout, width() * mWinToVB, height() * mWinToVB, mNumPatterns);
     PlaceControls();
     ShowSelectedPage();
@@ -798,8 +798,30 @@ void multiDisplay2::FillThumbnailStrip() {
     }
     if (thumbnailModel->rowCount() == 0) return;
     ImageThumbnailCP1->scrollTo(thumbnailModel->index(0, 0));
-    ImageThumbnailCP1->setStyleSheet("QListView { background: rgb(128, 128, 128); }");
+    const ThumbnailStripLook look;
+    ImageThumbnailCP1->setIconSize(QSize(look.pictureWidth, look.pictureHeight));
+    ImageThumbnailCP1->setSpacing(look.spacing);
+    // Every picture takes the same cell, whatever its own size, with its caption below it.
+    ImageThumbnailCP1->setGridSize(QSize(look.pictureWidth + look.spacing,
+                                         look.pictureHeight + look.spacing + ImageThumbnailCP1->fontMetrics().height()));
+    ImageThumbnailCP1->setContentsMargins(look.margin, look.margin, look.margin, look.margin);
+    auto grey = [](std::uint32_t bgr) {
+        return QColor(static_cast<int>(bgr & 0xFF), static_cast<int>((bgr >> 8) & 0xFF), static_cast<int>((bgr >> 16) & 0xFF));
+    };
+    QPalette palette = ImageThumbnailCP1->palette();
+    palette.setColor(QPalette::Base, grey(look.background));
+    palette.setColor(QPalette::Window, grey(look.frame));
+    palette.setColor(QPalette::AlternateBase, grey(look.captions));
+    palette.setColor(QPalette::Button, grey(look.surround));
+    ImageThumbnailCP1->setPalette(palette);
+    ImageThumbnailCP1->setAutoFillBackground(true);
     ApplyDendrogramColours();
+}
+
+void multiDisplay2::ImageThumbnailCP1_Notify(int /*value*/) {
+    const int items = thumbnailModel->rowCount();
+    if (items > 0) ImageThumbnailCP1->scrollTo(thumbnailModel->index(items - 1, 0), QAbstractItemView::PositionAtBottom);
+    ImageThumbnailCP1->setFocus();
 }
 
 // ---------------------------------------------------------------- loading a run
@@ -1096,9 +1118,10 @@ void multiDisplay2::FillResultsGrid() {
         grdResults->show();
         return;
     }
-    CorrelationMatrix matrix = CorrelationMatrix::Read(folder / "correlations.txt");
-    int n = database ? mSampleDB->count() : matrix.rows();
-    if (!database) {
+    const int n = database ? mSampleDB->count() : CountMatrixRows(folder / "correlations.txt");
+    // Pattern numbers are 16-bit: a larger matrix is one the window cannot hold.
+    const bool countFits = n <= INT16_MAX;
+    if (!database && countFits) {
         mNumPatterns = static_cast<std::int16_t>(n);
         mPatternLabels = ReadLabelsFile(folder / "labels.dat", n, mLabelsFromFile);
         if (mLabelsFromFile && !fs::exists(folder / "labels_old.dat", ec)) {
@@ -1107,12 +1130,24 @@ void multiDisplay2::FillResultsGrid() {
         }
     }
     std::vector<std::string> records;
-    if (mZTMode != "MATRIX") {
+    if (mZTMode != "MATRIX" && countFits) {
         records.reserve(static_cast<std::size_t>(n));
         for (int i = 1; i <= n; ++i) records.push_back(mSampleDB->itemName(i));
     }
-    std::vector<std::string> header = GridHeader(records, mPatternLabels, n);
+    std::vector<std::string> header = countFits ? GridHeader(records, mPatternLabels, n) : std::vector<std::string>();
     if (!header.empty()) header.erase(header.begin());  // "Rank:" is the corner's
+    CorrelationMatrix matrix;
+    try {
+        if (!countFits) throw std::bad_alloc();
+        matrix = CorrelationMatrix::Read(folder / "correlations.txt", mGridCellLimit);
+    } catch (const std::bad_alloc&) {
+        // The titles stay, without rows and without colours.
+        gridModel->ShowResults(CorrelationMatrix(), std::move(header), {});
+        SetGridWidths(ResultsGridWidths(layout.grdResults.width, countFits ? n : 0, 0));
+        MsgBox("Warning: Due to memory limitations, unable to display the entire numerical results matrix.");
+        grdResults->show();
+        return;
+    }
     std::vector<std::string> rows(static_cast<std::size_t>(n));
     for (int i = 1; i <= n; ++i) {
         const std::size_t k = static_cast<std::size_t>(i - 1);
@@ -1132,9 +1167,30 @@ void multiDisplay2::FillResultsGrid() {
         bands = b;
     }
     gridModel->ShowResults(std::move(matrix), std::move(header), std::move(rows), bands);
-    // One width for every column through the default section size: no call per column.
-    grdResults->horizontalHeader()->setDefaultSectionSize(Px(1300));
+    SetGridWidths(ResultsGridWidths(layout.grdResults.width, n, n));
     grdResults->show();
+}
+
+void multiDisplay2::SetGridWidths(const std::vector<int>& widths) {
+    if (widths.size() < 3) return;
+    layout.gridColumnCount = static_cast<int>(widths.size());
+    layout.gridColumnWidths = widths;
+    ApplyGridWidths();
+    grdResults->setColumnHidden(layout.gridColumnCount - 2, true);
+}
+
+void multiDisplay2::ApplyGridWidths() {
+    // The layout counts the name column as column 0; the view draws it as its row header.
+    const std::vector<int>& w = layout.gridColumnWidths;
+    const int count = std::min(layout.gridColumnCount, static_cast<int>(w.size()));
+    if (count < 2 || !grdResults->model()) return;
+    grdResults->verticalHeader()->setFixedWidth(Px(w[0]));
+    // The pattern columns share one width through the default size: no call per column.
+    QHeaderView* columns = grdResults->horizontalHeader();
+    columns->setDefaultSectionSize(Px(w[1]));
+    const int modelColumns = grdResults->model()->columnCount();
+    for (int c = 2; c < count && c - 1 < modelColumns; ++c)
+        if (w[static_cast<std::size_t>(c)] != w[1]) columns->resizeSection(c - 1, Px(w[static_cast<std::size_t>(c)]));
 }
 
 void multiDisplay2::grdResults_Click(int row, int col, int mouseRow, int mouseCol) {

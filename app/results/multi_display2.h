@@ -253,6 +253,8 @@ public:
     void AutoLogFile_MouseUp(int button, int x, int y);
     // The results grid of the shown data set: "correlations.txt" and the labels, read once.
     void FillResultsGrid();
+    // The most cells the grid's matrix may take (32767 patterns).
+    std::size_t mGridCellLimit = std::size_t{32767} * 32767;
     // A click on grid cell (row, col), the titles at 0; mouseRow/mouseCol where the mouse is.
     void grdResults_Click(int row, int col, int mouseRow, int mouseCol);
     void grdResults_MouseDown(int button, int x, int y);
@@ -278,6 +280,9 @@ public:
     // The strip's selected pictures as the window's selection, each picture standing for the
     // record whose file name it carries.
     void ShowThumbnailSelection();
+    // The strip's one-value notification (the value is not used): the strip moves to its last
+    // picture and takes the focus.
+    void ImageThumbnailCP1_Notify(int value);
     void mnuShowSampleImages_Click();
     void mnuShowThumbs_Click();
     void lstDatasets_ItemClick(QTreeWidgetItem* item);
@@ -339,6 +344,9 @@ private:
     void ShowPairCaption(std::int32_t first, std::int32_t second);
     void FindSampleImage(const Pattern& pattern);
     void WriteWellIndexFiles();
+    // The results grid's widths in twips (name column, pattern columns, the hidden last).
+    void SetGridWidths(const std::vector<int>& widths);
+    void ApplyGridWidths();
     std::vector<std::string> RecordFileNames() const;
 
     std::shared_ptr<ResultsRun> run_;

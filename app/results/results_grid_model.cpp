@@ -14,6 +14,7 @@ void ResultsGridModel::Load(const std::filesystem::path& folder) {
     highlight_.reset();
     rowLabels_.clear();
     bands_.reset();
+    trailingColumns_ = 0;
     endResetModel();
 }
 
@@ -26,6 +27,7 @@ void ResultsGridModel::Show(DbGridData data, const std::optional<GridHighlight>&
     highlight_ = highlight;
     rowLabels_.clear();
     bands_.reset();
+    trailingColumns_ = 0;
     endResetModel();
 }
 
@@ -37,6 +39,7 @@ void ResultsGridModel::ShowResults(CorrelationMatrix matrix, std::vector<std::st
     rowLabels_ = std::move(rowNames);
     highlight_.reset();
     bands_ = bands;
+    trailingColumns_ = 1;
     endResetModel();
 }
 
@@ -47,6 +50,7 @@ void ResultsGridModel::Clear() {
     highlight_.reset();
     rowLabels_.clear();
     bands_.reset();
+    trailingColumns_ = 0;
     endResetModel();
 }
 
@@ -55,11 +59,16 @@ int ResultsGridModel::rowCount(const QModelIndex& parent) const {
 }
 
 int ResultsGridModel::columnCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : matrix_.cols();
+    if (parent.isValid()) return 0;
+    if (trailingColumns_ == 0) return matrix_.cols();
+    return static_cast<int>(labels_.size()) + trailingColumns_;
 }
 
 QVariant ResultsGridModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid()) return {};
+    // The hidden last column holds no number and keeps its colour.
+    if (index.row() >= matrix_.rows() || index.column() >= matrix_.cols()) return {};
+    if (trailingColumns_ != 0 && index.column() >= static_cast<int>(labels_.size())) return {};
     const float value = matrix_.at(index.row(), index.column());
     if (role == Qt::DisplayRole) return QString::fromStdString(FormatGridValue(value));
     if (bands_) {

@@ -28,8 +28,9 @@ public:
     // the cells carry its range colour (background) and bold font.
     void Show(DbGridData data, const std::optional<GridHighlight>& highlight = std::nullopt);
     void Clear();
-    // The matrix with its own column and row titles; with bands each drawn cell takes the
-    // background of its value's band.
+    // The matrix with its own column and row titles and one hidden empty column after them;
+    // with bands each drawn cell takes the background of its value's band. A matrix with
+    // fewer rows than titles (one too large to hold) shows the titles over the rows it has.
     void ShowResults(CorrelationMatrix matrix, std::vector<std::string> columnNames, std::vector<std::string> rowNames,
                      const std::optional<GridBands>& bands = std::nullopt);
 
@@ -47,6 +48,7 @@ private:
     std::optional<GridHighlight> highlight_;
     std::vector<std::string> rowLabels_;  // empty: the column titles title the rows too
     std::optional<GridBands> bands_;
+    int trailingColumns_ = 0;  // the results' hidden last column
 };
 
 }  // namespace trov::app

@@ -31,6 +31,17 @@ std::string ThumbnailCaption(const std::string& pictureName);
 // "s1.raw"), whatever the order of the pictures.
 std::string ThumbnailRecordName(const std::filesystem::path& picture);
 
+// The strip's look once it is filled: pictures 200 wide and 150 high, 12 apart with a margin
+// of 12, on four greys (0x00BBGGRR): the background, the frame, the caption panel and the
+// selection's surround.
+struct ThumbnailStripLook {
+    int pictureWidth = 200;
+    int pictureHeight = 150;
+    int spacing = 12;
+    int margin = 12;
+    std::uint32_t background = 0x808080, frame = 0x808080, captions = 0x808080, surround = 0x808080;
+};
+
 // The tree the dendrogram colours come from: "dendrogram_clean.dat", else
 // "dendrogram_index.dat", else "dendrogram.dat".
 std::filesystem::path DendrogramColourTree(const std::filesystem::path& folder);

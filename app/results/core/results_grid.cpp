@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
+#include <new>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -26,12 +28,28 @@ bool ReadAll(const fs::path& file, std::string& text) {
 
 bool IsSeparator(char c) { return c == ' ' || c == '\t' || c == ',' || c == '\r'; }
 
+std::size_t NonEmptyLines(const std::string& text) {
+    std::size_t lines = 0;
+    bool filled = false;
+    for (char c : text) {
+        if (c == '\n') {
+            lines += filled;
+            filled = false;
+        } else if (!IsSeparator(c)) {
+            filled = true;
+        }
+    }
+    return lines + filled;
+}
+
 }  // namespace
 
-CorrelationMatrix CorrelationMatrix::Read(const fs::path& file) {
+CorrelationMatrix CorrelationMatrix::Read(const fs::path& file, std::size_t maxCells) {
     CorrelationMatrix m;
     std::string text;
     if (!ReadAll(file, text)) return m;
+    const std::size_t n = NonEmptyLines(text);
+    if (n != 0 && n > maxCells / n) throw std::bad_alloc();
     std::vector<int> rowLengths;
     const char* p = text.data();
     const char* const end = p + text.size();
@@ -82,6 +100,25 @@ CorrelationMatrix CorrelationMatrix::FromValues(int n, std::vector<float> values
     m.rows_ = m.cols_ = n;
     m.values_ = std::move(values);
     return m;
+}
+
+int CountMatrixRows(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    int rows = 0;
+    std::string line;
+    while (std::getline(in, line))
+        if (std::any_of(line.begin(), line.end(), [](char c) { return !IsSeparator(c); })) ++rows;
+    return rows;
+}
+
+std::vector<int> ResultsGridWidths(int gridWidth, int n, int rowsAdded) {
+    if (n <= 0) return {};
+    const int shared = static_cast<int>(std::nearbyint(static_cast<double>(gridWidth) / n));
+    std::vector<int> widths(static_cast<std::size_t>(n) + 2, shared);
+    for (int i = 1; i <= std::min(rowsAdded, n); ++i) widths[static_cast<std::size_t>(i)] = 1300;
+    if (rowsAdded >= n) widths[0] = 1300;
+    widths.back() = 0;
+    return widths;
 }
 
 std::string FormatGridValue(float value) {

@@ -3,6 +3,7 @@
 // float array (no object per cell; 4000 x 4000 patterns is 64 MB) and the pattern labels
 // that title its rows and columns.
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -14,8 +15,9 @@ class CorrelationMatrix {
 public:
     // Reads the matrix: one row per non-empty line, values separated by blanks, tabs or commas,
     // "." as decimal separator. A missing or unreadable file gives an empty matrix; a short
-    // row is padded with 0 to the widest row.
-    static CorrelationMatrix Read(const std::filesystem::path& file);
+    // row is padded with 0 to the widest row. A square of more than maxCells cells (by its
+    // count of rows) throws std::bad_alloc before its values are read.
+    static CorrelationMatrix Read(const std::filesystem::path& file, std::size_t maxCells = SIZE_MAX);
     // A square matrix of n x n values read elsewhere (row-major).
     static CorrelationMatrix FromValues(int n, std::vector<float> values);
 
@@ -29,6 +31,14 @@ private:
     int rows_ = 0, cols_ = 0;
     std::vector<float> values_;
 };
+
+// The number of non-empty lines of a matrix file (its patterns); 0 when it cannot be read.
+int CountMatrixRows(const std::filesystem::path& file);
+
+// The results grid's column widths in twips: the name column, the n pattern columns and the
+// hidden last one (0). Each first takes the grid's width shared out by n, halves to even; the
+// column of each row added, and the name column once all n rows are in, then take 1300.
+std::vector<int> ResultsGridWidths(int gridWidth, int n, int rowsAdded);
 
 // A cell's text as the grid draws it: "0.000".
 std::string FormatGridValue(float value);

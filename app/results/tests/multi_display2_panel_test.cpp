@@ -6,6 +6,9 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QHeaderView>
+#include <QImage>
+#include <QPalette>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QListView>
@@ -15,6 +18,7 @@
 #include <QTextEdit>
 #include <QtTest/QTest>
 
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 
@@ -364,6 +368,112 @@ TEST_F(PanelTest, TheSixDSettingListsEndWithTheDendrogramColours) {
     EXPECT_EQ(w->cmbSetting[0]->count(), 0);
     ASSERT_EQ(w->cmbSetting[1]->count(), 2);
     EXPECT_EQ(w->cmbSetting[1]->itemText(1), "Dendrogram Colours");
+}
+
+TEST_F(PanelTest, TheGridsHiddenLastColumnAndItsWidths) {
+    multiDisplay2* w = Open(8);
+    // Filled again after the window's first sizing, which shares the grid's width out.
+    w->FillResultsGrid();
+    const int n = 8;
+    // n pattern columns and one last column of width 0 that holds nothing and keeps its colour.
+    ASSERT_EQ(w->gridModel->columnCount(), n + 1);
+    EXPECT_TRUE(w->grdResults->isColumnHidden(n));
+    EXPECT_EQ(w->grdResults->columnWidth(n), 0);
+    EXPECT_FALSE(w->gridModel->index(0, n).data(Qt::DisplayRole).isValid());
+    EXPECT_FALSE(w->gridModel->index(0, n).data(Qt::BackgroundRole).isValid());
+    EXPECT_EQ(w->gridModel->CellText(1, n + 1), "");
+    // Every row is in: the name column and the pattern columns take 1300 twips.
+    const int column = 1300 / w->mWinToVB;
+    EXPECT_EQ(w->grdResults->verticalHeader()->width(), column);
+    for (int c = 0; c < n; ++c) EXPECT_EQ(w->grdResults->columnWidth(c), column) << c;
+    if (const char* shot = std::getenv("TROV_GRID_SHOT")) {
+        w->resize(1200, 860);
+        w->SelectViewTab(8);
+        QApplication::processEvents();
+        w->grab().save(shot);
+    }
+}
+
+TEST_F(PanelTest, AMatrixTooLargeToHoldKeepsTheTitlesAndWarns) {
+    multiDisplay2* w = Open(8);
+    // Eight patterns need 64 cells.
+    w->mGridCellLimit = 63;
+    prompter_->QueueMessage(MsgAnswer::OK);
+    w->FillResultsGrid();
+    EXPECT_EQ(prompter_->messages().back(),
+              "Warning: Due to memory limitations, unable to display the entire numerical results matrix.");
+    EXPECT_FALSE(w->grdResults->isHidden());
+    EXPECT_EQ(w->gridModel->rowCount(), 0);
+    ASSERT_EQ(w->gridModel->columnCount(), 9);
+    EXPECT_EQ(w->gridModel->headerData(0, Qt::Horizontal).toString(), "sample_1.raw");
+    EXPECT_TRUE(w->grdResults->isColumnHidden(8));
+    // No row came in: every column keeps the grid's width shared out by the eight patterns.
+    const int shared = static_cast<int>(std::nearbyint(w->layout.grdResults.width / 8.0)) / w->mWinToVB;
+    EXPECT_EQ(w->grdResults->verticalHeader()->width(), shared);
+    for (int c = 0; c < 8; ++c) EXPECT_EQ(w->grdResults->columnWidth(c), shared) << c;
+
+    // With room again the grid is whole.
+    w->mGridCellLimit = 64;
+    w->FillResultsGrid();
+    EXPECT_EQ(w->gridModel->rowCount(), 8);
+}
+
+TEST_F(PanelTest, AMissingMatrixFileIsError53) {
+    multiDisplay2* w = Open(8);
+    // A matrix data set reads its count from the matrix file.
+    w->mZTMode = "MATRIX";
+    const fs::path matrix = Root() / "panel" / "correlations.txt";
+    fs::rename(matrix, Root() / "panel" / "kept.txt");
+    const std::size_t messages = prompter_->messages().size();
+    prompter_->QueueMessage(MsgAnswer::OK);
+    w->FillResultsGrid();
+    ASSERT_EQ(prompter_->messages().size(), messages + 1);
+    EXPECT_EQ(prompter_->messages().back(), "Error 53\nFile not found: " + matrix.string());
+    EXPECT_FALSE(w->grdResults->isHidden());
+    // Back again: the file's eight rows, named by the labels file.
+    fs::rename(Root() / "panel" / "kept.txt", matrix);
+    w->FillResultsGrid();
+    EXPECT_EQ(w->mNumPatterns, 8);
+    EXPECT_EQ(w->gridModel->rowCount(), 8);
+    EXPECT_EQ(w->gridModel->columnCount(), 9);
+    ASSERT_EQ(w->mPatternLabels.size(), 8u);
+    EXPECT_EQ(w->gridModel->headerData(7, Qt::Vertical).toString().toStdString(),
+              w->mPatternLabels[7].empty() ? "8" : w->mPatternLabels[7]);
+}
+
+TEST_F(PanelTest, TheStripsLookAndItsOneValueNotification) {
+    multiDisplay2* w = Open(8, [](const fs::path& folder) {
+        fs::create_directories(folder / "thumbs");
+        QImage picture(40, 30, QImage::Format_RGB32);
+        picture.fill(Qt::white);
+        for (int k = 1; k <= 14; ++k)
+            picture.save(QString::fromStdString((folder / "thumbs" / ("p" + std::to_string(100 + k) + ".jpg")).string()), "JPG");
+    });
+    ASSERT_EQ(w->thumbnailModel->rowCount(), 14);
+    EXPECT_EQ(w->ImageThumbnailCP1->iconSize(), QSize(200, 150));
+    EXPECT_EQ(w->ImageThumbnailCP1->spacing(), 12);
+    EXPECT_EQ(w->ImageThumbnailCP1->contentsMargins(), QMargins(12, 12, 12, 12));
+    EXPECT_EQ(w->ImageThumbnailCP1->gridSize().width(), 212);
+    EXPECT_TRUE(w->ImageThumbnailCP1->styleSheet().isEmpty());
+    for (QPalette::ColorRole role : {QPalette::Base, QPalette::Window, QPalette::AlternateBase, QPalette::Button})
+        EXPECT_EQ(w->ImageThumbnailCP1->palette().color(role), QColor(128, 128, 128)) << role;
+
+    w->SelectViewTab(5);
+    QApplication::processEvents();
+    QListView* strip = w->ImageThumbnailCP1;
+    const QModelIndex last = w->thumbnailModel->index(13, 0);
+    ASSERT_FALSE(strip->viewport()->rect().contains(strip->visualRect(last)));
+    w->ImageThumbnailCP1_Notify(3);
+    QApplication::processEvents();
+    EXPECT_TRUE(strip->viewport()->rect().intersects(strip->visualRect(last)));
+    EXPECT_EQ(w->focusWidget(), strip);
+    // Moving is not choosing.
+    EXPECT_TRUE(strip->selectionModel()->selectedIndexes().isEmpty());
+    if (const char* shot = std::getenv("TROV_STRIP_SHOT")) {
+        w->resize(1200, 860);
+        QApplication::processEvents();
+        w->grab().save(shot);
+    }
 }
 
 }  // namespace

@@ -42,7 +42,8 @@ TEST_F(ResultsGridTest, CellsClicksAndPopUp) {
     multiDisplay2* w = OpenRunResultsWindow(MakeResultsRun(f.description, true));
     ASSERT_EQ(w->fileloc_trov, folder.string() + "/");
     ASSERT_EQ(w->gridModel->rowCount(), 6);
-    ASSERT_EQ(w->gridModel->columnCount(), 6);
+    ASSERT_EQ(w->gridModel->columnCount(), 7);  // and the hidden last one
+    EXPECT_TRUE(w->grdResults->isColumnHidden(6));
     EXPECT_EQ(w->gridModel->index(1, 4).data().toString(), "0.250");
     // The titles are the record names first.
     EXPECT_EQ(w->gridModel->headerData(0, Qt::Horizontal).toString().toStdString(), w->mSampleDB->itemName(1));

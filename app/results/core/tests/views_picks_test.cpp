@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <new>
 #include <map>
 #include <random>
 #include <sstream>
@@ -307,6 +308,35 @@ TEST(ResultsGrid, ReadsMatrixAndLabels) {
     EXPECT_EQ(GridLabels(t.path(), 3), (std::vector<std::string>{"old1", "old2", "3"}));
     t.Write("labels.dat", "a\r\nb\r\nc\r\n");
     EXPECT_EQ(GridLabels(t.path(), 3), (std::vector<std::string>{"a", "b", "c"}));
+}
+
+TEST(ResultsGrid, TooLargeAMatrixIsRefusedBeforeItsValues) {
+    TempFolder t;
+    t.Write("correlations.txt", "1 0.5 0.25\r\n\r\n0.5 1 0.75\r\n0.25 0.75 1\r\n");
+    EXPECT_EQ(CountMatrixRows(t.path() / "correlations.txt"), 3);
+    EXPECT_EQ(CountMatrixRows(t.path() / "missing.txt"), 0);
+    // Three rows make a square of nine cells.
+    EXPECT_THROW(CorrelationMatrix::Read(t.path() / "correlations.txt", 8), std::bad_alloc);
+    EXPECT_EQ(CorrelationMatrix::Read(t.path() / "correlations.txt", 9).rows(), 3);
+}
+
+TEST(ResultsGrid, ColumnWidthsShareTheGridByThePatternCount) {
+    struct Case {
+        int gridWidth, n, rowsAdded;
+        std::vector<int> widths;
+    };
+    const Case cases[] = {
+        {14895, 3, 0, {4965, 4965, 4965, 4965, 0}},
+        {14895, 3, 3, {1300, 1300, 1300, 1300, 0}},
+        {1000, 4, 2, {250, 1300, 1300, 250, 250, 0}},  // rows 1 and 2 in, then the matrix ran out
+        {10, 4, 0, {2, 2, 2, 2, 2, 0}},                // 2.5: halves to even
+        {14, 4, 0, {4, 4, 4, 4, 4, 0}},                // 3.5
+        {14895, 1, 0, {14895, 14895, 0}},              // one pattern as wide as the grid, the last hidden
+        {14895, 1, 1, {1300, 1300, 0}},
+        {14895, 0, 0, {}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ResultsGridWidths(c.gridWidth, c.n, c.rowsAdded), c.widths) << c.gridWidth << "/" << c.n << "/" << c.rowsAdded;
 }
 
 TEST(ResultsGrid, AgreesWithNumpy) {
