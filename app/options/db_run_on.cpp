@@ -28,8 +28,8 @@ constexpr ControlSpec kDesign[] = {
     {K::CommandButton, "cmdBrowseOutput", -1, "Folder...", "Frame3"},
     {K::Label, "lblOutputLocation", -1, "", "Frame3"},
     {K::Label, "lblCQSlocation", -1, "", ""},
-    // The file of additional structures of a fragment run; never shown.
-    {K::CheckBox, "chkUseKnown", -1, "", ""},
+    // The file of additional structures of a fragment run, copied into its output folder.
+    {K::CheckBox, "chkUseKnown", -1, "Include additional structures from:", ""},
     {K::Label, "lblKnownLocation", -1, "", ""},
     {K::CheckBox, "chkIncludeCIF", -1, "Select CIFs to include in calculation", ""},
     {K::CheckBox, "chkCIFsTheSame", -1, "All CIFs have same no. + order of atoms", ""},

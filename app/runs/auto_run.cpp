@@ -15,6 +15,7 @@
 #include "app/core/results_archive.h"
 #include "app/core/run_log.h"
 #include "app/core/settings.h"
+#include "app/core/temp_folder.h"
 #include "app/options/current_options.h"
 #include "app/runs/auto_run_output.h"
 #include "app/runs/auto_run_setups.h"
@@ -151,6 +152,15 @@ void CopyMatrix(const std::string& matrix, const std::string& outputFolder) {
     fs::copy_file(fs::path(matrix), target, fs::copy_options::overwrite_existing);
 }
 
+// Only a private folder the set-up made is the program's: a folder the run took from
+// elsewhere afterwards is the user's.
+bool ProgramMadeOutputFolder(const AutoRun& run) {
+    if (!run.outputFolderMadeByProgram || run.fileloc_trov.empty()) return false;
+    fs::path folder(run.fileloc_trov);
+    if (!folder.has_filename()) folder = folder.parent_path();
+    return IsPrivateFolderName(folder.filename().string(), "ptrov_");
+}
+
 void ShowResults(AutoRun& run) {
     SetStatus(run, "Preparing results display, please wait...");
     for (const char* button : {"cmdMatchNow", "CmdPrefs", "cmdQuit"}) {
@@ -164,8 +174,9 @@ void ShowResults(AutoRun& run) {
         run.db->OpenFile(AutoRunValues().viewedResultsFile, false);
     };
     auto results = [&] {
-        return AutoRunResults{run.db,    run.phaseDB,    run.fileloc_trov, run.fileloc_frames, run.cut_level,
-                              run.AutoMode, run.currentShift, run.amorphousCount};
+        return AutoRunResults{run.db,           run.phaseDB,     run.fileloc_trov,
+                              run.fileloc_frames, run.cut_level, run.AutoMode,
+                              run.currentShift,   run.amorphousCount, ProgramMadeOutputFolder(run)};
     };
     const std::string& edition = EditionName();
     if (edition == "TROV-1D Pro") {

@@ -127,6 +127,9 @@ struct AutoRunResults {
     std::string runType;
     bool allowShift = false;
     std::int16_t amorphousCount = 0;
+    // The output folder is the private one the set-up made: the window that keeps the run
+    // removes it when it lets the run go.
+    bool outputFolderMadeByProgram = false;
 };
 
 // What the run needs outside app/runs.

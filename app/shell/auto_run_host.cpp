@@ -4,6 +4,11 @@
 #include <QMdiSubWindow>
 #include <QPointer>
 
+#include <filesystem>
+#include <system_error>
+
+#include "app/core/run_description.h"
+#include "app/results/core/results_run.h"
 #include "app/runs/auto_stages.h"
 #include "app/shell/forms.h"
 #include "app/shell/mdi_main.h"
@@ -16,23 +21,48 @@ namespace trov::app {
 
 namespace {
 
+namespace fs = std::filesystem;
+
+bool SameFolder(const fs::path& a, const std::string& b) {
+    if (a.empty() || b.empty()) return false;
+    std::error_code ec;
+    if (fs::equivalent(a, fs::path(b), ec)) return true;
+    return (a / "").lexically_normal() == (fs::path(b) / "").lexically_normal();
+}
+
 QPointer<AutoDB> gRunning;
 std::shared_ptr<AutoRunStages> gStages;
 DbDisplayHandOver gDbDisplayHandOver;
 
-// Keeps a run's databases open for as long as the results window that holds it is loaded.
+// Keeps a run's databases open for as long as the results window that holds it is loaded,
+// and the run itself: when the window lets the run go (it unloads, or a later run is handed
+// to it), a folder the program made for the run goes too, unless a re-run is to use it.
 class RunDatabases : public QObject {
 public:
     RunDatabases(QObject* window, const AutoRunResults& results)
-        : QObject(window), db(results.db), phaseDB(results.phaseDB) {
+        : QObject(window), db(results.db), phaseDB(results.phaseDB), run(RunOf(results)) {
         setObjectName("RunDatabases");
+    }
+    ~RunDatabases() override {
+        if (run && !Program().RerunAnalysis) run->DeleteOutputFolder();
     }
     std::shared_ptr<DataArchive> db;
     std::shared_ptr<DataArchive> phaseDB;
+    std::shared_ptr<ResultsRun> run;
+
+private:
+    static std::shared_ptr<ResultsRun> RunOf(const AutoRunResults& results) {
+        RunDescription description = CurrentRunDescription();
+        description.outputFolder = results.outputFolder;
+        return MakeResultsRun(description, results.outputFolderMadeByProgram);
+    }
 };
 
 void KeepDatabases(QWidget& window, const AutoRunResults& results) {
-    delete window.findChild<RunDatabases*>("RunDatabases", Qt::FindDirectChildrenOnly);
+    auto* old = window.findChild<RunDatabases*>("RunDatabases", Qt::FindDirectChildrenOnly);
+    // The same folder handed over again stays for the new hand-over.
+    if (old && old->run && SameFolder(old->run->outputFolder(), results.outputFolder)) old->run.reset();
+    delete old;
     new RunDatabases(&window, results);
 }
 

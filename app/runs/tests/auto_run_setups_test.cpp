@@ -257,6 +257,35 @@ TEST_F(AutoRunSetupsTest, ZenTrov2HidesTheOutputFrameAndRunsInAPrivateFolder) {
     fs::remove_all(folder);
 }
 
+// The whole run hands its results over with the mark of whose folder it wrote into: the
+// private folder of "ZenTROV 2" is the program's, a folder the user chose never is.
+TEST_F(AutoRunSetupsTest, AFileRunTellsTheResultsWindowWhetherItsFolderIsTheProgramsOwn) {
+    for (const char* title : {"ZenTROV 2", "ZenTROV"}) {
+        SetEdition("ZenTROV", title);
+        host_.handedOver.clear();
+        host_.windows.clear();
+        MDIMainValues().mode = "Auto_Files";
+        MDIMainValues().ZT_SelectedZenTROV = "TRUE";
+        AnswerFileRun(data_);
+        AutoRunStages stages;
+        AutoRun run = NewRun(stages);
+        FormLoad(run);
+        EXPECT_TRUE(run.finished) << title;
+        ASSERT_EQ(host_.handedOver.size(), 1u) << title;
+        const AutoRunResults& r = host_.handedOver[0];
+        EXPECT_EQ(r.outputFolder, run.fileloc_trov) << title;
+        if (std::string(title) == "ZenTROV 2") {
+            EXPECT_TRUE(r.outputFolderMadeByProgram);
+            EXPECT_EQ(fs::path(r.outputFolder).parent_path().filename().string().rfind("ptrov_", 0), 0u)
+                << r.outputFolder;
+            fs::remove_all(r.outputFolder);
+        } else {
+            EXPECT_FALSE(r.outputFolderMadeByProgram);
+            EXPECT_EQ(r.outputFolder, out_.string() + "/");
+        }
+    }
+}
+
 // ---- Structure comparison
 
 class ComparePdbFilesTest : public AutoRunSetupsTest {

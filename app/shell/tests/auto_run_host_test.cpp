@@ -1,8 +1,16 @@
 // The main window runs the automatic-run window inside its loading and hands the run over.
+#include <QApplication>
+#include <QLabel>
 #include <QMenuBar>
 #include <QPointer>
+#include <QPushButton>
+#include <QTimer>
 
 #include "app/core/edition.h"
+#include "app/core/settings.h"
+#include "app/options/modal_form.h"
+#include "app/options/qt/sub_dialog_windows.h"
+#include "app/runs/qt/setup_dialog_windows.h"
 #include "app/runs/auto_run.h"
 #include "app/shell/auto_run_host.h"
 #include "app/shell/forms.h"
@@ -93,6 +101,74 @@ TEST_F(AutoRunHostTest, QualityControlAndOtherEditionsGetTheirWindows) {
         ASSERT_EQ(loaded.size(), 1u) << edition;
         EXPECT_TRUE(loaded[0]->isVisible());
     }
+}
+
+// A file run, its set-up dialog answered by the names of its controls; answers the output
+// folder the results window was handed.
+std::string FileRunThroughItsDialog(const std::filesystem::path& data, const std::filesystem::path& out) {
+    MDIMainValues().mode = "Auto_Files";
+    MDIMainValues().ZT_SelectedZenTROV = "TRUE";
+    // The dialog starts at the last run's folders.
+    Prefs().ZTlastDataDirectory = data.string();
+    Prefs().ZTlastOutputDirectory = out.string();
+    bool seen = false;
+    QTimer::singleShot(0, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || modal->objectName() != "AutoRunOptions") return;
+        seen = true;
+        modal->findChild<QPushButton*>("cmdOK")->click();
+        // A refused answer leaves the dialog open: cancel it rather than wait.
+        if (modal->isVisible()) modal->findChild<QPushButton*>("cmdCancel")->click();
+    });
+    StandInEvents().clear();
+    ShowNewAutoDB();
+    FlushDeletes();
+    EXPECT_TRUE(seen);
+    const std::string prefix = "AutoDisplay setDataSources AUTO_FILES ";
+    for (const std::string& e : StandInEvents())
+        if (e.rfind(prefix, 0) == 0) return e.substr(prefix.size());
+    ADD_FAILURE() << "no hand-over";
+    return {};
+}
+
+TEST_F(AutoRunHostTest, TheResultsWindowLetsTheProgramsRunFolderGoWithTheRun) {
+    namespace fs = std::filesystem;
+    SetEdition("ZenTROV", "ZenTROV 2");
+    // The set-up dialog's window, as the program installs it.
+    const ModalShower previous = SetModalShower({});
+    InstallOptionsWindows();
+    InstallRunSetupWindows();
+    MDIMain::Instance().show();
+    const std::string first = FileRunThroughItsDialog(data_, out_);
+    ASSERT_FALSE(first.empty());
+    EXPECT_EQ(fs::path(first).parent_path().filename().string().rfind("ptrov_", 0), 0u) << first;
+    EXPECT_TRUE(fs::is_directory(first));
+    ASSERT_NE(LoadedAutoDisplay(), nullptr);
+    EXPECT_NE(LoadedAutoDisplay()->findChild<QObject*>("RunDatabases"), nullptr);
+
+    // The next run handed to the window lets the first one go, and its private folder with it.
+    const std::string second = FileRunThroughItsDialog(data_, out_);
+    ASSERT_FALSE(second.empty());
+    EXPECT_NE(second, first);
+    EXPECT_FALSE(fs::exists(first));
+    EXPECT_TRUE(fs::is_directory(second));
+
+    // A folder the user chose is never removed, whatever the run before it.
+    SetEdition("ZenTROV", "ZenTROV");
+    WriteFile(out_ / "keep.txt", "kept");
+    EXPECT_EQ(FileRunThroughItsDialog(data_, out_), out_.string() + "/");
+    EXPECT_FALSE(fs::exists(second));
+    SetEdition("ZenTROV", "ZenTROV 2");
+    FileRunThroughItsDialog(data_, out_);
+    EXPECT_EQ(ReadFile(out_ / "keep.txt"), "kept");
+
+    // Unloading the window lets the last run go.
+    const std::string last = FileRunThroughItsDialog(data_, out_);
+    ASSERT_TRUE(fs::is_directory(last));
+    UnloadForm(LoadedAutoDisplay());
+    FlushDeletes();
+    EXPECT_FALSE(fs::exists(last));
+    SetModalShower(previous);
 }
 
 TEST_F(AutoRunHostTest, ALaunchDuringARunOnlyBringsItsWindowForward) {

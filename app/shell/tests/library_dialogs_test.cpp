@@ -13,6 +13,7 @@
 #include "app/core/run_log.h"
 #include "app/core/settings.h"
 #include "app/core/tests/pattern_fixtures.h"
+#include "app/options/modal_form.h"
 #include "app/shell/qt_services.h"
 #include "app/shell/tests/shell_test_support.h"
 #include "cluster/engine/trovclus.h"
@@ -26,10 +27,18 @@ namespace fs = std::filesystem;
 
 class LibraryDialogsTest : public ShellTest {
 protected:
+    void SetUp() override {
+        ShellTest::SetUp();
+        // The start-up installs the dialogs' windows; later tests answer their dialogs themselves.
+        previousShower_ = SetModalShower({});
+        SetModalShower(previousShower_);
+    }
     void TearDown() override {
+        SetModalShower(previousShower_);
         SetDialogsSink(nullptr);
         ShellTest::TearDown();
     }
+    ModalShower previousShower_;
 
     // The start-up's services as the program installs them; prompterChoice is $TROV_PROMPTER.
     std::shared_ptr<QtDialogsSink> StartUp(const char* prompterChoice) {

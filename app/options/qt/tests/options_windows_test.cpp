@@ -449,6 +449,31 @@ TEST_F(OptionsWindows, RunOnClearsTheTopRunOutputAndRefusesTheInputFolder) {
     EXPECT_EQ(Program().IncludeCIFs, 1);
 }
 
+TEST_F(OptionsWindows, RunOnShowsTheAdditionalStructuresFile) {
+    const fs::path extra = Home() / "extra structures.cor";
+    WriteFile(extra, "x\n");
+    dbRunOn dialog;
+    dialog("lblKnownLocation").SetCaption(extra.string());
+    dialog.lblOutputLocation.SetCaption((Home() / "out").string() + "/");
+    ModalScript script;
+    script.Then("dbRunOn", [&](QWidget* w) {
+        auto* use = Find<QCheckBox>(w, "chkUseKnown");
+        auto* file = Find<QLabel>(w, "lblKnownLocation");
+        EXPECT_TRUE(use->isVisible());
+        EXPECT_TRUE(file->isVisible());
+        EXPECT_EQ(use->text(), "Include additional structures from:");
+        EXPECT_EQ(file->text().toStdString(), extra.string());
+        EXPECT_FALSE(use->isChecked());
+        if (const char* folder = std::getenv("TROV_SCREENSHOT_DIR")) w->grab().save(QString(folder) + "/dbRunOn.png");
+        Click(w, "chkUseKnown");
+        EXPECT_EQ(dialog("chkUseKnown").Check(), 1);
+        Click(w, "cmdCancel");
+    });
+    dialog.ShowModal();
+    EXPECT_TRUE(script.Done());
+    EXPECT_TRUE(dialog.doneCancel);
+}
+
 TEST_F(OptionsWindows, EveryDialogFitsItsControls) {
     // No control is squeezed below the size it asks for.
     SetEdition("ZenTROV", "ZenTROV");

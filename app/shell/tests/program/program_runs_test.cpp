@@ -4,6 +4,7 @@
 // names of its controls.
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -17,10 +18,13 @@
 #include "app/core/cluster_program.h"
 #include "app/core/run_log.h"
 #include "app/core/settings_store.h"
+#include "app/options/modal_form.h"
 #include "app/options/options_command.h"
+#include "app/options/qt/sub_dialog_windows.h"
 #include "app/results/core/results_run.h"
 #include "app/results/multi_display2.h"
 #include "app/runs/run_driver.h"
+#include "app/runs/qt/setup_dialog_windows.h"
 #include "app/runs/run_driver_entry.h"
 #include "app/runs/tests/run_driver_support.h"
 #include "app/shell/tests/shell_test_support.h"
@@ -44,6 +48,10 @@ protected:
         WriteFile(SettingsFile(), "[Advanced]\nZTcreateThumbnails=0\n[Multi]\nMTsaveArchive=0\n");
         LoadPreferences();
         QualityControlHandOvers().clear();
+        // The dialogs' windows, as the program installs them.
+        previousShower_ = SetModalShower({});
+        InstallOptionsWindows();
+        InstallRunSetupWindows();
         // As the program installs it.
         InstallProgramRunDriver([](const RunDescription& run, bool madeByProgram, const RunDriverValues& values) {
             MultiRun().haveControlFile = values.haveControlFile;
@@ -56,8 +64,10 @@ protected:
         UnloadMultiOptions();
         SetClusterProgramFolder({});
         SetClusterWaitTimes(2.0f, 3.5f);
+        SetModalShower(previousShower_);
         ShellTest::TearDown();
     }
+    ModalShower previousShower_;
 
     // Two folders of the same sample names: A as mixed, B shifted and noisy.
     void TwoMixtureFolders(int count) {
@@ -140,16 +150,19 @@ TEST_F(ProgramRunTest, AControlFileThatAsksForTheDisplayOpensOneResultsWindow) {
     EXPECT_TRUE(RunMessages().empty());
 }
 
-// Fills the quality-control options dialog by the names of its controls once it is shown.
-void AnswerQualityControlOptions(const std::string& data, const std::string& known, bool* seen,
-                                 std::string* preset = nullptr) {
+// Fills the quality-control options dialog by the names of its controls once it is shown: its
+// "Folder..." buttons take the folders from the prompter ("<None>" leaves the reference caption).
+void AnswerQualityControlOptions(trov::ScriptedPrompter& prompter, const std::string& data, const std::string& known,
+                                 bool* seen, std::string* preset = nullptr) {
+    prompter.QueueFolder(data);
+    if (known.rfind("<", 0) != 0) prompter.QueueFolder(known);
     QTimer::singleShot(0, [=] {
         QWidget* modal = QApplication::activeModalWidget();
         if (!modal || modal->objectName() != "qRunOptions") return;
         *seen = true;
         if (preset) *preset = modal->findChild<QLabel*>("lblDataLocation")->text().toStdString();
-        modal->findChild<QLabel*>("lblDataLocation")->setText(QString::fromStdString(data));
-        modal->findChild<QLabel*>("lblKnownLocation")->setText(QString::fromStdString(known));
+        modal->findChild<QPushButton*>("cmdBrowseData")->click();
+        if (known.rfind("<", 0) != 0) modal->findChild<QPushButton*>("cmdBrowseKnown")->click();
         modal->findChild<QPushButton*>("cmdOK")->click();
     });
 }
@@ -166,7 +179,7 @@ TEST_F(ProgramRunTest, QualityControlRunsOneSetAndItsArchiveOpensTheQualityContr
     MDIMain& main = MDIMain::Instance();
     main.show();
     bool seen = false;
-    AnswerQualityControlOptions((Home() / "A").string(), (Home() / "K").string(), &seen);
+    AnswerQualityControlOptions(*prompter_, (Home() / "A").string(), (Home() / "K").string(), &seen);
     main.mnuQrunOn_Click();
     ASSERT_TRUE(seen);
     ASSERT_EQ(QualityControlHandOvers().size(), 1u) << RunMessages().size();
@@ -227,13 +240,72 @@ TEST_F(ProgramRunTest, PicturesOfTheRunWindowAndTheQualityControlWindow) {
     });
     grabber.start(150);
     bool seen = false;
-    AnswerQualityControlOptions((Home() / "A").string(), (Home() / "K").string(), &seen);
+    AnswerQualityControlOptions(*prompter_, (Home() / "A").string(), (Home() / "K").string(), &seen);
     main.mnuQrunOn_Click();
     grabber.stop();
     ASSERT_TRUE(seen);
     QCoreApplication::processEvents();
     main.grab().save(QString("%1/quality_control.png").arg(folder));
     EXPECT_GT(taken, 0);
+}
+
+// The options dialog the program shows is the real one: its "Folder..." buttons ask through
+// the prompter, Escape cancels the run before anything is made, and Enter runs it.
+TEST_F(ProgramRunTest, QualityControlFoldersComeFromTheDialogsFolderButtons) {
+    const MixtureParts parts = RealMixtureParts();
+    ASSERT_GE(parts.parts.size(), 2u);
+    WriteMixtureFolder(Home() / "A", parts, 5, 3, 2, 0.02f);
+    WriteKnownFolder(Home() / "K", parts, 2);
+    MDIMain& main = MDIMain::Instance();
+    main.show();
+    struct Seen {
+        bool shown = false;
+        std::string title, data, known, strict;
+    };
+    auto answer = [](Seen* seen, int key) {
+        QTimer::singleShot(0, [seen, key] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (!modal || modal->objectName() != "qRunOptions") return;
+            seen->shown = true;
+            seen->title = modal->windowTitle().toStdString();
+            modal->findChild<QPushButton*>("cmdBrowseData")->click();
+            modal->findChild<QPushButton*>("cmdBrowseKnown")->click();
+            seen->data = modal->findChild<QLabel*>("lblDataLocation")->text().toStdString();
+            seen->known = modal->findChild<QLabel*>("lblKnownLocation")->text().toStdString();
+            seen->strict = modal->findChild<QLabel*>("lblStrict")->text().toStdString();
+            QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+            QApplication::sendEvent(modal, &press);
+        });
+    };
+    const std::string data = (Home() / "A").string(), known = (Home() / "K").string();
+
+    Seen cancelled;
+    prompter_->QueueFolder(data);
+    prompter_->QueueFolder(known);
+    answer(&cancelled, Qt::Key_Escape);
+    main.mnuQrunOn_Click();
+    ASSERT_TRUE(cancelled.shown);
+    EXPECT_EQ(cancelled.title, "Run On...");
+    EXPECT_EQ(cancelled.data, data + "/");
+    EXPECT_EQ(cancelled.known, known + "/");
+    // The reference request starts at the chosen data folder's parent.
+    const auto& asked = prompter_->asked();
+    ASSERT_GE(asked.size(), 2u);
+    EXPECT_EQ(asked[asked.size() - 1].folder.initialFolder, Home().string() + "/");
+    EXPECT_TRUE(QualityControlHandOvers().empty());
+    EXPECT_TRUE(RunMessages().empty());
+    std::error_code ec;
+    EXPECT_TRUE(fs::is_empty(Root() / "tmp", ec));
+
+    Seen confirmed;
+    prompter_->QueueFolder(data);
+    prompter_->QueueFolder(known);
+    answer(&confirmed, Qt::Key_Return);
+    main.mnuQrunOn_Click();
+    ASSERT_TRUE(confirmed.shown);
+    ASSERT_EQ(QualityControlHandOvers().size(), 1u) << RunMessages().size();
+    EXPECT_EQ(QualityControlHandOvers()[0].dataLocation, data + "/");
+    EXPECT_TRUE(fs::is_regular_file(fs::path(QualityControlHandOvers()[0].outputFolder) / "flag.qtrov"));
 }
 
 TEST_F(ProgramRunTest, QualityControlWithoutReferenceFilesSaysSoAndMakesNoFolder) {
@@ -245,7 +317,7 @@ TEST_F(ProgramRunTest, QualityControlWithoutReferenceFilesSaysSoAndMakesNoFolder
     MDIMain& main = MDIMain::Instance();
     bool seen = false;
     std::string preset;
-    AnswerQualityControlOptions((Home() / "A").string(), "<None>", &seen, &preset);
+    AnswerQualityControlOptions(*prompter_, (Home() / "A").string(), "<None>", &seen, &preset);
     main.mnuQrunOn_Click();
     ASSERT_TRUE(seen);
     EXPECT_EQ(preset, input.string() + "/");
