@@ -29,13 +29,13 @@
 #include "app/core/run_log.h"
 #include "app/core/settings.h"
 #include "app/core_gui/grid_copy.h"
-#include "app/options/frm_cluster_opts.h"
 #include "app/results/core/choosers.h"
 #include "app/results/core/dendrogram_undo.h"
 #include "app/results/core/detached_view.h"
 #include "app/results/core/linear_plot.h"
 #include "app/results/core/mrp_listing.h"
 #include "app/results/core/recluster.h"
+#include "app/results/recluster_dialog.h"
 #include "app/results/core/results_run.h"
 #include "app/results/core/selection_rerun.h"
 #include "app/results/db_display2.h"
@@ -490,34 +490,8 @@ void dbDisplay2::mnuRedoClustering_Click() {
     request.silhouetteLow = p.ZTsilCutoffLow;
     request.silhouetteHigh = p.ZTsilCutoffHigh;
     ReclusterHooks hooks;
-    hooks.dialog = [](std::int32_t clusterType, std::int32_t clusterMethod) -> std::optional<ReclusterChoice> {
-        frmClusterOpts dialog;
-        dialog.CompactLayout();
-        if (clusterType != kBestClusterMethod) {
-            if (Control* method = dialog.optCluster.Find(clusterMethod - 1)) method->SetOption(true);
-            dialog.chkBestMethod.SetCheck(0);
-        } else {
-            dialog.chkBestMethod.SetCheck(1);
-            for (int i : dialog.optCluster.Indices()) dialog.optCluster(i).SetEnabled(false);
-            dialog.optCluster(6).SetOption(true);
-        }
-        dialog.chkVerbose.SetCheck(Prefs().ClusterVerbose ? 1 : 0);
-        dialog.chkDebug.SetCheck(Prefs().ClusterDebug ? 1 : 0);
-        if (Program().NumericDataMode) dialog.chkBestMethod.SetVisible(true);
-        dialog.ShowModal();
-        if (!dialog.OK) return std::nullopt;
-        ReclusterChoice choice;
-        choice.bestMethod = dialog.chkBestMethod.Check() != 0;
-        choice.method = dialog.Value;
-        choice.verbose = dialog.chkVerbose.Check() != 0;
-        choice.debug = dialog.chkDebug.Check() != 0;
-        return choice;
-    };
+    AskReclusterChoice(hooks, Program().NumericDataMode);
     hooks.now = NowText;
-    hooks.busy = [](bool on) {
-        if (on) QApplication::setOverrideCursor(Qt::WaitCursor);
-        else QApplication::restoreOverrideCursor();
-    };
     const bool quiet = mQuietMode;
     ReclusterOutcome outcome;
     try {

@@ -12,11 +12,11 @@
 #include "app/core/edition.h"
 #include "app/core/helpers.h"
 #include "app/core/settings.h"
-#include "app/options/frm_cluster_opts.h"
 #include "app/results/core/dendrogram_bookkeeping.h"
 #include "app/results/core/dendrogram_undo.h"
 #include "app/results/core/group_listing.h"
 #include "app/results/core/recluster.h"
+#include "app/results/recluster_dialog.h"
 #include "app/results/core/selection_rerun.h"
 #include "app/results/handler_step.h"
 #include "app/results/multi_display2.h"
@@ -173,33 +173,8 @@ void multiDisplay2::mnuRedoClustering_Click() {
     Record("mnuRedoClustering_Click");
     ReclusterRequest request = ReclusterRequestOfShownSet();
     ReclusterHooks hooks;
-    hooks.dialog = [](std::int32_t clusterType, std::int32_t clusterMethod) -> std::optional<ReclusterChoice> {
-        frmClusterOpts dialog;
-        dialog.CompactLayout();
-        if (clusterType != kBestClusterMethod) {
-            if (Control* method = dialog.optCluster.Find(clusterMethod - 1)) method->SetOption(true);
-            dialog.chkBestMethod.SetCheck(0);
-        } else {
-            dialog.chkBestMethod.SetCheck(1);
-            for (int i : dialog.optCluster.Indices()) dialog.optCluster(i).SetEnabled(false);
-            dialog.optCluster(6).SetOption(true);
-        }
-        dialog.chkVerbose.SetCheck(Prefs().ClusterVerbose ? 1 : 0);
-        dialog.chkDebug.SetCheck(Prefs().ClusterDebug ? 1 : 0);
-        dialog.ShowModal();
-        if (!dialog.OK) return std::nullopt;
-        ReclusterChoice choice;
-        choice.bestMethod = dialog.chkBestMethod.Check() != 0;
-        choice.method = dialog.Value;
-        choice.verbose = dialog.chkVerbose.Check() != 0;
-        choice.debug = dialog.chkDebug.Check() != 0;
-        return choice;
-    };
+    AskReclusterChoice(hooks, false);
     hooks.now = NowShown;
-    hooks.busy = [](bool on) {
-        if (on) QApplication::setOverrideCursor(Qt::WaitCursor);
-        else QApplication::restoreOverrideCursor();
-    };
     const bool quiet = mQuietMode;
     ReclusterOutcome outcome;
     try {
