@@ -422,7 +422,8 @@ TEST_F(ResultViewsTest, TwoPatternsPickedInTheMmdsViewDrawTwoCurves) {
     EXPECT_EQ(w->mPatternSelected[3], 1);
     EXPECT_EQ(w->mPatternSelected[7], 1);
     EXPECT_EQ(std::count(w->mPatternSelected.begin() + 1, w->mPatternSelected.end(), 1), 2);
-    if (w->mPatternWindow != 0) EXPECT_EQ(w->mNumProfilesOnGraph, 2);
+    ASSERT_NE(w->mPatternWindow, 0);
+    EXPECT_EQ(w->mNumProfilesOnGraph, 2);
     const std::string cell = w->gridModel->CellText(3, 7);
     EXPECT_EQ(w->frmPatInfo->title().toStdString(), "Selected Samples (3, 7 - PXRD Rank: " + cell + "):");
 }
