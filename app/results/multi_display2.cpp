@@ -1137,14 +1137,25 @@ void multiDisplay2::FillResultsGrid() {
     std::vector<std::string> header = countFits ? GridHeader(records, mPatternLabels, n) : std::vector<std::string>();
     if (!header.empty()) header.erase(header.begin());  // "Rank:" is the corner's
     CorrelationMatrix matrix;
+    MatrixReadStatus status = MatrixReadStatus::Ok;
     try {
         if (!countFits) throw std::bad_alloc();
-        matrix = CorrelationMatrix::Read(folder / "correlations.txt", mGridCellLimit);
+        status = ReadSquareMatrix(folder / "correlations.txt", n, matrix, mGridCellLimit);
     } catch (const std::bad_alloc&) {
         // The titles stay, without rows and without colours.
         gridModel->ShowResults(CorrelationMatrix(), std::move(header), {});
         SetGridWidths(ResultsGridWidths(layout.grdResults.width, countFits ? n : 0, 0));
         MsgBox("Warning: Due to memory limitations, unable to display the entire numerical results matrix.");
+        grdResults->show();
+        return;
+    }
+    if (status != MatrixReadStatus::Ok) {
+        // A missing or short matrix is an error: the titles stay, no row comes in.
+        gridModel->ShowResults(CorrelationMatrix(), std::move(header), {});
+        SetGridWidths(ResultsGridWidths(layout.grdResults.width, n, 0));
+        MsgBox(status == MatrixReadStatus::Missing
+                   ? "Error 53\nFile not found: " + (folder / "correlations.txt").string()
+                   : std::string("Error 62\nInput past end of file"));
         grdResults->show();
         return;
     }

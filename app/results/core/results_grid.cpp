@@ -102,6 +102,37 @@ CorrelationMatrix CorrelationMatrix::FromValues(int n, std::vector<float> values
     return m;
 }
 
+MatrixReadStatus ReadSquareMatrix(const fs::path& file, int n, CorrelationMatrix& out, std::size_t maxCells) {
+    out = CorrelationMatrix();
+    std::string text;
+    if (!ReadAll(file, text)) return MatrixReadStatus::Missing;
+    if (n <= 0) return MatrixReadStatus::Ok;
+    const std::size_t size = static_cast<std::size_t>(n);
+    if (size > maxCells / size) throw std::bad_alloc();
+    const std::size_t wanted = size * size;
+    std::vector<float> values;
+    values.reserve(wanted);
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    auto separates = [](char c) { return IsSeparator(c) || c == '\n'; };
+    while (values.size() < wanted) {
+        while (p < end && separates(*p)) ++p;
+        if (p >= end) return MatrixReadStatus::Short;
+        if (*p == '+') ++p;
+        float v = 0.0f;
+        const auto [next, ec] = std::from_chars(p, end, v);
+        if (ec != std::errc() || next == p) {
+            // Not a number: it still takes its place, as in the whole-file reader.
+            while (p < end && !separates(*p)) ++p;
+        } else {
+            p = next;
+        }
+        values.push_back(v);
+    }
+    out = CorrelationMatrix::FromValues(n, std::move(values));
+    return MatrixReadStatus::Ok;
+}
+
 int CountMatrixRows(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
     int rows = 0;

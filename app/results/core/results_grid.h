@@ -32,6 +32,16 @@ private:
     std::vector<float> values_;
 };
 
+// How reading a square matrix of a known size ended.
+enum class MatrixReadStatus { Ok, Missing, Short };
+
+// Reads n x n values in row order from the file as one stream of numbers (blanks, tabs, commas
+// and line ends separate them, so lines need not be rows); further values are ignored. Missing
+// when the file cannot be read, Short when it holds fewer than n x n values (out is then left
+// empty). More than maxCells cells throw std::bad_alloc before any value is read.
+MatrixReadStatus ReadSquareMatrix(const std::filesystem::path& file, int n, CorrelationMatrix& out,
+                                  std::size_t maxCells = SIZE_MAX);
+
 // The number of non-empty lines of a matrix file (its patterns); 0 when it cannot be read.
 int CountMatrixRows(const std::filesystem::path& file);
 

@@ -441,6 +441,52 @@ TEST_F(PanelTest, AMissingMatrixFileIsError53) {
               w->mPatternLabels[7].empty() ? "8" : w->mPatternLabels[7]);
 }
 
+TEST_F(PanelTest, AShortOrMissingMatrixIsAnErrorOnBothPaths) {
+    multiDisplay2* w = Open(8);
+    const fs::path matrix = Root() / "panel" / "correlations.txt";
+    std::ifstream in(matrix, std::ios::binary);
+    const std::string whole((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    in.close();
+    // The last value gone: 63 values for 64 cells on both paths (the trailing line of blanks
+    // counts for no pattern, so the matrix path still finds eight).
+    std::string shortText = whole;
+    while (!shortText.empty() && (shortText.back() == '\n' || shortText.back() == '\r' || shortText.back() == ' '))
+        shortText.pop_back();
+    shortText.erase(shortText.find_last_of(" \t,"));
+    shortText += "\r\n   \r\n";
+    fixture::WriteText(matrix, shortText);
+    for (const char* mode : {"AUTO", "MATRIX"}) {
+        w->mZTMode = mode;
+        const std::size_t messages = prompter_->messages().size();
+        prompter_->QueueMessage(MsgAnswer::OK);
+        w->FillResultsGrid();
+        ASSERT_EQ(prompter_->messages().size(), messages + 1) << mode;
+        EXPECT_EQ(prompter_->messages().back(), "Error 62\nInput past end of file") << mode;
+        EXPECT_FALSE(w->grdResults->isHidden());
+        EXPECT_EQ(w->gridModel->rowCount(), 0) << mode;
+        EXPECT_EQ(w->gridModel->columnCount(), 9) << mode;
+    }
+    // The database path needs the matrix file as well.
+    w->mZTMode = "AUTO";
+    fs::remove(matrix);
+    const std::size_t messages = prompter_->messages().size();
+    prompter_->QueueMessage(MsgAnswer::OK);
+    w->FillResultsGrid();
+    ASSERT_EQ(prompter_->messages().size(), messages + 1);
+    EXPECT_EQ(prompter_->messages().back(), "Error 53\nFile not found: " + matrix.string());
+    EXPECT_EQ(w->gridModel->rowCount(), 0);
+    EXPECT_EQ(w->gridModel->headerData(0, Qt::Horizontal).toString(), "sample_1.raw");
+    // Whole again, with a line of blanks that is no pattern.
+    fixture::WriteText(matrix, whole + "  \t \r\n");
+    w->mZTMode = "MATRIX";
+    w->FillResultsGrid();
+    EXPECT_EQ(w->mNumPatterns, 8);
+    EXPECT_EQ(w->gridModel->rowCount(), 8);
+    w->mZTMode = "AUTO";
+    w->FillResultsGrid();
+    EXPECT_EQ(w->gridModel->rowCount(), 8);
+}
+
 TEST_F(PanelTest, TheStripsLookAndItsOneValueNotification) {
     multiDisplay2* w = Open(8, [](const fs::path& folder) {
         fs::create_directories(folder / "thumbs");

@@ -128,6 +128,13 @@ inline void MakeDataSetFolder(const fs::path& folder, const std::vector<std::str
     WriteText(folder / "labels.dat", text);
     WriteText(folder / "dendrogram.dat", "dendrogram of " + std::to_string(labels.size()) + " patterns\r\n");
     WriteText(folder / "pie.dat", "KEYTABLE  Other Amorph.\r\n");
+    // The comparison matrix the window's grid reads: each pattern like itself only.
+    std::string matrix;
+    for (std::size_t i = 0; i < labels.size(); ++i) {
+        for (std::size_t j = 0; j < labels.size(); ++j) matrix += (j ? " " : "") + std::string(i == j ? "1.0" : "0.5");
+        matrix += "\r\n";
+    }
+    if (!labels.empty()) WriteText(folder / "correlations.txt", matrix);
 }
 
 struct RunFixture {

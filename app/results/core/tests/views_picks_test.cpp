@@ -368,3 +368,38 @@ TEST(ResultsGrid, AgreesWithNumpy) {
             EXPECT_NEAR(std::stod(FormatGridValue(m.at(r, c))), v, 0.0005 + 1e-7) << r << "," << c;
         }
 }
+
+TEST(ResultsGrid, ASquareMatrixIsReadAsOneStreamOfValues) {
+    TempFolder t;
+    CorrelationMatrix m;
+    // Values need not keep to their rows; later ones are ignored.
+    t.Write("correlations.txt", "1 0.5\r\n0.25, 0.5\t1 0.75\r\n\r\n0.25 0.75 1 9 9\r\n");
+    ASSERT_EQ(ReadSquareMatrix(t.path() / "correlations.txt", 3, m), MatrixReadStatus::Ok);
+    ASSERT_EQ(m.rows(), 3);
+    ASSERT_EQ(m.cols(), 3);
+    EXPECT_FLOAT_EQ(m.at(0, 2), 0.25f);
+    EXPECT_FLOAT_EQ(m.at(1, 2), 0.75f);
+    EXPECT_FLOAT_EQ(m.at(2, 2), 1.0f);
+    EXPECT_EQ(ReadSquareMatrix(t.path() / "missing.txt", 3, m), MatrixReadStatus::Missing);
+    EXPECT_TRUE(m.empty());
+    EXPECT_THROW(ReadSquareMatrix(t.path() / "correlations.txt", 3, m, 8), std::bad_alloc);
+
+    // Fewer values than the patterns need, whether a value or a whole line is missing: no zero fills in.
+    struct Case { const char* text; int n; };
+    for (const Case& c : {Case{"1 0.5 0.25\n0.5 1 0.75\n0.25 0.75\n", 3}, Case{"1 0.5 0.25\n0.5 1 0.75\n", 3},
+                          Case{"", 1}, Case{"1 0.5\n", 2}}) {
+        t.Write("short.txt", c.text);
+        EXPECT_EQ(ReadSquareMatrix(t.path() / "short.txt", c.n, m), MatrixReadStatus::Short) << c.text;
+        EXPECT_TRUE(m.empty());
+    }
+}
+
+TEST(ResultsGrid, ALineOfOnlyBlanksIsNoPattern) {
+    TempFolder t;
+    t.Write("correlations.txt", "1 0.5\r\n   \r\n\t \r\n0.5 1\r\n  \n");
+    EXPECT_EQ(CountMatrixRows(t.path() / "correlations.txt"), 2);
+    CorrelationMatrix m;
+    ASSERT_EQ(ReadSquareMatrix(t.path() / "correlations.txt", 2, m), MatrixReadStatus::Ok);
+    EXPECT_FLOAT_EQ(m.at(1, 0), 0.5f);
+    EXPECT_FLOAT_EQ(m.at(1, 1), 1.0f);
+}

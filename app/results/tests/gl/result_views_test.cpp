@@ -6,8 +6,12 @@
 #include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
+#include <QTest>
+#include <QToolTip>
+#include <QWheelEvent>
 
 #include <cstdlib>
+#include <optional>
 #include <fstream>
 #include <sstream>
 
@@ -334,4 +338,92 @@ TEST_F(ResultViewsTest, Screenshots) {
     if (auto* s = qobject_cast<QWidget*>(combined->parentWidget())) s->showMaximized();
     combined->SelectViewTab(1);
     shoot("pseudo_pies");
+}
+
+namespace {
+
+// Where the view drew item `seq`: asking the view to find it leaves its tip at the item, and
+// the tip is placed beside that point (to the lower right, or flipped at the screen's edges).
+std::optional<QPoint> ItemPointByTip(std::int32_t view, QWidget* area, std::int32_t seq) {
+    QToolTip::hideText();
+    if (FindItemBySeq(view, seq, 0, 0) != 1) return std::nullopt;
+    QApplication::processEvents();
+    QWidget* tip = nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top->inherits("QTipLabel") && top->isVisible()) tip = top;
+    if (!tip) return std::nullopt;
+    const QRect shown = tip->geometry();
+    const QRect inArea(area->mapToGlobal(QPoint(0, 0)), area->size());
+    for (int x : {shown.x() - 2, shown.x() + shown.width() + 2})
+        for (int y : {shown.y() - 16, shown.y() + shown.height() + 8})
+            if (inArea.contains(x, y)) return area->mapFromGlobal(QPoint(x, y));
+    return std::nullopt;
+}
+
+// Turns the wheel with Control held: in by `steps` notches, or back out.
+void Zoom(QWidget* area, int steps, bool in) {
+    const QPointF at(area->width() / 2.0, area->height() / 2.0);
+    for (int k = 0; k < steps; ++k) {
+        QWheelEvent wheel(at, area->mapToGlobal(at), QPoint(), QPoint(0, in ? -120 : 120), Qt::NoButton,
+                          Qt::ControlModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(area, &wheel);
+    }
+    QApplication::processEvents();
+}
+
+}  // namespace
+
+TEST_F(ResultViewsTest, TwoPatternsPickedInTheMmdsViewDrawTwoCurves) {
+    MDIMain::Instance().resize(620, 460);
+    MDIMain::Instance().move(0, 0);
+    MDIMain::Instance().show();
+    multiDisplay2* w = Open(0);
+    if (auto* sub = qobject_cast<QWidget*>(w->parentWidget())) sub->showMaximized();
+    w->SelectViewTab(3);
+    ASSERT_NE(w->m3DPlotWindow, 0);
+    for (int i = 0; i < 5; ++i) QApplication::processEvents();
+    QWidget* area = w->frm3Dplot->findChild<QWidget*>("sceneArea");
+    ASSERT_NE(area, nullptr);
+    ASSERT_TRUE(area->isVisible());
+
+    // Pattern 3 lies close to its neighbours: brought to the middle and zoomed in on first.
+    ASSERT_EQ(FindItemBySeq(w->m3DPlotWindow, 3, 1, 1), 1);
+    Zoom(area, 160, true);
+    const std::optional<QPoint> three = ItemPointByTip(w->m3DPlotWindow, area, 3);
+    ASSERT_TRUE(three.has_value());
+    // A plain click only replaces the selection: near the tip's point until the click lands on 3
+    // and not on a neighbour drawn in front of it.
+    for (int r = 0; r <= 12 && w->mPatternSelected[3] != 1; r += 2)
+        for (const QPoint d : {QPoint(0, 0), QPoint(r, 0), QPoint(-r, 0), QPoint(0, r), QPoint(0, -r), QPoint(r, r),
+                               QPoint(-r, -r), QPoint(r, -r), QPoint(-r, r)}) {
+            if (w->mPatternSelected[3] == 1) break;
+            QTest::mouseClick(area, Qt::LeftButton, Qt::NoModifier, *three + d);
+            for (int i = 0; i < 3; ++i) QApplication::processEvents();
+        }
+    EXPECT_EQ(w->mPatternSelected[3], 1);
+    EXPECT_EQ(std::count(w->mPatternSelected.begin() + 1, w->mPatternSelected.end(), 1), 1);
+
+    Zoom(area, 160, false);
+    const std::optional<QPoint> seven = ItemPointByTip(w->m3DPlotWindow, area, 7);
+    ASSERT_TRUE(seven.has_value());
+    // Control toggles: a click that lands on another pattern is undone by the same click again.
+    auto ctrlClick = [&](QPoint at) {
+        QTest::mouseClick(area, Qt::LeftButton, Qt::ControlModifier, at);
+        for (int i = 0; i < 3; ++i) QApplication::processEvents();
+    };
+    for (int r = 0; r <= 12 && w->mPatternSelected[7] != 1; r += 2)
+        for (const QPoint d : {QPoint(0, 0), QPoint(r, 0), QPoint(-r, 0), QPoint(0, r), QPoint(0, -r), QPoint(r, r),
+                               QPoint(-r, -r), QPoint(r, -r), QPoint(-r, r)}) {
+            if (w->mPatternSelected[7] == 1) break;
+            const std::vector<std::int16_t> before = w->mPatternSelected;
+            ctrlClick(*seven + d);
+            if (w->mPatternSelected[7] != 1 && w->mPatternSelected != before) ctrlClick(*seven + d);
+        }
+    EXPECT_EQ(w->mPatternSelected[3], 1);
+    EXPECT_EQ(w->mPatternSelected[7], 1);
+    EXPECT_EQ(std::count(w->mPatternSelected.begin() + 1, w->mPatternSelected.end(), 1), 2);
+    ASSERT_NE(w->mPatternWindow, 0);
+    EXPECT_EQ(w->mNumProfilesOnGraph, 2);
+    const std::string cell = w->gridModel->CellText(3, 7);
+    EXPECT_EQ(w->frmPatInfo->title().toStdString(), "Selected Samples (3, 7 - PXRD Rank: " + cell + "):");
 }
