@@ -497,6 +497,13 @@ void dbDisplay2::CycleSilhouetteItem() {
 
 // ---------------------------------------------------------------- listing and bookkeeping
 
+namespace {
+std::string ObjectLabel(const std::vector<std::string>& labels, std::int32_t k) {
+    return k >= 1 && static_cast<std::size_t>(k) <= labels.size() ? labels[static_cast<std::size_t>(k - 1)]
+                                                                  : std::string();
+}
+}  // namespace
+
 void dbDisplay2::ListClusterGroups(bool recompute, bool show, bool log, bool file) {
     const int n = mNumObjects > 0 ? mNumObjects : MaxPatterns();
     Step([&] { mGroups = GroupTable(n); });
@@ -506,10 +513,7 @@ void dbDisplay2::ListClusterGroups(bool recompute, bool show, bool log, bool fil
         float cut = 0;
         Step([&] { GetGroups(hwnd_tree, &cut, mGroups.data(), static_cast<std::uint32_t>(n), n * n); });
         if (cut < 0) return;
-        auto label = [this](std::int32_t k) {
-            return k >= 1 && static_cast<std::size_t>(k) <= mLabels.size() ? mLabels[static_cast<std::size_t>(k - 1)]
-                                                                           : std::string();
-        };
+        auto label = [this](std::int32_t k) { return ObjectLabel(mLabels, k); };
         const ClusterListing listing = ClusterListingText(cut, mGroups, RepeatedLetterGroupName, label);
         if (!file) {
             mClusterListText = listing.text;
@@ -529,7 +533,22 @@ void dbDisplay2::ListClusterGroups(bool recompute, bool show, bool log, bool fil
 void dbDisplay2::RecordDendrogramEdit(bool newData) {
     const fs::path folder(fileloc_trov);
     DendrogramBookkeepingHooks hooks;
-    hooks.writeUpdateFile = [this, folder] { WriteUpdateFile(folder, mGroups); };
+    hooks.writeUpdateFile = [this, folder, newData] {
+        if (!newData) {
+            WriteUpdateFile(folder, mGroups);
+            return;
+        }
+        // New data records a tree no view listed: the last listing belongs to the previous tree,
+        // and a quiet re-clustering would take its groups as membership. The recorded tree's own
+        // groups go in its place, and the log lists the same.
+        const RecordedTreeGroups recorded = WriteUpdateFileOfRecordedTree(folder);
+        if (recorded.groups.empty()) return;
+        mGroups = GroupTable::Of(recorded.groups);
+        const ClusterListing listing = ClusterListingText(recorded.cut, mGroups, RepeatedLetterGroupName,
+                                                          [this](std::int32_t k) { return ObjectLabel(mLabels, k); });
+        mClusterListText = listing.text;
+        mNumberOfClusters = static_cast<std::int16_t>(listing.groups);
+    };
     hooks.pseudoPie = [this](const fs::path& dendrogram) {
         const std::string files = CreationFileList(dendrogram);
         CreatePseudoPieWindow(nullptr, 1, files.c_str(), 0, 0, mNumObjects, DbPiesPerRow(Prefs().NumOGLPiesPerRow),

@@ -79,14 +79,11 @@ void multiDisplay2::RecordDendrogramChange(bool forceChanged) {
         // to the previous tree, and a quiet re-clustering would take them as membership.
         // The recorded tree's own groups go in its place.
         if (forceChanged) {
-            const fs::path edited = folder / "tree_mod.dat";
-            GroupLists groups;
-            float cut = 0;
-            WriteUpdateFileOfTree(folder, fs::exists(edited) ? edited : folder / "dendrogram.dat", &groups, &cut);
+            const RecordedTreeGroups recorded = WriteUpdateFileOfRecordedTree(folder);
             // The log lists the same groups.
-            if (!groups.empty()) {
+            if (!recorded.groups.empty()) {
                 const GroupListingResult listing =
-                    GroupListing(cut, groups, [this](std::int32_t m) { return ListedName(m); });
+                    GroupListing(recorded.cut, recorded.groups, [this](std::int32_t m) { return ListedName(m); });
                 mGroupListing = listing.text;
                 mNumberOfClusters = static_cast<std::int16_t>(listing.groups);
             }

@@ -111,6 +111,16 @@ void GroupTable::set(int member, int group, std::int32_t object) {
     cells_[static_cast<std::size_t>(group - 1) * n_ + (member - 1)] = object;
 }
 
+GroupTable GroupTable::Of(const std::vector<std::vector<std::int32_t>>& groups) {
+    int n = 0;
+    for (const auto& members : groups) n += static_cast<int>(members.size());
+    GroupTable table(n);
+    for (std::size_t g = 0; g < groups.size(); ++g)
+        for (std::size_t j = 0; j < groups[g].size(); ++j)
+            table.set(static_cast<int>(j + 1), static_cast<int>(g + 1), groups[g][j]);
+    return table;
+}
+
 std::vector<std::vector<std::int32_t>> GroupTable::Groups() const {
     std::vector<std::vector<std::int32_t>> out;
     for (int g = 1; g <= n_ && at(1, g) >= 1; ++g) {
@@ -183,13 +193,14 @@ int WriteUpdateFileOfTree(const fs::path& folder, const fs::path& treeFile,
                           std::vector<std::vector<std::int32_t>>* groupsOut, float* cutOut, const std::string& fileName) {
     const auto groups = views::TreeFileGroups(treeFile, -1.0f, cutOut);
     if (groupsOut) *groupsOut = groups;
-    int n = 0;
-    for (const auto& members : groups) n += static_cast<int>(members.size());
-    GroupTable table(n);
-    for (std::size_t g = 0; g < groups.size(); ++g)
-        for (std::size_t j = 0; j < groups[g].size(); ++j)
-            table.set(static_cast<int>(j + 1), static_cast<int>(g + 1), groups[g][j]);
-    return WriteUpdateFile(folder, table, fileName);
+    return WriteUpdateFile(folder, GroupTable::Of(groups), fileName);
+}
+
+RecordedTreeGroups WriteUpdateFileOfRecordedTree(const fs::path& folder) {
+    const fs::path edited = folder / "tree_mod.dat";
+    RecordedTreeGroups out;
+    WriteUpdateFileOfTree(folder, Exists(edited) ? edited : folder / "dendrogram.dat", &out.groups, &out.cut);
+    return out;
 }
 
 void AppendLogLines(const fs::path& log, const std::vector<std::string>& lines) {

@@ -23,6 +23,8 @@ class GroupTable {
 public:
     GroupTable() = default;
     explicit GroupTable(int n) : n_(n), cells_(static_cast<std::size_t>(n) * static_cast<std::size_t>(n), 0) {}
+    // The table of the groups given, sized to their members.
+    static GroupTable Of(const std::vector<std::vector<std::int32_t>>& groups);
     int size() const { return n_; }
     std::int32_t at(int member, int group) const;
     void set(int member, int group, std::int32_t object);
@@ -70,6 +72,14 @@ int WriteUpdateFile(const std::filesystem::path& folder, const GroupTable& group
 int WriteUpdateFileOfTree(const std::filesystem::path& folder, const std::filesystem::path& treeFile,
                           std::vector<std::vector<std::int32_t>>* groupsOut = nullptr, float* cutOut = nullptr,
                           const std::string& fileName = "update.dat");
+
+// "update.dat" after a forced change: the groups of the tree the take-over records
+// ("tree_mod.dat" when there, else "dendrogram.dat") at its own cut. Answers them and the cut.
+struct RecordedTreeGroups {
+    std::vector<std::vector<std::int32_t>> groups;
+    float cut = 0;
+};
+RecordedTreeGroups WriteUpdateFileOfRecordedTree(const std::filesystem::path& folder);
 
 // Appends lines to a log file, each ended by CR LF.
 void AppendLogLines(const std::filesystem::path& log, const std::vector<std::string>& lines);

@@ -322,6 +322,41 @@ TEST_F(DbCommandsTest, TheRealProgramsNewTreeIsShownAndTheOriginalComesBack) {
     EXPECT_NE(w.hwnd_tree, 0);
 }
 
+TEST_F(DbCommandsTest, AReclusteringRecordsTheNewTreesGroups) {
+    // The program leaves a number-labelled tree: 1-3 and 4-16 below the cut.
+    std::string tree = "0.5 0.6 0.7\\r\\n16\\r\\n";
+    for (int k = 1; k <= 16; ++k) tree += " " + std::to_string(k) + " \\r\\n";
+    tree += "1 2 0.1\\r\\n1 3 0.2\\r\\n";
+    for (int k = 5; k <= 16; ++k) tree += "4 " + std::to_string(k) + " 0.1\\r\\n";
+    tree += "1 4 0.8\\r\\n";
+    StandIn("printf '" + tree + "' > dendrogram.dat\n");
+    dbDisplay2& w = Open();
+    // A listing of the run's own tree, as the dendrogram view left it.
+    w.SelectViewTab(2);
+    ASSERT_NE(w.hwnd_tree, 0);
+    w.ListClusterGroups(true, false, true, false);
+    const std::string listedBefore = w.mClusterListText;
+    ASSERT_FALSE(listedBefore.empty());
+    w.SelectViewTab(1);
+    fs::remove(run_ / "update.dat");
+    const std::string logBefore = ReadFile(run_ / "TROVlog.txt");
+    AnswerDialog(2);
+    w.mnuRedoClustering_Click();
+
+    // The new tree's groups at its own cut, not those of the last listing.
+    std::vector<std::string> expected;
+    for (int k = 1; k <= 16; ++k) expected.push_back(std::to_string(k) + "    " + (k <= 3 ? "1" : "2"));
+    EXPECT_EQ(Lines(ReadFile(run_ / "update.dat")), expected);
+    EXPECT_EQ(w.mNumberOfClusters, 2);
+    // The log lists the same groups.
+    const std::string log = ReadFile(run_ / "TROVlog.txt").substr(logBefore.size());
+    EXPECT_EQ(log.find(listedBefore), std::string::npos) << log;
+    const std::size_t second = log.find("Group B (13):\r\n");
+    ASSERT_NE(second, std::string::npos) << log;
+    EXPECT_EQ(log.find("Sample #     4:", second), log.find("Sample #", second)) << log;
+    EXPECT_NE(log.find("Group A (3):\r\n"), std::string::npos) << log;
+}
+
 // ---------------------------------------------------------------- the linear plot
 
 TEST_F(LinearPlotTest, ThePlotOfThreeAgainstSeven) {
