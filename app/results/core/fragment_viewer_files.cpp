@@ -7,6 +7,8 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "platform/text_lines.h"
+
 namespace trov::app {
 
 namespace fs = std::filesystem;
@@ -35,16 +37,9 @@ std::optional<int> LeadingInteger(const std::string& text) {
 }
 
 std::vector<std::string> ReadLines(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) throw std::runtime_error("cannot read " + file.string());
-    std::vector<std::string> lines;
-    std::string line;
-    while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        lines.push_back(std::move(line));
-    }
-    if (in.bad()) throw std::runtime_error("cannot read " + file.string());
-    return lines;
+    std::optional<std::vector<std::string>> lines = ReadTextLines(file);
+    if (!lines) throw std::runtime_error("cannot read " + file.string());
+    return std::move(*lines);
 }
 
 }  // namespace

@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <sstream>
 #include <system_error>
 
 #include "app/core/helpers.h"
 #include "platform/replace_file.h"
+#include "platform/text_lines.h"
 
 namespace trov::app {
 
@@ -31,17 +33,6 @@ bool FitsFormat(const std::string& name, int format, const std::string& d) {
     if (format == 1) return LikeMatch(name, "*" + d + "*.*");
     if (format == 2) return LikeMatch(name, "*" + d + "*" + d + "*.*");
     return false;
-}
-
-bool ReadLines(const fs::path& file, std::vector<std::string>& lines) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return false;
-    std::string line;
-    while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        lines.push_back(line);
-    }
-    return true;
 }
 
 bool ReadBytes(const fs::path& file, std::string& bytes) {
@@ -87,9 +78,9 @@ std::string EntryOf(const std::vector<std::string>& entries, int i) {
 
 // The pie file with each sample's label replaced; false when a line is missing.
 bool RelabelPie(const fs::path& file, const std::vector<std::string>& entries, int n, std::string& text) {
-    std::vector<std::string> lines;
-    if (!ReadLines(file, lines)) return false;
-    LineCopy copy(std::move(lines));
+    std::optional<std::vector<std::string>> lines = ReadTextLines(file);
+    if (!lines) return false;
+    LineCopy copy(std::move(*lines));
     if (!copy.Copy()) return false;
     for (int i = 1; i <= n; ++i) {
         std::string line;
@@ -102,10 +93,10 @@ bool RelabelPie(const fs::path& file, const std::vector<std::string>& entries, i
 }
 
 bool RelabelDendrogram(const fs::path& file, const std::vector<std::string>& entries, int n, std::string& text) {
-    std::vector<std::string> lines;
-    if (!ReadLines(file, lines)) return false;
-    const bool title = !lines.empty() && lines.front().compare(0, 5, "TITLE") == 0;
-    LineCopy copy(std::move(lines));
+    std::optional<std::vector<std::string>> lines = ReadTextLines(file);
+    if (!lines) return false;
+    const bool title = !lines->empty() && lines->front().compare(0, 5, "TITLE") == 0;
+    LineCopy copy(std::move(*lines));
     if (!copy.Copy()) return false;
     if (title && !copy.Copy()) return false;
     if (!copy.Copy()) return false;
