@@ -53,33 +53,7 @@ const fs::path& DataFolder() {
         const std::vector<trov::bench::Profile> real = trov::bench::RealProfiles(
             {"BT86.raw", "Cu3Au-1.raw", "Cu3Au-2.raw", "format1.raw", "1517474.cif", "empyrean.xrdml"},
             "bench_load_dataset");
-        std::mt19937 random(20091231);
-        std::uniform_real_distribution<double> share(0.2, 0.8), shift(-0.3, 0.3);
-        std::uniform_int_distribution<std::size_t> pick(0, real.empty() ? 0 : real.size() - 1);
-        for (int n = 0; n < kFiles; ++n) {
-            const double a = share(random), dx1 = shift(random), dx2 = shift(random);
-            const std::size_t p1 = pick(random), p2 = pick(random);
-            char name[64];
-            std::snprintf(name, sizeof name, "sample_%04d.xy", n);
-            std::ofstream out(data / name, std::ios::binary);
-            for (int i = 0; i < kPoints; ++i) {
-                const double x = 5.0 + 0.03 * i;
-                double y = 0;
-                if (real.empty()) {
-                    y = 50 + 1000 * std::exp(-std::pow((x - 20 - dx1) / 0.1, 2)) +
-                        600 * std::exp(-std::pow((x - 45 - dx2) / 0.1, 2));
-                } else {
-                    auto scaled = [&](std::size_t k, double dx) {
-                        const trov::bench::Profile& p = real[k];
-                        const double t = p.start + (x - 5.0 + dx) / 75.0 * (p.end - p.start);
-                        return p.At(t);
-                    };
-                    y = 20 + a * scaled(p1, dx1) * 1000 + (1 - a) * scaled(p2, dx2) * 1000;
-                }
-                std::poisson_distribution<int> counts(std::max(1.0, y));
-                out << x << ' ' << counts(random) << "\r\n";
-            }
-        }
+        trov::bench::WriteMixtureFiles(data, real, kFiles, kPoints, 20091231, ".xy", false);
         return data;
     }();
     return folder;
