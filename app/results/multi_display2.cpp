@@ -826,11 +826,7 @@ void multiDisplay2::Form_Load() {
     Step([] { SetInitialParam1(7.51f, 0.98f, 0, 0, 0, 0, 0); });
     Step([this] { mnuNewWindow->setVisible(true); });
     Step([this] { LoadPatternLabels(); });
-    Step([this] {
-        cmbFont->clear();
-        cmbFont->addItems(QFontDatabase::families());
-        cmbFont->setEditText("Courier New");
-    });
+    Step([this] { reportPage->InitialiseReportPane(); });
     Step([this] { mWinToVB = TwipsPerPixel(GetScreenDpi()); });
     Step([] {
         MDIMainValues().ZT_Report_EndTime = QDateTime::currentDateTime().toString("dd/MM/yyyy HH:mm:ss").toStdString();

@@ -10,7 +10,9 @@
 #include <QFrame>
 #include <QMenu>
 #include <QMenuBar>
+#include <QStyle>
 #include <QTemporaryDir>
+#include <QTextDocument>
 #include <QTextEdit>
 
 #include <filesystem>
@@ -110,7 +112,9 @@ RunReportInputs multiDisplay2::ReportInputs() {
         in.fields.push_back({f.name, f.label, f.isNumber, f.high, f.low, f.categories});
     }
     const RunDescription& run = run_->description();
-    for (int i = 0; i < static_cast<int>(run.dataTypeName.size()); ++i) {
+    // The run's data sets and combinations as the window lists them.
+    for (const DatasetListEntry& entry : DatasetListEntries(run)) {
+        const int i = entry.slot;
         DataSourceChoice choice;
         try {
             choice = ChooseDataSource(run, i);
@@ -191,7 +195,11 @@ RunReportInputs multiDisplay2::ReportInputs() {
 std::optional<ReportPicture> multiDisplay2::ReportViewPicture(const ReportDataSet& set, const ReportView& view) {
     // The frame takes the page's size, its width divided as the view asks.
     const QRect page = Picture1[0]->geometry();
-    const int width = std::max(30, page.width() / std::max(1, view.widthDivisor));
+    // As wide as the report's text can show, so that the full-width pictures need no scrolling.
+    const int full = std::max(90, page.width() - style()->pixelMetric(QStyle::PM_ScrollBarExtent) -
+                                      2 * ReportPane->frameWidth() -
+                                      2 * static_cast<int>(ReportPane->document()->documentMargin()) - 4);
+    const int width = std::max(30, full / std::max(1, view.widthDivisor));
     const int height = std::max(30, page.height());
     frmGraphics->setGeometry(page.x(), page.y(), width, height);
     frmGraphics->show();

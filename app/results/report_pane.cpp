@@ -227,9 +227,14 @@ ReportPage::ReportPage(QWidget* parent) : QWidget(parent) {
 
     auto* top = new QHBoxLayout;
     top->setContentsMargins(0, 0, 0, 0);
-    top->addWidget(cmbFont, 3);
-    top->addWidget(toolbarReport, 5);
-    top->addWidget(Combo1, 1);
+    // The toolbar keeps room for all its buttons; the lists take what their texts need.
+    cmbFont->setMinimumContentsLength(18);
+    cmbFont->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    Combo1->setMinimumContentsLength(3);
+    Combo1->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    top->addWidget(cmbFont);
+    top->addWidget(toolbarReport, 1);
+    top->addWidget(Combo1);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(4);

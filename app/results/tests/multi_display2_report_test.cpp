@@ -15,6 +15,7 @@
 #include <sstream>
 
 #include "app/core_gui/frm_log_file.h"
+#include "app/options/current_options.h"
 #include "app/results/frm_zt_report_opts.h"
 #include "app/results/multi_display2.h"
 #include "app/results/report_pane.h"
@@ -190,4 +191,39 @@ TEST_F(ReportWindowTest, TheLogPaneIsSavedAsPlainText) {
     prompter_->QueueFile({true, {file.string()}, false, 1});
     w->Menu("mnuSaveLogfile")->trigger();
     EXPECT_EQ(ReadFile(file), "first line\r\nsecond line");
+}
+
+TEST_F(ReportWindowTest, GenerateReportLeavesTheDatedAndTheAutomaticCopy) {
+    multiDisplay2* w = OpenRunResultsWindow(TwoSets("run"));
+    frmOptions& options = frmOptionsInstance();
+    const fs::path copies = Root() / "copies";
+    fs::create_directories(copies);
+    options.chkUseReportTemplate.SetCheck(1);
+    options.lblReportTemplatePath.SetCaption(copies.string() + "/");
+    options.lblReportTemplatePath.SetToolTip(copies.string() + "/");
+    auto generate = [w] {
+        qt::testing::ModalAnswers answers;
+        answers.Then("frmZTreportOpts", [](QDialog& d) {
+            static_cast<frmZTreportOpts&>(d).chk1->setChecked(false);
+            static_cast<frmZTreportOpts&>(d).doneCancel = false;
+            d.accept();
+        });
+        w->Menu("mnuGenerateReport")->trigger();
+    };
+    generate();
+    int dated = 0;
+    for (const auto& e : fs::directory_iterator(copies))
+        if (e.path().filename().string().rfind("Report_backup_", 0) == 0) ++dated;
+    EXPECT_EQ(dated, 1);
+    EXPECT_NE(ReadFile(copies / "ZT_Autorun_Report.rtf").find("Autorun Report"), std::string::npos);
+    // The folder gone: the report is written, the warning follows the completion message.
+    fs::remove_all(copies);
+    const std::size_t before = prompter_->messages().size();
+    generate();
+    const auto messages = prompter_->messages();
+    ASSERT_EQ(messages.size(), before + 2);
+    EXPECT_EQ(messages[before], "Report generation is now complete.");
+    EXPECT_EQ(messages[before + 1],
+              "Warning: location selected for saving backup copy of report was not accessible - backup copy not saved!");
+    options.chkUseReportTemplate.SetCheck(0);
 }

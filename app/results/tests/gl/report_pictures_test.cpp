@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QMdiSubWindow>
 #include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QTextEdit>
 #include <QTextFragment>
@@ -52,6 +53,9 @@ protected:
                                                     QUrl(it.fragment().charFormat().toImageFormat().name()))
                                              .value<QImage>();
                     out.push_back(image.size());
+                    if (std::getenv("TROV_REPORT_DEBUG"))
+                        fprintf(stderr, "picture block %d pos %d len %d %d x %d\n", b.blockNumber(), it.fragment().position(), it.fragment().length(),
+                                image.width(), image.height());
                 }
         return out;
     }
@@ -89,6 +93,10 @@ TEST_F(ReportPicturesTest, SummaryTwoPicturesDetailedFiveMmdsAndPcaAThirdAsWide)
 
     if (const char* shot = std::getenv("TROV_REPORT_SHOT")) {
         w_->SelectViewTab(10);
+        // The MMDS picture in sight.
+        QTextCursor at = w_->ReportPane->document()->find("Output from 3D (MMS) Display:");
+        w_->ReportPane->setTextCursor(at);
+        w_->ReportPane->ensureCursorVisible();
         QApplication::processEvents();
         w_->window()->grab().save(shot);
     }
