@@ -137,7 +137,7 @@ RunReportInputs multiDisplay2::ReportInputs() {
         Step([&] {
             if (choice.sampleDatabase.empty()) return;
             DataArchive db;
-            if (db.OpenFile(choice.sampleDatabase, true) != 0) return;
+            if (db.OpenFile(choice.sampleDatabase, false) != 0) return;
             const std::int32_t count = db.count();
             if (set.sampleCount == 0) set.sampleCount = count;
             const SampleInfoTableData& table = SampleInfoTable();
@@ -160,7 +160,7 @@ RunReportInputs multiDisplay2::ReportInputs() {
         Step([&] {
             if (choice.referenceDatabase.empty()) return;
             DataArchive known;
-            if (known.OpenFile(choice.referenceDatabase, true) != 0) return;
+            if (known.OpenFile(choice.referenceDatabase, false) != 0) return;
             set.knownPhasesOpen = true;
             for (std::int32_t k = 1; k <= known.count(); ++k) set.knownPhaseNames.push_back(known.itemName(k));
             known.CloseArchive();

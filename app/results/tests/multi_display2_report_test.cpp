@@ -227,3 +227,29 @@ TEST_F(ReportWindowTest, GenerateReportLeavesTheDatedAndTheAutomaticCopy) {
               "Warning: location selected for saving backup copy of report was not accessible - backup copy not saved!");
     options.chkUseReportTemplate.SetCheck(0);
 }
+
+TEST_F(ReportWindowTest, TheMixtureSectionListsTheSetsMarkedSamplesFromItsResultRows) {
+    const auto run = TwoSets("run");
+    const fs::path folder = Root() / "run" / "PXRD";
+    {
+        DataArchive db;
+        ASSERT_EQ(db.OpenFile((folder / "samples.par").string(), true), 0);
+        auto p = db.GetPattern(2);
+        ASSERT_TRUE(p);
+        p->item("possMixture", Variant::I2(1));
+        ASSERT_EQ(db.UpdatePattern(*p, db.itemName(2)), 0);
+        db.Flush();
+        db.CloseArchive();
+    }
+    fixture::WriteText(folder / "QuantitativeResults.dat", "2\r\n1 0.6 0.05\r\n2 0.4 0.03\r\n");
+    multiDisplay2* w = OpenRunResultsWindow(run);
+    RecordingReportSink sink;
+    WriteRunReport(sink, w->ReportInputs(), {true, false, false});
+    const std::string text = sink.Text();
+    EXPECT_NE(text.find("List of suspected mixtures and components:\r\n\r\nsample_2.raw\r\nsample_1.raw\t60.00%, with "
+                        "error 5.00%.\r\nsample_2.raw\t40.00%, with error 3.00%."),
+              std::string::npos)
+        << text;
+    // The set without known phases has no mixture section.
+    EXPECT_EQ(text.find("suspected mixtures"), text.rfind("suspected mixtures"));
+}
