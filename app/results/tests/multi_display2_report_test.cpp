@@ -9,6 +9,7 @@
 #include <QCheckBox>
 #include <QTextEdit>
 
+#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <set>
@@ -125,6 +126,7 @@ TEST_F(ReportWindowTest, CancelInTheOptionsChangesNothing) {
         EXPECT_TRUE(options.opt1_0->isChecked());
         EXPECT_TRUE(options.chk1->isChecked());
         EXPECT_TRUE(options.chk2->isChecked());
+        if (const char* shot = std::getenv("TROV_REPORT_OPTIONS_SHOT")) d.grab().save(shot);
         d.reject();
     });
     const std::size_t before = prompter_->messages().size();

@@ -6,6 +6,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QImage>
+#include <QMenu>
 #include <QMimeData>
 #include <QProcess>
 #include <QStandardPaths>
@@ -124,6 +125,32 @@ TEST_F(ReportPageTest, EditMenuStatesFollowTheFocusAndClipboard) {
         EXPECT_EQ(copy.isEnabled(), c.copy) << c.clip;
         EXPECT_EQ(paste.isEnabled(), c.paste) << c.clip;
     }
+}
+
+TEST_F(ReportPageTest, CutPutsTheSelectionOnTheClipboardAndTheRightButtonShowsThePopUp) {
+    pane().setPlainText("alpha beta");
+    Select(0, 6);
+    page_->Cut(page_->ReportPane);
+    EXPECT_EQ(QApplication::clipboard()->text(), "alpha ");
+    EXPECT_EQ(pane().toPlainText(), "beta");
+    // Nothing selected: the clipboard is emptied all the same.
+    Select(0, 0);
+    page_->Cut(page_->ReportPane);
+    EXPECT_EQ(QApplication::clipboard()->text(), "");
+    EXPECT_EQ(pane().toPlainText(), "beta");
+    // Another control: Cut copies only.
+    QTextEdit log;
+    log.setPlainText("log text");
+    QTextCursor c = log.textCursor();
+    c.select(QTextCursor::Document);
+    log.setTextCursor(c);
+    page_->Cut(&log);
+    EXPECT_EQ(QApplication::clipboard()->text(), "log text");
+    EXPECT_EQ(log.toPlainText(), "log text");
+    emit pane().customContextMenuRequested(QPoint(10, 10));
+    EXPECT_TRUE(page_->mnuReportClick->isVisible());
+    EXPECT_FALSE(page_->Item("mnuReportPrintAll")->isVisible());
+    page_->mnuReportClick->hide();
 }
 
 TEST_F(ReportPageTest, BoldOnAPartlyBoldSelectionChangesNothing) {
