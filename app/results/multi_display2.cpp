@@ -1,4 +1,5 @@
 #include "app/results/multi_display2.h"
+#include "app/results/report_pane.h"
 #include "app/results/handler_step.h"
 
 #include <QAction>
@@ -212,6 +213,7 @@ multiDisplay2::multiDisplay2(std::shared_ptr<ResultsRun> run, QWidget* parent)
     BuildControls();
     BuildMenus();
     WireDendrogramCommands();
+    WireReportCommands();
     qApp->installEventFilter(this);
 }
 
@@ -302,19 +304,11 @@ void multiDisplay2::BuildControls() {
     AutoLogFile->setReadOnly(true);
     AutoLogFile->viewport()->installEventFilter(this);
 
-    toolbarReport = Named(new QToolBar(Picture1[8]), "toolbarReport");
-    for (const char* caption : {"Bold", "Italic", "Underline", "Align Left", "Align Centre", "Align Right", "Cut",
-                                "Copy", "Paste", "Open...", "Save As...", "Print..."})
-        toolbarReport->addAction(caption)->setObjectName(QString("tb") + QString(caption).remove(' ').remove('.'));
-    cmbFont = Named(new QComboBox(Picture1[8]), "cmbFont");
-    cmbFont->setEditable(true);
-    cmbFont->setEditText("Courier New");
-    Combo1 = Named(new QComboBox(Picture1[8]), "Combo1");
-    Combo1->setEditable(true);
-    Combo1->addItems({"8", "10", "12", "14", "16", "18", "20", "22", "24", "36"});
-    Combo1->setCurrentIndex(-1);
-    Combo1->setEditText("12");
-    ReportPane = Named(new QTextEdit(Picture1[8]), "ReportPane");
+    reportPage = new ReportPage(Picture1[8]);
+    ReportPane = reportPage->ReportPane;
+    toolbarReport = reportPage->toolbarReport;
+    cmbFont = reportPage->cmbFont;
+    Combo1 = reportPage->Combo1;
 
     ImageThumbnailCP1 = Named(new QListView(client), "ImageThumbnailCP1");
     ImageThumbnailCP1->setViewMode(QListView::IconMode);
@@ -575,10 +569,7 @@ void multiDisplay2::PlaceControls() {
     place(frmAdvanced, l.frmAdvanced);
     place(grdResults, l.grdResults);
     place(AutoLogFile, l.AutoLogFile);
-    place(ReportPane, l.ReportPane);
-    place(toolbarReport, l.toolbarReport);
-    cmbFont->setGeometry(Px(0), Px(0), Px(3240), Px(390));
-    Combo1->setGeometry(Px(8520), Px(0), Px(900), Px(390));
+    place(reportPage, {0, 0, l.ReportPane.width, l.ReportPane.top + l.ReportPane.height});
     cmbAdvanced->setGeometry(Px(120), Px(60), Px(3600), Px(330));
     // The 6-D settings sit on one row above the plot.
     int x = 720;
@@ -835,11 +826,7 @@ void multiDisplay2::Form_Load() {
     Step([] { SetInitialParam1(7.51f, 0.98f, 0, 0, 0, 0, 0); });
     Step([this] { mnuNewWindow->setVisible(true); });
     Step([this] { LoadPatternLabels(); });
-    Step([this] {
-        cmbFont->clear();
-        cmbFont->addItems(QFontDatabase::families());
-        cmbFont->setEditText("Courier New");
-    });
+    Step([this] { reportPage->InitialiseReportPane(); });
     Step([this] { mWinToVB = TwipsPerPixel(GetScreenDpi()); });
     Step([] {
         MDIMainValues().ZT_Report_EndTime = QDateTime::currentDateTime().toString("dd/MM/yyyy HH:mm:ss").toStdString();
@@ -1405,11 +1392,7 @@ bool multiDisplay2::eventFilter(QObject* watched, QEvent* event) {
 
 void multiDisplay2::closeDetachedViews() { CloseDetachedViews(); }
 
-void multiDisplay2::askSaveReport() {
-    if (mReportLength <= 0) return;
-    if (MsgBox("Do you wish to save your changes to the report?", MsgStyle::YesNo) == MsgAnswer::Yes)
-        Record("mnuSaveReport_Click");
-}
+void multiDisplay2::askSaveReport() { reportPage->AskToSaveReport(1); }
 
 void multiDisplay2::closeEvent(QCloseEvent* event) {
     if (!unloaded_ && loaded_) Form_Unload();

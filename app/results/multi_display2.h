@@ -25,6 +25,7 @@
 #include "app/results/core/results_files.h"
 #include "app/results/core/results_layout.h"
 #include "app/results/core/results_run.h"
+#include "app/results/core/run_report.h"
 #include "app/results/core/picks.h"
 #include "app/results/core/result_view_calls.h"
 #include "app/results/core/view_loaders.h"
@@ -51,6 +52,8 @@ class QTreeWidget;
 class QTreeWidgetItem;
 
 namespace trov::app {
+
+class ReportPage;
 
 class multiDisplay2 : public QWidget, public BusyWindow {
     Q_OBJECT
@@ -187,7 +190,6 @@ public:
     std::int32_t mPieWindow = 0, mTreeWindow = 0, m3DPlotWindow = 0, m2DPlotWindow = 0, m6DPlotWindow = 0,
                  mAdvancedWindow = 0, mPatternWindow = 0;
     std::vector<std::string> mPatternLabels;
-    std::int32_t mReportLength = 0;
     ResultsLayout layout;
 
     // What the operations that other parts of the window complete were asked, in order
@@ -311,6 +313,23 @@ public:
     void mnuShowWellIdent_Click();
     // The data set (0 to 3) a tab of TabStrip2 stands for, -1 when none.
     int DataSetOfTab(int tabIndex) const;
+
+    // ---- The report page (ReportPane, toolbarReport, cmbFont and Combo1 point into it), the
+    // run report with the views' pictures, and the log commands.
+    ReportPage* reportPage = nullptr;
+    void WireReportCommands();
+    void mnuGenerateReport_Click();
+    void WriteRunReport(bool summaryOnly, bool includeGraphics, bool includeSamplePrepDetail);
+    // What the writer reports of each data set of the window's run.
+    RunReportInputs ReportInputs();
+    // A view of the set drawn in frmGraphics at its width divided as the view asks, and its picture.
+    std::optional<ReportPicture> ReportViewPicture(const ReportDataSet& set, const ReportView& view);
+    void mnuEdit_Click();
+    void mnuViewLogfile_Click();
+    void mnuViewErrorLog_Click();
+    void mnuSaveLogfile_Click();
+    void mnuPrintLogfile_Click();
+    void mnuPrintAllLogfile_Click();
 
 protected:
     bool event(QEvent* event) override;

@@ -32,6 +32,16 @@ public:
     // Counts one window fewer; answers whether it was the run's last one.
     bool WindowClosed();
 
+    // When the run began and ended and who ran it, as its report names them; kept by the
+    // run's first window.
+    struct ReportValues {
+        bool kept = false;
+        std::string startTime;
+        std::string endTime;
+        std::string userMachine;
+    };
+    ReportValues reportValues;
+
     // Deletes the output folder with everything in it when the program made it; answers
     // whether the folder is gone. Read-only files are not forced: a folder that keeps some
     // stays with them.
