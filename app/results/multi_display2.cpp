@@ -212,6 +212,7 @@ multiDisplay2::multiDisplay2(std::shared_ptr<ResultsRun> run, QWidget* parent)
     BuildControls();
     BuildMenus();
     WireDendrogramCommands();
+    WireReviewCommands();
     qApp->installEventFilter(this);
 }
 
