@@ -3,6 +3,7 @@
 // set's known phases through the pattern library and shows the new pies.
 #include <QAction>
 #include <QApplication>
+#include <QScreen>
 
 #include <algorithm>
 #include <fstream>
@@ -13,6 +14,7 @@
 #include "app/core/variant_convert.h"
 #include "app/results/multi_display2.h"
 #include "app/results/tests/results_fixture.h"
+#include "app/shell/mdi_main.h"
 #include "views/testing/engine_fixture.h"
 #include "views/zentrovogl.h"
 
@@ -144,4 +146,11 @@ TEST_F(MrpViewsTest, TheRerunThroughTheLibraryTwiceInARow) {
     }
     w->SelectViewTab(1);
     EXPECT_NE(w->mPieWindow, 0);
+    if (const char* shot = std::getenv("TROV_MRP_PIES_SHOT")) {
+        MDIMain::Instance().resize(1280, 960);
+        MDIMain::Instance().show();
+        if (QWidget* sub = w->parentWidget()) sub->showMaximized();
+        for (int i = 0; i < 20; ++i) QApplication::processEvents();
+        QGuiApplication::primaryScreen()->grabWindow(0).save(shot);
+    }
 }
