@@ -1,6 +1,9 @@
 // The known-phase screening and the mixture analysis under the results window's rules, and the
 // rows the mixtures review reads back from the library's results file.
+#include <cmath>
 #include <fstream>
+#include <random>
+#include <set>
 #include <sstream>
 
 #include "app/core/pattern.h"
@@ -9,6 +12,8 @@
 #include "app/options/current_options.h"
 #include "app/runs/dataset_stages.h"
 #include "app/runs/mixture_rows.h"
+#include "app/matching/tests/matching_test_support.h"
+#include "app/runs/tests/real_mixtures.h"
 #include "app/runs/tests/runs_test_support.h"
 
 namespace trov::app::test {
@@ -280,6 +285,72 @@ TEST_F(ResultsWindowMixturesTest, TheCutoffIsLoggedWithTheSeparator) {
     ASSERT_EQ(MatchKnownPhases(samples_, references_, 1, {0.78f, false, ','}), 0);
     EXPECT_NE(ReadAll(RunLogFile()).find("dataset \t2\r\nRank value similarity cut-off level is: 0,78\r\n"),
               std::string::npos);
+}
+
+// Samples made of real patterns against three of them at the window's powder cut-off: the
+// verdicts are those of scipy's correlations weighted half and half.
+TEST_F(ResultsWindowMixturesTest, VerdictsOnRealPatternsAgreeWithScipy) {
+    const std::vector<std::vector<double>> refs = {Resampled("Cu3Au-2.raw"), Resampled("xy_text.txt"),
+                                                   Resampled("BT86.raw")};
+    for (const auto& r : refs)
+        if (r.empty()) GTEST_SKIP() << "the real data folder is absent";
+    std::vector<std::vector<float>> refCounts;
+    {
+        DataArchive db;
+        ASSERT_EQ(db.NewFile(references_), 0);
+        for (std::size_t j = 0; j < refs.size(); ++j) {
+            refCounts.emplace_back(refs[j].begin(), refs[j].end());
+            const std::string name = "R" + std::to_string(j + 1) + ".raw";
+            ASSERT_EQ(db.AddPattern(*MeasuredPattern(refCounts.back(), name), name), 0);
+        }
+    }
+    const std::vector<std::vector<double>> shares = {{1, 0, 0},   {0, 1, 0},       {0.75, 0.25, 0},
+                                                     {0.5, 0.5, 0}, {0.1, 0.1, 0.8}, {0, 0, 0}};
+    std::mt19937 random(51);
+    std::vector<std::vector<float>> samples;
+    {
+        DataArchive db;
+        ASSERT_EQ(db.NewFile(samples_), 0);
+        for (const auto& s : shares) {
+            samples.push_back(NoisyMixture(refs, s, random));
+            const std::string name = "S" + std::to_string(samples.size()) + ".raw";
+            ASSERT_EQ(db.AddPattern(*MeasuredPattern(samples.back(), name), name), 0);
+        }
+    }
+    std::vector<std::tuple<std::string, std::vector<float>, std::vector<float>>> pairs;
+    for (std::size_t s = 0; s < samples.size(); ++s)
+        for (std::size_t j = 0; j < refs.size(); ++j)
+            pairs.emplace_back(std::to_string(s) + "-" + std::to_string(j), samples[s], refCounts[j]);
+    const auto scipy = ScipyCorrelations(pairs, Home());
+    if (scipy.empty()) GTEST_SKIP() << "scipy is not installed";
+
+    LoadPreferences();
+    const float cutoff = ResultsWindowCutoff("PXRD", Prefs());
+    ASSERT_FLOAT_EQ(cutoff, 0.78f);
+    ASSERT_EQ(MatchKnownPhases(samples_, references_, 0, {cutoff, false, '.'}), 0);
+    std::set<std::string> kinds;
+    for (std::size_t s = 0; s < samples.size(); ++s) {
+        double best = -100;
+        std::size_t index = 0;
+        for (std::size_t j = 0; j < refs.size(); ++j) {
+            const auto& [rs, r] = scipy.at(std::to_string(s) + "-" + std::to_string(j));
+            const double score = 0.5 * rs + 0.5 * r;
+            if (score > best) {
+                best = score;
+                index = j + 1;
+            }
+        }
+        ASSERT_GT(std::fabs(best - 0.78), 1e-4);
+        ASSERT_GT(std::fabs(best - 0.65 * 0.78), 1e-4);
+        const std::string expected = best >= 0.78 ? std::to_string(index) : best >= 0.65 * 0.78 ? "0" : "-99";
+        EXPECT_EQ(Item(static_cast<int>(s) + 1, "nearestKnownPhase"), expected) << "sample " << s + 1 << " best " << best;
+        EXPECT_EQ(Item(static_cast<int>(s) + 1, "possMixture"), expected == "0" ? "1" : "0");
+        kinds.insert(expected.size() == 1 && expected != "0" ? "index" : expected);
+    }
+    EXPECT_EQ(kinds, (std::set<std::string>{"index", "0", "-99"}));
+    DataArchive db;
+    ASSERT_EQ(db.OpenFile(samples_, false), 0);
+    for (int i = 1; i <= db.count(); ++i) EXPECT_EQ(db.itemName(i), "S" + std::to_string(i) + ".raw");
 }
 
 TEST_F(ResultsWindowMixturesTest, TheReviewRowsOfASample) {
