@@ -297,7 +297,9 @@ void multiDisplay2::mnuRerunMRPs_Click() {
             WriteReportLine(true, true, "Problems occurred when trying to compare data to MRP-based known phases for set " + set,
                             false, 0);
         }
-        if (checkForMixtures(run.combinationFolder[d], run.sampleDatabase[d], run.referenceDatabase[d]) != 0) {
+        // The set's folder as the window reads its pies from it (the output folder of a one-set run).
+        const std::string folder = ChooseDataSource(run, ds).folder;
+        if (checkForMixtures(folder, run.sampleDatabase[d], run.referenceDatabase[d]) != 0) {
             run.dataSetUsed[d] = 0;
             WriteReportLine(true, true, "Problems occurred when attempting quantitative analysis for set " + set, false, 0);
         }
