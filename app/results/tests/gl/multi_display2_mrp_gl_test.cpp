@@ -109,12 +109,10 @@ TEST_F(MrpViewsTest, TheMMDSViewsMarksListedLoggedAndOnThePCATab) {
 
     w->SelectViewTab(4);
     ASSERT_NE(w->m2DPlotWindow, 0);
-    if (!Marks(w->m2DPlotWindow).empty()) {
-        prompter_->QueueMessage(MsgAnswer::OK);
-        w->Menu("mnuListMRPs")->trigger();
-        EXPECT_EQ(prompter_->messages().back().rfind("The index numbers of the MRPs (calculated from the PCA) are:\n", 0),
-                  0u);
-    }
+    ASSERT_FALSE(Marks(w->m2DPlotWindow).empty());
+    prompter_->QueueMessage(MsgAnswer::OK);
+    w->Menu("mnuListMRPs")->trigger();
+    EXPECT_EQ(prompter_->messages().back().rfind("The index numbers of the MRPs (calculated from the PCA) are:\n", 0), 0u);
 }
 
 TEST_F(MrpViewsTest, TheRerunThroughTheLibraryTwiceInARow) {
