@@ -3,7 +3,10 @@
 // non-crystalline samples and possible mixtures, and the MRP list and rerun over a stand-in
 // of the view's marks and of the library's fit.
 #include <QAction>
+#include <QApplication>
+#include <QDialog>
 #include <QGroupBox>
+#include <QTimer>
 #include <QLabel>
 #include <QTabBar>
 
@@ -20,6 +23,7 @@
 #include "app/results/tests/results_fixture.h"
 #include "app/shell/forms.h"
 #include "app/shell/mdi_main.h"
+#include "platform/qt/qt_prompter.h"
 
 using namespace trov;
 using namespace trov::app;
@@ -311,6 +315,34 @@ TEST_F(ReviewTest, TheListsOfNonCrystallineSamplesAndMixtures) {
     Trigger(w, "mnuListMixtures");
     EXPECT_EQ(prompter_->messages().back(),
               "Possible mixtures:\n3\tsample_3.raw\n\tRefA\t25.00\t0.00\n\tRefC\t75.00\t0.00\n");
+}
+
+// The dialogs as the user sees them, kept when TROV_REVIEW_SHOTS names a folder.
+TEST_F(ReviewTest, Pictures) {
+    const char* shots = std::getenv("TROV_REVIEW_SHOTS");
+    if (!shots) GTEST_SKIP() << "set TROV_REVIEW_SHOTS to a folder to keep pictures";
+    const fs::path folder(shots);
+    fs::create_directories(folder);
+    multiDisplay2* w = Open(6, [this](const fs::path& f) {
+        SetItem(3, "possMixture", Variant::I2(1));
+        fixture::WriteText(f / "QuantitativeResults.dat", "3\n1\t0.25\t0.01\n2\t0\t0\n3\t0.75\t0.02\n");
+    });
+    const auto old = SetPrompter(std::make_shared<QtPrompter>());
+    auto grabNext = [&](const std::string& name) {
+        QTimer::singleShot(300, [&, name] {
+            if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+                d->grab().save(QString::fromStdString((folder / (name + ".png")).string()));
+                d->reject();
+            }
+        });
+    };
+    grabNext("nearest_phase");
+    w->mnuEditNearPhase_Click();
+    grabNext("override_mixture");
+    w->mnuOverrideMixture_Click();
+    grabNext("mixtures");
+    w->mnuListMixtures_Click();
+    SetPrompter(old);
 }
 
 // ---------------------------------------------------------------- MRPs
