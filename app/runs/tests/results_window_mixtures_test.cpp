@@ -236,6 +236,22 @@ TEST_F(ResultsWindowMixturesTest, TheDataSetRunKeepsItsOwnRules) {
     EXPECT_NE(pie.find("P4 2\t 1 0.7777778 2 0.2222222\r\n"), std::string::npos) << pie;
 }
 
+TEST(ResultsWindowPieKeyTest, TheWholeKeyAndOtherForAPhaseOutOfRange) {
+    MixtureArrays arrays;
+    arrays.Reset(3, 30);
+    std::vector<std::string> labels;
+    std::string names;
+    for (int j = 1; j <= 30; ++j) {
+        labels.push_back("mrp_sample" + std::to_string(j));
+        names += " " + labels.back();
+    }
+    const std::vector<PieSample> samples = {{"-1", false}, {"31", false}, {"30", false}};
+    const PieData window = BuildPieData(arrays, samples, labels, false, PieForm::ResultsWindow);
+    EXPECT_EQ(window.text, "KEYTABLE " + names + " Other Amorph.\r\nP1 1\t31 1.0\r\nP2 1\t31 1.0\r\nP3 1\t30 1.0\r\n");
+    const PieData dataSet = BuildPieData(arrays, samples, labels, false, PieForm::DataSet);
+    EXPECT_EQ(dataSet.text.find("\r\n"), std::string("KEYTABLE ").size() + 200);
+}
+
 TEST(ResultsWindowCutoffTest, ByTheFirstCharactersIROnItsOwn) {
     Settings s;
     s.MTRamanRankCutoff = 0.95f;
