@@ -214,6 +214,7 @@ multiDisplay2::multiDisplay2(std::shared_ptr<ResultsRun> run, QWidget* parent)
     BuildMenus();
     WireDendrogramCommands();
     WireReportCommands();
+    WireReviewCommands();
     qApp->installEventFilter(this);
 }
 

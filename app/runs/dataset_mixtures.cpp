@@ -31,6 +31,16 @@ float KnownPhaseCutoff(std::string_view label, const Settings& settings) {
     return 0.0f;
 }
 
+float ResultsWindowCutoff(std::string_view label, const Settings& settings) {
+    float cutoff = 0.0f;
+    if (Begins(label, "Raman")) cutoff = settings.MTRamanRankCutoff;
+    if (Begins(label, "PXRD")) cutoff = settings.MTPXRDankCutoff;
+    if (Begins(label, "DSC")) cutoff = settings.MTDSCRankCutoff;
+    if (Begins(label, "IR")) cutoff = settings.MTIRankCutoff;
+    if (Begins(label, "Other")) cutoff = settings.MTOtherrankCutoff;
+    return cutoff;
+}
+
 std::int16_t PossibleMixtureFlag(const std::string& verdict, bool quantifyAll) {
     if (quantifyAll) return 1;
     const auto value = NumberFromText(verdict, '.');
@@ -74,7 +84,8 @@ ResultsRead ReadQuantitativeResults(std::istream& in, MixtureArrays& arrays) {
 void ProcessMixtureSample(MixtureArrays& arrays, std::int32_t s, const QuantLimits& limits,
                           const std::string& sampleName, const std::vector<std::string>& phaseNames,
                           const WeightStepCall& weightStep, char separator,
-                          const std::function<void(const std::string&)>& appendLog, MixtureLogForm form) {
+                          const std::function<void(const std::string&)>& appendLog, MixtureLogForm form,
+                          const MixtureCleanUp& cleanUp) {
     const bool automatic = form == MixtureLogForm::AutomaticRun;
     const std::string heading = automatic ? "\r\nQuantitative analysis on possible mixture: "
                                           : "Quantitative analysis on possible mixture: ";
@@ -114,7 +125,8 @@ void ProcessMixtureSample(MixtureArrays& arrays, std::int32_t s, const QuantLimi
         double& f = arrays.Fraction(j, s);
         double& err = arrays.Error(j, s);
         if (!(f > 0)) continue;
-        if (f < limits.minQuantValue / 100.0 || err > limits.maxQuantError / 100.0 || err > 2 * f) {
+        if (f < limits.minQuantValue / 100.0 || err > limits.maxQuantError / 100.0 ||
+            (cleanUp.rejectAboveTwiceFraction && err > 2 * f)) {
             f = 0;
             err = 0;
             --count;
@@ -141,7 +153,7 @@ void ProcessMixtureSample(MixtureArrays& arrays, std::int32_t s, const QuantLimi
         float f = 0.0f, r = 0.0f;
         if (a != 0) {
             f = Round3(arrays.Fraction(j, s) / a);
-            r = e > 0 ? Round3(arrays.Error(j, s) / e) : 0.0f;
+            if (e > 0) r = Round3(cleanUp.errorsAsShares ? arrays.Error(j, s) / e : arrays.Error(j, s));
         }
         if (arrays.Fraction(j, s) > 0 && count > 0)
             appendLog("Known phase index " + std::to_string(j) + " (" + name(j) + ") = " +
@@ -200,12 +212,13 @@ std::string PieLabel(const std::string& fileName, const std::string& longFileNam
 PieData BuildPieData(const MixtureArrays& arrays, const std::vector<PieSample>& samples,
                      const std::vector<std::string>& labels, bool saltScreen, PieForm form) {
     const bool automatic = form == PieForm::AutomaticRun;
+    const bool window = form == PieForm::ResultsWindow;
     const std::int32_t m = arrays.phases;
     PieData out;
     std::string key;
     for (const std::string& label : labels) key += " " + label;
     key += " Other Amorph.";
-    if (!automatic && key.size() > 200) key.resize(200);
+    if (form == PieForm::DataSet && key.size() > 200) key.resize(200);
     out.text = "KEYTABLE " + key + "\r\n";
     for (std::int32_t s = 1; s <= arrays.samples && s <= static_cast<std::int32_t>(samples.size()); ++s) {
         const PieSample& sample = samples[static_cast<std::size_t>(s - 1)];
@@ -228,7 +241,7 @@ PieData BuildPieData(const MixtureArrays& arrays, const std::vector<PieSample>& 
                 k = m + 2;
             } else if (verdict) {
                 const auto v = static_cast<std::int32_t>(std::lround(*verdict));
-                if (v != 0 && v != -99) k = v;
+                if (window ? (v >= 1 && v <= m) : (v != 0 && v != -99)) k = v;
             }
             out.text += prefix + "1\t" + std::to_string(k) + " 1.0\r\n";
             continue;

@@ -18,6 +18,9 @@ namespace trov::app {
 // ("Raman", "PXRD", "DSC", "IR", "Other"); any other label compares with 0.0.
 float KnownPhaseCutoff(std::string_view dataTypeLabel, const Settings& settings);
 
+// The results window's cut-off: its own settings by the same first characters, IR with its own.
+float ResultsWindowCutoff(std::string_view dataTypeLabel, const Settings& settings);
+
 // "possMixture" from the screening's verdict: 1 when its number is 0 (or when every sample is
 // to be quantified), else 0.
 std::int16_t PossibleMixtureFlag(const std::string& verdict, bool quantifyAll);
@@ -73,6 +76,13 @@ using WeightStepCall = std::function<std::int16_t(std::int32_t sample)>;
 // with one decimal ("#0.0"), and opens each block with an empty line.
 enum class MixtureLogForm { DataSet, AutomaticRun };
 
+// Where the results window's clean-up differs from a data set's run: it keeps a phase whose
+// error exceeds twice its fraction and logs each error as it stands, not as a share.
+struct MixtureCleanUp {
+    bool rejectAboveTwiceFraction = true;
+    bool errorsAsShares = true;
+};
+
 // Normalises, cuts, logs and finally normalises sample s (steps of the mixture analysis for a
 // sample with a usable result). The log lines go to appendLog one text at a time; phaseNames[j-1]
 // is the record name of known phase j. Afterwards fractionCount[s] < 1 means nothing survived.
@@ -80,7 +90,7 @@ void ProcessMixtureSample(MixtureArrays& arrays, std::int32_t s, const QuantLimi
                           const std::string& sampleName, const std::vector<std::string>& phaseNames,
                           const WeightStepCall& weightStep, char separator,
                           const std::function<void(const std::string&)>& appendLog,
-                          MixtureLogForm form = MixtureLogForm::DataSet);
+                          MixtureLogForm form = MixtureLogForm::DataSet, const MixtureCleanUp& cleanUp = {});
 
 // A final fraction as the program prints it (scale fractions as singles, weight fractions as
 // doubles).
@@ -132,7 +142,9 @@ struct PieData {
 
 // How the lines are written: a data set's run cuts the key text at 200 characters and writes
 // fractions as FractionText does; an automatic run keeps the whole key and writes "0.0000".
-enum class PieForm { DataSet, AutomaticRun };
+// The results window keeps the whole key, writes fractions as FractionText does and gives a
+// nearest phase outside 1..m (-99, -1) the "Other" slice.
+enum class PieForm { DataSet, AutomaticRun, ResultsWindow };
 
 // The pie data of a data set: the key line, then one line per sample (starting material, single
 // slot or composition). labels[j-1] labels known phase j. A composition's count is the number of

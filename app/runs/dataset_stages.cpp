@@ -55,14 +55,20 @@ bool Rewrite(DataArchive& archive, std::int32_t i, const Pattern& p) { return Up
 
 std::int16_t MatchKnownPhases(const std::string& sampleDatabase, const std::string& referenceDatabase,
                               const std::string& dataTypeLabel, std::int16_t dataset, const Settings& settings) {
+    return MatchKnownPhases(sampleDatabase, referenceDatabase, dataset,
+                            {KnownPhaseCutoff(dataTypeLabel, settings), settings.ZTdoQuantitativeOnAll == 1, '.'});
+}
+
+std::int16_t MatchKnownPhases(const std::string& sampleDatabase, const std::string& referenceDatabase,
+                              std::int16_t dataset, const KnownPhaseScreening& screening) {
     DataArchive references;
     DataArchive samples;
     if (references.OpenFile(referenceDatabase, false) != 0) return 1;
     if (samples.OpenFile(sampleDatabase, true) != 0) return 1;
     const std::int32_t n = samples.count();
-    float cutoff = KnownPhaseCutoff(dataTypeLabel, settings);
+    float cutoff = screening.cutoff;
     RunLog("Comparing imported patterns to known phases for dataset \t" + std::to_string(dataset + 1) +
-           "\r\nRank value similarity cut-off level is: " + PlainNumber(cutoff));
+           "\r\nRank value similarity cut-off level is: " + SingleText(cutoff, screening.separator));
     // The known phases are read and ranked once for all samples.
     DatabaseKnownPhases phases(references);
     for (std::int32_t i = 1; i <= n; ++i) {
@@ -75,7 +81,7 @@ std::int16_t MatchKnownPhases(const std::string& sampleDatabase, const std::stri
             return 1;
         }
         sample->item("nearestKnownPhase", Variant::Str(BStr(verdict)));
-        sample->item("possMixture", Variant::I2(PossibleMixtureFlag(verdict, settings.ZTdoQuantitativeOnAll == 1)));
+        sample->item("possMixture", Variant::I2(PossibleMixtureFlag(verdict, screening.quantifyAll)));
         if (!Rewrite(samples, i, *sample)) return 1;
     }
     RunLog("\r\n");
@@ -154,13 +160,21 @@ Step RunMixtures(const MixtureRunInput& input, const Settings& settings, Mixture
     }
     if (n < 1) return Step::Done;
     RunLog("Quantitative Analysis starting...");
+    const bool window = input.resultsWindow;
+    auto number = [&](float v) { return window ? SingleText(v, input.separator) : PlainNumber(v); };
     RunLog("Returning a maximum of " + std::to_string(settings.ZTnumPhasesInMixture) + " phases per mixture; only phases over " +
-           PlainNumber(settings.ZTminQuantValue) + "%, or with raw max. errors below " +
-           PlainNumber(settings.ZTmaxQuantError) + "% considered.");
+           number(settings.ZTminQuantValue) + "%, or with raw max. errors below " +
+           number(settings.ZTmaxQuantError) + "% considered.");
     const std::string resultsFile = input.outputFolder + "/QuantitativeResults.dat";
-    // A data set's fit goes on to what the results file holds, whatever the library said.
-    if (input.fit) static_cast<void>(input.fit(samples, references, resultsFile));
-    {
+    // A data set's fit goes on to what the results file holds, whatever the library said; the
+    // results window logs a failed fit and draws every sample as a single slice.
+    const std::int32_t fitted = input.fit ? input.fit(samples, references, resultsFile) : 0;
+    bool readResults = true;
+    if (window && fitted != 0) {
+        WriteReportLine(true, true, "Error calculating phases in possible mixtures.", false, 0);
+        readResults = false;
+    }
+    if (readResults) {
         std::ifstream in(resultsFile);
         if (!in) return Step::Failed;
         switch (ReadQuantitativeResults(in, arrays)) {
@@ -176,7 +190,7 @@ Step RunMixtures(const MixtureRunInput& input, const Settings& settings, Mixture
         std::unique_ptr<Pattern> p = references.GetPattern(j);
         if (!p) return Step::Failed;
         phaseNames.push_back(references.itemName(j));
-        labels.push_back(PieLabelOf(*p));
+        labels.push_back(window ? PieLabel(p->fileName(), std::string(), p->ChemicalName()) : PieLabelOf(*p));
     }
     const std::vector<WeightReference> weightRefs = ReadWeightReferences(references);
     const QuantLimits limits{settings.ZTminQuantValue, settings.ZTmaxQuantError};
@@ -184,7 +198,20 @@ Step RunMixtures(const MixtureRunInput& input, const Settings& settings, Mixture
     for (std::int32_t s = 1; s <= n; ++s) {
         std::unique_ptr<Pattern> sample = samples.GetPattern(s);
         if (!sample) return Step::Failed;
-        if (arrays.Usable(s)) {
+        if (!readResults) {
+            pies.push_back(PieSampleOf(*sample));
+            continue;
+        }
+        if (window && arrays.Usable(s)) {
+            ProcessMixtureSample(arrays, s, limits, samples.itemName(s), phaseNames, {}, input.separator, RunLog,
+                                 MixtureLogForm::DataSet, {false, false});
+            // A sample an override cleared is logged but keeps its record.
+            if (ItemInteger(*sample, "possMixture") == 1) {
+                sample->item("possMixture", Variant::I2(1));
+                sample->item("componentFractions", Variant::Str(BStr(ComponentFractionsText(arrays, s, input.separator))));
+                if (!Rewrite(samples, s, *sample)) return Step::Failed;
+            }
+        } else if (arrays.Usable(s)) {
             bool databaseError = false;
             ProcessMixtureSample(
                 arrays, s, limits, samples.itemName(s), phaseNames,
@@ -219,14 +246,15 @@ Step RunMixtures(const MixtureRunInput& input, const Settings& settings, Mixture
         pies.push_back(PieSampleOf(*sample));
     }
 
-    const PieData pie = BuildPieData(arrays, pies, labels, input.saltScreen);
+    const PieData pie =
+        BuildPieData(arrays, pies, labels, input.saltScreen && !window, window ? PieForm::ResultsWindow : PieForm::DataSet);
     {
         std::ofstream out(input.outputFolder + "/pie.dat", std::ios::binary | std::ios::trunc);
         if (!out) return Step::Failed;
         out << pie.text;
         if (!out) return Step::Failed;
     }
-    if (input.saltScreen) {
+    if (input.saltScreen && !window) {
         if (pie.notLikeStartingMaterial > 0) {
             const std::string flags = input.outputFolder + "/amorphous.dat";
             std::error_code ec;

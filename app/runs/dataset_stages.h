@@ -21,6 +21,16 @@ namespace trov::app {
 std::int16_t MatchKnownPhases(const std::string& sampleDatabase, const std::string& referenceDatabase,
                               const std::string& dataTypeLabel, std::int16_t dataset, const Settings& settings);
 
+// How a screening runs: its cut-off, whether every sample is flagged for the mixture analysis,
+// and the decimal separator of the cut-off in the run log.
+struct KnownPhaseScreening {
+    float cutoff = 0.0f;
+    bool quantifyAll = false;
+    char separator = '.';
+};
+std::int16_t MatchKnownPhases(const std::string& sampleDatabase, const std::string& referenceDatabase,
+                              std::int16_t dataset, const KnownPhaseScreening& screening);
+
 // The library fit into the results file (both databases open): the library's result, 0 when
 // every sample was fitted.
 using MixtureFit = std::function<std::int32_t(DataArchive& samples, DataArchive& references, const std::string& resultsFile)>;
@@ -44,6 +54,12 @@ struct MixtureRunInput {
     // "Database error: please reload all patterns." through the prompter; when empty (a
     // control-file run) it goes to both logs and nothing waits.
     std::function<void(const std::string&)> databaseError;
+    // The results window's rules: no weight fractions; a fit that fails is logged to both logs
+    // and leaves every sample a single slice; a flagged sample whose phases all fall below the
+    // cut-offs stays flagged with zero fractions; a record is rewritten only when flagged; the
+    // settings are logged with the separator; the pie keeps its whole key and names the key by
+    // file name or chemical name.
+    bool resultsWindow = false;
 };
 
 // The mixture analysis of a data set: 0 when done or switched off, 1 on failure (with

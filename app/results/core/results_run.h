@@ -22,6 +22,8 @@ public:
     ResultsRun(RunDescription description, bool madeByProgram);
 
     const RunDescription& description() const { return description_; }
+    // The entries a window's command changes for the rest of the run (in memory only).
+    RunDescription& description() { return description_; }
     // The run's output folder (the description's outputFolder).
     const std::filesystem::path& outputFolder() const { return outputFolder_; }
     bool madeByProgram() const { return madeByProgram_; }

@@ -1,0 +1,136 @@
+#include "app/results/review_dialogs.h"
+
+#include <memory>
+#include <optional>
+
+#include "app/core/data_archive.h"
+#include "app/core/helpers.h"
+#include "app/core/pattern.h"
+#include "app/core/settings.h"
+#include "app/core/variant_convert.h"
+#include "app/matching/number_text.h"
+#include "platform/prompter.h"
+
+namespace trov::app {
+
+namespace {
+
+std::optional<double> NumericItem(const Pattern& p, std::string_view name) {
+    if (!p.exists(name)) return std::nullopt;
+    try {
+        return ToSingle(p.item(name));
+    } catch (const ConversionError&) {
+        return std::nullopt;
+    }
+}
+
+std::string Listed(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const std::string& l : lines) text += l + "\n";
+    return text;
+}
+
+}  // namespace
+
+void frmNearestPhase::setDataSources(const Pattern& sample, const DataArchive& knownPhases, std::int16_t nearest) {
+    phases_.clear();
+    for (std::int32_t j = 1; j <= knownPhases.count(); ++j) phases_.push_back(knownPhases.itemName(j));
+    sample_ = GetFileNamePart(sample.fileName());
+    nearest_ = nearest;
+    doneCancel = true;
+    result = -1;
+}
+
+void frmNearestPhase::Show() {
+    std::string prompt = "Nearest known phase of " + sample_ + ":\n";
+    for (std::size_t j = 0; j < phases_.size(); ++j) prompt += std::to_string(j + 1) + " - " + phases_[j] + "\n";
+    for (;;) {
+        const std::optional<std::string> answer =
+            CurrentPrompter().Input({prompt, kCaption, std::to_string(nearest_)});
+        if (!answer) {
+            doneCancel = true;
+            result = -1;
+            return;
+        }
+        const std::optional<double> number = NumberFromText(*answer, '.');
+        std::int16_t chosen = 0;
+        if (number && *number >= 1 && *number <= static_cast<double>(phases_.size()))
+            chosen = static_cast<std::int16_t>(*number);
+        if (chosen == nearest_) {
+            doneCancel = true;
+            result = -1;
+            return;
+        }
+        const MsgAnswer sure = MsgBox(kConfirm, MsgStyle::YesNoCancel | MsgStyle::Question);
+        if (sure == MsgAnswer::Yes) {
+            doneCancel = false;
+            result = chosen;
+            return;
+        }
+        if (sure == MsgAnswer::No) {
+            doneCancel = true;
+            result = -1;
+            return;
+        }
+    }
+}
+
+void frmZTamorphList::setDataSources(const DataArchive& samples, std::int16_t /*flag*/) {
+    lines.clear();
+    for (std::int32_t i = 1; i <= samples.count(); ++i) {
+        const std::unique_ptr<Pattern> p = samples.GetPattern(i);
+        if (!p) continue;
+        const std::optional<double> crystalline = NumericItem(*p, "crystalline");
+        if (crystalline && *crystalline == 0) lines.push_back(std::to_string(i) + " - " + GetFileNamePart(p->fileName()));
+    }
+}
+
+void frmZTamorphList::Show() const {
+    MsgBox(lines.empty() ? std::string("No samples were marked as non-crystalline in the current run.")
+                         : "Non-crystalline samples:\n" + Listed(lines),
+           MsgStyle::OKOnly);
+}
+
+void frmZTExamineMixtures::setDataSources(const DataArchive& samples, std::int16_t /*flag*/,
+                                          const DataArchive& knownPhases, const std::string& outputFolder) {
+    grid.clear();
+    gridResults.clear();
+    samples_ = samples.count();
+    for (std::int32_t i = 1; i <= samples_; ++i) {
+        const std::unique_ptr<Pattern> p = samples.GetPattern(i);
+        if (!p) continue;
+        const std::optional<double> flag = NumericItem(*p, "possMixture");
+        if (flag && *flag == 1) grid.push_back({i, GetFileNamePart(p->fileName())});
+    }
+    phaseNames_.clear();
+    for (std::int32_t j = 1; j <= knownPhases.count(); ++j) phaseNames_.push_back(knownPhases.itemName(j));
+    folder_ = outputFolder;
+}
+
+void frmZTExamineMixtures::UpdateDisplay(std::int16_t s) {
+    if (s < 1) return;
+    const MixtureTable table = ReadMixtureTable(folder_, samples_, static_cast<std::int32_t>(phaseNames_.size()),
+                                                {Prefs().ZTminQuantValue, Prefs().ZTmaxQuantError});
+    gridResults = MixtureRows(table, s, phaseNames_, UserSeparator());
+}
+
+void frmZTExamineMixtures::Show() {
+    if (grid.empty()) {
+        MsgBox(kNone, MsgStyle::OKOnly);
+        return;
+    }
+    std::string text = "Possible mixtures:\n";
+    for (const GridRow& r : grid) {
+        text += std::to_string(r.record) + "\t" + r.file + "\n";
+        UpdateDisplay(static_cast<std::int16_t>(r.record));
+        for (const MixtureRow& m : gridResults) text += "\t" + m.phase + "\t" + m.fraction + "\t" + m.error + "\n";
+    }
+    MsgBox(text, MsgStyle::OKOnly);
+}
+
+frmZTExamineMixtures& ExamineMixturesDialog() {
+    static frmZTExamineMixtures dialog;
+    return dialog;
+}
+
+}  // namespace trov::app

@@ -1,0 +1,74 @@
+#pragma once
+// The review dialogs of the results windows in their least form, asked through the prompter:
+// the nearest known phase of a sample, the list of non-crystalline samples and the list of
+// possible mixtures with the phases found in each (the report writer reads the last one's rows).
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "app/runs/mixture_rows.h"
+
+namespace trov::app {
+
+class DataArchive;
+class Pattern;
+
+// "Set Nearest Known Phase": the known phases listed by number, the sample's own proposed. An
+// input box answers the number; a different one is confirmed with Yes, No or Cancel (Cancel
+// asks again).
+class frmNearestPhase {
+public:
+    static constexpr const char* kCaption = "Set Nearest Known Phase";
+    static constexpr const char* kConfirm = "Are you sure you wish to override the nearest known phase for this sample?";
+
+    void setDataSources(const Pattern& sample, const DataArchive& knownPhases, std::int16_t nearest);
+    void Show();
+
+    bool doneCancel = true;
+    std::int16_t result = -1;  // the chosen phase (1-based), 0 when none is chosen
+
+private:
+    std::vector<std::string> phases_;
+    std::string sample_;
+    std::int16_t nearest_ = 0;
+};
+
+// The samples marked non-crystalline ("crystalline" 0), one line "number - name" each.
+class frmZTamorphList {
+public:
+    void setDataSources(const DataArchive& samples, std::int16_t flag);
+    void Show() const;
+    std::vector<std::string> lines;
+};
+
+// The program-wide list of possible mixtures ("possMixture" 1) and, for one of them, the
+// phases the library found in it (read from the output folder's "QuantitativeResults.dat").
+class frmZTExamineMixtures {
+public:
+    static constexpr const char* kNone = "No samples were marked as possible mixtures in the current run.";
+
+    struct GridRow {
+        std::int32_t record = 0;
+        std::string file;  // the file-name part of the pattern's file
+    };
+
+    void setDataSources(const DataArchive& samples, std::int16_t flag, const DataArchive& knownPhases,
+                        const std::string& outputFolder);
+    // The rows of record s in gridResults; nothing below 1.
+    void UpdateDisplay(std::int16_t s);
+    void Show();
+
+    std::vector<GridRow> grid;             // the possible mixtures
+    std::vector<MixtureRow> gridResults;  // the phases of the record shown last
+
+private:
+    std::vector<std::string> phaseNames_;
+    std::int32_t samples_ = 0;
+    std::string folder_;
+};
+
+// The one mixtures dialog of the program.
+frmZTExamineMixtures& ExamineMixturesDialog();
+
+}  // namespace trov::app
