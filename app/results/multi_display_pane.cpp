@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QPointer>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "app/core/cluster_colours.h"
@@ -40,7 +41,10 @@ multiDisplayPane::multiDisplayPane() {
     cmbDisplayType->setObjectName("cmbDisplayType");
     cmbDisplayType->addItems({"MMDS Plot", "PCA Plot", "Dendrogram"});
     cmbDisplayType->setCurrentIndex(-1);
-    cmbDisplayType->setGeometry(1200 / kTwips, 150 / kTwips, 3015 / kTwips, 330 / kTwips);
+    // The chooser starts after its caption, which may be wider than designed in this font.
+    Label1->resize(Label1->sizeHint().width(), Label1->height());
+    const int chooserLeft = std::max(1200 / kTwips, Label1->x() + Label1->width() + 6);
+    cmbDisplayType->setGeometry(chooserLeft, 150 / kTwips, 3015 / kTwips, 330 / kTwips);
     frmDisplay = new QFrame(this);
     frmDisplay->setObjectName("frmDisplay");
     frmDisplay->setGeometry(0, 600 / kTwips, 12615 / kTwips, 9495 / kTwips);
