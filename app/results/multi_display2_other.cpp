@@ -223,6 +223,12 @@ void HandOver(const RerunPlan& plan, const ResultsRun& old) {
     CurrentRunDescription() = plan.run;
     if (old.madeByProgram()) MultiRun().rerunRoot = old.outputFolder().string();
     CurrentRunDriverValues().folderMadeByProgram = old.madeByProgram();
+    // The closed windows go while the driver runs; its own window must stay meanwhile.
+    struct UnderWay {
+        bool before = MultiRun().runUnderWay;
+        UnderWay() { MultiRun().runUnderWay = true; }
+        ~UnderWay() { MultiRun().runUnderWay = before; }
+    } underWay;
     const bool autoFiles = true;
     RerunAutoFiles(autoFiles);
 }
