@@ -176,3 +176,41 @@ TEST_F(SixDPlot, AShortLineKeepsThePreviousValues) {
 }
 
 }  // namespace
+
+namespace {
+
+// The colours and sizes of many values against python3's round (halves to even), each step
+// taken in single precision as the window takes it.
+TEST(SixDPlotRounding, AgreesWithPython) {
+    if (std::system("python3 -c 'import struct' > /dev/null 2>&1") != 0) GTEST_SKIP() << "no python3";
+    std::string t = (fs::temp_directory_path() / "sixd_round_XXXXXX").string();
+    const fs::path folder = mkdtemp(t.data());
+    std::vector<float> values;
+    for (int k = 0; k <= 240; ++k) values.push_back(static_cast<float>(k) * 0.0125f);  // 0 to 3, halves included
+    {
+        std::ofstream out(folder / "values.txt");
+        out.precision(9);
+        for (float v : values) out << v << "\n";
+    }
+    const std::string script =
+        "import struct\n"
+        "f=lambda x: struct.unpack('f',struct.pack('f',x))[0]\n"
+        "for line in open('" + (folder / "values.txt").string() + "'):\n"
+        "    v=f(float(line))\n"
+        "    c=round(f(f(v-0.0)*f(15.0/3.0)))\n"
+        "    s=round(f(f(v-0.0)*f(8.0/3.0)))+1\n"
+        "    print(c, s)\n";
+    std::ofstream(folder / "round.py") << script;
+    const std::string cmd = "python3 '" + (folder / "round.py").string() + "' > '" + (folder / "out.txt").string() + "'";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    std::ifstream in(folder / "out.txt");
+    for (float v : values) {
+        int colour = -1, size = -1;
+        ASSERT_TRUE(in >> colour >> size) << v;
+        EXPECT_EQ(SixDBallColour(v, 0.0f, 3.0f), colour) << v;
+        EXPECT_EQ(SixDBallSize(v, 0.0f, 3.0f), size) << v;
+    }
+    fs::remove_all(folder);
+}
+
+}  // namespace
