@@ -1,6 +1,9 @@
 // The results window's commands that open other windows, its archive save, the reruns on part
 // of the data, the difference and shifted pairs of the grid and the 6-D plot file, offscreen.
 #include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QPushButton>
 #include <QTableView>
 #include <QLabel>
 
@@ -17,7 +20,9 @@
 #include "app/core/settings_store.h"
 #include "app/database/db_info.h"
 #include "app/matching/qt/frm_match.h"
+#include "app/core/sample_info.h"
 #include "app/results/core/partial_rerun.h"
+#include "app/results/core/six_d_plot.h"
 #include "app/results/multi_display2.h"
 #include "app/results/result_view_calls_library.h"
 #include "app/runs/run_driver_entry.h"
@@ -428,4 +433,63 @@ TEST_F(OtherCommandsTest, AShortOffsetsRowGivesTheMessage) {
     ASSERT_FALSE(prompter_->messages().empty());
     EXPECT_EQ(prompter_->messages()[0], kOffsetsParseMessage);
     EXPECT_EQ(w->mOffsets.A0(1, 2), 0.5f);
+}
+
+TEST_F(OtherCommandsTest, ApplyWritesTheSixDPlotFileFromTheFields) {
+    multiDisplay2* w = OpenOne("sixd");
+    const fs::path folder = Root() / "sixd";
+    std::string mmds = " 0.5\n";
+    for (int i = 1; i <= 6; ++i) mmds += "S" + std::to_string(i) + " 3 7 1 0.1 0.2 0.3 0 0 0\n";
+    fixture::WriteText(folder / "mmds.dat", mmds);
+    const int savedCount = SampleInfoFieldCount();
+    const auto savedFields = SampleInfoFields();
+    const SampleInfoTableData savedTable = SampleInfoTable();
+    struct Restore {
+        int count;
+        std::array<SampleInfoField, kSampleInfoMaxFields> fields;
+        SampleInfoTableData table;
+        ~Restore() {
+            SampleInfoFieldCount() = count;
+            SampleInfoFields() = fields;
+            SampleInfoTable() = table;
+        }
+    } restore{savedCount, savedFields, savedTable};
+    SampleInfoFieldCount() = 1;
+    SampleInfoFields()[0] = {"Temperature", "C", true, 60, 10, "", true};
+    SampleInfoFields()[1] = {"Form", "", false, 2, 1000, "a;b;", false};
+    SampleInfoTable().Reset(7, 2);
+    for (int i = 1; i <= 6; ++i) {
+        SampleInfoTable().at(i, 0) = std::to_string(i * 10);
+        SampleInfoTable().at(i, 1) = i % 2 ? "a" : "b";
+    }
+    w->SelectViewTab(6);
+    w->Check1[0]->setChecked(true);
+    w->Check1[1]->setChecked(false);
+    w->Check1[2]->setChecked(true);
+    w->cmbSetting[0]->setCurrentIndex(0);
+    w->cmbSetting[2]->setCurrentIndex(0);
+    w->cmd6DSettings->click();
+    EXPECT_TRUE(prompter_->messages().empty()) << ::testing::PrintToString(prompter_->messages());
+    EXPECT_TRUE(w->m6DPlotReady);
+    std::ifstream in(folder / "6Dplot.dat", std::ios::binary);
+    std::string first, second;
+    std::getline(in, first);
+    std::getline(in, second);
+    EXPECT_EQ(first, "0.5");
+    // 10 over 10..60: size 1; "a": shape 1.
+    EXPECT_EQ(second, "S1\t1\t7\t1\t0.1\t0.2\t0.3");
+
+    // Dendrogram colours without "pseudo_pie.dat": the message, the file as it was.
+    in.close();
+    const std::string before = [&] {
+        std::ifstream again(folder / "6Dplot.dat", std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(again)), std::istreambuf_iterator<char>());
+    }();
+    fs::remove(folder / "pseudo_pie.dat");
+    w->Check1[1]->setChecked(true);
+    w->cmbSetting[1]->setCurrentIndex(w->cmbSetting[1]->count() - 1);
+    w->mnuCust3DPlot_Click();
+    EXPECT_EQ(prompter_->messages().back(), kSixDFailedMessage);
+    std::ifstream after(folder / "6Dplot.dat", std::ios::binary);
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(after)), std::istreambuf_iterator<char>()), before);
 }
