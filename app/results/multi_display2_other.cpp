@@ -63,10 +63,11 @@ Variant FloatArray(const std::vector<float>& values) {
     return Variant::Array(SafeArray::FromValues(VT_R4, values.data(), static_cast<std::int32_t>(values.size())));
 }
 
-// A database on another object of the same file, for a window of its own.
-std::shared_ptr<DataArchive> SecondHandle(const DataArchive& database, bool writable) {
+// A database on another object of the same file, for a window of its own. It reads only: two
+// objects writing one file would each keep their own record directory and lose the other's.
+std::shared_ptr<DataArchive> SecondHandle(const DataArchive& database) {
     auto copy = std::make_shared<DataArchive>();
-    if (database.fileName().empty() || copy->OpenFile(database.fileName(), writable) != 0)
+    if (database.fileName().empty() || copy->OpenFile(database.fileName(), false) != 0)
         throw std::runtime_error("the database does not open");
     return copy;
 }
@@ -106,7 +107,7 @@ void multiDisplay2::mnuMatchAgainstSamplePhases_Click() {
             MsgBox("Sorry, an error occurred. Unable to display the selected pattern.");
             return;
         }
-        std::shared_ptr<DataArchive> database = SecondHandle(*mSampleDB, false);
+        std::shared_ptr<DataArchive> database = SecondHandle(*mSampleDB);
         std::shared_ptr<Pattern> sample = mSampleDB->GetPattern(mCurrentRecord);
         if (!sample) throw std::runtime_error("no sample");
         short index = static_cast<short>(mCurrentRecord);
@@ -180,7 +181,7 @@ void multiDisplay2::mnuOpenPatInRawViewer_Click() {
 
 void multiDisplay2::mnuSampleDatabase_Click() {
     std::shared_ptr<DataArchive> database;
-    Step([&] { database = SecondHandle(*mSampleDB, !mSampleDB->ReadOnly()); });
+    Step([&] { database = SecondHandle(*mSampleDB); });
     if (!database) return;
     auto* window = new DBInfo;
     Step([&] { window->SetDB(database); });
@@ -190,7 +191,7 @@ void multiDisplay2::mnuSampleDatabase_Click() {
 void multiDisplay2::mnuEditReference_Click() {
     if (!mHaveReferenceDB || mReferenceDB->count() < 1) return;
     std::shared_ptr<DataArchive> database;
-    Step([&] { database = SecondHandle(*mReferenceDB, !mReferenceDB->ReadOnly()); });
+    Step([&] { database = SecondHandle(*mReferenceDB); });
     if (!database) return;
     auto* window = new DBInfo;
     Step([&] { window->SetDB(database); });

@@ -192,6 +192,9 @@ TEST_F(OtherCommandsTest, DatabaseWindowsAndThePeakComparison) {
     ASSERT_EQ(windows.size(), 2u);
     EXPECT_EQ(static_cast<DBInfo*>(windows[0])->database()->count(), 6);
     EXPECT_EQ(static_cast<DBInfo*>(windows[1])->database()->fileName(), run_.referenceDatabase[0]);
+    // Other objects on the window's files only read them.
+    EXPECT_TRUE(static_cast<DBInfo*>(windows[0])->database()->ReadOnly());
+    EXPECT_TRUE(static_cast<DBInfo*>(windows[1])->database()->ReadOnly());
     // No known phases: no window.
     w->mHaveReferenceDB = false;
     w->mnuEditReference_Click();
