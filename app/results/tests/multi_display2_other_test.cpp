@@ -16,6 +16,7 @@
 #include "app/core/edition.h"
 #include "app/core/helpers.h"
 #include "app/core/outside_program.h"
+#include "app/core/run_log.h"
 #include "app/core/settings.h"
 #include "app/core/settings_store.h"
 #include "app/database/db_info.h"
@@ -320,10 +321,16 @@ TEST_F(OtherCommandsTest, SelectionRerunOfBothSets) {
         ++runs;
     });
     // No: the log line only.
+    SetRunLogFile(RunLogFileIn((Root() / "sel").string() + "/"));
     prompter_->QueueMessage(MsgAnswer::No);
     w->mPatternSelected = {0, 1, 1, 0, 1, 1, 0};
     w->mnuRerunSelection_Click();
     EXPECT_EQ(runs, 0);
+    {
+        std::ifstream first(Root() / "sel" / "TROVlog.txt", std::ios::binary);
+        const std::string text((std::istreambuf_iterator<char>(first)), std::istreambuf_iterator<char>());
+        EXPECT_NE(text.find(kRerunSelectionLogLine), std::string::npos);
+    }
     prompter_->QueueMessage(MsgAnswer::Yes);
     prompter_->QueueFile(FileDialogResult{});
     w->mnuRerunSelection_Click();
