@@ -131,7 +131,7 @@ const MenuItem kMenus[] = {
     {"&Display", "mnuShowGraphicsToolbars", "Show Graphics Toolbars", true, false, "", nullptr},
     {"&Display", "mnuShowNormalised", "Show Normalised Pattern Profiles", true, true, "", nullptr},
     {"&Display", "mnuShowProcessed", "Show Processed Pattern Profiles", true, true, "", nullptr},
-    {"&Display", "mnuShowXShift", "Show Calculated X-Shift", true, true, "", nullptr},
+    {"&Display", "mnuShowCalcXShift", "Show Calculated X-Shift", true, true, "", nullptr},
     {"&Display", "mnuOffsetProfiles", "Offset Overlaid Pattern Profiles", true, false, "", nullptr},
     {"&Display", "mnuOffsetX", "on x-axis", true, false, "", "mnuOffsetProfiles"},
     {"&Display", "mnuOffsetY", "on y-axis", true, false, "", "mnuOffsetProfiles"},

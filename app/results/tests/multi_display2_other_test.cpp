@@ -428,6 +428,16 @@ TEST_F(OtherCommandsTest, OffsetsReadAndTheShiftedPair) {
     w->gridToolTip = "kept";
     w->ShowShiftedPatternPair(3, 3);
     EXPECT_EQ(w->gridToolTip, "kept");
+    // A click on the pair's cell shows it shifted while "Show Calculated X-Shift" is ticked.
+    w->gridToolTip.clear();
+    ASSERT_TRUE(w->Menu("mnuShowCalcXShift")->isChecked());
+    w->grdResults_Click(1, 2, 1, 2);
+    EXPECT_EQ(w->gridToolTip, "Calculated Offset a0: 1.25, a1: 0");
+    EXPECT_NEAR(views.curves[0].xStart, plain[0].xStart + 1.25f, 1e-4f);
+    w->Menu("mnuShowCalcXShift")->setChecked(false);
+    w->grdResults_Click(1, 2, 1, 2);
+    EXPECT_EQ(w->gridToolTip.find("Calculated Offset"), std::string::npos);
+    EXPECT_EQ(views.curves[0].xStart, plain[0].xStart);
     w->viewCalls = &LibraryViewCalls();
 }
 
