@@ -232,6 +232,8 @@ void HandOver(const RerunPlan& plan, const ResultsRun& old) {
     } underWay;
     const bool autoFiles = true;
     RerunAutoFiles(autoFiles);
+    // A rerun that ended before its window took the folder over leaves it to nobody else.
+    MultiRun().rerunRoot.clear();
 }
 
 }  // namespace

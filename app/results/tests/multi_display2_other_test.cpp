@@ -270,8 +270,10 @@ TEST_F(OtherCommandsTest, NonCrystallineRerunHandsTheOthersToTheDriver) {
         fixture::WriteText(Root() / "amorph" / "thumbs" / ("sample_" + std::to_string(i) + ".raw.jpg"), "jpg");
     RunDescription handed;
     int runs = 0;
+    std::string root;
     SetRunDriverEntry([&](std::string&) {
         handed = CurrentRunDescription();
+        root = MultiRun().rerunRoot;
         ++runs;
     });
     prompter_->QueueMessage(MsgAnswer::Yes);
@@ -288,8 +290,11 @@ TEST_F(OtherCommandsTest, NonCrystallineRerunHandsTheOthersToTheDriver) {
     EXPECT_EQ(Names(copy), (std::vector<std::string>{"sample_1.raw", "sample_3.raw", "sample_4.raw", "sample_6.raw"}));
     for (int i = 1; i <= 6; ++i)
         EXPECT_EQ(fs::exists(target / "thumbs" / ("sample_" + std::to_string(i) + ".raw.jpg")), i != 2 && i != 5) << i;
-    // The rerun's own run takes over the program-made folder it lies in.
-    EXPECT_EQ(MultiRun().rerunRoot, (Root() / "amorph").string() + "/");
+    // The rerun's own run takes over the program-made folder it lies in (the driver's window
+    // would have made it during the hand-over; the recorder makes none).
+    EXPECT_EQ(root, (Root() / "amorph").string() + "/");
+    EXPECT_TRUE(MultiRun().rerunRoot.empty());
+    MultiRun().rerunRoot = root;
     auto rerun = MakeResultsRun(handed, true);
     EXPECT_TRUE(MultiRun().rerunRoot.empty());
     EXPECT_TRUE(rerun->DeleteOutputFolder());
