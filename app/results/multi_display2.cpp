@@ -132,7 +132,7 @@ const MenuItem kMenus[] = {
     {"&Display", "mnuShowGraphicsToolbars", "Show Graphics Toolbars", true, false, "", nullptr},
     {"&Display", "mnuShowNormalised", "Show Normalised Pattern Profiles", true, true, "", nullptr},
     {"&Display", "mnuShowProcessed", "Show Processed Pattern Profiles", true, true, "", nullptr},
-    {"&Display", "mnuShowXShift", "Show Calculated X-Shift", true, true, "", nullptr},
+    {"&Display", "mnuShowCalcXShift", "Show Calculated X-Shift", true, true, "", nullptr},
     {"&Display", "mnuOffsetProfiles", "Offset Overlaid Pattern Profiles", true, false, "", nullptr},
     {"&Display", "mnuOffsetX", "on x-axis", true, false, "", "mnuOffsetProfiles"},
     {"&Display", "mnuOffsetY", "on y-axis", true, false, "", "mnuOffsetProfiles"},
@@ -215,6 +215,7 @@ multiDisplay2::multiDisplay2(std::shared_ptr<ResultsRun> run, QWidget* parent)
     WireDendrogramCommands();
     WireReportCommands();
     WireReviewCommands();
+    WireOtherCommands();
     qApp->installEventFilter(this);
 }
 
@@ -516,10 +517,7 @@ void multiDisplay2::BuildMenus() {
     on("mnuEditPat", [this] { cmdEditPat_Click(); });
     on("mnuViewFrameImage", [this] { cmdFrame_Click(); });
     on("mnuViewSampleImage", [this] { mnuViewSampleImage_Click(); });
-    on("mnuCust3DPlot", [this] {
-        Record("mnuCust3DPlot_Click");
-        m6DPlotReady = true;
-    });
+    on("mnuCust3DPlot", [this] { mnuCust3DPlot_Click(); });
     // The commands that other parts of the window complete record that they were chosen.
     for (const auto& [name, action] : actions_) {
         static const char* const wired[] = {"mnuClose", "mnuSaveAs", "mnuAbout", "mnuHelpManual",
@@ -878,7 +876,7 @@ void multiDisplay2::setDataSources(std::int16_t dataSet, std::int16_t windowNo, 
                 }
                 fileloc_data = choice.dataLocation;
                 mShiftCorrected = choice.shiftCorrected;
-                Record("readShiftOffsets");
+                Step([this] { ReadMatchingOffsets(); });
             }
             mNumPatterns = static_cast<std::int16_t>(choice.sampleCount);
             if (choice.runType == "AUTO" && Prefs().ZTcreateThumbnails == 1) Step([this] { FillThumbnailStrip(); });
@@ -1072,18 +1070,6 @@ void multiDisplay2::mnuClose_Click() {
 void multiDisplay2::mnuAbout_Click() { MDIMain::Instance().mnuAbout_Click(); }
 
 void multiDisplay2::mnuHelpManual_Click() { MDIMain::Instance().itmManual_Click(); }
-
-void multiDisplay2::mnuRerunNoAmorph_Click() {
-    Record("mnuRerunNoAmorph_Click");
-    const bool autoFiles = true;
-    RerunAutoFiles(autoFiles);
-}
-
-void multiDisplay2::mnuRerunSelection_Click() {
-    Record("mnuRerunSelection_Click");
-    const bool autoFiles = true;
-    RerunAutoFiles(autoFiles);
-}
 
 void multiDisplay2::AutoLogFile_MouseUp(int button, int x, int y) {
     if (button != 2) return;

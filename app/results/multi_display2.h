@@ -22,6 +22,7 @@
 #include "app/core/pattern.h"
 #include "app/results/core/data_sources.h"
 #include "app/results/core/dendrogram_bookkeeping.h"
+#include "app/results/core/matching_offsets.h"
 #include "app/results/core/recluster.h"
 #include "app/results/core/results_files.h"
 #include "app/results/core/results_layout.h"
@@ -355,6 +356,26 @@ public:
     std::function<std::int32_t(DataArchive&, DataArchive&, const std::string&)> mixtureFit;
     // The MRP database built last by any results window.
     static std::string& MrpDatabasePath();
+
+    // ---- Other windows, the partial reruns, the difference and shifted pairs and the 6-D plot
+    // file (multi_display2_other.cpp).
+    MatchingOffsets mOffsets;
+    // The difference window's entry (PlotPatternDifference; tests put a recorder here).
+    std::function<int(const Pattern&, const Pattern&, float, float, std::int32_t, float)> plotDifference;
+    void ReadMatchingOffsets();
+    void ShowShiftedPatternPair(std::int32_t first, std::int32_t second);
+    void mnuCust3DPlot_Click();
+    void mnuShowDiffPlot_Click();
+    void mnuMatchAgainstSamplePhases_Click();
+    void mnuMatchAgainstKnownPhases_Click();
+    void mnuOpenPatInRawViewer_Click();
+    void mnuSampleDatabase_Click();
+    void mnuEditReference_Click();
+    void mnuViewPeakComparison_Click();
+    void mnuExit_Click();
+    void mnuOptions_Click();
+    void mnuWindowItems_Click(std::int16_t index);
+    void WireOtherCommands();
 
 protected:
     bool event(QEvent* event) override;

@@ -35,6 +35,7 @@
 #include "app/results/handler_step.h"
 #include "app/results/m_display_pane.h"
 #include "app/results/multi_display2.h"
+#include "app/results/multi_display_pane.h"
 #include "app/results/core/results_files.h"
 #include "app/stubs/thumb_viewer_stub.h"
 #include "app/runs/amorphous_check.h"
@@ -224,10 +225,11 @@ void multiDisplay2::mnuCompare_Click() {
             MsgBox(choice.message);
             return;
         }
-        auto* pane = new multiDisplayPane;
-        pane->setAttribute(Qt::WA_DeleteOnClose);
-        pane->setDataSources(choice.count, choice.folders, choice.caption);
-        pane->show();
+        multiDisplayPane& pane = ComparisonWindow();
+        pane.runPatternCount = run_->description().samplesPerSet;
+        pane.setDataSources(choice.count, choice.folders, choice.caption);
+        pane.show();
+        pane.raise();
     } catch (...) {
     }
 }

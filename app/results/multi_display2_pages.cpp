@@ -38,7 +38,7 @@ void multiDisplay2::WirePageCommands() {
     rewire("mnuShowPatternKey", [this] { mShowGraphKey = Menu("mnuShowPatternKey")->isChecked(); });
     rewire("mnuShowWellIdent", [this] { mnuShowWellIdent_Click(); });
     // These keep only their check mark, read when the view that uses it is next made.
-    for (const char* name : {"mnuShowAmorph", "mnuShowNormalised", "mnuShowProcessed", "mnuShowXShift", "mnuOffsetX",
+    for (const char* name : {"mnuShowAmorph", "mnuShowNormalised", "mnuShowProcessed", "mnuShowCalcXShift", "mnuOffsetX",
                              "mnuOffsetY", "mnuUseDendroColours"})
         rewire(name, [] {});
 }

@@ -579,7 +579,7 @@ void multiDisplay2::UpdatePatternInformation(std::int32_t n, std::int16_t /*flag
 }
 
 void multiDisplay2::showShiftedPair(std::int32_t row, std::int32_t col) {
-    Record("showShiftedPair(" + std::to_string(row) + ", " + std::to_string(col) + ")");
+    ShowShiftedPatternPair(row, col);
 }
 
 }  // namespace trov::app

@@ -63,24 +63,6 @@ void AutoDisplay::mnuRerun_Click() {
     rerunReturned = true;
 }
 
-multiDisplayPane::multiDisplayPane() {
-    setObjectName("multiDisplayPane");
-    setWindowTitle("Compare Results");
-    auto* layout = new QVBoxLayout(this);
-    auto* status = new QLabel("These results cannot be compared in this version.", this);
-    status->setObjectName("lblStatus");
-    layout->addWidget(status);
-}
-
-void multiDisplayPane::setDataSources(std::int16_t count, const std::array<std::string, 6>& folders,
-                                      const std::string& caption) {
-    std::string event = "multiDisplayPane setDataSources(" + std::to_string(count);
-    for (std::int16_t i = 0; i < count && i < 6; ++i) event += ", " + folders[static_cast<std::size_t>(i)];
-    event += ", " + caption + ")";
-    StandInEvents().push_back(event);
-    setWindowTitle(QString::fromStdString("Compare Results - " + caption));
-}
-
 AutoDisplay& AutoDisplayInstance() {
     if (!gAutoDisplay || IsUnloaded(gAutoDisplay)) {
         gAutoDisplay = new AutoDisplay;

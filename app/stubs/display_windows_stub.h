@@ -45,14 +45,6 @@ public:
     void mnuRerun_Click();
 };
 
-// Stand-in for the side-by-side comparison of data sets: records what it was handed.
-class multiDisplayPane : public QWidget {
-    Q_OBJECT
-public:
-    multiDisplayPane();
-    void setDataSources(std::int16_t count, const std::array<std::string, 6>& folders, const std::string& caption);
-};
-
 // The program-wide instances, loaded (and shown inside the main window) on first use.
 AutoDisplay& AutoDisplayInstance();
 // The automatic-run results window when it is loaded, else null.

@@ -7,7 +7,18 @@ namespace trov::app {
 namespace fs = std::filesystem;
 
 ResultsRun::ResultsRun(RunDescription description, bool madeByProgram)
-    : description_(std::move(description)), outputFolder_(description_.outputFolder), madeByProgram_(madeByProgram) {}
+    : description_(std::move(description)), outputFolder_(description_.outputFolder), madeByProgram_(madeByProgram) {
+    deletedFolder_ = outputFolder_;
+    // A rerun takes over the program-made folder of the run it came from, when it lies there.
+    std::string& root = MultiRun().rerunRoot;
+    if (madeByProgram_ && !root.empty()) {
+        const fs::path parent = fs::path(root).lexically_normal();
+        const fs::path inner = outputFolder_.lexically_normal();
+        const auto rel = inner.lexically_relative(parent);
+        if (!rel.empty() && *rel.begin() != "..") deletedFolder_ = parent;
+        root.clear();
+    }
+}
 
 bool ResultsRun::WindowClosed() {
     if (openWindows_ > 0) --openWindows_;
@@ -15,11 +26,11 @@ bool ResultsRun::WindowClosed() {
 }
 
 bool ResultsRun::DeleteOutputFolder() const {
-    if (!madeByProgram_ || outputFolder_.empty()) return false;
+    if (!madeByProgram_ || deletedFolder_.empty()) return false;
     std::error_code ec;
-    if (!fs::is_directory(outputFolder_, ec)) return false;
-    fs::remove_all(outputFolder_, ec);
-    return !fs::exists(outputFolder_, ec);
+    if (!fs::is_directory(deletedFolder_, ec)) return false;
+    fs::remove_all(deletedFolder_, ec);
+    return !fs::exists(deletedFolder_, ec);
 }
 
 std::shared_ptr<ResultsRun> MakeResultsRun(bool madeByProgram) {

@@ -44,7 +44,8 @@ public:
     };
     ReportValues reportValues;
 
-    // Deletes the output folder with everything in it when the program made it; answers
+    // Deletes the output folder (for a rerun, the program-made folder of the run it came from,
+    // which holds it) with everything in it when the program made it; answers
     // whether the folder is gone. Read-only files are not forced: a folder that keeps some
     // stays with them.
     bool DeleteOutputFolder() const;
@@ -52,6 +53,7 @@ public:
 private:
     RunDescription description_;
     std::filesystem::path outputFolder_;
+    std::filesystem::path deletedFolder_;  // the output folder, or the folder a rerun lies in
     bool madeByProgram_;
     int openWindows_ = 0;
 };
@@ -74,6 +76,9 @@ struct MultiRunValues {
     std::string autoRunDatabase;
     // A run is under way: the driver's window must stay while it runs.
     bool runUnderWay = false;
+    // A rerun on part of the data was handed to the driver from a run whose folder the program
+    // made: the rerun's folder lies inside it, and the rerun's last window removes this one.
+    std::string rerunRoot;
 };
 
 MultiRunValues& MultiRun();

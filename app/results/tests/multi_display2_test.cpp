@@ -405,8 +405,9 @@ TEST_F(ResultsWindowTest, ApplyChecksSizeAndColourOnly) {
     w->cmbSetting[2]->setCurrentIndex(1);  // shape equal to size still builds
     w->TabStrip1->setCurrentIndex(5);
     w->cmd6DSettings->click();
-    EXPECT_EQ(Count(*w, "mnuCust3DPlot_Click"), 1);
-    EXPECT_TRUE(w->m6DPlotReady);
+    // The command runs; the fields hold no values, so no plot file is written.
+    EXPECT_EQ(prompter_->messages().back(), "Sorry, an error occured that prevented that command from being completed.");
+    EXPECT_FALSE(w->m6DPlotReady);
     EXPECT_EQ(w->m6DSizeProperty, 1);
     EXPECT_EQ(w->m6DColourProperty, 2);
     EXPECT_EQ(w->m6DShapeProperty, 1);
@@ -454,14 +455,17 @@ TEST_F(ResultsWindowTest, AFilesRerunClosesEveryResultsWindowBeforeTheDriverRuns
     first->mnuOpenNewResultsWindow->trigger();
     QPointer<multiDisplay2> second = static_cast<multiDisplay2*>(LoadedForms("multiDisplay2")[1]);
     Prefs().Smooth = 9.0f;
-    prompter_->QueueMessage(MsgAnswer::No);
-    second->mnuRerunNoAmorph->trigger();
+    second->mPatternSelected = {0, 1, 1, 1, 1, 0, 0};
+    prompter_->QueueMessage(MsgAnswer::Yes);
+    prompter_->QueueFile(FileDialogResult{});
+    second->mnuRerunSelection->trigger();
     EXPECT_TRUE(LoadedForms("multiDisplay2").empty());
-    ASSERT_EQ(RequestedMultipleDataRuns().size(), 1u);
+    ASSERT_EQ(RequestedMultipleDataRuns().size(), 1u) << ::testing::PrintToString(prompter_->messages());
     EXPECT_EQ(RequestedMultipleDataRuns()[0].mode, "Auto_Files");
     EXPECT_TRUE(Program().RerunAnalysis);
-    // The last window asked; the folder stays for the re-run.
-    EXPECT_EQ(prompter_->asked().front().text.substr(0, 26), "Do you wish to save the re");
+    // The rerun offered its archive first; closing its windows asks nothing more, and the
+    // folder stays for the re-run.
+    for (const auto& asked : prompter_->asked()) EXPECT_NE(asked.text.substr(0, 26), "Do you wish to save the re");
     EXPECT_TRUE(fs::exists(run->outputFolder()));
     EXPECT_EQ(MultiRun().openResultsWindows, 0);
     FlushDeletes();

@@ -27,6 +27,7 @@
 #include "app/database/pattern_editor.h"
 #include "app/results/core/sample_commands.h"
 #include "app/results/multi_display2.h"
+#include "app/results/multi_display_pane.h"
 #include "app/stubs/display_windows_stub.h"
 #include "views/testing/engine_fixture.h"
 #define TROV_RESULTS_WINDOW_TESTS
@@ -251,10 +252,12 @@ TEST_F(SampleCommandsTest, CompareTwoToFourTickedDataSets) {
     tick(0, true);
     tick(2, true);
     w->Menu("mnuCompareResults")->trigger();
-    ASSERT_EQ(StandInEvents().size(), 1u);
-    EXPECT_EQ(StandInEvents()[0], "multiDisplayPane setDataSources(2, " + run_.combinationFolder[0] + ", " +
-                                      run_.combinationFolder[2] + ", PXRD, PXRD+Other)");
-    EXPECT_EQ(LoadedForms("multiDisplayPane").size(), 1u);
+    ASSERT_EQ(LoadedForms("multiDisplayPane").size(), 1u);
+    auto* pane = static_cast<multiDisplayPane*>(LoadedForms("multiDisplayPane")[0]);
+    EXPECT_EQ(pane->windowTitle().toStdString(), "Comparing results for: PXRD, PXRD+Other");
+    EXPECT_EQ(pane->mComparisonSetCount, 2);
+    EXPECT_EQ(pane->mComparisonFolders[0], run_.combinationFolder[0]);
+    EXPECT_EQ(pane->mComparisonFolders[1], run_.combinationFolder[2]);
     tick(2, false);
     w->mnuCompare_Click();
     EXPECT_EQ(prompter_->messages(), std::vector<std::string>{kTooFewToCompareMessage});
@@ -266,7 +269,8 @@ TEST_F(SampleCommandsTest, CompareTwoToFourTickedDataSets) {
     for (int i = 0; i < 5; ++i) tick(i, true);
     w->mnuCompare_Click();
     EXPECT_EQ(prompter_->messages().back(), kTooManyToCompareMessage);
-    EXPECT_EQ(StandInEvents().size(), 1u);
+    EXPECT_EQ(LoadedForms("multiDisplayPane").size(), 1u);
+    EXPECT_EQ(pane->mComparisonSetCount, 2);
     for (QWidget* pane : LoadedForms("multiDisplayPane")) UnloadForm(pane);
 }
 

@@ -328,3 +328,48 @@ TEST_F(ProgramRunTest, QualityControlWithoutReferenceFilesSaysSoAndMakesNoFolder
 }
 
 }  // namespace
+
+TEST_F(ProgramRunTest, ARerunWithoutNonCrystallinePatternsRunsTheOthersAgainThroughTheDriver) {
+    const MixtureParts parts = RealMixtureParts();
+    ASSERT_GE(parts.parts.size(), 2u);
+    WriteMixtureFolder(Home() / "A", parts, 6, 1, 0, 0.0f);
+    const fs::path out = Home() / "one";
+    WriteControlFile(Root() / "one.ctl", {{0, "", (Home() / "A").string()}}, out.string(), "DISPLAY");
+    SetEdition("mTROV", "ZenTROV 3");
+    SetCommandLineText("1 one.ctl");
+    MDIMain::Instance();
+    ASSERT_FALSE(ProgramEnded()) << ReadFile(out / "errorlog.txt");
+    std::vector<multiDisplay2*> windows = ResultsWindows();
+    ASSERT_EQ(windows.size(), 1u);
+    multiDisplay2& w = *windows[0];
+    // Records 2 and 5 are marked non-crystalline in the window's own database.
+    std::vector<std::string> kept;
+    for (std::int32_t i = 1; i <= w.mSampleDB->count(); ++i) {
+        auto p = w.mSampleDB->GetPattern(i);
+        ASSERT_TRUE(p);
+        const bool amorphous = i == 2 || i == 5;
+        p->item("crystalline", trov::Variant::I2(amorphous ? 0 : 1));
+        ASSERT_EQ(w.mSampleDB->UpdatePattern(*p, w.mSampleDB->itemName(i)), 0);
+        if (!amorphous) kept.push_back(w.mSampleDB->itemName(i));
+    }
+    w.mSampleDB->Flush();
+    prompter_->QueueMessage(trov::MsgAnswer::Yes);
+    prompter_->QueueFile(trov::FileDialogResult{});
+    w.mnuRerunNoAmorph_Click();
+    FlushDeletes();
+    const fs::path rerun = out / "Rerun_NoAmorph";
+    DataArchive copy;
+    ASSERT_EQ(copy.OpenFile((rerun / "NoAmorph.par").string(), false), 0) << ::testing::PrintToString(RunMessages());
+    std::vector<std::string> names;
+    for (std::int32_t i = 1; i <= copy.count(); ++i) names.push_back(copy.itemName(i));
+    EXPECT_EQ(names, kept);
+    // The first run's match-all in its log, the rerun's in its own.
+    EXPECT_NE(ReadFile(out / "TROVlog.txt").find("Commencing Match All"), std::string::npos);
+    const std::string log = ReadFile(rerun / "TROVlog.txt");
+    EXPECT_NE(log.find("Commencing Match All"), std::string::npos) << log;
+    EXPECT_TRUE(fs::exists(rerun / "correlations.txt"));
+    windows = ResultsWindows();
+    ASSERT_EQ(windows.size(), 1u);
+    EXPECT_EQ(windows[0]->run()->description().sampleCount[0], 4);
+    EXPECT_EQ(fs::path(windows[0]->fileloc_trov), fs::path(rerun.string() + "/"));
+}
