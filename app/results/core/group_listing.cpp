@@ -55,11 +55,16 @@ GroupListingResult GroupListing(float level, const GroupLists& groups,
 }
 
 std::string GroupExportText(const GroupLists& groups, const std::function<std::string(std::int32_t)>& name) {
+    return GroupExportText(groups, name, WellCodeForm::TailThenPair);
+}
+
+std::string GroupExportText(const GroupLists& groups, const std::function<std::string(std::int32_t)>& name,
+                            WellCodeForm form) {
     std::string text;
     for (std::size_t g = 0; g < groups.size(); ++g)
         for (const std::int32_t m : groups[g]) {
             std::string n = name(m);
-            const std::string code = WellCodeFromFileName(n);
+            const std::string code = WellCodeFromFileName(n, form);
             if (!code.empty()) n = code;
             text += n + "\t" + std::to_string(g + 1) + "\r\n";
         }

@@ -34,7 +34,10 @@ GroupListingResult GroupListing(float level, const GroupLists& groups,
                                 const std::function<std::string(std::int32_t)>& name);
 
 // "grid.dat": a line name TAB group number CR LF per member, groups in order. The name is the
-// member's well code, else its name.
+// member's well code (of the window's form), else its name.
+enum class WellCodeForm;
+std::string GroupExportText(const GroupLists& groups, const std::function<std::string(std::int32_t)>& name,
+                            WellCodeForm form);
 std::string GroupExportText(const GroupLists& groups, const std::function<std::string(std::int32_t)>& name);
 
 // The three setting lists of the six-dimensional plot (ball size, ball colour, ball shape):
