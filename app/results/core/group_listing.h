@@ -40,6 +40,14 @@ std::string GroupExportText(const GroupLists& groups, const std::function<std::s
                             WellCodeForm form);
 std::string GroupExportText(const GroupLists& groups, const std::function<std::string(std::int32_t)>& name);
 
+// The export of the groups: the save request through the prompter ("grid.dat" proposed in
+// the folder, "Data Files (*.dat)|*.dat", a prompt before an existing file is replaced), then
+// GroupExportText written there whole. A cancel writes nothing; a file that cannot be
+// written is left as it was, with a message.
+enum class GroupExportEnd { Written, Cancelled, Failed };
+GroupExportEnd ExportGroups(const GroupLists& groups, const std::function<std::string(std::int32_t)>& name,
+                            WellCodeForm form, const std::string& folder);
+
 // The three setting lists of the six-dimensional plot (ball size, ball colour, ball shape):
 // number fields in the first two, text fields in the third, and the colour list ends with a
 // separator and "Dendrogram Colours". map[list][position] is the field a position shows.

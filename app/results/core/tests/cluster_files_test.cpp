@@ -459,6 +459,14 @@ TEST(AutoRunMatrix, LabelsOfAMatrixRun) {
     EXPECT_EQ(ReadMatrixRunLabels(t.path(), 1, true).labels.front(), "x");
 }
 
+TEST(AutoRunMatrix, GridNamesAndWidths) {
+    // Labels of a matrix run, two missing: those rows are named by their numbers.
+    EXPECT_EQ(GridHeader({}, {"x", "y", "z", "", ""}, 5),
+              (std::vector<std::string>{"Rank:", "x", "y", "z", "4", "5"}));
+    // Once every row is in, the names and values are 1300 twips wide, the hidden last column 0.
+    EXPECT_EQ(ResultsGridWidths(14895, 3, 3), (std::vector<int>{1300, 1300, 1300, 1300, 0}));
+}
+
 TEST(AutoRunMatrix, GridNumbersInTheirShortestRegionalForm) {
     const std::pair<float, const char*> cases[] = {
         {0.5f, "0.5"}, {1.0f, "1"}, {0.25f, "0.25"}, {0.1234567f, "0.1234567"}, {-0.75f, "-0.75"}, {0.0f, "0"}};
