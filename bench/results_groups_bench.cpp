@@ -181,7 +181,7 @@ void BM_AutoRunTearDown(benchmark::State& state) {
             std::ofstream(folder / "tree_mod.dat", std::ios::binary) << saved;
         }
         DendrogramBookkeepingHooks hooks;
-        hooks.writeUpdateFile = [&] { WriteUpdateFile(folder, GroupTable::Of(taken)); };
+        hooks.writeUpdateFile = [&] { WriteUpdateFile(folder, taken); };
         hooks.listGroups = [&] { AppendLogLines(folder / "TROVlog.txt", {"", listing.text}); };
         RecordDendrogramEdit(folder, false, stale, cutoff, hooks, {}, rules.dendrogram);
         fs::remove(folder / "TROVlog.txt");

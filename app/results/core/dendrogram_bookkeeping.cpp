@@ -231,12 +231,16 @@ std::string ClusterListingMessage(const std::string& text) {
 }
 
 int WriteUpdateFile(const fs::path& folder, const GroupTable& groups, const std::string& fileName) {
+    return WriteUpdateFile(folder, groups.Groups(), fileName);
+}
+
+int WriteUpdateFile(const fs::path& folder, const std::vector<std::vector<std::int32_t>>& all,
+                    const std::string& fileName) {
     const fs::path file = folder / fileName;
     Remove(file);
     int lines = 0;
     {
         std::ofstream out(file, std::ios::binary | std::ios::trunc);
-        const auto all = groups.Groups();
         for (std::size_t g = 0; g < all.size(); ++g)
             for (const std::int32_t k : all[g]) {
                 out << k << "    " << (g + 1) << "\r\n";
@@ -251,7 +255,7 @@ int WriteUpdateFileOfTree(const fs::path& folder, const fs::path& treeFile,
                           std::vector<std::vector<std::int32_t>>* groupsOut, float* cutOut, const std::string& fileName) {
     const auto groups = views::TreeFileGroups(treeFile, -1.0f, cutOut);
     if (groupsOut) *groupsOut = groups;
-    return WriteUpdateFile(folder, GroupTable::Of(groups), fileName);
+    return WriteUpdateFile(folder, groups, fileName);
 }
 
 RecordedTreeGroups WriteUpdateFileOfRecordedTree(const fs::path& folder) {

@@ -65,6 +65,9 @@ std::string ClusterListingMessage(const std::string& text);
 // written. Answers the number of lines.
 int WriteUpdateFile(const std::filesystem::path& folder, const GroupTable& groups,
                     const std::string& fileName = "update.dat");
+// The same from the groups in order, each its members in order (no n x n table).
+int WriteUpdateFile(const std::filesystem::path& folder, const std::vector<std::vector<std::int32_t>>& groups,
+                    const std::string& fileName = "update.dat");
 
 // "update.dat" from the groups of a tree file at its own cut level, for a tree no view has shown.
 // Deleted when the tree cannot be read. Answers the number of lines; groupsOut and cutOut, when

@@ -1,6 +1,7 @@
 #include "app/results/core/well_labels.h"
 
 #include <algorithm>
+#include <atomic>
 #include <fstream>
 #include <iterator>
 #include <optional>
@@ -158,6 +159,8 @@ bool CopyWhole(const fs::path& from, const fs::path& to) {
 
 namespace {
 
+std::atomic<bool> gLabelFormatFellBack{false};
+
 std::string CutToLength(const std::string& w, std::int16_t maxLength) {
     const std::size_t most = maxLength > 0 ? static_cast<std::size_t>(maxLength) : 0;
     return w.size() > most ? w.substr(w.size() - most) : w;
@@ -185,6 +188,10 @@ void AutoRunIdents(std::vector<std::string>& entries, bool fits, const WellLabel
 
 }  // namespace
 
+std::int16_t LabelFormatInUse(std::int16_t saved) { return gLabelFormatFellBack ? std::int16_t{0} : saved; }
+
+void ResetLabelFormatFallback() { gLabelFormatFellBack = false; }
+
 std::vector<std::string> WellLabels(const std::vector<std::string>& fileNames, WellLabelSettings& settings) {
     const std::string& d = settings.separator;
     std::vector<std::string> entries;
@@ -192,7 +199,10 @@ std::vector<std::string> WellLabels(const std::vector<std::string>& fileNames, W
     for (const std::string& f : fileNames) entries.push_back(GetFileNamePart(f));
     if (entries.empty()) return entries;
     const bool fits = FitsFormat(entries.front(), settings.format, d);
-    if (!fits) settings.format = 0;
+    if (!fits) {
+        settings.format = 0;
+        gLabelFormatFellBack = true;
+    }
     if (settings.format == 0) StripCommonPrefix(entries);
     for (std::string& e : entries) e = BeforeLastDot(e);
     if (settings.rules == WellLabelRules::AutoRun) {

@@ -26,6 +26,12 @@ struct WellLabelSettings {
     WellLabelRules rules = WellLabelRules::MultiSet;
 };
 
+// The label format a derivation starts from: the saved setting, or 0 once a run's first name
+// did not fit the format in this process. The fallback is never written to the settings.
+std::int16_t LabelFormatInUse(std::int16_t saved);
+// Forgets the fallback (a new process, as tests need it).
+void ResetLabelFormatFallback();
+
 // The well labels of the file names (folders dropped). A format the first name does not fit
 // falls back to 0, and settings.format says so afterwards. n entries: a name missing or
 // giving nothing is labelled by its number.

@@ -114,7 +114,7 @@ protected:
 
     fs::path folder_;
     ClusterFileRules rules_;
-    GroupTable members_ = GroupTable::Of({{1, 4}, {2, 3, 5}});
+    GroupLists members_ = {{1, 4}, {2, 3, 5}};
     std::string listing_;
     bool stale_ = false;
     float cutoff_ = 0.4f;
@@ -316,6 +316,13 @@ TEST_F(AutoClusterFiles, ABadEditOrAFailingCopyLeavesTheDendrogramFilesAsTheyWer
 TEST_F(AutoClusterFiles, UpdateFileLinesAreMemberFourBlanksGroup) {
     EXPECT_EQ(WriteUpdateFile(folder_, members_), 5);
     EXPECT_EQ(Lines(Read("update.dat")), (std::vector<std::string>{"1    1", "4    1", "2    2", "3    2", "5    2"}));
+    // The table the views fill gives the same lines.
+    const std::string lines = Read("update.dat");
+    EXPECT_EQ(WriteUpdateFile(folder_, GroupTable::Of(members_)), 5);
+    EXPECT_EQ(Read("update.dat"), lines);
+    // No groups: no membership file for the silhouette view to take.
+    EXPECT_EQ(WriteUpdateFile(folder_, GroupLists{}), 0);
+    EXPECT_FALSE(Has("update.dat"));
 }
 
 // ---------------------------------------------------------------- well labels
@@ -342,6 +349,7 @@ TEST(AutoRunWellLabels, LabelsByFormat) {
         {{"/d/p_ABCDEFGHIJKLMNO.raw", "/d/plate_.raw"}, 1, {"DEFGHIJKLMNO", "2"}, 1},
         {{"/d/ABCDEFGHIJKLMNOxy.raw", "/d/ABCDEFGHIJKLMNOzz.raw"}, 0, {"xy", "zz"}, 0},
     };
+    ResetLabelFormatFallback();
     for (const Row& r : rows) {
         WellLabelSettings s;
         s.rules = WellLabelRules::AutoRun;
@@ -349,6 +357,10 @@ TEST(AutoRunWellLabels, LabelsByFormat) {
         EXPECT_EQ(WellLabels(r.names, s), r.labels) << r.names.front() << " " << r.format;
         EXPECT_EQ(s.format, r.formatAfter) << r.names.front();
     }
+    // The fallback holds for the rest of the process, the setting untouched.
+    EXPECT_EQ(LabelFormatInUse(2), 0);
+    ResetLabelFormatFallback();
+    EXPECT_EQ(LabelFormatInUse(2), 2);
     // Format 0 cuts long names too.
     WellLabelSettings s;
     s.rules = WellLabelRules::AutoRun;

@@ -109,7 +109,7 @@ TEST_F(AutoClusterFilesGl, TheTearDownListingHoldsTheEnginesGroups) {
     EXPECT_EQ(LibraryViewCalls().Groups(tree_, n, level), groups);
 
     // "update.dat" from those groups: one "member    group" line per sample.
-    EXPECT_EQ(WriteUpdateFile(Folder(), GroupTable::Of(groups)), count_);
+    EXPECT_EQ(WriteUpdateFile(Folder(), groups), count_);
     std::map<long, std::set<std::int32_t>> byGroup;
     std::istringstream update(ReadFile(Folder() / "update.dat"));
     for (long m = 0, g = 0; update >> m >> g;) byGroup[g].insert(static_cast<std::int32_t>(m));
