@@ -471,6 +471,34 @@ TEST(AutoRunMatrix, LabelsOfAMatrixRun) {
     EXPECT_EQ(ReadMatrixRunLabels(t.path(), 1, true).labels.front(), "x");
 }
 
+TEST(AutoRunMatrix, OnlyTheFirstReadingLabelsTheIndexFiles) {
+    TempFolder t;
+    const std::string tree = "0.5 0.9 0.5\r\n3\r\n1\r\n2\r\n3\r\n1 2 0.1\r\n1 3 0.9\r\n";
+    WriteFile(t.path() / "dendrogram.dat", tree);
+    WriteFile(t.path() / "labels.dat", "m1\r\nm2\r\nm3\r\n");
+    // As the window loads a matrix run: labels read, and on the first reading the index files.
+    auto load = [&] {
+        MatrixRunLabels l = ReadMatrixRunLabels(t.path(), 3, false);
+        if (l.firstReading) {
+            WellLabelSettings s;
+            s.rules = WellLabelRules::AutoRun;
+            bool fromFile = l.fromFile;
+            EXPECT_TRUE(WriteWellIndexFiles({t.path(), {}, 3}, s, l.labels, fromFile));
+        }
+        return l;
+    };
+    EXPECT_TRUE(load().firstReading);
+    EXPECT_EQ(ReadFile(t.path() / "indexes.dat"), "1\tm1\r\n2\tm2\r\n3\tm3\r\n");
+    EXPECT_EQ(Lines(ReadFile(t.path() / "dendrogram.dat"))[2], "m1");
+    EXPECT_EQ(ReadFile(t.path() / "dendrogram_index.dat"), tree);
+    // Opened again: the labels are read, nothing is rewritten.
+    fs::remove(t.path() / "indexes.dat");
+    const MatrixRunLabels again = load();
+    EXPECT_FALSE(again.firstReading);
+    EXPECT_EQ(again.labels, (std::vector<std::string>{"m1", "m2", "m3"}));
+    EXPECT_FALSE(fs::exists(t.path() / "indexes.dat"));
+}
+
 TEST(AutoRunMatrix, GridNamesAndWidths) {
     // Labels of a matrix run, two missing: those rows are named by their numbers.
     EXPECT_EQ(GridHeader({}, {"x", "y", "z", "", ""}, 5),
