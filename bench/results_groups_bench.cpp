@@ -4,7 +4,9 @@
 // ListGroups iteration hands the view's groups (from "membership.dat") through one kept table
 // as the view writes it, takes them back and makes the listing and the "grid.dat" export; each
 // WriteWellIndexFiles iteration writes "indexes.dat" and relabels "pie.dat" and
-// "dendrogram.dat" for 4000 plate file names. Milliseconds per iteration.
+// "dendrogram.dat" for 4000 plate file names; each AutoRunTearDown iteration lists the groups
+// taken back from the kept table and takes a saved tree over as the automatic-run window does
+// when its views close. Milliseconds per iteration.
 
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
@@ -18,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "app/results/core/cluster_file_rules.h"
 #include "app/results/core/group_listing.h"
 #include "app/results/core/well_labels.h"
 #include "views/testing/engine_fixture.h"
@@ -145,6 +148,47 @@ void BM_WriteWellIndexFiles(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_WriteWellIndexFiles)->Unit(benchmark::kMillisecond);
+
+// The automatic-run window's tear-down on the same run: the view's groups taken back from the
+// kept table and listed, "update.dat" written, the tree saved by the view ("tree_mod.dat",
+// titled) taken over with its copies and index file and the listing logged.
+void BM_AutoRunTearDown(benchmark::State& state) {
+    const GroupLists groups = Membership();
+    const std::vector<std::string> tree = Lines(Folder() / "dendrogram.dat");
+    if (groups.empty() || tree.empty()) {
+        state.SkipWithError("the cluster program wrote no membership.dat");
+        return;
+    }
+    const fs::path folder = Folder() / "auto";
+    fs::create_directories(folder);
+    std::string saved = "TITLE Saved tree\r\n";
+    for (const std::string& line : tree) saved += line + "\n";
+    {
+        std::ofstream(folder / "dendrogram.dat", std::ios::binary) << saved;
+    }
+    const std::size_t n = kPatterns;
+    std::vector<std::int32_t> table(n * n, 0);  // one buffer for every tear-down
+    const ClusterFileRules rules = AutoRunClusterFileRules(kPatterns);
+    auto name = [](std::int32_t m) { return "sample_" + std::to_string(m) + ".raw"; };
+    bool stale = false;
+    float cutoff = 0;
+    for (auto _ : state) {
+        for (std::size_t g = 0; g < groups.size(); ++g)
+            for (std::size_t k = 0; k < groups[g].size(); ++k) table[g * n + k] = groups[g][k];
+        const GroupLists taken = TakeGroups(table.data(), n, n);
+        const GroupListingResult listing = GroupListing(0.3f, taken, name);
+        {
+            std::ofstream(folder / "tree_mod.dat", std::ios::binary) << saved;
+        }
+        DendrogramBookkeepingHooks hooks;
+        hooks.writeUpdateFile = [&] { WriteUpdateFile(folder, taken); };
+        hooks.listGroups = [&] { AppendLogLines(folder / "TROVlog.txt", {"", listing.text}); };
+        RecordDendrogramEdit(folder, false, stale, cutoff, hooks, {}, rules.dendrogram);
+        fs::remove(folder / "TROVlog.txt");
+    }
+    state.counters["groups"] = static_cast<double>(groups.size());
+}
+BENCHMARK(BM_AutoRunTearDown)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

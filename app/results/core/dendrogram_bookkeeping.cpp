@@ -2,9 +2,14 @@
 
 #include <charconv>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <system_error>
 
+#include "app/core/run_log.h"
+#include "app/results/core/dendrogram_undo.h"
+#include "platform/replace_file.h"
+#include "platform/text_lines.h"
 #include "views/core/tree_scene.h"
 
 namespace trov::app {
@@ -56,13 +61,66 @@ bool WriteLinesInPlace(const fs::path& target, const std::vector<std::string>& l
     return false;
 }
 
-int LeafCount(const std::string& field) {
+// The count line's number; fallback when the line holds none.
+int LeafCount(const std::string& field, int fallback) {
     std::size_t p = 0;
     while (p < field.size() && field[p] == ' ') ++p;
     int c = 0;
     const auto [next, ec] = std::from_chars(field.data() + p, field.data() + field.size(), c);
-    if (ec != std::errc() || next == field.data() + p) return 1;
+    if (ec != std::errc() || next == field.data() + p) return fallback;
     return c;
+}
+
+std::vector<std::string> ReadTree(const fs::path& file, const DendrogramFileRules& rules) {
+    if (!rules.wholeLines) return ReadTextFields(file);
+    std::optional<std::vector<std::string>> lines = ReadTextLines(file);
+    return lines ? std::move(*lines) : std::vector<std::string>{};
+}
+
+std::string JoinLines(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const std::string& line : lines) text += line + "\r\n";
+    return text;
+}
+
+// The index-numbered copy of a tree's lines; empty when the tree has no content.
+std::vector<std::string> IndexLines(const std::vector<std::string>& tree, const DendrogramFileRules& rules) {
+    std::vector<std::string> lines;
+    if (tree.empty() || tree[0].empty()) return lines;
+    std::size_t p = 0;
+    if (StartsWith(tree[0], "TITLE")) {
+        lines.push_back("TITLE ");
+        ++p;
+    }
+    std::string countField;
+    for (int i = 0; i < 2 && p < tree.size(); ++i, ++p) {
+        lines.push_back(tree[p]);
+        countField = tree[p];
+    }
+    const int c = LeafCount(countField, rules.recordCount);
+    for (int k = 1; k <= c && p < tree.size(); ++k, ++p) lines.push_back(" " + std::to_string(k) + " ");
+    for (; p < tree.size(); ++p) lines.push_back(tree[p]);
+    return lines;
+}
+
+// Whether a tree holds the labels and joins its count line promises.
+bool WholeTree(const std::vector<std::string>& tree, const DendrogramFileRules& rules) {
+    std::size_t p = !tree.empty() && StartsWith(tree[0], "TITLE") ? 1 : 0;
+    p += 2;
+    if (tree.size() < p) return false;
+    const long n = LeafCount(tree[p - 1], rules.recordCount);
+    if (n < 1) return false;
+    return tree.size() >= p + static_cast<std::size_t>(2 * n - 1);
+}
+
+void ErrorLine(const std::string& text) { WriteReportLine(false, true, text, false, 0); }
+
+std::optional<std::string> ReadBytes(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::stringstream buffer;
+    buffer << in.rdbuf();
+    return buffer.str();
 }
 
 }  // namespace
@@ -173,12 +231,16 @@ std::string ClusterListingMessage(const std::string& text) {
 }
 
 int WriteUpdateFile(const fs::path& folder, const GroupTable& groups, const std::string& fileName) {
+    return WriteUpdateFile(folder, groups.Groups(), fileName);
+}
+
+int WriteUpdateFile(const fs::path& folder, const std::vector<std::vector<std::int32_t>>& all,
+                    const std::string& fileName) {
     const fs::path file = folder / fileName;
     Remove(file);
     int lines = 0;
     {
         std::ofstream out(file, std::ios::binary | std::ios::trunc);
-        const auto all = groups.Groups();
         for (std::size_t g = 0; g < all.size(); ++g)
             for (const std::int32_t k : all[g]) {
                 out << k << "    " << (g + 1) << "\r\n";
@@ -193,7 +255,7 @@ int WriteUpdateFileOfTree(const fs::path& folder, const fs::path& treeFile,
                           std::vector<std::vector<std::int32_t>>* groupsOut, float* cutOut, const std::string& fileName) {
     const auto groups = views::TreeFileGroups(treeFile, -1.0f, cutOut);
     if (groupsOut) *groupsOut = groups;
-    return WriteUpdateFile(folder, GroupTable::Of(groups), fileName);
+    return WriteUpdateFile(folder, groups, fileName);
 }
 
 RecordedTreeGroups WriteUpdateFileOfRecordedTree(const fs::path& folder) {
@@ -208,69 +270,79 @@ void AppendLogLines(const fs::path& log, const std::vector<std::string>& lines) 
     for (const std::string& line : lines) out << line << "\r\n";
 }
 
-bool WriteIndexDendrogram(const fs::path& from, const fs::path& to) {
-    const std::vector<std::string> fields = ReadTextFields(from);
-    if (fields.empty() || fields[0].empty()) return false;
-    std::vector<std::string> lines;
-    std::size_t p = 0;
-    if (StartsWith(fields[0], "TITLE")) {
-        lines.push_back("TITLE ");
-        ++p;
-    }
-    std::string countField;
-    for (int i = 0; i < 2 && p < fields.size(); ++i, ++p) {
-        lines.push_back(fields[p]);
-        countField = fields[p];
-    }
-    const int c = LeafCount(countField);
-    for (int k = 1; k <= c && p < fields.size(); ++k, ++p) lines.push_back(" " + std::to_string(k) + " ");
-    for (; p < fields.size(); ++p) lines.push_back(fields[p]);
+bool WriteIndexDendrogram(const fs::path& from, const fs::path& to, const DendrogramFileRules& rules) {
+    const std::vector<std::string> lines = IndexLines(ReadTree(from, rules), rules);
+    if (lines.empty()) return false;
     return WriteLinesInPlace(to, lines);
 }
 
-bool RecordDendrogramEdit(const fs::path& folder, bool newData, bool& initialGroups, float& userTreeCutoff,
-                          const DendrogramBookkeepingHooks& hooks, const DendrogramBookkeepingNames& names) {
+namespace {
+
+// Takes the edited tree over as "dendrogram.dat"; false when nothing was replaced.
+bool TakeTreeOver(const fs::path& folder, const DendrogramBookkeepingNames& names, const DendrogramFileRules& rules) {
     const fs::path dendrogram = folder / "dendrogram.dat";
     const fs::path treeMod = folder / "tree_mod.dat";
     const fs::path log = folder / names.logFile;
-    const bool takeOver = newData || Exists(treeMod);
+    const bool edit = Exists(treeMod);
+    const fs::path source = edit ? treeMod : dendrogram;
+    const std::vector<std::string> edited = ReadTree(source, rules);
+    // An empty, unreadable or cut-short edit replaces nothing.
+    if (edited.empty() || edited[0].empty() || (rules.wholeTreeOnly && !WholeTree(edited, rules))) {
+        if (edit) Remove(treeMod);
+        ErrorLine("The dendrogram " + source.string() + " is empty or incomplete and was not taken over.");
+        return false;
+    }
+    std::vector<std::string> lines;
+    for (std::size_t i = 0; i < edited.size(); ++i) {
+        if (i == 0 && StartsWith(edited[0], "TITLE")) {
+            if (rules.keepTitleWord) lines.push_back("TITLE ");
+        } else {
+            lines.push_back(edited[i]);
+        }
+    }
+    // The replaced tree is kept as a copy first; should the new tree not go in, the copy's
+    // earlier content comes back.
+    const bool hadTree = Exists(dendrogram);
+    const fs::path original = folder / "dendrogram_original.dat";
+    const bool first = !Exists(original);
+    const fs::path backup = first ? original : folder / "dendrogram_modified.dat";
+    const std::optional<std::string> backupBefore = ReadBytes(backup);
+    if (hadTree && !ReplaceByCopy(dendrogram, backup)) {
+        ErrorLine("Unable to keep a copy of " + dendrogram.string() + " as " + backup.string() + ".");
+        return false;
+    }
+    if (ReplaceFileContent(dendrogram, JoinLines(lines)) != 0) {
+        if (hadTree) {
+            if (backupBefore) ReplaceFileContent(backup, *backupBefore);
+            else Remove(backup);
+        }
+        ErrorLine("Unable to write " + dendrogram.string() + ".");
+        return false;
+    }
+    if (hadTree) AppendLogLines(log, {"", (first ? names.originalSaved : names.previousSaved) + backup.string()});
+    if (edit) Remove(treeMod);
+    const fs::path wells = folder / "dendrogram_wells.dat";
+    if (Exists(wells)) ReplaceByCopy(dendrogram, wells);
+    const std::vector<std::string> index = IndexLines(lines, rules);
+    if (index.empty()) return true;
+    const fs::path indexFile = folder / "dendrogram_index.dat";
+    if (Exists(indexFile) && !ReplaceByCopy(indexFile, folder / "dendrogram_index_old.dat")) return true;
+    if (ReplaceFileContent(indexFile, JoinLines(index)) != 0) return true;
+    ReplaceByCopy(indexFile, folder / "dendrogram_clean.dat");
+    return true;
+}
+
+}  // namespace
+
+bool RecordDendrogramEdit(const fs::path& folder, bool newData, bool& initialGroups, float& userTreeCutoff,
+                          const DendrogramBookkeepingHooks& hooks, const DendrogramBookkeepingNames& names,
+                          const DendrogramFileRules& rules) {
+    const fs::path dendrogram = folder / "dendrogram.dat";
+    const fs::path log = folder / names.logFile;
+    const bool takeOver = newData || Exists(folder / "tree_mod.dat");
     if (takeOver) {
         if (hooks.writeUpdateFile) hooks.writeUpdateFile();
-        if (!Exists(treeMod)) CopyOver(dendrogram, treeMod);
-        const std::vector<std::string> edited = ReadTextFields(treeMod);
-        // An empty or unreadable edit replaces nothing.
-        if (!edited.empty() && !edited[0].empty()) {
-            const fs::path original = folder / "dendrogram_original.dat";
-            if (Exists(original)) {
-                const fs::path modified = folder / "dendrogram_modified.dat";
-                Remove(modified);
-                Rename(dendrogram, modified);
-                AppendLogLines(log, {"", names.previousSaved + modified.string()});
-            } else {
-                Rename(dendrogram, original);
-                AppendLogLines(log, {"", names.originalSaved + original.string()});
-            }
-            std::vector<std::string> lines;
-            for (std::size_t i = 0; i < edited.size(); ++i)
-                if (i > 0 || !StartsWith(edited[0], "TITLE")) lines.push_back(edited[i]);
-            WriteLinesInPlace(dendrogram, lines);
-            Remove(treeMod);
-            const fs::path wells = folder / "dendrogram_wells.dat";
-            if (Exists(wells)) CopyOver(dendrogram, wells);
-        } else {
-            Remove(treeMod);
-        }
-        const fs::path index = folder / "dendrogram_index.dat";
-        const fs::path indexOld = folder / "dendrogram_index_old.dat";
-        const std::vector<std::string> current = ReadTextFields(dendrogram);
-        if (!current.empty() && !current[0].empty()) {
-            Remove(indexOld);
-            if (Exists(index)) Rename(index, indexOld);
-            WriteIndexDendrogram(dendrogram, index);
-            const fs::path clean = folder / "dendrogram_clean.dat";
-            Remove(clean);
-            CopyOver(index, clean);
-        }
+        TakeTreeOver(folder, names, rules);
         if (hooks.pseudoPie) hooks.pseudoPie(dendrogram);
     } else {
         userTreeCutoff = 0;

@@ -65,6 +65,9 @@ std::string ClusterListingMessage(const std::string& text);
 // written. Answers the number of lines.
 int WriteUpdateFile(const std::filesystem::path& folder, const GroupTable& groups,
                     const std::string& fileName = "update.dat");
+// The same from the groups in order, each its members in order (no n x n table).
+int WriteUpdateFile(const std::filesystem::path& folder, const std::vector<std::vector<std::int32_t>>& groups,
+                    const std::string& fileName = "update.dat");
 
 // "update.dat" from the groups of a tree file at its own cut level, for a tree no view has shown.
 // Deleted when the tree cannot be read. Answers the number of lines; groupsOut and cutOut, when
@@ -94,6 +97,19 @@ struct DendrogramBookkeepingNames {
     std::string listing = "Listing group members...";
 };
 
+// How the windows read and write the tree files of a take-over.
+struct DendrogramFileRules {
+    // A first line beginning with "TITLE" becomes "TITLE " in the new tree instead of going.
+    bool keepTitleWord = false;
+    // Lines are read whole, as written; otherwise as fields (leading blanks dropped, a comma
+    // ending one).
+    bool wholeLines = false;
+    // Leaf lines the index copy numbers when the count line is no number.
+    int recordCount = 1;
+    // An edit shorter than its count line says (labels and joins) replaces nothing.
+    bool wholeTreeOnly = false;
+};
+
 // What the take-over asks of its window.
 struct DendrogramBookkeepingHooks {
     std::function<void()> writeUpdateFile;                                  // before the take-over
@@ -103,15 +119,18 @@ struct DendrogramBookkeepingHooks {
 };
 
 // The dendrogram bookkeeping after new data (newData) or an edit the view saved as
-// "tree_mod.dat": archive the replaced tree, write the new one, its index-numbered and clean
-// copies, the pseudo pies, and log. An empty or unreadable "tree_mod.dat" replaces nothing.
-// Files are written beside and then renamed into place. Answers whether a take-over ran.
+// "tree_mod.dat": keep a copy of the replaced tree, write the new one, its index-numbered and
+// clean copies, the pseudo pies, and log. An empty or unreadable "tree_mod.dat" replaces
+// nothing, is removed and leaves a line in the error log. Files are written beside and then
+// renamed into place; the first failure stops with the tree and its backups as they were.
+// Answers whether a take-over ran.
 bool RecordDendrogramEdit(const std::filesystem::path& folder, bool newData, bool& initialGroups,
                           float& userTreeCutoff, const DendrogramBookkeepingHooks& hooks,
-                          const DendrogramBookkeepingNames& names = {});
+                          const DendrogramBookkeepingNames& names = {}, const DendrogramFileRules& rules = {});
 
 // Writes the index-numbered dendrogram from a labelled one. False when the source has no content.
-bool WriteIndexDendrogram(const std::filesystem::path& from, const std::filesystem::path& to);
+bool WriteIndexDendrogram(const std::filesystem::path& from, const std::filesystem::path& to,
+                          const DendrogramFileRules& rules = {});
 
 // The labels put into "pie.dat" and "dendrogram.dat" (the numbered originals kept as
 // "pie_index.dat" and "dendrogram_index.dat"), "indexes.dat" and the "_wells" copies.

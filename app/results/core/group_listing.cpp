@@ -2,6 +2,8 @@
 
 #include "app/results/core/view_choices.h"
 #include "app/results/core/well_labels.h"
+#include "platform/prompter.h"
+#include "platform/replace_file.h"
 
 namespace trov::app {
 
@@ -55,15 +57,40 @@ GroupListingResult GroupListing(float level, const GroupLists& groups,
 }
 
 std::string GroupExportText(const GroupLists& groups, const std::function<std::string(std::int32_t)>& name) {
+    return GroupExportText(groups, name, WellCodeForm::TailThenPair);
+}
+
+std::string GroupExportText(const GroupLists& groups, const std::function<std::string(std::int32_t)>& name,
+                            WellCodeForm form) {
     std::string text;
     for (std::size_t g = 0; g < groups.size(); ++g)
         for (const std::int32_t m : groups[g]) {
             std::string n = name(m);
-            const std::string code = WellCodeFromFileName(n);
+            const std::string code = WellCodeFromFileName(n, form);
             if (!code.empty()) n = code;
             text += n + "\t" + std::to_string(g + 1) + "\r\n";
         }
     return text;
+}
+
+GroupExportEnd ExportGroups(const GroupLists& groups, const std::function<std::string(std::int32_t)>& name,
+                            WellCodeForm form, const std::string& folder) {
+    FileDialogRequest request;
+    request.mode = FileDialogRequest::Mode::Save;
+    request.title = "Export Pattern Clusters";
+    request.filter = "Data Files (*.dat)|*.dat";
+    request.initialFolder = folder;
+    request.initialName = "grid.dat";
+    request.overwritePrompt = true;
+    request.pathMustExist = true;
+    const FileDialogResult chosen = CurrentPrompter().File(request);
+    if (!chosen.accepted || chosen.files.empty()) return GroupExportEnd::Cancelled;
+    const std::string& file = chosen.files.front();
+    if (ReplaceFileContent(std::filesystem::path(file), GroupExportText(groups, name, form)) != 0) {
+        MsgBox("Sorry, the groups could not be written to " + file + ".");
+        return GroupExportEnd::Failed;
+    }
+    return GroupExportEnd::Written;
 }
 
 SixDSettingLists Fill6DSettingLists(const std::vector<SettingField>& fields) {

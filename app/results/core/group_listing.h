@@ -34,8 +34,19 @@ GroupListingResult GroupListing(float level, const GroupLists& groups,
                                 const std::function<std::string(std::int32_t)>& name);
 
 // "grid.dat": a line name TAB group number CR LF per member, groups in order. The name is the
-// member's well code, else its name.
+// member's well code (of the window's form), else its name.
+enum class WellCodeForm;
+std::string GroupExportText(const GroupLists& groups, const std::function<std::string(std::int32_t)>& name,
+                            WellCodeForm form);
 std::string GroupExportText(const GroupLists& groups, const std::function<std::string(std::int32_t)>& name);
+
+// The export of the groups: the save request through the prompter ("grid.dat" proposed in
+// the folder, "Data Files (*.dat)|*.dat", a prompt before an existing file is replaced), then
+// GroupExportText written there whole. A cancel writes nothing; a file that cannot be
+// written is left as it was, with a message.
+enum class GroupExportEnd { Written, Cancelled, Failed };
+GroupExportEnd ExportGroups(const GroupLists& groups, const std::function<std::string(std::int32_t)>& name,
+                            WellCodeForm form, const std::string& folder);
 
 // The three setting lists of the six-dimensional plot (ball size, ball colour, ball shape):
 // number fields in the first two, text fields in the third, and the colour list ends with a

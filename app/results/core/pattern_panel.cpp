@@ -90,11 +90,12 @@ std::string SampleInfoFiller(const std::string& fieldName) {
     return " ";
 }
 
-std::string SampleInfoText(const std::vector<SampleInfoEntry>& fields) {
+std::string SampleInfoText(const std::vector<SampleInfoEntry>& fields, int format) {
+    const char* separator = format == 0 ? "\n" : format == 1 ? "," : "";
     std::string text;
     for (const SampleInfoEntry& f : fields) {
         if (f.value.empty()) continue;
-        text += f.name + ":" + SampleInfoFiller(f.name) + f.value + " " + f.unit + "\n";
+        text += f.name + ":" + SampleInfoFiller(f.name) + f.value + " " + f.unit + separator;
     }
     return text;
 }

@@ -47,11 +47,12 @@ NearestPhase NearestPhaseText(std::int16_t nk, const std::string& knownName);
 
 // The tab filler after "name:": two tabs under 9 characters, one up to 16, else a blank.
 std::string SampleInfoFiller(const std::string& fieldName);
-// "name:" + filler + value + " " + unit + LF per field with a value.
+// "name:" + filler + value + " " + unit + separator per field with a value; the separator of
+// format 0 is a line feed, of format 1 a comma, of any other none.
 struct SampleInfoEntry {
     std::string name, value, unit;
 };
-std::string SampleInfoText(const std::vector<SampleInfoEntry>& fields);
+std::string SampleInfoText(const std::vector<SampleInfoEntry>& fields, int format = 0);
 
 // The text box when the sample information is empty: with a known chemical name three line
 // feeds and the name, then the comment (over 2 characters) on its own line; else the comment

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <sstream>
 #include <fstream>
+#include <iterator>
 #include <system_error>
 
 #include "app/core/cluster_colours.h"
@@ -13,6 +14,7 @@
 #include "app/core/helpers.h"
 #include "app/core/record_walk.h"
 #include "app/core/sample_info.h"
+#include "platform/replace_file.h"
 
 namespace trov::app {
 
@@ -44,7 +46,7 @@ std::vector<std::string> ReadPatternLabels(const fs::path& folder, const DataArc
     return labels;
 }
 
-std::vector<std::string> ReadLabelsFile(const fs::path& file, int n, bool& fromFile) {
+std::vector<std::string> ReadLabelsFile(const fs::path& file, int n, bool& fromFile, bool trimBlanks) {
     std::vector<std::string> labels(static_cast<std::size_t>(std::max(n, 0)));
     std::vector<std::string> lines;
     fromFile = ReadLines(file, lines);
@@ -53,11 +55,30 @@ std::vector<std::string> ReadLabelsFile(const fs::path& file, int n, bool& fromF
             labels[k] = std::to_string(k + 1);
         } else if (k < lines.size()) {
             const std::string& l = lines[k];
+            if (!trimBlanks) {
+                labels[k] = l;
+                continue;
+            }
             const std::size_t a = l.find_first_not_of(" \t");
             labels[k] = a == std::string::npos ? std::string() : l.substr(a, l.find_last_not_of(" \t") - a + 1);
         }
     }
     return labels;
+}
+
+MatrixRunLabels ReadMatrixRunLabels(const fs::path& folder, int n, bool trimBlanks) {
+    MatrixRunLabels out;
+    out.labels = ReadLabelsFile(folder / "labels.dat", n, out.fromFile, trimBlanks);
+    std::error_code ec;
+    if (out.fromFile && !fs::exists(folder / "labels_old.dat", ec)) {
+        // Written beside and renamed, so a half copy never passes for the first reading's.
+        std::ifstream in(folder / "labels.dat", std::ios::binary);
+        if (in) {
+            const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            out.firstReading = ReplaceFileContent(folder / "labels_old.dat", bytes) == 0;
+        }
+    }
+    return out;
 }
 
 std::vector<fs::path> ThumbnailFiles(const fs::path& folder) {

@@ -20,7 +20,19 @@ std::vector<std::string> ReadPatternLabels(const std::filesystem::path& folder, 
 
 // The labels of n patterns from a labels file: line k, blanks around it removed, for pattern
 // k; missing lines give empty labels. Without the file the numbers 1 to n, and fromFile false.
-std::vector<std::string> ReadLabelsFile(const std::filesystem::path& file, int n, bool& fromFile);
+// trimBlanks false keeps each line as it was read.
+std::vector<std::string> ReadLabelsFile(const std::filesystem::path& file, int n, bool& fromFile,
+                                        bool trimBlanks = true);
+
+// The labels of a matrix run of n samples from the folder's "labels.dat" (ReadLabelsFile).
+// The first reading (no "labels_old.dat" yet) keeps a byte copy of it as "labels_old.dat";
+// firstReading then says the index files are to be labelled anew.
+struct MatrixRunLabels {
+    std::vector<std::string> labels;
+    bool fromFile = false;
+    bool firstReading = false;
+};
+MatrixRunLabels ReadMatrixRunLabels(const std::filesystem::path& folder, int n, bool trimBlanks);
 
 // The pictures of the folder's "thumbs" subfolder whose lower-case names pass the pattern-file
 // masks (".jpg" does, ".bmp" does not), sorted by name.

@@ -1,5 +1,7 @@
 #include "app/results/core/results_grid.h"
 
+#include "app/core/regional_format.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -152,7 +154,8 @@ std::vector<int> ResultsGridWidths(int gridWidth, int n, int rowsAdded) {
     return widths;
 }
 
-std::string FormatGridValue(float value) {
+std::string FormatGridValue(float value, GridNumberForm form) {
+    if (form == GridNumberForm::General) return RegionalGeneralText(value);
     char text[32];
     std::snprintf(text, sizeof text, "%.3f", static_cast<double>(value));
     return text;

@@ -50,8 +50,10 @@ int CountMatrixRows(const std::filesystem::path& file);
 // column of each row added, and the name column once all n rows are in, then take 1300.
 std::vector<int> ResultsGridWidths(int gridWidth, int n, int rowsAdded);
 
-// A cell's text as the grid draws it: "0.000".
-std::string FormatGridValue(float value);
+// A cell's text as the grid draws it: Fixed3 "0.000"; General the shortest form of at most
+// seven significant digits with the regional decimal separator ("0.5", "0,5").
+enum class GridNumberForm { Fixed3, General };
+std::string FormatGridValue(float value, GridNumberForm form = GridNumberForm::Fixed3);
 
 // The grid's titles: the labels of "labels.dat", else "labels_old.dat", else the numbers
 // 1 to count; a label list shorter than count is completed with numbers.

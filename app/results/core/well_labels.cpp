@@ -1,6 +1,7 @@
 #include "app/results/core/well_labels.h"
 
 #include <algorithm>
+#include <atomic>
 #include <fstream>
 #include <iterator>
 #include <optional>
@@ -92,7 +93,8 @@ bool RelabelPie(const fs::path& file, const std::vector<std::string>& entries, i
     return true;
 }
 
-bool RelabelDendrogram(const fs::path& file, const std::vector<std::string>& entries, int n, std::string& text) {
+bool RelabelDendrogram(const fs::path& file, const std::vector<std::string>& entries, int n, bool copyRest,
+                       std::string& text) {
     std::optional<std::vector<std::string>> lines = ReadTextLines(file);
     if (!lines) return false;
     const bool title = !lines->empty() && lines->front().compare(0, 5, "TITLE") == 0;
@@ -105,8 +107,13 @@ bool RelabelDendrogram(const fs::path& file, const std::vector<std::string>& ent
         if (!copy.Take(line)) return false;
         copy.Put(EntryOf(entries, i));
     }
-    for (int i = 1; i < n; ++i)
-        if (!copy.Copy()) return false;
+    if (copyRest) {
+        while (copy.Copy()) {
+        }
+    } else {
+        for (int i = 1; i < n; ++i)
+            if (!copy.Copy()) return false;
+    }
     text = copy.text();
     return true;
 }
@@ -150,15 +157,58 @@ bool CopyWhole(const fs::path& from, const fs::path& to) {
 
 }  // namespace
 
+namespace {
+
+std::atomic<bool> gLabelFormatFellBack{false};
+
+std::string CutToLength(const std::string& w, std::int16_t maxLength) {
+    const std::size_t most = maxLength > 0 ? static_cast<std::size_t>(maxLength) : 0;
+    return w.size() > most ? w.substr(w.size() - most) : w;
+}
+
+// The run window's identifiers of names already stripped and cut before their extension.
+void AutoRunIdents(std::vector<std::string>& entries, bool fits, const WellLabelSettings& settings) {
+    const std::string& d = settings.separator;
+    for (std::size_t k = 0; k < entries.size(); ++k) {
+        const std::string number = std::to_string(k + 1);
+        if (!fits) {
+            entries[k] = number;
+            continue;
+        }
+        const std::string whole = entries[k];
+        const std::size_t p = d.empty() ? std::string::npos : whole.rfind(d);
+        const std::string last = p == std::string::npos ? whole : whole.substr(p + d.size());
+        const std::string rest = p == std::string::npos ? whole : whole.substr(0, p);
+        const std::size_t q = d.empty() ? std::string::npos : rest.rfind(d);
+        const std::string lastTwo = q == std::string::npos ? rest : rest.substr(q + d.size()) + d + last;
+        const std::string ident = settings.format == 1 ? last : settings.format == 2 ? lastTwo : whole;
+        entries[k] = ident.empty() ? number : CutToLength(ident, settings.maxLength);
+    }
+}
+
+}  // namespace
+
+std::int16_t LabelFormatInUse(std::int16_t saved) { return gLabelFormatFellBack ? std::int16_t{0} : saved; }
+
+void ResetLabelFormatFallback() { gLabelFormatFellBack = false; }
+
 std::vector<std::string> WellLabels(const std::vector<std::string>& fileNames, WellLabelSettings& settings) {
     const std::string& d = settings.separator;
     std::vector<std::string> entries;
     entries.reserve(fileNames.size());
     for (const std::string& f : fileNames) entries.push_back(GetFileNamePart(f));
     if (entries.empty()) return entries;
-    if (!FitsFormat(entries.front(), settings.format, d)) settings.format = 0;
+    const bool fits = FitsFormat(entries.front(), settings.format, d);
+    if (!fits) {
+        settings.format = 0;
+        gLabelFormatFellBack = true;
+    }
     if (settings.format == 0) StripCommonPrefix(entries);
     for (std::string& e : entries) e = BeforeLastDot(e);
+    if (settings.rules == WellLabelRules::AutoRun) {
+        AutoRunIdents(entries, fits, settings);
+        return entries;
+    }
     if (settings.format == 0) return entries;
     for (std::size_t k = 0; k < entries.size(); ++k) {
         const std::string number = std::to_string(k + 1);
@@ -181,7 +231,7 @@ std::vector<std::string> WellLabels(const std::vector<std::string>& fileNames, W
     return entries;
 }
 
-std::string WellCodeFromFileName(const std::string& name) {
+std::string WellCodeFromFileName(const std::string& name, WellCodeForm form) {
     if (!LikeMatch(name, "*_*_*.*")) return "";
     std::string s = BeforeLastDot(name);
     const std::string a = s.size() > 4 ? s.substr(s.size() - 4) : s;
@@ -189,6 +239,7 @@ std::string WellCodeFromFileName(const std::string& name) {
     if (u == std::string::npos) return "";
     s = s.substr(0, u);
     const std::string last4 = s.size() > 4 ? s.substr(s.size() - 4) : s;
+    if (form == WellCodeForm::LetterThenTail) return last4.substr(0, 1) + a;
     return a + last4.substr(0, 2);
 }
 
@@ -202,7 +253,7 @@ bool WriteWellIndexFiles(const WellFilesInput& in, WellLabelSettings& settings, 
     if (!in.fileNames.empty()) labelsFromFile = false;
     if (!labelsFromFile) {
         std::vector<std::string> wells = WellLabels(in.fileNames, settings);
-        if (settings.format != 0) n = static_cast<int>(in.fileNames.size());
+        if (settings.format != 0 || settings.rules == WellLabelRules::AutoRun) n = static_cast<int>(in.fileNames.size());
         entries.resize(static_cast<std::size_t>(std::max(n, 0)));
         for (std::size_t k = 0; k < entries.size(); ++k) entries[k] = k < wells.size() ? wells[k] : std::to_string(k + 1);
     }
@@ -228,7 +279,9 @@ bool WriteWellIndexFiles(const WellFilesInput& in, WellLabelSettings& settings, 
     if (!fs::exists(folder / "dendrogram.dat", ec)) return false;
     const bool before = RelabelledBefore(folder, "dendrogram.dat", "dendrogram_index.dat", "dendrogram_wells.dat");
     std::string tree;
-    if (!RelabelDendrogram(folder / (before ? "dendrogram_index.dat" : "dendrogram.dat"), entries, n, tree)) return false;
+    if (!RelabelDendrogram(folder / (before ? "dendrogram_index.dat" : "dendrogram.dat"), entries, n,
+                           settings.rules == WellLabelRules::AutoRun, tree))
+        return false;
     if (!Relabel(folder, "dendrogram.dat", "dendrogram_index.dat", before, tree)) return false;
     if (!CopyWhole(folder / "dendrogram.dat", folder / "dendrogram_wells.dat")) return false;
     if (fs::exists(folder / "pie.dat", ec) && !CopyWhole(folder / "pie.dat", folder / "pie_wells.dat")) return false;

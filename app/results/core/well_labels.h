@@ -10,22 +10,40 @@
 
 namespace trov::app {
 
+// The two windows' rules for labels and relabelled files. MultiSet: a name without the
+// separator, or a first name that does not fit the format, keeps the derived name or its
+// number as the multi-set window has it; the dendrogram keeps n - 1 join lines. AutoRun: a
+// first name that does not fit numbers every sample, a name without the separator keeps its
+// whole name, format 2 of a name with one separator keeps the part before it, every label is
+// cut to the maximum length, and every line after the dendrogram's labels is copied.
+enum class WellLabelRules { MultiSet, AutoRun };
+
 struct WellLabelSettings {
     std::int16_t extract = 1;  // ZTextractWellIDs
     std::int16_t format = 0;   // ZToptLabelFormat: 0 common prefix cut, 1 last part, 2 last two parts
     std::string separator = "_";
     std::int16_t maxLength = 12;
+    WellLabelRules rules = WellLabelRules::MultiSet;
 };
+
+// The label format a derivation starts from: the saved setting, or 0 once a run's first name
+// did not fit the format in this process. The fallback is never written to the settings.
+std::int16_t LabelFormatInUse(std::int16_t saved);
+// Forgets the fallback (a new process, as tests need it).
+void ResetLabelFormatFallback();
 
 // The well labels of the file names (folders dropped). A format the first name does not fit
 // falls back to 0, and settings.format says so afterwards. n entries: a name missing or
 // giving nothing is labelled by its number.
 std::vector<std::string> WellLabels(const std::vector<std::string>& fileNames, WellLabelSettings& settings);
 
-// "C005AB" of "P1_AB12_C005.raw": the last four characters of the name less its extension,
-// then the first two of the last four before its last underscore; "" for names without two
-// underscores and a later dot.
-std::string WellCodeFromFileName(const std::string& name);
+// The well code of a file name for the group export; "" for names without two underscores
+// and a later dot. TailThenPair: "C005AB" of "P1_AB12_C005.raw", the last four characters of
+// the name less its extension, then the first two of the last four before its last
+// underscore. LetterThenTail: "B0012" of "x_B007_0012.raw", the first of those four, then the
+// last four.
+enum class WellCodeForm { TailThenPair, LetterThenTail };
+std::string WellCodeFromFileName(const std::string& name, WellCodeForm form = WellCodeForm::TailThenPair);
 
 struct WellFilesInput {
     std::filesystem::path folder;
