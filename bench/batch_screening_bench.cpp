@@ -80,7 +80,12 @@ void BM_ScreenTree(benchmark::State& state) {
     for (auto _ : state) {
         ScreeningState s;
         const ScreeningOutcome out = runScreening(window, s);
-        if (out.endedInError || out.returned != 50) state.SkipWithError("the screening did not return 50 files");
+        if (out.endedInError || out.returned != 50) {
+            const std::string why = "screened " + std::to_string(out.fileCount) + " files, matched " +
+                                    std::to_string(out.matched) + ", kept " + std::to_string(out.kept) +
+                                    (out.endedInError ? ", ended in error" : "");
+            state.SkipWithError(why.c_str());
+        }
         files = out.matched;
         fs::remove(s.bestResultsDatabase);
         fs::remove(Tree() / "out" / "pre-processlog.txt");

@@ -14,7 +14,7 @@
 #include "app/shell/startup.h"
 #include "app/shell/welcome.h"
 #include "app/shell/auto_run_host.h"
-#include "app/stubs/frm_qdisplay.h"
+#include "app/runs/qt/frm_qdisplay.h"
 #include "platform/prompter.h"
 
 namespace trov::app {
