@@ -103,6 +103,8 @@ BENCHMARK(BM_ScreenTree)->Unit(benchmark::kSecond)->Iterations(1);
 int main(int argc, char** argv) {
     setenv("TROV_HOME", (BenchFolder() / "home").c_str(), 1);
     fs::create_directories(BenchFolder() / "home");
+    // The match-all switches and weights as a new user has them.
+    LoadPreferences();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -16,6 +16,7 @@
 #include "app/stubs/basic_display_stub.h"
 #include "app/stubs/display_windows_stub.h"
 #include "app/runs/qt/frm_qdisplay.h"
+#include "app/shell/quality_control_host.h"
 
 namespace trov::app {
 
@@ -105,6 +106,7 @@ public:
     }
     void ShowQDisplay(const AutoRunResults& r) override {
         auto* window = new frmQdisplay();
+        ConnectQualityControlWindow(*window);
         window->SetRunFolderMadeByProgram(r.outputFolderMadeByProgram);
         // The pipeline's coords.dat is made from its own mmds.dat, which stays.
         if (r.db) window->setDataSources(*r.db, r.outputFolder, r.dataFolder, true);

@@ -10,6 +10,9 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPixmap>
+#include <QPrinter>
+#include <QTextCursor>
+#include <QTextDocumentFragment>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTextDocument>
@@ -32,6 +35,7 @@
 #include "app/runs/qt/q_display_views.h"
 #include "app/shell/program_values.h"
 #include "platform/prompter.h"
+#include "platform/qt/print_rich_text.h"
 #include "platform/qt/qt_text.h"
 #include "platform/qt/rtf/rtf.h"
 #include "views/zentrovogl.h"
@@ -246,6 +250,8 @@ void frmQdisplay::Build() {
     });
     connect(mnuSaveLogfile, &QAction::triggered, this, [this] { mnuSaveLogfile_Click(); });
     connect(cmdViewImage, &QPushButton::clicked, this, [this] { cmdViewImage_Click(); });
+    connect(cmdEditPat, &QPushButton::clicked, this, [this] { cmdEditPat_Click(); });
+    connect(mnuPrintLogfile, &QAction::triggered, this, [this] { mnuPrintLogfile_Click(); });
 }
 
 void frmQdisplay::Place() {
@@ -371,6 +377,7 @@ void frmQdisplay::FillPanel(std::int32_t index) {
     if (IsMatrixSource()) return;
     std::unique_ptr<Pattern> p = db_->GetPattern(index);
     if (!p) return;
+    current_ = index;
     const QcPanelTexts t = QcPanelTextsOf(*p, index);
     cmdViewImage->show();
     cmdEditPat->show();
@@ -523,6 +530,34 @@ void frmQdisplay::cmdViewImage_Click() {
     layout_.imageview.height = layout_.imageview.width * picture.height() / std::max(1, picture.width());
     layout_.imageVisible = true;
     Place();
+}
+
+void frmQdisplay::mnuPrintLogfile_Click() {
+    // Only the log box prints, and only while it has the focus.
+    if (focusWidget() != AutoLogFile) return;
+    PrintRequest request;
+    request.title = "Print";
+    const std::optional<PrintChoice> choice = CurrentPrompter().Print(request);
+    if (!choice) return;
+    QPrinter printer;
+    ApplyPrintChoice(printer, *choice);
+    const QTextCursor cursor = AutoLogFile->textCursor();
+    QTextDocument selection;
+    if (cursor.hasSelection()) {
+        QTextCursor into(&selection);
+        into.insertFragment(cursor.selection());
+    }
+    const QTextDocument& printed = cursor.hasSelection() ? selection : *AutoLogFile->document();
+    PrintRichText(printed, printer, 1440, 1440, 1440, 1440, choice->copies, choice->orientation, 0, 0);
+}
+
+void frmQdisplay::cmdEditPat_Click() {
+    std::unique_ptr<Pattern> p = db_->GetPattern(current_);
+    if (!p || !editPattern) {
+        MsgBox("Sorry, an error occurred. Unable to display the selected pattern.");
+        return;
+    }
+    editPattern(*p, "Selected Sample");
 }
 
 }  // namespace trov::app

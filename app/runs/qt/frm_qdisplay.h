@@ -57,6 +57,8 @@ public:
     void mnuShowPatInfo_Click();
     void mnuSaveResults_Click();
     void mnuSaveLogfile_Click();
+    void mnuPrintLogfile_Click();
+    void cmdEditPat_Click();
     void cmdViewImage_Click();
     // A pick from the 3-D view: the item, withdrawn or not.
     void ItemPicked(std::int32_t item, bool withdrawn);
@@ -70,6 +72,8 @@ public:
 
     // Main-window commands the menus pass on (options, manual, about, ending the program).
     std::function<void()> showOptions, showManual, showAbout, quitProgram;
+    // The pattern editor, read-only: what it changes is never written to the run's database.
+    std::function<void(Pattern&, const std::string& source)> editPattern;
 
     QMenuBar* menuBar;
     QAction *mnuRun, *mnuSaveResults, *mnuExit, *mnuCopy, *mnuOptions;
@@ -122,6 +126,7 @@ private:
     bool folderMadeByProgram_ = false;
     bool closing_ = false;
     std::string lastArchive_;
+    std::int32_t current_ = 1;
 };
 
 // Every hand-over of the program's quality-control windows, in order.

@@ -288,5 +288,40 @@ TEST_F(QcWindow, SamplePicturesMissingOrNotPictures) {
     SetDocumentOpener({});
 }
 
+TEST_F(QcWindow, TheLogPrintsOnlyWithTheFocus) {
+    if (!MakeRun(3)) GTEST_SKIP() << "the real data folder is absent";
+    auto w = Open(false);
+    w->TabStrip1->setCurrentIndex(1);
+    const fs::path pdf = Home() / "log.pdf";
+    PrintChoice choice;
+    choice.outputFile = pdf.string();
+    w->textPatComments->setFocus();
+    prompter_->QueuePrint(choice);
+    w->mnuPrintLogfile_Click();
+    EXPECT_FALSE(fs::exists(pdf));
+    EXPECT_EQ(prompter_->pending(), 1u);
+    w->AutoLogFile->setFocus();
+    w->mnuPrintLogfile_Click();
+    ASSERT_TRUE(fs::exists(pdf));
+    EXPECT_EQ(Read(pdf).rfind("%PDF", 0), 0u);
+}
+
+TEST_F(QcWindow, EditPatternShowsTheCurrentPatternReadOnly) {
+    if (!MakeRun(4)) GTEST_SKIP() << "the real data folder is absent";
+    auto w = Open(false);
+    w->cmdEditPat_Click();
+    EXPECT_EQ(prompter_->messages().back(), "Sorry, an error occurred. Unable to display the selected pattern.");
+    std::vector<std::string> shown;
+    w->editPattern = [&](Pattern& p, const std::string& source) {
+        shown.push_back(p.fileName() + " " + source);
+        p.fileName("changed");
+    };
+    views_.selected = {4};
+    Pick(*w, 4);
+    w->cmdEditPat_Click();
+    EXPECT_EQ(shown, std::vector<std::string>{"sample4.raw Selected Sample"});
+    EXPECT_EQ(w->Database().GetPattern(4)->fileName(), "sample4.raw");
+}
+
 }  // namespace
 }  // namespace trov::app::test
