@@ -5,6 +5,11 @@
 #include "app/runs/qt/frm_qdisplay.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTextCursor>
 #include <QGroupBox>
 #include <QLabel>
 #include <QTabBar>
@@ -321,6 +326,40 @@ TEST_F(QcWindow, EditPatternShowsTheCurrentPatternReadOnly) {
     w->cmdEditPat_Click();
     EXPECT_EQ(shown, std::vector<std::string>{"sample4.raw Selected Sample"});
     EXPECT_EQ(w->Database().GetPattern(4)->fileName(), "sample4.raw");
+}
+
+TEST_F(QcWindow, CopyTakesTheFocusedBoxsSelectionAndTheDisplayMenuActsOnTheNextPatterns) {
+    if (!MakeRun(4)) GTEST_SKIP() << "the real data folder is absent";
+    auto w = Open(false);
+    w->TabStrip1->setCurrentIndex(1);
+    QMenu* edit = nullptr;
+    for (QAction* a : w->menuBar->actions())
+        if (a->text() == "&Edit") edit = a->menu();
+    ASSERT_NE(edit, nullptr);
+    w->AutoLogFile->setFocus();
+    QTextCursor cursor = w->AutoLogFile->textCursor();
+    cursor.movePosition(QTextCursor::Start);
+    cursor.movePosition(QTextCursor::NextWord, QTextCursor::KeepAnchor);
+    w->AutoLogFile->setTextCursor(cursor);
+    emit edit->aboutToShow();
+    ASSERT_TRUE(w->mnuCopy->isEnabled());
+    w->mnuCopy->trigger();
+    EXPECT_EQ(QApplication::clipboard()->text().trimmed(), "Quality");
+    w->cmdViewImage->setFocus();
+    emit edit->aboutToShow();
+    EXPECT_FALSE(w->mnuCopy->isEnabled());
+
+    // Offsets on the x-axis and the key reach the patterns overlaid next.
+    w->TabStrip1->setCurrentIndex(0);
+    w->mnuOffsetX->trigger();
+    w->mnuShowPatternKey->trigger();
+    views_.selected = {1, 2};
+    Pick(*w, 2);
+    const std::vector<QcCurve>& shown = views_.curves[w->PatternView()];
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_FLOAT_EQ(shown[0].xStart, kMixtureStart + 1.5f);
+    EXPECT_FLOAT_EQ(shown[1].xStart, kMixtureStart + 3.0f);
+    EXPECT_TRUE(shown[1].key);
 }
 
 }  // namespace
