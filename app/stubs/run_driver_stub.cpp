@@ -71,6 +71,7 @@ void InstallProgramRunDriver(
     h.openQualityControlWindow = [](DataArchive& database, const std::string& folder, const std::string& data) {
         auto* window = new frmQdisplay();
         ConnectQualityControlWindow(*window);
+        window->SetRunFolderMadeByProgram(CurrentRunDriverValues().folderMadeByProgram);
         window->setDataSources(database, folder, data, false);
         MDIMain::Instance().ShowChild(window);
         window->raise();
