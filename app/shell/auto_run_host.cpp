@@ -15,7 +15,8 @@
 #include "app/shell/program_values.h"
 #include "app/stubs/basic_display_stub.h"
 #include "app/stubs/display_windows_stub.h"
-#include "app/stubs/frm_qdisplay.h"
+#include "app/runs/qt/frm_qdisplay.h"
+#include "app/shell/quality_control_host.h"
 
 namespace trov::app {
 
@@ -105,7 +106,10 @@ public:
     }
     void ShowQDisplay(const AutoRunResults& r) override {
         auto* window = new frmQdisplay();
-        if (r.db) window->setDataSources(*r.db, r.outputFolder, r.dataFolder, false);
+        ConnectQualityControlWindow(*window);
+        window->SetRunFolderMadeByProgram(r.outputFolderMadeByProgram);
+        // The pipeline's coords.dat is made from its own mmds.dat, which stays.
+        if (r.db) window->setDataSources(*r.db, r.outputFolder, r.dataFolder, true);
         KeepDatabases(*window, r);
         MDIMain::Instance().ShowChild(window);
     }

@@ -38,7 +38,7 @@
 #include "app/shell/vcd_comparison.h"
 #include "app/shell/welcome.h"
 #include "app/shell/auto_run_host.h"
-#include "app/stubs/batch_screening_stub.h"
+#include "app/shell/pre_screening_host.h"
 #include "app/stubs/run_driver_stub.h"
 #include "app/stubs/vcd_dialog_stub.h"
 #include "platform/prompter.h"

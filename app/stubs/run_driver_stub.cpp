@@ -14,7 +14,8 @@
 #include "app/shell/startup.h"
 #include "app/shell/welcome.h"
 #include "app/shell/auto_run_host.h"
-#include "app/stubs/frm_qdisplay.h"
+#include "app/runs/qt/frm_qdisplay.h"
+#include "app/shell/quality_control_host.h"
 #include "platform/prompter.h"
 
 namespace trov::app {
@@ -69,6 +70,8 @@ void InstallProgramRunDriver(
     };
     h.openQualityControlWindow = [](DataArchive& database, const std::string& folder, const std::string& data) {
         auto* window = new frmQdisplay();
+        ConnectQualityControlWindow(*window);
+        window->SetRunFolderMadeByProgram(CurrentRunDriverValues().folderMadeByProgram);
         window->setDataSources(database, folder, data, false);
         MDIMain::Instance().ShowChild(window);
         window->raise();

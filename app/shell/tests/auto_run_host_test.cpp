@@ -18,7 +18,7 @@
 #include "app/shell/tests/shell_test_support.h"
 #include "app/stubs/basic_display_stub.h"
 #include "app/stubs/display_windows_stub.h"
-#include "app/stubs/frm_qdisplay.h"
+#include "app/runs/qt/frm_qdisplay.h"
 
 using namespace trov::app;
 using namespace trov::app::test;

@@ -9,7 +9,7 @@
 
 #include "app/shell/tests/shell_test_support.h"
 #include "app/shell/welcome.h"
-#include "app/stubs/batch_screening_stub.h"
+#include "app/shell/pre_screening_host.h"
 #include "app/database/db_info.h"
 #include "pattern/archive_exports.h"
 
@@ -44,7 +44,7 @@ TEST_F(RunCommandTest, PreScreenShowsTheOneBatchScreeningWindow) {
     frmUnlimited* window = LoadedUnlimited();
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(window->isVisible());
-    EXPECT_EQ(window->timesShown, 2);
+    EXPECT_EQ(window->windowTitle(), "Pre-screening");
     EXPECT_EQ(main.mdiArea->subWindowList().size(), 1);
 }
 

@@ -25,7 +25,7 @@
 #include "app/shell/tests/shell_test_support.h"
 #include "app/shell/welcome.h"
 #include "app/shell/auto_run_host.h"
-#include "app/stubs/batch_screening_stub.h"
+#include "app/shell/pre_screening_host.h"
 
 using namespace trov::app;
 using namespace trov::app::test;

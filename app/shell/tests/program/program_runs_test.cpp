@@ -28,7 +28,7 @@
 #include "app/runs/run_driver_entry.h"
 #include "app/runs/tests/run_driver_support.h"
 #include "app/shell/tests/shell_test_support.h"
-#include "app/stubs/frm_qdisplay.h"
+#include "app/runs/qt/frm_qdisplay.h"
 #include "pattern/tests/reader_test_support.h"
 
 using namespace trov::app;

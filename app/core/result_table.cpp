@@ -1,4 +1,4 @@
-#include "app/core_gui/import_helpers.h"
+#include "app/core/result_table.h"
 
 #include <utility>
 

@@ -1,11 +1,9 @@
 #pragma once
-// Helpers of the import and batch windows: sorting a result table by one column (the text-file
-// helpers they also use live in app/core/text_files.h).
+// Result tables of the import and batch runs: rows of values sorted in place by one column.
 
 #include <string>
 #include <vector>
 
-#include "app/core/text_files.h"
 #include "platform/automation/variant.h"
 
 namespace trov::app {
