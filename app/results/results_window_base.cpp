@@ -366,7 +366,7 @@ PanelCounts CountsOfPattern(const Pattern& p) {
 }  // namespace
 
 void ResultsWindowBase::AddPatternToGraph(const Pattern& pattern, std::int32_t index) {
-    if (mPatternWindow == 0) return;
+    if (mPatternWindow == 0 || !OverlayTakesAnother(mNumProfilesOnGraph)) return;
     ++mNumProfilesOnGraph;
     const QAction* processed = Menu("mnuShowProcessed");
     const Variant processedProfile = pattern.ProcessedProfile();
@@ -403,7 +403,7 @@ void ResultsWindowBase::FindSampleImage(const Pattern& pattern) {
     const std::string name = GetFileNamePart(pattern.fileName());
     std::string label;
     Step([&] {
-        const std::int32_t k = mSampleDB->ItemIndex(name);
+        const std::int32_t k = SampleDatabase().ItemIndex(name);
         if (k >= 1 && static_cast<std::size_t>(k) <= mPatternLabels.size()) label = mPatternLabels[static_cast<std::size_t>(k) - 1];
     });
     const std::vector<std::string> candidates =
@@ -434,7 +434,7 @@ void ResultsWindowBase::FillGraph(std::int32_t n, std::int32_t a, std::int32_t b
     Record("FillGraph(" + std::to_string(n) + ", " + std::to_string(a) + ", " + std::to_string(b) + ")");
     if (DataSource == "MATRIX" || mZTMode == "MATRIX") return;
     std::unique_ptr<Pattern> p;
-    Step([&] { p = mSampleDB->GetPattern(n); });
+    Step([&] { p = SampleDatabase().GetPattern(n); });
     if (n == 0) return;
     const int infoWidth = frmPatInfo->width();
     // The wide layout covers the information labels; they show again with one pattern.
@@ -461,7 +461,7 @@ void ResultsWindowBase::FillGraph(std::int32_t n, std::int32_t a, std::int32_t b
 void ResultsWindowBase::AddSelectedPattern(std::int32_t n) {
     Record("AddSelectedPattern(" + std::to_string(n) + ")");
     if (n > 0) Step([this, n] {
-        if (auto p = mSampleDB->GetPattern(n)) AddPatternToGraph(*p, n);
+        if (auto p = SampleDatabase().GetPattern(n)) AddPatternToGraph(*p, n);
     });
     mPairSecond = n;
     if (mOverlayColourCount == 2) Step([this] { ShowPairCaption(mPairFirst, mPairSecond); });
@@ -505,7 +505,7 @@ void ResultsWindowBase::UpdatePatternInformation(std::int32_t n, std::int16_t /*
         return;
     }
     try {
-        auto p = mSampleDB->GetPattern(n);
+        auto p = SampleDatabase().GetPattern(n);
         if (!p) throw std::runtime_error("no pattern");
         mCurrentPattern = std::move(p);
         mCurrentRecord = n;
@@ -515,7 +515,7 @@ void ResultsWindowBase::UpdatePatternInformation(std::int32_t n, std::int16_t /*
         enableSet(true, true);
         const std::optional<double> nearest = NumberItem(P, "nearestKnownPhase");
         const auto nk = static_cast<std::int16_t>(nearest ? std::lround(*nearest) : 0);
-        const NearestPhase phase = NearestPhaseText(nk, nk > 0 ? mReferenceDB->itemName(nk) : std::string());
+        const NearestPhase phase = NearestPhaseText(nk, nk > 0 ? ReferenceDatabase().itemName(nk) : std::string());
         if (QLabel* l = label("lblMostSimilar")) l->setText(QString::fromStdString(phase.text));
         if (QAction* edit = Menu("mnuEditNearPhase")) {
             if (phase.edit == NearestPhase::Edit::Enable) edit->setEnabled(true);

@@ -166,6 +166,9 @@ public:
     // view and the pattern view, in that order) and clears its handle; a closed one is skipped.
     void CloseResultWindows();
     virtual void cmdViewImage_Click() {}
+    // The databases the panel and the selection read.
+    virtual DataArchive& SampleDatabase() { return *mSampleDB; }
+    virtual DataArchive& ReferenceDatabase() { return *mReferenceDB; }
 
 protected:
     // Builds the menus of the table into menuBar and pop-up menus; returns them by name.
