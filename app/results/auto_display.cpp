@@ -530,7 +530,9 @@ std::int32_t AutoDisplay::Convert(const Colouring& conversion) {
 
 void AutoDisplay::showPieView(QWidget* parent) {
     try {
-        const PiePlan plan = PieView(loaderInputs());
+        LoaderInputs in = loaderInputs();
+        in.pseudoCellsChecked = !AutoShowsRealPies(in.folder, in.pseudoCellsChecked);
+        const PiePlan plan = PieView(in);
         QWidget* host = parent ? parent : frmPies;
         if (plan.conversion) {
             lblPieWarning->setText(kPseudoPieNote);

@@ -1,5 +1,7 @@
 #include "app/results/core/auto_display_plan.h"
 
+#include <system_error>
+
 namespace trov::app {
 
 AutoHandOverPlan PlanAutoHandOver(const AutoHandOverInput& in) {
@@ -31,6 +33,12 @@ AutoHandOverPlan PlanAutoHandOver(const AutoHandOverInput& in) {
     p.sampleInfoPass = in.runType == "AUTO_DISPLAY" || in.dataSourceDatabase;
     p.poorDataCheck = !p.sampleInfoPass && in.warnPoorData && in.count >= 3;
     return p;
+}
+
+bool AutoShowsRealPies(const std::filesystem::path& folder, bool pseudoCellsTicked) {
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(folder / "pie.dat", ec);
+    return !ec && size > 0 && !pseudoCellsTicked;
 }
 
 bool LayoutAutoDisplay(AutoLayout& l, int W, int H) {

@@ -3,6 +3,7 @@
 // does to the result files and the menus, and the layout of its controls on a resize, in twips.
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 
 namespace trov::app {
@@ -37,6 +38,10 @@ struct AutoHandOverPlan {
 };
 
 AutoHandOverPlan PlanAutoHandOver(const AutoHandOverInput& in);
+
+// The pie page shows the real pies only when "pie.dat" holds something and pseudo pies are not
+// asked for; otherwise pseudo pies made from the dendrogram.
+bool AutoShowsRealPies(const std::filesystem::path& folder, bool pseudoCellsTicked);
 
 // The controls the resize places, in twips; the panel's own height and the toolbar's are given.
 struct AutoLayout {

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -110,6 +112,19 @@ TEST(AutoDisplayPlan, HandOverFilesAndMenus) {
     p = PlanAutoHandOver(in);
     EXPECT_TRUE(p.matrixOnly);
     EXPECT_TRUE(p.renewCleanDendrogram);
+}
+
+TEST(AutoDisplayPlan, RealPiesNeedAPieFileWithData) {
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "auto_display_pies_test";
+    std::filesystem::create_directories(folder);
+    std::filesystem::remove(folder / "pie.dat");
+    EXPECT_FALSE(AutoShowsRealPies(folder, false));
+    { std::ofstream(folder / "pie.dat"); }
+    EXPECT_FALSE(AutoShowsRealPies(folder, false));
+    { std::ofstream(folder / "pie.dat") << "KEYTABLE  A B\r\n"; }
+    EXPECT_TRUE(AutoShowsRealPies(folder, false));
+    EXPECT_FALSE(AutoShowsRealPies(folder, true));
+    std::filesystem::remove_all(folder);
 }
 
 TEST(AutoDisplayPlan, LayoutInTwips) {
