@@ -186,6 +186,7 @@ void AutoDisplay::BuildControls() {
     toolbarReport->addWidget(cmbFont);
     ReportPane = Named(new QTextEdit(Picture1[8]), "ReportPane");
     BuildPatternPanel(client);
+    Command1->hide();  // the labels button is the multi-set window's
     for (QFrame* f : {frmPies, frmDendro, frm3Dplot, frm2Dplot, frm6dplot, frmAdvanced}) f->installEventFilter(this);
     connect(TabStrip1, &QTabBar::currentChanged, this, [this](int) { TabStrip1_Click(); });
     connect(cmbAdvanced, qOverload<int>(&QComboBox::activated), this, [this] { cmbAdvanced_Click(); });

@@ -142,11 +142,13 @@ TEST_F(AutoDisplayViewsTest, Screenshots) {
     AutoDisplay& w = Open(false);
     if (auto* sub = w.parentWidget()) sub->showMaximized();
     Settle();
-    w.grdResults_Click(2, 5, 2, 5);
     const std::pair<int, const char*> tabs[] = {{1, "auto_pies"}, {2, "auto_dendrogram"}, {3, "auto_mmds"},
                                                 {7, "auto_grid"}, {8, "auto_log"}};
     for (const auto& [tab, name] : tabs) {
         w.SelectViewTab(tab);
+        // One pattern in the panel, or a pair from the grid.
+        if (tab == 7) w.grdResults_Click(2, 5, 2, 5);
+        else w.grdResults_Click(3, 3, 3, 3);
         for (int i = 0; i < 20; ++i) QApplication::processEvents();
         MDIMain::Instance().grab().save(QString::fromStdString((fs::path(folder) / (std::string(name) + ".png")).string()));
     }
