@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QFrame>
 #include <QLabel>
+#include <QKeyEvent>
 #include <QTextEdit>
 
 #include <cstdlib>
@@ -131,6 +132,33 @@ TEST_F(AutoDisplayViewsTest, ClosingTheResultWindowsTwiceClosesThemOnce) {
     EXPECT_TRUE(ViewsIn(w.frmDendro).empty());
     w.CloseResultWindows();
     EXPECT_EQ(w.mTreeWindow, 0);
+}
+
+TEST_F(AutoDisplayViewsTest, FourLocatesTheChannelsPatternsInTurnInTheOpenView) {
+    AutoDisplay& w = Open();
+    w.SelectViewTab(4);
+    Settle();
+    ASSERT_NE(w.m2DPlotWindow, 0);
+    // A silhouette channel with members 5 and 9, as the split leaves it.
+    w.mPickedPatterns = {"5", "9", ""};
+    w.mChannelPicked = true;
+    w.mCycleCursor = 0;
+    const std::size_t before = prompter_->messages().size();
+    std::vector<std::int16_t> cursors;
+    for (int press = 0; press < 3; ++press) {
+        QKeyEvent key(QEvent::KeyPress, Qt::Key_F4, Qt::NoModifier);
+        QApplication::sendEvent(w.frm2Dplot, &key);
+        cursors.push_back(w.mCycleCursor);
+    }
+    // First, second, first: the position after each press.
+    EXPECT_EQ(cursors, (std::vector<std::int16_t>{1, 0, 1}));
+    EXPECT_EQ(prompter_->messages().size(), before);
+    // No channel picked: F4 does nothing.
+    w.mChannelPicked = false;
+    QKeyEvent key(QEvent::KeyPress, Qt::Key_F4, Qt::NoModifier);
+    key.setTimestamp(1000);  // a press of its own, not the last one handed on
+    QApplication::sendEvent(&w, &key);
+    EXPECT_EQ(w.mCycleCursor, 0);
 }
 
 // Pictures of the window, kept when TROV_RESULTS_SHOTS names a folder.
