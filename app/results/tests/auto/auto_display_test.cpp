@@ -301,6 +301,25 @@ TEST_F(AutoDisplayTest, ClosingAsksToSaveOnlyUnderZenTrov2AndClosesTheDatabases)
     SetEdition("dTROV", "dTROV");
 }
 
+TEST_F(AutoDisplayTest, TheResultWindowsCloseInTheirOrderAndOnlyOnce) {
+    AutoDisplay& w = *Hand(Root() / "order", 4).window;
+    views_.destroyed.clear();
+    w.mPieWindow = 11;
+    w.mTreeWindow = 12;
+    w.m3DPlotWindow = 13;
+    w.m2DPlotWindow = 14;
+    w.m6DPlotWindow = 15;
+    w.mAdvancedWindow = 16;
+    w.mPatternWindow = 17;
+    w.CloseResultWindows();
+    EXPECT_EQ(views_.destroyed, (std::vector<std::int32_t>{11, 12, 13, 14, 15, 16, 17}));
+    for (std::int32_t h : {w.mPieWindow, w.mTreeWindow, w.m3DPlotWindow, w.m2DPlotWindow, w.m6DPlotWindow,
+                           w.mAdvancedWindow, w.mPatternWindow})
+        EXPECT_EQ(h, 0);
+    w.CloseResultWindows();
+    EXPECT_EQ(views_.destroyed.size(), 7u);
+}
+
 TEST_F(AutoDisplayTest, ANewHandOverClosesTheOpenWindowAndStartsFresh) {
     const fs::path folder = Root() / "twice";
     const fixture::RunFixture f = fixture::OneSetRun(folder, 4);
