@@ -32,6 +32,8 @@
 #include "app/core/run_description.h"
 #include "app/core/run_log.h"
 #include "app/core/settings.h"
+#include "app/matching/qt/frm_difference.h"
+#include "app/matching/residual.h"
 #include "app/options/current_options.h"
 #include "app/results/core/auto_display_plan.h"
 #include "app/results/core/data_sources.h"
@@ -685,6 +687,7 @@ void AutoDisplay::mnuShowDiffPlot_Click() {
     auto second = mSampleArchive->GetPattern(c);
     if (!first || !second) return;
     if (gDifferencePlot) gDifferencePlot(*first, *second);
+    else PlotPatternDifference(*first, *second, 1.0f, 1.0f, 0, 1.0f / DisplayScaleFactor(*second), this);
 }
 
 void AutoDisplay::ShowPairCaption(std::int32_t first, std::int32_t second) {

@@ -87,7 +87,7 @@ public:
     void mnuRedoClustering_Click();
     void SaveResultsArchive();
 
-    // The difference plot the grid's menu opens (the matching window's, or a test's).
+    // The difference plot the grid's menu opens: the matching window's, unless one is set here.
     using DifferencePlot = std::function<void(const Pattern& first, const Pattern& second)>;
     static void SetDifferencePlot(DifferencePlot plot);
 
