@@ -283,6 +283,7 @@ TEST_F(AutoDisplayTest, ClosingAsksToSaveOnlyUnderZenTrov2AndClosesTheDatabases)
         AutoDisplay* w = o.window;
         w->viewCalls = &views_;
         const std::shared_ptr<DataArchive> db = w->mSampleArchive;
+        EXPECT_EQ(w->mnuSaveAs->isEnabled(), c.asked) << c.title;
         const std::size_t before = prompter_->messages().size();
         if (c.asked) prompter_->QueueMessage(c.answer);
         std::vector<std::string> calls;
