@@ -1,4 +1,5 @@
 #include "app/results/m_display_pane.h"
+#include "app/results/auto_display.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -89,7 +90,7 @@ void mDisplayPane::Form_GotFocus() {
     in.maxFilesForLabels = Prefs().ZTmaxFilesForLabels;
     in.appTitle = AppTitle();
     if (mViewKind == kDetachedMMDS || mViewKind == kDetachedPCA) {
-        if (AutoDisplay* automatic = LoadedAutoDisplay()) {
+        if (AutoDisplay* automatic = LoadedAutoDisplayWindow()) {
             in.useDendroColours = automatic->mnuUseDendroColours->isChecked();
             in.showAmorphEnabled = automatic->mnuShowAmorph->isEnabled();
             in.showAmorphChecked = automatic->mnuShowAmorph->isChecked();

@@ -76,18 +76,9 @@ struct SourceFailure : std::runtime_error {
 const char* const kViewTabs[] = {"Cell Display", "Dendrograms", "3D MMDS",           "3D PCA",  "Thumbnails",
                                  "6D Plot",      "Validation",  "Numerical Results", "Logfile", "Report Writer"};
 
-struct MenuItem {
-    const char* menu;     // top-level menu caption, or the pop-up's name
-    const char* name;     // empty for a separator
-    const char* caption;
-    bool enabled;
-    bool checked;         // shown with a check mark
-    const char* shortcut;
-    const char* submenu;  // items of a submenu name their parent item here
-};
 
 // The menu bar and the pop-up menus as designed.
-const MenuItem kMenus[] = {
+const ResultsMenuItem kMenus[] = {
     {"&File", "mnuClose", "Close Window", true, false, "Ctrl+W", nullptr},
     {"&File", "", "", true, false, "", nullptr},
     {"&File", "mnuSaveAs", "Save Results to Archive...", true, false, "", nullptr},
@@ -205,7 +196,7 @@ QPushButton* Button(QWidget* parent, const char* name, const char* text) {
 // ---------------------------------------------------------------- construction
 
 multiDisplay2::multiDisplay2(std::shared_ptr<ResultsRun> run, QWidget* parent)
-    : QWidget(parent), run_(run ? std::move(run) : MakeResultsRun(false)) {
+    : ResultsWindowBase(parent), run_(run ? std::move(run) : MakeResultsRun(false)) {
     viewCalls = &LibraryViewCalls();
     setObjectName("multiDisplay2");
     setWindowTitle("Results Display");
@@ -328,55 +319,7 @@ void multiDisplay2::BuildControls() {
 
     TabStrip2 = Named(new QTabBar(client), "TabStrip2");
     TabStrip2->setExpanding(false);
-    frmPatInfo = Named(new QGroupBox("Selected Sample:", client), "frmPatInfo");
-    auto* info = Named(new QWidget(frmPatInfo), "frmPatInfoLabels");
-    auto* grid = new QGridLayout(info);
-    grid->setContentsMargins(0, 0, 0, 0);
-    grid->setVerticalSpacing(2);
-    int row = 0;
-    auto pair = [&](const char* name, const char* caption) {
-        grid->addWidget(Label(info, (std::string(name) + "Caption").c_str(), caption), row, 0);
-        auto* value = Label(info, name, "");
-        grid->addWidget(value, row, 1);
-        ++row;
-        return value;
-    };
-    lblFullPath = pair("lblFullPath", "Data file:");
-    pair("lblAngleRange", "Angle Range:");
-    pair("lblRawPoints", "Data Points -  Raw:");
-    pair("lblProcessedPoints", "Processed:");
-    pair("lblMostSimilar", "Most similar to:");
-    pair("lblCounts", "Sample Counts:");
-    auto* counts = new QHBoxLayout;
-    counts->addWidget(Label(info, "lblMaxCaption", "Max"));
-    counts->addWidget(Label(info, "lblMax", ""));
-    counts->addWidget(Label(info, "lblMeanCaption", "Mean"));
-    counts->addWidget(Label(info, "lblMean", ""));
-    counts->addWidget(Label(info, "lblNonCryst", "NON-CRYST"));
-    grid->addLayout(counts, row++, 0, 1, 2);
-    textPatComments = Named(new QTextEdit(info), "textPatComments");
-    textPatComments->setMaximumHeight(48);
-    grid->addWidget(textPatComments, row++, 0, 1, 2);
-    auto* buttons = new QGridLayout;
-    cmdEditPat = Button(info, "cmdEditPat", "Edit Pattern...");
-    cmdFrame = Button(info, "cmdFrame", "View Frame...");
-    cmdViewImage = Button(info, "cmdViewImage", "View Sample...");
-    Command1 = Button(info, "Command1", "Command1");
-    buttons->addWidget(cmdEditPat, 0, 0);
-    buttons->addWidget(cmdViewImage, 0, 1);
-    buttons->addWidget(cmdFrame, 1, 0);
-    buttons->addWidget(Command1, 1, 1);
-    grid->addLayout(buttons, row++, 0, 1, 2);
-    grid->setRowStretch(row, 1);
-    info->setProperty("twipRect", QRect(120, 240, 4200, 0));
-    lblNumericFileInformation = Label(frmPatInfo, "lblNumericFileInformation",
-                                      "As this dataset was from a single numeric file, individual sample information "
-                                      "is not available.");
-    lblNumericFileInformation->hide();
-    imageview = Label(frmPatInfo, "imageview", "");
-    imageview->hide();
-    frmNewGraph = Frame(frmPatInfo, "frmNewGraph");
-    frmNewGraph->setFrameShape(QFrame::StyledPanel);
+    BuildPatternPanel(client);
 
     cmdHelp = Button(client, "cmdHelp", "Help");
     cmdClose = Button(client, "cmdClose", "Close Window");
@@ -421,50 +364,7 @@ void multiDisplay2::BuildControls() {
 }
 
 void multiDisplay2::BuildMenus() {
-    std::map<std::string, QMenu*> menus;
-    for (const MenuItem& item : kMenus) {
-        const std::string menuName = item.menu;
-        QMenu*& menu = menus[menuName];
-        if (!menu) {
-            if (menuName[0] == '&') {
-                menu = menuBar->addMenu(QString::fromUtf8(item.menu));
-                QString name = QString::fromUtf8(item.menu).remove('&');
-                menu->setObjectName("mnu" + name);
-                menu->menuAction()->setObjectName("mnu" + name);
-                actions_["mnu" + name.toStdString()] = menu->menuAction();
-            } else {
-                menu = Named(new QMenu(this), item.menu);
-            }
-        }
-        QMenu* target = menu;
-        if (item.submenu) target = menus.at(item.submenu);
-        if (!*item.name) {
-            target->addSeparator();
-            continue;
-        }
-        QAction* action = nullptr;
-        if (std::string(item.name) == "mnuRerun" || std::string(item.name) == "mnuManualMatch" ||
-            std::string(item.name) == "mnuOffsetProfiles") {
-            QMenu* sub = target->addMenu(QString::fromUtf8(item.caption));
-            sub->setObjectName(item.name);
-            menus[item.name] = sub;
-            action = sub->menuAction();
-        } else if (std::string(item.caption) == "-") {
-            action = target->addSeparator();
-        } else {
-            action = target->addAction(QString::fromUtf8(item.caption));
-        }
-        action->setObjectName(item.name);
-        action->setEnabled(item.enabled);
-        if (item.checked || std::string(item.menu) == "&Display") action->setCheckable(true);
-        action->setChecked(item.checked);
-        if (*item.shortcut) {
-            action->setShortcut(QKeySequence(QString::fromUtf8(item.shortcut)));
-            action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-            addAction(action);
-        }
-        actions_[item.name] = action;
-    }
+    std::map<std::string, QMenu*> menus = BuildMenuTable(kMenus, std::size(kMenus));
     mnuGraphClick = menus.at("mnuGraphClick");
     mnuReportClick = menus.at("mnuReportClick");
     mnuLogFileClick = menus.at("mnuLogFileClick");
@@ -534,15 +434,6 @@ void multiDisplay2::BuildMenus() {
         connect(action, &QAction::triggered, this, [this, call] { Record(call); });
     }
 }
-
-QAction* multiDisplay2::Menu(const std::string& name) const {
-    const auto it = actions_.find(name);
-    return it == actions_.end() ? nullptr : it->second;
-}
-
-// ---------------------------------------------------------------- layout
-
-int multiDisplay2::Px(int twips) const { return twips / (mWinToVB > 0 ? mWinToVB : 15); }
 
 void multiDisplay2::PlaceControls() {
     placing_ = true;
@@ -1156,28 +1047,6 @@ void multiDisplay2::FillResultsGrid() {
     grdResults->show();
 }
 
-void multiDisplay2::SetGridWidths(const std::vector<int>& widths) {
-    if (widths.size() < 3) return;
-    layout.gridColumnCount = static_cast<int>(widths.size());
-    layout.gridColumnWidths = widths;
-    ApplyGridWidths();
-    grdResults->setColumnHidden(layout.gridColumnCount - 2, true);
-}
-
-void multiDisplay2::ApplyGridWidths() {
-    // The layout counts the name column as column 0; the view draws it as its row header.
-    const std::vector<int>& w = layout.gridColumnWidths;
-    const int count = std::min(layout.gridColumnCount, static_cast<int>(w.size()));
-    if (count < 2 || !grdResults->model()) return;
-    grdResults->verticalHeader()->setFixedWidth(Px(w[0]));
-    // The pattern columns share one width through the default size: no call per column.
-    QHeaderView* columns = grdResults->horizontalHeader();
-    columns->setDefaultSectionSize(Px(w[1]));
-    const int modelColumns = grdResults->model()->columnCount();
-    for (int c = 2; c < count && c - 1 < modelColumns; ++c)
-        if (w[static_cast<std::size_t>(c)] != w[1]) columns->resizeSection(c - 1, Px(w[static_cast<std::size_t>(c)]));
-}
-
 void multiDisplay2::grdResults_Click(int row, int col, int mouseRow, int mouseCol) {
     std::fill(mPatternSelected.begin(), mPatternSelected.end(), std::int16_t{0});
     const GridClickKind kind = ClassifyGridClick(mouseRow, mouseCol, row, col);
@@ -1229,141 +1098,8 @@ void multiDisplay2::grdResults_MouseDown(int button, int x, int y) {
     Step([this, x, y] { mnuLogFileClick->popup(grdResults->viewport()->mapToGlobal(QPoint(x, y))); });
 }
 
-namespace {
-
-// The window's state as the pick handlers see it.
-class WindowPickHost : public PickHost {
-public:
-    explicit WindowPickHost(multiDisplay2& w) : w_(w) {}
-    std::vector<std::int16_t>& selectionFlags() override { return w_.mPatternSelected; }
-    std::int32_t patternWindow() const override { return w_.mPatternWindow; }
-    std::int32_t& numProfilesOnGraph() override { return w_.mNumProfilesOnGraph; }
-    float& userTreeCutoff() override { return w_.mUserTreeCutoff; }
-    bool& userModifiedTree() override { return w_.mUserModifiedTree; }
-    void removePattern(std::int32_t entry) override { RemovePattern(w_.mPatternWindow, entry, 0); }
-    void dealSelections(std::int16_t item, std::int16_t viewCode) override { w_.Deal_Selections(item, viewCode); }
-    void showChannelPatterns(std::int16_t cluster, std::int16_t channel, const fs::path& file) override {
-        w_.showChannelPatterns(cluster, channel, file);
-    }
-
-private:
-    multiDisplay2& w_;
-};
-
-}  // namespace
-
-void multiDisplay2::FramePick(PickFrame frame, std::uint32_t packed, int button) {
-    std::int32_t slot = 0;
-    switch (frame) {
-    case PickFrame::Pies: slot = mPieWindow; break;
-    case PickFrame::Dendro: slot = mTreeWindow; break;
-    case PickFrame::MMDS: slot = m3DPlotWindow; break;
-    case PickFrame::PCA: slot = m2DPlotWindow; break;
-    case PickFrame::SixD: slot = m6DPlotWindow; break;
-    case PickFrame::Advanced: slot = mAdvancedWindow; break;
-    }
-    WindowPickHost host(*this);
-    try {
-        HandleFramePick(frame, slot, button, UnpackPick(packed), cmbAdvanced->currentIndex(), fs::path(fileloc_trov),
-                        host);
-    } catch (const std::exception&) {
-        if (frame == PickFrame::Dendro) mUserTreeCutoff = 0;
-    }
-}
-
-void multiDisplay2::Deal_Selections(std::int16_t item, std::int16_t viewCode) {
-    std::int32_t view = 0;
-    switch (viewCode) {
-    case 1: view = mPieWindow; break;
-    case 2: view = mTreeWindow; break;
-    case 3: view = m3DPlotWindow; break;
-    case 4: view = m2DPlotWindow; break;
-    case 5: view = mAdvancedWindow; break;
-    case 6: view = m6DPlotWindow; break;
-    default: break;
-    }
-    if (view == 0) return;
-    Record("Deal_Selections(" + std::to_string(item) + ", " + std::to_string(viewCode) + ")");
-    try {
-        const std::size_t n = static_cast<std::size_t>(mNumPatterns > 0 ? mNumPatterns : 0);
-        const std::vector<std::int32_t> items = viewCalls->Selections(view, n);
-        std::vector<std::int32_t> flags(n + 1, 0);
-        mPatternSelected.resize(n + 1, 0);
-        int count = 0;
-        std::int32_t last = 0;
-        for (std::size_t i = 1; i <= n; ++i) {
-            flags[i] = i - 1 < items.size() ? items[i - 1] : 0;
-            if (flags[i] > 0) {
-                mPatternSelected[i] = 1;
-                ++count;
-                last = static_cast<std::int32_t>(i);
-            } else {
-                mPatternSelected[i] = 0;
-            }
-        }
-        std::int32_t picked = item;
-        if (count == 1) picked = last;
-        if (DataSource == "MATRIX" || mZTMode == "MATRIX") return;
-        if (count == 0) return;
-        if (count == 1) {
-            Step([&] { UpdatePatternInformation(picked, 0); });
-            Step([&] { FillGraph(picked, 0, 0); });
-            return;
-        }
-        frmNewGraph->setGeometry(Px(120), frmNewGraph->y(), std::max(0, frmPatInfo->width() - Px(240)), frmNewGraph->height());
-        if (mPatternWindow != 0) Step([this] { viewCalls->Resize(mPatternWindow); });
-        showMultipleGraphs(flags);
-    } catch (const std::exception&) {
-        MsgBox("Sorry, an error occurred when handling user selection from graphics display.");
-    }
-}
-
-void multiDisplay2::showChannelPatterns(std::int16_t cluster, std::int16_t channel, const fs::path& file) {
-    if (mAdvancedWindow == 0) return;
-    std::vector<std::int32_t> items(static_cast<std::size_t>(MaxPatterns()), 0);
-    GetSilhouetteChannel(mAdvancedWindow, items.data(), cluster, channel, static_cast<std::int32_t>(items.size()));
-    mChannelPicked = true;
-    if (!ChannelSequenceNumbers(items, file, mPickedPatterns) || mPickedPatterns.empty()) return;
-    MsgBox(ChannelMessage(mPickedPatterns));
-}
-
-void multiDisplay2::cycleSelection() {
-    const std::int32_t view = CycleView(m2DPlotWindow, m3DPlotWindow, mTreeWindow, mPieWindow);
-    const CycleResult result = CycleSelection(mChannelPicked, mPickedPatterns, mCycleCursor, view,
-                                              [view](std::int16_t seq) { return FindItemBySeq(view, seq, 0, 0) != 0; });
-    if (result == CycleResult::NotFound) MsgBox("Pattern not found");
-}
-
 bool multiDisplay2::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == views::ResultWindowNotification::EventType()) {
-        static const std::pair<QFrame* multiDisplay2::*, PickFrame> frames[] = {
-            {&multiDisplay2::frmPies, PickFrame::Pies},     {&multiDisplay2::frmDendro, PickFrame::Dendro},
-            {&multiDisplay2::frm3Dplot, PickFrame::MMDS},   {&multiDisplay2::frm2Dplot, PickFrame::PCA},
-            {&multiDisplay2::frm6dplot, PickFrame::SixD},   {&multiDisplay2::frmAdvanced, PickFrame::Advanced}};
-        const auto* notice = static_cast<views::ResultWindowNotification*>(event);
-        // The scene and link-count reports carry no pick.
-        if (notice->notice() == views::ResultWindowNotice::Scene ||
-            notice->notice() == views::ResultWindowNotice::LinkCount)
-            return true;
-        for (const auto& [frame, kind] : frames)
-            if (watched == this->*frame) {
-                FramePick(kind, notice->value());
-                return true;
-            }
-    }
-    if (event->type() == QEvent::KeyPress && watched->isWidgetType()) {
-        auto* widget = static_cast<QWidget*>(watched);
-        auto* key = static_cast<QKeyEvent*>(event);
-        if (key->key() == Qt::Key_F4 && (widget == this || isAncestorOf(widget))) {
-            // The press travels on to the parents of a control that ignores it; it counts once.
-            const bool handedOn = lastKeyReceiver_ && lastKeyTime_ == key->timestamp() &&
-                                  widget->isAncestorOf(lastKeyReceiver_);
-            if (!handedOn) cycleSelection();
-            lastKeyReceiver_ = widget;
-            lastKeyTime_ = key->timestamp();
-        }
-        return false;
-    }
+    if (FilterViewEvent(watched, event)) return true;
     if (watched == imageview && event->type() == QEvent::MouseButtonRelease) {
         imageview_Click();
         return true;

@@ -32,6 +32,7 @@
 #include "app/results/core/result_view_calls.h"
 #include "app/results/core/view_loaders.h"
 #include "app/results/results_grid_model.h"
+#include "app/results/results_window_base.h"
 
 class QAction;
 class QCheckBox;
@@ -57,7 +58,7 @@ namespace trov::app {
 
 class ReportPage;
 
-class multiDisplay2 : public QWidget, public BusyWindow {
+class multiDisplay2 : public ResultsWindowBase {
     Q_OBJECT
 public:
     explicit multiDisplay2(std::shared_ptr<ResultsRun> run, QWidget* parent = nullptr);
@@ -69,134 +70,53 @@ public:
     const std::shared_ptr<ResultsRun>& run() const { return run_; }
 
     // ---- Controls, named as designed.
-    QMenuBar* menuBar;
-    QWidget* client;  // the area below the menu bar that the twip rectangles address
     QTreeWidget* lstDatasets;
-    QTabBar* TabStrip1;
-    std::array<QFrame*, 9> Picture1{};
-    QFrame* frmPies;
     QLabel* lblNoPies;
-    QLabel* lblPieWarning;
-    QFrame* frmDendro;
     QLabel* lblNoPats;
     QLabel* Label2;
-    QFrame* frm3Dplot;
-    QFrame* frm2Dplot;
-    QFrame* frm6dplot;
     std::array<QRadioButton*, 2> Option1{};
     std::array<QCheckBox*, 3> Check1{};
-    std::array<QComboBox*, 3> cmbSetting{};
     QPushButton* cmd6DSettings;
     QLabel* Label1;
-    QLabel* lbl6Dinfo;
-    QFrame* frmAdvanced;
-    QComboBox* cmbAdvanced;
-    QTableView* grdResults;
-    ResultsGridModel* gridModel = nullptr;
-    std::string gridToolTip;  // the grid's tool tip as the last click set it
-    QTextEdit* AutoLogFile;
-    QTextEdit* ReportPane;
-    QToolBar* toolbarReport;
-    QComboBox* cmbFont;
     QComboBox* Combo1;
     QListView* ImageThumbnailCP1;
     QStandardItemModel* thumbnailModel;
     QFrame* frmInvisibleDendro;
     QFrame* frmGraphics;
     QTabBar* TabStrip2;
-    QGroupBox* frmPatInfo;
-    QLabel* lblFullPath;
-    QTextEdit* textPatComments;
-    QLabel* imageview;
-    QLabel* lblNumericFileInformation;
-    QPushButton* cmdEditPat;
-    QPushButton* cmdFrame;
-    QPushButton* cmdViewImage;
-    QPushButton* Command1;
-    QFrame* frmNewGraph;
     QPushButton* cmdHelp;
     QPushButton* cmdClose;
     QPushButton* cmdDisplaySwitch;
     QTimer* Timer1;
     QTimer* Timer2;
 
-    // Menu items by name (every item of the menu bar and the pop-up menus).
-    QAction* Menu(const std::string& name) const;
-    QAction* mnuClose;
-    QAction* mnuSaveAs;
-    QAction* mnuShowPseudoCells;
-    QAction* mnuShowAmorph;
-    QAction* mnuShowWellIdent;
-    QAction* mnuShowSampleImages;
-    QAction* mnuShowGraphicsToolbars;
-    QAction* mnuNewWindow;
     QAction* mnuOpenNewResultsWindow;
     QAction* mnuRerunSelection;
     QAction* mnuRerunNoAmorph;
-    QMenu* mnuGraphClick;
-    QMenu* mnuReportClick;
-    QMenu* mnuLogFileClick;
     QMenu* mnuDataSetsClick;
 
     // ---- Public values of the window.
     std::int16_t windowNumber = 0;
     bool AskToSave = false;
-    std::string fileloc_trov;
-    std::string fileloc_data;
-    std::int32_t mWinToVB = 15;
-    std::string mZTMode;
-    std::string DataSource;
     std::int16_t mDataSet = 0;
     std::int16_t mCombinedDataset = 0;
-    bool mUserModifiedTree = false;
-    std::int32_t mNumProfilesOnGraph = 0;
-    float mUserTreeCutoff = 0;
-    bool mQuietMode = false;
     std::int16_t mNumberOfClusters = 0;
-    bool Updated = false;
 
     // ---- State the window's operations share (open for the tests that look at it).
     // A database object closes for good, so each opening takes a new one.
-    std::unique_ptr<DataArchive> mSampleDB = std::make_unique<DataArchive>();
-    std::unique_ptr<DataArchive> mReferenceDB = std::make_unique<DataArchive>();
-    std::unique_ptr<DataArchive> mKnownPhaseDB = std::make_unique<DataArchive>();
-    bool mHaveReferenceDB = false;
-    std::unique_ptr<Pattern> mCurrentPattern;
-    std::int32_t mCurrentRecord = 0;  // the record of mSampleDB that mCurrentPattern was read from
-    std::string mSampleImagePath;     // the sample picture of the pattern drawn last; may be empty
-    std::int16_t mNumPatterns = 0;
-    std::vector<std::int16_t> mPatternSelected;  // index 0 unused, 1 to mNumPatterns
-    std::int32_t mPairFirst = 0;   // the pattern a fresh overlay view was made for
-    std::int32_t mPairSecond = 0;  // the pattern added to it last
-    float mOverlayXShift = 0;
     bool mLabelsFromFile = false;
-    // The view calls of the sample panel, the selection and the group listing (the library,
-    // or a recording stand-in).
-    ResultViewCalls* viewCalls = nullptr;
-    std::int16_t mCycleCursor = 0;
-    std::vector<std::string> mPickedPatterns;  // sequence numbers of the last picked channel
-    bool mChannelPicked = false;               // a channel was picked since the window was made
     bool mShiftCorrected = false;
     bool mShowImageInline = false;
     std::int32_t mClusterType = 0;
     std::int16_t mValidationViewIndex = 0;
     bool mSignalWarningGiven = false;
-    std::int16_t mHideToolbars = 0;
     bool mGroupsPending = false;
     bool m6DPlotReady = false;
     std::int16_t m6DSizeProperty = 0;
     std::int16_t m6DColourProperty = 1;
     std::int16_t m6DShapeProperty = 0;
-    std::int32_t mOverlayColourCount = 0;
     std::string mGroupListing;  // the last listing of the dendrogram's groups
-    std::int32_t mPieWindow = 0, mTreeWindow = 0, m3DPlotWindow = 0, m2DPlotWindow = 0, m6DPlotWindow = 0,
-                 mAdvancedWindow = 0, mPatternWindow = 0;
-    std::vector<std::string> mPatternLabels;
-    ResultsLayout layout;
 
-    // What the operations that other parts of the window complete were asked, in order
-    // ("FillGraph(1, 0, 0)", "mnuRedoClustering_Click", ...).
-    std::vector<std::string> StandInCalls;
 
     // ---- The view loaders: each creates its view in its frame (or in parent when one is
     // given) and keeps the handle in the view's slot.
@@ -224,14 +144,6 @@ public:
     // The field each position of the 6-D setting lists shows.
     std::array<std::vector<int>, 3> SettingFieldMap;
     void mnuRedoClustering_Click();
-    // The pattern view of the sample panel: pattern n of the sample database alone (b = -1
-    // before an overlay), laid over the drawn ones, and the panel's information.
-    // a: no sample picture looked for; b non-zero: the layout for several patterns.
-    void FillGraph(std::int32_t n, std::int32_t a, std::int32_t b);
-    void AddSelectedPattern(std::int32_t n);
-    // The patterns flagged 1 (index 1 to mNumPatterns) in one overlay view.
-    void showMultipleGraphs(const std::vector<std::int32_t>& flags);
-    void UpdatePatternInformation(std::int32_t n, std::int16_t flag);
     void showShiftedPair(std::int32_t row, std::int32_t col);
 
     // ---- Operations.
@@ -262,13 +174,6 @@ public:
     // A click on grid cell (row, col), the titles at 0; mouseRow/mouseCol where the mouse is.
     void grdResults_Click(int row, int col, int mouseRow, int mouseCol);
     void grdResults_MouseDown(int button, int x, int y);
-    // A view's pick report reaching its frame: (x, y) are the packed value's signed halves.
-    void FramePick(PickFrame frame, std::uint32_t packed, int button = 4);
-    // The selection of the view of that code (1 pies ... 6 the 6-D plot) into mPatternSelected.
-    void Deal_Selections(std::int16_t item, std::int16_t viewCode);
-    void showChannelPatterns(std::int16_t cluster, std::int16_t channel, const std::filesystem::path& file);
-    // F4: finds the next pattern of the last picked channel in the open view.
-    void cycleSelection();
     void showFirstPattern();
 
     // ---- Commands on the selected sample and on the data sets.
@@ -276,7 +181,7 @@ public:
     void mnuNewWindow_Click();
     void cmdEditPat_Click();
     void cmdFrame_Click();
-    void cmdViewImage_Click();
+    void cmdViewImage_Click() override;
     void imageview_Click();
     void mnuViewSampleImage_Click();
     // The thumbnail control's pick: the thumbnail's number and the event's second value.
@@ -396,32 +301,20 @@ private:
     void PlaceControls();
     void ShowSelectedPage();
     void SignalTest();
-    void Record(const std::string& call) { StandInCalls.push_back(call); }
     void closeDetachedViews();
     void askSaveReport();
-    int Px(int twips) const;
+    void ShowPairCaption(std::int32_t first, std::int32_t second) override;
     std::int32_t CreateView(QWidget* host, const ViewCreation& creation);
     void Convert(const Colouring& conversion);
     void Colour(const Colouring& colouring);
     void displayValidation(QWidget* parent, ValidationView view);
-    void CreatePatternGraph();
-    void AddPatternToGraph(const Pattern& pattern, std::int32_t index);
-    void ShowPairCaption(std::int32_t first, std::int32_t second);
-    void FindSampleImage(const Pattern& pattern);
     void WriteWellIndexFiles();
-    // The results grid's widths in twips (name column, pattern columns, the hidden last).
-    void SetGridWidths(const std::vector<int>& widths);
-    void ApplyGridWidths();
     std::vector<std::string> RecordFileNames() const;
 
     std::shared_ptr<ResultsRun> run_;
-    std::map<std::string, QAction*> actions_;
     bool loaded_ = false;
     bool unloaded_ = false;
     bool placing_ = false;
-    // The key press handed on to the controls: one press reaches the window once.
-    const QWidget* lastKeyReceiver_ = nullptr;
-    unsigned long lastKeyTime_ = 0;
 };
 
 // The driver's hand-over at the end of a run: a new window on data set 0 of the run, shown

@@ -34,6 +34,7 @@ bool SameFolder(const fs::path& a, const std::string& b) {
 QPointer<AutoDB> gRunning;
 std::shared_ptr<AutoRunStages> gStages;
 DbDisplayHandOver gDbDisplayHandOver;
+DbDisplayHandOver gAutoDisplayHandOver;
 
 // Keeps a run's databases open for as long as the results window that holds it is loaded,
 // and the run itself: when the window lets the run go (it unloads, or a later run is handed
@@ -113,7 +114,10 @@ public:
         KeepDatabases(*window, r);
         MDIMain::Instance().ShowChild(window);
     }
-    void ShowAutoDisplay(const AutoRunResults& r) override { HandOver(AutoDisplayInstance(), r); }
+    void ShowAutoDisplay(const AutoRunResults& r) override {
+        if (!gAutoDisplayHandOver) return HandOver(AutoDisplayInstance(), r);
+        if (QWidget* window = gAutoDisplayHandOver(r)) KeepDatabases(*window, r);
+    }
 };
 
 ShellHost& Host() {
@@ -148,6 +152,7 @@ AutoDB* LoadAndRun() {
 }  // namespace
 
 void SetDbDisplayHandOver(DbDisplayHandOver handOver) { gDbDisplayHandOver = std::move(handOver); }
+void SetAutoDisplayHandOver(DbDisplayHandOver handOver) { gAutoDisplayHandOver = std::move(handOver); }
 
 AutoDB* ShowNewAutoDB() { return LoadAndRun(); }
 AutoDB* ShowAutoDB() { return LoadAndRun(); }

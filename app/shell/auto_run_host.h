@@ -38,5 +38,7 @@ void SetAutoRunStages(std::shared_ptr<AutoRunStages> stages);
 // databases). Without one, a stand-in records the hand-over.
 using DbDisplayHandOver = std::function<QWidget*(const AutoRunResults&)>;
 void SetDbDisplayHandOver(DbDisplayHandOver handOver);
+// The same for the automatic-run results window.
+void SetAutoDisplayHandOver(DbDisplayHandOver handOver);
 
 }  // namespace trov::app

@@ -5,6 +5,7 @@
 #include <memory>
 #include <system_error>
 
+#include "app/results/auto_display.h"
 #include "app/results/db_display2.h"
 #include "app/results/multi_display2.h"
 #include "app/runs/run_driver.h"
@@ -23,6 +24,7 @@ int main(int argc, char** argv) {
     trov::app::SetCommandLineText(trov::app::CommandLineFromArguments(argc, argv));
     trov::app::InstallQtServices();
     trov::app::InstallDbDisplayHandOver();
+    trov::app::InstallAutoDisplayHandOver();
     // The fragment routines linked into the program show their dialogs in interactive runs.
     trov::fragment::SetDialogLaunchers(std::make_shared<trov::fragment::QtDialogLaunchers>());
     // Each finished run opens a new results window on a run of its own.

@@ -14,7 +14,7 @@
 namespace trov::app {
 
 namespace {
-QPointer<AutoDisplay> gAutoDisplay;
+QPointer<AutoDisplayStandIn> gAutoDisplay;
 }  // namespace
 
 std::vector<std::string>& StandInEvents() {
@@ -48,7 +48,7 @@ void DisplayStandIn::closeEvent(QCloseEvent* event) {
     event->accept();
 }
 
-AutoDisplay::AutoDisplay() : DisplayStandIn("AutoDisplay", "Automatic Analysis Results") {
+AutoDisplayStandIn::AutoDisplayStandIn() : DisplayStandIn("AutoDisplay", "Automatic Analysis Results") {
     mnuRerun = Command("mnuRerun", "Re-Run Analysis...", [this] { mnuRerun_Click(); });
     mnuUseDendroColours = Command("mnuUseDendroColours", "Use Dendrogram Colours", [] {});
     mnuUseDendroColours->setCheckable(true);
@@ -57,20 +57,20 @@ AutoDisplay::AutoDisplay() : DisplayStandIn("AutoDisplay", "Automatic Analysis R
     mnuShowAmorph->setEnabled(false);
 }
 
-void AutoDisplay::mnuRerun_Click() {
+void AutoDisplayStandIn::mnuRerun_Click() {
     Record("re-run");
     RerunAutoMode();
     rerunReturned = true;
 }
 
-AutoDisplay& AutoDisplayInstance() {
+AutoDisplayStandIn& AutoDisplayInstance() {
     if (!gAutoDisplay || IsUnloaded(gAutoDisplay)) {
-        gAutoDisplay = new AutoDisplay;
+        gAutoDisplay = new AutoDisplayStandIn;
         MDIMain::Instance().ShowChild(gAutoDisplay);
     }
     return *gAutoDisplay;
 }
 
-AutoDisplay* LoadedAutoDisplay() { return gAutoDisplay && !IsUnloaded(gAutoDisplay) ? gAutoDisplay.data() : nullptr; }
+AutoDisplayStandIn* LoadedAutoDisplay() { return gAutoDisplay && !IsUnloaded(gAutoDisplay) ? gAutoDisplay.data() : nullptr; }
 
 }  // namespace trov::app

@@ -1,5 +1,5 @@
 #pragma once
-// Stand-in for the automatic-run results window AutoDisplay until it is built (one
+// Stand-in for the automatic-run results window where the program has installed none (one
 // program-wide instance); the multi-dataset and database-edition results windows are
 // app/results'. It records what it is asked in StandInEvents() and offers its re-run command,
 // which hands over to the shell's relaunchers.
@@ -34,10 +34,10 @@ protected:
     QAction* Command(const char* name, const char* caption, std::function<void()> handler);
 };
 
-class AutoDisplay : public DisplayStandIn {
+class AutoDisplayStandIn : public DisplayStandIn {
     Q_OBJECT
 public:
-    AutoDisplay();
+    AutoDisplayStandIn();
     QAction* mnuRerun;
     // The menu states a detached view window reads for its 3-D plots.
     QAction* mnuUseDendroColours;
@@ -46,8 +46,8 @@ public:
 };
 
 // The program-wide instances, loaded (and shown inside the main window) on first use.
-AutoDisplay& AutoDisplayInstance();
+AutoDisplayStandIn& AutoDisplayInstance();
 // The automatic-run results window when it is loaded, else null.
-AutoDisplay* LoadedAutoDisplay();
+AutoDisplayStandIn* LoadedAutoDisplay();
 
 }  // namespace trov::app

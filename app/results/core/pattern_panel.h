@@ -75,6 +75,8 @@ struct CurvePlacement {
 // The n-th curve of a view (from 1): its colour and x range, shifted by 1.5 per curve when
 // the x offset is on.
 CurvePlacement PlaceCurve(std::int32_t n, float start, float end, float scale, bool offsetX);
+// Whether a pattern view that holds onGraph patterns takes one more (it holds at most 41).
+inline bool OverlayTakesAnother(std::int32_t onGraph) { return onGraph <= 40; }
 
 // ---- The results grid.
 

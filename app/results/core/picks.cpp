@@ -135,10 +135,8 @@ CycleResult CycleSelection(bool anyChannelPicked, const std::vector<std::string>
     // The last entry is the empty one the split leaves.
     const int entries = picked.empty() ? 0 : static_cast<int>(picked.size()) - 1;
     if (entries <= 0 || view <= 0) return CycleResult::Nothing;
-    if (cursor < 0 || cursor >= entries) {
-        cursor = 0;
-        return CycleResult::Nothing;
-    }
+    // A position past a shorter list's end restarts at its first pattern.
+    if (cursor < 0 || cursor >= entries) cursor = 0;
     const std::string& entry = picked[static_cast<std::size_t>(cursor)];
     int seq = 0;
     const auto [end, ec] = std::from_chars(entry.data(), entry.data() + entry.size(), seq);

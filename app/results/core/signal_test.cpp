@@ -15,8 +15,16 @@ std::string WholeNumberText(float value) {
     return std::to_string(static_cast<long long>(r));
 }
 
-std::optional<std::string> SignalTestMessage(const std::vector<SignalRecord>& records, int dataSet,
-                                             const std::string& label, bool maskRegions) {
+namespace {
+
+// The means and gaps of the test over the records; nothing below 3 records.
+struct SignalGaps {
+    std::string s1, s2, s3, s4;  // start, first peak less the margin, last peak plus it, end
+    bool low = false, high = false;
+    float sf = 1;
+};
+
+std::optional<SignalGaps> Gaps(const std::vector<SignalRecord>& records, bool otherFactorsWarn) {
     if (records.size() < 3) return std::nullopt;
     // Single-precision sums, as the means are compared in single precision.
     float startSum = 0, endSum = 0, firstSum = 0, lastSum = 0, sf = 0;
@@ -39,22 +47,48 @@ std::optional<std::string> SignalTestMessage(const std::vector<SignalRecord>& re
     } else if (sf == 0.01f) {
         t = 4;
         m = 0.1f;
+    } else if (!otherFactorsWarn) {
+        return std::nullopt;
     }
-    const bool low = !maskRegions && std::fabs(meanFirst - meanStart) > t;
-    const bool high = !maskRegions && std::fabs(meanLast - meanEnd) > t;
-    if (!low && !high) return std::nullopt;
-    const std::string s1 = WholeNumberText(meanStart / sf), s2 = WholeNumberText((meanFirst - m) / sf);
-    const std::string s3 = WholeNumberText((meanLast + m) / sf), s4 = WholeNumberText(meanEnd / sf);
-    const std::string where = std::to_string(dataSet + 1) + " (" + label + ")";
-    if (low && high)
-        return "There appear to be regions in dataset " + where + " between the ranges of around " + s1 + " - " + s2 +
-               " and " + s3 + " - " + s4 + " which do not contain much signal.\n" +
+    SignalGaps g;
+    g.sf = sf;
+    g.low = std::fabs(meanFirst - meanStart) > t;
+    g.high = std::fabs(meanLast - meanEnd) > t;
+    g.s1 = WholeNumberText(meanStart / sf);
+    g.s2 = WholeNumberText((meanFirst - m) / sf);
+    g.s3 = WholeNumberText((meanLast + m) / sf);
+    g.s4 = WholeNumberText(meanEnd / sf);
+    return g;
+}
+
+std::optional<std::string> GapMessage(const SignalGaps& g, const std::string& where) {
+    if (!g.low && !g.high) return std::nullopt;
+    if (g.low && g.high)
+        return "There appear to be regions in " + where + " between the ranges of around " + g.s1 + " - " + g.s2 +
+               " and " + g.s3 + " - " + g.s4 + " which do not contain much signal.\n" +
                "Results may be improved by re-running the analysis, and masking out those regions for for the "
                "calculation.";
-    const std::string range = low ? s1 + " - " + s2 : s3 + " - " + s4;
-    return "There appears to be a region in dataset " + where + " between around " + range +
+    const std::string range = g.low ? g.s1 + " - " + g.s2 : g.s3 + " - " + g.s4;
+    return "There appears to be a region in " + where + " between around " + range +
            " which does not contain much signal.\n" +
            "Results may be improved by re-running the analysis, and masking out that region for for the calculation.";
+}
+
+}  // namespace
+
+std::optional<std::string> SignalTestMessage(const std::vector<SignalRecord>& records, int dataSet,
+                                             const std::string& label, bool maskRegions) {
+    if (maskRegions) return std::nullopt;
+    const std::optional<SignalGaps> g = Gaps(records, true);
+    if (!g) return std::nullopt;
+    return GapMessage(*g, "dataset " + std::to_string(dataSet + 1) + " (" + label + ")");
+}
+
+std::optional<std::string> SingleSetSignalMessage(const std::vector<SignalRecord>& records, bool firstMaskInUse) {
+    if (firstMaskInUse) return std::nullopt;
+    const std::optional<SignalGaps> g = Gaps(records, false);
+    if (!g) return std::nullopt;
+    return GapMessage(*g, "this dataset");
 }
 
 namespace {

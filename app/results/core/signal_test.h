@@ -27,6 +27,10 @@ struct SignalRecord {
 std::optional<std::string> SignalTestMessage(const std::vector<SignalRecord>& records, int dataSet,
                                              const std::string& label, bool maskRegions);
 
+// The same test for the single-set window: nothing when the run's first masked range is in
+// use, nor for scale factors other than 1 and 0.01 (no threshold is known for them).
+std::optional<std::string> SingleSetSignalMessage(const std::vector<SignalRecord>& records, bool firstMaskInUse);
+
 // A number as the pattern "####" shows it: rounded to a whole number, empty for 0.
 std::string WholeNumberText(float value);
 

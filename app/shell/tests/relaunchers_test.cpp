@@ -37,7 +37,7 @@ protected:
 }  // namespace
 
 TEST_F(RelauncherTest, AnAutomaticRerunKeepsTheDataType) {
-    QPointer<AutoDisplay> caller = &AutoDisplayInstance();
+    QPointer<AutoDisplayStandIn> caller = &AutoDisplayInstance();
     MDIMainValues().ZT_DataType = "Raman";
     caller->mnuRerun->trigger();
     EXPECT_TRUE(caller->rerunReturned);

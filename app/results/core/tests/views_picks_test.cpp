@@ -260,6 +260,13 @@ TEST(Picks, ChannelPatternsAndCycle) {
     EXPECT_EQ(asked.back(), 40);
     EXPECT_EQ(asked[asked.size() - 2], 40);
 
+    // A position past the end of a shorter list locates its first pattern.
+    answer = true;
+    cursor = 7;
+    EXPECT_EQ(CycleSelection(true, picked, cursor, 9, find), CycleResult::Found);
+    EXPECT_EQ(asked.back(), 12);
+    EXPECT_EQ(cursor, 1);
+
     // No view, no channel, an empty channel: nothing.
     EXPECT_EQ(CycleSelection(true, picked, cursor, 0, find), CycleResult::Nothing);
     cursor = 5;

@@ -1,0 +1,129 @@
+#pragma once
+// AutoDisplay, the results window of an automatic single-set run: nine pages (the result views,
+// the numerical results grid, the run log and the report), the sample panel under them and
+// the menus. The automatic run hands it its databases and folders through setDataSources; one
+// window at a time, kept as the program-wide instance.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/results/core/results_run.h"
+#include "app/results/core/view_loaders.h"
+#include "app/results/results_window_base.h"
+
+namespace trov::app {
+
+struct AutoRunResults;
+
+class AutoDisplay : public ResultsWindowBase {
+    Q_OBJECT
+public:
+    explicit AutoDisplay(QWidget* parent = nullptr);
+    ~AutoDisplay() override;
+
+    // The hand-over of a finished run (or of an earlier one, run type "AUTO_DISPLAY"). runType
+    // turns into "MATRIX" when the run holds no patterns and no viewed database holds any.
+    void setDataSources(std::shared_ptr<DataArchive> sampleArchive, std::shared_ptr<DataArchive> phaseArchive,
+                        std::string& outputFolder, std::string& dataFolder, float& cutLevel, std::string& runType,
+                        bool& offsetsFlag, std::int16_t& nonCrystallineCount);
+    // The run object of the hand-over: the window keeps it while it shows the run.
+    void keepRun(std::shared_ptr<ResultsRun> run) { mRun = std::move(run); }
+
+    // ---- Public values.
+    std::int16_t mNumberOfDataFiles = 0;
+    std::int16_t mNumberAmorphousSamples = 0;
+    std::string mRunType;
+    bool mHaveKnownPhases = false;
+    float mCutLevel = 0;
+    bool mOffsetsFlag = false;
+    bool mListGroupsPending = true;
+    bool m6DPlotReady = false;
+    bool mLabelsFlag = false, mWellIdentFlag = false, mImageFlag = true;
+    std::shared_ptr<DataArchive> mSampleArchive;
+    std::shared_ptr<DataArchive> mPhaseArchive;
+    std::shared_ptr<ResultsRun> mRun;
+    QAction* mnuUseDendroColours = nullptr;
+    QAction* mnuRerun = nullptr;
+    // Set on the window after its re-run command's call returned.
+    bool rerunReturned = false;
+
+    // ---- The views of the pages.
+    void showDendrogramView(QWidget* parent, std::int32_t skipGroupList);
+    void showPieView(QWidget* parent = nullptr);
+    void showMmdsView(QWidget* parent = nullptr);
+    void showPcaView(QWidget* parent = nullptr);
+    void show6DView();
+    void showValidationView(QWidget* parent, ValidationView view);
+    void showRunLog();
+    LoaderInputs loaderInputs() const;
+
+    // ---- Operations.
+    int SelectedViewTab() const;  // 1 to 9
+    void SelectViewTab(int tab);
+    void TabStrip1_Click();
+    void cmbAdvanced_Click();
+    void Form_Resize();
+    void grdResults_Click(int row, int col, int mouseRow, int mouseCol);
+    void grdResults_MouseDown(int button, int x, int y);
+    void mnuShowDiffPlot_Click();
+    void showFirstPattern();
+    void FillResultsGrid();
+    void mnuClose_Click();
+    void mnuRerun_Click();
+    void cmdDisplaySwitch_Click();
+
+    // ---- Stand-ins: what later parts of the window complete records its call.
+    void ListClusters();
+    void UpdateDendrogramFiles();
+    void WriteClusterIndexFiles();
+    void LoadMatchingOffsets();
+    void LoadNumericalResults();
+    void ShowShiftedPair(std::int32_t row, std::int32_t col);
+    void SetupReportPane();
+    void CheckReportSaved();
+    void mnuRedoClustering_Click();
+    void SaveResultsArchive();
+
+    // The difference plot the grid's menu opens: the matching window's, unless one is set here.
+    using DifferencePlot = std::function<void(const Pattern& first, const Pattern& second)>;
+    static void SetDifferencePlot(DifferencePlot plot);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void BeginBusy() override;
+    void EndBusy() override;
+    void ShowPairCaption(std::int32_t first, std::int32_t second) override;
+    DataArchive& SampleDatabase() override { return mSampleArchive ? *mSampleArchive : *mSampleDB; }
+    DataArchive& ReferenceDatabase() override { return mPhaseArchive ? *mPhaseArchive : *mReferenceDB; }
+
+private:
+    void BuildControls();
+    void BuildMenus();
+    void Form_Load();
+    void Form_Unload();
+    void PlaceControls();
+    void ShowSelectedPage();
+    void PoorDataCheck();
+    std::int32_t Convert(const Colouring& conversion);
+
+    bool loaded_ = false;
+    bool unloaded_ = false;
+    int outerWidth_ = 0, outerHeight_ = 0;  // twips the layout was made for
+};
+
+// The program-wide window, made (and shown inside the main window) on first use; a new
+// hand-over first closes an open one.
+AutoDisplay& AutoDisplayWindow();
+// The window when it is loaded, else null.
+AutoDisplay* LoadedAutoDisplayWindow();
+// Hands a finished automatic run to a fresh window and shows it.
+AutoDisplay& ShowAutoDisplayRun(const AutoRunResults& results);
+// The program's hand-over of automatic runs to this window.
+void InstallAutoDisplayHandOver();
+
+}  // namespace trov::app

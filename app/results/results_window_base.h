@@ -1,0 +1,199 @@
+#pragma once
+// What the run results windows share: the result-view frames on the pages of the view tab
+// strip, the sample information panel with its pattern view, the results grid, the log and
+// report panes, the menus built from a table, the view handles, the decoding of the views'
+// pick reports and the selection they carry. Each window builds its own controls into these
+// members and passes its differences (captions, view codes, handle lists) as parameters.
+
+#include <QWidget>
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/core/busy_scope.h"
+#include "app/core/data_archive.h"
+#include "app/core/pattern.h"
+#include "app/results/core/picks.h"
+#include "app/results/core/result_view_calls.h"
+#include "app/results/core/results_layout.h"
+#include "app/results/results_grid_model.h"
+
+class QAction;
+class QComboBox;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QMenu;
+class QMenuBar;
+class QPushButton;
+class QTabBar;
+class QTableView;
+class QTextEdit;
+class QToolBar;
+
+namespace trov::app {
+
+// One entry of a window's menu table.
+struct ResultsMenuItem {
+    const char* menu;     // top-level menu caption ("&File"), or a pop-up menu's name
+    const char* name;     // empty for a separator
+    const char* caption;  // "-" for a named separator
+    bool enabled;
+    bool checked;         // shown with a check mark
+    const char* shortcut;
+    const char* submenu;  // items of a submenu name their parent item here
+};
+
+class ResultsWindowBase : public QWidget, public BusyWindow {
+    Q_OBJECT
+public:
+    explicit ResultsWindowBase(QWidget* parent = nullptr);
+    ~ResultsWindowBase() override;
+
+    // ---- Controls both windows have, named as designed.
+    QMenuBar* menuBar = nullptr;
+    QWidget* client = nullptr;  // the area below the menu bar that the twip rectangles address
+    QTabBar* TabStrip1 = nullptr;
+    std::array<QFrame*, 9> Picture1{};
+    QFrame* frmPies = nullptr;
+    QLabel* lblPieWarning = nullptr;
+    QFrame* frmDendro = nullptr;
+    QFrame* frm3Dplot = nullptr;
+    QFrame* frm2Dplot = nullptr;
+    QFrame* frm6dplot = nullptr;
+    std::array<QComboBox*, 3> cmbSetting{};
+    QLabel* lbl6Dinfo = nullptr;
+    QFrame* frmAdvanced = nullptr;
+    QComboBox* cmbAdvanced = nullptr;
+    QTableView* grdResults = nullptr;
+    ResultsGridModel* gridModel = nullptr;
+    std::string gridToolTip;  // the grid's tool tip as the last click set it
+    QTextEdit* AutoLogFile = nullptr;
+    QTextEdit* ReportPane = nullptr;
+    QToolBar* toolbarReport = nullptr;
+    QComboBox* cmbFont = nullptr;
+    QGroupBox* frmPatInfo = nullptr;
+    QLabel* lblFullPath = nullptr;
+    QTextEdit* textPatComments = nullptr;
+    QLabel* imageview = nullptr;
+    QLabel* lblNumericFileInformation = nullptr;
+    QPushButton* cmdEditPat = nullptr;
+    QPushButton* cmdFrame = nullptr;
+    QPushButton* cmdViewImage = nullptr;
+    QPushButton* Command1 = nullptr;
+    QFrame* frmNewGraph = nullptr;
+
+    // Menu items by name (every item of the menu bar and the pop-up menus).
+    QAction* Menu(const std::string& name) const;
+    QAction* mnuClose = nullptr;
+    QAction* mnuSaveAs = nullptr;
+    QAction* mnuShowPseudoCells = nullptr;
+    QAction* mnuShowAmorph = nullptr;
+    QAction* mnuShowWellIdent = nullptr;
+    QAction* mnuShowSampleImages = nullptr;
+    QAction* mnuShowGraphicsToolbars = nullptr;
+    QAction* mnuNewWindow = nullptr;
+    QMenu* mnuGraphClick = nullptr;
+    QMenu* mnuReportClick = nullptr;
+    QMenu* mnuLogFileClick = nullptr;
+
+    // ---- Public values of the window.
+    std::string fileloc_trov;
+    std::string fileloc_data;
+    std::int32_t mWinToVB = 15;
+    std::string mZTMode;
+    std::string DataSource;
+    bool mUserModifiedTree = false;
+    std::int32_t mNumProfilesOnGraph = 0;
+    float mUserTreeCutoff = 0;
+    bool mQuietMode = false;
+    bool Updated = false;
+
+    // ---- State the window's operations share (open for the tests that look at it).
+    // A database object closes for good, so each opening takes a new one.
+    std::unique_ptr<DataArchive> mSampleDB = std::make_unique<DataArchive>();
+    std::unique_ptr<DataArchive> mReferenceDB = std::make_unique<DataArchive>();
+    std::unique_ptr<DataArchive> mKnownPhaseDB = std::make_unique<DataArchive>();
+    bool mHaveReferenceDB = false;
+    std::unique_ptr<Pattern> mCurrentPattern;
+    std::int32_t mCurrentRecord = 0;  // the record of mSampleDB that mCurrentPattern was read from
+    std::string mSampleImagePath;     // the sample picture of the pattern drawn last; may be empty
+    std::int16_t mNumPatterns = 0;
+    std::vector<std::int16_t> mPatternSelected;  // index 0 unused, 1 to mNumPatterns
+    std::int32_t mPairFirst = 0;   // the pattern a fresh overlay view was made for
+    std::int32_t mPairSecond = 0;  // the pattern added to it last
+    float mOverlayXShift = 0;
+    // The view calls of the sample panel, the selection and the group listing (the library,
+    // or a recording stand-in).
+    ResultViewCalls* viewCalls = nullptr;
+    std::int16_t mCycleCursor = 0;
+    std::vector<std::string> mPickedPatterns;  // sequence numbers of the last picked channel
+    bool mChannelPicked = false;               // a channel was picked since the window was made
+    std::int16_t mHideToolbars = 0;
+    std::int32_t mOverlayColourCount = 0;
+    std::int32_t mPieWindow = 0, mTreeWindow = 0, m3DPlotWindow = 0, m2DPlotWindow = 0, m6DPlotWindow = 0,
+                 mAdvancedWindow = 0, mPatternWindow = 0;
+    std::vector<std::string> mPatternLabels;
+    std::int32_t mReportLength = 0;
+    ResultsLayout layout;
+
+    // What the operations that other parts of the window complete were asked, in order
+    // ("FillGraph(1, 0, 0)", "mnuRedoClustering_Click", ...).
+    std::vector<std::string> StandInCalls;
+
+    // ---- The pattern view of the sample panel and the selection.
+    // Pattern n of the sample database alone (b = -1 before an overlay), laid over the drawn
+    // ones, and the panel's information. a: no sample picture looked for; b non-zero: the
+    // layout for several patterns.
+    void FillGraph(std::int32_t n, std::int32_t a, std::int32_t b);
+    void AddSelectedPattern(std::int32_t n);
+    // The patterns flagged 1 (index 1 to mNumPatterns) in one overlay view.
+    void showMultipleGraphs(const std::vector<std::int32_t>& flags);
+    void UpdatePatternInformation(std::int32_t n, std::int16_t flag);
+    // A view's pick report reaching its frame: (x, y) are the packed value's signed halves.
+    void FramePick(PickFrame frame, std::uint32_t packed, int button = 4);
+    // The selection of the view of that code (1 pies ... 6 the 6-D plot) into mPatternSelected.
+    void Deal_Selections(std::int16_t item, std::int16_t viewCode);
+    void showChannelPatterns(std::int16_t cluster, std::int16_t channel, const std::filesystem::path& file);
+    // F4: finds the next pattern of the last picked channel in the open view.
+    void cycleSelection();
+    // Closes every result view (pies, tree, the two 3-D plots, the 6-D plot, the validation
+    // view and the pattern view, in that order) and clears its handle; a closed one is skipped.
+    void CloseResultWindows();
+    virtual void cmdViewImage_Click() {}
+    // The databases the panel and the selection read.
+    virtual DataArchive& SampleDatabase() { return *mSampleDB; }
+    virtual DataArchive& ReferenceDatabase() { return *mReferenceDB; }
+
+protected:
+    // Builds the menus of the table into menuBar and pop-up menus; returns them by name.
+    std::map<std::string, QMenu*> BuildMenuTable(const ResultsMenuItem* items, std::size_t count);
+    // The sample information panel inside parent: labels, comments, buttons, picture, pattern view.
+    void BuildPatternPanel(QWidget* parent);
+    // The views' pick reports on the six frames and F4 anywhere in the window; true when handled.
+    bool FilterViewEvent(QObject* watched, QEvent* event);
+    // The caption of two patterns shown as a pair.
+    virtual void ShowPairCaption(std::int32_t first, std::int32_t second);
+    void Record(const std::string& call) { StandInCalls.push_back(call); }
+    int Px(int twips) const;
+    void CreatePatternGraph();
+    void AddPatternToGraph(const Pattern& pattern, std::int32_t index);
+    void FindSampleImage(const Pattern& pattern);
+    // The results grid's widths in twips (name column, pattern columns, the hidden last).
+    void SetGridWidths(const std::vector<int>& widths);
+    void ApplyGridWidths();
+
+    std::map<std::string, QAction*> actions_;
+
+private:
+    // The key press handed on to the controls: one press reaches the window once.
+    const QWidget* lastKeyReceiver_ = nullptr;
+    unsigned long lastKeyTime_ = 0;
+};
+
+}  // namespace trov::app
