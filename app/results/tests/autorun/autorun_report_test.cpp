@@ -9,6 +9,7 @@
 #include <fstream>
 #include <string>
 
+#include "app/options/current_options.h"
 #include "app/results/report_inputs.h"
 #include "app/results/report_pane.h"
 #include "app/runs/tests/fixture/run_driver_fixture.h"
@@ -138,6 +139,85 @@ TEST_F(AutorunReportPageTest, OpenAsksWhenTheLengthChangedWithoutAnEdit) {
     prompter->QueueFile({});
     page_->mnuOpenReport_Click();
     EXPECT_EQ(prompter->messages().size(), 1u);
+}
+
+TEST_F(AutorunReportPageTest, SaveNamesCancelAndTheAutomaticCopyWithoutAFinalSlash) {
+    auto prompter = std::make_shared<ScriptedPrompter>();
+    SetPrompter(prompter);
+    page_->Sink()->Insert("Results summary\r\nGroup A:\r\n", ReportStyle{});
+    frmOptions& options = frmOptionsInstance();
+    const fs::path copies = Root() / "copies";
+    fs::create_directories(copies);
+    options.chkUseReportTemplate.SetCheck(1);
+    options.lblReportTemplatePath.SetCaption(copies.string());  // no final "/"
+    options.lblReportTemplatePath.SetToolTip(copies.string());
+    struct Case {
+        std::string name;
+        int type;
+        std::string written;
+    };
+    const std::vector<Case> cases = {{"summary", 1, "summary.rtf"},     {"summary.RTF", 1, "summary.RTF"},
+                                     {"summary.Rtf", 1, "summary.Rtf.rtf"}, {"x.htm", 2, "x.htm"},
+                                     {"x.HTML", 2, "x.HTML"},             {"x", 2, "x.html"},
+                                     {"t", 3, "t.txt"}};
+    for (const Case& c : cases) {
+        prompter->QueueFile({true, {(Root() / c.name).string()}, false, c.type});
+        EXPECT_TRUE(page_->mnuSaveReport_Click()) << c.name;
+        EXPECT_TRUE(fs::exists(Root() / c.written)) << c.written;
+    }
+    EXPECT_FALSE(fs::exists(Root() / "summary.RTF.rtf"));
+    EXPECT_FALSE(fs::exists(Root() / "x.HTML.html"));
+    EXPECT_NE(ReadWhole(Root() / "x.html").find("Group A:"), std::string::npos);
+    EXPECT_TRUE(fs::exists(copies / "ZT_Autorun_Report.rtf"));
+    EXPECT_FALSE(fs::exists(Root() / "copiesZT_Autorun_Report.rtf"));
+    EXPECT_TRUE(prompter->messages().empty());
+    // A cancelled dialog writes nothing, not even the copy.
+    fs::remove(copies / "ZT_Autorun_Report.rtf");
+    const auto before = std::distance(fs::directory_iterator(Root()), fs::directory_iterator());
+    prompter->QueueFile({});
+    EXPECT_FALSE(page_->mnuSaveReport_Click());
+    EXPECT_EQ(std::distance(fs::directory_iterator(Root()), fs::directory_iterator()), before);
+    EXPECT_FALSE(fs::exists(copies / "ZT_Autorun_Report.rtf"));
+    options.chkUseReportTemplate.SetCheck(0);
+}
+
+TEST_F(AutorunReportPageTest, ClosingAsksAfterASaveAndNotOverAnUntouchedEmptyPane) {
+    auto prompter = std::make_shared<ScriptedPrompter>();
+    SetPrompter(prompter);
+    page_->InitialiseReportPane();
+    EXPECT_TRUE(page_->AskToSaveReport(1));
+    EXPECT_TRUE(prompter->messages().empty());
+    page_->Sink()->Insert("a report", ReportStyle{});
+    prompter->QueueFile({true, {(Root() / "kept").string()}, false, 1});
+    EXPECT_TRUE(page_->mnuSaveReport_Click());
+    prompter->QueueMessage(MsgAnswer::No);
+    EXPECT_TRUE(page_->AskToSaveReport(1));
+    ASSERT_EQ(prompter->messages().size(), 1u);
+    EXPECT_EQ(prompter->messages()[0], "Do you wish to save your changes to the report?");
+}
+
+TEST_F(AutorunReportPageTest, TheSavedLogEqualsTheRunLog) {
+    const fs::path folder = fixture::OneSetRunFolder();
+    if (!fixture::HaveRunDriverRuns()) GTEST_SKIP() << "the run driver fixture made no runs";
+    auto prompter = std::make_shared<ScriptedPrompter>();
+    SetPrompter(prompter);
+    const std::string log = ReadWhole(folder / "TROVlog.txt");
+    QTextEdit pane;
+    QString shown = QString::fromLocal8Bit(log.c_str());
+    shown.replace("\r\n", "\n");
+    pane.setPlainText(shown);
+    prompter->QueueFile({true, {(Root() / "saved log.txt").string()}, false, 1});
+    SaveLogPaneAs(pane, Root().string());
+    ASSERT_FALSE(log.empty());
+    // The run log's lines, each ended by CR LF (the cluster program's part ends its lines by LF).
+    QString lines = QString::fromLocal8Bit(log.c_str());
+    lines.replace("\r\n", "\n");
+    lines.replace("\n", "\r\n");
+    EXPECT_EQ(ReadWhole(Root() / "saved log.txt"), lines.toLocal8Bit().toStdString());
+    // A cancel writes nothing.
+    prompter->QueueFile({});
+    SaveLogPaneAs(pane, Root().string());
+    EXPECT_FALSE(fs::exists(Root() / "ZenTROV Logfile.txt"));
 }
 
 }  // namespace
