@@ -35,6 +35,8 @@
 #include "app/results/handler_step.h"
 #include "app/results/multi_display2.h"
 #include "app/results/report_pane.h"
+#include "app/results/report_inputs.h"
+#include "app/results/report_pictures.h"
 #include "app/results/view_creation.h"
 #include "app/runs/dataset_mixtures.h"
 #include "app/runs/qt/log_window.h"
@@ -47,17 +49,6 @@ namespace trov::app {
 
 namespace fs = std::filesystem;
 
-namespace {
-
-std::int16_t ItemNumber(const Pattern& p, const char* name) {
-    try {
-        return static_cast<std::int16_t>(ToSingle(p.item(name)));
-    } catch (...) {
-        return 0;
-    }
-}
-
-}  // namespace
 
 void multiDisplay2::WireReportCommands() {
     auto rewire = [this](const char* name, std::function<void()> handler) {
@@ -106,11 +97,7 @@ RunReportInputs multiDisplay2::ReportInputs() {
     in.userMachine = values.userMachine;
     in.appTitle = AppTitle();
     in.programVersion = AppVersion();
-    const int last = SampleInfoFieldCount();
-    for (int k = 0; k <= last && k < kSampleInfoMaxFields; ++k) {
-        const SampleInfoField& f = SampleInfoFields()[static_cast<std::size_t>(k)];
-        in.fields.push_back({f.name, f.label, f.isNumber, f.high, f.low, f.categories});
-    }
+    in.fields = ReportFields();
     const RunDescription& run = run_->description();
     // The run's data sets and combinations as the window lists them.
     for (const DatasetListEntry& entry : DatasetListEntries(run)) {
@@ -132,60 +119,7 @@ RunReportInputs multiDisplay2::ReportInputs() {
             in.sets.push_back(std::move(set));
             continue;
         }
-        // The set's own records, known phases and mixtures, from its own databases.
-        std::vector<std::pair<std::int32_t, std::string>> marked;
-        Step([&] {
-            if (choice.sampleDatabase.empty()) return;
-            DataArchive db;
-            if (db.OpenFile(choice.sampleDatabase, false) != 0) return;
-            const std::int32_t count = db.count();
-            if (set.sampleCount == 0) set.sampleCount = count;
-            const SampleInfoTableData& table = SampleInfoTable();
-            for (std::int32_t p = 1; p <= count; ++p) {
-                std::string name;
-                std::int16_t mixture = 0;
-                if (auto pattern = db.GetPattern(p)) {
-                    name = GetFileNamePart(pattern->fileName());
-                    mixture = ItemNumber(*pattern, "possMixture");
-                }
-                set.recordFileNames.push_back(name);
-                if (mixture == 1) marked.emplace_back(p, name);
-                std::vector<std::string> row;
-                for (int k = 0; k <= last && k < kSampleInfoMaxFields && table.Contains(p, k); ++k)
-                    row.push_back(table.at(p, k));
-                set.sampleValues.push_back(std::move(row));
-            }
-            db.CloseArchive();
-        });
-        Step([&] {
-            if (choice.referenceDatabase.empty()) return;
-            DataArchive known;
-            if (known.OpenFile(choice.referenceDatabase, false) != 0) return;
-            set.knownPhasesOpen = true;
-            for (std::int32_t k = 1; k <= known.count(); ++k) set.knownPhaseNames.push_back(known.itemName(k));
-            known.CloseArchive();
-        });
-        set.mixturesEnabled = set.knownPhasesOpen;
-        Step([&] {
-            if (!set.knownPhasesOpen || marked.empty()) return;
-            MixtureArrays results;
-            results.Reset(static_cast<std::int32_t>(set.recordFileNames.size()),
-                          static_cast<std::int32_t>(set.knownPhaseNames.size()));
-            std::ifstream file(set.folder / "QuantitativeResults.dat");
-            if (!file || ReadQuantitativeResults(file, results) != ResultsRead::Done) {
-                // The dialog lists nobody when it cannot read the results.
-                return;
-            }
-            set.mixtures = MixtureReportRows(results, marked, set.knownPhaseNames);
-        });
-        const std::vector<std::string> labels = ReadPatternLabels(set.folder, nullptr);
-        const std::vector<std::string> names = set.recordFileNames;
-        set.memberName = [labels, names](std::int32_t m) {
-            const auto k = static_cast<std::size_t>(m) - 1;
-            if (m >= 1 && k < labels.size() && !labels[k].empty()) return labels[k];
-            if (m >= 1 && k < names.size()) return names[k];
-            return std::to_string(m);
-        };
+        ReadReportDataSet(set, choice.sampleDatabase, choice.referenceDatabase);
         in.sets.push_back(std::move(set));
     }
     in.picture = [this](const ReportDataSet& set, const ReportView& view) { return ReportViewPicture(set, view); };
@@ -193,67 +127,13 @@ RunReportInputs multiDisplay2::ReportInputs() {
 }
 
 std::optional<ReportPicture> multiDisplay2::ReportViewPicture(const ReportDataSet& set, const ReportView& view) {
-    // The frame takes the page's size, its width divided as the view asks.
-    const QRect page = Picture1[0]->geometry();
-    // As wide as the report's text can show, so that the full-width pictures need no scrolling.
-    const int full = std::max(90, page.width() - style()->pixelMetric(QStyle::PM_ScrollBarExtent) -
-                                      2 * ReportPane->frameWidth() -
-                                      2 * static_cast<int>(ReportPane->document()->documentMargin()) - 4);
-    const int width = std::max(30, full / std::max(1, view.widthDivisor));
-    const int height = std::max(30, page.height());
-    frmGraphics->setGeometry(page.x(), page.y(), width, height);
-    frmGraphics->show();
-    frmGraphics->raise();
-    LoaderInputs in = loaderInputs();
-    in.folder = set.folder;
-    if (set.sampleCount > 0) in.numPatterns = static_cast<std::int16_t>(set.sampleCount);
-    std::int32_t handle = 0;
-    Step([&] {
-        switch (view.number) {
-        case 1: {
-            const PiePlan plan = PieView(in);
-            if (plan.conversion) Convert(*plan.conversion);
-            handle = CreateView(frmGraphics, plan.creation);
-            break;
-        }
-        case 2: handle = CreateView(frmGraphics, DendrogramView(in, 0)); break;
-        case 3:
-        case 4: {
-            const PlotPlan plan = PlotView(in, view.number == 3 ? "mmds" : "pca");
-            if (plan.colouring) Colour(*plan.colouring);
-            handle = CreateView(frmGraphics, plan.creation);
-            break;
-        }
-        case 5: {
-            const ValidationChoice choice = ChooseValidationFile(in.folder, ValidationView::Scree);
-            if (choice.exists && choice.usable)
-                handle = CreateView(frmGraphics, ValidationViewCreation(in, ValidationView::Scree, choice));
-            break;
-        }
-        default: break;
-        }
-    });
-    std::optional<ReportPicture> picture;
-    if (handle > 0) {
-        // The view fills the frame; its picture is its framebuffer, drawn at that size.
-        for (QWidget* child : frmGraphics->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-            child->setGeometry(0, 0, width, height);
-        QTemporaryDir folder;
-        const QString file = folder.filePath("view.png");
-        if (folder.isValid() && SaveWindowPicture(handle, file.toLocal8Bit().constData(), -1) == 1) {
-            QFile in(file);
-            if (in.open(QIODevice::ReadOnly)) {
-                const QByteArray bytes = in.readAll();
-                const QImage image = QImage::fromData(bytes, "PNG");
-                if (!image.isNull())
-                    picture = ReportPicture{image.width(), image.height(),
-                                            std::vector<unsigned char>(bytes.begin(), bytes.end())};
-            }
-        }
-        Step([handle] { DestroyOGLWindow(handle); });
-    }
-    frmGraphics->hide();
-    return picture;
+    ReportPictureFrame frame;
+    frame.frame = frmGraphics;
+    frame.page = Picture1[0]->geometry();
+    frame.pane = ReportPane;
+    frame.patternCount = mNumPatterns;
+    frame.piesPerRow = PiesPerRow(Prefs().NumOGLPiesPerRow);
+    return DrawReportViewPicture(frame, loaderInputs(), set, view);
 }
 
 void multiDisplay2::WriteRunReport(bool summaryOnly, bool includeGraphics, bool includeSamplePrepDetail) {
@@ -307,28 +187,7 @@ void multiDisplay2::mnuViewErrorLog_Click() {
         MsgBox("Sorry, an error occurred. Unable complete request.");
 }
 
-void multiDisplay2::mnuSaveLogfile_Click() {
-    try {
-        FileDialogRequest request;
-        request.mode = FileDialogRequest::Mode::Save;
-        request.title = "Save As";
-        request.filter = "Text Files (*.txt)|*.txt";
-        request.filterIndex = 1;
-        request.initialName = AppTitle() + " Logfile.txt";
-        request.initialFolder = Prefs().lastExportPath;
-        request.overwritePrompt = true;
-        request.pathMustExist = true;
-        const FileDialogResult chosen = CurrentPrompter().File(request);
-        if (!chosen.accepted || chosen.files.empty()) return;
-        // The pane as the plain text its filter and name promise.
-        QFile out(ToQString(chosen.files.front()));
-        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) return;
-        QString text = AutoLogFile->toPlainText();
-        text.replace("\n", "\r\n");
-        out.write(text.toLocal8Bit());
-    } catch (...) {
-    }
-}
+void multiDisplay2::mnuSaveLogfile_Click() { SaveLogPaneAs(*AutoLogFile, Prefs().lastExportPath); }
 
 void multiDisplay2::mnuPrintLogfile_Click() {
     try {

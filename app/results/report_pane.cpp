@@ -396,7 +396,10 @@ void ReportPage::Paste(const QWidget* active) {
 bool ReportPage::AskToSaveReport(int mode) {
     bool kept = true;
     if (mode != 1) {
-        if (ReportPane->document()->isModified() &&
+        // A changed length or an edit that kept it.
+        const bool changed = ReportPane->document()->isModified() ||
+                             static_cast<std::int32_t>(ReportPane->toPlainText().size()) != mReportLength;
+        if (changed &&
             MsgBox("Do you wish to save your changes to the report?", MsgStyle::YesNo) == MsgAnswer::Yes)
             kept = mnuSaveReport_Click();
         MarkUnchanged();
@@ -510,6 +513,29 @@ bool ReportPage::SaveAutomaticCopy(const std::string& fileName) {
     std::error_code ec;
     fs::remove(copy, ec);
     return rtf::SaveRichTextFile(ToQString(copy.string()), *ReportPane->document());
+}
+
+void SaveLogPaneAs(const QTextEdit& log, const std::string& folder) {
+    try {
+        FileDialogRequest request;
+        request.mode = FileDialogRequest::Mode::Save;
+        request.title = "Save As";
+        request.filter = "Text Files (*.txt)|*.txt";
+        request.filterIndex = 1;
+        request.initialName = AppTitle() + " Logfile.txt";
+        request.initialFolder = folder;
+        request.overwritePrompt = true;
+        request.pathMustExist = true;
+        const FileDialogResult chosen = CurrentPrompter().File(request);
+        if (!chosen.accepted || chosen.files.empty()) return;
+        // The pane as the plain text its filter and name promise.
+        QFile out(ToQString(chosen.files.front()));
+        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) return;
+        QString text = log.toPlainText();
+        text.replace("\n", "\r\n");
+        out.write(text.toLocal8Bit());
+    } catch (...) {
+    }
 }
 
 void PrintPaneWithDialog(QTextEdit& pane) {

@@ -50,7 +50,8 @@ public:
 
     void InitialiseReportPane();
     void MoveToReportEnd();
-    // Mode 0 before the report is replaced, 1 when the window closes. False when the user
+    // Mode 0 before the report is replaced (asks when the length differs from mReportLength or
+    // an edit kept it), 1 when the window closes (asks when mReportLength is above 0). False when the user
     // wanted the report saved and it was not (the save cancelled or failed).
     bool AskToSaveReport(int mode);
     // false when the open was given up (a Yes whose save failed or was cancelled).
@@ -94,6 +95,9 @@ protected:
 // The pane's print of a document's selection, or of all of it, through the prompter's print
 // request; nothing when it is cancelled. Shared by the report and log panes.
 void PrintPaneWithDialog(QTextEdit& pane);
+// The log pane saved as plain text under the name the save request answers (nothing on a
+// cancel or error); the request opens in the folder.
+void SaveLogPaneAs(const QTextEdit& log, const std::string& folder);
 // The log pane printed through the page-range dialog.
 void PrintPaneRange(QTextEdit& pane);
 

@@ -50,39 +50,48 @@ public:
         : sink_(sink), in_(in), o_(options) {}
 
     int Run() {
-        ReportStyle title;
-        title.size = 22;
-        title.centred = true;
-        sink_.Insert(kCrlf, title);
-        title.bold = true;
-        sink_.Insert("ZenTROV Autorun Report", title);
-        title.bold = false;
-        sink_.Insert(kCrlf, title);
+        if (in_.automaticRun) {
+            AutorunTitle();
+        } else {
+            ReportStyle title;
+            title.size = 22;
+            title.centred = true;
+            sink_.Insert(kCrlf, title);
+            title.bold = true;
+            sink_.Insert("ZenTROV Autorun Report", title);
+            title.bold = false;
+            sink_.Insert(kCrlf, title);
+        }
         sink_.Insert(std::string(kCrlf) + "Basic Information", Bold());
         sink_.Insert(std::string(kCrlf) + "Run started at: " + in_.startTime + kCrlf + "Run completed at: " +
-                         in_.endTime + kCrlf + "Run implemented by: " + in_.userMachine + kCrlf + kCrlf,
+                         in_.endTime + kCrlf + "Run implemented by: " + in_.userMachine + kCrlf +
+                         (in_.automaticRun ? "" : kCrlf),
                      Plain());
         sink_.MoveToEnd();
         int n = 0;
         for (const ReportDataSet& set : in_.sets) {
-            if (set.index <= 4 && !set.inUse) continue;
-            if (!Exists(set.folder / "dendrogram.dat")) continue;
-            ++n;
-            sink_.Insert("Dataset " + std::to_string(n) + "  - " + set.label + kCrlf, Bold());
-            RunSummary(set);
-            if (!o_.summaryOnly) {
-                DataFiles(set);
-                SamplePreparation();
+            if (in_.automaticRun && n > 0) break;
+            if (!in_.automaticRun) {
+                if (set.index <= 4 && !set.inUse) continue;
+                if (!Exists(set.folder / "dendrogram.dat")) continue;
             }
-            Crystallinity(set);
-            KnownPhases(set);
-            ClusterAnalysis(set);
-            Results(set);
-            Mixtures(set);
-            if (o_.includeSamplePrepDetail) DetailedTable(set);
+            ++n;
+            if (!in_.automaticRun) sink_.Insert("Dataset " + std::to_string(n) + "  - " + set.label + kCrlf, Bold());
+            Section("Basic Information", [&] { RunSummary(set); });
+            if (!o_.summaryOnly) {
+                Section("Data files information", [&] { DataFiles(set); });
+                Section("Sample preparation summary", [&] { SamplePreparation(); });
+            }
+            Section("Crystallinity analysis summary", [&] { Crystallinity(set); });
+            Section("Known phases", [&] { KnownPhases(set); });
+            Section("Cluster analysis summary", [&] { ClusterAnalysis(set); });
+            Section("Results summary", [&] { Results(set); });
+            Section("Suspected mixtures", [&] { Mixtures(set); });
+            if (o_.includeSamplePrepDetail)
+                Section("Detailed sample preparation information", [&] { DetailedTable(set); });
             if (o_.includeGraphics) {
-                CopyViewsToReport(sink_, set, o_.summaryOnly, in_.picture);
-                sink_.Insert(kCrlf, Plain());
+                Section("Graphics output", [&] { CopyViewsToReport(sink_, set, o_.summaryOnly, in_.picture, failed_); });
+                if (!in_.automaticRun) sink_.Insert(kCrlf, Plain());
             }
         }
         // No reference is listed: the closing block follows the sets.
@@ -96,13 +105,41 @@ public:
         return n;
     }
 
+    void SetFailures(std::vector<std::string>* failed) { failed_ = failed; }
+
 private:
+    void AutorunTitle() {
+        ReportStyle title;
+        title.size = 22;
+        title.centred = true;
+        title.bold = true;
+        title.italic = true;
+        sink_.Insert(std::string(kCrlf) + "Zen", title);
+        title.italic = false;
+        sink_.Insert("TROV Autorun Report", title);
+        title.bold = false;
+        sink_.Insert(kCrlf, title);
+    }
+
+    // Goes on after a failing section, which is named.
+    template <typename Body>
+    void Section(const char* name, Body body) {
+        try {
+            body();
+        } catch (...) {
+            Fail(name);
+        }
+    }
+    void Fail(const std::string& name) {
+        if (failed_) failed_->push_back(name);
+    }
+
     void RunSummary(const ReportDataSet& set) {
         const fs::path file = set.folder / "report_temp1.tmp";
         if (!Exists(file)) return;
-        sink_.Insert(ReadWhole(file) + kCrlf + "Number of samples analysed: " + ReportNumber(set.sampleCount) + kCrlf +
-                         kCrlf,
-                     Plain());
+        // The automatic run's piece ends its own last line and follows a line break.
+        const std::string text = in_.automaticRun ? kCrlf + ReadWhole(file) : ReadWhole(file) + kCrlf;
+        sink_.Insert(text + "Number of samples analysed: " + ReportNumber(set.sampleCount) + kCrlf + kCrlf, Plain());
     }
 
     void DataFiles(const ReportDataSet& set) {
@@ -200,13 +237,18 @@ private:
         sink_.Insert(std::string(kCrlf) + kCrlf, Plain());
         float cut = 0;
         const GroupLists groups = views::TreeFileGroups(set.folder / "dendrogram.dat", -1.0f, &cut);
-        if (groups.empty()) return;
+        if (groups.empty()) {
+            Fail("Results summary");
+            return;
+        }
         auto name = [&set](std::int32_t m) { return set.memberName ? set.memberName(m) : std::to_string(m); };
         sink_.Insert(GroupListing(cut, groups, name).text, Plain());
     }
 
     void Mixtures(const ReportDataSet& set) {
         if (!set.mixturesEnabled || !set.knownPhasesOpen) return;
+        // The automatic run's dialog adds no heading when it lists no mixture.
+        if (in_.automaticRun && set.mixtures.empty()) return;
         std::string text = "List of suspected mixtures and components:";
         for (const MixtureReportRow& row : set.mixtures) {
             text += std::string(kCrlf) + kCrlf + row.name;
@@ -219,6 +261,7 @@ private:
     ReportSink& sink_;
     const RunReportInputs& in_;
     const RunReportOptions& o_;
+    std::vector<std::string>* failed_ = nullptr;
 };
 
 void AppendStyle(std::string& out, const ReportStyle& s) {
@@ -308,7 +351,8 @@ const std::vector<ReportView>& ReportViews() {
     return views;
 }
 
-void CopyViewsToReport(ReportSink& sink, const ReportDataSet& set, bool summaryOnly, const ReportPictureMaker& picture) {
+void CopyViewsToReport(ReportSink& sink, const ReportDataSet& set, bool summaryOnly, const ReportPictureMaker& picture,
+                       std::vector<std::string>* failedSections) {
     sink.MoveToEnd();
     for (const ReportView& view : ReportViews()) {
         if (summaryOnly && view.number > 2) break;
@@ -316,15 +360,36 @@ void CopyViewsToReport(ReportSink& sink, const ReportDataSet& set, bool summaryO
         const std::string crlf = kCrlf;
         sink.Insert((view.number == 1 ? crlf : crlf + crlf) + view.heading + crlf, Plain());
         std::optional<ReportPicture> shot;
-        if (picture) shot = picture(set, view);
+        try {
+            if (picture) shot = picture(set, view);
+        } catch (...) {
+            shot.reset();
+        }
         sink.MoveToEnd();
-        if (shot) sink.InsertPicture(*shot);
+        if (shot) {
+            sink.InsertPicture(*shot);
+        } else if (failedSections) {
+            // The heading stands alone; the message names it without its colon.
+            std::string name = view.heading;
+            if (!name.empty() && name.back() == ':') name.pop_back();
+            failedSections->push_back(name);
+        }
     }
     sink.MoveToEnd();
 }
 
-int WriteRunReport(ReportSink& sink, const RunReportInputs& inputs, const RunReportOptions& options) {
-    return Writer(sink, inputs, options).Run();
+int WriteRunReport(ReportSink& sink, const RunReportInputs& inputs, const RunReportOptions& options,
+                   std::vector<std::string>* failedSections) {
+    Writer writer(sink, inputs, options);
+    writer.SetFailures(failedSections);
+    return writer.Run();
+}
+
+std::string ReportCompletionMessage(const std::vector<std::string>& failedSections) {
+    if (failedSections.empty()) return "Report generation is now complete.";
+    std::string text = "Report generation has finished, but these sections could not be added: ";
+    for (std::size_t k = 0; k < failedSections.size(); ++k) text += (k ? ", " : "") + failedSections[k];
+    return text + ".";
 }
 
 std::string ReportNumber(double value) {

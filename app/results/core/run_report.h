@@ -135,13 +135,24 @@ struct RunReportInputs {
     std::vector<ReportField> fields;
     std::vector<ReportDataSet> sets;  // in index order
     ReportPictureMaker picture;       // may be empty: headings without pictures
+    // The automatic run's report: its one data set (the first) without a heading of its own or
+    // the check for a tree, "Zen" of the title in italics, and the mixtures heading only over
+    // listed mixtures. The sample count is the run's number of data files.
+    bool automaticRun = false;
 };
 
-// Writes the whole report into the sink. Returns the number of data sets reported.
-int WriteRunReport(ReportSink& sink, const RunReportInputs& inputs, const RunReportOptions& options);
+// Writes the whole report into the sink. Returns the number of data sets reported. A section
+// that fails is left out and the writer goes on; its name is added to failedSections (a tree
+// that gives no groups fails "Results summary", a view without picture its heading).
+int WriteRunReport(ReportSink& sink, const RunReportInputs& inputs, const RunReportOptions& options,
+                   std::vector<std::string>* failedSections = nullptr);
+
+// The message shown when the report is written: complete only when no section failed.
+std::string ReportCompletionMessage(const std::vector<std::string>& failedSections);
 
 // The graphics section of one set: headings and pictures at the end of the report.
-void CopyViewsToReport(ReportSink& sink, const ReportDataSet& set, bool summaryOnly, const ReportPictureMaker& picture);
+void CopyViewsToReport(ReportSink& sink, const ReportDataSet& set, bool summaryOnly, const ReportPictureMaker& picture,
+                       std::vector<std::string>* failedSections = nullptr);
 
 // The pieces, exposed for tests and for the windows that write one section.
 std::string ReportNumber(double value);
