@@ -37,6 +37,7 @@
 #include "app/results/report_pane.h"
 #include "app/results/view_creation.h"
 #include "app/runs/dataset_mixtures.h"
+#include "app/runs/mixture_rows.h"
 #include "app/runs/qt/log_window.h"
 #include "app/shell/program_values.h"
 #include "platform/qt/qt_text.h"
@@ -168,15 +169,13 @@ RunReportInputs multiDisplay2::ReportInputs() {
         set.mixturesEnabled = set.knownPhasesOpen;
         Step([&] {
             if (!set.knownPhasesOpen || marked.empty()) return;
-            MixtureArrays results;
-            results.Reset(static_cast<std::int32_t>(set.recordFileNames.size()),
-                          static_cast<std::int32_t>(set.knownPhaseNames.size()));
-            std::ifstream file(set.folder / "QuantitativeResults.dat");
-            if (!file || ReadQuantitativeResults(file, results) != ResultsRead::Done) {
-                // The dialog lists nobody when it cannot read the results.
-                return;
-            }
-            set.mixtures = MixtureReportRows(results, marked, set.knownPhaseNames);
+            const MixtureTable table =
+                ReadMixtureTable(set.folder, static_cast<std::int32_t>(set.recordFileNames.size()),
+                                 static_cast<std::int32_t>(set.knownPhaseNames.size()),
+                                 {Prefs().ZTminQuantValue, Prefs().ZTmaxQuantError});
+            // The dialog lists nobody when it cannot read the results.
+            if (!table.complete) return;
+            set.mixtures = MixtureReportRows(table, marked, set.knownPhaseNames);
         });
         const std::vector<std::string> labels = ReadPatternLabels(set.folder, nullptr);
         const std::vector<std::string> names = set.recordFileNames;

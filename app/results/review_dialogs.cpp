@@ -123,7 +123,7 @@ void frmZTExamineMixtures::Show() {
     for (const GridRow& r : grid) {
         text += std::to_string(r.record) + "\t" + r.file + "\n";
         UpdateDisplay(static_cast<std::int16_t>(r.record));
-        for (const MixtureRow& m : gridResults) text += "\t" + m.phase + "\t" + m.fraction + "\t" + m.error + "\n";
+        for (const MixtureRow& m : gridResults) text += "\t" + m.phase + "\t" + m.fraction + "\t" + m.error + "\t" + m.raw + "\n";
     }
     MsgBox(text, MsgStyle::OKOnly);
 }

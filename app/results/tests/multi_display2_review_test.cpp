@@ -310,11 +310,12 @@ TEST_F(ReviewTest, TheListsOfNonCrystallineSamplesAndMixtures) {
     EXPECT_EQ(dialog.gridResults[0].fraction, "25.00");
     EXPECT_EQ(dialog.gridResults[1].phase, "RefC");
     EXPECT_EQ(dialog.gridResults[1].fraction, "75.00");
+    EXPECT_EQ(dialog.gridResults[1].raw, "0.75");
     w->mMixtureListForReport = false;
     prompter_->QueueMessage(MsgAnswer::OK);
     Trigger(w, "mnuListMixtures");
     EXPECT_EQ(prompter_->messages().back(),
-              "Possible mixtures:\n3\tsample_3.raw\n\tRefA\t25.00\t0.00\n\tRefC\t75.00\t0.00\n");
+              "Possible mixtures:\n3\tsample_3.raw\n\tRefA\t25.00\t0.00\t0.25\n\tRefC\t75.00\t0.00\t0.75\n");
 }
 
 // The dialogs as the user sees them, kept when TROV_REVIEW_SHOTS names a folder.
