@@ -75,19 +75,51 @@ void frmNearestPhase::Show() {
     }
 }
 
+std::string AmorphIndicatorText(double value, char separator) {
+    std::string text = FixedText(value, 1, separator);
+    const std::size_t digits = text[0] == '-' ? 1 : 0;
+    const std::size_t point = text.find(separator);
+    if (point != std::string::npos && point - digits < 2) text.insert(digits, 2 - (point - digits), '0');
+    return text;
+}
+
 void frmZTamorphList::setDataSources(const DataArchive& samples, std::int16_t /*flag*/) {
+    rows.clear();
     lines.clear();
+    const char separator = UserSeparator();
     for (std::int32_t i = 1; i <= samples.count(); ++i) {
         const std::unique_ptr<Pattern> p = samples.GetPattern(i);
         if (!p) continue;
         const std::optional<double> crystalline = NumericItem(*p, "crystalline");
-        if (crystalline && *crystalline == 0) lines.push_back(std::to_string(i) + " - " + GetFileNamePart(p->fileName()));
+        if (!crystalline || *crystalline != 0) continue;
+        Row row;
+        row.record = i;
+        row.name = GetFileNamePart(p->fileName());
+        // A row lacking a value is still listed.
+        double indicator = 0.0;
+        if (const std::optional<double> stored = NumericItem(*p, "amorphIndicator")) {
+            indicator = *stored;
+        } else {
+            try {
+                indicator = NumberFromText(FixedText(ToSingle(p->AmorphousModel(false)), 2, '.'), '.').value_or(0.0);
+            } catch (...) {
+            }
+        }
+        try {
+            const Variant peaks = p->peaks();
+            if (IsArray(peaks)) row.peaks = peaks.deref().array()->upperBound();
+        } catch (...) {
+        }
+        row.indicator = AmorphIndicatorText(indicator, separator);
+        lines.push_back(std::to_string(row.record) + "\t" + row.name + "\t" + std::to_string(row.peaks) + "\t" +
+                        row.indicator);
+        rows.push_back(std::move(row));
     }
 }
 
 void frmZTamorphList::Show() const {
-    MsgBox(lines.empty() ? std::string("No samples were marked as non-crystalline in the current run.")
-                         : "Non-crystalline samples:\n" + Listed(lines),
+    MsgBox(lines.empty() ? std::string(kNone)
+                         : "Non-crystalline samples:\nIndex\tSample\tPeaks\tIndicator\n" + Listed(lines),
            MsgStyle::OKOnly);
 }
 

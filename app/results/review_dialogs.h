@@ -34,13 +34,27 @@ private:
     std::int16_t nearest_ = 0;
 };
 
-// The samples marked non-crystalline ("crystalline" 0), one line "number - name" each.
+// The samples marked non-crystalline ("crystalline" 0): record number, name, the upper bound of
+// the peak list and the amorphous indicator, "amorphIndicator" or, without it, the sample's
+// amorphous model taken to two decimals; one line of the four, TAB-separated, each.
 class frmZTamorphList {
 public:
+    static constexpr const char* kNone = "No samples were marked as non-crystalline in the current run.";
+    struct Row {
+        std::int32_t record = 0;
+        std::string name;
+        std::int32_t peaks = 0;
+        std::string indicator;  // "00.0"
+    };
+
     void setDataSources(const DataArchive& samples, std::int16_t flag);
     void Show() const;
+    std::vector<Row> rows;
     std::vector<std::string> lines;
 };
+
+// The indicator column's "00.0": at least two digits before the separator.
+std::string AmorphIndicatorText(double value, char separator);
 
 // The program-wide list of possible mixtures ("possMixture" 1) and, for one of them, the
 // phases the library found in it (read from the output folder's "QuantitativeResults.dat").

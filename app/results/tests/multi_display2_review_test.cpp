@@ -275,6 +275,22 @@ TEST_F(ReviewTest, MixturesAndUnmatchedSamplesHaveNoPhaseToEdit) {
     EXPECT_EQ(prompter_->pending(), 0u);
 }
 
+TEST_F(ReviewTest, NoNonCrystallineSampleGivesOnlyTheMessage) {
+    multiDisplay2* w = Open(6, [](const fs::path&) {});
+    const std::size_t shown = prompter_->messages().size();
+    prompter_->QueueMessage(MsgAnswer::OK);
+    Trigger(w, "mnuListAmorphous");
+    ASSERT_EQ(prompter_->messages().size(), shown + 1);
+    EXPECT_EQ(prompter_->messages().back(), frmZTamorphList::kNone);
+}
+
+TEST(AmorphIndicatorText, TwoDigitsBeforeTheSeparator) {
+    const std::vector<std::pair<double, const char*>> cases = {
+        {0.0, "00.0"}, {7.25, "07.3"}, {12.34, "12.3"}, {123.45, "123.5"}, {-3.2, "-03.2"}, {0.04, "00.0"}};
+    for (const auto& [value, text] : cases) EXPECT_EQ(AmorphIndicatorText(value, '.'), text) << value;
+    EXPECT_EQ(AmorphIndicatorText(5.5, ','), "05,5");
+}
+
 TEST_F(ReviewTest, WithoutKnownPhasesTheNearestPhaseAndMixtureCommandsDoNothing) {
     multiDisplay2* w = Open(6, [this](const fs::path&) { fixture_.description.useKnownPhases[0] = 0; });
     ASSERT_FALSE(w->mHaveReferenceDB);
@@ -287,6 +303,7 @@ TEST_F(ReviewTest, WithoutKnownPhasesTheNearestPhaseAndMixtureCommandsDoNothing)
 TEST_F(ReviewTest, TheListsOfNonCrystallineSamplesAndMixtures) {
     multiDisplay2* w = Open(6, [this](const fs::path& folder) {
         SetItem(2, "crystalline", Variant::I2(0));
+        SetItem(2, "amorphIndicator", Variant::R4(7.25f));
         SetItem(5, "crystalline", Variant::I2(0));
         SetItem(3, "possMixture", Variant::I2(1));
         fixture::WriteText(folder / "QuantitativeResults.dat", "3\n1\t0.25\t0\n2\t0\t0\n3\t0.75\t0\n");
@@ -294,7 +311,19 @@ TEST_F(ReviewTest, TheListsOfNonCrystallineSamplesAndMixtures) {
     prompter_->QueueMessage(MsgAnswer::OK);
     Trigger(w, "mnuListAmorphous");
     ASSERT_FALSE(prompter_->messages().empty());
-    EXPECT_EQ(prompter_->messages().back(), "Non-crystalline samples:\n2 - sample_2.raw\n5 - sample_5.raw\n");
+    // Sample 2's stored indicator; sample 5's from its amorphous model, two digits before the point.
+    frmZTamorphList amorph;
+    amorph.setDataSources(*w->mSampleDB, 1);
+    ASSERT_EQ(amorph.rows.size(), 2u);
+    EXPECT_EQ(amorph.rows[0].record, 2);
+    EXPECT_EQ(amorph.rows[0].name, "sample_2.raw");
+    EXPECT_EQ(amorph.rows[0].indicator, "07.3");
+    EXPECT_EQ(amorph.rows[1].record, 5);
+    ASSERT_EQ(amorph.rows[1].indicator.size(), 4u) << amorph.rows[1].indicator;
+    EXPECT_EQ(amorph.rows[1].indicator[2], '.');
+    EXPECT_EQ(prompter_->messages().back(), "Non-crystalline samples:\nIndex\tSample\tPeaks\tIndicator\n" +
+                                                amorph.lines[0] + "\n" + amorph.lines[1] + "\n");
+    EXPECT_EQ(amorph.lines[0], "2\tsample_2.raw\t" + std::to_string(amorph.rows[0].peaks) + "\t07.3");
     // For the report: the rows filled, nothing shown.
     w->mMixtureListForReport = true;
     const std::size_t shown = prompter_->messages().size();
