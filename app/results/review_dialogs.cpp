@@ -9,6 +9,7 @@
 #include "app/core/settings.h"
 #include "app/core/variant_convert.h"
 #include "app/matching/number_text.h"
+#include "app/runs/nearest_phase_values.h"
 #include "platform/prompter.h"
 
 namespace trov::app {
@@ -36,14 +37,35 @@ void frmNearestPhase::setDataSources(const Pattern& sample, const DataArchive& k
     phases_.clear();
     for (std::int32_t j = 1; j <= knownPhases.count(); ++j) phases_.push_back(knownPhases.itemName(j));
     sample_ = GetFileNamePart(sample.fileName());
+    samplePattern_ = &sample;
+    knownPhases_ = &knownPhases;
     nearest_ = nearest;
     doneCancel = true;
     result = -1;
 }
 
+void frmNearestPhase::showMatchValues(std::int16_t k) {
+    if (k < 1 || samplePattern_ == nullptr || knownPhases_ == nullptr) {
+        lblRankValue = "Error!";
+        lblSpear = lblPara = lblKS = lblparaPeaks = "-";
+        return;
+    }
+    const std::unique_ptr<Pattern> reference = knownPhases_->GetPattern(k);
+    const NearestPhaseValues v = NearestPhaseMatchValues(*samplePattern_, reference.get());
+    const char separator = UserSeparator();
+    lblRankValue = CombinedRankText(NearestPhaseRank(v, Prefs()), separator);
+    lblSpear = FixedText(v.spearman, 3, separator);
+    lblPara = FixedText(v.parametric, 3, separator);
+    lblKS = FixedText(v.kolSmir, 3, separator);
+    lblparaPeaks = FixedText(v.paraPeaks, 3, separator);
+}
+
 void frmNearestPhase::Show() {
     std::string prompt = "Nearest known phase of " + sample_ + ":\n";
     for (std::size_t j = 0; j < phases_.size(); ++j) prompt += std::to_string(j + 1) + " - " + phases_[j] + "\n";
+    showMatchValues(nearest_);
+    prompt += "Matching results to selected known phase:\nOverall Rank: " + lblRankValue + "\nSpearman: " + lblSpear +
+              "\nParametric: " + lblPara + "\nKol-Smir: " + lblKS + "\nPara Peaks: " + lblparaPeaks + "\n";
     for (;;) {
         const std::optional<std::string> answer =
             CurrentPrompter().Input({prompt, kCaption, std::to_string(nearest_)});

@@ -22,13 +22,20 @@ public:
     static constexpr const char* kCaption = "Set Nearest Known Phase";
     static constexpr const char* kConfirm = "Are you sure you wish to override the nearest known phase for this sample?";
 
+    // The sample and the database stay the caller's and must outlive Show.
     void setDataSources(const Pattern& sample, const DataArchive& knownPhases, std::int16_t nearest);
     void Show();
+    // The sample's match values against known phase k and their combined rank, "0.000" each;
+    // "Error!" and "-" for k below 1.
+    void showMatchValues(std::int16_t k);
 
     bool doneCancel = true;
     std::int16_t result = -1;  // the chosen phase (1-based), 0 when none is chosen
+    std::string lblRankValue, lblSpear, lblPara, lblKS, lblparaPeaks;
 
 private:
+    const Pattern* samplePattern_ = nullptr;
+    const DataArchive* knownPhases_ = nullptr;
     std::vector<std::string> phases_;
     std::string sample_;
     std::int16_t nearest_ = 0;

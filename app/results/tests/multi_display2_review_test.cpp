@@ -18,7 +18,9 @@
 #include "app/core/variant_convert.h"
 #include "app/results/core/result_view_calls.h"
 #include "app/results/multi_display2.h"
+#include "app/matching/number_text.h"
 #include "app/results/review_dialogs.h"
+#include "app/runs/nearest_phase_values.h"
 #define TROV_RESULTS_WINDOW_TESTS
 #include "app/results/tests/results_fixture.h"
 #include "app/shell/forms.h"
@@ -140,6 +142,45 @@ TEST_F(ReviewTest, ThePhaseChangedIsWrittenBackAndLoggedInFiveLines) {
     DataArchive db;
     ASSERT_EQ(db.OpenFile(Samples(), false), 0);
     for (int i = 1; i <= db.count(); ++i) EXPECT_EQ(db.itemName(i), "sample_" + std::to_string(i) + ".raw");
+}
+
+TEST_F(ReviewTest, TheDialogShowsTheMatchValuesOfTheProposedPhase) {
+    multiDisplay2* w = Open();
+    const std::unique_ptr<Pattern> sample = w->mSampleDB->GetPattern(1);
+    ASSERT_TRUE(sample);
+    frmNearestPhase dialog;
+    dialog.setDataSources(*sample, *w->mReferenceDB, 2);
+    bool measured = false;  // the fixture's patterns have peaks: some value is not 0
+    for (std::int16_t k = 1; k <= static_cast<std::int16_t>(w->mReferenceDB->count()); ++k) {
+        dialog.showMatchValues(k);
+        const std::unique_ptr<Pattern> reference = w->mReferenceDB->GetPattern(k);
+        const NearestPhaseValues v = NearestPhaseMatchValues(*sample, reference.get());
+        EXPECT_EQ(dialog.lblSpear, FixedText(v.spearman, 3, '.')) << k;
+        EXPECT_EQ(dialog.lblPara, FixedText(v.parametric, 3, '.')) << k;
+        EXPECT_EQ(dialog.lblRankValue, CombinedRankText(NearestPhaseRank(v, Prefs()), '.')) << k;
+        measured = measured || v.spearman != 0.0f;
+    }
+    EXPECT_TRUE(measured);
+    dialog.showMatchValues(0);
+    EXPECT_EQ(dialog.lblRankValue, "Error!");
+    EXPECT_EQ(dialog.lblSpear, "-");
+    // Without a peak list every value is 0 over the enabled weights.
+    sample->item("Peaks", Variant::I2(0));
+    dialog.showMatchValues(1);
+    EXPECT_EQ(dialog.lblRankValue, "0.000 / 1.000");
+    EXPECT_EQ(dialog.lblKS, "0.000");
+    // The input box shows the proposed phase's values; kept unchanged it asks nothing more.
+    prompter_->QueueInput("2");
+    const std::unique_ptr<Pattern> again = w->mSampleDB->GetPattern(1);
+    dialog.setDataSources(*again, *w->mReferenceDB, 2);
+    const std::size_t asked = prompter_->asked().size();
+    dialog.Show();
+    ASSERT_EQ(prompter_->asked().size(), asked + 1);
+    EXPECT_NE(prompter_->asked().back().text.find("Overall Rank: " + dialog.lblRankValue + "\nSpearman: "),
+              std::string::npos)
+        << prompter_->asked().back().text;
+    EXPECT_TRUE(dialog.doneCancel);
+    EXPECT_EQ(dialog.result, -1);
 }
 
 TEST_F(ReviewTest, CancelOrTheSamePhaseOrNoChangesNothing) {
