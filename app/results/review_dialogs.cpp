@@ -1,7 +1,10 @@
 #include "app/results/review_dialogs.h"
 
+#include <QPushButton>
+
 #include <memory>
 #include <optional>
+#include <stdexcept>
 
 #include "app/core/data_archive.h"
 #include "app/core/helpers.h"
@@ -9,6 +12,7 @@
 #include "app/core/settings.h"
 #include "app/core/variant_convert.h"
 #include "app/matching/number_text.h"
+#include "app/matching/qt/frm_residual.h"
 #include "app/runs/nearest_phase_values.h"
 #include "platform/prompter.h"
 
@@ -146,9 +150,12 @@ void frmZTamorphList::Show() const {
 }
 
 void frmZTExamineMixtures::setDataSources(const DataArchive& samples, std::int16_t /*flag*/,
-                                          const DataArchive& knownPhases, const std::string& outputFolder) {
+                                          DataArchive& knownPhases, const std::string& outputFolder) {
     grid.clear();
     gridResults.clear();
+    samplesDb_ = &samples;
+    knownPhases_ = &knownPhases;
+    shown_ = 0;
     samples_ = samples.count();
     for (std::int32_t i = 1; i <= samples_; ++i) {
         const std::unique_ptr<Pattern> p = samples.GetPattern(i);
@@ -163,6 +170,7 @@ void frmZTExamineMixtures::setDataSources(const DataArchive& samples, std::int16
 
 void frmZTExamineMixtures::UpdateDisplay(std::int16_t s) {
     if (s < 1) return;
+    shown_ = s;
     const MixtureTable table = ReadMixtureTable(folder_, samples_, static_cast<std::int32_t>(phaseNames_.size()),
                                                 {Prefs().ZTminQuantValue, Prefs().ZTmaxQuantError});
     gridResults = MixtureRows(table, s, phaseNames_, UserSeparator());
@@ -180,6 +188,33 @@ void frmZTExamineMixtures::Show() {
         for (const MixtureRow& m : gridResults) text += "\t" + m.phase + "\t" + m.fraction + "\t" + m.error + "\t" + m.raw + "\n";
     }
     MsgBox(text, MsgStyle::OKOnly);
+}
+
+std::optional<std::vector<MixturePhase>> frmZTExamineMixtures::ResidualPhases() const {
+    const DataArchive* known = knownPhases_;
+    const auto components = ResidualComponents(
+        gridResults, [known](const std::string& name) { return known ? known->ItemIndex(name) : 0; }, UserSeparator());
+    if (!components) return std::nullopt;
+    std::vector<MixturePhase> phases;
+    for (const ResidualComponent& c : *components) phases.push_back({c.record, c.percent, 0.0f, 1.0f});
+    return phases;
+}
+
+void frmZTExamineMixtures::cmdResidual_Click() {
+    if (gridResults.empty() || samplesDb_ == nullptr || knownPhases_ == nullptr) return;
+    try {
+        const std::optional<std::vector<MixturePhase>> phases = ResidualPhases();
+        if (!phases) throw std::runtime_error("more than fifteen components");
+        if (phases->empty()) return;
+        const std::unique_ptr<Pattern> sample = samplesDb_->GetPattern(shown_);
+        if (!sample) throw std::runtime_error("no sample");
+        frmResidual window;
+        window.SetupRes(*phases, *sample, *knownPhases_, Prefs().UseOriginalProfileForResidual == 1);
+        window.cmdAddToDatabase->setEnabled(false);
+        window.exec();
+    } catch (...) {
+        MsgBox(kResidualFailure, MsgStyle::OKOnly);
+    }
 }
 
 frmZTExamineMixtures& ExamineMixturesDialog() {

@@ -4,9 +4,11 @@
 // possible mixtures with the phases found in each (the report writer reads the last one's rows).
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "app/matching/residual.h"
 #include "app/runs/mixture_rows.h"
 
 namespace trov::app {
@@ -74,11 +76,20 @@ public:
         std::string file;  // the file-name part of the pattern's file
     };
 
-    void setDataSources(const DataArchive& samples, std::int16_t flag, const DataArchive& knownPhases,
+    static constexpr const char* kResidualFailure = "Sorry, an error occured when calculating the residual.";
+
+    // Both databases stay the caller's and must outlive the dialog's use.
+    void setDataSources(const DataArchive& samples, std::int16_t flag, DataArchive& knownPhases,
                         const std::string& outputFolder);
     // The rows of record s in gridResults; nothing below 1.
     void UpdateDisplay(std::int16_t s);
     void Show();
+    // "View Residual...": the phases of the sample shown last that are known phases with a raw
+    // amount, as percentages, into the residual window shown modally without its database
+    // command; nothing for none, the failure message beyond fifteen.
+    void cmdResidual_Click();
+    // The phases cmdResidual_Click hands over; nullopt beyond fifteen.
+    std::optional<std::vector<MixturePhase>> ResidualPhases() const;
 
     std::vector<GridRow> grid;             // the possible mixtures
     std::vector<MixtureRow> gridResults;  // the phases of the record shown last
@@ -87,6 +98,9 @@ private:
     std::vector<std::string> phaseNames_;
     std::int32_t samples_ = 0;
     std::string folder_;
+    const DataArchive* samplesDb_ = nullptr;
+    DataArchive* knownPhases_ = nullptr;
+    std::int16_t shown_ = 0;
 };
 
 // The one mixtures dialog of the program.

@@ -8,6 +8,7 @@
 #include <QGroupBox>
 #include <QTimer>
 #include <QLabel>
+#include <QPushButton>
 #include <QTabBar>
 
 #include <fstream>
@@ -19,6 +20,8 @@
 #include "app/results/core/result_view_calls.h"
 #include "app/results/multi_display2.h"
 #include "app/matching/number_text.h"
+#include "app/matching/qt/frm_residual.h"
+#include "platform/qt/testing/modal_answers.h"
 #include "app/results/review_dialogs.h"
 #include "app/runs/nearest_phase_values.h"
 #define TROV_RESULTS_WINDOW_TESTS
@@ -381,6 +384,29 @@ TEST_F(ReviewTest, TheListsOfNonCrystallineSamplesAndMixtures) {
     EXPECT_EQ(dialog.gridResults[1].phase, "RefC");
     EXPECT_EQ(dialog.gridResults[1].fraction, "75.00");
     EXPECT_EQ(dialog.gridResults[1].raw, "0.75");
+    // "View Residual..." hands the raw amounts of the known phases to the residual window.
+    const auto phases = dialog.ResidualPhases();
+    ASSERT_TRUE(phases);
+    ASSERT_EQ(phases->size(), 2u);
+    EXPECT_EQ((*phases)[0].record, w->mReferenceDB->ItemIndex("RefA"));
+    EXPECT_FLOAT_EQ((*phases)[0].coefficient, 0.25f);
+    EXPECT_EQ((*phases)[1].record, w->mReferenceDB->ItemIndex("RefC"));
+    EXPECT_FLOAT_EQ((*phases)[1].coefficient, 0.75f);
+    EXPECT_FLOAT_EQ((*phases)[1].offset, 0.0f);
+    EXPECT_FLOAT_EQ((*phases)[1].scale, 1.0f);
+    {
+        bool addOff = false;
+        qt::testing::ModalAnswers answers;
+        answers.Then("frmResidual", [&addOff](QDialog& d) {
+            addOff = !static_cast<frmResidual&>(d).cmdAddToDatabase->isEnabled();
+            d.reject();
+        });
+        const std::size_t before = prompter_->messages().size();
+        dialog.cmdResidual_Click();
+        EXPECT_TRUE(answers.done());
+        EXPECT_TRUE(addOff);
+        EXPECT_EQ(prompter_->messages().size(), before);
+    }
     w->mMixtureListForReport = false;
     prompter_->QueueMessage(MsgAnswer::OK);
     Trigger(w, "mnuListMixtures");
