@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "app/core/data_archive.h"
+#include "app/core/edition.h"
 #include "app/core/helpers.h"
 #include "app/core/pattern.h"
 #include "app/core/settings.h"
@@ -188,6 +189,16 @@ void frmZTExamineMixtures::Show() {
         for (const MixtureRow& m : gridResults) text += "\t" + m.phase + "\t" + m.fraction + "\t" + m.error + "\t" + m.raw + "\n";
     }
     MsgBox(text, MsgStyle::OKOnly);
+}
+
+void frmZTExamineMixtures::gridResults_DblClick(int row, int col) {
+    if (!chkAllowEdit || row < 1 || static_cast<std::size_t>(row) > gridResults.size() || col < 0 || col > 3) return;
+    MixtureRow& r = gridResults[static_cast<std::size_t>(row) - 1];
+    std::string* cells[] = {&r.phase, &r.fraction, &r.error, &r.raw};
+    std::string& cell = *cells[col];
+    const std::optional<std::string> answer =
+        CurrentPrompter().Input({"Enter the replacement value:", AppTitle(), cell});
+    if (answer && AcceptedReplacementValue(*answer, UserSeparator())) cell = *answer;
 }
 
 std::optional<std::vector<MixturePhase>> frmZTExamineMixtures::ResidualPhases() const {

@@ -88,6 +88,11 @@ public:
     // amount, as percentages, into the residual window shown modally without its database
     // command; nothing for none, the failure message beyond fifteen.
     void cmdResidual_Click();
+    // A double click on cell (row, col) of gridResults (row 1 the first phase; columns phase,
+    // percent, error, raw) while chkAllowEdit is ticked: the typed replacement goes into that
+    // cell only, when AcceptedReplacementValue takes it.
+    void gridResults_DblClick(int row, int col);
+    bool chkAllowEdit = false;
     // The phases cmdResidual_Click hands over; nullopt beyond fifteen.
     std::optional<std::vector<MixturePhase>> ResidualPhases() const;
 

@@ -394,6 +394,31 @@ TEST_F(ReviewTest, TheListsOfNonCrystallineSamplesAndMixtures) {
     EXPECT_FLOAT_EQ((*phases)[1].coefficient, 0.75f);
     EXPECT_FLOAT_EQ((*phases)[1].offset, 0.0f);
     EXPECT_FLOAT_EQ((*phases)[1].scale, 1.0f);
+    // Editing a cell: only while allowed, only values from 0 to 100 other than "0"; the residual
+    // reads the raw column as edited.
+    const std::size_t asked = prompter_->asked().size();
+    dialog.gridResults_DblClick(1, 3);
+    EXPECT_EQ(prompter_->asked().size(), asked);
+    dialog.chkAllowEdit = true;
+    for (const char* refused : {"0", "-1", "101", "x", ""}) {
+        prompter_->QueueInput(std::string(refused));
+        dialog.gridResults_DblClick(1, 1);
+        EXPECT_EQ(dialog.gridResults[0].fraction, "25.00") << refused;
+    }
+    prompter_->QueueInput(std::nullopt);
+    dialog.gridResults_DblClick(1, 1);
+    EXPECT_EQ(dialog.gridResults[0].fraction, "25.00");
+    prompter_->QueueInput("0.0");
+    dialog.gridResults_DblClick(1, 1);
+    EXPECT_EQ(dialog.gridResults[0].fraction, "0.0");
+    prompter_->QueueInput("100");
+    dialog.gridResults_DblClick(2, 3);
+    EXPECT_EQ(dialog.gridResults[1].raw, "100");
+    EXPECT_EQ(prompter_->asked().back().text, "Enter the replacement value:");
+    EXPECT_FLOAT_EQ(dialog.ResidualPhases()->at(1).coefficient, 100.0f);
+    EXPECT_EQ(prompter_->pending(), 0u);
+    dialog.gridResults[1].raw = "0.75";
+    dialog.chkAllowEdit = false;
     {
         bool addOff = false;
         qt::testing::ModalAnswers answers;
