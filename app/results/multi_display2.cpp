@@ -45,6 +45,7 @@
 #include "app/results/core/pattern_panel.h"
 #include "app/results/core/picks.h"
 #include "app/results/core/results_files.h"
+#include "app/results/core/six_d_plot.h"
 #include "app/results/result_view_calls_library.h"
 #include "app/results/core/signal_test.h"
 #include "app/results/m_display_pane.h"
@@ -641,9 +642,9 @@ void multiDisplay2::cmbAdvanced_Click() {
 }
 
 void multiDisplay2::cmd6DSettings_Click() {
-    if (Check1[0]->isChecked() && Check1[1]->isChecked() &&
-        cmbSetting[0]->currentIndex() == cmbSetting[1]->currentIndex()) {
-        MsgBox("Sorry, the same property cannot be set for both Colour and Size.");
+    if (SixDSameSizeAndColour(Check1[0]->isChecked(), Check1[1]->isChecked(), cmbSetting[0]->currentIndex(),
+                              cmbSetting[1]->currentIndex())) {
+        MsgBox(kSixDSameProperty);
         return;
     }
     Step([this] { Menu("mnuCust3DPlot")->trigger(); });

@@ -39,6 +39,7 @@
 #include "app/results/report_pictures.h"
 #include "app/results/view_creation.h"
 #include "app/runs/dataset_mixtures.h"
+#include "app/runs/mixture_rows.h"
 #include "app/runs/qt/log_window.h"
 #include "app/shell/program_values.h"
 #include "platform/qt/qt_text.h"

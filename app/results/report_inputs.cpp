@@ -10,7 +10,8 @@
 #include "app/core/variant_convert.h"
 #include "app/results/core/results_files.h"
 #include "app/results/handler_step.h"
-#include "app/runs/dataset_mixtures.h"
+#include "app/core/settings.h"
+#include "app/runs/mixture_rows.h"
 
 namespace trov::app {
 
@@ -74,15 +75,13 @@ void ReadReportDataSet(ReportDataSet& set, const std::string& sampleDatabase, co
     set.mixturesEnabled = set.knownPhasesOpen;
     Step([&] {
         if (!set.knownPhasesOpen || marked.empty()) return;
-        MixtureArrays results;
-        results.Reset(static_cast<std::int32_t>(set.recordFileNames.size()),
-                      static_cast<std::int32_t>(set.knownPhaseNames.size()));
-        std::ifstream file(set.folder / "QuantitativeResults.dat");
-        if (!file || ReadQuantitativeResults(file, results) != ResultsRead::Done) {
-            // The dialog lists nobody when it cannot read the results.
-            return;
-        }
-        set.mixtures = MixtureReportRows(results, marked, set.knownPhaseNames);
+        const MixtureTable table =
+            ReadMixtureTable(set.folder, static_cast<std::int32_t>(set.recordFileNames.size()),
+                             static_cast<std::int32_t>(set.knownPhaseNames.size()),
+                             {Prefs().ZTminQuantValue, Prefs().ZTmaxQuantError});
+        // The dialog lists nobody when it cannot read the results.
+        if (!table.complete) return;
+        set.mixtures = MixtureReportRows(table, marked, set.knownPhaseNames);
     });
     const std::vector<std::string> labels = ReadPatternLabels(set.folder, nullptr);
     const std::vector<std::string> names = set.recordFileNames;

@@ -1,14 +1,20 @@
 #include "app/results/review_dialogs.h"
 
+#include <QPushButton>
+
 #include <memory>
 #include <optional>
+#include <stdexcept>
 
 #include "app/core/data_archive.h"
+#include "app/core/edition.h"
 #include "app/core/helpers.h"
 #include "app/core/pattern.h"
 #include "app/core/settings.h"
 #include "app/core/variant_convert.h"
 #include "app/matching/number_text.h"
+#include "app/matching/qt/frm_residual.h"
+#include "app/runs/nearest_phase_values.h"
 #include "platform/prompter.h"
 
 namespace trov::app {
@@ -36,14 +42,35 @@ void frmNearestPhase::setDataSources(const Pattern& sample, const DataArchive& k
     phases_.clear();
     for (std::int32_t j = 1; j <= knownPhases.count(); ++j) phases_.push_back(knownPhases.itemName(j));
     sample_ = GetFileNamePart(sample.fileName());
+    samplePattern_ = &sample;
+    knownPhases_ = &knownPhases;
     nearest_ = nearest;
     doneCancel = true;
     result = -1;
 }
 
+void frmNearestPhase::showMatchValues(std::int16_t k) {
+    if (k < 1 || samplePattern_ == nullptr || knownPhases_ == nullptr) {
+        lblRankValue = "Error!";
+        lblSpear = lblPara = lblKS = lblparaPeaks = "-";
+        return;
+    }
+    const std::unique_ptr<Pattern> reference = knownPhases_->GetPattern(k);
+    const NearestPhaseValues v = NearestPhaseMatchValues(*samplePattern_, reference.get());
+    const char separator = UserSeparator();
+    lblRankValue = CombinedRankText(NearestPhaseRank(v, Prefs()), separator);
+    lblSpear = FixedText(v.spearman, 3, separator);
+    lblPara = FixedText(v.parametric, 3, separator);
+    lblKS = FixedText(v.kolSmir, 3, separator);
+    lblparaPeaks = FixedText(v.paraPeaks, 3, separator);
+}
+
 void frmNearestPhase::Show() {
     std::string prompt = "Nearest known phase of " + sample_ + ":\n";
     for (std::size_t j = 0; j < phases_.size(); ++j) prompt += std::to_string(j + 1) + " - " + phases_[j] + "\n";
+    showMatchValues(nearest_);
+    prompt += "Matching results to selected known phase:\nOverall Rank: " + lblRankValue + "\nSpearman: " + lblSpear +
+              "\nParametric: " + lblPara + "\nKol-Smir: " + lblKS + "\nPara Peaks: " + lblparaPeaks + "\n";
     for (;;) {
         const std::optional<std::string> answer =
             CurrentPrompter().Input({prompt, kCaption, std::to_string(nearest_)});
@@ -75,26 +102,61 @@ void frmNearestPhase::Show() {
     }
 }
 
+std::string AmorphIndicatorText(double value, char separator) {
+    std::string text = FixedText(value, 1, separator);
+    const std::size_t digits = text[0] == '-' ? 1 : 0;
+    const std::size_t point = text.find(separator);
+    if (point != std::string::npos && point - digits < 2) text.insert(digits, 2 - (point - digits), '0');
+    return text;
+}
+
 void frmZTamorphList::setDataSources(const DataArchive& samples, std::int16_t /*flag*/) {
+    rows.clear();
     lines.clear();
+    const char separator = UserSeparator();
     for (std::int32_t i = 1; i <= samples.count(); ++i) {
         const std::unique_ptr<Pattern> p = samples.GetPattern(i);
         if (!p) continue;
         const std::optional<double> crystalline = NumericItem(*p, "crystalline");
-        if (crystalline && *crystalline == 0) lines.push_back(std::to_string(i) + " - " + GetFileNamePart(p->fileName()));
+        if (!crystalline || *crystalline != 0) continue;
+        Row row;
+        row.record = i;
+        row.name = GetFileNamePart(p->fileName());
+        // A row lacking a value is still listed.
+        double indicator = 0.0;
+        if (const std::optional<double> stored = NumericItem(*p, "amorphIndicator")) {
+            indicator = *stored;
+        } else {
+            try {
+                indicator = NumberFromText(FixedText(ToSingle(p->AmorphousModel(false)), 2, '.'), '.').value_or(0.0);
+            } catch (...) {
+            }
+        }
+        try {
+            const Variant peaks = p->peaks();
+            if (IsArray(peaks)) row.peaks = peaks.deref().array()->upperBound();
+        } catch (...) {
+        }
+        row.indicator = AmorphIndicatorText(indicator, separator);
+        lines.push_back(std::to_string(row.record) + "\t" + row.name + "\t" + std::to_string(row.peaks) + "\t" +
+                        row.indicator);
+        rows.push_back(std::move(row));
     }
 }
 
 void frmZTamorphList::Show() const {
-    MsgBox(lines.empty() ? std::string("No samples were marked as non-crystalline in the current run.")
-                         : "Non-crystalline samples:\n" + Listed(lines),
+    MsgBox(lines.empty() ? std::string(kNone)
+                         : "Non-crystalline samples:\nIndex\tSample\tPeaks\tIndicator\n" + Listed(lines),
            MsgStyle::OKOnly);
 }
 
 void frmZTExamineMixtures::setDataSources(const DataArchive& samples, std::int16_t /*flag*/,
-                                          const DataArchive& knownPhases, const std::string& outputFolder) {
+                                          DataArchive& knownPhases, const std::string& outputFolder) {
     grid.clear();
     gridResults.clear();
+    samplesDb_ = &samples;
+    knownPhases_ = &knownPhases;
+    shown_ = 0;
     samples_ = samples.count();
     for (std::int32_t i = 1; i <= samples_; ++i) {
         const std::unique_ptr<Pattern> p = samples.GetPattern(i);
@@ -109,6 +171,7 @@ void frmZTExamineMixtures::setDataSources(const DataArchive& samples, std::int16
 
 void frmZTExamineMixtures::UpdateDisplay(std::int16_t s) {
     if (s < 1) return;
+    shown_ = s;
     const MixtureTable table = ReadMixtureTable(folder_, samples_, static_cast<std::int32_t>(phaseNames_.size()),
                                                 {Prefs().ZTminQuantValue, Prefs().ZTmaxQuantError});
     gridResults = MixtureRows(table, s, phaseNames_, UserSeparator());
@@ -123,9 +186,46 @@ void frmZTExamineMixtures::Show() {
     for (const GridRow& r : grid) {
         text += std::to_string(r.record) + "\t" + r.file + "\n";
         UpdateDisplay(static_cast<std::int16_t>(r.record));
-        for (const MixtureRow& m : gridResults) text += "\t" + m.phase + "\t" + m.fraction + "\t" + m.error + "\n";
+        for (const MixtureRow& m : gridResults) text += "\t" + m.phase + "\t" + m.fraction + "\t" + m.error + "\t" + m.raw + "\n";
     }
     MsgBox(text, MsgStyle::OKOnly);
+}
+
+void frmZTExamineMixtures::gridResults_DblClick(int row, int col) {
+    if (!chkAllowEdit || row < 1 || static_cast<std::size_t>(row) > gridResults.size() || col < 0 || col > 3) return;
+    MixtureRow& r = gridResults[static_cast<std::size_t>(row) - 1];
+    std::string* cells[] = {&r.phase, &r.fraction, &r.error, &r.raw};
+    std::string& cell = *cells[col];
+    const std::optional<std::string> answer =
+        CurrentPrompter().Input({"Enter the replacement value:", AppTitle(), cell});
+    if (answer && AcceptedReplacementValue(*answer, UserSeparator())) cell = *answer;
+}
+
+std::optional<std::vector<MixturePhase>> frmZTExamineMixtures::ResidualPhases() const {
+    const DataArchive* known = knownPhases_;
+    const auto components = ResidualComponents(
+        gridResults, [known](const std::string& name) { return known ? known->ItemIndex(name) : 0; }, UserSeparator());
+    if (!components) return std::nullopt;
+    std::vector<MixturePhase> phases;
+    for (const ResidualComponent& c : *components) phases.push_back({c.record, c.percent, 0.0f, 1.0f});
+    return phases;
+}
+
+void frmZTExamineMixtures::cmdResidual_Click() {
+    if (gridResults.empty() || samplesDb_ == nullptr || knownPhases_ == nullptr) return;
+    try {
+        const std::optional<std::vector<MixturePhase>> phases = ResidualPhases();
+        if (!phases) throw std::runtime_error("more than fifteen components");
+        if (phases->empty()) return;
+        const std::unique_ptr<Pattern> sample = samplesDb_->GetPattern(shown_);
+        if (!sample) throw std::runtime_error("no sample");
+        frmResidual window;
+        window.SetupRes(*phases, *sample, *knownPhases_, Prefs().UseOriginalProfileForResidual == 1);
+        window.cmdAddToDatabase->setEnabled(false);
+        window.exec();
+    } catch (...) {
+        MsgBox(kResidualFailure, MsgStyle::OKOnly);
+    }
 }
 
 frmZTExamineMixtures& ExamineMixturesDialog() {

@@ -4,9 +4,11 @@
 // possible mixtures with the phases found in each (the report writer reads the last one's rows).
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "app/matching/residual.h"
 #include "app/runs/mixture_rows.h"
 
 namespace trov::app {
@@ -22,25 +24,46 @@ public:
     static constexpr const char* kCaption = "Set Nearest Known Phase";
     static constexpr const char* kConfirm = "Are you sure you wish to override the nearest known phase for this sample?";
 
+    // The sample and the database stay the caller's and must outlive Show.
     void setDataSources(const Pattern& sample, const DataArchive& knownPhases, std::int16_t nearest);
     void Show();
+    // The sample's match values against known phase k and their combined rank, "0.000" each;
+    // "Error!" and "-" for k below 1.
+    void showMatchValues(std::int16_t k);
 
     bool doneCancel = true;
     std::int16_t result = -1;  // the chosen phase (1-based), 0 when none is chosen
+    std::string lblRankValue, lblSpear, lblPara, lblKS, lblparaPeaks;
 
 private:
+    const Pattern* samplePattern_ = nullptr;
+    const DataArchive* knownPhases_ = nullptr;
     std::vector<std::string> phases_;
     std::string sample_;
     std::int16_t nearest_ = 0;
 };
 
-// The samples marked non-crystalline ("crystalline" 0), one line "number - name" each.
+// The samples marked non-crystalline ("crystalline" 0): record number, name, the upper bound of
+// the peak list and the amorphous indicator, "amorphIndicator" or, without it, the sample's
+// amorphous model taken to two decimals; one line of the four, TAB-separated, each.
 class frmZTamorphList {
 public:
+    static constexpr const char* kNone = "No samples were marked as non-crystalline in the current run.";
+    struct Row {
+        std::int32_t record = 0;
+        std::string name;
+        std::int32_t peaks = 0;
+        std::string indicator;  // "00.0"
+    };
+
     void setDataSources(const DataArchive& samples, std::int16_t flag);
     void Show() const;
+    std::vector<Row> rows;
     std::vector<std::string> lines;
 };
+
+// The indicator column's "00.0": at least two digits before the separator.
+std::string AmorphIndicatorText(double value, char separator);
 
 // The program-wide list of possible mixtures ("possMixture" 1) and, for one of them, the
 // phases the library found in it (read from the output folder's "QuantitativeResults.dat").
@@ -53,11 +76,25 @@ public:
         std::string file;  // the file-name part of the pattern's file
     };
 
-    void setDataSources(const DataArchive& samples, std::int16_t flag, const DataArchive& knownPhases,
+    static constexpr const char* kResidualFailure = "Sorry, an error occured when calculating the residual.";
+
+    // Both databases stay the caller's and must outlive the dialog's use.
+    void setDataSources(const DataArchive& samples, std::int16_t flag, DataArchive& knownPhases,
                         const std::string& outputFolder);
     // The rows of record s in gridResults; nothing below 1.
     void UpdateDisplay(std::int16_t s);
     void Show();
+    // "View Residual...": the phases of the sample shown last that are known phases with a raw
+    // amount, as percentages, into the residual window shown modally without its database
+    // command; nothing for none, the failure message beyond fifteen.
+    void cmdResidual_Click();
+    // A double click on cell (row, col) of gridResults (row 1 the first phase; columns phase,
+    // percent, error, raw) while chkAllowEdit is ticked: the typed replacement goes into that
+    // cell only, when AcceptedReplacementValue takes it.
+    void gridResults_DblClick(int row, int col);
+    bool chkAllowEdit = false;
+    // The phases cmdResidual_Click hands over; nullopt beyond fifteen.
+    std::optional<std::vector<MixturePhase>> ResidualPhases() const;
 
     std::vector<GridRow> grid;             // the possible mixtures
     std::vector<MixtureRow> gridResults;  // the phases of the record shown last
@@ -66,6 +103,9 @@ private:
     std::vector<std::string> phaseNames_;
     std::int32_t samples_ = 0;
     std::string folder_;
+    const DataArchive* samplesDb_ = nullptr;
+    DataArchive* knownPhases_ = nullptr;
+    std::int16_t shown_ = 0;
 };
 
 // The one mixtures dialog of the program.

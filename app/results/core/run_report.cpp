@@ -8,7 +8,6 @@
 #include <system_error>
 
 #include "app/results/core/group_listing.h"
-#include "app/runs/dataset_mixtures.h"
 #include "views/core/tree_scene.h"
 
 namespace trov::app {
@@ -36,12 +35,6 @@ ReportStyle Bold() {
     ReportStyle s;
     s.bold = true;
     return s;
-}
-
-std::string TwoDecimals(double value) {
-    char text[64];
-    std::snprintf(text, sizeof text, "%.2f", value);
-    return text;
 }
 
 class Writer {
@@ -252,8 +245,8 @@ private:
         std::string text = "List of suspected mixtures and components:";
         for (const MixtureReportRow& row : set.mixtures) {
             text += std::string(kCrlf) + kCrlf + row.name;
-            for (const MixtureComponentRow& c : row.components)
-                text += std::string(kCrlf) + c.phase + "\t" + c.percent + "%, with error " + c.error + "%.";
+            for (const MixtureRow& c : row.components)
+                text += std::string(kCrlf) + c.phase + "\t" + c.fraction + "%, with error " + c.error + "%.";
         }
         sink_.Insert(text, Plain());
     }
@@ -318,28 +311,6 @@ std::vector<RecordingReportSink::Piece> RecordingReportSink::Pictures() const {
     for (const Piece& p : pieces)
         if (p.picture) out.push_back(p);
     return out;
-}
-
-std::vector<MixtureReportRow> MixtureReportRows(const MixtureArrays& results,
-                                                const std::vector<std::pair<std::int32_t, std::string>>& marked,
-                                                const std::vector<std::string>& phaseNames) {
-    std::vector<MixtureReportRow> rows;
-    for (const auto& [sample, name] : marked) {
-        MixtureReportRow row;
-        row.sample = sample;
-        row.name = name;
-        if (sample >= 1 && sample <= results.samples && results.Fraction(0, sample) == 1.0) {
-            for (std::int32_t j = 1; j <= results.phases; ++j) {
-                if (!(results.Fraction(j, sample) > 0)) continue;
-                const std::size_t k = static_cast<std::size_t>(j) - 1;
-                row.components.push_back({k < phaseNames.size() ? phaseNames[k] : std::string(),
-                                          TwoDecimals(100.0 * results.Fraction(j, sample)),
-                                          TwoDecimals(100.0 * results.Error(j, sample))});
-            }
-        }
-        rows.push_back(std::move(row));
-    }
-    return rows;
 }
 
 const std::vector<ReportView>& ReportViews() {

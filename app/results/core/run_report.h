@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-namespace trov::app {
+#include "app/runs/mixture_rows.h"
 
-struct MixtureArrays;
+namespace trov::app {
 
 // The attributes the next inserted text takes.
 struct ReportStyle {
@@ -74,23 +74,6 @@ struct ReportField {
     double low = 1000.0;
     std::string values;  // distinct text values, each followed by ";"
 };
-
-struct MixtureComponentRow {
-    std::string phase;
-    std::string percent;  // "0.00"
-    std::string error;    // "0.00"
-};
-struct MixtureReportRow {
-    std::int32_t sample = 0;  // record number in the sample database
-    std::string name;
-    std::vector<MixtureComponentRow> components;
-};
-
-// The mixture dialog's rows without the dialog: each marked sample (record number, name) with a
-// usable result, its phases whose fraction is above 0, as percentages with two decimals.
-std::vector<MixtureReportRow> MixtureReportRows(const MixtureArrays& results,
-                                                const std::vector<std::pair<std::int32_t, std::string>>& marked,
-                                                const std::vector<std::string>& phaseNames);
 
 struct ReportDataSet {
     int index = 0;       // 0 to 15

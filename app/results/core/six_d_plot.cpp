@@ -168,7 +168,7 @@ SixDPlotOutcome WriteSixDPlotFile(const SixDPlotRequest& r, const std::array<Sam
                     shapeValues.emplace_back(rest.substr(0, semi));
                     rest.remove_prefix(semi + 1);
                 }
-                if (shapeValues.size() > 6) outcome.shapeWarning = true;
+                if (shapeValues.size() > r.quietShapes) outcome.shapeWarning = true;
             }
         }
         if (!useSize && !useColour && !useShape) throw Failed();
@@ -238,6 +238,10 @@ SixDPlotOutcome WriteSixDPlotFile(const SixDPlotRequest& r, const std::array<Sam
         outcome.written = false;
     }
     return outcome;
+}
+
+bool SixDSameSizeAndColour(bool size, bool colour, int sizeEntry, int colourEntry) {
+    return size && colour && sizeEntry == colourEntry;
 }
 
 }  // namespace trov::app

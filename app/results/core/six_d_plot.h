@@ -5,6 +5,7 @@
 // the previous one whole.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -15,6 +16,7 @@ namespace trov::app {
 
 inline constexpr const char* kSixDPlotFile = "6Dplot.dat";
 inline constexpr const char* kSixDFailedMessage = "Sorry, an error occured that prevented that command from being completed.";
+inline constexpr const char* kSixDSameProperty = "Sorry, the same property cannot be set for both Colour and Size.";
 inline constexpr const char* kSixDShapeWarning =
     "Warning: only patterns with variables corresponding to the first 6 different shapes will be plotted.";
 
@@ -28,7 +30,13 @@ struct SixDPlotRequest {
     int sizeField = -1, colourField = -1, shapeField = -1;
     bool dendrogramColours = false;  // the colour list's last entry is chosen
     char decimalSeparator = '.';     // the locale's; every one in the file becomes "."
+    // The most distinct shape values drawn without the warning: six in the multi-set window,
+    // seven in the automatic-run window (the shapes run on past them either way).
+    std::size_t quietShapes = 6;
 };
+
+// Apply's refusal: size and colour both ticked with the same list entry chosen.
+bool SixDSameSizeAndColour(bool size, bool colour, int sizeEntry, int colourEntry);
 
 struct SixDPlotOutcome {
     bool written = false;       // "6Dplot.dat" replaced

@@ -8,6 +8,7 @@
 #include <QGroupBox>
 #include <QTimer>
 #include <QLabel>
+#include <QPushButton>
 #include <QTabBar>
 
 #include <fstream>
@@ -18,7 +19,11 @@
 #include "app/core/variant_convert.h"
 #include "app/results/core/result_view_calls.h"
 #include "app/results/multi_display2.h"
+#include "app/matching/number_text.h"
+#include "app/matching/qt/frm_residual.h"
+#include "platform/qt/testing/modal_answers.h"
 #include "app/results/review_dialogs.h"
+#include "app/runs/nearest_phase_values.h"
 #define TROV_RESULTS_WINDOW_TESTS
 #include "app/results/tests/results_fixture.h"
 #include "app/shell/forms.h"
@@ -140,6 +145,45 @@ TEST_F(ReviewTest, ThePhaseChangedIsWrittenBackAndLoggedInFiveLines) {
     DataArchive db;
     ASSERT_EQ(db.OpenFile(Samples(), false), 0);
     for (int i = 1; i <= db.count(); ++i) EXPECT_EQ(db.itemName(i), "sample_" + std::to_string(i) + ".raw");
+}
+
+TEST_F(ReviewTest, TheDialogShowsTheMatchValuesOfTheProposedPhase) {
+    multiDisplay2* w = Open();
+    const std::unique_ptr<Pattern> sample = w->mSampleDB->GetPattern(1);
+    ASSERT_TRUE(sample);
+    frmNearestPhase dialog;
+    dialog.setDataSources(*sample, *w->mReferenceDB, 2);
+    bool measured = false;  // the fixture's patterns have peaks: some value is not 0
+    for (std::int16_t k = 1; k <= static_cast<std::int16_t>(w->mReferenceDB->count()); ++k) {
+        dialog.showMatchValues(k);
+        const std::unique_ptr<Pattern> reference = w->mReferenceDB->GetPattern(k);
+        const NearestPhaseValues v = NearestPhaseMatchValues(*sample, reference.get());
+        EXPECT_EQ(dialog.lblSpear, FixedText(v.spearman, 3, '.')) << k;
+        EXPECT_EQ(dialog.lblPara, FixedText(v.parametric, 3, '.')) << k;
+        EXPECT_EQ(dialog.lblRankValue, CombinedRankText(NearestPhaseRank(v, Prefs()), '.')) << k;
+        measured = measured || v.spearman != 0.0f;
+    }
+    EXPECT_TRUE(measured);
+    dialog.showMatchValues(0);
+    EXPECT_EQ(dialog.lblRankValue, "Error!");
+    EXPECT_EQ(dialog.lblSpear, "-");
+    // Without a peak list every value is 0 over the enabled weights.
+    sample->item("Peaks", Variant::I2(0));
+    dialog.showMatchValues(1);
+    EXPECT_EQ(dialog.lblRankValue, "0.000 / 1.000");
+    EXPECT_EQ(dialog.lblKS, "0.000");
+    // The input box shows the proposed phase's values; kept unchanged it asks nothing more.
+    prompter_->QueueInput("2");
+    const std::unique_ptr<Pattern> again = w->mSampleDB->GetPattern(1);
+    dialog.setDataSources(*again, *w->mReferenceDB, 2);
+    const std::size_t asked = prompter_->asked().size();
+    dialog.Show();
+    ASSERT_EQ(prompter_->asked().size(), asked + 1);
+    EXPECT_NE(prompter_->asked().back().text.find("Overall Rank: " + dialog.lblRankValue + "\nSpearman: "),
+              std::string::npos)
+        << prompter_->asked().back().text;
+    EXPECT_TRUE(dialog.doneCancel);
+    EXPECT_EQ(dialog.result, -1);
 }
 
 TEST_F(ReviewTest, CancelOrTheSamePhaseOrNoChangesNothing) {
@@ -275,6 +319,22 @@ TEST_F(ReviewTest, MixturesAndUnmatchedSamplesHaveNoPhaseToEdit) {
     EXPECT_EQ(prompter_->pending(), 0u);
 }
 
+TEST_F(ReviewTest, NoNonCrystallineSampleGivesOnlyTheMessage) {
+    multiDisplay2* w = Open(6, [](const fs::path&) {});
+    const std::size_t shown = prompter_->messages().size();
+    prompter_->QueueMessage(MsgAnswer::OK);
+    Trigger(w, "mnuListAmorphous");
+    ASSERT_EQ(prompter_->messages().size(), shown + 1);
+    EXPECT_EQ(prompter_->messages().back(), frmZTamorphList::kNone);
+}
+
+TEST(AmorphIndicatorText, TwoDigitsBeforeTheSeparator) {
+    const std::vector<std::pair<double, const char*>> cases = {
+        {0.0, "00.0"}, {7.25, "07.3"}, {12.34, "12.3"}, {123.45, "123.5"}, {-3.2, "-03.2"}, {0.04, "00.0"}};
+    for (const auto& [value, text] : cases) EXPECT_EQ(AmorphIndicatorText(value, '.'), text) << value;
+    EXPECT_EQ(AmorphIndicatorText(5.5, ','), "05,5");
+}
+
 TEST_F(ReviewTest, WithoutKnownPhasesTheNearestPhaseAndMixtureCommandsDoNothing) {
     multiDisplay2* w = Open(6, [this](const fs::path&) { fixture_.description.useKnownPhases[0] = 0; });
     ASSERT_FALSE(w->mHaveReferenceDB);
@@ -287,6 +347,7 @@ TEST_F(ReviewTest, WithoutKnownPhasesTheNearestPhaseAndMixtureCommandsDoNothing)
 TEST_F(ReviewTest, TheListsOfNonCrystallineSamplesAndMixtures) {
     multiDisplay2* w = Open(6, [this](const fs::path& folder) {
         SetItem(2, "crystalline", Variant::I2(0));
+        SetItem(2, "amorphIndicator", Variant::R4(7.25f));
         SetItem(5, "crystalline", Variant::I2(0));
         SetItem(3, "possMixture", Variant::I2(1));
         fixture::WriteText(folder / "QuantitativeResults.dat", "3\n1\t0.25\t0\n2\t0\t0\n3\t0.75\t0\n");
@@ -294,7 +355,19 @@ TEST_F(ReviewTest, TheListsOfNonCrystallineSamplesAndMixtures) {
     prompter_->QueueMessage(MsgAnswer::OK);
     Trigger(w, "mnuListAmorphous");
     ASSERT_FALSE(prompter_->messages().empty());
-    EXPECT_EQ(prompter_->messages().back(), "Non-crystalline samples:\n2 - sample_2.raw\n5 - sample_5.raw\n");
+    // Sample 2's stored indicator; sample 5's from its amorphous model, two digits before the point.
+    frmZTamorphList amorph;
+    amorph.setDataSources(*w->mSampleDB, 1);
+    ASSERT_EQ(amorph.rows.size(), 2u);
+    EXPECT_EQ(amorph.rows[0].record, 2);
+    EXPECT_EQ(amorph.rows[0].name, "sample_2.raw");
+    EXPECT_EQ(amorph.rows[0].indicator, "07.3");
+    EXPECT_EQ(amorph.rows[1].record, 5);
+    ASSERT_EQ(amorph.rows[1].indicator.size(), 4u) << amorph.rows[1].indicator;
+    EXPECT_EQ(amorph.rows[1].indicator[2], '.');
+    EXPECT_EQ(prompter_->messages().back(), "Non-crystalline samples:\nIndex\tSample\tPeaks\tIndicator\n" +
+                                                amorph.lines[0] + "\n" + amorph.lines[1] + "\n");
+    EXPECT_EQ(amorph.lines[0], "2\tsample_2.raw\t" + std::to_string(amorph.rows[0].peaks) + "\t07.3");
     // For the report: the rows filled, nothing shown.
     w->mMixtureListForReport = true;
     const std::size_t shown = prompter_->messages().size();
@@ -310,11 +383,60 @@ TEST_F(ReviewTest, TheListsOfNonCrystallineSamplesAndMixtures) {
     EXPECT_EQ(dialog.gridResults[0].fraction, "25.00");
     EXPECT_EQ(dialog.gridResults[1].phase, "RefC");
     EXPECT_EQ(dialog.gridResults[1].fraction, "75.00");
+    EXPECT_EQ(dialog.gridResults[1].raw, "0.75");
+    // "View Residual..." hands the raw amounts of the known phases to the residual window.
+    const auto phases = dialog.ResidualPhases();
+    ASSERT_TRUE(phases);
+    ASSERT_EQ(phases->size(), 2u);
+    EXPECT_EQ((*phases)[0].record, w->mReferenceDB->ItemIndex("RefA"));
+    EXPECT_FLOAT_EQ((*phases)[0].coefficient, 0.25f);
+    EXPECT_EQ((*phases)[1].record, w->mReferenceDB->ItemIndex("RefC"));
+    EXPECT_FLOAT_EQ((*phases)[1].coefficient, 0.75f);
+    EXPECT_FLOAT_EQ((*phases)[1].offset, 0.0f);
+    EXPECT_FLOAT_EQ((*phases)[1].scale, 1.0f);
+    // Editing a cell: only while allowed, only values from 0 to 100 other than "0"; the residual
+    // reads the raw column as edited.
+    const std::size_t asked = prompter_->asked().size();
+    dialog.gridResults_DblClick(1, 3);
+    EXPECT_EQ(prompter_->asked().size(), asked);
+    dialog.chkAllowEdit = true;
+    for (const char* refused : {"0", "-1", "101", "x", ""}) {
+        prompter_->QueueInput(std::string(refused));
+        dialog.gridResults_DblClick(1, 1);
+        EXPECT_EQ(dialog.gridResults[0].fraction, "25.00") << refused;
+    }
+    prompter_->QueueInput(std::nullopt);
+    dialog.gridResults_DblClick(1, 1);
+    EXPECT_EQ(dialog.gridResults[0].fraction, "25.00");
+    prompter_->QueueInput("0.0");
+    dialog.gridResults_DblClick(1, 1);
+    EXPECT_EQ(dialog.gridResults[0].fraction, "0.0");
+    prompter_->QueueInput("100");
+    dialog.gridResults_DblClick(2, 3);
+    EXPECT_EQ(dialog.gridResults[1].raw, "100");
+    EXPECT_EQ(prompter_->asked().back().text, "Enter the replacement value:");
+    EXPECT_FLOAT_EQ(dialog.ResidualPhases()->at(1).coefficient, 100.0f);
+    EXPECT_EQ(prompter_->pending(), 0u);
+    dialog.gridResults[1].raw = "0.75";
+    dialog.chkAllowEdit = false;
+    {
+        bool addOff = false;
+        qt::testing::ModalAnswers answers;
+        answers.Then("frmResidual", [&addOff](QDialog& d) {
+            addOff = !static_cast<frmResidual&>(d).cmdAddToDatabase->isEnabled();
+            d.reject();
+        });
+        const std::size_t before = prompter_->messages().size();
+        dialog.cmdResidual_Click();
+        EXPECT_TRUE(answers.done());
+        EXPECT_TRUE(addOff);
+        EXPECT_EQ(prompter_->messages().size(), before);
+    }
     w->mMixtureListForReport = false;
     prompter_->QueueMessage(MsgAnswer::OK);
     Trigger(w, "mnuListMixtures");
     EXPECT_EQ(prompter_->messages().back(),
-              "Possible mixtures:\n3\tsample_3.raw\n\tRefA\t25.00\t0.00\n\tRefC\t75.00\t0.00\n");
+              "Possible mixtures:\n3\tsample_3.raw\n\tRefA\t25.00\t0.00\t0.25\n\tRefC\t75.00\t0.00\t0.75\n");
 }
 
 // The dialogs as the user sees them, kept when TROV_REVIEW_SHOTS names a folder.

@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
 #include "app/runs/dataset_mixtures.h"
+#include "app/runs/mixture_rows.h"
 
 namespace trov::app {
 namespace {
@@ -202,23 +204,36 @@ TEST_F(RunReportTest, NumbersInTheGeneralFormat) {
     EXPECT_EQ(ReportBackupName(2026, 3, 7), "Report_backup_03-07-2026.rtf");
 }
 
-TEST_F(RunReportTest, MixtureLinesFromTheResultRows) {
-    MixtureArrays results;
-    results.samples = 3;
-    results.phases = 2;
-    results.autoQuantResults.assign(3 * 4, 0.0);
-    results.autoQuantErrors.assign(3 * 4, 0.0);
-    results.Fraction(0, 2) = 1;
-    results.Fraction(1, 2) = 0.6234;
-    results.Error(1, 2) = 0.0512;
-    results.Fraction(2, 2) = 0.3766;
-    results.Error(2, 2) = 0.04;
-    const auto rows = MixtureReportRows(results, {{2, "sample_2.raw"}, {3, "sample_3.raw"}}, {"quartz", "calcite"});
-    ASSERT_EQ(rows.size(), 2u);
+TEST_F(RunReportTest, MixtureLinesAreTheMixtureDialogsRows) {
+    // Sample 1 as read, sample 2 with its third phase under 5 % dropped and the rest renormalised,
+    // sample 3 without an amount; the report lists them in the order they were marked.
+    Write(root_ / "QuantitativeResults.dat",
+          "1\n1\t60\t0\n2\t30\t0\n3\t10\t0\n"
+          "2\n1\t70\t0\n2\t27\t0\n3\t3\t0\n"
+          "3\n1\t0\t0\n2\t0\t0\n3\t0\t0\n");
+    const MixtureTable table = ReadMixtureTable(root_, 3, 3, QuantLimits{});
+    ASSERT_TRUE(table.complete);
+    const std::vector<std::string> phases = {"quartz", "calcite", "halite"};
+    const auto rows = MixtureReportRows(table, {{2, "sample_2.raw"}, {3, "sample_3.raw"}, {1, "sample_1.raw"}}, phases);
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0].sample, 2);
     ASSERT_EQ(rows[0].components.size(), 2u);
-    EXPECT_EQ(rows[0].components[0].percent, "62.34");
-    EXPECT_EQ(rows[0].components[0].error, "5.12");
+    EXPECT_EQ(rows[0].components[0].fraction, "72.20");
+    EXPECT_EQ(rows[0].components[1].fraction, "27.80");
     EXPECT_TRUE(rows[1].components.empty());
+    // The report's rows are the dialog's, separator aside.
+    for (const auto& row : rows) {
+        const auto dialog = MixtureRows(table, row.sample, phases, ',');
+        ASSERT_EQ(dialog.size(), row.components.size());
+        for (std::size_t k = 0; k < dialog.size(); ++k) {
+            EXPECT_EQ(dialog[k].phase, row.components[k].phase);
+            std::string fraction = row.components[k].fraction, error = row.components[k].error;
+            std::replace(fraction.begin(), fraction.end(), '.', ',');
+            std::replace(error.begin(), error.end(), '.', ',');
+            EXPECT_EQ(dialog[k].fraction, fraction);
+            EXPECT_EQ(dialog[k].error, error);
+        }
+    }
 
     RecordingReportSink sink;
     RunReportInputs in = Inputs();
@@ -228,8 +243,10 @@ TEST_F(RunReportTest, MixtureLinesFromTheResultRows) {
     a.mixtures = rows;
     in.sets = {a};
     WriteRunReport(sink, in, {true, false, false});
-    EXPECT_NE(sink.Text().find("List of suspected mixtures and components:\r\n\r\nsample_2.raw\r\nquartz\t62.34%, with "
-                               "error 5.12%.\r\ncalcite\t37.66%, with error 4.00%.\r\n\r\nsample_3.raw"),
+    EXPECT_NE(sink.Text().find("List of suspected mixtures and components:\r\n\r\nsample_2.raw\r\nquartz\t72.20%, with "
+                               "error 0.00%.\r\ncalcite\t27.80%, with error 0.00%.\r\n\r\nsample_3.raw\r\n\r\n"
+                               "sample_1.raw\r\nquartz\t60.00%, with error 0.00%.\r\ncalcite\t30.00%, with error "
+                               "0.00%.\r\nhalite\t10.00%, with error 0.00%."),
               std::string::npos)
         << sink.Text();
     // Without known phases neither the phase nor the mixture section is written.

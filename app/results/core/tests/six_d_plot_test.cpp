@@ -108,6 +108,35 @@ TEST_F(SixDPlot, SevenShapesWarnAndStillRun) {
     EXPECT_EQ(Written()[1][1], "3");  // the size is the source's
 }
 
+TEST_F(SixDPlot, TheAutomaticRunWindowWarnsFromEightShapes) {
+    request_.shape = true;
+    request_.quietShapes = 7;
+    fields_[2].categories = "a;b;c;d;e;f;g;";
+    table_.at(3, 2) = "g";
+    SixDPlotOutcome out = WriteSixDPlotFile(request_, fields_, table_);
+    ASSERT_TRUE(out.written);
+    EXPECT_FALSE(out.shapeWarning);
+    EXPECT_EQ(Written()[3][3], "7");
+    fields_[2].categories = "a;b;c;d;e;f;g;h;";
+    table_.at(3, 2) = "h";
+    out = WriteSixDPlotFile(request_, fields_, table_);
+    ASSERT_TRUE(out.written);
+    EXPECT_TRUE(out.shapeWarning);
+    EXPECT_EQ(Written()[3][3], "8");
+}
+
+TEST_F(SixDPlot, SizeAndColourOnOneEntryAreRefused) {
+    struct Case {
+        bool size, colour;
+        int sizeEntry, colourEntry;
+        bool refused;
+    };
+    for (const Case& c : {Case{true, true, 1, 1, true}, Case{true, true, 0, 1, false}, Case{true, false, 1, 1, false},
+                          Case{false, true, 2, 2, false}, Case{false, false, 0, 0, false}})
+        EXPECT_EQ(SixDSameSizeAndColour(c.size, c.colour, c.sizeEntry, c.colourEntry), c.refused)
+            << c.size << c.colour << c.sizeEntry << c.colourEntry;
+}
+
 TEST_F(SixDPlot, ACommaLocaleStillWritesPoints) {
     SetSystemDecimalSeparator(",");
     fields_[1] = {"pH", "", true, 2.5, 0.5, "", true};
