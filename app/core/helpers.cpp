@@ -131,14 +131,18 @@ void YieldToEvents() {
         pump = gEventPump;
     }
     if (pump) pump();
-    else std::this_thread::sleep_for(std::chrono::milliseconds(5));
 }
 
 void WaitSeconds(float seconds) {
     using Clock = std::chrono::steady_clock;
     if (!(seconds > 0.0f)) return;
     const auto end = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
-    while (Clock::now() < end) YieldToEvents();
+    // The pause between yields keeps a wait from spinning a core.
+    constexpr auto pause = std::chrono::milliseconds(5);
+    for (auto now = Clock::now(); now < end; now = Clock::now()) {
+        YieldToEvents();
+        std::this_thread::sleep_for(std::min<Clock::duration>(pause, end - now));
+    }
 }
 
 void SetDocumentOpener(std::function<void(const std::string&)> opener) {

@@ -31,7 +31,7 @@ double MaxValue(double a, double b);
 double MinValue(double a, double b);
 
 // What a long loop calls to keep the windows alive; the GUI installs its event processing
-// (the default sleeps a few milliseconds).
+// (without one a yield costs nothing, so loops that yield per item stay fast).
 void SetEventPump(std::function<void()> pump);
 void YieldToEvents();
 
