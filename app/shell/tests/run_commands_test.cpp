@@ -24,7 +24,9 @@ protected:
     // A stand-in front end that leaves a marker when it runs.
     fs::path DummyFrontEnd(const fs::path& marker) {
         const fs::path program = Root() / "tools" / "front end";
-        WriteFile(program, "#!/bin/sh\necho \"$#\" > '" + marker.string() + "'\n");
+        // Written aside and renamed, so a waiter never reads the marker half-written.
+        WriteFile(program, "#!/bin/sh\necho \"$#\" > '" + marker.string() + ".part' && mv '" + marker.string() +
+                               ".part' '" + marker.string() + "'\n");
         fs::permissions(program, fs::perms::owner_all);
         return program;
     }
