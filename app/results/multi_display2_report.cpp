@@ -81,6 +81,8 @@ void multiDisplay2::WireReportCommands() {
         values.startTime = MDIMainValues().ZT_Report_StartTime;
         values.userMachine = MDIMainValues().ZT_Report_UserMachine;
         values.endTime = QDateTime::currentDateTime().toString("dd/MM/yyyy HH:mm:ss").toStdString();
+        values.fields = ReportFields();
+        values.sampleInfo = RunSampleInfo();
     }
 }
 
@@ -98,7 +100,7 @@ RunReportInputs multiDisplay2::ReportInputs() {
     in.userMachine = values.userMachine;
     in.appTitle = AppTitle();
     in.programVersion = AppVersion();
-    in.fields = ReportFields();
+    in.fields = values.fields;
     const RunDescription& run = run_->description();
     // The run's data sets and combinations as the window lists them.
     for (const DatasetListEntry& entry : DatasetListEntries(run)) {
@@ -120,7 +122,7 @@ RunReportInputs multiDisplay2::ReportInputs() {
             in.sets.push_back(std::move(set));
             continue;
         }
-        ReadReportDataSet(set, choice.sampleDatabase, choice.referenceDatabase);
+        ReadReportDataSet(set, choice.sampleDatabase, choice.referenceDatabase, &values.sampleInfo);
         in.sets.push_back(std::move(set));
     }
     in.picture = [this](const ReportDataSet& set, const ReportView& view) { return ReportViewPicture(set, view); };

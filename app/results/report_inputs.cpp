@@ -37,8 +37,26 @@ std::vector<ReportField> ReportFields() {
     return fields;
 }
 
-void ReadReportDataSet(ReportDataSet& set, const std::string& sampleDatabase, const std::string& referenceDatabase) {
-    const int last = SampleInfoFieldCount();
+SampleInfoTableData RunSampleInfo() {
+    const SampleInfoTableData& all = SampleInfoTable();
+    // The table is sized for the edition's most patterns: keep the rows up to the last filled one.
+    int rows = 0;
+    for (int p = all.samples() - 1; p >= 0 && rows == 0; --p)
+        for (int k = 0; k < all.fields(); ++k)
+            if (!all.at(p, k).empty()) {
+                rows = p + 1;
+                break;
+            }
+    SampleInfoTableData kept;
+    kept.Reset(rows, all.fields());
+    for (int p = 0; p < rows; ++p)
+        for (int k = 0; k < all.fields(); ++k) kept.at(p, k) = all.at(p, k);
+    return kept;
+}
+
+void ReadReportDataSet(ReportDataSet& set, const std::string& sampleDatabase, const std::string& referenceDatabase,
+                       const SampleInfoTableData* sampleInfo) {
+    const int last = sampleInfo ? sampleInfo->fields() - 1 : SampleInfoFieldCount();
     // The set's own records, known phases and mixtures, from its own databases.
     std::vector<std::pair<std::int32_t, std::string>> marked;
     Step([&] {
@@ -47,7 +65,7 @@ void ReadReportDataSet(ReportDataSet& set, const std::string& sampleDatabase, co
         if (db.OpenFile(sampleDatabase, false) != 0) return;
         const std::int32_t count = db.count();
         if (set.sampleCount == 0) set.sampleCount = count;
-        const SampleInfoTableData& table = SampleInfoTable();
+        const SampleInfoTableData& table = sampleInfo ? *sampleInfo : SampleInfoTable();
         for (std::int32_t p = 1; p <= count; ++p) {
             std::string name;
             std::int16_t mixture = 0;

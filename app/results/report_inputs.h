@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/core/sample_info.h"
 #include "app/results/core/run_report.h"
 
 namespace trov::app {
@@ -13,8 +14,13 @@ namespace trov::app {
 // The run's sample-information fields as the report summarises them.
 std::vector<ReportField> ReportFields();
 
+// A copy of the program-wide sample values as far as they are filled, for a run to keep.
+SampleInfoTableData RunSampleInfo();
+
 // Fills the set (its folder and count already given; a count of 0 becomes the record count).
-// A database that cannot be read leaves its part empty.
-void ReadReportDataSet(ReportDataSet& set, const std::string& sampleDatabase, const std::string& referenceDatabase);
+// A database that cannot be read leaves its part empty. The sample values come from the run's
+// own table when one is given, else from the program-wide one.
+void ReadReportDataSet(ReportDataSet& set, const std::string& sampleDatabase, const std::string& referenceDatabase,
+                       const SampleInfoTableData* sampleInfo = nullptr);
 
 }  // namespace trov::app

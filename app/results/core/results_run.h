@@ -11,6 +11,8 @@
 #include <string>
 
 #include "app/core/run_description.h"
+#include "app/core/sample_info.h"
+#include "app/results/core/run_report.h"
 
 namespace trov::app {
 
@@ -41,6 +43,10 @@ public:
         std::string startTime;
         std::string endTime;
         std::string userMachine;
+        // The sample-information fields and values of this run, which a later run replaces
+        // program-wide.
+        std::vector<ReportField> fields;
+        SampleInfoTableData sampleInfo;
     };
     ReportValues reportValues;
 

@@ -255,3 +255,26 @@ TEST_F(ReportWindowTest, TheMixtureSectionListsTheSetsMarkedSamplesFromItsResult
     // The set without known phases has no mixture section.
     EXPECT_EQ(text.find("suspected mixtures"), text.rfind("suspected mixtures"));
 }
+
+TEST_F(ReportWindowTest, TheReportKeepsItsRunsSampleInformationWhenALaterRunReplacesIt) {
+    auto setInfo = [this](SampleInfoField field, const std::string& first) {
+        SampleInfoFieldCount() = 0;
+        SampleInfoFields()[0] = std::move(field);
+        SampleInfoTable().Reset(count_ + 1, 1);
+        SampleInfoTable().at(1, 0) = first;
+    };
+    setInfo({"Solvent", "", false, 2, 1000, "A;B;", false}, "A");
+    multiDisplay2* w = OpenRunResultsWindow(TwoSets("run"));
+    // A later run reads its own sample description over the program-wide values.
+    setInfo({"Temperature", "K", true, 300, 100, "", true}, "250");
+    const RunReportInputs inputs = w->ReportInputs();
+    SampleInfoFieldCount() = -1;
+    SampleInfoFields()[0] = {};
+    SampleInfoTable().Reset(0, 0);
+    ASSERT_EQ(inputs.fields.size(), 1u);
+    EXPECT_EQ(inputs.fields[0].name, "Solvent");
+    EXPECT_EQ(inputs.fields[0].values, "A;B;");
+    ASSERT_FALSE(inputs.sets.empty());
+    ASSERT_FALSE(inputs.sets[0].sampleValues.empty());
+    EXPECT_EQ(inputs.sets[0].sampleValues[0], std::vector<std::string>{"A"});
+}
