@@ -103,17 +103,8 @@ void multiDisplay2::RecordDendrogramChange(bool forceChanged) {
 
 void multiDisplay2::mnuUndoUserChanges_Click() {
     Record("mnuUndoUserChanges_Click");
-    DendrogramUndoHooks hooks;
-    AskUndoQuestions(hooks);
-    // An edited tree saved on a later close would undo the undo.
-    hooks.closeViews = [this] { TearDownViews(); };
-    hooks.recordEdit = [this] { RecordDendrogramChange(true); };
-    hooks.rebuild = [this] { TabStrip1_Click(); };
-    try {
-        UndoDendrogramChanges(fs::path(fileloc_trov), hooks);
-    } catch (...) {
-        MsgBox("Sorry, unable to revert to a previous dendrogram.");
-    }
+    UndoDendrogramWithViews([this] { TearDownViews(); }, [this] { RecordDendrogramChange(true); },
+                            [this] { TabStrip1_Click(); });
 }
 
 void multiDisplay2::mnuSetCutLevelManually_Click() {

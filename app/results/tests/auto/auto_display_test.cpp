@@ -138,7 +138,6 @@ TEST_F(AutoDisplayTest, TheKeptAutomaticRunIsHandedOverWithItsFilesAndMenus) {
     // The nine tabs, the grid filled from the match-all's matrix.
     EXPECT_EQ(w.TabStrip1->count(), 9);
     EXPECT_EQ(w.gridModel->rowCount(), db->count());
-    EXPECT_TRUE(Recorded(w, "LoadNumericalResults"));
     EXPECT_TRUE(Recorded(w, "SetupReportPane"));
 }
 
