@@ -549,8 +549,10 @@ void AutoDisplay::showDendrogramView(QWidget* parent, std::int32_t skipGroupList
     try {
         mTreeWindow = CreateResultView(parent ? parent : frmDendro, DendrogramView(loaderInputs(), -1.0f));
         if (skipGroupList != 1 && mListGroupsPending) {
+            // A view still loading its tree hands back no groups: the tear-down lists them then.
+            mClusterGroups.clear();
             Step([this] { ListClusters(); });
-            mListGroupsPending = false;
+            if (!mClusterGroups.empty()) mListGroupsPending = false;
         }
     } catch (...) {
     }

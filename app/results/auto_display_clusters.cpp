@@ -154,9 +154,12 @@ void AutoDisplay::UpdateDendrogramFiles(bool changed) {
 void AutoDisplay::TearDownViews() {
     // The dendrogram view saves its edit while it closes: its groups are read before, the edit
     // taken over after.
-    if (mTreeWindow > 0) Step([this] { ListClusters(true, false, false, false, false); });
+    // taken over after. Without a dendrogram view there is nothing to record, and the first
+    // listing waits for the view.
+    const bool tree = mTreeWindow > 0;
+    if (tree) Step([this] { ListClusters(true, false, false, false, false); });
     Step([this] { CloseResultWindows(); });
-    Step([this] { UpdateDendrogramFiles(false); });
+    if (tree) Step([this] { UpdateDendrogramFiles(false); });
 }
 
 void AutoDisplay::mnuUndoUserChanges_Click() {

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "app/core/edition.h"
 #include "app/core/helpers.h"
 #include "app/core/settings.h"
 #include "app/results/auto_display.h"
@@ -354,6 +355,18 @@ TEST_F(MatrixRunGrid, GridValuesAreNumpysInTheirShortestForm) {
             EXPECT_EQ(w.gridModel->CellText(i, j), expected) << i << ", " << j;
         }
     EXPECT_EQ(w.gridModel->CellText(1, 1), "1");
+}
+
+TEST_F(MatrixRunGrid, CellsTakeTheRegionalSeparator) {
+    for (const char* separator : {".", ","}) {
+        SetSystemDecimalSeparator(separator);
+        fs::remove_all(Folder());
+        AutoDisplay& w = HandMatrix("1 0.5\r\n0.5 1\r\n", nullptr);
+        EXPECT_EQ(w.gridModel->CellText(1, 2), std::string("0") + separator + "5");
+        EXPECT_EQ(w.gridModel->CellText(2, 2), "1");
+        UnloadForm(&w);
+    }
+    SetSystemDecimalSeparator(".");
 }
 
 TEST_F(MatrixRunGrid, AShortMatrixGivesTheErrorMessage) {
