@@ -54,10 +54,9 @@ void multiDisplay2::TearDownViews() {
     mPieWindow = 0;
     if (mTreeWindow > 0) {
         Step([this] {
-            const int n = GroupTableSize();
-            mGroups = GroupTable(n);
-            float level = static_cast<float>(n);
-            GetGroups(mTreeWindow, &level, mGroups.data(), static_cast<std::uint32_t>(n), n * n);
+            // The view fills one kept table and hands back lists: no n x n table per tear-down.
+            float level = 0;
+            mGroups = viewCalls->Groups(mTreeWindow, static_cast<std::size_t>(GroupTableSize()), level);
         });
         Step([this] { ListGroups(true, false, false, false, false); });
         // Closing the view is when an edited tree is saved as "tree_mod.dat".
@@ -89,7 +88,7 @@ void multiDisplay2::RecordDendrogramChange(bool forceChanged) {
             }
             return;
         }
-        if (WriteUpdateFile(folder, mGroups) == 0 && mGroups.size() > 0 && mGroups.at(1, 1) >= 1)
+        if (WriteUpdateFile(folder, mGroups) == 0 && !mGroups.empty() && !mGroups.front().empty())
             MsgBox("Warning: unable to update silhouette cluster information for latest changes. Silhouette display "
                    "will be out of date.");
     };
@@ -116,9 +115,8 @@ void multiDisplay2::mnuSetCutLevelManually_Click() {
     const int n = GroupTableSize();
     float cut = 0;
     Step([&] {
-        mGroups = GroupTable(n);
         cut = static_cast<float>(n);
-        GetGroups(mTreeWindow, &cut, mGroups.data(), static_cast<std::uint32_t>(n), n * n);
+        mGroups = viewCalls->Groups(mTreeWindow, static_cast<std::size_t>(n), cut);
     });
     const float shown = ShownCutLevel(cut);
     const std::optional<std::string> answer =
