@@ -74,7 +74,9 @@ const ResultsMenuItem kMenus[] = {
     {"&Tools", "mnuListMixtures", "List Mixture Patterns...", true, false, "", nullptr},
     {"&Tools", "", "", true, false, "", nullptr},
     {"&Tools", "mnuListClusters", "List Pattern Cluster Members...", true, false, "", nullptr},
+    {"&Tools", "mnuExportClusters", "Export Pattern Clusters...", true, false, "", nullptr},
     {"&Tools", "mnuRedoClustering", "Change Cluster Method...", true, false, "", nullptr},
+    {"&Tools", "mnuUndoUserChanges", "Undo Saved Dendrogram Modifications...", true, false, "", nullptr},
     {"&Tools", "mnuRerun", "Re-Run Analysis...", true, false, "", nullptr},
     {"&Display", "mnuHidePatInfo", "Show Pattern Information", true, true, "", nullptr},
     {"&Display", "mnuShowSampleImages", "Show Sample Images Automatically", true, false, "", nullptr},
@@ -225,6 +227,7 @@ void AutoDisplay::BuildMenus() {
         Record("mnuCust3DPlot_Click");
         m6DPlotReady = true;
     });
+    WireClusterCommands();
 }
 
 void AutoDisplay::BeginBusy() {
@@ -239,14 +242,6 @@ void AutoDisplay::EndBusy() {
 
 // ---------------------------------------------------------------- stand-ins
 
-void AutoDisplay::ListClusters() { Record("ListClusters"); }
-void AutoDisplay::UpdateDendrogramFiles() { Record("UpdateDendrogramFiles"); }
-void AutoDisplay::WriteClusterIndexFiles() { Record("WriteClusterIndexFiles"); }
-void AutoDisplay::LoadMatchingOffsets() { Record("LoadMatchingOffsets"); }
-void AutoDisplay::LoadNumericalResults() { Record("LoadNumericalResults"); }
-void AutoDisplay::ShowShiftedPair(std::int32_t row, std::int32_t col) {
-    Record("ShowShiftedPair(" + std::to_string(row) + ", " + std::to_string(col) + ")");
-}
 void AutoDisplay::SetupReportPane() {
     Record("SetupReportPane");
     mReportLength = static_cast<std::int32_t>(ReportPane->toPlainText().size());
@@ -347,9 +342,9 @@ void AutoDisplay::setDataSources(std::shared_ptr<DataArchive> sampleArchive, std
         } else if (plan.poorDataCheck) {
             Step([this] { PoorDataCheck(); });
         }
+        Step([this] { FillPlotSettingLists(); });
         Step([this] { LoadNumericalResults(); });
         Step([this] { SetupReportPane(); });
-        Step([this] { FillResultsGrid(); });
         Step([this] { TabStrip1_Click(); });
         Menu("mnuShowSurface")->setChecked(Prefs().ZTincludeKnownsInMainCalculation == 1);
         return;
@@ -380,6 +375,7 @@ void AutoDisplay::PoorDataCheck() {
 
 void AutoDisplay::Form_Load() {
     loaded_ = true;
+    Timer2->start();
     mnuNewWindow->setVisible(true);
     Step([this] { mWinToVB = TwipsPerPixel(GetScreenDpi()); });
     Step([] {
@@ -490,7 +486,8 @@ void AutoDisplay::TabStrip1_Click() {
         if (tab == 8) showRunLog();
         return;
     }
-    Step([this] { CloseResultWindows(); });
+    Step([this] { TearDownViews(); });
+    Step([this] { Timer2_Timer(); });
     lblPieWarning->hide();
     switch (tab) {
     case 1: showPieView(nullptr); break;
@@ -552,8 +549,10 @@ void AutoDisplay::showDendrogramView(QWidget* parent, std::int32_t skipGroupList
     try {
         mTreeWindow = CreateResultView(parent ? parent : frmDendro, DendrogramView(loaderInputs(), -1.0f));
         if (skipGroupList != 1 && mListGroupsPending) {
+            // A view still loading its tree hands back no groups: the tear-down lists them then.
+            mClusterGroups.clear();
             Step([this] { ListClusters(); });
-            mListGroupsPending = false;
+            if (!mClusterGroups.empty()) mListGroupsPending = false;
         }
     } catch (...) {
     }
@@ -627,20 +626,7 @@ void AutoDisplay::showRunLog() {
 
 // ---------------------------------------------------------------- the grid and the selection
 
-void AutoDisplay::FillResultsGrid() {
-    const fs::path file = fs::path(fileloc_trov) / "correlations.txt";
-    const int n = mNumberOfDataFiles;
-    std::vector<std::string> names;
-    for (int i = 1; i <= n; ++i) names.push_back(mSampleArchive ? mSampleArchive->itemName(i) : std::string());
-    std::vector<std::string> header = GridHeader(names, mPatternLabels, n);
-    if (!header.empty()) header.erase(header.begin());
-    CorrelationMatrix matrix;
-    if (ReadSquareMatrix(file, n, matrix, std::size_t{32767} * 32767) != MatrixReadStatus::Ok) matrix = CorrelationMatrix();
-    std::vector<std::string> rows;
-    for (int i = 1; i <= n; ++i) rows.push_back(names[static_cast<std::size_t>(i - 1)].empty() ? std::to_string(i) : names[static_cast<std::size_t>(i - 1)]);
-    gridModel->ShowResults(std::move(matrix), std::move(header), std::move(rows));
-    SetGridWidths(ResultsGridWidths(std::max(layout.grdResults.width, 9000), n, n));
-}
+void AutoDisplay::FillResultsGrid() { LoadNumericalResults(); }
 
 void AutoDisplay::grdResults_Click(int row, int col, int mouseRow, int mouseCol) {
     if (mouseRow == 0 && mouseCol == 0) return;
@@ -657,6 +643,7 @@ void AutoDisplay::grdResults_Click(int row, int col, int mouseRow, int mouseCol)
                                                         std::to_string(col) + " Rank: " + v + "):"));
         } else {
             Step([&] { ShowShiftedPair(row, col); });
+            Step([&] { ShowPairOffsets(row, col, true); });
         }
         if (pattern) pattern->setEnabled(false);
         return;
@@ -690,11 +677,7 @@ void AutoDisplay::mnuShowDiffPlot_Click() {
     else PlotPatternDifference(*first, *second, 1.0f, 1.0f, 0, 1.0f / DisplayScaleFactor(*second), this);
 }
 
-void AutoDisplay::ShowPairCaption(std::int32_t first, std::int32_t second) {
-    frmPatInfo->setTitle(QString::fromStdString("Selected Samples (" + std::to_string(first) + ", " +
-                                                std::to_string(second) + " Rank: " +
-                                                gridModel->CellText(first, second) + "):"));
-}
+void AutoDisplay::ShowPairCaption(std::int32_t first, std::int32_t second) { ShowPairOffsets(first, second, true); }
 
 void AutoDisplay::showFirstPattern() {
     Step([this] { FillGraph(1, 0, 0); });
@@ -725,7 +708,7 @@ void AutoDisplay::closeEvent(QCloseEvent* event) {
 
 void AutoDisplay::Form_Unload() {
     unloaded_ = true;
-    Step([this] { CloseResultWindows(); });
+    Step([this] { TearDownViews(); });
     Step([this] {
         if (mPhaseArchive) mPhaseArchive->CloseArchive();
         if (mSampleArchive) mSampleArchive->CloseArchive();

@@ -4,15 +4,21 @@
 // the menus. The automatic run hands it its databases and folders through setDataSources; one
 // window at a time, kept as the program-wide instance.
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "app/results/core/cluster_file_rules.h"
+#include "app/results/core/group_listing.h"
+#include "app/results/core/matching_offsets.h"
 #include "app/results/core/results_run.h"
 #include "app/results/core/view_loaders.h"
 #include "app/results/results_window_base.h"
+
+class QTimer;
 
 namespace trov::app {
 
@@ -76,12 +82,6 @@ public:
     void cmdDisplaySwitch_Click();
 
     // ---- Stand-ins: what later parts of the window complete records its call.
-    void ListClusters();
-    void UpdateDendrogramFiles();
-    void WriteClusterIndexFiles();
-    void LoadMatchingOffsets();
-    void LoadNumericalResults();
-    void ShowShiftedPair(std::int32_t row, std::int32_t col);
     void SetupReportPane();
     void CheckReportSaved();
     void mnuRedoClustering_Click();
@@ -90,6 +90,35 @@ public:
     // The difference plot the grid's menu opens: the matching window's, unless one is set here.
     using DifferencePlot = std::function<void(const Pattern& first, const Pattern& second)>;
     static void SetDifferencePlot(DifferencePlot plot);
+
+    // ---- Cluster files, labels, listing and offsets (auto_display_clusters.cpp).
+    ClusterFileRules FileRules() const { return AutoRunClusterFileRules(mNumberOfDataFiles); }
+    // rebuild: the groups fetched anew from the open dendrogram view.
+    void ListClusters(bool rebuild = true, bool showMessage = false, bool toLog = true, bool toReport = false,
+                      bool exportGrid = false);
+    void mnuListClusters_Click() { ListClusters(mTreeWindow != 0, true, true, false, false); }
+    void mnuExportClusters_Click();
+    // The take-over of a saved edit, or with changed a record of the current tree as a change.
+    void UpdateDendrogramFiles(bool changed = false);
+    // The views closed, the dendrogram's groups read before its view goes and its saved edit
+    // taken over after.
+    void TearDownViews();
+    void mnuUndoUserChanges_Click();
+    void WriteClusterIndexFiles();
+    void mnuShowWellIdent_Click();
+    void mnuUseDendroColours_Click();
+    void FillPlotSettingLists();
+    void LoadNumericalResults();
+    void LoadMatchingOffsets();
+    void ShowShiftedPair(std::int32_t row, std::int32_t col);
+    void ShowPairOffsets(std::int32_t row, std::int32_t col, bool showOffsets);
+    void Timer2_Timer();
+    QTimer* Timer2 = nullptr;
+    GroupLists mClusterGroups;  // as the last rebuild read them
+    std::string mClusterListing;
+    bool mNewClusterResults = false;
+    MatchingOffsets mOffsets;
+    std::array<std::vector<int>, 3> SettingFieldMap;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -110,6 +139,9 @@ private:
     void ShowSelectedPage();
     void PoorDataCheck();
     std::int32_t Convert(const Colouring& conversion);
+    void WireClusterCommands();
+    bool MatrixRun() const;
+    std::string ListedName(std::int32_t m);
 
     bool loaded_ = false;
     bool unloaded_ = false;

@@ -205,7 +205,7 @@ public:
 
     // ---- The view tear-down with the dendrogram bookkeeping, its undo, the cut level and
     // the re-clustering.
-    GroupTable mGroups;
+    GroupLists mGroups;
     std::int32_t mLastClusterMethod = 0;  // 0: the setting ClusterType
     void TearDownViews();
     void RecordDendrogramChange(bool forceChanged);

@@ -48,21 +48,6 @@ namespace {
 
 constexpr const char* kRawViewerKey = "RawViewerProgram";
 
-std::vector<float> Floats(const Variant& profile) {
-    const Variant& v = profile.deref();
-    std::vector<float> out;
-    if (!v.isArray() || !v.array()) return out;
-    const SafeArray& a = *v.array();
-    if (a.elementType() == VT_R4) out.assign(a.data<float>(), a.data<float>() + a.count());
-    else if (a.elementType() == VT_R8)
-        for (std::int32_t i = 0; i < a.count(); ++i) out.push_back(static_cast<float>(a.data<double>()[i]));
-    return out;
-}
-
-Variant FloatArray(const std::vector<float>& values) {
-    return Variant::Array(SafeArray::FromValues(VT_R4, values.data(), static_cast<std::int32_t>(values.size())));
-}
-
 // A database on another object of the same file, for a window of its own. It reads only: two
 // objects writing one file would each keep their own record directory and lose the other's.
 std::shared_ptr<DataArchive> SecondHandle(const DataArchive& database) {
@@ -326,39 +311,7 @@ void multiDisplay2::ReadMatchingOffsets() {
 }
 
 void multiDisplay2::ShowShiftedPatternPair(std::int32_t first, std::int32_t second) {
-    if (first == second) return;
-    try {
-        const float a0 = mOffsets.A0(first, second), a1 = mOffsets.A1(first, second);
-        gridToolTip = OffsetToolTip(a0, a1);
-        grdResults->setToolTip(QString::fromStdString(gridToolTip));
-        const auto p = mSampleDB->GetPattern(first);
-        if (!p) return;
-        const QAction* processed = Menu("mnuShowProcessed");
-        const Variant processedProfile = p->ProcessedProfile();
-        const bool haveProcessed = processedProfile.deref().isArray();
-        const Variant chosen = haveProcessed && processed && processed->isChecked() ? processedProfile : p->profile();
-        if (!chosen.deref().isArray()) return;
-        const ProfileShifter shifter = [](std::vector<float>& profile, float a1, float& start, float& end) {
-            Variant array = FloatArray(profile);
-            const std::int32_t r =
-                getShiftedProfile(&array, static_cast<std::int32_t>(profile.size()), 0.0f, a1, &start, &end);
-            if (r == 0) profile = Floats(array);
-            return r;
-        };
-        const ShiftedProfile shifted =
-            ShiftPatternProfile(Floats(chosen), Floats(haveProcessed ? processedProfile : p->profile()), p->StartAngle(),
-                                p->EndAngle(), a0, a1, shifter);
-        p->StartAngle(shifted.start);
-        p->EndAngle(shifted.end);
-        p->ProcessedProfile(FloatArray(shifted.profile));
-        frmNewGraph->setGeometry(Px(120), frmNewGraph->y(), std::max(0, frmPatInfo->width() - Px(240)),
-                                 frmNewGraph->height());
-        if (mPatternWindow != 0) viewCalls->Resize(mPatternWindow);
-        CreatePatternGraph();
-        AddPatternToGraph(*p, first);
-        if (const auto q = mSampleDB->GetPattern(second)) AddPatternToGraph(*q, second);
-    } catch (...) {
-    }
+    ShowShiftedPatterns(first, second, mOffsets, true);
 }
 
 // ---------------------------------------------------------------- the 6-D plot file

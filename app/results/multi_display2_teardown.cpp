@@ -54,10 +54,9 @@ void multiDisplay2::TearDownViews() {
     mPieWindow = 0;
     if (mTreeWindow > 0) {
         Step([this] {
-            const int n = GroupTableSize();
-            mGroups = GroupTable(n);
-            float level = static_cast<float>(n);
-            GetGroups(mTreeWindow, &level, mGroups.data(), static_cast<std::uint32_t>(n), n * n);
+            // The view fills one kept table and hands back lists: no n x n table per tear-down.
+            float level = 0;
+            mGroups = viewCalls->Groups(mTreeWindow, static_cast<std::size_t>(GroupTableSize()), level);
         });
         Step([this] { ListGroups(true, false, false, false, false); });
         // Closing the view is when an edited tree is saved as "tree_mod.dat".
@@ -89,7 +88,7 @@ void multiDisplay2::RecordDendrogramChange(bool forceChanged) {
             }
             return;
         }
-        if (WriteUpdateFile(folder, mGroups) == 0 && mGroups.size() > 0 && mGroups.at(1, 1) >= 1)
+        if (WriteUpdateFile(folder, mGroups) == 0 && !mGroups.empty() && !mGroups.front().empty())
             MsgBox("Warning: unable to update silhouette cluster information for latest changes. Silhouette display "
                    "will be out of date.");
     };
@@ -103,17 +102,8 @@ void multiDisplay2::RecordDendrogramChange(bool forceChanged) {
 
 void multiDisplay2::mnuUndoUserChanges_Click() {
     Record("mnuUndoUserChanges_Click");
-    DendrogramUndoHooks hooks;
-    AskUndoQuestions(hooks);
-    // An edited tree saved on a later close would undo the undo.
-    hooks.closeViews = [this] { TearDownViews(); };
-    hooks.recordEdit = [this] { RecordDendrogramChange(true); };
-    hooks.rebuild = [this] { TabStrip1_Click(); };
-    try {
-        UndoDendrogramChanges(fs::path(fileloc_trov), hooks);
-    } catch (...) {
-        MsgBox("Sorry, unable to revert to a previous dendrogram.");
-    }
+    UndoDendrogramWithViews([this] { TearDownViews(); }, [this] { RecordDendrogramChange(true); },
+                            [this] { TabStrip1_Click(); });
 }
 
 void multiDisplay2::mnuSetCutLevelManually_Click() {
@@ -125,9 +115,8 @@ void multiDisplay2::mnuSetCutLevelManually_Click() {
     const int n = GroupTableSize();
     float cut = 0;
     Step([&] {
-        mGroups = GroupTable(n);
         cut = static_cast<float>(n);
-        GetGroups(mTreeWindow, &cut, mGroups.data(), static_cast<std::uint32_t>(n), n * n);
+        mGroups = viewCalls->Groups(mTreeWindow, static_cast<std::size_t>(n), cut);
     });
     const float shown = ShownCutLevel(cut);
     const std::optional<std::string> answer =

@@ -211,19 +211,7 @@ void multiDisplay2::ListGroups(bool fetch, bool show, bool log, bool report, boo
         mGroupListing = DendrogramGroupsText(level, "\r\n\r\n");
         auto name = [this](std::int32_t m) { return ListedName(m); };
         if (exportGroups) {
-            FileDialogRequest request;
-            request.mode = FileDialogRequest::Mode::Save;
-            request.title = "Export Pattern Clusters";
-            request.filter = "Data Files (*.dat)|*.dat";
-            request.initialFolder = fileloc_trov;
-            request.initialName = "grid.dat";
-            request.overwritePrompt = true;
-            request.pathMustExist = true;
-            const FileDialogResult chosen = CurrentPrompter().File(request);
-            if (!chosen.accepted || chosen.files.empty()) return;
-            const std::string& file = chosen.files.front();
-            if (ReplaceFileContent(fs::path(file), GroupExportText(groups, name)) != 0)
-                MsgBox("Sorry, the groups could not be written to " + file + ".");
+            ExportGroups(groups, name, WellCodeForm::TailThenPair, fileloc_trov);
         } else {
             const GroupListingResult listing = GroupListing(level, groups, name);
             mGroupListing = listing.text;

@@ -70,7 +70,7 @@ QVariant ResultsGridModel::data(const QModelIndex& index, int role) const {
     if (index.row() >= matrix_.rows() || index.column() >= matrix_.cols()) return {};
     if (trailingColumns_ != 0 && index.column() >= static_cast<int>(labels_.size())) return {};
     const float value = matrix_.at(index.row(), index.column());
-    if (role == Qt::DisplayRole) return QString::fromStdString(FormatGridValue(value));
+    if (role == Qt::DisplayRole) return QString::fromStdString(FormatGridValue(value, numberForm_));
     if (bands_) {
         if (role != Qt::BackgroundRole) return {};
         // Banded by the cell's value when it is drawn, not by a table made for every cell.
@@ -106,7 +106,7 @@ std::string ResultsGridModel::CellText(int r, int c) const {
         return r <= static_cast<int>(rows.size()) ? rows[static_cast<std::size_t>(r) - 1] : std::string();
     }
     if (r > matrix_.rows() || c > matrix_.cols()) return {};
-    return FormatGridValue(matrix_.at(r - 1, c - 1));
+    return FormatGridValue(matrix_.at(r - 1, c - 1), numberForm_);
 }
 
 }  // namespace trov::app

@@ -39,6 +39,9 @@ public:
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
+    // How the cells are written ("0.000" unless a window sets its own form).
+    void SetNumberForm(GridNumberForm form) { numberForm_ = form; }
+
     // The text of grid cell (r, c) with the titles at 0, as the window's captions use it.
     std::string CellText(int r, int c) const;
 
@@ -49,6 +52,7 @@ private:
     std::vector<std::string> rowLabels_;  // empty: the column titles title the rows too
     std::optional<GridBands> bands_;
     int trailingColumns_ = 0;  // the results' hidden last column
+    GridNumberForm numberForm_ = GridNumberForm::Fixed3;
 };
 
 }  // namespace trov::app

@@ -10,6 +10,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -18,6 +19,7 @@
 #include "app/core/busy_scope.h"
 #include "app/core/data_archive.h"
 #include "app/core/pattern.h"
+#include "app/results/core/matching_offsets.h"
 #include "app/results/core/picks.h"
 #include "app/results/core/result_view_calls.h"
 #include "app/results/core/results_layout.h"
@@ -169,6 +171,16 @@ public:
     // The databases the panel and the selection read.
     virtual DataArchive& SampleDatabase() { return *mSampleDB; }
     virtual DataArchive& ReferenceDatabase() { return *mReferenceDB; }
+
+    // ---- Cluster commands both windows share (results_window_clusters.cpp).
+    // The undo of saved dendrogram changes with the window's tear-down, take-over and redraw.
+    void UndoDendrogramWithViews(const std::function<void()>& closeViews, const std::function<void()>& recordEdit,
+                                 const std::function<void()>& rebuild);
+    // The first pattern moved by the pair's offsets laid over the second in the panel's view,
+    // the offsets as the grid's tool tip. A declined resampling shows the chosen profile, or
+    // with fallbackProcessed the processed one whenever there is one.
+    void ShowShiftedPatterns(std::int32_t first, std::int32_t second, const MatchingOffsets& offsets,
+                             bool fallbackProcessed = false);
 
 protected:
     // Builds the menus of the table into menuBar and pop-up menus; returns them by name.

@@ -110,10 +110,7 @@ TEST_F(DendrogramCommandsTest, AnEditedTreeIsTakenOverTwiceWithItsBackupsIndexAn
     fs::remove(folder_ / "dendrogram_original.dat");
     const std::string logBefore = ReadFile(folder_ / "TROVlog.txt");
     w->mGroupsPending = false;
-    w->mGroups = GroupTable(6);
-    w->mGroups.set(1, 1, 1);
-    w->mGroups.set(2, 1, 2);
-    w->mGroups.set(1, 2, 3);
+    w->mGroups = {{1, 2}, {3}};
     w->mGroupListing = "Group A (2):";
     WriteFile(folder_ / "tree_mod.dat", Tree("0.4"));
     w->RecordDendrogramChange(false);

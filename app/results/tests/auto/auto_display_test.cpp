@@ -138,7 +138,6 @@ TEST_F(AutoDisplayTest, TheKeptAutomaticRunIsHandedOverWithItsFilesAndMenus) {
     // The nine tabs, the grid filled from the match-all's matrix.
     EXPECT_EQ(w.TabStrip1->count(), 9);
     EXPECT_EQ(w.gridModel->rowCount(), db->count());
-    EXPECT_TRUE(Recorded(w, "LoadNumericalResults"));
     EXPECT_TRUE(Recorded(w, "SetupReportPane"));
 }
 
@@ -241,6 +240,9 @@ TEST_F(AutoDisplayTest, TheGridShowsOneOrTwoPatternsAndOffersOnlyTheDifferencePl
     AutoDisplay::SetDifferencePlot([&](const Pattern& a, const Pattern& b) {
         plotted.push_back({static_cast<int>(a.fileName().size()), static_cast<int>(b.fileName().size())});
     });
+    // The view tab of the hand-over drew sample 1; the header cell draws nothing.
+    EXPECT_EQ(views_.curves, (std::vector<std::int32_t>{1}));
+    views_.curves.clear();
     const QString before = w.frmPatInfo->title();
     w.grdResults_Click(0, 0, 0, 0);
     EXPECT_EQ(w.frmPatInfo->title(), before);
