@@ -63,15 +63,6 @@ Variant FloatArray(const std::vector<float>& values) {
     return Variant::Array(SafeArray::FromValues(VT_R4, values.data(), static_cast<std::int32_t>(values.size())));
 }
 
-// A database on another object of the same file, for a window of its own. It reads only: two
-// objects writing one file would each keep their own record directory and lose the other's.
-std::shared_ptr<DataArchive> SecondHandle(const DataArchive& database) {
-    auto copy = std::make_shared<DataArchive>();
-    if (database.fileName().empty() || copy->OpenFile(database.fileName(), false) != 0)
-        throw std::runtime_error("the database does not open");
-    return copy;
-}
-
 }  // namespace
 
 void multiDisplay2::WireOtherCommands() {
