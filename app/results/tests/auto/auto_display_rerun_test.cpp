@@ -344,7 +344,8 @@ TEST_F(AutoDisplayRerunTest, TheRealPatternClusterProgramReclustersACopyOfTheDri
     AutoDisplay* w = HandDatabase(out, samples.string(), "");
     fs::remove(out / "dendrogram_original.dat");
     const std::string oldTree = Read(out / "dendrogram.dat");
-    const std::string oldMembership = Read(out / "membership.dat");
+    // Stale later-stage files: the run must write them again for the new clusters.
+    for (const char* name : {"membership.dat", "silhouettes.dat"}) fixture::WriteText(out / name, "stale\r\n");
     AnswerDialog(3);  // "Average link method"
     w->mnuRedoClustering_Click();
     EXPECT_FALSE(fs::exists(out / "clustering.dat"));
@@ -352,12 +353,22 @@ TEST_F(AutoDisplayRerunTest, TheRealPatternClusterProgramReclustersACopyOfTheDri
     const std::string newTree = Read(out / "dendrogram.dat");
     EXPECT_FALSE(newTree.empty());
     EXPECT_NE(Read(out / "TROVlog.txt").find("Re-running clustering using method #3"), std::string::npos);
-    EXPECT_FALSE(Read(out / "membership.dat").empty());
     const auto result = ReadClusteringResultFile(out, "PXRD");
     ASSERT_TRUE(result);
     const float cut = result->cutLevel >= 0 && result->cutLevel <= 1 ? result->cutLevel : 0.0f;
     EXPECT_FLOAT_EQ(w->mCutLevel, cut);
-    (void)oldMembership;
+    // The new membership: every sample once, in as many groups as the program reports.
+    std::map<long, int> groups;
+    std::vector<long> samplesSeen;
+    std::istringstream in(Read(out / "membership.dat"));
+    for (long index = 0, group = 0; in >> index >> group;) {
+        samplesSeen.push_back(index);
+        ++groups[group];
+    }
+    ASSERT_EQ(static_cast<std::int32_t>(samplesSeen.size()), w->mNumberOfDataFiles);
+    for (std::size_t i = 0; i < samplesSeen.size(); ++i) EXPECT_EQ(samplesSeen[i], static_cast<long>(i + 1));
+    EXPECT_EQ(static_cast<std::int32_t>(groups.size()), result->clusters);
+    EXPECT_NE(Read(out / "silhouettes.dat"), "stale\r\n");
 }
 
 // ---------------------------------------------------------------- re-runs on part of the run
