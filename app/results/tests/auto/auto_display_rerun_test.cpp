@@ -12,8 +12,10 @@
 
 #include "app/core/cluster_program.h"
 #include "app/core/data_archive.h"
+#include "app/core/edition.h"
 #include "app/core/run_log.h"
 #include "app/core/settings.h"
+#include "app/core/user_paths.h"
 #include "app/database/db_info.h"
 #include "app/options/frm_cluster_opts.h"
 #include "app/results/auto_display.h"
@@ -531,6 +533,10 @@ TEST_F(AutoDisplayRerunTest, TheArchiveHoldsTheRunFolderWholeAndOnlyUnderItsEndi
     prompter_->QueueFile(chosen);
     w->mnuSaveAs_Click();
     ASSERT_TRUE(fs::exists(saved));
+    const FileDialogRequest& asked = prompter_->asked().back().file;
+    EXPECT_EQ(asked.initialName, "savedresults.ptrovarchive");
+    EXPECT_EQ(fs::path(asked.initialFolder), HomeFolder());
+    EXPECT_EQ(asked.filter, "Archive Files (*.ptrovarchive)|*.ptrovarchive");
     const std::string listing = Root() / "listing.txt";
     ASSERT_EQ(std::system(("unzip -l '" + saved.string() + "' > '" + listing + "'").c_str()), 0);
     const std::string listed = Read(listing);
@@ -549,4 +555,26 @@ TEST_F(AutoDisplayRerunTest, TheArchiveHoldsTheRunFolderWholeAndOnlyUnderItsEndi
     prompter_->QueueFile(FileDialogResult{});
     w->mnuSaveAs_Click();
     EXPECT_EQ(Read(saved), archiveBefore);
+    // A pack that fails (the folder has gone) keeps the older archive.
+    w->fileloc_trov = (Root() / "gone").string() + "/";
+    chosen.files = {saved.string()};
+    prompter_->QueueFile(chosen);
+    w->mnuSaveAs_Click();
+    EXPECT_EQ(Read(saved), archiveBefore);
+    EXPECT_EQ(prompter_->asked().back().title, "Problem creating archive file - Error");
+}
+
+TEST_F(AutoDisplayRerunTest, TheClosingQuestionSavesTheArchiveToo) {
+    SetEdition("ZenTROV", "ZenTROV 2");
+    AutoDisplay* w = Hand(Root() / "closing");
+    const fs::path saved = Root() / "closing.ptrovarchive";
+    FileDialogResult chosen;
+    chosen.accepted = true;
+    chosen.files = {saved.string()};
+    prompter_->QueueMessage(MsgAnswer::Yes);
+    prompter_->QueueFile(chosen);
+    w->close();
+    SetEdition("dTROV", "dTROV");
+    ASSERT_TRUE(fs::exists(saved));
+    EXPECT_GT(fs::file_size(saved), 0u);
 }
