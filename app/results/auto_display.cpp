@@ -78,6 +78,9 @@ const ResultsMenuItem kMenus[] = {
     {"&Tools", "mnuRedoClustering", "Change Cluster Method...", true, false, "", nullptr},
     {"&Tools", "mnuUndoUserChanges", "Undo Saved Dendrogram Modifications...", true, false, "", nullptr},
     {"&Tools", "mnuRerun", "Re-Run Analysis...", true, false, "", nullptr},
+    {"&Tools", "mnuRerunSelection", "Using Only Currently Selected Patterns...", true, false, "", "mnuRerun"},
+    {"&Tools", "mnuRerunNoAmorph", "Ignoring All Non-crystalline Patterns...", true, false, "", "mnuRerun"},
+    {"&Tools", "mnuRerunMRPs", "Using Most Representative Patterns...", false, false, "", "mnuRerun"},
     {"&Display", "mnuHidePatInfo", "Show Pattern Information", true, true, "", nullptr},
     {"&Display", "mnuShowSampleImages", "Show Sample Images Automatically", true, false, "", nullptr},
     {"&Display", "mnuShowPseudoCells", "Show Pseudo Cell Display", true, false, "", nullptr},
@@ -101,6 +104,7 @@ const ResultsMenuItem kMenus[] = {
     {"&Pattern", "mnuOverrideMixture", "Override Mixture Analysis...", true, false, "", nullptr},
     {"&Window", "mnuViewLogfile", "View Primary Logfile", true, false, "", nullptr},
     {"&Window", "mnuEditReference", "View/Edit Reference Database", true, false, "", nullptr},
+    {"&Window", "mnuSampleDatabase", "View/Edit Sample Database", true, false, "", nullptr},
     {"&Help", "mnuHelpManual", "View Manual / Tutorial", true, false, "", nullptr},
     {"mnuGraphClick", "mnuResetView", "Reset View", true, false, "", nullptr},
     {"mnuReportClick", "mnuCopyReport", "Copy", true, false, "", nullptr},
@@ -217,7 +221,6 @@ void AutoDisplay::BuildMenus() {
     };
     on("mnuClose", [this] { mnuClose_Click(); });
     on("mnuSaveAs", [this] { SaveResultsArchive(); });
-    on("mnuRerun", [this] { mnuRerun_Click(); });
     on("mnuListClusters", [this] { ListClusters(); });
     on("mnuRedoClustering", [this] { mnuRedoClustering_Click(); });
     on("mnuShowDiffPlot", [this] { mnuShowDiffPlot_Click(); });
@@ -228,6 +231,7 @@ void AutoDisplay::BuildMenus() {
         m6DPlotReady = true;
     });
     WireClusterCommands();
+    WireRerunCommands();
 }
 
 void AutoDisplay::BeginBusy() {
@@ -247,12 +251,6 @@ void AutoDisplay::SetupReportPane() {
     mReportLength = static_cast<std::int32_t>(ReportPane->toPlainText().size());
 }
 void AutoDisplay::CheckReportSaved() { Record("CheckReportSaved"); }
-void AutoDisplay::mnuRedoClustering_Click() {
-    Record("mnuRedoClustering_Click");
-    mListGroupsPending = true;
-    mQuietMode = false;
-}
-void AutoDisplay::SaveResultsArchive() { Record("SaveResultsArchive"); }
 
 // ---------------------------------------------------------------- the hand-over
 
@@ -482,6 +480,7 @@ void AutoDisplay::TabStrip1_Click() {
     if (!loaded_) return;
     const int tab = SelectedViewTab();
     ShowSelectedPage();
+    UpdateRerunMenus(tab);
     if (tab > 6) {
         if (tab == 8) showRunLog();
         return;

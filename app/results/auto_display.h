@@ -120,6 +120,25 @@ public:
     MatchingOffsets mOffsets;
     std::array<std::vector<int>, 3> SettingFieldMap;
 
+    // ---- Re-clustering, re-runs on part of the run, the sample database and the archive.
+    // The most-representative-pattern routine of the 3-D view (view handle, re-run switch);
+    // unset, the call is recorded.
+    std::function<std::int16_t(std::int32_t view, bool rerun)> representativePatterns;
+    // Starts the next automatic run once its three inputs are set (RerunAutoMode unless set).
+    std::function<void()> rerunStart;
+    // The run this window shows: the one of the hand-over, or the one kept beside the window.
+    std::shared_ptr<ResultsRun> ShownRun();
+    ReclusterRequest ReclusterRequestOfRun();
+    void mnuRerunMRPs_Click();
+    void mnuRerunNoAmorph_Click();
+    void mnuRerunSelection_Click();
+    void mnuSampleDatabase_Click();
+    void mnuSaveAs_Click();
+    void WireRerunCommands();
+    void UpdateRerunMenus(int tab);
+    // The two re-runs on part of the run: the selected samples, or the crystalline ones.
+    void RerunOnPart(bool selection);
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;

@@ -925,20 +925,7 @@ void multiDisplay2::EndBusy() {
 
 // ---------------------------------------------------------------- commands
 
-SaveOutcome multiDisplay2::saveResultsArchive() {
-    FileDialogRequest request;
-    request.mode = FileDialogRequest::Mode::Save;
-    request.title = "Save Results to Archive";
-    request.filter = "Archive Files (*.ptrovarchive)|*.ptrovarchive";
-    request.initialFolder = HomeFolder().string();
-    request.initialName = "savedresults.ptrovarchive";
-    request.overwritePrompt = true;
-    const FileDialogResult chosen = CurrentPrompter().File(request);
-    if (!chosen.accepted || chosen.files.empty() || !IsResultsArchiveName(chosen.files.front()))
-        return SaveOutcome::NotSaved;
-    const bool saved = SaveResultsArchive(run_->outputFolder().string(), chosen.files.front(), true, true);
-    return saved ? SaveOutcome::Saved : SaveOutcome::NotSaved;
-}
+SaveOutcome multiDisplay2::saveResultsArchive() { return SaveResultsArchiveOf(run_->outputFolder().string()); }
 
 void multiDisplay2::mnuOpenNewResultsWindow_Click() {
     QTreeWidgetItem* item = lstDatasets->currentItem();

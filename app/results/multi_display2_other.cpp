@@ -48,15 +48,6 @@ namespace {
 
 constexpr const char* kRawViewerKey = "RawViewerProgram";
 
-// A database on another object of the same file, for a window of its own. It reads only: two
-// objects writing one file would each keep their own record directory and lose the other's.
-std::shared_ptr<DataArchive> SecondHandle(const DataArchive& database) {
-    auto copy = std::make_shared<DataArchive>();
-    if (database.fileName().empty() || copy->OpenFile(database.fileName(), false) != 0)
-        throw std::runtime_error("the database does not open");
-    return copy;
-}
-
 }  // namespace
 
 void multiDisplay2::WireOtherCommands() {

@@ -158,20 +158,10 @@ ReclusterRequest multiDisplay2::ReclusterRequestOfShownSet() const {
 void multiDisplay2::mnuRedoClustering_Click() {
     Record("mnuRedoClustering_Click");
     ReclusterRequest request = ReclusterRequestOfShownSet();
-    ReclusterHooks hooks;
-    AskReclusterChoice(hooks, false);
-    hooks.now = NowShown;
     const bool quiet = mQuietMode;
-    ReclusterOutcome outcome;
-    try {
-        QApplication::processEvents();
-        outcome = Recluster(request, hooks);
-    } catch (...) {
-        outcome.end = ReclusterEnd::Failed;
-    }
-    if (!quiet) mLastClusterMethod = request.clusterMethod;
-    if (outcome.end == ReclusterEnd::Done) {
-        if (outcome.result) MultiRun().clusterViewHint = static_cast<std::int16_t>(outcome.result->viewIndicator);
+    const ReclusterOutcome outcome = RedoClustering(request, false, [&](const ReclusterOutcome& done, bool) {
+        if (!quiet) mLastClusterMethod = request.clusterMethod;
+        if (done.result) MultiRun().clusterViewHint = static_cast<std::int16_t>(done.result->viewIndicator);
         mGroupsPending = true;
         // The labels of the set go back into the new tree and pie files.
         mLabelsFromFile = true;
@@ -180,8 +170,8 @@ void multiDisplay2::mnuRedoClustering_Click() {
             Step([this] { RecordDendrogramChange(true); });
             Step([this] { TabStrip1_Click(); });
         }
-    }
-    mQuietMode = false;
+    });
+    if (!quiet && outcome.end != ReclusterEnd::Done) mLastClusterMethod = request.clusterMethod;
 }
 
 }  // namespace trov::app

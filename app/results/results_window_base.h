@@ -21,6 +21,8 @@
 #include "app/core/pattern.h"
 #include "app/results/core/matching_offsets.h"
 #include "app/results/core/picks.h"
+#include "app/results/core/recluster.h"
+#include "app/results/core/results_files.h"
 #include "app/results/core/result_view_calls.h"
 #include "app/results/core/results_layout.h"
 #include "app/results/results_grid_model.h"
@@ -181,6 +183,20 @@ public:
     // with fallbackProcessed the processed one whenever there is one.
     void ShowShiftedPatterns(std::int32_t first, std::int32_t second, const MatchingOffsets& offsets,
                              bool fallbackProcessed = false);
+
+    // ---- The re-clustering of the shown run and the results archive, one routine for the windows.
+    // Clusters the request's folder again (the compact method dialog unless quiet, with the
+    // best-method box when offered) and hands a finished run to refresh, told whether it ran
+    // quietly. Quiet mode and the busy pointer end on every way out; request.clusterMethod
+    // takes the dialog's method.
+    using ReclusterRefresh = std::function<void(const ReclusterOutcome& outcome, bool quiet)>;
+    ReclusterOutcome RedoClustering(ReclusterRequest& request, bool offerBestMethod, const ReclusterRefresh& refresh);
+    // Asks for a results archive's name (home folder, "savedresults.ptrovarchive") and packs the
+    // folder with its subfolders into it; a name of another ending writes nothing.
+    SaveOutcome SaveResultsArchiveOf(const std::string& folder);
+    // A database on another object of the same file, for a window of its own. It reads only:
+    // two objects writing one file would each keep their own record directory.
+    static std::shared_ptr<DataArchive> SecondHandle(const DataArchive& database);
 
 protected:
     // Builds the menus of the table into menuBar and pop-up menus; returns them by name.

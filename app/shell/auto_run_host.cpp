@@ -154,6 +154,11 @@ AutoDB* LoadAndRun() {
 void SetDbDisplayHandOver(DbDisplayHandOver handOver) { gDbDisplayHandOver = std::move(handOver); }
 void SetAutoDisplayHandOver(DbDisplayHandOver handOver) { gAutoDisplayHandOver = std::move(handOver); }
 
+std::shared_ptr<ResultsRun> KeptRun(const QWidget& window) {
+    auto* kept = window.findChild<RunDatabases*>("RunDatabases", Qt::FindDirectChildrenOnly);
+    return kept ? kept->run : nullptr;
+}
+
 AutoDB* ShowNewAutoDB() { return LoadAndRun(); }
 AutoDB* ShowAutoDB() { return LoadAndRun(); }
 AutoDB* LoadedAutoDB() { return gRunning.data(); }

@@ -40,5 +40,8 @@ using DbDisplayHandOver = std::function<QWidget*(const AutoRunResults&)>;
 void SetDbDisplayHandOver(DbDisplayHandOver handOver);
 // The same for the automatic-run results window.
 void SetAutoDisplayHandOver(DbDisplayHandOver handOver);
+// The run a hand-over keeps beside the results window it went to, else null.
+class ResultsRun;
+std::shared_ptr<ResultsRun> KeptRun(const QWidget& window);
 
 }  // namespace trov::app

@@ -24,8 +24,8 @@ std::string Joined(const fs::path& folder, const std::string& name) { return (fo
 
 }  // namespace
 
-std::vector<std::int16_t> CrystallineFlags(const DataArchive& database, std::int32_t n) {
-    std::vector<std::int16_t> flags(static_cast<std::size_t>(n > 0 ? n : 0) + 1, 1);
+std::vector<std::int16_t> CrystallineFlags(const DataArchive& database, std::int32_t n, std::int16_t missingFlag) {
+    std::vector<std::int16_t> flags(static_cast<std::size_t>(n > 0 ? n : 0) + 1, missingFlag);
     flags[0] = 0;
     for (std::int32_t i = 1; i <= n; ++i) {
         const auto p = database.GetPattern(i);
@@ -42,7 +42,8 @@ std::vector<std::int16_t> CrystallineFlags(const DataArchive& database, std::int
 }
 
 CopyResult CopyKeptRecords(const std::string& sourceDatabase, const fs::path& sourceFolder, const fs::path& target,
-                           const std::string& databaseName, const std::vector<std::int16_t>& keep, std::int32_t n) {
+                           const std::string& databaseName, const std::vector<std::int16_t>& keep, std::int32_t n,
+                           std::int32_t minimum) {
     CopyResult result;
     DataArchive source;
     if (source.OpenFile(sourceDatabase, false) != 0) return result;
@@ -51,12 +52,15 @@ CopyResult CopyKeptRecords(const std::string& sourceDatabase, const fs::path& so
         std::error_code ec;
         fs::create_directories(target, ec);
         const fs::path thumbs = target / "thumbs";
+        // Only a copy of the thumbnails loses those of the records left out.
+        bool copiedThumbs = false;
         if (!sourceFolder.empty() && fs::is_directory(sourceFolder / "thumbs", ec) &&
             !fs::equivalent(sourceFolder / "thumbs", thumbs, ec)) {
             fs::create_directories(thumbs, ec);
             fs::copy(sourceFolder / "thumbs", thumbs, fs::copy_options::recursive | fs::copy_options::overwrite_existing,
                      ec);
             if (ec) throw std::runtime_error("the thumbnails were not copied");
+            copiedThumbs = true;
         }
         const std::string path = Joined(target, databaseName);
         fs::remove(path, ec);
@@ -67,7 +71,7 @@ CopyResult CopyKeptRecords(const std::string& sourceDatabase, const fs::path& so
             const std::string name = GetFileNamePart(p->fileName());
             if (Kept(keep, i)) {
                 if (copy.AddPattern(*p, name) != 0) throw std::runtime_error("a record was not added");
-            } else if (!name.empty()) {
+            } else if (copiedThumbs && !name.empty()) {
                 fs::remove(thumbs / (name + ".jpg"), ec);
             }
         }
@@ -76,7 +80,7 @@ CopyResult CopyKeptRecords(const std::string& sourceDatabase, const fs::path& so
         result.count = copy.count();
         result.database = copy.fileName();
         copy.CloseArchive();
-        result.status = result.count <= 3 ? CopyStatus::TooFew : CopyStatus::Copied;
+        result.status = result.count < minimum ? CopyStatus::TooFew : CopyStatus::Copied;
     } catch (const std::exception&) {
         copy.CloseArchive();
         result.status = CopyStatus::Failed;

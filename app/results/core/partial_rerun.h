@@ -23,8 +23,8 @@ inline constexpr const char* kRerunFailedMessage =
 inline constexpr const char* kRerunSelectionLogLine = "Re-running analysis using only currently selected samples.";
 
 // Flag per pattern (index 1 to n, 0 unused) of the item "crystalline": 0 non-crystalline, 1
-// otherwise (a missing item counts as crystalline).
-std::vector<std::int16_t> CrystallineFlags(const DataArchive& database, std::int32_t n);
+// otherwise; a missing item (or one that is no number) gives missingFlag.
+std::vector<std::int16_t> CrystallineFlags(const DataArchive& database, std::int32_t n, std::int16_t missingFlag = 1);
 
 enum class CopyStatus { Copied, TooFew, Failed };
 
@@ -36,11 +36,12 @@ struct CopyResult {
 
 // Copies records 1 to n of the source database whose keep flag (index i) is 1 into
 // target/databaseName, after the source folder's "thumbs" (when there is one) into
-// target/"thumbs"; the thumbnails of the records left out are removed there. Three records
-// or fewer: TooFew. A source that does not open or any other failure: Failed.
+// target/"thumbs"; the thumbnails of the records left out are removed from that copy only.
+// Fewer records than minimum: TooFew. A source that does not open or any other failure:
+// Failed. An empty sourceFolder copies no thumbnails.
 CopyResult CopyKeptRecords(const std::string& sourceDatabase, const std::filesystem::path& sourceFolder,
                            const std::filesystem::path& target, const std::string& databaseName,
-                           const std::vector<std::int16_t>& keep, std::int32_t n);
+                           const std::vector<std::int16_t>& keep, std::int32_t n, std::int32_t minimum = 4);
 
 // Copies the data matrix's three header lines, then of its next n lines those whose keep
 // flag is 1, to target/"generate_matrix.dat".

@@ -45,6 +45,8 @@ ClusteringControl ReclusterControl(const ReclusterRequest& r, std::int32_t metho
     c.cutLevel = r.cutLevel;
     c.rerun = dendrogramOnly ? 1 : 0;
     c.clusters = r.lastClusterCount < 1 ? 1 : r.lastClusterCount;
+    // The pattern program redoes the later stages too, so the plots follow the new clusters.
+    c.laterStages = r.form == ControlForm::Pattern ? 1 : 0;
     c.silhouetteLow = r.silhouetteLow;
     c.silhouetteHigh = r.silhouetteHigh;
     c.noProcrustes = r.noProcrustes;

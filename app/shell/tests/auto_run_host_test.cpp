@@ -12,6 +12,7 @@
 #include "app/options/qt/sub_dialog_windows.h"
 #include "app/runs/qt/setup_dialog_windows.h"
 #include "app/runs/auto_run.h"
+#include "app/results/core/results_run.h"
 #include "app/shell/auto_run_host.h"
 #include "app/shell/forms.h"
 #include "app/shell/mdi_main.h"
@@ -145,6 +146,11 @@ TEST_F(AutoRunHostTest, TheResultsWindowLetsTheProgramsRunFolderGoWithTheRun) {
     EXPECT_TRUE(fs::is_directory(first));
     ASSERT_NE(LoadedAutoDisplay(), nullptr);
     EXPECT_NE(LoadedAutoDisplay()->findChild<QObject*>("RunDatabases"), nullptr);
+    // The window reaches the run kept beside it.
+    const std::shared_ptr<ResultsRun> run = KeptRun(*LoadedAutoDisplay());
+    ASSERT_NE(run, nullptr);
+    EXPECT_EQ((run->outputFolder() / "").lexically_normal(), (fs::path(first) / "").lexically_normal());
+    EXPECT_TRUE(run->madeByProgram());
 
     // The next run handed to the window lets the first one go, and its private folder with it.
     const std::string second = FileRunThroughItsDialog(data_, out_);

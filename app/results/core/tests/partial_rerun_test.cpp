@@ -162,3 +162,25 @@ TEST_F(PartialRerun, ARemovedDatabaseGivesTheMessage) {
 }
 
 }  // namespace
+
+TEST_F(PartialRerun, ACopyBesideTheSourceKeepsItsThumbnailsAndTakesItsMinimum) {
+    // Records 2 and 5 are non-crystalline; a missing item counts as asked.
+    const std::string db = MakeDatabase(out_, {1, 0, 1, -1, 0, 1});
+    DataArchive source;
+    ASSERT_EQ(source.OpenFile(db, false), 0);
+    EXPECT_EQ(CrystallineFlags(source, 6, 0), (std::vector<std::int16_t>{0, 1, 0, 1, 0, 0, 1}));
+    const std::vector<std::int16_t> none(7, 0);
+    source.CloseArchive();
+    // No thumbnails copied: the folder's own stay, also those of the records left out.
+    const CopyResult copied = CopyKeptRecords(db, {}, out_, "NoAmorph.par", {0, 1, 0, 1, 0, 0, 1}, 6, 1);
+    EXPECT_EQ(copied.status, CopyStatus::Copied);
+    EXPECT_EQ(copied.count, 3);
+    EXPECT_EQ(Names(copied.database), (std::vector<std::string>{"s1.raw", "s3.raw", "s6.raw"}));
+    for (int i = 1; i <= 6; ++i) EXPECT_TRUE(fs::exists(out_ / "thumbs" / ("s" + std::to_string(i) + ".raw.jpg"))) << i;
+    // The same with the folder as its own source of thumbnails.
+    EXPECT_EQ(CopyKeptRecords(db, out_, out_, "NoAmorph.par", {0, 1, 0, 1, 0, 0, 1}, 6, 1).status, CopyStatus::Copied);
+    for (int i = 1; i <= 6; ++i) EXPECT_TRUE(fs::exists(out_ / "thumbs" / ("s" + std::to_string(i) + ".raw.jpg"))) << i;
+    // Nothing kept is too few for a minimum of one; three are too few for the default four.
+    EXPECT_EQ(CopyKeptRecords(db, {}, out_, "NoAmorph.par", none, 6, 1).status, CopyStatus::TooFew);
+    EXPECT_EQ(CopyKeptRecords(db, {}, out_, "Three.par", {0, 1, 0, 1, 0, 0, 1}, 6).status, CopyStatus::TooFew);
+}

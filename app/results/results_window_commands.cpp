@@ -1,0 +1,76 @@
+// The results windows' shared commands: the re-clustering of the shown run with the window's
+// differences (its request and its refresh) as parameters, and the results archive.
+#include <QApplication>
+#include <QDateTime>
+
+#include <stdexcept>
+
+#include "app/core/results_archive.h"
+#include "app/core/user_paths.h"
+#include "app/results/recluster_dialog.h"
+#include "app/results/results_window_base.h"
+#include "platform/prompter.h"
+
+namespace trov::app {
+
+namespace {
+
+std::string NowShown() { return QDateTime::currentDateTime().toString("M/d/yyyy h:mm:ss AP").toStdString(); }
+
+}  // namespace
+
+ReclusterOutcome ResultsWindowBase::RedoClustering(ReclusterRequest& request, bool offerBestMethod,
+                                                   const ReclusterRefresh& refresh) {
+    const bool quiet = mQuietMode;
+    request.quiet = quiet;
+    ReclusterHooks hooks;
+    AskReclusterChoice(hooks, offerBestMethod);
+    hooks.now = NowShown;
+    // The pointer goes back however the run ends.
+    bool pointerOn = false;
+    auto busy = hooks.busy;
+    hooks.busy = [&pointerOn, busy](bool on) {
+        if (busy && on != pointerOn) busy(on);
+        pointerOn = on;
+    };
+    ReclusterOutcome outcome;
+    try {
+        QApplication::processEvents();
+        outcome = Recluster(request, hooks);
+    } catch (...) {
+        outcome.end = ReclusterEnd::Failed;
+    }
+    if (pointerOn) hooks.busy(false);
+    if (outcome.end == ReclusterEnd::Done && refresh) {
+        try {
+            refresh(outcome, quiet);
+        } catch (...) {
+        }
+    }
+    mQuietMode = false;
+    return outcome;
+}
+
+SaveOutcome ResultsWindowBase::SaveResultsArchiveOf(const std::string& folder) {
+    FileDialogRequest request;
+    request.mode = FileDialogRequest::Mode::Save;
+    request.title = "Save Results to Archive";
+    request.filter = "Archive Files (*.ptrovarchive)|*.ptrovarchive";
+    request.initialFolder = HomeFolder().string();
+    request.initialName = "savedresults.ptrovarchive";
+    request.overwritePrompt = true;
+    const FileDialogResult chosen = CurrentPrompter().File(request);
+    if (!chosen.accepted || chosen.files.empty() || !IsResultsArchiveName(chosen.files.front()))
+        return SaveOutcome::NotSaved;
+    const bool saved = SaveResultsArchive(folder, chosen.files.front(), true, true);
+    return saved ? SaveOutcome::Saved : SaveOutcome::NotSaved;
+}
+
+std::shared_ptr<DataArchive> ResultsWindowBase::SecondHandle(const DataArchive& database) {
+    auto copy = std::make_shared<DataArchive>();
+    if (database.fileName().empty() || copy->OpenFile(database.fileName(), false) != 0)
+        throw std::runtime_error("the database does not open");
+    return copy;
+}
+
+}  // namespace trov::app
