@@ -47,7 +47,7 @@ std::string RowLabel(const DataArchive& database, const std::vector<std::string>
     return std::to_string(record);
 }
 
-void FillPeaks(const Pattern& pattern, const PeakGrid& grid, bool colours, PeakGridRow& row) {
+void FillPeaks(const Pattern& pattern, const PeakComparisonGrid& grid, bool colours, PeakComparisonRow& row) {
     const Variant processed = pattern.ProcessedProfile();
     const SafeArray* profile = ArrayOf(processed);
     const Variant peakList = pattern.peaks();
@@ -103,9 +103,9 @@ float PeakGridScale(const Pattern& pattern) {
     return PatternScale(factor);
 }
 
-PeakGrid MakePeakGrid(const DataArchive& database, const std::vector<std::string>& labels,
-                      const std::vector<std::int16_t>& selected, const PeakGridOptions& options) {
-    PeakGrid grid;
+PeakComparisonGrid MakePeakGrid(const DataArchive& database, const std::vector<std::string>& labels,
+                      const std::vector<std::int16_t>& selected, const PeakComparisonOptions& options) {
+    PeakComparisonGrid grid;
     const std::int32_t count = database.count();
     if (count < 1) return grid;
 
@@ -131,7 +131,7 @@ PeakGrid MakePeakGrid(const DataArchive& database, const std::vector<std::string
     for (std::int32_t i = 1; i <= count; ++i) {
         const bool shown = !any || (static_cast<std::size_t>(i) < selected.size() && selected[i] == 1);
         if (!shown) continue;
-        PeakGridRow row;
+        PeakComparisonRow row;
         row.record = i;
         row.label = RowLabel(database, labels, i);
         row.cells.assign(grid.columnCount, std::string());

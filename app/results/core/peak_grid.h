@@ -13,21 +13,21 @@ class Pattern;
 
 enum class PeakBand { None, Yellow, Cyan, Green, Red };
 
-struct PeakGridRow {
+struct PeakComparisonRow {
     std::int32_t record = 0;         // 1-based record of the database
     std::string label;               // column 0
     std::vector<std::string> cells;  // one per column, [0] unused
     std::vector<PeakBand> bands;     // one per column, [0] unused
 };
 
-struct PeakGrid {
+struct PeakComparisonGrid {
     std::int32_t columnCount = 0;     // column 0 (labels) included
     std::vector<std::string> header;  // "Pattern:" then the x value of each column
-    std::vector<PeakGridRow> rows;
+    std::vector<PeakComparisonRow> rows;
     float start = 0, end = 0, step = 0, scale = 1;
 };
 
-struct PeakGridOptions {
+struct PeakComparisonOptions {
     float step = 0.5f;     // the x width of one column
     bool colours = true;   // colour the peak cells by band
 };
@@ -44,7 +44,7 @@ float PeakGridScale(const Pattern& pattern);
 // The grid of the records whose flag is 1 (flags indexed by record, [0] unused), or of every
 // record when none is; labels[i - 1] names record i when its name is empty. An empty
 // database gives a grid of no columns.
-PeakGrid MakePeakGrid(const DataArchive& database, const std::vector<std::string>& labels,
-                      const std::vector<std::int16_t>& selected, const PeakGridOptions& options);
+PeakComparisonGrid MakePeakGrid(const DataArchive& database, const std::vector<std::string>& labels,
+                      const std::vector<std::int16_t>& selected, const PeakComparisonOptions& options);
 
 }  // namespace trov::app

@@ -56,7 +56,7 @@ protected:
         for (const auto& [name, p] : records) ASSERT_EQ(db_.AddPattern(*p, name), 0) << name;
         db_.Flush();
     }
-    PeakGrid Grid(const std::vector<std::int16_t>& selected = {}, PeakGridOptions o = {}) {
+    PeakComparisonGrid Grid(const std::vector<std::int16_t>& selected = {}, PeakComparisonOptions o = {}) {
         return MakePeakGrid(db_, labels_, selected, o);
     }
     TempFolder t_;
@@ -66,7 +66,7 @@ protected:
 
 TEST_F(PeakGridTest, HeaderOfRecordOneRoundedToWholeDegrees) {
     Open({{"first", Record(4.6f, 40.4f, kPoints, {})}});
-    const PeakGrid g = Grid();
+    const PeakComparisonGrid g = Grid();
     EXPECT_EQ(g.start, 5.0f);
     EXPECT_EQ(g.end, 40.0f);
     ASSERT_EQ(g.columnCount, 71);
@@ -85,8 +85,8 @@ TEST_F(PeakGridTest, PeaksLandInTheirColumnsWithTheirBands) {
     const std::vector<Peak> peaks = {{IndexOf(10.3), 0.8f}, {IndexOf(15.0), 0.81f}, {IndexOf(20.0), 0.86f},
                                      {IndexOf(25.0), 0.3f}, {IndexOf(30.0), 0.2f},  {IndexOf(4.6), 1.0f}};
     Open({{"first", Record(4.6f, 40.4f, kPoints, peaks)}});
-    const PeakGrid g = Grid();
-    const PeakGridRow& r = g.rows.at(0);
+    const PeakComparisonGrid g = Grid();
+    const PeakComparisonRow& r = g.rows.at(0);
     struct Want {
         int column;
         const char* text;
@@ -104,18 +104,18 @@ TEST_F(PeakGridTest, PeaksLandInTheirColumnsWithTheirBands) {
     for (const std::string& c : r.cells) filled += !c.empty();
     EXPECT_EQ(filled, 5);
 
-    PeakGridOptions plain;
+    PeakComparisonOptions plain;
     plain.colours = false;
-    const PeakGrid p = Grid({}, plain);
+    const PeakComparisonGrid p = Grid({}, plain);
     EXPECT_EQ(p.rows[0].cells[31], "0.9");
     for (PeakBand b : p.rows[0].bands) EXPECT_EQ(b, PeakBand::None);
 }
 
 TEST_F(PeakGridTest, StepOfOneAndScaleFactor) {
     Open({{"first", Record(4.6f, 40.4f, kPoints, {{IndexOf(12.0), 0.5f}}, 0.01f)}});
-    PeakGridOptions one;
+    PeakComparisonOptions one;
     one.step = 1;
-    const PeakGrid g = Grid({}, one);
+    const PeakComparisonGrid g = Grid({}, one);
     EXPECT_EQ(g.columnCount, 36);
     EXPECT_EQ(g.rows[0].cells[8], "0.5");
     // The headers are divided by the scale.
@@ -130,7 +130,7 @@ TEST_F(PeakGridTest, ScaleOutsideItsRangeIsOne) {
         TempFolder t;
         ASSERT_EQ(db.NewFile((t.path() / "s.par").string()), 0);
         ASSERT_EQ(db.AddPattern(*Record(4.6f, 40.4f, kPoints, {}, s), "a"), 0);
-        const PeakGrid g = MakePeakGrid(db, {}, {}, {});
+        const PeakComparisonGrid g = MakePeakGrid(db, {}, {}, {});
         EXPECT_EQ(g.header[1], "5") << s;
     }
 }
@@ -140,14 +140,14 @@ TEST_F(PeakGridTest, SelectionRowsAndNoSelectionListsEveryRecord) {
           {"b", Record(4.6f, 40.4f, kPoints, {{IndexOf(11.0), 0.5f}})},
           {"c", Record(4.6f, 40.4f, kPoints, {})},
           {"d", Record(4.6f, 40.4f, kPoints, {})}});
-    const PeakGrid some = Grid({0, 0, 1, 0, 1});
+    const PeakComparisonGrid some = Grid({0, 0, 1, 0, 1});
     ASSERT_EQ(some.rows.size(), 2u);
     EXPECT_EQ(some.rows[0].record, 2);
     EXPECT_EQ(some.rows[0].label, "b");
     EXPECT_EQ(some.rows[0].cells[13], "0.5");
     EXPECT_EQ(some.rows[1].record, 4);
     for (const std::vector<std::int16_t>& none : {std::vector<std::int16_t>{}, std::vector<std::int16_t>{0, 0, 0, 0, 0}}) {
-        const PeakGrid all = Grid(none);
+        const PeakComparisonGrid all = Grid(none);
         ASSERT_EQ(all.rows.size(), 4u);
         EXPECT_EQ(all.rows[3].label, "d");
     }
@@ -155,7 +155,7 @@ TEST_F(PeakGridTest, SelectionRowsAndNoSelectionListsEveryRecord) {
 
 TEST_F(PeakGridTest, EmptyDatabaseGivesNoGrid) {
     Open({});
-    const PeakGrid g = Grid();
+    const PeakComparisonGrid g = Grid();
     EXPECT_EQ(g.columnCount, 0);
     EXPECT_TRUE(g.rows.empty());
     EXPECT_TRUE(g.header.empty());
