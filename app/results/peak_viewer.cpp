@@ -91,7 +91,8 @@ QVariant PeakGridModel::data(const QModelIndex& index, int role) const {
         return {};
     case Qt::FontRole:
         if (c == 0 && isBold(index.row())) {
-            QFont f;
+            QFont f = QFont();
+            f.setPointSizeF(6.5);
             f.setBold(true);
             return f;
         }
@@ -122,6 +123,12 @@ peakViewer::peakViewer(PatternViewLibrary& views) : views_(views) {
     grdResults->setSelectionMode(QAbstractItemView::NoSelection);
     grdResults->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grdResults->horizontalHeader()->setMinimumSectionSize(20);
+    // Cells of 400 twips: a small font keeps a value such as "0.8" and a header such as "10.5" whole.
+    QFont small = grdResults->font();
+    small.setPointSizeF(6.5);
+    grdResults->setFont(small);
+    grdResults->horizontalHeader()->setFont(small);
+    grdResults->setTextElideMode(Qt::ElideNone);
     grdResults->verticalHeader()->setDefaultSectionSize(20);
     grdResults->setGeometry(120 / kTwips, 120 / kTwips, 16095 / kTwips, 5775 / kTwips);
     frmNewGraph = new QWidget(this);

@@ -89,6 +89,10 @@ TEST_F(PeakViewerTest, NoSelectionListsEveryRecordAndDrawsTheFirst) {
     EXPECT_EQ(coloured, cells);
     EXPECT_EQ(views_.drawn, std::vector<std::int32_t>{1});
     EXPECT_TRUE(OwnsPatternView(viewer_.get()));
+    if (const char* shot = std::getenv("TROV_PEAK_SHOT")) {
+        viewer_->show();
+        viewer_->grab().save(shot);
+    }
     // The viewer only reads the caller's database and leaves it open.
     EXPECT_TRUE(db_.ReadOnly());
     EXPECT_EQ(db_.count(), 5);

@@ -1,5 +1,6 @@
 // The VCD dialog by its controls, with scripted file and folder answers.
 #include <QCheckBox>
+#include <cstdlib>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -46,6 +47,10 @@ TEST_F(FrmVcdTest, EachOpeningShowsTheDefaultsAndTheStoredLocations) {
         EXPECT_EQ(Control<QLabel>(d, "lblVCDcalcLocation")->text(), "/data/calc.prn");
         EXPECT_EQ(Control<QLabel>(d, "lblOutput")->text(), "/data/out/");
         EXPECT_TRUE(d.doneCancel);
+        if (const char* shot = std::getenv("TROV_VCD_SHOT"); shot && opening == 0) {
+            d.show();
+            d.grab().save(shot);
+        }
         // Changed in one opening, the switches and numbers are back in the next.
         Control<QCheckBox>(d, "chkMirror")->setChecked(true);
         Control<QLineEdit>(d, "txtNumConfomers")->setText("3");
