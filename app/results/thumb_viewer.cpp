@@ -1,6 +1,7 @@
 #include "app/results/thumb_viewer.h"
 
 #include <QBrush>
+#include <algorithm>
 #include <QColor>
 #include <QLabel>
 #include <QListView>
@@ -67,12 +68,17 @@ thumbViewer::thumbViewer(PatternViewLibrary& views, fs::path outputFolder, fs::p
         outputFolder_ = current.outputFolder;
         sampleDatabase_ = current.sampleDatabase[0];
     }
-    Label(this, "Label1", "Type of Thumb", 120, 240, 2295, 375);
+    // The labels keep their design places but grow to their texts, so none is cut.
+    QLabel* label1 = Label(this, "Label1", "Type of Thumb", 120, 240, 2295, 240);
+    label1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     ImageThumbnailCP1 = MakeThumbnailStrip(this, "ImageThumbnailCP1");
     ImageThumbnailCP1->setGeometry(120 / kTwips, 480 / kTwips, 16095 / kTwips, 6255 / kTwips);
     thumbnails = static_cast<QStandardItemModel*>(ImageThumbnailCP1->model());
-    Label(this, "Label2", "Selected Sample:", 120, 6960, 1335, 255);
+    QLabel* label2 = Label(this, "Label2", "Selected Sample:", 120, 6960, 1335, 255);
+    label2->resize(std::max(label2->width(), label2->sizeHint().width()), std::max(label2->height(), label2->sizeHint().height()));
     lblSample = Label(this, "lblSample", "<none>", 1440, 6960, 5000, 255);
+    lblSample->setGeometry(std::max(lblSample->x(), label2->geometry().right() + 6), label2->y(), 5000 / kTwips,
+                           label2->height());
     Command1 = new QPushButton("Colour", this);
     Command1->setObjectName("Command1");
     Command1->setGeometry(15000 / kTwips, 6840 / kTwips, 1215 / kTwips, 375 / kTwips);
