@@ -127,6 +127,23 @@ TEST_F(PeakViewerTest, ColoursOffLeavesValuesPlain) {
     EXPECT_GT(cells, 0);
 }
 
+TEST_F(PeakViewerTest, AScaleFactorDividesTheDrawnRange) {
+    DataArchive scaled;
+    ASSERT_EQ(scaled.NewFile((Root() / "scaled.par").string()), 0);
+    std::unique_ptr<Pattern> p = db_.GetPattern(1);
+    ASSERT_NE(p, nullptr);
+    p->item("Scale Factor", Variant::R4(0.01f));
+    ASSERT_EQ(scaled.AddPattern(*p, "scaled"), 0);
+    std::vector<std::string> labels;
+    std::vector<std::int16_t> selected;
+    views_.starts.clear();
+    viewer_->setDataSources(scaled, labels, selected);
+    ASSERT_EQ(views_.starts.size(), 1u);
+    EXPECT_FLOAT_EQ(views_.starts[0], p->StartAngle() / 0.01f);
+    EXPECT_EQ(viewer_->grdResults->model()->headerData(1, Qt::Horizontal).toString().toStdString(),
+              std::to_string(static_cast<int>(std::nearbyint(p->StartAngle())) * 100));
+}
+
 TEST_F(PeakViewerTest, AnEmptyDatabaseLeavesTheGrid) {
     Fill({});
     const int rows = viewer_->grdResults->model()->rowCount();
