@@ -1,4 +1,5 @@
 #include "app/results/multi_display2.h"
+#include "app/results/thumbnail_strip.h"
 #include "app/results/report_pane.h"
 #include "app/results/handler_step.h"
 
@@ -304,12 +305,8 @@ void multiDisplay2::BuildControls() {
     cmbFont = reportPage->cmbFont;
     Combo1 = reportPage->Combo1;
 
-    ImageThumbnailCP1 = Named(new QListView(client), "ImageThumbnailCP1");
-    ImageThumbnailCP1->setViewMode(QListView::IconMode);
-    ImageThumbnailCP1->setResizeMode(QListView::Adjust);
-    ImageThumbnailCP1->setIconSize(QSize(96, 96));
-    thumbnailModel = new QStandardItemModel(ImageThumbnailCP1);
-    ImageThumbnailCP1->setModel(thumbnailModel);
+    ImageThumbnailCP1 = MakeThumbnailStrip(client, "ImageThumbnailCP1");
+    thumbnailModel = static_cast<QStandardItemModel*>(ImageThumbnailCP1->model());
 
     frmInvisibleDendro = Frame(client, "frmInvisibleDendro");
     frmInvisibleDendro->setGeometry(0, 0, 8, 8);
@@ -669,34 +666,13 @@ void multiDisplay2::LoadPatternLabels() {
 }
 
 void multiDisplay2::FillThumbnailStrip() {
-    thumbnailModel->clear();
     // A folder with one picture shows it: only an empty folder leaves the strip empty.
-    for (const fs::path& file : ThumbnailFiles(fileloc_trov)) {
-        auto* item = new QStandardItem(QIcon(QString::fromStdString(file.string())),
-                                       QString::fromStdString(ThumbnailCaption(file.filename().string())));
-        item->setData(QString::fromStdString(file.string()), Qt::UserRole);
-        item->setEditable(false);
-        thumbnailModel->appendRow(item);
-    }
+    FillThumbnailItems(*thumbnailModel, ThumbnailFiles(fileloc_trov));
+    for (int r = 0; r < thumbnailModel->rowCount(); ++r)
+        thumbnailModel->item(r)->setIcon(QIcon(thumbnailModel->item(r)->data(Qt::UserRole).toString()));
     if (thumbnailModel->rowCount() == 0) return;
     ImageThumbnailCP1->scrollTo(thumbnailModel->index(0, 0));
-    const ThumbnailStripLook look;
-    ImageThumbnailCP1->setIconSize(QSize(look.pictureWidth, look.pictureHeight));
-    ImageThumbnailCP1->setSpacing(look.spacing);
-    // Every picture takes the same cell, whatever its own size, with its caption below it.
-    ImageThumbnailCP1->setGridSize(QSize(look.pictureWidth + look.spacing,
-                                         look.pictureHeight + look.spacing + ImageThumbnailCP1->fontMetrics().height()));
-    ImageThumbnailCP1->setContentsMargins(look.margin, look.margin, look.margin, look.margin);
-    auto grey = [](std::uint32_t bgr) {
-        return QColor(static_cast<int>(bgr & 0xFF), static_cast<int>((bgr >> 8) & 0xFF), static_cast<int>((bgr >> 16) & 0xFF));
-    };
-    QPalette palette = ImageThumbnailCP1->palette();
-    palette.setColor(QPalette::Base, grey(look.background));
-    palette.setColor(QPalette::Window, grey(look.frame));
-    palette.setColor(QPalette::AlternateBase, grey(look.captions));
-    palette.setColor(QPalette::Button, grey(look.surround));
-    ImageThumbnailCP1->setPalette(palette);
-    ImageThumbnailCP1->setAutoFillBackground(true);
+    ApplyThumbnailStripLook(*ImageThumbnailCP1);
     ApplyDendrogramColours();
 }
 

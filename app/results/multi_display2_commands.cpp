@@ -37,7 +37,8 @@
 #include "app/results/multi_display2.h"
 #include "app/results/multi_display_pane.h"
 #include "app/results/core/results_files.h"
-#include "app/stubs/thumb_viewer_stub.h"
+#include "app/results/thumb_viewer.h"
+#include "app/runs/qt/pattern_view_library.h"
 #include "app/runs/amorphous_check.h"
 #include "app/stubs/display_windows_stub.h"
 #include "platform/prompter.h"
@@ -199,7 +200,8 @@ void multiDisplay2::mnuShowSampleImages_Click() {
 }
 
 void multiDisplay2::mnuShowThumbs_Click() {
-    auto* viewer = new thumbViewer(nullptr);
+    // The viewer reads this window's run, whatever run is current by now.
+    auto* viewer = new thumbViewer(ResultWindowLibrary(), run_->outputFolder(), run_->description().sampleDatabase[0]);
     viewer->show();
 }
 

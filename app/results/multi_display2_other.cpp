@@ -36,7 +36,7 @@
 #include "app/runs/run_driver_entry.h"
 #include "app/shell/mdi_main.h"
 #include "app/shell/relaunchers.h"
-#include "app/stubs/peak_viewer_stub.h"
+#include "app/results/peak_viewer.h"
 #include "pattern/similarity_exports.h"
 #include "platform/prompter.h"
 

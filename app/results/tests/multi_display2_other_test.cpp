@@ -25,6 +25,7 @@
 #include "app/results/core/partial_rerun.h"
 #include "app/results/core/six_d_plot.h"
 #include "app/results/multi_display2.h"
+#include "app/results/peak_viewer.h"
 #include "app/results/result_view_calls_library.h"
 #include "app/runs/run_driver_entry.h"
 #include "app/stubs/display_windows_stub.h"
@@ -201,12 +202,15 @@ TEST_F(OtherCommandsTest, DatabaseWindowsAndThePeakComparison) {
     w->mnuEditReference_Click();
     EXPECT_EQ(LoadedForms("DBInfo").size(), 2u);
 
-    StandInEvents().clear();
     w->mPatternSelected = {0, 1, 0, 1, 0, 0, 0};
     w->Menu("mnuViewPeakComparison")->trigger();
-    ASSERT_EQ(StandInEvents().size(), 1u);
-    EXPECT_EQ(StandInEvents()[0], "peakViewer setDataSources(" + run_.sampleDatabase[0] + ", 6 labels, selected 1 3)");
     EXPECT_EQ(LoadedForms("peakViewer").size(), 1u);
+    peakViewer& viewer = PeakViewerInstance();
+    ASSERT_NE(viewer.database(), nullptr);
+    EXPECT_EQ(viewer.database()->fileName(), run_.sampleDatabase[0]);
+    ASSERT_EQ(viewer.model->rowCount(), 2);
+    EXPECT_EQ(viewer.model->grid().rows[0].record, 1);
+    EXPECT_EQ(viewer.model->grid().rows[1].record, 3);
     w->mnuViewPeakComparison_Click();
     EXPECT_EQ(LoadedForms("peakViewer").size(), 1u);  // one instance, re-targeted
 }

@@ -31,7 +31,7 @@
 #include "app/results/tests/results_fixture.h"
 #include "app/shell/forms.h"
 #include "app/shell/mdi_main.h"
-#include "app/stubs/thumb_viewer_stub.h"
+#include "app/results/thumb_viewer.h"
 
 using namespace trov;
 using namespace trov::app;

@@ -29,6 +29,9 @@ public:
                             xEnd, name, showLegend);
     }
     std::int32_t ResizeOGLWindow(std::int32_t handle) override { return ::ResizeOGLWindow(handle); }
+    std::int32_t RemovePattern(std::int32_t handle, std::int32_t number, std::int32_t showLegend) override {
+        return ::RemovePattern(handle, number, showLegend);
+    }
     std::int32_t SaveWindowPicture(std::int32_t handle, const char* path, std::int32_t quality) override {
         return ::SaveWindowPicture(handle, path, quality);
     }

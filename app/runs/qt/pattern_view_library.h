@@ -23,6 +23,10 @@ public:
                                     const float* peakPositions, float xStart, float xEnd, const char* name,
                                     std::int32_t showLegend) = 0;
     virtual std::int32_t ResizeOGLWindow(std::int32_t handle) = 0;
+    // Takes the entry of that number out of the view; views that never take one out need not.
+    virtual std::int32_t RemovePattern(std::int32_t /*handle*/, std::int32_t /*number*/, std::int32_t /*showLegend*/) {
+        return 0;
+    }
     // 1 when the view's picture was written to the file.
     virtual std::int32_t SaveWindowPicture(std::int32_t handle, const char* path, std::int32_t quality) = 0;
 };

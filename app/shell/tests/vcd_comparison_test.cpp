@@ -18,7 +18,7 @@
 #include "app/shell/tests/shell_test_support.h"
 #include "app/shell/vcd_comparison.h"
 #include "app/database/db_info.h"
-#include "app/stubs/vcd_dialog_stub.h"
+#include "app/results/frm_vcd.h"
 
 using namespace trov::app;
 using namespace trov::app::test;
