@@ -132,9 +132,11 @@ void AutoDisplay::SetDifferencePlot(DifferencePlot plot) { gDifferencePlot = std
 
 // ---------------------------------------------------------------- construction
 
-AutoDisplay::AutoDisplay(QWidget* parent) : ResultsWindowBase(parent) {
-    setObjectName("AutoDisplay");
-    setWindowTitle("Automatic Analysis Results");
+AutoDisplay::AutoDisplay(QWidget* parent) : AutoDisplay(parent, Variant{}) {}
+
+AutoDisplay::AutoDisplay(QWidget* parent, Variant variant) : ResultsWindowBase(parent), variant_(std::move(variant)) {
+    setObjectName(variant_.name);
+    setWindowTitle(variant_.caption);
     BuildControls();
     BuildMenus();
     qApp->installEventFilter(this);
@@ -149,7 +151,9 @@ void AutoDisplay::BuildControls() {
     menuBar = Named(new QMenuBar(this), "menuBar");
     client = Named(new QWidget(this), "client");
     TabStrip1 = Named(new QTabBar(client), "TabStrip1");
-    for (const char* caption : kTabs) TabStrip1->addTab(caption);
+    if (variant_.pages.empty())
+        for (int page = 1; page <= 9; ++page) variant_.pages.push_back(page);
+    for (int page : variant_.pages) TabStrip1->addTab(kTabs[page - 1]);
     TabStrip1->setExpanding(false);
     static const char* const pageNames[] = {"Picture1_0", "Picture1_1", "Picture1_2", "Picture1_3", "Picture1_4",
                                             "Picture1_5", "Picture1_6", "Picture1_7", "Picture1_8"};
@@ -336,6 +340,8 @@ void AutoDisplay::setDataSources(std::shared_ptr<DataArchive> sampleArchive, std
             mnuShowPseudoCells->setChecked(true);
             mnuShowPseudoCells->setEnabled(false);
             Menu("mnuMatchAgainstKnownPhases")->setEnabled(false);
+            // Without it the pie page shows the pseudo pies.
+            if (variant_.deletePieWithoutKnownPhases) fs::remove(folder / "pie.dat", ec);
         }
         mnuShowAmorph->setEnabled(plan.showAmorphEnabled);
         mOffsetsFlag = offsetsFlag;
@@ -382,8 +388,9 @@ void AutoDisplay::Form_Load() {
     loaded_ = true;
     mnuNewWindow->setVisible(true);
     Step([this] { mWinToVB = TwipsPerPixel(GetScreenDpi()); });
-    Step([] {
-        MDIMainValues().ZT_Report_EndTime = QDateTime::currentDateTime().toString("dd/MM/yyyy HH:mm:ss").toStdString();
+    Step([this] {
+        const std::string now = QDateTime::currentDateTime().toString("dd/MM/yyyy HH:mm:ss").toStdString();
+        (variant_.stampsStartTime ? MDIMainValues().ZT_Report_StartTime : MDIMainValues().ZT_Report_EndTime) = now;
     });
     if (!mHaveKnownPhases)
         for (const char* name : {"mnuListMixtures", "mnuEditNearPhase", "mnuOverrideMixture", "mnuEditReference"})
@@ -470,11 +477,17 @@ void AutoDisplay::cmdDisplaySwitch_Click() {
 
 // ---------------------------------------------------------------- tabs and views
 
-int AutoDisplay::SelectedViewTab() const { return TabStrip1->currentIndex() + 1; }
+int AutoDisplay::SelectedViewTab() const {
+    const int index = TabStrip1->currentIndex();
+    return index < 0 || index >= static_cast<int>(variant_.pages.size()) ? index + 1 : variant_.pages[static_cast<std::size_t>(index)];
+}
 
 void AutoDisplay::SelectViewTab(int tab) {
-    if (TabStrip1->currentIndex() == tab - 1) TabStrip1_Click();
-    else TabStrip1->setCurrentIndex(tab - 1);
+    const auto at = std::find(variant_.pages.begin(), variant_.pages.end(), tab);
+    if (at == variant_.pages.end()) return;
+    const int index = static_cast<int>(at - variant_.pages.begin());
+    if (TabStrip1->currentIndex() == index) TabStrip1_Click();
+    else TabStrip1->setCurrentIndex(index);
 }
 
 void AutoDisplay::ShowSelectedPage() {
@@ -486,11 +499,15 @@ void AutoDisplay::TabStrip1_Click() {
     if (!loaded_) return;
     const int tab = SelectedViewTab();
     ShowSelectedPage();
+    if (variant_.everyTabClosesViews) {
+        Step([this] { CloseResultWindows(); });
+        showFirstPattern();
+    }
     if (tab > 6) {
         if (tab == 8) showRunLog();
         return;
     }
-    Step([this] { CloseResultWindows(); });
+    if (!variant_.everyTabClosesViews) Step([this] { CloseResultWindows(); });
     lblPieWarning->hide();
     switch (tab) {
     case 1: showPieView(nullptr); break;

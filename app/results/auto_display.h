@@ -91,6 +91,23 @@ public:
     using DifferencePlot = std::function<void(const Pattern& first, const Pattern& second)>;
     static void SetDifferencePlot(DifferencePlot plot);
 
+    // ---- The single-set window's differences from this one, as parameters.
+    struct Variant {
+        const char* name = "AutoDisplay";
+        const char* caption = "Automatic Analysis Results";
+        std::vector<int> pages;            // the page (1 to 9) each tab shows; empty: tab i shows page i
+        bool everyTabClosesViews = false;  // the grid and log tabs too close the views and redraw sample 1
+        bool deletePieWithoutKnownPhases = false;
+        bool stampsStartTime = false;      // loading stamps the report's start time, not its end time
+    };
+    AutoDisplay(QWidget* parent, Variant variant);
+    const Variant& variant() const { return variant_; }
+
+private:
+    Variant variant_;
+
+public:
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;

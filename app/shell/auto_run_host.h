@@ -40,5 +40,7 @@ using DbDisplayHandOver = std::function<QWidget*(const AutoRunResults&)>;
 void SetDbDisplayHandOver(DbDisplayHandOver handOver);
 // The same for the automatic-run results window.
 void SetAutoDisplayHandOver(DbDisplayHandOver handOver);
+// The same for the professional edition's single-set results window.
+void SetBasicDisplayHandOver(DbDisplayHandOver handOver);
 
 }  // namespace trov::app
