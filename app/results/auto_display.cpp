@@ -704,7 +704,7 @@ void AutoDisplay::mnuShowDiffPlot_Click() {
     auto second = mSampleArchive->GetPattern(c);
     if (!first || !second) return;
     if (gDifferencePlot) gDifferencePlot(*first, *second);
-    else PlotPatternDifference(*first, *second, 1.0f, 1.0f, 0, 1.0f / DisplayScaleFactor(*second), this);
+    else PlotPatternDifference(*first, *second, 1.0f, 1.0f, 0, 1.0f / DisplayScaleFactor(variant_.diffScaleOfFirst ? *first : *second), this);
 }
 
 void AutoDisplay::ShowPairCaption(std::int32_t first, std::int32_t second) {

@@ -12,6 +12,7 @@
 
 #include "app/results/core/results_run.h"
 #include "app/results/core/view_loaders.h"
+#include "app/results/core/well_labels.h"
 #include "app/results/results_window_base.h"
 
 namespace trov::app {
@@ -99,6 +100,9 @@ public:
         bool everyTabClosesViews = false;  // the grid and log tabs too close the views and redraw sample 1
         bool deletePieWithoutKnownPhases = false;
         bool stampsStartTime = false;      // loading stamps the report's start time, not its end time
+        bool diffScaleOfFirst = false;     // the difference plot's scale is the first pattern's
+        bool pairUnshifted = false;        // a pair is drawn at its own angles (UnshiftedPairProfile)
+        WellLabelRules wellRules = WellLabelRules::AutoRun;
     };
     AutoDisplay(QWidget* parent, Variant variant);
     const Variant& variant() const { return variant_; }

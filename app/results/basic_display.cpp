@@ -21,6 +21,9 @@ AutoDisplay::Variant SingleSet() {
     v.everyTabClosesViews = true;
     v.deletePieWithoutKnownPhases = true;
     v.stampsStartTime = true;
+    v.diffScaleOfFirst = true;
+    v.pairUnshifted = true;
+    v.wellRules = WellLabelRules::SingleSet;
     return v;
 }
 
@@ -33,6 +36,7 @@ BasicDisplay::BasicDisplay(QWidget* parent) : AutoDisplay(parent, SingleSet()) {
     cmdViewImage->hide();
     mnuShowSampleImages->setVisible(false);
     mnuRerun->setVisible(false);
+    pieGroupPickKeepsFlags = true;
 }
 
 BasicDisplay& BasicDisplayWindow() {

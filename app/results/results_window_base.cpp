@@ -264,15 +264,16 @@ void ResultsWindowBase::Deal_Selections(std::int16_t item, std::int16_t viewCode
         const std::vector<std::int32_t> items = viewCalls->Selections(view, n);
         std::vector<std::int32_t> flags(n + 1, 0);
         mPatternSelected.resize(n + 1, 0);
+        const bool keepFlags = pieGroupPickKeepsFlags && viewCode == 1 && item == 0;
         int count = 0;
         std::int32_t last = 0;
         for (std::size_t i = 1; i <= n; ++i) {
             flags[i] = i - 1 < items.size() ? items[i - 1] : 0;
             if (flags[i] > 0) {
-                mPatternSelected[i] = 1;
+                if (!keepFlags) mPatternSelected[i] = 1;
                 ++count;
                 last = static_cast<std::int32_t>(i);
-            } else {
+            } else if (!keepFlags) {
                 mPatternSelected[i] = 0;
             }
         }

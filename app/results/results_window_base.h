@@ -142,6 +142,9 @@ public:
     std::int32_t mReportLength = 0;
     ResultsLayout layout;
 
+    // The single-set window's difference: a group picked in the pies leaves the per-sample flags.
+    bool pieGroupPickKeepsFlags = false;
+
     // What the operations that other parts of the window complete were asked, in order
     // ("FillGraph(1, 0, 0)", "mnuRedoClustering_Click", ...).
     std::vector<std::string> StandInCalls;
