@@ -781,13 +781,17 @@ AutoDisplay& ShowAutoDisplayRun(const AutoRunResults& r) {
     // One window at a time: an open one closes as "Close Window" does.
     if (AutoDisplay* open = LoadedAutoDisplayWindow()) UnloadForm(open);
     AutoDisplay& w = AutoDisplayWindow();
+    w.TakeRun(r);
+    return w;
+}
+
+void AutoDisplay::TakeRun(const AutoRunResults& r) {
     std::string outputFolder = r.outputFolder, dataFolder = r.dataFolder, runType = r.runType;
     float cutLevel = r.cutLevel;
     bool offsets = r.allowShift;
     std::int16_t count = r.amorphousCount;
-    w.setDataSources(r.db, r.phaseDB, outputFolder, dataFolder, cutLevel, runType, offsets, count);
-    w.show();
-    return w;
+    setDataSources(r.db, r.phaseDB, outputFolder, dataFolder, cutLevel, runType, offsets, count);
+    show();
 }
 
 void InstallAutoDisplayHandOver() {

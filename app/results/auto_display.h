@@ -105,6 +105,8 @@ public:
         WellLabelRules wellRules = WellLabelRules::AutoRun;
     };
     AutoDisplay(QWidget* parent, Variant variant);
+    // A finished run's hand-over (setDataSources on copies of its values), then shown.
+    void TakeRun(const AutoRunResults& results);
     const Variant& variant() const { return variant_; }
 
 private:

@@ -52,12 +52,7 @@ BasicDisplay* LoadedBasicDisplayWindow() { return gBasic && !IsUnloaded(gBasic) 
 BasicDisplay& ShowBasicDisplayRun(const AutoRunResults& r) {
     if (BasicDisplay* open = LoadedBasicDisplayWindow()) UnloadForm(open);
     BasicDisplay& w = BasicDisplayWindow();
-    std::string outputFolder = r.outputFolder, dataFolder = r.dataFolder, runType = r.runType;
-    float cutLevel = r.cutLevel;
-    bool offsets = r.allowShift;
-    std::int16_t count = r.amorphousCount;
-    w.setDataSources(r.db, r.phaseDB, outputFolder, dataFolder, cutLevel, runType, offsets, count);
-    w.show();
+    w.TakeRun(r);
     return w;
 }
 

@@ -13,6 +13,7 @@
 #include "app/core/settings.h"
 #include "app/results/basic_display.h"
 #include "app/results/core/result_view_calls.h"
+#include "app/results/tests/auto/recording_views.h"
 #include "app/results/core/results_layout.h"
 #include "app/results/core/results_run.h"
 #include "app/runs/auto_run.h"
@@ -29,28 +30,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The panel's pattern view and the handles' destruction, recorded.
-class PanelViews : public ResultViewCalls {
-public:
-    void SetInitialParam1(float) override {}
-    std::int32_t CreatePatternWindow(QWidget*, float, bool, bool, bool) override {
-        drawn.clear();
-        return ++next;
-    }
-    void AddPattern(std::int32_t view, std::int32_t number, std::int32_t, const std::vector<float>&, float, float,
-                    const std::string&) override {
-        if (view == next) drawn.push_back(number);
-    }
-    void Destroy(std::int32_t view) override { gone.push_back(view); }
-    void Resize(std::int32_t) override {}
-    std::vector<std::int32_t> Selections(std::int32_t, std::size_t n) override { return std::vector<std::int32_t>(n, 0); }
-    GroupLists Groups(std::int32_t, std::size_t, float& level) override {
-        level = 0;
-        return {};
-    }
-    std::int32_t next = 500;
-    std::vector<std::int32_t> drawn, gone;
-};
 
 std::string Slurp(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
@@ -98,7 +77,7 @@ protected:
         if (withPhases) phases->OpenFile(f.description.referenceDatabase[0], true);
         return Hand(folder, db, phases, runType);
     }
-    PanelViews views_;
+    RecordingViews views_;
 };
 
 TEST_F(BasicDisplayTest, SixTabsOverTheirPagesAndTheSingleSetCaption) {
@@ -232,13 +211,13 @@ TEST_F(BasicDisplayTest, EveryTabClickClosesTheViewsAndRedrawsSampleOne) {
         w.mTreeWindow = 32;
         w.m3DPlotWindow = 33;
         w.m2DPlotWindow = 34;
-        views_.gone.clear();
-        views_.drawn.clear();
+        views_.destroyed.clear();
+        views_.curves.clear();
         w.TabStrip1->setCurrentIndex(tab);
-        EXPECT_TRUE(views_.gone.size() >= 4u) << tab;
+        EXPECT_TRUE(views_.destroyed.size() >= 4u) << tab;
         for (std::int32_t h : {31, 32, 33, 34})
-            EXPECT_NE(std::find(views_.gone.begin(), views_.gone.end(), h), views_.gone.end()) << tab << " " << h;
-        EXPECT_EQ(views_.drawn, (std::vector<std::int32_t>{1})) << tab;
+            EXPECT_NE(std::find(views_.destroyed.begin(), views_.destroyed.end(), h), views_.destroyed.end()) << tab << " " << h;
+        EXPECT_EQ(views_.curves, (std::vector<std::int32_t>{1})) << tab;
         EXPECT_GT(w.mPatternWindow, 0) << tab;
     }
 }
