@@ -37,6 +37,7 @@ BasicDisplay::BasicDisplay(QWidget* parent) : AutoDisplay(parent, SingleSet()) {
     mnuShowSampleImages->setVisible(false);
     mnuRerun->setVisible(false);
     pieGroupPickKeepsFlags = true;
+    sharesPatternView = true;
 }
 
 BasicDisplay& BasicDisplayWindow() {

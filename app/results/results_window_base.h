@@ -142,8 +142,12 @@ public:
     std::int32_t mReportLength = 0;
     ResultsLayout layout;
 
-    // The single-set window's difference: a group picked in the pies leaves the per-sample flags.
+    // The single-set window's differences: a group picked in the pies leaves the per-sample
+    // flags; its pattern view is the program's shared one (patternViewHandle), which a window
+    // draws into only while it owns it.
     bool pieGroupPickKeepsFlags = false;
+    bool sharesPatternView = false;
+    bool DrawsInPatternWindow() const;
 
     // What the operations that other parts of the window complete were asked, in order
     // ("FillGraph(1, 0, 0)", "mnuRedoClustering_Click", ...).

@@ -17,6 +17,7 @@
 #include "app/results/core/results_layout.h"
 #include "app/results/core/results_run.h"
 #include "app/runs/auto_run.h"
+#include "app/runs/shared_pattern_view.h"
 #include "app/shell/program_values.h"
 #define TROV_RESULTS_WINDOW_TESTS
 #include "app/results/tests/results_fixture.h"
@@ -51,6 +52,7 @@ protected:
         for (QWidget* w : LoadedForms("BasicDisplay")) UnloadForm(w);
         MDIMainValues().ZT_DataSource.clear();
         MultiRun().clusterViewHint = 0;
+        patternViewHandle() = SharedPatternView{};
         ResultsWindowTestBase::TearDown();
     }
     struct Opened {
@@ -220,6 +222,33 @@ TEST_F(BasicDisplayTest, EveryTabClickClosesTheViewsAndRedrawsSampleOne) {
         EXPECT_EQ(views_.curves, (std::vector<std::int32_t>{1})) << tab;
         EXPECT_GT(w.mPatternWindow, 0) << tab;
     }
+}
+
+TEST_F(BasicDisplayTest, APickDrawsOnlyIntoThePatternViewThisWindowOwns) {
+    BasicDisplay& w = *HandRun(Root() / "owner", 5, "AUTO_FILES").window;
+    const ResultsWindowBase* self = &w;
+    w.FillGraph(1, 0, 0);
+    ASSERT_GT(w.mPatternWindow, 0);
+    EXPECT_TRUE(OwnsPatternView(self));
+    EXPECT_EQ(patternViewHandle().handle, w.mPatternWindow);
+    // Another window (a viewer of another database) makes the shared view its own.
+    const int viewer = 0;
+    SetPatternView(999, &viewer);
+    const std::int32_t profiles = w.mNumProfilesOnGraph;
+    views_.curves.clear();
+    w.AddSelectedPattern(2);
+    EXPECT_TRUE(views_.curves.empty());
+    EXPECT_EQ(w.mNumProfilesOnGraph, profiles);
+    // Closing leaves the viewer's view alone.
+    views_.destroyed.clear();
+    w.CloseResultWindows();
+    EXPECT_TRUE(views_.destroyed.empty());
+    EXPECT_EQ(patternViewHandle().handle, 999);
+    // Drawing a sample again takes the shared view back, destroying the viewer's.
+    w.FillGraph(3, 0, 0);
+    EXPECT_EQ(views_.destroyed, (std::vector<std::int32_t>{999}));
+    EXPECT_TRUE(OwnsPatternView(self));
+    EXPECT_EQ(views_.curves, (std::vector<std::int32_t>{3}));
 }
 
 }  // namespace
