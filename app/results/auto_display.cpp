@@ -138,9 +138,11 @@ void AutoDisplay::SetDifferencePlot(DifferencePlot plot) { gDifferencePlot = std
 
 // ---------------------------------------------------------------- construction
 
-AutoDisplay::AutoDisplay(QWidget* parent) : ResultsWindowBase(parent) {
-    setObjectName("AutoDisplay");
-    setWindowTitle("Automatic Analysis Results");
+AutoDisplay::AutoDisplay(QWidget* parent) : AutoDisplay(parent, Variant{}) {}
+
+AutoDisplay::AutoDisplay(QWidget* parent, Variant variant) : ResultsWindowBase(parent), variant_(std::move(variant)) {
+    setObjectName(variant_.name);
+    setWindowTitle(variant_.caption);
     BuildControls();
     BuildMenus();
     qApp->installEventFilter(this);
@@ -155,7 +157,9 @@ void AutoDisplay::BuildControls() {
     menuBar = Named(new QMenuBar(this), "menuBar");
     client = Named(new QWidget(this), "client");
     TabStrip1 = Named(new QTabBar(client), "TabStrip1");
-    for (const char* caption : kTabs) TabStrip1->addTab(caption);
+    if (variant_.pages.empty())
+        for (int page = 1; page <= 9; ++page) variant_.pages.push_back(page);
+    for (int page : variant_.pages) TabStrip1->addTab(kTabs[page - 1]);
     TabStrip1->setExpanding(false);
     static const char* const pageNames[] = {"Picture1_0", "Picture1_1", "Picture1_2", "Picture1_3", "Picture1_4",
                                             "Picture1_5", "Picture1_6", "Picture1_7", "Picture1_8"};
@@ -329,6 +333,8 @@ void AutoDisplay::setDataSources(std::shared_ptr<DataArchive> sampleArchive, std
             mnuShowPseudoCells->setChecked(true);
             mnuShowPseudoCells->setEnabled(false);
             Menu("mnuMatchAgainstKnownPhases")->setEnabled(false);
+            // Without it the pie page shows the pseudo pies.
+            if (variant_.deletePieWithoutKnownPhases) fs::remove(folder / "pie.dat", ec);
         }
         mnuShowAmorph->setEnabled(plan.showAmorphEnabled);
         mOffsetsFlag = offsetsFlag;
@@ -376,8 +382,9 @@ void AutoDisplay::Form_Load() {
     Timer2->start();
     mnuNewWindow->setVisible(true);
     Step([this] { mWinToVB = TwipsPerPixel(GetScreenDpi()); });
-    Step([] {
-        MDIMainValues().ZT_Report_EndTime = QDateTime::currentDateTime().toString("dd/MM/yyyy HH:mm:ss").toStdString();
+    Step([this] {
+        const std::string now = QDateTime::currentDateTime().toString("dd/MM/yyyy HH:mm:ss").toStdString();
+        (variant_.stampsStartTime ? MDIMainValues().ZT_Report_StartTime : MDIMainValues().ZT_Report_EndTime) = now;
     });
     if (!mHaveKnownPhases)
         for (const char* name : {"mnuListMixtures", "mnuEditNearPhase", "mnuOverrideMixture", "mnuEditReference"})
@@ -464,11 +471,17 @@ void AutoDisplay::cmdDisplaySwitch_Click() {
 
 // ---------------------------------------------------------------- tabs and views
 
-int AutoDisplay::SelectedViewTab() const { return TabStrip1->currentIndex() + 1; }
+int AutoDisplay::SelectedViewTab() const {
+    const int index = TabStrip1->currentIndex();
+    return index < 0 || index >= static_cast<int>(variant_.pages.size()) ? index + 1 : variant_.pages[static_cast<std::size_t>(index)];
+}
 
 void AutoDisplay::SelectViewTab(int tab) {
-    if (TabStrip1->currentIndex() == tab - 1) TabStrip1_Click();
-    else TabStrip1->setCurrentIndex(tab - 1);
+    const auto at = std::find(variant_.pages.begin(), variant_.pages.end(), tab);
+    if (at == variant_.pages.end()) return;
+    const int index = static_cast<int>(at - variant_.pages.begin());
+    if (TabStrip1->currentIndex() == index) TabStrip1_Click();
+    else TabStrip1->setCurrentIndex(index);
 }
 
 void AutoDisplay::ShowSelectedPage() {
@@ -481,12 +494,18 @@ void AutoDisplay::TabStrip1_Click() {
     const int tab = SelectedViewTab();
     ShowSelectedPage();
     UpdateRerunMenus(tab);
+    if (variant_.everyTabClosesViews) {
+        Step([this] { TearDownViews(); });
+        showFirstPattern();
+    }
     if (tab > 6) {
         if (tab == 8) showRunLog();
         return;
     }
-    Step([this] { TearDownViews(); });
-    Step([this] { Timer2_Timer(); });
+    if (!variant_.everyTabClosesViews) {
+        Step([this] { TearDownViews(); });
+        Step([this] { Timer2_Timer(); });
+    }
     lblPieWarning->hide();
     switch (tab) {
     case 1: showPieView(nullptr); break;
@@ -673,7 +692,7 @@ void AutoDisplay::mnuShowDiffPlot_Click() {
     auto second = mSampleArchive->GetPattern(c);
     if (!first || !second) return;
     if (gDifferencePlot) gDifferencePlot(*first, *second);
-    else PlotPatternDifference(*first, *second, 1.0f, 1.0f, 0, 1.0f / DisplayScaleFactor(*second), this);
+    else PlotPatternDifference(*first, *second, 1.0f, 1.0f, 0, 1.0f / DisplayScaleFactor(variant_.diffScaleOfFirst ? *first : *second), this);
 }
 
 void AutoDisplay::ShowPairCaption(std::int32_t first, std::int32_t second) { ShowPairOffsets(first, second, true); }
@@ -746,13 +765,17 @@ AutoDisplay& ShowAutoDisplayRun(const AutoRunResults& r) {
     // One window at a time: an open one closes as "Close Window" does.
     if (AutoDisplay* open = LoadedAutoDisplayWindow()) UnloadForm(open);
     AutoDisplay& w = AutoDisplayWindow();
+    w.TakeRun(r);
+    return w;
+}
+
+void AutoDisplay::TakeRun(const AutoRunResults& r) {
     std::string outputFolder = r.outputFolder, dataFolder = r.dataFolder, runType = r.runType;
     float cutLevel = r.cutLevel;
     bool offsets = r.allowShift;
     std::int16_t count = r.amorphousCount;
-    w.setDataSources(r.db, r.phaseDB, outputFolder, dataFolder, cutLevel, runType, offsets, count);
-    w.show();
-    return w;
+    setDataSources(r.db, r.phaseDB, outputFolder, dataFolder, cutLevel, runType, offsets, count);
+    show();
 }
 
 void InstallAutoDisplayHandOver() {

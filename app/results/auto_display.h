@@ -16,6 +16,7 @@
 #include "app/results/core/matching_offsets.h"
 #include "app/results/core/results_run.h"
 #include "app/results/core/view_loaders.h"
+#include "app/results/core/well_labels.h"
 #include "app/results/results_window_base.h"
 
 class QTimer;
@@ -138,6 +139,28 @@ public:
     void UpdateRerunMenus(int tab);
     // The two re-runs on part of the run: the selected samples, or the crystalline ones.
     void RerunOnPart(bool selection);
+
+    // ---- The single-set window's differences from this one, as parameters.
+    struct Variant {
+        const char* name = "AutoDisplay";
+        const char* caption = "Automatic Analysis Results";
+        std::vector<int> pages;            // the page (1 to 9) each tab shows; empty: tab i shows page i
+        bool everyTabClosesViews = false;  // the grid and log tabs too close the views and redraw sample 1
+        bool deletePieWithoutKnownPhases = false;
+        bool stampsStartTime = false;      // loading stamps the report's start time, not its end time
+        bool diffScaleOfFirst = false;     // the difference plot's scale is the first pattern's
+        bool pairUnshifted = false;        // a pair is drawn at its own angles (UnshiftedPairProfile)
+        WellLabelRules wellRules = WellLabelRules::AutoRun;
+    };
+    AutoDisplay(QWidget* parent, Variant variant);
+    // A finished run's hand-over (setDataSources on copies of its values), then shown.
+    void TakeRun(const AutoRunResults& results);
+    const Variant& variant() const { return variant_; }
+
+private:
+    Variant variant_;
+
+public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -176,7 +176,7 @@ void AutoDisplay::WriteClusterIndexFiles() {
     settings.format = LabelFormatInUse(Prefs().ZToptLabelFormat);
     settings.separator = Prefs().ZTwellIDdelimiter;
     settings.maxLength = Prefs().ZTwellIDmaxLength;
-    settings.rules = FileRules().wellLabels;
+    settings.rules = variant().wellRules;
     WellFilesInput in;
     in.folder = fileloc_trov;
     in.numPatterns = mNumberOfDataFiles;
@@ -274,7 +274,9 @@ void AutoDisplay::LoadMatchingOffsets() {
     if (OffsetsMessageDue(read)) MsgBox(kOffsetsParseMessage);
 }
 
-void AutoDisplay::ShowShiftedPair(std::int32_t row, std::int32_t col) { ShowShiftedPatterns(row, col, mOffsets); }
+void AutoDisplay::ShowShiftedPair(std::int32_t row, std::int32_t col) {
+    ShowShiftedPatterns(row, col, mOffsets, false, variant().pairUnshifted);
+}
 
 void AutoDisplay::ShowPairOffsets(std::int32_t row, std::int32_t col, bool showOffsets) {
     std::string caption = "Selected Samples (" + std::to_string(row) + " , " + std::to_string(col) +

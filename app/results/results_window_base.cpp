@@ -32,6 +32,7 @@
 #include "app/results/core/view_loaders.h"
 #include "app/results/handler_step.h"
 #include "app/results/result_view_calls_library.h"
+#include "app/runs/shared_pattern_view.h"
 #include "platform/prompter.h"
 #include "views/zentrovogl.h"
 
@@ -211,7 +212,7 @@ class WindowPickHost : public PickHost {
 public:
     explicit WindowPickHost(ResultsWindowBase& w) : w_(w) {}
     std::vector<std::int16_t>& selectionFlags() override { return w_.mPatternSelected; }
-    std::int32_t patternWindow() const override { return w_.mPatternWindow; }
+    std::int32_t patternWindow() const override { return w_.DrawsInPatternWindow() ? w_.mPatternWindow : 0; }
     std::int32_t& numProfilesOnGraph() override { return w_.mNumProfilesOnGraph; }
     float& userTreeCutoff() override { return w_.mUserTreeCutoff; }
     bool& userModifiedTree() override { return w_.mUserModifiedTree; }
@@ -264,15 +265,16 @@ void ResultsWindowBase::Deal_Selections(std::int16_t item, std::int16_t viewCode
         const std::vector<std::int32_t> items = viewCalls->Selections(view, n);
         std::vector<std::int32_t> flags(n + 1, 0);
         mPatternSelected.resize(n + 1, 0);
+        const bool keepFlags = pieGroupPickKeepsFlags && viewCode == 1 && item == 0;
         int count = 0;
         std::int32_t last = 0;
         for (std::size_t i = 1; i <= n; ++i) {
             flags[i] = i - 1 < items.size() ? items[i - 1] : 0;
             if (flags[i] > 0) {
-                mPatternSelected[i] = 1;
+                if (!keepFlags) mPatternSelected[i] = 1;
                 ++count;
                 last = static_cast<std::int32_t>(i);
-            } else {
+            } else if (!keepFlags) {
                 mPatternSelected[i] = 0;
             }
         }
@@ -319,10 +321,14 @@ void ResultsWindowBase::CreatePatternGraph() {
     mOverlayColourCount = 0;
     mNumProfilesOnGraph = 0;
     mOverlayXShift = 0;
-    if (mPatternWindow > 0) Step([this] { viewCalls->Destroy(mPatternWindow); });
+    // One shared view at a time: making it destroys the previous owner's.
+    const std::int32_t previous = sharesPatternView ? patternViewHandle().handle : mPatternWindow;
+    if (previous > 0) Step([this, previous] { viewCalls->Destroy(previous); });
+    mPatternWindow = 0;
     viewCalls->SetInitialParam1(PatternViewAspect(frmNewGraph->width() * mWinToVB, width() * mWinToVB));
     mPatternWindow = viewCalls->CreatePatternWindow(frmNewGraph, step, Prefs().IRs != 0, Prefs().Horiz != 0,
                                                     mHideToolbars != 0);
+    if (sharesPatternView) SetPatternView(mPatternWindow, this);
 }
 
 namespace {
@@ -366,7 +372,7 @@ PanelCounts CountsOfPattern(const Pattern& p) {
 }  // namespace
 
 void ResultsWindowBase::AddPatternToGraph(const Pattern& pattern, std::int32_t index) {
-    if (mPatternWindow == 0 || !OverlayTakesAnother(mNumProfilesOnGraph)) return;
+    if (mPatternWindow == 0 || !DrawsInPatternWindow() || !OverlayTakesAnother(mNumProfilesOnGraph)) return;
     ++mNumProfilesOnGraph;
     const QAction* processed = Menu("mnuShowProcessed");
     const Variant processedProfile = pattern.ProcessedProfile();
@@ -598,7 +604,11 @@ bool ResultsWindowBase::FilterViewEvent(QObject* watched, QEvent* event) {
     return false;
 }
 
+bool ResultsWindowBase::DrawsInPatternWindow() const { return !sharesPatternView || OwnsPatternView(this); }
+
 void ResultsWindowBase::CloseResultWindows() {
+    // A shared view another window took over is that window's to close.
+    if (sharesPatternView && !ReleasePatternView(this)) mPatternWindow = 0;
     for (std::int32_t* slot : {&mPieWindow, &mTreeWindow, &m3DPlotWindow, &m2DPlotWindow, &m6DPlotWindow,
                                &mAdvancedWindow, &mPatternWindow}) {
         if (*slot > 0) Step([this, slot] { viewCalls->Destroy(*slot); });

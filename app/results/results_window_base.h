@@ -146,6 +146,13 @@ public:
     std::int32_t mReportLength = 0;
     ResultsLayout layout;
 
+    // The single-set window's differences: a group picked in the pies leaves the per-sample
+    // flags; its pattern view is the program's shared one (patternViewHandle), which a window
+    // draws into only while it owns it.
+    bool pieGroupPickKeepsFlags = false;
+    bool sharesPatternView = false;
+    bool DrawsInPatternWindow() const;
+
     // What the operations that other parts of the window complete were asked, in order
     // ("FillGraph(1, 0, 0)", "mnuRedoClustering_Click", ...).
     std::vector<std::string> StandInCalls;
@@ -180,9 +187,10 @@ public:
                                  const std::function<void()>& rebuild);
     // The first pattern moved by the pair's offsets laid over the second in the panel's view,
     // the offsets as the grid's tool tip. A declined resampling shows the chosen profile, or
-    // with fallbackProcessed the processed one whenever there is one.
+    // with fallbackProcessed the processed one whenever there is one. unshifted: the first is drawn
+    // at its own range, only filtered.
     void ShowShiftedPatterns(std::int32_t first, std::int32_t second, const MatchingOffsets& offsets,
-                             bool fallbackProcessed = false);
+                             bool fallbackProcessed = false, bool unshifted = false);
 
     // ---- The re-clustering of the shown run and the results archive, one routine for the windows.
     // Clusters the request's folder again (the compact method dialog unless quiet, with the

@@ -53,7 +53,7 @@ void ResultsWindowBase::UndoDendrogramWithViews(const std::function<void()>& clo
 }
 
 void ResultsWindowBase::ShowShiftedPatterns(std::int32_t first, std::int32_t second, const MatchingOffsets& offsets,
-                                            bool fallbackProcessed) {
+                                            bool fallbackProcessed, bool unshifted) {
     if (first == second) return;
     try {
         const float a0 = offsets.A0(first, second), a1 = offsets.A1(first, second);
@@ -74,9 +74,11 @@ void ResultsWindowBase::ShowShiftedPatterns(std::int32_t first, std::int32_t sec
             if (r == 0) profile = Floats(array);
             return r;
         };
-        const ShiftedProfile shifted = ShiftPatternProfile(
-            Floats(chosen), Floats(fallbackProcessed && haveProcessed ? processedProfile : chosen), p->StartAngle(),
-                                                           p->EndAngle(), a0, a1, shifter);
+        const ShiftedProfile shifted =
+            unshifted ? UnshiftedPairProfile(Floats(chosen), p->StartAngle(), p->EndAngle())
+                      : ShiftPatternProfile(Floats(chosen),
+                                            Floats(fallbackProcessed && haveProcessed ? processedProfile : chosen),
+                                            p->StartAngle(), p->EndAngle(), a0, a1, shifter);
         p->StartAngle(shifted.start);
         p->EndAngle(shifted.end);
         p->ProcessedProfile(FloatArray(shifted.profile));

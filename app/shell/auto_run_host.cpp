@@ -35,6 +35,7 @@ QPointer<AutoDB> gRunning;
 std::shared_ptr<AutoRunStages> gStages;
 DbDisplayHandOver gDbDisplayHandOver;
 DbDisplayHandOver gAutoDisplayHandOver;
+DbDisplayHandOver gBasicDisplayHandOver;
 
 // Keeps a run's databases open for as long as the results window that holds it is loaded,
 // and the run itself: when the window lets the run go (it unloads, or a later run is handed
@@ -96,7 +97,11 @@ public:
     void ShowMainWindow() override { MDIMain::Instance().show(); }
     void ShowOptions() override { MDIMain::Instance().itmOptions_Click(); }
     void ShowBasicDisplay(const AutoRunResults& r) override {
-        BasicDisplay& window = BasicDisplayInstance();
+        if (gBasicDisplayHandOver) {
+            if (QWidget* window = gBasicDisplayHandOver(r)) KeepDatabases(*window, r);
+            return;
+        }
+        BasicDisplayStandIn& window = BasicDisplayInstance();
         window.setDataSources(r.db, r.phaseDB, r.outputFolder, r.dataFolder, r.cutLevel, r.runType, r.allowShift,
                               r.amorphousCount);
         window.show();
@@ -153,6 +158,7 @@ AutoDB* LoadAndRun() {
 
 void SetDbDisplayHandOver(DbDisplayHandOver handOver) { gDbDisplayHandOver = std::move(handOver); }
 void SetAutoDisplayHandOver(DbDisplayHandOver handOver) { gAutoDisplayHandOver = std::move(handOver); }
+void SetBasicDisplayHandOver(DbDisplayHandOver handOver) { gBasicDisplayHandOver = std::move(handOver); }
 
 std::shared_ptr<ResultsRun> KeptRun(const QWidget& window) {
     auto* kept = window.findChild<RunDatabases*>("RunDatabases", Qt::FindDirectChildrenOnly);

@@ -44,4 +44,7 @@ void SetAutoDisplayHandOver(DbDisplayHandOver handOver);
 class ResultsRun;
 std::shared_ptr<ResultsRun> KeptRun(const QWidget& window);
 
+// The same for the professional edition's single-set results window.
+void SetBasicDisplayHandOver(DbDisplayHandOver handOver);
+
 }  // namespace trov::app

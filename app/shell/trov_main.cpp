@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "app/results/auto_display.h"
+#include "app/results/basic_display.h"
 #include "app/results/db_display2.h"
 #include "app/results/multi_display2.h"
 #include "app/runs/run_driver.h"
@@ -25,6 +26,7 @@ int main(int argc, char** argv) {
     trov::app::InstallQtServices();
     trov::app::InstallDbDisplayHandOver();
     trov::app::InstallAutoDisplayHandOver();
+    trov::app::InstallBasicDisplayHandOver();
     // The fragment routines linked into the program show their dialogs in interactive runs.
     trov::fragment::SetDialogLaunchers(std::make_shared<trov::fragment::QtDialogLaunchers>());
     // Each finished run opens a new results window on a run of its own.

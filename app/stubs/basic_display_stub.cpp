@@ -8,12 +8,12 @@
 namespace trov::app {
 
 namespace {
-QPointer<BasicDisplay> gBasicDisplay;
+QPointer<BasicDisplayStandIn> gBasicDisplay;
 }  // namespace
 
-BasicDisplay::BasicDisplay() : DisplayStandIn("BasicDisplay", "Results") {}
+BasicDisplayStandIn::BasicDisplayStandIn() : DisplayStandIn("BasicDisplay", "Results") {}
 
-void BasicDisplay::setDataSources(std::shared_ptr<DataArchive> db, std::shared_ptr<DataArchive> phaseDB,
+void BasicDisplayStandIn::setDataSources(std::shared_ptr<DataArchive> db, std::shared_ptr<DataArchive> phaseDB,
                                   const std::string& outputFolder, const std::string& dataFolder, float cutLevel,
                                   const std::string& runType, bool allowShift, std::int16_t amorphousCount) {
     this->db = std::move(db);
@@ -27,9 +27,9 @@ void BasicDisplay::setDataSources(std::shared_ptr<DataArchive> db, std::shared_p
     Record("setDataSources " + runType + " " + outputFolder);
 }
 
-BasicDisplay& BasicDisplayInstance() {
+BasicDisplayStandIn& BasicDisplayInstance() {
     if (!gBasicDisplay || IsUnloaded(gBasicDisplay)) {
-        gBasicDisplay = new BasicDisplay;
+        gBasicDisplay = new BasicDisplayStandIn;
         MDIMain::Instance().ShowChild(gBasicDisplay);
     }
     return *gBasicDisplay;

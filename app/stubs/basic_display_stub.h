@@ -1,6 +1,6 @@
 #pragma once
 // Stand-in for the single-set results window of the one-dimensional professional edition
-// until it is built: it records the run it is handed (StandInEvents) and keeps the run's
+// where the program has not installed the real one (the shell's own tests): it records the run it is handed (StandInEvents) and keeps the run's
 // databases open for as long as it is loaded, as the real window does.
 
 #include <memory>
@@ -11,10 +11,10 @@
 
 namespace trov::app {
 
-class BasicDisplay : public DisplayStandIn {
+class BasicDisplayStandIn : public DisplayStandIn {
     Q_OBJECT
 public:
-    BasicDisplay();
+    BasicDisplayStandIn();
     void setDataSources(std::shared_ptr<DataArchive> db, std::shared_ptr<DataArchive> phaseDB,
                         const std::string& outputFolder, const std::string& dataFolder, float cutLevel,
                         const std::string& runType, bool allowShift, std::int16_t amorphousCount);
@@ -30,6 +30,6 @@ public:
 };
 
 // The program-wide instance, loaded (and shown inside the main window) on first use.
-BasicDisplay& BasicDisplayInstance();
+BasicDisplayStandIn& BasicDisplayInstance();
 
 }  // namespace trov::app

@@ -129,6 +129,14 @@ std::string OffsetToolTip(float a0, float a1) {
     return "Calculated Offset a0: " + RegionalGeneralText(a0) + ", a1: " + RegionalGeneralText(a1);
 }
 
+namespace {
+// Every point from the second on whose magnitude exceeds 10 takes the value before it.
+void DropSpikes(std::vector<float>& profile) {
+    for (std::size_t k = 1; k < profile.size(); ++k)
+        if (std::fabs(profile[k]) > 10.0f) profile[k] = profile[k - 1];
+}
+}  // namespace
+
 ShiftedProfile ShiftPatternProfile(std::vector<float> profile, const std::vector<float>& fallback, float start,
                                    float end, float a0, float a1, const ProfileShifter& shifter) {
     ShiftedProfile out;
@@ -137,10 +145,15 @@ ShiftedProfile ShiftPatternProfile(std::vector<float> profile, const std::vector
     // Whatever the library wrote back into the range is not used.
     out.start = start + a0;
     out.end = end + a0;
-    for (std::size_t k = 1; k < profile.size(); ++k)
-        if (std::fabs(profile[k]) > 10.0f) profile[k] = profile[k - 1];
+    DropSpikes(profile);
     out.profile = std::move(profile);
     return out;
+}
+
+ShiftedProfile UnshiftedPairProfile(std::vector<float> profile, float start, float end) {
+    if (!profile.empty()) profile[0] = 0.0f;
+    DropSpikes(profile);
+    return {std::move(profile), start, end};
 }
 
 }  // namespace trov::app

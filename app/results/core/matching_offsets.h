@@ -67,4 +67,8 @@ using ProfileShifter = std::function<std::int32_t(std::vector<float>& profile, f
 ShiftedProfile ShiftPatternProfile(std::vector<float> profile, const std::vector<float>& fallback, float start,
                                    float end, float a0, float a1, const ProfileShifter& shifter);
 
+// The single-set window's pair is not shifted: the first point becomes 0, the rest is filtered
+// as above, and the range stays.
+ShiftedProfile UnshiftedPairProfile(std::vector<float> profile, float start, float end);
+
 }  // namespace trov::app

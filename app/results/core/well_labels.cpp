@@ -210,6 +210,11 @@ std::vector<std::string> WellLabels(const std::vector<std::string>& fileNames, W
         return entries;
     }
     if (settings.format == 0) return entries;
+    if (settings.rules == WellLabelRules::SingleSet) {
+        const std::size_t longest = static_cast<std::size_t>(std::max<int>(settings.maxLength, 0)) + 1;
+        if (std::none_of(entries.begin(), entries.end(), [&](const std::string& e) { return e.size() > longest; }))
+            return entries;
+    }
     for (std::size_t k = 0; k < entries.size(); ++k) {
         const std::string number = std::to_string(k + 1);
         const std::string& s = entries[k];
@@ -253,7 +258,7 @@ bool WriteWellIndexFiles(const WellFilesInput& in, WellLabelSettings& settings, 
     if (!in.fileNames.empty()) labelsFromFile = false;
     if (!labelsFromFile) {
         std::vector<std::string> wells = WellLabels(in.fileNames, settings);
-        if (settings.format != 0 || settings.rules == WellLabelRules::AutoRun) n = static_cast<int>(in.fileNames.size());
+        if (settings.format != 0 || settings.rules != WellLabelRules::MultiSet) n = static_cast<int>(in.fileNames.size());
         entries.resize(static_cast<std::size_t>(std::max(n, 0)));
         for (std::size_t k = 0; k < entries.size(); ++k) entries[k] = k < wells.size() ? wells[k] : std::to_string(k + 1);
     }
@@ -280,7 +285,7 @@ bool WriteWellIndexFiles(const WellFilesInput& in, WellLabelSettings& settings, 
     const bool before = RelabelledBefore(folder, "dendrogram.dat", "dendrogram_index.dat", "dendrogram_wells.dat");
     std::string tree;
     if (!RelabelDendrogram(folder / (before ? "dendrogram_index.dat" : "dendrogram.dat"), entries, n,
-                           settings.rules == WellLabelRules::AutoRun, tree))
+                           settings.rules != WellLabelRules::MultiSet, tree))
         return false;
     if (!Relabel(folder, "dendrogram.dat", "dendrogram_index.dat", before, tree)) return false;
     if (!CopyWhole(folder / "dendrogram.dat", folder / "dendrogram_wells.dat")) return false;

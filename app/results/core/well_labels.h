@@ -16,7 +16,9 @@ namespace trov::app {
 // first name that does not fit numbers every sample, a name without the separator keeps its
 // whole name, format 2 of a name with one separator keeps the part before it, every label is
 // cut to the maximum length, and every line after the dendrogram's labels is copied.
-enum class WellLabelRules { MultiSet, AutoRun };
+// SingleSet: the auto-run window's files, but labels are derived (as MultiSet does) only when
+// one is longer than the maximum length + 1 and the format is not 0; otherwise they stay.
+enum class WellLabelRules { MultiSet, AutoRun, SingleSet };
 
 struct WellLabelSettings {
     std::int16_t extract = 1;  // ZTextractWellIDs

@@ -72,7 +72,7 @@ TEST_F(AutoRunHostTest, TheSingleSetWindowKeepsTheDatabasesOpenAfterTheRunsWindo
     FlushDeletes();
     EXPECT_TRUE(window.isNull());
     EXPECT_TRUE(main.menuBar()->isEnabled());
-    BasicDisplay& results = BasicDisplayInstance();
+    BasicDisplayStandIn& results = BasicDisplayInstance();
     ASSERT_TRUE(results.db);
     EXPECT_EQ(results.db->fileName(), out_.string() + "/" + RunDatabaseName(std::time(nullptr)));
     EXPECT_EQ(results.db->count(), 0);

@@ -180,6 +180,8 @@ TEST_F(AutoDisplayRerunTest, CentroidMethodWritesTheGoldenControlFileLogsAndRead
     AnswerDialog(5, false, &shown);
     const std::string logBefore = Read(folder_ / "TROVlog.txt");
     w->StandInCalls.clear();
+    Prefs().ZTextractWellIDs = 1;
+    fs::remove(folder_ / "indexes.dat");
     w->Menu("mnuRedoClustering")->trigger();
     EXPECT_EQ(shown, 1);
     const auto k = LinesOf(Read(folder_ / "kept.dat"));
@@ -189,11 +191,15 @@ TEST_F(AutoDisplayRerunTest, CentroidMethodWritesTheGoldenControlFileLogsAndRead
     const std::string log = Read(folder_ / "TROVlog.txt").substr(logBefore.size());
     EXPECT_NE(log.find("Re-running clustering using method #5\r\nStarting clustering at "), std::string::npos) << log;
     EXPECT_FLOAT_EQ(w->mCutLevel, 0.75f);
-    EXPECT_TRUE(w->mNewClusterResults);
     EXPECT_FALSE(w->mQuietMode);
     EXPECT_FALSE(QApplication::overrideCursor());
-    for (const char* call : {"WriteClusterIndexFiles", "UpdateDendrogramFiles"}) EXPECT_TRUE(Recorded(*w, call)) << call;
+    // The index files are written anew (the new-results flag is used up by that) and the new
+    // tree becomes the starting point of edits.
+    EXPECT_FALSE(w->mNewClusterResults);
+    EXPECT_TRUE(fs::exists(folder_ / "indexes.dat"));
+    EXPECT_NE(log.find("Listing group members..."), std::string::npos) << log;
     Prefs().ZTuseProcrustes = 0;
+    Prefs().ZTextractWellIDs = 0;
 }
 
 TEST_F(AutoDisplayRerunTest, ACutLevelReadBackOutsideZeroToOneSetsZero) {
@@ -254,6 +260,8 @@ TEST_F(AutoDisplayRerunTest, QuietModeAndTheLargeRunQuestion) {
     Prefs().ClusterType = 4;
     const std::string logBefore = Read(folder_ / "TROVlog.txt");
     w->StandInCalls.clear();
+    Prefs().ZTextractWellIDs = 1;
+    fs::remove(folder_ / "indexes.dat");
     w->mQuietMode = true;
     w->mnuRedoClustering_Click();
     EXPECT_EQ(shown, 0);
@@ -264,8 +272,8 @@ TEST_F(AutoDisplayRerunTest, QuietModeAndTheLargeRunQuestion) {
     EXPECT_EQ(k[3], "0");
     EXPECT_EQ(k[5], "0");
     EXPECT_EQ(Read(folder_ / "TROVlog.txt"), logBefore);
-    EXPECT_FALSE(Recorded(*w, "UpdateDendrogramFiles"));
-    EXPECT_TRUE(Recorded(*w, "WriteClusterIndexFiles"));
+    EXPECT_TRUE(fs::exists(folder_ / "indexes.dat"));
+    Prefs().ZTextractWellIDs = 0;
     EXPECT_FALSE(w->mQuietMode);
 
     struct Case {

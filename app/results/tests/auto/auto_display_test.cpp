@@ -17,6 +17,7 @@
 #include "app/results/auto_display.h"
 #include "app/results/core/picks.h"
 #include "app/results/core/result_view_calls.h"
+#include "app/results/tests/auto/recording_views.h"
 #include "app/runs/auto_run.h"
 #define TROV_RESULTS_WINDOW_TESTS
 #include "app/results/tests/results_fixture.h"
@@ -29,33 +30,6 @@ using namespace trov::app::test;
 namespace fs = std::filesystem;
 
 namespace {
-
-class RecordingViews : public ResultViewCalls {
-public:
-    void SetInitialParam1(float) override {}
-    std::int32_t CreatePatternWindow(QWidget*, float, bool, bool, bool) override {
-        curves.clear();
-        return ++lastView;
-    }
-    void AddPattern(std::int32_t view, std::int32_t number, std::int32_t, const std::vector<float>&, float, float,
-                    const std::string&) override {
-        if (view == lastView) curves.push_back(number);
-    }
-    void Destroy(std::int32_t view) override { destroyed.push_back(view); }
-    void Resize(std::int32_t) override {}
-    std::vector<std::int32_t> Selections(std::int32_t, std::size_t n) override {
-        std::vector<std::int32_t> out(n, 0);
-        for (std::int32_t item : selection)
-            if (item >= 1 && static_cast<std::size_t>(item) <= n) out[static_cast<std::size_t>(item) - 1] = 1;
-        return out;
-    }
-    GroupLists Groups(std::int32_t, std::size_t, float& level) override {
-        level = 0;
-        return {};
-    }
-    std::int32_t lastView = 900;
-    std::vector<std::int32_t> curves, destroyed, selection;
-};
 
 std::string Read(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);

@@ -13,9 +13,7 @@
 #include "app/core/edition.h"
 #include "app/results/auto_display.h"
 #include "app/results/core/view_choices.h"
-#include "app/runs/auto_run.h"
-#define TROV_RESULTS_WINDOW_TESTS
-#include "app/results/tests/results_fixture.h"
+#include "app/results/tests/auto_gl/kept_run_fixture.h"
 #include "views/zentrovogl.h"
 
 using namespace trov;
@@ -25,43 +23,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class AutoDisplayViewsTest : public ResultsWindowTestBase {
+class AutoDisplayViewsTest : public KeptAutoRunTest {
 protected:
-    void SetUp() override {
-        ResultsWindowTestBase::SetUp();
-        if (IsSkipped()) return;
-        const fs::path kept = fs::path(AUTO_RUN_FIXTURE_DIR) / "zentrov" / "out";
-        if (!fs::exists(kept / "dendrogram.dat")) GTEST_SKIP() << "the automatic run's fixture was not made";
-        AutoRunValues() = AutoRunGlobals{};
-        Prefs().ZTextractWellIDs = 0;
-        out_ = Root() / "out";
-        fs::copy(kept, out_, fs::copy_options::recursive);
-        for (const auto& e : fs::directory_iterator(out_))
-            if (e.path().filename().string().rfind("Run ", 0) == 0) runDb_ = e.path();
-        ASSERT_FALSE(runDb_.empty());
-    }
-    void TearDown() override {
-        for (QWidget* w : LoadedForms("AutoDisplay")) UnloadForm(w);
-        FlushDeletes();
-        ResultsWindowTestBase::TearDown();
-    }
-    AutoDisplay& Open(bool withPhases = true) {
-        AutoRunResults r;
-        r.db = std::make_shared<DataArchive>();
-        r.db->OpenFile(runDb_.string(), true);
-        r.phaseDB = std::make_shared<DataArchive>();
-        if (withPhases) r.phaseDB->OpenFile((out_ / "knownPhaseDB.par").string(), true);
-        r.outputFolder = out_.string();
-        r.runType = "AUTO_FILES";
-        AutoDisplay& w = ShowAutoDisplayRun(r);
-        if (auto* sub = w.parentWidget()) sub->resize(1200, 900);
-        Settle();
-        return w;
-    }
-    static void Settle() {
-        for (int i = 0; i < 10; ++i) QApplication::processEvents();
-    }
-    fs::path out_, runDb_;
+    AutoDisplayViewsTest() : KeptAutoRunTest("AutoDisplay") {}
+    AutoDisplay& Open(bool withPhases = true) { return OpenWith(&ShowAutoDisplayRun, withPhases); }
 };
 
 }  // namespace

@@ -1,0 +1,64 @@
+#include "app/results/basic_display.h"
+
+#include <QAction>
+#include <QPointer>
+#include <QPushButton>
+
+#include "app/runs/auto_run.h"
+#include "app/shell/auto_run_host.h"
+#include "app/shell/forms.h"
+#include "app/shell/mdi_main.h"
+
+namespace trov::app {
+
+namespace {
+
+AutoDisplay::Variant SingleSet() {
+    AutoDisplay::Variant v;
+    v.name = "BasicDisplay";
+    v.caption = "Results Display";
+    v.pages = {1, 2, 3, 4, 7, 8};  // pies, dendrogram, MMDS, PCA, numerical results, log
+    v.everyTabClosesViews = true;
+    v.deletePieWithoutKnownPhases = true;
+    v.stampsStartTime = true;
+    v.diffScaleOfFirst = true;
+    v.pairUnshifted = true;
+    v.wellRules = WellLabelRules::SingleSet;
+    return v;
+}
+
+QPointer<BasicDisplay> gBasic;
+
+}  // namespace
+
+BasicDisplay::BasicDisplay(QWidget* parent) : AutoDisplay(parent, SingleSet()) {
+    // Neither sample pictures nor a re-run with the representative patterns here.
+    cmdViewImage->hide();
+    mnuShowSampleImages->setVisible(false);
+    mnuRerun->setVisible(false);
+    pieGroupPickKeepsFlags = true;
+    sharesPatternView = true;
+}
+
+BasicDisplay& BasicDisplayWindow() {
+    if (!gBasic || IsUnloaded(gBasic)) {
+        gBasic = new BasicDisplay;
+        MDIMain::Instance().ShowChild(gBasic);
+    }
+    return *gBasic;
+}
+
+BasicDisplay* LoadedBasicDisplayWindow() { return gBasic && !IsUnloaded(gBasic) ? gBasic.data() : nullptr; }
+
+BasicDisplay& ShowBasicDisplayRun(const AutoRunResults& r) {
+    if (BasicDisplay* open = LoadedBasicDisplayWindow()) UnloadForm(open);
+    BasicDisplay& w = BasicDisplayWindow();
+    w.TakeRun(r);
+    return w;
+}
+
+void InstallBasicDisplayHandOver() {
+    SetBasicDisplayHandOver([](const AutoRunResults& r) -> QWidget* { return &ShowBasicDisplayRun(r); });
+}
+
+}  // namespace trov::app
