@@ -595,53 +595,6 @@ void AutoDisplay::showPcaView(QWidget* parent) {
     }
 }
 
-void AutoDisplay::show6DView() {
-    try {
-        if (const auto creation = SixDView(loaderInputs())) m6DPlotWindow = CreateResultView(frm6dplot, *creation);
-    } catch (...) {
-    }
-}
-
-void AutoDisplay::showValidationView(QWidget* parent, ValidationView view) {
-    const LoaderInputs in = loaderInputs();
-    const std::string missing = MissingResultsMessage(view);
-    try {
-        const ValidationPreparation prep = PrepareValidationView(in, view);
-        auto replace = [this] {
-            if (mAdvancedWindow != 0) {
-                Step([this] { viewCalls->Destroy(mAdvancedWindow); });
-                mAdvancedWindow = 0;
-            }
-        };
-        if (prep.replaceAtOnce) replace();
-        if (prep.reclusterFirst && ReclusteringRequested(in.folder)) {
-            mQuietMode = true;
-            mnuRedoClustering_Click();
-            ClearReclusteringRequest(in.folder);
-        }
-        if (prep.colourSilhouettes) ApplyClusterColoursToSilhouettes(in.folder, mNumberOfDataFiles);
-        if (prep.colouring) ColourPlotFile(*prep.colouring, mNumberOfDataFiles, PiesPerRow(Prefs().NumOGLPiesPerRow));
-        const ValidationChoice choice = ChooseValidationFile(in.folder, view);
-        if (choice.colourWarning) MsgBox(kSilhouetteColourWarning);
-        if (choice.exists) {
-            replace();
-            if (choice.usable)
-                mAdvancedWindow = CreateResultView(parent ? parent : frmAdvanced, ValidationViewCreation(in, view, choice));
-        }
-        if ((!choice.usable || mAdvancedWindow == 0) && !missing.empty()) MsgBox(missing);
-    } catch (...) {
-        if (!missing.empty()) MsgBox(missing);
-    }
-}
-
-void AutoDisplay::showRunLog() {
-    Step([this] {
-        QFile file(QString::fromStdString((fs::path(fileloc_trov) / "TROVlog.txt").string()));
-        if (file.open(QIODevice::ReadOnly)) AutoLogFile->setPlainText(QString::fromLocal8Bit(file.readAll()));
-    });
-    AutoLogFile->setVisible(true);
-}
-
 // ---------------------------------------------------------------- the grid and the selection
 
 void AutoDisplay::FillResultsGrid() { LoadNumericalResults(); }

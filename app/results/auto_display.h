@@ -62,10 +62,7 @@ public:
     void showPieView(QWidget* parent = nullptr);
     void showMmdsView(QWidget* parent = nullptr);
     void showPcaView(QWidget* parent = nullptr);
-    void show6DView();
-    void showValidationView(QWidget* parent, ValidationView view);
-    void showRunLog();
-    LoaderInputs loaderInputs() const;
+    LoaderInputs loaderInputs() const override;
 
     // ---- Operations.
     int SelectedViewTab() const;  // 1 to 9
@@ -85,7 +82,7 @@ public:
     // ---- Stand-ins: what later parts of the window complete records its call.
     void SetupReportPane();
     void CheckReportSaved();
-    void mnuRedoClustering_Click();
+    void mnuRedoClustering_Click() override;
     void SaveResultsArchive();
 
     // The difference plot the grid's menu opens: the matching window's, unless one is set here.

@@ -124,16 +124,16 @@ public:
     void displayDendrogram(QWidget* parent, std::int32_t skipGroupReport, float cutLevel);
     void displayMMDS(QWidget* parent = nullptr);
     void displayPCA(QWidget* parent = nullptr);
-    void display6DPlot();
+    void display6DPlot() { show6DView(); }
     void displayScreePlot(QWidget* parent = nullptr);
     void displayMST(QWidget* parent = nullptr);
     void displaySilhouettes(QWidget* parent = nullptr);
     void displayFuzzyClusters(QWidget* parent = nullptr);
     void displayParallelCoordinates(QWidget* parent = nullptr);
     void displaySpaceExplorer(QWidget* parent = nullptr);
-    void displayLogFile();
+    void displayLogFile() { showRunLog(); }
     // What the loaders read of the window, its menus and the settings.
-    LoaderInputs loaderInputs() const;
+    LoaderInputs loaderInputs() const override;
     // Fetches the dendrogram view's groups, then shows, logs or reports the listing.
     void ListGroups(bool fetch, bool show, bool log, bool report, bool exportGroups);
     std::string ListedName(std::int32_t m);  // a pattern as the group listing names it
@@ -143,7 +143,7 @@ public:
     void ApplyDendrogramColours();
     // The field each position of the 6-D setting lists shows.
     std::array<std::vector<int>, 3> SettingFieldMap;
-    void mnuRedoClustering_Click();
+    void mnuRedoClustering_Click() override;
     void showShiftedPair(std::int32_t row, std::int32_t col);
 
     // ---- Operations.
@@ -307,7 +307,10 @@ private:
     std::int32_t CreateView(QWidget* host, const ViewCreation& creation);
     void Convert(const Colouring& conversion);
     void Colour(const Colouring& colouring);
-    void displayValidation(QWidget* parent, ValidationView view);
+    void displayValidation(QWidget* parent, ValidationView view) { showValidationView(parent, view); }
+    // Views go through the library's own call; the plot colouring keeps the pseudo-pie answer.
+    void DestroyView(std::int32_t handle) override;
+    void ColourViews(const Colouring& colouring, std::int16_t) override { Colour(colouring); }
     void WriteWellIndexFiles();
     std::vector<std::string> RecordFileNames() const;
 

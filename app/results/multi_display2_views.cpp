@@ -130,45 +130,7 @@ void multiDisplay2::displayPCA(QWidget* parent) {
     }
 }
 
-void multiDisplay2::display6DPlot() {
-    try {
-        const auto creation = SixDView(loaderInputs());
-        if (!creation) return;
-        m6DPlotWindow = CreateView(frm6dplot, *creation);
-    } catch (...) {
-    }
-}
-
-void multiDisplay2::displayValidation(QWidget* parent, ValidationView view) {
-    const LoaderInputs in = loaderInputs();
-    const std::string missing = MissingResultsMessage(view);
-    try {
-        const ValidationPreparation prep = PrepareValidationView(in, view);
-        auto replace = [this] {
-            if (mAdvancedWindow != 0) {
-                DestroyOGLWindow(mAdvancedWindow);
-                mAdvancedWindow = 0;
-            }
-        };
-        if (prep.replaceAtOnce) replace();
-        if (prep.reclusterFirst && ReclusteringRequested(in.folder)) {
-            mQuietMode = true;
-            mnuRedoClustering_Click();
-            ClearReclusteringRequest(in.folder);
-        }
-        if (prep.colourSilhouettes) ApplyClusterColoursToSilhouettes(in.folder, mNumPatterns);
-        if (prep.colouring) Colour(*prep.colouring);
-        const ValidationChoice choice = ChooseValidationFile(in.folder, view);
-        if (choice.colourWarning) MsgBox(kSilhouetteColourWarning);
-        if (choice.exists) {
-            replace();
-            if (choice.usable) mAdvancedWindow = CreateView(parent ? parent : frmAdvanced, ValidationViewCreation(in, view, choice));
-        }
-        if ((!choice.usable || mAdvancedWindow == 0) && !missing.empty()) MsgBox(missing);
-    } catch (...) {
-        if (!missing.empty()) MsgBox(missing);
-    }
-}
+void multiDisplay2::DestroyView(std::int32_t handle) { DestroyOGLWindow(handle); }
 
 void multiDisplay2::displayScreePlot(QWidget* parent) { displayValidation(parent, ValidationView::Scree); }
 void multiDisplay2::displayMST(QWidget* parent) { displayValidation(parent, ValidationView::MST); }
@@ -178,14 +140,6 @@ void multiDisplay2::displayParallelCoordinates(QWidget* parent) {
     displayValidation(parent, ValidationView::ParallelCoordinates);
 }
 void multiDisplay2::displaySpaceExplorer(QWidget* parent) { displayValidation(parent, ValidationView::SpaceExplorer); }
-
-void multiDisplay2::displayLogFile() {
-    Step([this] {
-        QFile file(QString::fromStdString((fs::path(fileloc_trov) / "TROVlog.txt").string()));
-        if (file.open(QIODevice::ReadOnly)) AutoLogFile->setPlainText(QString::fromLocal8Bit(file.readAll()));
-    });
-    Step([this] { AutoLogFile->setVisible(true); });
-}
 
 std::string multiDisplay2::ListedName(std::int32_t m) {
     std::string text;

@@ -25,6 +25,7 @@
 #include "app/results/core/results_files.h"
 #include "app/results/core/result_view_calls.h"
 #include "app/results/core/results_layout.h"
+#include "app/results/core/view_loaders.h"
 #include "app/results/results_grid_model.h"
 
 class QAction;
@@ -181,6 +182,17 @@ public:
     virtual DataArchive& SampleDatabase() { return *mSampleDB; }
     virtual DataArchive& ReferenceDatabase() { return *mReferenceDB; }
 
+    // ---- View loaders both windows share (results_window_views.cpp).
+    // What the window's settings and menus give the loaders.
+    virtual LoaderInputs loaderInputs() const = 0;
+    // The validation view of the combo's entry into frmAdvanced (or parent): the old one goes
+    // when a new file is there; a missing or unusable file is told.
+    void showValidationView(QWidget* parent, ValidationView view);
+    void show6DView();
+    void showRunLog();
+    // The re-clustering the validation views ask for first (quiet when mQuietMode is set).
+    virtual void mnuRedoClustering_Click() = 0;
+
     // ---- Cluster commands both windows share (results_window_clusters.cpp).
     // The undo of saved dendrogram changes with the window's tear-down, take-over and redraw.
     void UndoDendrogramWithViews(const std::function<void()>& closeViews, const std::function<void()>& recordEdit,
@@ -216,6 +228,9 @@ protected:
     // The caption of two patterns shown as a pair.
     virtual void ShowPairCaption(std::int32_t first, std::int32_t second);
     void Record(const std::string& call) { StandInCalls.push_back(call); }
+    // How a result view goes, and how a plot file is coloured by the dendrogram, in this window.
+    virtual void DestroyView(std::int32_t handle);
+    virtual void ColourViews(const Colouring& colouring, std::int16_t patternCount);
     int Px(int twips) const;
     void CreatePatternGraph();
     void AddPatternToGraph(const Pattern& pattern, std::int32_t index);

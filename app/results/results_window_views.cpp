@@ -1,0 +1,77 @@
+// The view loaders the results windows share; each window's settings reach them through
+// loaderInputs(), its way of closing a view and of colouring a plot through the hooks.
+#include <QFile>
+#include <QFrame>
+#include <QTextEdit>
+
+#include <filesystem>
+
+#include "app/core/cluster_colours.h"
+#include "app/core/settings.h"
+#include "app/results/core/view_choices.h"
+#include "app/results/core/view_loaders.h"
+#include "app/results/handler_step.h"
+#include "app/results/results_window_base.h"
+#include "app/results/view_creation.h"
+#include "platform/prompter.h"
+
+namespace trov::app {
+
+namespace fs = std::filesystem;
+
+void ResultsWindowBase::DestroyView(std::int32_t handle) {
+    Step([this, handle] { viewCalls->Destroy(handle); });
+}
+
+void ResultsWindowBase::ColourViews(const Colouring& colouring, std::int16_t patternCount) {
+    ColourPlotFile(colouring, patternCount, PiesPerRow(Prefs().NumOGLPiesPerRow));
+}
+
+void ResultsWindowBase::show6DView() {
+    try {
+        if (const auto creation = SixDView(loaderInputs())) m6DPlotWindow = CreateResultView(frm6dplot, *creation);
+    } catch (...) {
+    }
+}
+
+void ResultsWindowBase::showValidationView(QWidget* parent, ValidationView view) {
+    const LoaderInputs in = loaderInputs();
+    const std::string missing = MissingResultsMessage(view);
+    try {
+        const ValidationPreparation prep = PrepareValidationView(in, view);
+        auto replace = [this] {
+            if (mAdvancedWindow != 0) {
+                DestroyView(mAdvancedWindow);
+                mAdvancedWindow = 0;
+            }
+        };
+        if (prep.replaceAtOnce) replace();
+        if (prep.reclusterFirst && ReclusteringRequested(in.folder)) {
+            mQuietMode = true;
+            mnuRedoClustering_Click();
+            ClearReclusteringRequest(in.folder);
+        }
+        if (prep.colourSilhouettes) ApplyClusterColoursToSilhouettes(in.folder, in.numPatterns);
+        if (prep.colouring) ColourViews(*prep.colouring, in.numPatterns);
+        const ValidationChoice choice = ChooseValidationFile(in.folder, view);
+        if (choice.colourWarning) MsgBox(kSilhouetteColourWarning);
+        if (choice.exists) {
+            replace();
+            if (choice.usable)
+                mAdvancedWindow = CreateResultView(parent ? parent : frmAdvanced, ValidationViewCreation(in, view, choice));
+        }
+        if ((!choice.usable || mAdvancedWindow == 0) && !missing.empty()) MsgBox(missing);
+    } catch (...) {
+        if (!missing.empty()) MsgBox(missing);
+    }
+}
+
+void ResultsWindowBase::showRunLog() {
+    Step([this] {
+        QFile file(QString::fromStdString((fs::path(fileloc_trov) / "TROVlog.txt").string()));
+        if (file.open(QIODevice::ReadOnly)) AutoLogFile->setPlainText(QString::fromLocal8Bit(file.readAll()));
+    });
+    AutoLogFile->setVisible(true);
+}
+
+}  // namespace trov::app
