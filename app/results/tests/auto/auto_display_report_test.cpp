@@ -219,16 +219,34 @@ TEST_F(AutoReportTest, TheEditMenuFollowsTheFocusedControlAndTheGridCopiesItsCel
     EXPECT_FALSE(QApplication::clipboard()->text().isEmpty());
 }
 
+TEST_F(AutoReportTest, TheLogPaneIsSavedAsPlainTextAndACancelWritesNothing) {
+    AutoDisplay* w = Hand(Root() / "run", 4);
+    fixture::WriteText(Root() / "run" / "TROVlog.txt", "first line\r\nsecond line");
+    w->SelectViewTab(8);
+    const fs::path file = Root() / "log.txt";
+    prompter_->QueueFile({false, {}, false, 1});
+    w->Menu("mnuSaveLogfile")->trigger();
+    EXPECT_FALSE(fs::exists(file));
+    prompter_->QueueFile({true, {file.string()}, false, 1});
+    w->Menu("mnuSaveLogfile")->trigger();
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream saved;
+    saved << in.rdbuf();
+    EXPECT_EQ(saved.str(), "first line\r\nsecond line");
+}
+
 // Under Xvfb with AUTO_REPORT_SHOT set: the report tab after a report, saved as a picture.
 TEST_F(AutoReportTest, ReportTabPicture) {
     const char* shot = std::getenv("AUTO_REPORT_SHOT");
     if (!shot) GTEST_SKIP() << "no picture asked for";
     AutoDisplay* w = Hand(Root() / "run", 5);
-    w->resize(1100, 800);
+    MDIMain::Instance().resize(1100, 820);
+    if (w->parentWidget()) w->parentWidget()->showMaximized();
     w->SelectViewTab(9);
+    fixture::WriteText(Root() / "run" / "report_temp1.tmp", "Run summary of the automatic run");
     Generate(*w, true);
     QApplication::processEvents();
-    MDIMain::Instance().grab().save(shot);
+    w->grab().save(shot);
 }
 
 }  // namespace
