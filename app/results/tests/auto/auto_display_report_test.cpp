@@ -29,6 +29,7 @@
 #include "app/shell/forms.h"
 #include "app/shell/mdi_main.h"
 #include "platform/qt/testing/modal_answers.h"
+#include "views/testing/engine_fixture.h"
 
 using namespace trov;
 using namespace trov::app;
@@ -150,6 +151,34 @@ TEST_F(AutoReportTest, GenerateReportFillsThePaneAndTheDatedCopyAndNamesItsEnd) 
         EXPECT_NE(text.find("Number of samples analysed: 5"), std::string::npos) << file;
     }
     options.chkUseReportTemplate.SetCheck(0);
+}
+
+// On the cluster program's results every section is added, so the report is complete; the
+// brief report leaves out the data files.
+TEST_F(AutoReportTest, OnTheClusterProgramsResultsTheReportIsCompleteInBothKinds) {
+    const fs::path engine = views::testing::EngineFixtureFolder();
+    if (engine.empty() || !fs::exists(engine / "dendrogram.dat")) GTEST_SKIP() << "no engine fixture";
+    int count = 0;
+    for (int size : views::testing::kFamilySizes) count += size;
+    for (const bool detailed : {true, false}) {
+        const fs::path folder = Root() / (detailed ? "detailed" : "brief");
+        fixture::OneSetRun(folder, count);
+        fixture::InstallClusterResults(engine, folder, count);
+        fixture::WriteText(folder / "report_temp1.tmp", "Run summary\r\n");
+        AutoDisplay* w = Hand(folder, count);
+        fixture::InstallClusterResults(engine, folder, count);
+        Generate(*w, detailed);
+        const QString report = w->ReportPane->toPlainText();
+        EXPECT_TRUE(w->reportFailures.empty()) << detailed << " " << w->reportFailures.front();
+        ASSERT_FALSE(prompter_->messages().empty());
+        EXPECT_EQ(prompter_->messages().back(), "Report generation is now complete.") << detailed;
+        EXPECT_TRUE(report.contains("TROV Autorun Report"));
+        EXPECT_TRUE(report.contains("Number of samples analysed: " + QString::number(count))) << detailed;
+        EXPECT_EQ(report.contains("Data files information"), detailed) << report.toStdString();
+        EXPECT_TRUE(report.contains("Results summary"));
+        prompter_->QueueMessage(MsgAnswer::No);
+        UnloadForm(w);
+    }
 }
 
 TEST_F(AutoReportTest, ClosingAfterASaveAsksAndAnEmptyPaneDoesNot) {
