@@ -10,6 +10,7 @@
 #include <QRadioButton>
 #include <QTextEdit>
 
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -67,5 +68,13 @@ TEST_F(AutoDisplayReportGlTest, TheReportDrawsItsPicturesAndLeavesNoViewNorTheCl
         EXPECT_EQ(w.frmGraphics->findChildren<QWidget*>().size(), 0) << detailed;
         EXPECT_FALSE(w.frmGraphics->isVisible());
         EXPECT_EQ(QApplication::clipboard()->text(), "the user's text");
+    }
+    // A picture of the report tab, kept when TROV_RESULTS_SHOTS names a folder.
+    if (const char* folder = std::getenv("TROV_RESULTS_SHOTS")) {
+        if (auto* sub = w.parentWidget()) sub->showMaximized();
+        w.SelectViewTab(9);
+        w.ReportPane->moveCursor(QTextCursor::End);
+        Settle();
+        w.grab().save(QString::fromStdString((fs::path(folder) / "auto_report.png").string()));
     }
 }
