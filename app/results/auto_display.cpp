@@ -1,4 +1,5 @@
 #include "app/results/auto_display.h"
+#include "app/results/report_pane.h"
 
 #include <QAction>
 #include <QApplication>
@@ -145,6 +146,7 @@ AutoDisplay::AutoDisplay(QWidget* parent, Variant variant) : ResultsWindowBase(p
     setWindowTitle(variant_.caption);
     BuildControls();
     BuildMenus();
+    HostReportPage();
     qApp->installEventFilter(this);
 }
 
@@ -252,9 +254,13 @@ void AutoDisplay::EndBusy() {
 
 void AutoDisplay::SetupReportPane() {
     Record("SetupReportPane");
-    mReportLength = static_cast<std::int32_t>(ReportPane->toPlainText().size());
+    reportPage->InitialiseReportPane();
+    mReportLength = reportPage->mReportLength;
 }
-void AutoDisplay::CheckReportSaved() { Record("CheckReportSaved"); }
+void AutoDisplay::CheckReportSaved() {
+    Record("CheckReportSaved");
+    reportPage->AskToSaveReport(1);
+}
 
 // ---------------------------------------------------------------- the hand-over
 
@@ -448,6 +454,7 @@ void AutoDisplay::PlaceControls() {
     lbl6Dinfo->setGeometry(Px(1200), Px(l.pageHeight - 300), Px(l.sixDInfoWidth), Px(300));
     toolbarReport->setGeometry(0, 0, Px(l.pageWidth), Px(l.toolbarHeight));
     ReportPane->setGeometry(0, Px(l.toolbarHeight + 100), Px(l.pageWidth), Px(l.reportHeight));
+    PlaceReportPage();
     AutoLogFile->setGeometry(0, 0, Px(l.pageWidth), Px(l.logHeight));
     frmPatInfo->setVisible(l.panelVisible);
     frmPatInfo->setGeometry(Px(60), Px(l.panelTop), Px(l.panelWidth), Px(l.panelHeight));

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,15 +16,18 @@
 #include "app/results/core/group_listing.h"
 #include "app/results/core/matching_offsets.h"
 #include "app/results/core/results_run.h"
+#include "app/results/core/run_report.h"
 #include "app/results/core/view_loaders.h"
 #include "app/results/core/well_labels.h"
 #include "app/results/results_window_base.h"
 
 class QTimer;
+class QFrame;
 
 namespace trov::app {
 
 struct AutoRunResults;
+class ReportPage;
 
 class AutoDisplay : public ResultsWindowBase {
     Q_OBJECT
@@ -158,6 +162,23 @@ private:
     Variant variant_;
 
 public:
+    // ---- The report page, the run report and the log commands (auto_display_report.cpp).
+    ReportPage* reportPage = nullptr;
+    QFrame* frmGraphics = nullptr;  // hidden: the views draw there for the report's pictures
+    QAction* mnuCut = nullptr;
+    QAction* mnuPaste = nullptr;
+    QAction* mnuViewErrorLog = nullptr;
+    std::vector<std::string> reportFailures;  // the sections the last report left out
+    void HostReportPage();
+    void PlaceReportPage();
+    void mnuEdit_Click();
+    RunReportInputs ReportInputs();
+    std::optional<ReportPicture> ReportViewPicture(const ReportDataSet& set, const ReportView& view);
+    void GenerateReport(bool summaryOnly, bool includeGraphics, bool includeSamplePrepDetail);
+    void mnuMakeReport_Click();
+    void mnuSaveLogfile_Click();
+    void mnuViewErrorLog_Click();
+    void mnuCopy_Click();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
