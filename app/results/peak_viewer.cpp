@@ -17,6 +17,7 @@
 #include "app/runs/qt/pattern_view_library.h"
 #include "app/runs/shared_pattern_view.h"
 #include "app/results/core/view_loaders.h"
+#include "app/results/viewer_pattern_window.h"
 #include "app/shell/forms.h"
 #include "platform/automation/variant.h"
 #include "platform/qt/qt_text.h"
@@ -34,17 +35,6 @@ QColor BandColour(PeakBand band) {
     case PeakBand::Cyan: return QColor(0, 255, 255);
     case PeakBand::Yellow: return QColor(255, 255, 0);
     case PeakBand::None: break;
-    }
-    return {};
-}
-
-std::vector<float> Profile(const Pattern& pattern) {
-    for (const Variant& v : {pattern.ProcessedProfile(), pattern.profile()}) {
-        const Variant& d = v.deref();
-        if (!d.isArray() || !d.array() || d.array()->count() < 1) continue;
-        const SafeArray& a = *d.array();
-        if (a.elementType() == VT_R4) return std::vector<float>(a.data<float>(), a.data<float>() + a.count());
-        if (a.elementType() == VT_R8) return std::vector<float>(a.data<double>(), a.data<double>() + a.count());
     }
     return {};
 }
@@ -174,33 +164,10 @@ void peakViewer::FillGraph(std::int32_t record) {
     if (pattern) AddGraphPattern(*pattern, record);
 }
 
-void peakViewer::RecreatePatternWindow() {
-    frmNewGraph->show();
-    // One shared view in the program: whichever window made the last one loses it.
-    if (patternViewHandle().handle > 0) views_.DestroyOGLWindow(patternViewHandle().handle);
-    SetPatternView(0, nullptr);
-    views_.SetInitialParam1(PatternViewAspect(frmNewGraph->width() * kTwips, width() * kTwips), 0.98f, 0, 0, 0, 0, 0);
-    const Settings& s = Prefs();
-    const std::int32_t handle =
-        views_.CreatePatternWindow(frmNewGraph, 0, 0.025f, 1, 1, -1, s.IRs != 0 ? 1 : 0, s.Horiz != 0 ? 1 : 0, 1);
-    SetPatternView(handle, this);
-}
+void peakViewer::RecreatePatternWindow() { RecreateViewerPatternWindow(views_, frmNewGraph, width(), this); }
 
 void peakViewer::AddGraphPattern(const Pattern& pattern, std::int32_t record) {
-    // Only into this window's own view.
-    if (!OwnsPatternView(this)) return;
-    std::vector<float> y = Profile(pattern);
-    if (y.empty()) return;
-    std::string name = GetFileNamePart(pattern.fileName());
-    if (name.empty()) name = std::to_string(record);
-    float scale = 1.0f;
-    try {
-        scale = PeakGridScale(pattern);
-    } catch (...) {
-    }
-    const std::vector<float> peaks(y.size(), 0.0f);
-    views_.AddPattern(patternViewHandle().handle, record, record, static_cast<std::int32_t>(y.size()), y.data(), 0,
-                      peaks.data(), pattern.StartAngle() / scale, pattern.EndAngle() / scale, name.c_str(), 0);
+    AddViewerPattern(views_, pattern, record, record, this);
 }
 
 void peakViewer::OverlayPattern(std::int32_t record) {

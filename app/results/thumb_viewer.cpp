@@ -17,6 +17,7 @@
 #include "app/results/core/results_files.h"
 #include "app/results/core/view_loaders.h"
 #include "app/results/thumbnail_strip.h"
+#include "app/results/viewer_pattern_window.h"
 #include "app/runs/qt/pattern_view_library.h"
 #include "app/runs/shared_pattern_view.h"
 #include "platform/automation/variant.h"
@@ -30,17 +31,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int kTwips = 15;
-
-std::vector<float> Profile(const Pattern& pattern) {
-    for (const Variant& v : {pattern.ProcessedProfile(), pattern.profile()}) {
-        const Variant& d = v.deref();
-        if (!d.isArray() || !d.array() || d.array()->count() < 1) continue;
-        const SafeArray& a = *d.array();
-        if (a.elementType() == VT_R4) return std::vector<float>(a.data<float>(), a.data<float>() + a.count());
-        if (a.elementType() == VT_R8) return std::vector<float>(a.data<double>(), a.data<double>() + a.count());
-    }
-    return {};
-}
 
 QLabel* Label(QWidget* parent, const char* name, const char* text, int l, int t, int w, int h) {
     auto* label = new QLabel(text, parent);
@@ -121,17 +111,7 @@ void thumbViewer::setDataSources() {
     }
 }
 
-void thumbViewer::RecreatePatternWindow() {
-    frmNewGraph->show();
-    // One shared view in the program: whichever window made the last one loses it.
-    if (patternViewHandle().handle > 0) views_.DestroyOGLWindow(patternViewHandle().handle);
-    SetPatternView(0, nullptr);
-    views_.SetInitialParam1(PatternViewAspect(frmNewGraph->width() * kTwips, width() * kTwips), 0.98f, 0, 0, 0, 0, 0);
-    const Settings& s = Prefs();
-    const std::int32_t handle =
-        views_.CreatePatternWindow(frmNewGraph, 0, 0.025f, 1, 1, -1, s.IRs != 0 ? 1 : 0, s.Horiz != 0 ? 1 : 0, 1);
-    SetPatternView(handle, this);
-}
+void thumbViewer::RecreatePatternWindow() { RecreateViewerPatternWindow(views_, frmNewGraph, width(), this); }
 
 void thumbViewer::FillGraph(std::int32_t record) {
     if (!mSampleDatabase || record < 1) return;
@@ -146,15 +126,7 @@ void thumbViewer::FillGraph(std::int32_t record) {
 }
 
 void thumbViewer::AddGraphPattern(const Pattern& pattern, std::int32_t record) {
-    if (!OwnsPatternView(this)) return;
-    std::vector<float> y = Profile(pattern);
-    if (y.empty()) return;
-    std::string name = GetFileNamePart(pattern.fileName());
-    if (name.empty()) name = std::to_string(record);
-    const float scale = PeakGridScale(pattern);
-    const std::vector<float> peaks(y.size(), 0.0f);
-    views_.AddPattern(patternViewHandle().handle, 1, 1, static_cast<std::int32_t>(y.size()), y.data(), 0, peaks.data(),
-                      pattern.StartAngle() / scale, pattern.EndAngle() / scale, name.c_str(), 0);
+    AddViewerPattern(views_, pattern, record, 1, this);
 }
 
 void thumbViewer::ShowThumbnailPattern(int row) {
