@@ -164,7 +164,6 @@ private:
 public:
     // ---- The report page, the run report and the log commands (auto_display_report.cpp).
     ReportPage* reportPage = nullptr;
-    QFrame* frmGraphics = nullptr;  // hidden: the views draw there for the report's pictures
     QAction* mnuCut = nullptr;
     QAction* mnuPaste = nullptr;
     QAction* mnuViewErrorLog = nullptr;
@@ -173,7 +172,6 @@ public:
     void PlaceReportPage();
     void mnuEdit_Click();
     RunReportInputs ReportInputs();
-    std::optional<ReportPicture> ReportViewPicture(const ReportDataSet& set, const ReportView& view);
     void GenerateReport(bool summaryOnly, bool includeGraphics, bool includeSamplePrepDetail);
     void mnuMakeReport_Click();
     void mnuSaveLogfile_Click();

@@ -161,16 +161,6 @@ RunReportInputs AutoDisplay::ReportInputs() {
     return in;
 }
 
-std::optional<ReportPicture> AutoDisplay::ReportViewPicture(const ReportDataSet& set, const ReportView& view) {
-    ReportPictureFrame frame;
-    frame.frame = frmGraphics;
-    frame.page = Picture1[0]->geometry();
-    frame.pane = ReportPane;
-    frame.patternCount = mNumberOfDataFiles;
-    frame.piesPerRow = PiesPerRow(Prefs().NumOGLPiesPerRow);
-    return DrawReportViewPicture(frame, loaderInputs(), set, view);
-}
-
 void AutoDisplay::GenerateReport(bool summaryOnly, bool includeGraphics, bool includeSamplePrepDetail) {
     // The views close once, first, so an edited tree is recorded before the report reads it.
     Step([this] { TearDownViews(); });

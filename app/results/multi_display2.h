@@ -82,7 +82,6 @@ public:
     QListView* ImageThumbnailCP1;
     QStandardItemModel* thumbnailModel;
     QFrame* frmInvisibleDendro;
-    QFrame* frmGraphics;
     QTabBar* TabStrip2;
     QPushButton* cmdHelp;
     QPushButton* cmdClose;
@@ -229,8 +228,6 @@ public:
     void WriteRunReport(bool summaryOnly, bool includeGraphics, bool includeSamplePrepDetail);
     // What the writer reports of each data set of the window's run.
     RunReportInputs ReportInputs();
-    // A view of the set drawn in frmGraphics at its width divided as the view asks, and its picture.
-    std::optional<ReportPicture> ReportViewPicture(const ReportDataSet& set, const ReportView& view);
     void mnuEdit_Click();
     void mnuViewLogfile_Click();
     void mnuViewErrorLog_Click();

@@ -50,7 +50,6 @@ namespace trov::app {
 
 namespace fs = std::filesystem;
 
-
 void multiDisplay2::WireReportCommands() {
     auto rewire = [this](const char* name, std::function<void()> handler) {
         QAction* action = Menu(name);
@@ -127,16 +126,6 @@ RunReportInputs multiDisplay2::ReportInputs() {
     }
     in.picture = [this](const ReportDataSet& set, const ReportView& view) { return ReportViewPicture(set, view); };
     return in;
-}
-
-std::optional<ReportPicture> multiDisplay2::ReportViewPicture(const ReportDataSet& set, const ReportView& view) {
-    ReportPictureFrame frame;
-    frame.frame = frmGraphics;
-    frame.page = Picture1[0]->geometry();
-    frame.pane = ReportPane;
-    frame.patternCount = mNumPatterns;
-    frame.piesPerRow = PiesPerRow(Prefs().NumOGLPiesPerRow);
-    return DrawReportViewPicture(frame, loaderInputs(), set, view);
 }
 
 void multiDisplay2::WriteRunReport(bool summaryOnly, bool includeGraphics, bool includeSamplePrepDetail) {

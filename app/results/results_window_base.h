@@ -13,6 +13,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,7 @@
 #include "app/results/core/results_files.h"
 #include "app/results/core/result_view_calls.h"
 #include "app/results/core/results_layout.h"
+#include "app/results/core/run_report.h"
 #include "app/results/core/view_loaders.h"
 #include "app/results/results_grid_model.h"
 
@@ -190,6 +192,10 @@ public:
     void showValidationView(QWidget* parent, ValidationView view);
     void show6DView();
     void showRunLog();
+    // Hidden: the views draw there for the report's pictures.
+    QFrame* frmGraphics = nullptr;
+    // A view of the set drawn in frmGraphics at its width divided as the view asks, and its picture.
+    std::optional<ReportPicture> ReportViewPicture(const ReportDataSet& set, const ReportView& view);
     // The re-clustering the validation views ask for first (quiet when mQuietMode is set).
     virtual void mnuRedoClustering_Click() = 0;
 

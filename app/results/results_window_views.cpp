@@ -11,6 +11,7 @@
 #include "app/results/core/view_choices.h"
 #include "app/results/core/view_loaders.h"
 #include "app/results/handler_step.h"
+#include "app/results/report_pictures.h"
 #include "app/results/results_window_base.h"
 #include "app/results/view_creation.h"
 #include "platform/prompter.h"
@@ -72,6 +73,17 @@ void ResultsWindowBase::showRunLog() {
         if (file.open(QIODevice::ReadOnly)) AutoLogFile->setPlainText(QString::fromLocal8Bit(file.readAll()));
     });
     AutoLogFile->setVisible(true);
+}
+
+std::optional<ReportPicture> ResultsWindowBase::ReportViewPicture(const ReportDataSet& set, const ReportView& view) {
+    ReportPictureFrame frame;
+    frame.frame = frmGraphics;
+    frame.page = Picture1[0]->geometry();
+    frame.pane = ReportPane;
+    const LoaderInputs in = loaderInputs();
+    frame.patternCount = in.numPatterns;
+    frame.piesPerRow = PiesPerRow(Prefs().NumOGLPiesPerRow);
+    return DrawReportViewPicture(frame, in, set, view);
 }
 
 }  // namespace trov::app
