@@ -305,35 +305,4 @@ void multiDisplay2::ShowShiftedPatternPair(std::int32_t first, std::int32_t seco
     ShowShiftedPatterns(first, second, mOffsets, true);
 }
 
-// ---------------------------------------------------------------- the 6-D plot file
-
-void multiDisplay2::mnuCust3DPlot_Click() {
-    SixDPlotRequest request;
-    request.folder = fileloc_trov;
-    request.patterns = mNumPatterns;
-    request.pca = Option1[1]->isChecked();
-    request.size = Check1[0]->isChecked();
-    request.colour = Check1[1]->isChecked();
-    request.shape = Check1[2]->isChecked();
-    auto field = [this](std::size_t list) {
-        const int position = cmbSetting[list]->currentIndex();
-        const std::vector<int>& map = SettingFieldMap[list];
-        return position >= 0 && static_cast<std::size_t>(position) < map.size() ? map[static_cast<std::size_t>(position)]
-                                                                                : -1;
-    };
-    request.sizeField = field(0);
-    request.colourField = field(1);
-    request.shapeField = field(2);
-    const int colourPosition = cmbSetting[1]->currentIndex();
-    request.dendrogramColours = colourPosition >= 0 && colourPosition == cmbSetting[1]->count() - 1;
-    request.decimalSeparator = RegionalDecimalSeparator();
-    const SixDPlotOutcome outcome = WriteSixDPlotFile(request, SampleInfoFields(), SampleInfoTable());
-    if (outcome.shapeWarning) MsgBox(kSixDShapeWarning);
-    if (!outcome.written) {
-        MsgBox(kSixDFailedMessage);
-        return;
-    }
-    m6DPlotReady = true;
-}
-
 }  // namespace trov::app
