@@ -1,7 +1,7 @@
 // The results window's commands that open other windows (matching, the databases, the peak
 // comparison, the RAW viewer), the main window's forwarded commands, the reruns on part of
-// the data, the difference and shifted pairs of the results grid and the 6-D plot file. The
-// files and copies are made in app/results/core (partial_rerun, matching_offsets, six_d_plot).
+// the data and the difference and shifted pairs of the results grid. The files and copies are
+// made in app/results/core (partial_rerun, matching_offsets).
 #include <unistd.h>
 
 #include <QAction>
@@ -30,7 +30,6 @@
 #include "app/matching/qt/frm_difference.h"
 #include "app/matching/qt/frm_match.h"
 #include "app/results/core/partial_rerun.h"
-#include "app/results/core/six_d_plot.h"
 #include "app/results/handler_step.h"
 #include "app/results/multi_display2.h"
 #include "app/runs/run_driver_entry.h"

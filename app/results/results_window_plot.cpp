@@ -7,6 +7,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include <algorithm>
+
 #include "app/core/regional_format.h"
 #include "app/core/sample_info.h"
 #include "app/results/core/group_listing.h"
@@ -45,18 +47,23 @@ void ResultsWindowBase::Build6DSettings(QWidget* page) {
 }
 
 void ResultsWindowBase::Place6DSettings() {
-    // One row above the plot; each list sits right of its box.
-    Label1->setGeometry(Px(120), Px(60), Px(600), Px(330));
-    int x = 720;
-    Option1[0]->setGeometry(Px(x), Px(60), Px(1000), Px(330));
-    Option1[1]->setGeometry(Px(x + 1000), Px(60), Px(1300), Px(330));
-    x += 2400;
+    // One row above the plot; each list sits right of its box, each control as wide as its text.
+    auto place = [this](QWidget* w, int& x, int top, int twips, int height) {
+        const int width = std::max(Px(twips), w->sizeHint().width());
+        w->setGeometry(x, Px(top), width, Px(height));
+        x += width;
+    };
+    int x = Px(120);
+    place(Label1, x, 60, 600, 330);
+    place(Option1[0], x, 60, 1000, 330);
+    place(Option1[1], x, 60, 1300, 330);
+    x += Px(100);
     for (std::size_t i = 0; i < 3; ++i) {
-        Check1[i]->setGeometry(Px(x), Px(60), Px(1500), Px(330));
-        cmbSetting[i]->setGeometry(Px(x + 1500), Px(60), Px(1900), Px(330));
-        x += 3500;
+        place(Check1[i], x, 60, 1500, 330);
+        place(cmbSetting[i], x, 60, 1900, 330);
+        x += Px(100);
     }
-    cmd6DSettings->setGeometry(Px(x), Px(30), Px(1000), Px(390));
+    place(cmd6DSettings, x, 30, 1000, 390);
 }
 
 void ResultsWindowBase::Fill6DSettingLists() {
