@@ -86,13 +86,13 @@ const ResultsMenuItem kMenus[] = {
     {"&Display", "mnuShowSampleImages", "Show Sample Images Automatically", true, false, "", nullptr},
     {"&Display", "mnuShowPseudoCells", "Show Pseudo Cell Display", true, false, "", nullptr},
     {"&Display", "mnuUseDendroColours", "Show Dendrogram Colours on 3D plots", true, true, "", nullptr},
-    {"&Display", "mnuShowAmorph", "Show Amorphous Samples on 3D plots", false, false, "", nullptr},
+    {"&Display", "mnuShowAmorph", "Show Amorphous Samples on 3D plots", false, true, "", nullptr},
     {"&Display", "mnuShowWellIdent", "Show Sample Labels If Available", true, false, "", nullptr},
     {"&Display", "mnuShowSurface", "Show Reference Surface If Available", true, false, "", nullptr},
     {"&Display", "mnuShowGraphicsToolbars", "Show Graphics Toolbars", true, false, "", nullptr},
     {"&Display", "mnuShowNormalised", "Show Normalised Pattern Profiles", true, true, "", nullptr},
     {"&Display", "mnuShowProcessed", "Show Processed Pattern Profiles", true, true, "", nullptr},
-    {"&Display", "mnuShowCalcXShift", "Show X-Shift on Numerical Results pane", true, false, "", nullptr},
+    {"&Display", "mnuShowCalcXShift", "Show X-Shift on Numerical Results pane", true, true, "", nullptr},
     {"&Display", "mnuOffsetProfiles", "Offset Overlaid Pattern Profiles", true, false, "", nullptr},
     {"&Display", "mnuOffsetX", "on x-axis", true, false, "", "mnuOffsetProfiles"},
     {"&Display", "mnuOffsetY", "on y-axis", true, false, "", "mnuOffsetProfiles"},
@@ -628,6 +628,7 @@ void AutoDisplay::grdResults_Click(int row, int col, int mouseRow, int mouseCol)
             Step([&] { ShowPairOffsets(row, col, true); });
         }
         if (pattern) pattern->setEnabled(false);
+        if (variant_.plainGridCaptions) frmPatInfo->setTitle("Selected Samples:");
         return;
     }
     Step([&] { FillGraph(row, 0, 0); });
@@ -636,6 +637,7 @@ void AutoDisplay::grdResults_Click(int row, int col, int mouseRow, int mouseCol)
     gridToolTip = "Patterns " + std::to_string(row) + " and " + std::to_string(row);
     grdResults->setToolTip(QString::fromStdString(gridToolTip));
     frmPatInfo->setTitle(QString::fromStdString("Selected Sample (" + std::to_string(row) + "): "));
+    if (variant_.plainGridCaptions) frmPatInfo->setTitle("Selected Sample:");
 }
 
 void AutoDisplay::grdResults_MouseDown(int button, int x, int y) {

@@ -150,6 +150,7 @@ public:
         bool diffScaleOfFirst = false;     // the difference plot's scale is the first pattern's
         bool pairUnshifted = false;        // a pair is drawn at its own angles (UnshiftedPairProfile), its caption without offsets
         bool rowNamesFromRecords = false;  // grid names: the record's, else the label, whatever the run type
+        bool plainGridCaptions = false;    // a grid click captions the panel "Selected Sample:" or "Selected Samples:"
         WellLabelRules wellRules = WellLabelRules::AutoRun;
     };
     AutoDisplay(QWidget* parent, Variant variant);

@@ -24,6 +24,7 @@ AutoDisplay::Variant SingleSet() {
     v.diffScaleOfFirst = true;
     v.pairUnshifted = true;
     v.rowNamesFromRecords = true;
+    v.plainGridCaptions = true;
     v.wellRules = WellLabelRules::SingleSet;
     return v;
 }

@@ -421,6 +421,37 @@ TEST_F(PlotAndPrintTest, TheSingleSetMenusGridNamesAndPairCaption) {
     EXPECT_EQ(caption.substr(caption.size() - 2), "):");
 }
 
+TEST_F(PlotAndPrintTest, BothWindowsOpenWithTheSameCheckMarks) {
+    Prefs().ShowOGLToolBars = 0;
+    BasicDisplay* single = Open<BasicDisplay>(Root() / "marks_b");
+    AutoDisplay* automatic = Open<AutoDisplay>(Root() / "marks_a");
+    const std::pair<const char*, bool> marks[] = {
+        {"mnuShowAmorph", true},       {"mnuShowNormalised", true},   {"mnuShowProcessed", true},
+        {"mnuShowCalcXShift", true},   {"mnuShowPseudoCells", true},  {"mnuShowGraphicsToolbars", false},
+        {"mnuHidePatInfo", true}};
+    // Without known phases the hand-over ticks the pseudo cells in both.
+    for (AutoDisplay* w : {automatic, static_cast<AutoDisplay*>(single)})
+        for (const auto& [name, checked] : marks) EXPECT_EQ(w->Menu(name)->isChecked(), checked) << name;
+}
+
+TEST_F(PlotAndPrintTest, TheSingleSetGridClickCaptionsThePanelPlainly) {
+    BasicDisplay* single = Open<BasicDisplay>(Root() / "click_b");
+    AutoDisplay* automatic = Open<AutoDisplay>(Root() / "click_a");
+    single->frmPatInfo->setTitle("before");
+    single->grdResults_Click(0, 0, 0, 0);
+    EXPECT_EQ(single->frmPatInfo->title(), "before");
+    single->grdResults_Click(3, 3, 3, 3);
+    EXPECT_EQ(single->frmPatInfo->title(), "Selected Sample:");
+    EXPECT_EQ(single->gridToolTip, "Patterns 3 and 3");
+    EXPECT_EQ(views_.curves, (std::vector<std::int32_t>{3}));
+    single->grdResults_Click(2, 5, 2, 5);
+    EXPECT_EQ(single->frmPatInfo->title(), "Selected Samples:");
+    EXPECT_EQ(single->gridToolTip, "Patterns 2 and 5");
+    EXPECT_EQ(views_.curves, (std::vector<std::int32_t>{2, 5}));
+    automatic->grdResults_Click(3, 3, 3, 3);
+    EXPECT_EQ(automatic->frmPatInfo->title(), "Selected Sample (3): ");
+}
+
 // The log of both windows and the automatic-run window's report, printed to PDF files.
 TEST_F(PlotAndPrintTest, PrintingTheLogAndTheReportToPdf) {
     if (QStandardPaths::findExecutable("pdfinfo").isEmpty()) GTEST_SKIP() << "pdfinfo (poppler-utils) missing";
