@@ -178,7 +178,7 @@ public:
     void mnuViewErrorLog_Click();
     void mnuCopy_Click();
 
-    // ---- The 6-D plot's settings, the display-area toggle and log printing (auto_display_plot.cpp).
+    // ---- The 6-D plot's settings and log printing (auto_display_plot.cpp).
     std::int16_t mAdvancedView = 0;  // the validation view chosen last
     void WirePlotCommands();
     void ShowCurrentTab() override { TabStrip1_Click(); }

@@ -45,6 +45,9 @@ BasicDisplay::BasicDisplay(QWidget* parent) : AutoDisplay(parent, SingleSet()) {
     onePanelButton = true;
     cmdFrame->hide();
     if (QAction* shift = Menu("mnuShowCalcXShift")) shift->setText("Show Calculated X-Shift");
+    // No tab shows the 6-D plot or the report here.
+    for (const char* name : {"mnuCust3DPlot", "mnuGenerateReport"})
+        if (QAction* item = Menu(name)) item->setVisible(false);
 }
 
 BasicDisplay& BasicDisplayWindow() {

@@ -400,6 +400,9 @@ TEST_F(PlotAndPrintTest, TheSingleSetMenusGridNamesAndPairCaption) {
     EXPECT_EQ(single->Menu("mnuShowCalcXShift")->text(), "Show Calculated X-Shift");
     EXPECT_EQ(automatic->Menu("mnuShowCalcXShift")->text(), "Show X-Shift on Numerical Results pane");
     EXPECT_FALSE(single->Menu("mnuShowSurface")->isVisible());
+    EXPECT_FALSE(single->Menu("mnuCust3DPlot")->isVisible());
+    EXPECT_FALSE(single->Menu("mnuGenerateReport")->isVisible());
+    EXPECT_TRUE(automatic->Menu("mnuCust3DPlot")->isVisible());
     EXPECT_FALSE(automatic->Menu("mnuShowSurface")->isVisible());
     // The grid's rows are the records' names.
     ASSERT_EQ(single->gridModel->rowCount(), 6);
