@@ -19,6 +19,7 @@
 #include <QTextEdit>
 
 #include <algorithm>
+#include <memory>
 #include <fstream>
 #include <optional>
 #include <sstream>
@@ -33,6 +34,7 @@
 #include "app/results/core/six_d_plot.h"
 #include "app/results/report_pane.h"
 #include "app/results/tests/auto/recording_views.h"
+#include "app/results/tests/tool_output.h"
 #include "app/runs/auto_run.h"
 #include "app/runs/shared_pattern_view.h"
 #include "app/shell/program_values.h"
@@ -53,24 +55,6 @@ std::string Slurp(const fs::path& file) {
     std::ostringstream s;
     s << in.rdbuf();
     return s.str();
-}
-
-// A tool's standard output, or nothing when the tool is missing.
-std::optional<std::string> RunTool(const QString& tool, const QStringList& arguments) {
-    if (QStandardPaths::findExecutable(tool).isEmpty()) return std::nullopt;
-    QProcess p;
-    p.start(tool, arguments);
-    if (!p.waitForFinished(20000) || p.exitCode() != 0) return std::string();
-    return p.readAllStandardOutput().toStdString();
-}
-
-// The page count pdfinfo reads, -1 without pdfinfo, 0 for no file.
-int PdfPages(const fs::path& pdf) {
-    if (!fs::exists(pdf)) return 0;
-    const auto info = RunTool("pdfinfo", {QString::fromStdString(pdf.string())});
-    if (!info) return -1;
-    const std::size_t at = info->find("Pages:");
-    return at == std::string::npos ? 0 : std::stoi(info->substr(at + 6));
 }
 
 // Three paragraphs, each on a page of its own.
@@ -114,6 +98,7 @@ protected:
             for (QWidget* w : LoadedForms(name)) UnloadForm(w);
         MDIMainValues().ZT_DataSource.clear();
         patternViewHandle() = SharedPatternView{};
+        keep_.reset();
         ResultsWindowTestBase::TearDown();
     }
     // A one-set run of n samples handed to a new window of the kind asked for.
@@ -157,6 +142,17 @@ protected:
             SampleInfoTable().at(i, 1) = "k" + std::to_string((i - 1) % kinds);
         }
     }
+    // The automatic-run window on its 6-D page, over coordinates and fields of six patterns.
+    AutoDisplay* OpenSixDPage(const char* name, int kinds) {
+        keep_ = std::make_unique<SampleInfoScope>();
+        const fs::path folder = Root() / name;
+        AutoDisplay* w = Open<AutoDisplay>(folder);
+        WriteCoordinates(folder, 6);
+        Fields(6, kinds);
+        w->SelectViewTab(5);
+        return w;
+    }
+    std::unique_ptr<SampleInfoScope> keep_;
     // The messages shown since the count `from`.
     std::vector<std::string> MessagesSince(std::size_t from) const {
         const std::vector<std::string> all = prompter_->messages();
@@ -200,13 +196,9 @@ TEST_F(PlotAndPrintTest, TheSixDPageHasItsSettingsRowByName) {
 }
 
 TEST_F(PlotAndPrintTest, ApplyRefusesOneFieldForSizeAndColourAndWritesNothing) {
-    SampleInfoScope keep;
     std::size_t mark = 0;
     const fs::path folder = Root() / "same";
-    AutoDisplay* w = Open<AutoDisplay>(folder);
-    WriteCoordinates(folder, 6);
-    Fields(6, 2);
-    w->SelectViewTab(5);
+    AutoDisplay* w = OpenSixDPage("same", 2);
     w->Check1[0]->setChecked(true);
     w->Check1[1]->setChecked(true);
     w->cmbSetting[0]->setCurrentIndex(0);
@@ -221,14 +213,10 @@ TEST_F(PlotAndPrintTest, ApplyRefusesOneFieldForSizeAndColourAndWritesNothing) {
 }
 
 TEST_F(PlotAndPrintTest, ApplyWritesThePlotFileKeepsTheChoicesAndShowsThePageAgain) {
-    SampleInfoScope keep;
     std::size_t mark = 0;
     const fs::path folder = Root() / "apply";
-    AutoDisplay* w = Open<AutoDisplay>(folder);
-    WriteCoordinates(folder, 6);
     // Seven distinct shapes draw without the warning in this window.
-    Fields(6, 7);
-    w->SelectViewTab(5);
+    AutoDisplay* w = OpenSixDPage("apply", 7);
     ASSERT_EQ(w->cmbSetting[0]->itemText(0), "Temperature");
     w->Check1[0]->setChecked(true);
     w->Check1[1]->setChecked(false);
@@ -266,13 +254,9 @@ TEST_F(PlotAndPrintTest, ApplyWritesThePlotFileKeepsTheChoicesAndShowsThePageAga
 }
 
 TEST_F(PlotAndPrintTest, AFailedApplyKeepsThePreviousFileAndTheHandOverResetsTheChoices) {
-    SampleInfoScope keep;
     std::size_t mark = 0;
     const fs::path folder = Root() / "failed";
-    AutoDisplay* w = Open<AutoDisplay>(folder);
-    WriteCoordinates(folder, 6);
-    Fields(6, 2);
-    w->SelectViewTab(5);
+    AutoDisplay* w = OpenSixDPage("failed", 2);
     w->Check1[0]->setChecked(true);
     w->cmbSetting[0]->setCurrentIndex(0);
     w->cmd6DSettings->click();
