@@ -238,7 +238,7 @@ TEST_F(PlotAndPrintTest, ApplyWritesThePlotFileKeepsTheChoicesAndShowsThePageAga
     EXPECT_EQ(lines[6], "M6\t9\t7\t6\t0.1\t0.2\t0.3");
     EXPECT_EQ(w->m6DSettings, (std::array<std::int16_t, 3>{0, 1, 0}));
     // The page is shown again: its views went first, and the choices come back with it.
-    EXPECT_GE(views_.destroyed.size(), destroyedBefore);
+    EXPECT_GT(views_.destroyed.size(), destroyedBefore);
     EXPECT_EQ(w->cmbSetting[0]->currentIndex(), 0);
     EXPECT_EQ(w->cmbSetting[2]->currentIndex(), 0);
 
@@ -319,15 +319,16 @@ TEST_F(PlotAndPrintTest, TheDisplayAreaToggleMovesEveryHeightByThePanelAndGapAnd
         const int shownPage = pageHeight();
         ASSERT_TRUE(w->Menu("mnuHidePatInfo")->isChecked());
         const std::size_t destroyed = views_.destroyed.size();
-        const std::size_t created = views_.lastView;
+        const std::int32_t created = views_.lastView;
         w->cmdDisplaySwitch_Click();
         EXPECT_FALSE(w->Menu("mnuHidePatInfo")->isChecked());
         EXPECT_TRUE(w->frmPatInfo->isHidden());
         // 2800 twips of panel and 105 of gap, at the window's twips per pixel (rounding either way).
         const int grown = pageHeight() - shownPage;
         EXPECT_NEAR(grown, 2905 / w->mWinToVB, 2);
-        EXPECT_GE(views_.destroyed.size(), destroyed);
-        (void)created;
+        // The views went and the tab's were made again: the pattern view of sample 1 is new.
+        EXPECT_GT(views_.destroyed.size(), destroyed);
+        EXPECT_GT(views_.lastView, created);
         w->Menu("mnuHidePatInfo")->trigger();
         EXPECT_TRUE(w->Menu("mnuHidePatInfo")->isChecked());
         EXPECT_FALSE(w->frmPatInfo->isHidden());
