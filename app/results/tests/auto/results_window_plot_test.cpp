@@ -24,6 +24,7 @@
 #include <optional>
 #include <sstream>
 
+#include "app/core/edition.h"
 #include "app/core/helpers.h"
 #include "app/core/sample_info.h"
 #include "app/core/settings.h"
@@ -241,6 +242,13 @@ TEST_F(PlotAndPrintTest, ApplyWritesThePlotFileKeepsTheChoicesAndShowsThePageAga
     EXPECT_GT(views_.destroyed.size(), destroyedBefore);
     EXPECT_EQ(w->cmbSetting[0]->currentIndex(), 0);
     EXPECT_EQ(w->cmbSetting[2]->currentIndex(), 0);
+
+    // Under a decimal comma every number is still written with ".".
+    SetSystemDecimalSeparator(",");
+    w->cmd6DSettings->click();
+    SetSystemDecimalSeparator(".");
+    EXPECT_EQ(Lines(folder / "6Dplot.dat").at(1), "M1\t1\t7\t1\t0.1\t0.2\t0.3");
+    EXPECT_EQ(Slurp(folder / "6Dplot.dat").find(','), std::string::npos);
 
     // PCA coordinates, eight shapes: the warning, and the file still written.
     Fields(6, 8);
