@@ -148,7 +148,8 @@ public:
         bool deletePieWithoutKnownPhases = false;
         bool stampsStartTime = false;      // loading stamps the report's start time, not its end time
         bool diffScaleOfFirst = false;     // the difference plot's scale is the first pattern's
-        bool pairUnshifted = false;        // a pair is drawn at its own angles (UnshiftedPairProfile), its caption without offsets
+        // A pair is drawn at its own angles (UnshiftedPairProfile) and captioned without offsets.
+        bool pairUnshifted = false;
         bool rowNamesFromRecords = false;  // grid names: the record's, else the label, whatever the run type
         bool plainGridCaptions = false;    // a grid click captions the panel "Selected Sample:" or "Selected Samples:"
         WellLabelRules wellRules = WellLabelRules::AutoRun;

@@ -157,7 +157,8 @@ protected:
     // The messages shown since the count `from`.
     std::vector<std::string> MessagesSince(std::size_t from) const {
         const std::vector<std::string> all = prompter_->messages();
-        return from >= all.size() ? std::vector<std::string>{} : std::vector<std::string>(all.begin() + static_cast<long>(from), all.end());
+        if (from >= all.size()) return {};
+        return std::vector<std::string>(all.begin() + static_cast<long>(from), all.end());
     }
     std::vector<std::string> Lines(const fs::path& file) {
         std::istringstream in(Slurp(file));
@@ -464,7 +465,8 @@ TEST_F(PlotAndPrintTest, PrintingTheLogAndTheReportToPdf) {
             PrintChoice range;
             range.fromPage = r.from;
             range.toPage = r.to;
-            range.outputFile = (Root() / (name + "_log_" + std::to_string(r.from) + std::to_string(r.to) + ".pdf")).string();
+            const std::string pdf = name + "_log_" + std::to_string(r.from) + std::to_string(r.to) + ".pdf";
+            range.outputFile = (Root() / pdf).string();
             prompter_->QueuePrint(range);
             w->Menu("mnuPrintAllLogfile")->trigger();
             EXPECT_EQ(PdfPages(range.outputFile), r.pages) << r.from << "-" << r.to;
@@ -515,7 +517,8 @@ TEST_F(PlotAndPrintTest, PrintingTheLogAndTheReportToPdf) {
     prompter_->QueuePrint(selection);
     automatic->reportPage->mnuPrintReport_Click();
     EXPECT_EQ(PdfPages(Root() / "report_selection.pdf"), 1);
-    if (const auto words = RunTool("pdftotext", {QString::fromStdString((Root() / "report_selection.pdf").string()), "-"})) {
+    const QString selected = QString::fromStdString((Root() / "report_selection.pdf").string());
+    if (const auto words = RunTool("pdftotext", {selected, "-"})) {
         EXPECT_NE(words->find("Page o"), std::string::npos) << *words;
         EXPECT_EQ(words->find("two"), std::string::npos) << *words;
     }
