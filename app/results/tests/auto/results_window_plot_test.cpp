@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QGroupBox>
 #include <QLabel>
 #include <QMenu>
@@ -496,7 +497,9 @@ TEST_F(PlotAndPrintTest, PrintingTheLogAndTheReportToPdf) {
         EXPECT_EQ(PdfPages(focused.outputFile), 1);
         // The right-click menu of the log offers both prints and hides the difference plot.
         w->Menu("mnuPrintLogfile")->setEnabled(false);
-        w->AutoLogFile_MouseUp(2, 5, 5);
+        w->Menu("mnuShowDiffPlot")->setVisible(true);
+        QContextMenuEvent rightClick(QContextMenuEvent::Mouse, QPoint(5, 5));
+        QApplication::sendEvent(w->AutoLogFile->viewport(), &rightClick);
         EXPECT_TRUE(w->Menu("mnuPrintLogfile")->isEnabled());
         EXPECT_TRUE(w->Menu("mnuPrintAllLogfile")->isEnabled());
         EXPECT_FALSE(w->Menu("mnuShowDiffPlot")->isVisible());
