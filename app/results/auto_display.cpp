@@ -86,13 +86,13 @@ const ResultsMenuItem kMenus[] = {
     {"&Display", "mnuShowSampleImages", "Show Sample Images Automatically", true, false, "", nullptr},
     {"&Display", "mnuShowPseudoCells", "Show Pseudo Cell Display", true, false, "", nullptr},
     {"&Display", "mnuUseDendroColours", "Show Dendrogram Colours on 3D plots", true, true, "", nullptr},
-    {"&Display", "mnuShowAmorph", "Show Amorphous Samples on 3D plots", false, false, "", nullptr},
+    {"&Display", "mnuShowAmorph", "Show Amorphous Samples on 3D plots", false, true, "", nullptr},
     {"&Display", "mnuShowWellIdent", "Show Sample Labels If Available", true, false, "", nullptr},
     {"&Display", "mnuShowSurface", "Show Reference Surface If Available", true, false, "", nullptr},
     {"&Display", "mnuShowGraphicsToolbars", "Show Graphics Toolbars", true, false, "", nullptr},
     {"&Display", "mnuShowNormalised", "Show Normalised Pattern Profiles", true, true, "", nullptr},
     {"&Display", "mnuShowProcessed", "Show Processed Pattern Profiles", true, true, "", nullptr},
-    {"&Display", "mnuShowCalcXShift", "Show X-Shift on Numerical Results pane", true, false, "", nullptr},
+    {"&Display", "mnuShowCalcXShift", "Show X-Shift on Numerical Results pane", true, true, "", nullptr},
     {"&Display", "mnuOffsetProfiles", "Offset Overlaid Pattern Profiles", true, false, "", nullptr},
     {"&Display", "mnuOffsetX", "on x-axis", true, false, "", "mnuOffsetProfiles"},
     {"&Display", "mnuOffsetY", "on y-axis", true, false, "", "mnuOffsetProfiles"},
@@ -147,6 +147,7 @@ AutoDisplay::AutoDisplay(QWidget* parent, Variant variant) : ResultsWindowBase(p
     BuildControls();
     BuildMenus();
     HostReportPage();
+    WirePlotCommands();
     qApp->installEventFilter(this);
 }
 
@@ -174,8 +175,7 @@ void AutoDisplay::BuildControls() {
     frm3Dplot = Frame(Picture1[2], "frm3Dplot");
     frm2Dplot = Frame(Picture1[3], "frm2Dplot");
     frm6dplot = Frame(Picture1[4], "frm6dplot");
-    static const char* const settingNames[] = {"cmbSetting_0", "cmbSetting_1", "cmbSetting_2"};
-    for (std::size_t i = 0; i < 3; ++i) cmbSetting[i] = Named(new QComboBox(Picture1[4]), settingNames[i]);
+    Build6DSettings(Picture1[4]);
     lbl6Dinfo = Named(new QLabel(Picture1[4]), "lbl6Dinfo");
     frmAdvanced = Frame(Picture1[5], "frmAdvanced");
     cmbAdvanced = Named(new QComboBox(Picture1[5]), "cmbAdvanced");
@@ -232,10 +232,7 @@ void AutoDisplay::BuildMenus() {
     on("mnuShowDiffPlot", [this] { mnuShowDiffPlot_Click(); });
     on("mnuHidePatInfo", [this] { cmdDisplaySwitch_Click(); });
     on("mnuShowPseudoCells", [this] { TabStrip1_Click(); });
-    on("mnuCust3DPlot", [this] {
-        Record("mnuCust3DPlot_Click");
-        m6DPlotReady = true;
-    });
+    on("mnuCust3DPlot", [this] { mnuCust3DPlot_Click(); });
     WireClusterCommands();
     WireRerunCommands();
 }
@@ -280,6 +277,9 @@ void AutoDisplay::setDataSources(std::shared_ptr<DataArchive> sampleArchive, std
     mCutLevel = cutLevel;
     mUserTreeCutoff = 0;
     mListGroupsPending = true;
+    mAdvancedView = 0;
+    cmbAdvanced->setCurrentIndex(0);
+    m6DSettings = {0, 1, 0};
     const fs::path folder(outputFolder);
     std::error_code ec;
     AutoHandOverInput in;
@@ -449,7 +449,7 @@ void AutoDisplay::PlaceControls() {
         w->setGeometry(0, 0, Px(l.pageWidth), Px(l.viewHeight));
     cmbAdvanced->setGeometry(0, 0, Px(3600), Px(330));
     frmAdvanced->setGeometry(0, Px(450), Px(l.pageWidth), Px(l.advancedHeight));
-    for (std::size_t i = 0; i < 3; ++i) cmbSetting[i]->setGeometry(Px(120 + 2400 * static_cast<int>(i)), 0, Px(2200), Px(330));
+    Place6DSettings();
     frm6dplot->setGeometry(0, Px(450), Px(l.pageWidth), Px(l.advancedHeight));
     lbl6Dinfo->setGeometry(Px(1200), Px(l.pageHeight - 300), Px(l.sixDInfoWidth), Px(300));
     toolbarReport->setGeometry(0, 0, Px(l.pageWidth), Px(l.toolbarHeight));
@@ -474,6 +474,9 @@ void AutoDisplay::cmdDisplaySwitch_Click() {
     QAction* shown = Menu("mnuHidePatInfo");
     if (sender() != shown) shown->setChecked(!shown->isChecked());
     PlaceControls();
+    // The views are made again at their new size.
+    Step([this] { TearDownViews(); });
+    Step([this] { TabStrip1_Click(); });
 }
 
 // ---------------------------------------------------------------- tabs and views
@@ -519,7 +522,7 @@ void AutoDisplay::TabStrip1_Click() {
     case 2: showDendrogramView(nullptr, 0); break;
     case 3: showMmdsView(nullptr); break;
     case 4: showPcaView(nullptr); break;
-    case 5: show6DView(); break;
+    case 5: Show6DPage(); break;
     case 6: cmbAdvanced_Click(); break;
     default: break;
     }
@@ -529,6 +532,7 @@ void AutoDisplay::cmbAdvanced_Click() {
     const int entry = cmbAdvanced->currentIndex();
     if (entry < 0 || entry > 5) return;
     showValidationView(nullptr, static_cast<ValidationView>(entry));
+    mAdvancedView = static_cast<std::int16_t>(entry);
 }
 
 LoaderInputs AutoDisplay::loaderInputs() const {
@@ -624,6 +628,7 @@ void AutoDisplay::grdResults_Click(int row, int col, int mouseRow, int mouseCol)
             Step([&] { ShowPairOffsets(row, col, true); });
         }
         if (pattern) pattern->setEnabled(false);
+        if (variant_.plainGridCaptions) frmPatInfo->setTitle("Selected Samples:");
         return;
     }
     Step([&] { FillGraph(row, 0, 0); });
@@ -632,6 +637,7 @@ void AutoDisplay::grdResults_Click(int row, int col, int mouseRow, int mouseCol)
     gridToolTip = "Patterns " + std::to_string(row) + " and " + std::to_string(row);
     grdResults->setToolTip(QString::fromStdString(gridToolTip));
     frmPatInfo->setTitle(QString::fromStdString("Selected Sample (" + std::to_string(row) + "): "));
+    if (variant_.plainGridCaptions) frmPatInfo->setTitle("Selected Sample:");
 }
 
 void AutoDisplay::grdResults_MouseDown(int button, int x, int y) {

@@ -51,7 +51,6 @@ public:
     float mCutLevel = 0;
     bool mOffsetsFlag = false;
     bool mListGroupsPending = true;
-    bool m6DPlotReady = false;
     bool mLabelsFlag = false, mWellIdentFlag = false, mImageFlag = true;
     std::shared_ptr<DataArchive> mSampleArchive;
     std::shared_ptr<DataArchive> mPhaseArchive;
@@ -120,7 +119,6 @@ public:
     std::string mClusterListing;
     bool mNewClusterResults = false;
     MatchingOffsets mOffsets;
-    std::array<std::vector<int>, 3> SettingFieldMap;
 
     // ---- Re-clustering, re-runs on part of the run, the sample database and the archive.
     // The most-representative-pattern routine of the 3-D view (view handle, re-run switch);
@@ -150,7 +148,10 @@ public:
         bool deletePieWithoutKnownPhases = false;
         bool stampsStartTime = false;      // loading stamps the report's start time, not its end time
         bool diffScaleOfFirst = false;     // the difference plot's scale is the first pattern's
-        bool pairUnshifted = false;        // a pair is drawn at its own angles (UnshiftedPairProfile)
+        // A pair is drawn at its own angles (UnshiftedPairProfile) and captioned without offsets.
+        bool pairUnshifted = false;
+        bool rowNamesFromRecords = false;  // grid names: the record's, else the label, whatever the run type
+        bool plainGridCaptions = false;    // a grid click captions the panel "Selected Sample:" or "Selected Samples:"
         WellLabelRules wellRules = WellLabelRules::AutoRun;
     };
     AutoDisplay(QWidget* parent, Variant variant);
@@ -177,6 +178,11 @@ public:
     void mnuSaveLogfile_Click();
     void mnuViewErrorLog_Click();
     void mnuCopy_Click();
+
+    // ---- The 6-D plot's settings and log printing (auto_display_plot.cpp).
+    std::int16_t mAdvancedView = 0;  // the validation view chosen last
+    void WirePlotCommands();
+    void ShowCurrentTab() override { TabStrip1_Click(); }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -206,19 +206,7 @@ void AutoDisplay::mnuUseDendroColours_Click() {
     if (sender() != mnuUseDendroColours) mnuUseDendroColours->setChecked(!mnuUseDendroColours->isChecked());
 }
 
-void AutoDisplay::FillPlotSettingLists() {
-    std::vector<SettingField> fields;
-    const int last = SampleInfoFieldCount();
-    for (int i = 0; i <= last && i < kSampleInfoMaxFields; ++i)
-        fields.push_back({SampleInfoFields()[static_cast<std::size_t>(i)].name,
-                          SampleInfoFields()[static_cast<std::size_t>(i)].isNumber});
-    const SixDSettingLists lists = Fill6DSettingLists(fields);
-    for (std::size_t k = 0; k < 3; ++k) {
-        cmbSetting[k]->clear();
-        for (const std::string& entry : lists.lists[k]) cmbSetting[k]->addItem(QString::fromStdString(entry));
-    }
-    for (std::size_t k = 0; k < 3; ++k) SettingFieldMap[k] = lists.map[k];
-}
+void AutoDisplay::FillPlotSettingLists() { Fill6DSettingLists(); }
 
 // ---------------------------------------------------------------- the numerical results
 
@@ -240,7 +228,11 @@ void AutoDisplay::LoadNumericalResults() {
     names.reserve(static_cast<std::size_t>(std::max(n, 0)));
     for (int i = 1; i <= n; ++i) {
         std::string name;
-        if (MatrixRun()) {
+        if (variant_.rowNamesFromRecords) {
+            if (mSampleArchive) name = mSampleArchive->itemName(i);
+            if (name.empty() && static_cast<std::size_t>(i) <= mPatternLabels.size())
+                name = mPatternLabels[static_cast<std::size_t>(i) - 1];
+        } else if (MatrixRun()) {
             if (static_cast<std::size_t>(i) <= mPatternLabels.size()) name = mPatternLabels[static_cast<std::size_t>(i) - 1];
         } else if (mSampleArchive) {
             name = mSampleArchive->itemName(i);
@@ -281,7 +273,7 @@ void AutoDisplay::ShowShiftedPair(std::int32_t row, std::int32_t col) {
 void AutoDisplay::ShowPairOffsets(std::int32_t row, std::int32_t col, bool showOffsets) {
     std::string caption = "Selected Samples (" + std::to_string(row) + " , " + std::to_string(col) +
                           " - Rank: " + gridModel->CellText(row, col);
-    if (showOffsets)
+    if (showOffsets && !variant_.pairUnshifted)
         caption += "; shifted a0: " + RegionalGeneralText(mOffsets.A0(row, col)) +
                    ", a1: " + RegionalGeneralText(mOffsets.A1(row, col));
     frmPatInfo->setTitle(QString::fromStdString(caption + "):"));

@@ -23,6 +23,8 @@ AutoDisplay::Variant SingleSet() {
     v.stampsStartTime = true;
     v.diffScaleOfFirst = true;
     v.pairUnshifted = true;
+    v.rowNamesFromRecords = true;
+    v.plainGridCaptions = true;
     v.wellRules = WellLabelRules::SingleSet;
     return v;
 }
@@ -38,6 +40,14 @@ BasicDisplay::BasicDisplay(QWidget* parent) : AutoDisplay(parent, SingleSet()) {
     mnuRerun->setVisible(false);
     pieGroupPickKeepsFlags = true;
     sharesPatternView = true;
+    // The panel has the edit button only; the frame viewer is on the menu.
+    searchesSampleImages = false;
+    onePanelButton = true;
+    cmdFrame->hide();
+    if (QAction* shift = Menu("mnuShowCalcXShift")) shift->setText("Show Calculated X-Shift");
+    // No tab shows the 6-D plot or the report here.
+    for (const char* name : {"mnuCust3DPlot", "mnuGenerateReport"})
+        if (QAction* item = Menu(name)) item->setVisible(false);
 }
 
 BasicDisplay& BasicDisplayWindow() {

@@ -260,19 +260,7 @@ void multiDisplay2::BuildControls() {
     frm2Dplot = Frame(Picture1[3], "frm2Dplot");
 
     frm6dplot = Frame(Picture1[4], "frm6dplot");
-    Label1 = Label(Picture1[4], "Label1", "Plot:");
-    Label1->setGeometry(Px(120), Px(120), Px(600), Px(255));
-    Option1[0] = Named(new QRadioButton("MMDS", Picture1[4]), "Option1_0");
-    Option1[1] = Named(new QRadioButton("PCA   with", Picture1[4]), "Option1_1");
-    Option1[0]->setChecked(true);
-    static const char* const checkNames[] = {"Check1_0", "Check1_1", "Check1_2"};
-    static const char* const checkCaptions[] = {"Ball Size as", "Ball Colour as", "Ball Shape as"};
-    static const char* const settingNames[] = {"cmbSetting_0", "cmbSetting_1", "cmbSetting_2"};
-    for (int i = 0; i < 3; ++i) {
-        Check1[static_cast<std::size_t>(i)] = Named(new QCheckBox(checkCaptions[i], Picture1[4]), checkNames[i]);
-        cmbSetting[static_cast<std::size_t>(i)] = Named(new QComboBox(Picture1[4]), settingNames[i]);
-    }
-    cmd6DSettings = Button(Picture1[4], "cmd6DSettings", "Apply");
+    Build6DSettings(Picture1[4]);
     lbl6Dinfo = Label(frm6dplot, "lbl6Dinfo", "");
 
     frmAdvanced = Frame(Picture1[5], "frmAdvanced");
@@ -345,7 +333,6 @@ void multiDisplay2::BuildControls() {
     connect(cmdHelp, &QPushButton::clicked, this, [this] { mnuHelpManual_Click(); });
     connect(cmdDisplaySwitch, &QPushButton::clicked, this, [this] { cmdDisplaySwitch_Click(); });
     connect(cmbAdvanced, qOverload<int>(&QComboBox::activated), this, [this] { cmbAdvanced_Click(); });
-    connect(cmd6DSettings, &QPushButton::clicked, this, [this] { cmd6DSettings_Click(); });
     connect(cmbFont, qOverload<int>(&QComboBox::activated), this, [this] { cmbFont_Click(); });
     connect(Combo1, qOverload<int>(&QComboBox::activated), this, [this] { Combo1_Click(); });
     connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
@@ -459,18 +446,7 @@ void multiDisplay2::PlaceControls() {
     place(AutoLogFile, l.AutoLogFile);
     place(reportPage, {0, 0, l.ReportPane.width, l.ReportPane.top + l.ReportPane.height});
     cmbAdvanced->setGeometry(Px(120), Px(60), Px(3600), Px(330));
-    // The 6-D settings sit on one row above the plot.
-    int x = 720;
-    Option1[0]->setGeometry(Px(x), Px(60), Px(1000), Px(330));
-    Option1[1]->setGeometry(Px(x + 1000), Px(60), Px(1300), Px(330));
-    x += 2400;
-    for (std::size_t i = 0; i < 3; ++i) {
-        Check1[i]->setGeometry(Px(x), Px(60), Px(1500), Px(330));
-        cmbSetting[i]->setGeometry(Px(x + 1500), Px(60), Px(1900), Px(330));
-        x += 3500;
-    }
-    cmd6DSettings->setGeometry(Px(x), Px(30), Px(1000), Px(390));
-    Label1->setGeometry(Px(120), Px(60), Px(600), Px(330));
+    Place6DSettings();
     lbl6Dinfo->setGeometry(Px(600), Px(l.frm6dplot.height - 360), Px(l.lbl6Dinfo.width), Px(300));
     place(ImageThumbnailCP1, {l.TabStrip1.left + 120, l.TabStrip1.top + 360, l.ImageThumbnailCP1.width,
                               l.ImageThumbnailCP1.height});
@@ -584,11 +560,7 @@ void multiDisplay2::TabStrip1_Click() {
             break;
         case 6:
             frm6dplot->show();
-            Step([this] { Fill6DSettingLists(); });
-            cmbSetting[0]->setCurrentIndex(m6DSizeProperty);
-            cmbSetting[1]->setCurrentIndex(m6DColourProperty);
-            cmbSetting[2]->setCurrentIndex(m6DShapeProperty);
-            display6DPlot();
+            Show6DPage();
             break;
         case 7:
             // The validation page always opens on its first view.
@@ -636,19 +608,6 @@ void multiDisplay2::cmbAdvanced_Click() {
     default: break;
     }
     if (cmbAdvanced->currentIndex() >= 0) mValidationViewIndex = static_cast<std::int16_t>(cmbAdvanced->currentIndex());
-}
-
-void multiDisplay2::cmd6DSettings_Click() {
-    if (SixDSameSizeAndColour(Check1[0]->isChecked(), Check1[1]->isChecked(), cmbSetting[0]->currentIndex(),
-                              cmbSetting[1]->currentIndex())) {
-        MsgBox(kSixDSameProperty);
-        return;
-    }
-    Step([this] { Menu("mnuCust3DPlot")->trigger(); });
-    m6DSizeProperty = static_cast<std::int16_t>(cmbSetting[0]->currentIndex());
-    m6DColourProperty = static_cast<std::int16_t>(cmbSetting[1]->currentIndex());
-    m6DShapeProperty = static_cast<std::int16_t>(cmbSetting[2]->currentIndex());
-    Step([this] { TabStrip1_Click(); });
 }
 
 void multiDisplay2::cmbFont_Click() { ReportPane->setFontFamily(cmbFont->currentText()); }
@@ -815,9 +774,7 @@ void multiDisplay2::setDataSources(std::int16_t dataSet, std::int16_t windowNo, 
         mUserTreeCutoff = 0;
         mValidationViewIndex = 0;
         mCycleCursor = 0;
-        m6DSizeProperty = 0;
-        m6DColourProperty = 1;
-        m6DShapeProperty = 0;
+        m6DSettings = {0, 1, 0};
 
         // The process's current folder stays; every file is named under fileloc_trov.
         if (!fs::is_directory(folder, ec))
@@ -925,16 +882,6 @@ void multiDisplay2::mnuClose_Click() {
 void multiDisplay2::mnuAbout_Click() { MDIMain::Instance().mnuAbout_Click(); }
 
 void multiDisplay2::mnuHelpManual_Click() { MDIMain::Instance().itmManual_Click(); }
-
-void multiDisplay2::AutoLogFile_MouseUp(int button, int x, int y) {
-    if (button != 2) return;
-    Step([this] {
-        for (const char* name : {"mnuPrintLogfile", "mnuSaveLogfile", "mnuPrintAllLogfile"}) Menu(name)->setEnabled(true);
-        Menu("mnuShowDiffPlot")->setVisible(false);
-        Menu("mnuDashDiffPlot")->setVisible(false);
-    });
-    Step([this, x, y] { mnuLogFileClick->popup(AutoLogFile->viewport()->mapToGlobal(QPoint(x, y))); });
-}
 
 void multiDisplay2::FillResultsGrid() {
     BusyScope busy(*this);

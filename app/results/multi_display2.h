@@ -74,10 +74,6 @@ public:
     QLabel* lblNoPies;
     QLabel* lblNoPats;
     QLabel* Label2;
-    std::array<QRadioButton*, 2> Option1{};
-    std::array<QCheckBox*, 3> Check1{};
-    QPushButton* cmd6DSettings;
-    QLabel* Label1;
     QComboBox* Combo1;
     QListView* ImageThumbnailCP1;
     QStandardItemModel* thumbnailModel;
@@ -110,10 +106,6 @@ public:
     std::int16_t mValidationViewIndex = 0;
     bool mSignalWarningGiven = false;
     bool mGroupsPending = false;
-    bool m6DPlotReady = false;
-    std::int16_t m6DSizeProperty = 0;
-    std::int16_t m6DColourProperty = 1;
-    std::int16_t m6DShapeProperty = 0;
     std::string mGroupListing;  // the last listing of the dendrogram's groups
 
 
@@ -136,12 +128,8 @@ public:
     // Fetches the dendrogram view's groups, then shows, logs or reports the listing.
     void ListGroups(bool fetch, bool show, bool log, bool report, bool exportGroups);
     std::string ListedName(std::int32_t m);  // a pattern as the group listing names it
-    // The three setting lists of the 6-D plot from the sample-information fields.
-    void Fill6DSettingLists();
     // The dendrogram's groups as pseudo pies and one colour per pattern, the strip coloured by them.
     void ApplyDendrogramColours();
-    // The field each position of the 6-D setting lists shows.
-    std::array<std::vector<int>, 3> SettingFieldMap;
     void mnuRedoClustering_Click() override;
     void showShiftedPair(std::int32_t row, std::int32_t col);
 
@@ -157,7 +145,6 @@ public:
     void mnuClose_Click();
     void cmdDisplaySwitch_Click();
     void cmbAdvanced_Click();
-    void cmd6DSettings_Click();
     void cmbFont_Click();
     void Combo1_Click();
     void Command1_Click();
@@ -165,7 +152,6 @@ public:
     void mnuHelpManual_Click();
     void mnuRerunNoAmorph_Click();
     void mnuRerunSelection_Click();
-    void AutoLogFile_MouseUp(int button, int x, int y);
     // The results grid of the shown data set: "correlations.txt" and the labels, read once.
     void FillResultsGrid();
     // The most cells the grid's matrix may take (32767 patterns).
@@ -215,7 +201,6 @@ public:
     // ---- The data-set tabs, the 6-D plot's switches and the Display toggles.
     bool mShowGraphKey = false;
     void TabStrip2_Click();
-    void Check1_Click(int index);
     void mnuShowWellIdent_Click();
     // The data set (0 to 3) a tab of TabStrip2 stands for, -1 when none.
     int DataSetOfTab(int tabIndex) const;
@@ -232,8 +217,6 @@ public:
     void mnuViewLogfile_Click();
     void mnuViewErrorLog_Click();
     void mnuSaveLogfile_Click();
-    void mnuPrintLogfile_Click();
-    void mnuPrintAllLogfile_Click();
 
     // ---- Review and overrides of the sample shown, the known-phase comparison, the mixtures and the MRP rerun.
     void WireReviewCommands();
@@ -266,7 +249,6 @@ public:
     std::function<int(const Pattern&, const Pattern&, float, float, std::int32_t, float)> plotDifference;
     void ReadMatchingOffsets();
     void ShowShiftedPatternPair(std::int32_t first, std::int32_t second);
-    void mnuCust3DPlot_Click();
     void mnuShowDiffPlot_Click();
     void mnuMatchAgainstSamplePhases_Click();
     void mnuMatchAgainstKnownPhases_Click();
@@ -278,6 +260,9 @@ public:
     void mnuOptions_Click();
     void mnuWindowItems_Click(std::int16_t index);
     void WireOtherCommands();
+
+    // ---- The 6-D plot's settings and log printing (shared in the base).
+    void ShowCurrentTab() override { TabStrip1_Click(); }
 
 protected:
     bool event(QEvent* event) override;

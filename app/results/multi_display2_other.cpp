@@ -1,7 +1,7 @@
 // The results window's commands that open other windows (matching, the databases, the peak
 // comparison, the RAW viewer), the main window's forwarded commands, the reruns on part of
-// the data, the difference and shifted pairs of the results grid and the 6-D plot file. The
-// files and copies are made in app/results/core (partial_rerun, matching_offsets, six_d_plot).
+// the data and the difference and shifted pairs of the results grid. The files and copies are
+// made in app/results/core (partial_rerun, matching_offsets).
 #include <unistd.h>
 
 #include <QAction>
@@ -30,7 +30,6 @@
 #include "app/matching/qt/frm_difference.h"
 #include "app/matching/qt/frm_match.h"
 #include "app/results/core/partial_rerun.h"
-#include "app/results/core/six_d_plot.h"
 #include "app/results/handler_step.h"
 #include "app/results/multi_display2.h"
 #include "app/runs/run_driver_entry.h"
@@ -303,37 +302,6 @@ void multiDisplay2::ReadMatchingOffsets() {
 
 void multiDisplay2::ShowShiftedPatternPair(std::int32_t first, std::int32_t second) {
     ShowShiftedPatterns(first, second, mOffsets, true);
-}
-
-// ---------------------------------------------------------------- the 6-D plot file
-
-void multiDisplay2::mnuCust3DPlot_Click() {
-    SixDPlotRequest request;
-    request.folder = fileloc_trov;
-    request.patterns = mNumPatterns;
-    request.pca = Option1[1]->isChecked();
-    request.size = Check1[0]->isChecked();
-    request.colour = Check1[1]->isChecked();
-    request.shape = Check1[2]->isChecked();
-    auto field = [this](std::size_t list) {
-        const int position = cmbSetting[list]->currentIndex();
-        const std::vector<int>& map = SettingFieldMap[list];
-        return position >= 0 && static_cast<std::size_t>(position) < map.size() ? map[static_cast<std::size_t>(position)]
-                                                                                : -1;
-    };
-    request.sizeField = field(0);
-    request.colourField = field(1);
-    request.shapeField = field(2);
-    const int colourPosition = cmbSetting[1]->currentIndex();
-    request.dendrogramColours = colourPosition >= 0 && colourPosition == cmbSetting[1]->count() - 1;
-    request.decimalSeparator = RegionalDecimalSeparator();
-    const SixDPlotOutcome outcome = WriteSixDPlotFile(request, SampleInfoFields(), SampleInfoTable());
-    if (outcome.shapeWarning) MsgBox(kSixDShapeWarning);
-    if (!outcome.written) {
-        MsgBox(kSixDFailedMessage);
-        return;
-    }
-    m6DPlotReady = true;
 }
 
 }  // namespace trov::app

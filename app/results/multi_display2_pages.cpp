@@ -27,8 +27,6 @@ void multiDisplay2::WirePageCommands() {
         TabStrip2->setCurrentIndex(index);
         TabStrip2_Click();
     });
-    for (int i = 0; i < static_cast<int>(Check1.size()); ++i)
-        connect(Check1[static_cast<std::size_t>(i)], &QCheckBox::clicked, this, [this, i] { Check1_Click(i); });
     auto rewire = [this](const char* name, std::function<void()> handler) {
         QAction* action = Menu(name);
         if (!action) return;
@@ -41,11 +39,6 @@ void multiDisplay2::WirePageCommands() {
     for (const char* name : {"mnuShowAmorph", "mnuShowNormalised", "mnuShowProcessed", "mnuShowCalcXShift", "mnuOffsetX",
                              "mnuOffsetY", "mnuUseDendroColours"})
         rewire(name, [] {});
-}
-
-void multiDisplay2::Check1_Click(int index) {
-    if (index < 0 || index >= static_cast<int>(Check1.size())) return;
-    cmbSetting[static_cast<std::size_t>(index)]->setEnabled(Check1[static_cast<std::size_t>(index)]->isChecked());
 }
 
 int multiDisplay2::DataSetOfTab(int tabIndex) const {

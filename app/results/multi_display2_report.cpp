@@ -181,19 +181,4 @@ void multiDisplay2::mnuViewErrorLog_Click() {
 
 void multiDisplay2::mnuSaveLogfile_Click() { SaveLogPaneAs(*AutoLogFile, Prefs().lastExportPath); }
 
-void multiDisplay2::mnuPrintLogfile_Click() {
-    try {
-        if (QApplication::focusWidget() != AutoLogFile && focusWidget() != AutoLogFile) return;
-        PrintPaneWithDialog(*AutoLogFile);
-    } catch (...) {
-    }
-}
-
-void multiDisplay2::mnuPrintAllLogfile_Click() {
-    try {
-        PrintPaneRange(*AutoLogFile);
-    } catch (...) {
-    }
-}
-
 }  // namespace trov::app

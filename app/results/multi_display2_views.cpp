@@ -192,19 +192,6 @@ void multiDisplay2::ListGroups(bool fetch, bool show, bool log, bool report, boo
     }
 }
 
-void multiDisplay2::Fill6DSettingLists() {
-    std::vector<SettingField> fields;
-    const int last = SampleInfoFieldCount();
-    for (int i = 0; i <= last && i < kSampleInfoMaxFields; ++i)
-        fields.push_back({SampleInfoFields()[static_cast<std::size_t>(i)].name, SampleInfoFields()[static_cast<std::size_t>(i)].isNumber});
-    const SixDSettingLists lists = trov::app::Fill6DSettingLists(fields);
-    for (std::size_t k = 0; k < 3; ++k) {
-        cmbSetting[k]->clear();
-        for (const std::string& entry : lists.lists[k]) cmbSetting[k]->addItem(QString::fromStdString(entry));
-    }
-    SettingFieldMap = lists.map;
-}
-
 void multiDisplay2::ApplyDendrogramColours() {
     const fs::path folder = fileloc_trov;
     Step([&] {

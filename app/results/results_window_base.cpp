@@ -457,7 +457,7 @@ void ResultsWindowBase::FillGraph(std::int32_t n, std::int32_t a, std::int32_t b
             imageview->hide();
             frmNewGraph->setGeometry(Px(4450), frmNewGraph->y(), std::max(0, infoWidth - Px(4500)), frmNewGraph->height());
         });
-        if (a == 0 && mnuShowSampleImages->isChecked() && p) Step([&] { FindSampleImage(*p); });
+        if (a == 0 && searchesSampleImages && mnuShowSampleImages->isChecked() && p) Step([&] { FindSampleImage(*p); });
     }
     Step([this] { CreatePatternGraph(); });
     mPairFirst = n;
@@ -495,7 +495,8 @@ void ResultsWindowBase::UpdatePatternInformation(std::int32_t n, std::int16_t /*
                                  "lblMean", "lblAngleRangeCaption", "lblRawPointsCaption", "lblProcessedPointsCaption",
                                  "lblMostSimilarCaption", "lblCountsCaption", "lblMaxCaption", "lblMeanCaption"})
             if (QLabel* l = label(name)) out.push_back(l);
-        for (QWidget* w : std::initializer_list<QWidget*>{textPatComments, cmdViewImage, cmdFrame, cmdEditPat}) out.push_back(w);
+        for (QWidget* w : std::initializer_list<QWidget*>{textPatComments, cmdViewImage, cmdFrame, cmdEditPat})
+            if (!onePanelButton || w == textPatComments || w == cmdEditPat) out.push_back(w);
         return out;
     }();
     auto enableSet = [&](bool on, bool withPath) {

@@ -31,6 +31,7 @@
 #include "app/results/results_grid_model.h"
 
 class QAction;
+class QCheckBox;
 class QComboBox;
 class QFrame;
 class QGroupBox;
@@ -38,6 +39,7 @@ class QLabel;
 class QMenu;
 class QMenuBar;
 class QPushButton;
+class QRadioButton;
 class QTabBar;
 class QTableView;
 class QTextEdit;
@@ -223,6 +225,36 @@ public:
     // A database on another object of the same file, for a window of its own. It reads only:
     // two objects writing one file would each keep their own record directory.
     static std::shared_ptr<DataArchive> SecondHandle(const DataArchive& database);
+
+    // ---- The 6-D plot's settings and file, the sample panel's switch, log printing
+    // (results_window_plot.cpp, results_window_print.cpp).
+    QLabel* Label1 = nullptr;  // "Plot:"
+    std::array<QRadioButton*, 2> Option1{};  // the coordinates: "mmds.dat", "pca.dat"
+    std::array<QCheckBox*, 3> Check1{};      // ball size, colour and shape follow a field
+    QPushButton* cmd6DSettings = nullptr;    // "Apply"
+    std::array<std::vector<int>, 3> SettingFieldMap;  // the field each entry of the three lists shows
+    std::array<std::int16_t, 3> m6DSettings{0, 1, 0};  // the entries chosen at the last Apply
+    bool m6DPlotReady = false;
+    bool m6DFromMMDS = true;
+    // The most distinct shape values written without the warning.
+    std::size_t sixDQuietShapes = 6;
+    // The single-set window's panel: no sample picture looked for, one button.
+    bool searchesSampleImages = true;
+    bool onePanelButton = false;
+    // The settings row on the 6-D page (Label1, Option1, Check1, cmbSetting, cmd6DSettings).
+    void Build6DSettings(QWidget* page);
+    void Place6DSettings();
+    void Fill6DSettingLists();
+    // The page: its lists filled, the last applied choices back, the plot drawn.
+    void Show6DPage();
+    void Check1_Click(int index);
+    void cmd6DSettings_Click();
+    void mnuCust3DPlot_Click();
+    // The view of the tab shown, made again (each window's TabStrip1_Click).
+    virtual void ShowCurrentTab() {}
+    void mnuPrintLogfile_Click();
+    void mnuPrintAllLogfile_Click();
+    void AutoLogFile_MouseUp(int button, int x, int y);
 
 protected:
     // Builds the menus of the table into menuBar and pop-up menus; returns them by name.

@@ -49,7 +49,8 @@ bool LayoutAutoDisplay(AutoLayout& l, int W, int H) {
         l.tabStripHeight = H - l.panelHeight - 900;
         l.panelTop = l.tabStripTop + l.tabStripHeight + 105;
     } else {
-        l.tabStripHeight = H - 900;
+        // The hidden panel's height and the gap above it go to the tab strip.
+        l.tabStripHeight = H - l.panelHeight - 900 + (l.panelHeight + 105);
     }
     l.pageHeight = l.tabStripHeight - 480;
     l.pageWidth = l.tabStripWidth - 240;

@@ -408,9 +408,9 @@ TEST_F(ResultsWindowTest, ApplyChecksSizeAndColourOnly) {
     // The command runs; the fields hold no values, so no plot file is written.
     EXPECT_EQ(prompter_->messages().back(), "Sorry, an error occured that prevented that command from being completed.");
     EXPECT_FALSE(w->m6DPlotReady);
-    EXPECT_EQ(w->m6DSizeProperty, 1);
-    EXPECT_EQ(w->m6DColourProperty, 2);
-    EXPECT_EQ(w->m6DShapeProperty, 1);
+    EXPECT_EQ(w->m6DSettings[0], 1);
+    EXPECT_EQ(w->m6DSettings[1], 2);
+    EXPECT_EQ(w->m6DSettings[2], 1);
     // Away and back: the choices come back.
     w->SelectViewTab(1);
     w->cmbSetting[0]->setCurrentIndex(0);

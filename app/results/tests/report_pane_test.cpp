@@ -24,6 +24,7 @@
 
 #include "app/options/current_options.h"
 #include "app/results/report_pane.h"
+#include "app/results/tests/tool_output.h"
 #include "app/shell/tests/shell_test_support.h"
 #include "platform/qt/rtf/rtf.h"
 #include "platform/scripted_prompter.h"
@@ -36,22 +37,8 @@ namespace fs = std::filesystem;
 namespace {
 
 using trov::app::test::ReadFile;
-
-// A tool's standard output, or nothing when the tool is missing.
-std::optional<std::string> RunTool(const QString& tool, const QStringList& arguments) {
-    if (QStandardPaths::findExecutable(tool).isEmpty()) return std::nullopt;
-    QProcess p;
-    p.start(tool, arguments);
-    if (!p.waitForFinished(20000) || p.exitCode() != 0) return std::string();
-    return p.readAllStandardOutput().toStdString();
-}
-
-int PdfPages(const fs::path& pdf) {
-    const auto info = RunTool("pdfinfo", {QString::fromStdString(pdf.string())});
-    if (!info) return -1;
-    const std::size_t at = info->find("Pages:");
-    return at == std::string::npos ? 0 : std::stoi(info->substr(at + 6));
-}
+using trov::app::test::PdfPages;
+using trov::app::test::RunTool;
 
 class ReportPageTest : public ShellTest {
 protected:

@@ -12,6 +12,7 @@
 #include "app/options/current_options.h"
 #include "app/results/report_inputs.h"
 #include "app/results/report_pane.h"
+#include "app/results/tests/tool_output.h"
 #include "app/runs/tests/fixture/run_driver_fixture.h"
 #include "app/shell/tests/shell_test_support.h"
 #include "platform/scripted_prompter.h"
@@ -23,13 +24,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::optional<std::string> RunTool(const QString& tool, const QStringList& arguments) {
-    if (QStandardPaths::findExecutable(tool).isEmpty()) return std::nullopt;
-    QProcess p;
-    p.start(tool, arguments);
-    if (!p.waitForFinished(20000) || p.exitCode() != 0) return std::string();
-    return p.readAllStandardOutput().toStdString();
-}
+using trov::app::test::RunTool;
 
 fs::path Database(const fs::path& folder, const std::string& stem) {
     for (const auto& entry : fs::directory_iterator(folder)) {
