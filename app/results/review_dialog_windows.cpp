@@ -292,7 +292,8 @@ CrystOverrideWindow::CrystOverrideWindow(frmZTcrystOverride& model, QWidget* par
     setObjectName("frmZTcrystOverride");
     setWindowTitle(ToQString(AppTitle()));
     setModal(true);
-    Label1 = NamedLabel(this, "Label1", ToQString(model.Label1));
+    // Callers break their prompt with CR LF.
+    Label1 = NamedLabel(this, "Label1", ToQString(model.Label1).replace("\r\n", "\n"));
     Label1->setWordWrap(true);
     cmdCryst = NamedButton(this, "cmdCryst", ToQString(model.cmdCryst));
     cmdNonCryst = NamedButton(this, "cmdNonCryst", ToQString(model.cmdNonCryst));
@@ -384,8 +385,12 @@ AmorphListWindow::AmorphListWindow(const frmZTamorphList& model, QWidget* parent
 
     for (const frmZTamorphList::Row& r : model.rows)
         AddGridRow(*grid, {std::to_string(r.record), r.name, std::to_string(r.peaks), r.indicator});
+    // The name takes what the three narrow columns leave.
     grid->setColumnWidth(0, TwipsToPixels(this, 800));
-    grid->setColumnWidth(1, std::max(TwipsToPixels(this, 1200), grid->viewport()->width() - TwipsToPixels(this, 2800)));
+    grid->setColumnWidth(2, TwipsToPixels(this, 900));
+    grid->setColumnWidth(3, TwipsToPixels(this, 1100));
+    grid->horizontalHeader()->setStretchLastSection(false);
+    grid->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
     connect(grid, &QTableWidget::cellClicked, this, [this](int row, int) { grid_Click(row + 1); });
     connect(cmdOverride, &QPushButton::clicked, this, [this] { cmdOverride_Click(); });
     connect(cmdOK, &QPushButton::clicked, this, [this] { cmdOK_Click(); });
@@ -400,6 +405,7 @@ AmorphListWindow::~AmorphListWindow() = default;
 void AmorphListWindow::grid_Click(int row) {
     // Row 0 is the header; data rows start at 1.
     if (row < 1 || row > grid->rowCount()) return;
+    grid->selectRow(row - 1);
     const std::optional<double> record = NumberFromText(CellText(*grid, row - 1, 0), '.');
     if (record) showSample(static_cast<std::int32_t>(*record));
 }
@@ -491,8 +497,12 @@ ExamineMixturesWindow::ExamineMixturesWindow(frmZTExamineMixtures& model, QWidge
     resize(960, 560);
 
     for (const frmZTExamineMixtures::GridRow& r : model.grid) AddGridRow(*grid, {std::to_string(r.record), r.file});
+    // The name takes the rest of the width; the last two columns hold nothing here.
     grid->setColumnWidth(0, TwipsToPixels(this, 800));
-    grid->setColumnWidth(1, TwipsToPixels(this, 3200));
+    grid->horizontalHeader()->setStretchLastSection(false);
+    grid->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
+    grid->setColumnHidden(2, true);
+    grid->setColumnHidden(3, true);
     gridResults->setColumnWidth(0, TwipsToPixels(this, 1200));
     gridResults->setColumnWidth(1, TwipsToPixels(this, 1100));
     gridResults->setColumnWidth(2, TwipsToPixels(this, 1100));
@@ -539,6 +549,7 @@ void ExamineMixturesWindow::fillResults() {
 
 void ExamineMixturesWindow::grid_Click(int row) {
     if (row < 1 || row > grid->rowCount()) return;
+    grid->selectRow(row - 1);
     const std::optional<double> record = NumberFromText(CellText(*grid, row - 1, 0), '.');
     if (record) UpdateDisplay(static_cast<std::int16_t>(*record));
 }

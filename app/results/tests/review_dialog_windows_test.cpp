@@ -16,6 +16,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -699,6 +700,82 @@ TEST_F(ReviewWindowsTest, NoPossibleMixtureShowsOnlyTheMessage) {
     w->Menu("mnuListMixtures")->trigger();
     EXPECT_EQ(prompter_->messages().back(), frmZTExamineMixtures::kNone);
     EXPECT_EQ(VisibleWindow("frmZTExamineMixtures"), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// Each window as the user sees it, kept when TROV_REVIEW_SHOTS names a folder (run under Xvfb).
+TEST_F(ReviewWindowsTest, Pictures) {
+    const char* shots = std::getenv("TROV_REVIEW_SHOTS");
+    if (!shots) GTEST_SKIP() << "set TROV_REVIEW_SHOTS to a folder to keep pictures";
+    const fs::path folder(shots);
+    fs::create_directories(folder);
+    auto save = [&](QWidget& w, const char* name) {
+        QApplication::processEvents();
+        w.grab().save(QString::fromStdString((folder / (std::string(name) + ".png")).string()));
+    };
+    MakeCommonGridDatabases();
+    {
+        const std::unique_ptr<Pattern> sample = samples_->GetPattern(1);
+        frmNearestPhase dialog;
+        dialog.setDataSources(*sample, *known_, 1);
+        qt::testing::ModalAnswers answers;
+        answers.Then("frmNearestPhase", [&](QDialog& d) {
+            save(d, "nearest_phase");
+            d.reject();
+        });
+        dialog.Show();
+    }
+    {
+        frmZTcrystOverride chooser;
+        chooser.cmdCryst = "Mixture";
+        chooser.cmdNonCryst = "Single Phase";
+        chooser.Label1 = "Mark the selected pattern as a mixture or a single phase:";
+        qt::testing::ModalAnswers answers;
+        answers.Then("frmZTcrystOverride", [&](QDialog& d) {
+            save(d, "cryst_override_mixture");
+            d.reject();
+        });
+        chooser.Show();
+        frmZTcrystOverride rerun;
+        rerun.cmdCryst = "Use Default";
+        rerun.cmdNonCryst = "Change Folder";
+        rerun.Label1 = "Are you sure?\r\nThe entire analysis will be re-run using only patterns currently selected in "
+                       "the display.\r\nBy default, the output files from this will be stored in a subdirectory of "
+                       "the current output folder.";
+        answers.Then("frmZTcrystOverride", [&](QDialog& d) {
+            save(d, "cryst_override_rerun");
+            d.reject();
+        });
+        rerun.Show();
+        frmZTrevertDendro revert;
+        answers.Then("frmZTrevertDendro", [&](QDialog& d) {
+            save(d, "revert_dendro");
+            d.reject();
+        });
+        revert.Show();
+        frmZTreportOpts options;
+        options.show();
+        save(options, "report_options");
+    }
+    multiDisplay2* w = Open(6, [this](const fs::path& f) {
+        SetItem(2, "crystalline", Variant::I2(0));
+        SetItem(5, "crystalline", Variant::I2(0));
+        SetItem(3, "possMixture", Variant::I2(1));
+        SetItem(4, "possMixture", Variant::I2(1));
+        fixture::WriteText(f / "QuantitativeResults.dat",
+                           "3\n1\t60\t0.5\n2\t30\t1.2\n3\t10\t0.4\n4\n1\t0\t0\n2\t55\t0\n3\t45\t0\n");
+    });
+    w->Menu("mnuListAmorphous")->trigger();
+    if (QWidget* list = VisibleWindow("frmZTamorphList")) {
+        Child<QCheckBox>(*list, "chkShowRemoved")->setChecked(true);
+        static_cast<AmorphListWindow*>(list)->grid_Click(2);
+        save(*list, "amorph_list");
+    }
+    w->Menu("mnuListMixtures")->trigger();
+    if (QWidget* mixtures = VisibleWindow("frmZTExamineMixtures")) save(*mixtures, "mixtures");
 }
 
 }  // namespace
