@@ -451,7 +451,7 @@ void AmorphListWindow::cmdOverride_Click() {
 void AmorphListWindow::cmdOK_Click() {
     doneCancel = true;
     result = -1;
-    close();
+    QDialog::done(QDialog::Accepted);
 }
 
 // ---------------------------------------------------------------- mixtures
@@ -566,14 +566,15 @@ void ExamineMixturesWindow::cmdResidual_Click() {
     model_.cmdResidual_Click();
 }
 
+// done() hides the window and, as it deletes itself on closing, deletes it.
 void ExamineMixturesWindow::cmdOK_Click() {
     model_.cmdOK_Click();
-    close();
+    QDialog::done(QDialog::Accepted);
 }
 
 void ExamineMixturesWindow::cmdCancel_Click() {
     model_.cmdCancel_Click();
-    close();
+    QDialog::done(QDialog::Rejected);
 }
 
 void ExamineMixturesWindow::reject() { cmdCancel_Click(); }

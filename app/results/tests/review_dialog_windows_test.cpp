@@ -779,3 +779,29 @@ TEST_F(ReviewWindowsTest, Pictures) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ReviewWindowsTest, TheMixturesWindowClosesByOkCancelAndItsCloseBox) {
+    multiDisplay2* w = Open(6, [this](const fs::path& folder) {
+        SetItem(3, "possMixture", Variant::I2(1));
+        fixture::WriteText(folder / "QuantitativeResults.dat", "3\n1\t60\t0\n2\t30\t0\n3\t10\t0\n");
+    });
+    for (const char* how : {"cmdOK", "cmdCancel", "close", "escape"}) {
+        ExamineMixturesDialog().result = 0;
+        w->Menu("mnuListMixtures")->trigger();
+        QPointer<QWidget> window = VisibleWindow("frmZTExamineMixtures");
+        ASSERT_TRUE(window) << how;
+        EXPECT_FALSE(ExamineMixturesDialog().doneCancel) << how;
+        const std::string h = how;
+        if (h == "close") window->close();
+        else if (h == "escape") static_cast<QDialog*>(window.data())->reject();
+        else Click(*window, how);
+        FlushDeletes();
+        EXPECT_FALSE(window) << how;
+        EXPECT_TRUE(ExamineMixturesDialog().doneCancel) << how;
+        EXPECT_EQ(ExamineMixturesDialog().result, h == "cmdOK" ? -1 : 0) << how;
+    }
+}
+
+}  // namespace
