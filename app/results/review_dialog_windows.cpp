@@ -444,8 +444,10 @@ void AmorphListWindow::cmdOverride_Click() {
     frmZTcrystOverride chooser;
     chooser.Show();
     if (chooser.doneCancel) return;
-    // The list stays as it is until the window is opened again.
-    frmZTamorphList::WriteCrystalline(*writable_, record_, chooser.result);
+    // The list stays as it is until the window is opened again. A write that did not happen
+    // is told rather than passed over.
+    if (!frmZTamorphList::WriteCrystalline(*writable_, record_, chooser.result))
+        MsgBox(frmZTamorphList::kOverrideFailure, MsgStyle::OKOnly);
 }
 
 void AmorphListWindow::cmdOK_Click() {

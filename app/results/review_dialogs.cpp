@@ -186,6 +186,7 @@ bool frmZTamorphList::WriteCrystalline(DataArchive& samples, std::int32_t record
 void frmZTamorphList::setDataSources(const DataArchive& samples, std::int16_t /*flag*/) {
     samples_ = &samples;
     writable_ = nullptr;
+    records_ = samples.count();
     rows.clear();
     lines.clear();
     const char separator = UserSeparator();
@@ -220,9 +221,13 @@ void frmZTamorphList::setDataSources(const DataArchive& samples, std::int16_t /*
 }
 
 void frmZTamorphList::Show() const {
-    if (AmorphListShower() && !lines.empty()) {
-        AmorphListShower()(*this);
-        return;
+    if (AmorphListShower()) {
+        // An empty database closes the window without a word.
+        if (records_ < 1) return;
+        if (!lines.empty()) {
+            AmorphListShower()(*this);
+            return;
+        }
     }
     MsgBox(lines.empty() ? std::string(kNone)
                          : "Non-crystalline samples:\nIndex\tSample\tPeaks\tIndicator\n" + Listed(lines),
@@ -270,6 +275,10 @@ void frmZTExamineMixtures::UpdateDisplay(std::int16_t s) {
 
 void frmZTExamineMixtures::Show() {
     doneCancel = false;
+    if (MixturesShower() && samples_ < 1) {
+        doneCancel = true;
+        return;
+    }
     if (grid.empty()) {
         doneCancel = true;
         MsgBox(kNone, MsgStyle::OKOnly);

@@ -67,6 +67,7 @@ private:
 class frmZTamorphList {
 public:
     static constexpr const char* kNone = "No samples were marked as non-crystalline in the current run.";
+    static constexpr const char* kOverrideFailure = "Sorry, an error occurred. Unable to complete request.";
     struct Row {
         std::int32_t record = 0;
         std::string name;
@@ -94,6 +95,7 @@ public:
 private:
     const DataArchive* samples_ = nullptr;
     DataArchive* writable_ = nullptr;
+    std::int32_t records_ = 0;
 };
 
 // The indicator column's "00.0": at least two digits before the separator.

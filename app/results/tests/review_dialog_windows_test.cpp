@@ -805,3 +805,44 @@ TEST_F(ReviewWindowsTest, TheMixturesWindowClosesByOkCancelAndItsCloseBox) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ReviewWindowsTest, AnEmptySampleDatabaseOpensNeitherListAndSaysNothing) {
+    MakeCommonGridDatabases();
+    DataArchive empty;
+    ASSERT_EQ(empty.NewFile((folder_ / "empty.par").string()), 0);
+    const std::size_t asked = prompter_->asked().size();
+    frmZTamorphList list;
+    list.setDataSources(empty, 1);
+    list.Show();
+    frmZTExamineMixtures& mixtures = ExamineMixturesDialog();
+    mixtures.setDataSources(empty, 1, *known_, folder_.string() + "/");
+    mixtures.Show();
+    EXPECT_TRUE(mixtures.doneCancel);
+    EXPECT_EQ(prompter_->asked().size(), asked);
+    EXPECT_EQ(VisibleWindow("frmZTamorphList"), nullptr);
+    EXPECT_EQ(VisibleWindow("frmZTExamineMixtures"), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ReviewWindowsTest, AnOverrideThatCannotBeWrittenSaysSo) {
+    multiDisplay2* w = Open(6, [this](const fs::path&) { SetItem(2, "crystalline", Variant::I2(0)); });
+    w->mSampleDB = std::make_unique<DataArchive>();
+    ASSERT_EQ(w->mSampleDB->OpenFile(Samples(), false), 0);
+    w->Menu("mnuListAmorphous")->trigger();
+    QWidget* list = VisibleWindow("frmZTamorphList");
+    ASSERT_TRUE(list);
+    prompter_->QueueMessage(MsgAnswer::OK);
+    qt::testing::ModalAnswers answers;
+    answers.Then("frmZTcrystOverride", [](QDialog& d) { Click(d, "cmdCryst"); });
+    Click(*list, "cmdOverride");
+    EXPECT_TRUE(answers.done());
+    EXPECT_EQ(prompter_->messages().back(), frmZTamorphList::kOverrideFailure);
+    EXPECT_EQ(Item(2, "crystalline"), "0");
+}
+
+}  // namespace
