@@ -459,7 +459,7 @@ void AmorphListWindow::cmdOK_Click() {
 // ---------------------------------------------------------------- mixtures
 
 ExamineMixturesWindow::ExamineMixturesWindow(frmZTExamineMixtures& model, QWidget* parent)
-    : QDialog(parent), model_(model), samples_(model.samples()), folder_(model.fileloc_trov()) {
+    : QDialog(parent), model_(model), shared_(model) {
     setObjectName("frmZTExamineMixtures");
     setWindowTitle("Examine Mixtures");
     setAttribute(Qt::WA_DeleteOnClose);
@@ -524,17 +524,17 @@ ExamineMixturesWindow::ExamineMixturesWindow(frmZTExamineMixtures& model, QWidge
 }
 
 ExamineMixturesWindow::~ExamineMixturesWindow() {
-    // Closed (also with its run's window): the model must not reach that run's databases any
-    // more; the next showing hands them again.
-    if (model_.samples() == samples_) model_.ForgetSources();
+    // Closed (also with its run's window): the program's dialog must not reach that run's
+    // databases any more; the next showing hands them again.
+    if (shared_.samples() == model_.samples()) shared_.ForgetSources();
 }
 
 void ExamineMixturesWindow::UpdateDisplay(std::int16_t s) {
     if (s < 1) return;
     model_.UpdateDisplay(s);
-    if (samples_) {
+    if (const DataArchive* samples = model_.samples()) {
         try {
-            const std::unique_ptr<Pattern> p = samples_->GetPattern(s);
+            const std::unique_ptr<Pattern> p = samples->GetPattern(s);
             if (!p) throw std::runtime_error("no record");
             DrawOverlay(*Graph1, *p, {{"Processed", kLightBlue, ProcessedOrRaw(*p)}}, OverlayScale(*p));
         } catch (...) {
@@ -571,11 +571,13 @@ void ExamineMixturesWindow::cmdResidual_Click() {
 // done() hides the window and, as it deletes itself on closing, deletes it.
 void ExamineMixturesWindow::cmdOK_Click() {
     model_.cmdOK_Click();
+    shared_.cmdOK_Click();
     QDialog::done(QDialog::Accepted);
 }
 
 void ExamineMixturesWindow::cmdCancel_Click() {
     model_.cmdCancel_Click();
+    shared_.cmdCancel_Click();
     QDialog::done(QDialog::Rejected);
 }
 

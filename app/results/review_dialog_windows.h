@@ -119,7 +119,9 @@ private:
     std::int32_t record_ = 0;
 };
 
-// The program's one mixtures window, over ExamineMixturesDialog().
+// The program's one mixtures window, over ExamineMixturesDialog(). It works on a copy of the
+// dialog's values, so that the report writer, which fills the program's dialog unseen, never
+// changes what the open window shows or edits; OK and Cancel set the program's dialog's answer.
 class ExamineMixturesWindow : public QDialog {
     Q_OBJECT
 public:
@@ -145,14 +147,15 @@ public:
     void reject() override;
 
     // The sources it was built from, to tell whether a new showing may reuse it.
-    const DataArchive* samples() const { return samples_; }
-    const std::string& folder() const { return folder_; }
+    const DataArchive* samples() const { return model_.samples(); }
+    const std::string& folder() const { return model_.fileloc_trov(); }
+    // The window's own values: the rows shown and edited.
+    const frmZTExamineMixtures& model() const { return model_; }
 
 private:
     void fillResults();
-    frmZTExamineMixtures& model_;
-    const DataArchive* samples_;
-    std::string folder_;
+    frmZTExamineMixtures model_;
+    frmZTExamineMixtures& shared_;
 };
 
 // The window open over ExamineMixturesDialog(), if any.

@@ -658,12 +658,19 @@ TEST_F(ReviewWindowsTest, TheMixturesWindowShowsTheTableEditsAndTheResidual) {
     }
     EXPECT_TRUE(addOff);
     EXPECT_GT(points, 0u);
-    const auto phases = ExamineMixturesDialog().ResidualPhases();
+    const auto phases = mixtures->model().ResidualPhases();
     ASSERT_TRUE(phases);
     ASSERT_EQ(phases->size(), 3u);
     EXPECT_FLOAT_EQ((*phases)[0].coefficient, 60.0f);
     EXPECT_EQ((*phases)[2].record, 3);
 
+    // The report writer fills the program's dialog unseen: the window keeps its rows.
+    ExamineMixturesDialog().UpdateDisplay(4);
+    EXPECT_TRUE(ExamineMixturesDialog().gridResults.empty());
+    prompter_->QueueInput("50");
+    mixtures->gridResults_DblClick(3, 1);
+    EXPECT_EQ(Cell(*results, 2, 1), "50");
+    EXPECT_EQ(Cell(*results, 0, 1), "0.0");
     // Opening it again while open brings the same window forward, as it was.
     w->Menu("mnuListMixtures")->trigger();
     EXPECT_EQ(VisibleWindow("frmZTExamineMixtures"), window.data());
