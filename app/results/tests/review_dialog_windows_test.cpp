@@ -367,7 +367,9 @@ TEST_F(ReviewWindowsTest, TheNearestPhaseDialogsButtons) {
         EXPECT_EQ(dialog.doneCancel, c.doneCancel) << c.what;
         EXPECT_EQ(dialog.result, c.result) << c.what;
         EXPECT_EQ(prompter_->asked().size(), asked + c.questions) << c.what;
-        if (c.questions > 0) EXPECT_EQ(prompter_->asked().back().text, frmNearestPhase::kConfirm) << c.what;
+        if (c.questions > 0) {
+            EXPECT_EQ(prompter_->asked().back().text, frmNearestPhase::kConfirm) << c.what;
+        }
         EXPECT_EQ(prompter_->pending(), 0u) << c.what;
     }
 }
@@ -801,9 +803,13 @@ TEST_F(ReviewWindowsTest, TheMixturesWindowClosesByOkCancelAndItsCloseBox) {
         ASSERT_TRUE(window) << how;
         EXPECT_FALSE(ExamineMixturesDialog().doneCancel) << how;
         const std::string h = how;
-        if (h == "close") window->close();
-        else if (h == "escape") static_cast<QDialog*>(window.data())->reject();
-        else Click(*window, how);
+        if (h == "close") {
+            window->close();
+        } else if (h == "escape") {
+            static_cast<QDialog*>(window.data())->reject();
+        } else {
+            Click(*window, how);
+        }
         FlushDeletes();
         EXPECT_FALSE(window) << how;
         EXPECT_TRUE(ExamineMixturesDialog().doneCancel) << how;
