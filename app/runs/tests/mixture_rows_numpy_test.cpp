@@ -38,6 +38,14 @@ TEST_F(MixtureRowsNumpyTest, RandomBlocksAgreeWithNumpy) {
     std::ostringstream file;
     file.precision(6);
     for (std::int32_t s = 1; s <= samples; ++s) {
+        if (s == 7) {  // a 3 % phase under the floor
+            file << "7\n1\t70\t0\n2\t27\t0\n3\t3\t0\n4\t0\t0\n5\t0\t0\n";
+            continue;
+        }
+        if (s == 14) {  // a fifth whose propagated error is above twice its fraction
+            file << "14\n1\t80\t0\n2\t20\t14\n3\t0\t0\n4\t0\t0\n5\t0\t0\n";
+            continue;
+        }
         if (s % 7 == 0) continue;  // no block
         file << s << "\n";
         for (std::int32_t j = 1; j <= phases; ++j) {
@@ -98,8 +106,15 @@ TEST_F(MixtureRowsNumpyTest, RandomBlocksAgreeWithNumpy) {
         }
         EXPECT_NEAR(sum, 100.0, 0.1 * static_cast<double>(rows.size())) << s;
     }
+    // The two set cases: the weak phase and the uncertain one are gone, the rest renormalised.
+    ASSERT_EQ(expected.count(7), 1u);
+    EXPECT_EQ(expected[7].size(), 2u);
+    EXPECT_EQ(expected[7].count(3), 0u);
+    ASSERT_EQ(expected.count(14), 1u);
+    EXPECT_EQ(expected[14].size(), 1u);
+    EXPECT_NEAR(expected[14][1].first, 1.0, 1e-12);
     EXPECT_GT(rowsSeen, 60);
-    EXPECT_GT(sparse, 8);  // the missing blocks and the all-rejected samples
+    EXPECT_GT(sparse, 6);  // the missing blocks and the all-rejected samples
 }
 
 TEST_F(MixtureRowsNumpyTest, SixtyThirtyTen) {
