@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <stdexcept>
+#include <utility>
 
 #include "app/core/data_archive.h"
 #include "app/core/edition.h"
@@ -14,6 +15,7 @@
 #include "app/core/variant_convert.h"
 #include "app/matching/number_text.h"
 #include "app/matching/qt/frm_residual.h"
+#include "app/runs/amorphous_check.h"
 #include "app/runs/nearest_phase_values.h"
 #include "platform/prompter.h"
 
@@ -36,7 +38,34 @@ std::string Listed(const std::vector<std::string>& lines) {
     return text;
 }
 
+frmNearestPhase::Shower& NearestPhaseShower() {
+    static frmNearestPhase::Shower shower;
+    return shower;
+}
+
+frmZTamorphList::Shower& AmorphListShower() {
+    static frmZTamorphList::Shower shower;
+    return shower;
+}
+
+frmZTExamineMixtures::Shower& MixturesShower() {
+    static frmZTExamineMixtures::Shower shower;
+    return shower;
+}
+
 }  // namespace
+
+frmNearestPhase::Shower frmNearestPhase::SetShower(Shower shower) {
+    return std::exchange(NearestPhaseShower(), std::move(shower));
+}
+
+frmZTamorphList::Shower frmZTamorphList::SetShower(Shower shower) {
+    return std::exchange(AmorphListShower(), std::move(shower));
+}
+
+frmZTExamineMixtures::Shower frmZTExamineMixtures::SetShower(Shower shower) {
+    return std::exchange(MixturesShower(), std::move(shower));
+}
 
 void frmNearestPhase::setDataSources(const Pattern& sample, const DataArchive& knownPhases, std::int16_t nearest) {
     phases_.clear();
@@ -65,7 +94,30 @@ void frmNearestPhase::showMatchValues(std::int16_t k) {
     lblparaPeaks = FixedText(v.paraPeaks, 3, separator);
 }
 
+bool frmNearestPhase::cmdOK_Click(int selected) {
+    const MsgAnswer sure = selected != nearest_ - 1 ? MsgBox(kConfirm, MsgStyle::YesNoCancel | MsgStyle::Question)
+                                                    : MsgAnswer::No;
+    if (sure == MsgAnswer::Yes) {
+        doneCancel = false;
+        result = static_cast<std::int16_t>(selected + 1);
+        return true;
+    }
+    if (sure == MsgAnswer::No) {
+        doneCancel = true;
+        result = -1;
+        return true;
+    }
+    return false;
+}
+
 void frmNearestPhase::Show() {
+    if (NearestPhaseShower()) {
+        // Cancelled unless a button says otherwise; no known phase shows nothing.
+        doneCancel = true;
+        if (phases_.empty()) return;
+        NearestPhaseShower()(*this);
+        return;
+    }
     std::string prompt = "Nearest known phase of " + sample_ + ":\n";
     for (std::size_t j = 0; j < phases_.size(); ++j) prompt += std::to_string(j + 1) + " - " + phases_[j] + "\n";
     showMatchValues(nearest_);
@@ -110,7 +162,31 @@ std::string AmorphIndicatorText(double value, char separator) {
     return text;
 }
 
+void frmZTamorphList::setDataSources(DataArchive& samples, std::int16_t flag) {
+    setDataSources(static_cast<const DataArchive&>(samples), flag);
+    writable_ = &samples;
+}
+
+bool frmZTamorphList::WriteCrystalline(DataArchive& samples, std::int32_t record, bool crystalline) {
+    // The record is read afresh: the window's copy may carry the smoothing and background of
+    // its drawing, which must not reach the database.
+    if (record < 1 || record > samples.count() || samples.ReadOnly()) return false;
+    const std::unique_ptr<Pattern> p = samples.GetPattern(record);
+    if (!p) return false;
+    try {
+        p->item("crystalline", Variant::I2(crystalline ? 1 : 0));
+    } catch (...) {
+        return false;
+    }
+    if (UpdatePatternAt(samples, record, *p) != 0) return false;
+    samples.Flush();
+    return true;
+}
+
 void frmZTamorphList::setDataSources(const DataArchive& samples, std::int16_t /*flag*/) {
+    samples_ = &samples;
+    writable_ = nullptr;
+    records_ = samples.count();
     rows.clear();
     lines.clear();
     const char separator = UserSeparator();
@@ -145,6 +221,14 @@ void frmZTamorphList::setDataSources(const DataArchive& samples, std::int16_t /*
 }
 
 void frmZTamorphList::Show() const {
+    if (AmorphListShower()) {
+        // An empty database closes the window without a word.
+        if (records_ < 1) return;
+        if (!lines.empty()) {
+            AmorphListShower()(*this);
+            return;
+        }
+    }
     MsgBox(lines.empty() ? std::string(kNone)
                          : "Non-crystalline samples:\nIndex\tSample\tPeaks\tIndicator\n" + Listed(lines),
            MsgStyle::OKOnly);
@@ -164,9 +248,21 @@ void frmZTExamineMixtures::setDataSources(const DataArchive& samples, std::int16
         const std::optional<double> flag = NumericItem(*p, "possMixture");
         if (flag && *flag == 1) grid.push_back({i, GetFileNamePart(p->fileName())});
     }
+    numMixtures = static_cast<std::int16_t>(grid.size());
     phaseNames_.clear();
     for (std::int32_t j = 1; j <= knownPhases.count(); ++j) phaseNames_.push_back(knownPhases.itemName(j));
     folder_ = outputFolder;
+}
+
+bool frmZTExamineMixtures::ResultsReadable() const {
+    return ReadMixtureTable(folder_, samples_, static_cast<std::int32_t>(phaseNames_.size()),
+                            {Prefs().ZTminQuantValue, Prefs().ZTmaxQuantError})
+        .complete;
+}
+
+void frmZTExamineMixtures::ForgetSources() {
+    samplesDb_ = nullptr;
+    knownPhases_ = nullptr;
 }
 
 void frmZTExamineMixtures::UpdateDisplay(std::int16_t s) {
@@ -178,8 +274,23 @@ void frmZTExamineMixtures::UpdateDisplay(std::int16_t s) {
 }
 
 void frmZTExamineMixtures::Show() {
+    doneCancel = false;
+    if (MixturesShower() && samples_ < 1) {
+        doneCancel = true;
+        return;
+    }
     if (grid.empty()) {
+        doneCancel = true;
         MsgBox(kNone, MsgStyle::OKOnly);
+        return;
+    }
+    if (MixturesShower()) {
+        // A results file that does not read to its end closes the window without a word.
+        if (!ResultsReadable()) {
+            doneCancel = true;
+            return;
+        }
+        MixturesShower()(*this);
         return;
     }
     std::string text = "Possible mixtures:\n";

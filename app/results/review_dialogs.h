@@ -1,9 +1,12 @@
 #pragma once
-// The review dialogs of the results windows in their least form, asked through the prompter:
-// the nearest known phase of a sample, the list of non-crystalline samples and the list of
-// possible mixtures with the phases found in each (the report writer reads the last one's rows).
+// The review dialogs of the results windows: the nearest known phase of a sample, the list of
+// non-crystalline samples and the list of possible mixtures with the phases found in each (the
+// report writer reads the last one's rows). Each keeps its values and button rules here; the
+// program installs their windows (review_dialog_windows.h). Without a window installed, Show
+// asks through the prompter instead.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -16,9 +19,9 @@ namespace trov::app {
 class DataArchive;
 class Pattern;
 
-// "Set Nearest Known Phase": the known phases listed by number, the sample's own proposed. An
-// input box answers the number; a different one is confirmed with Yes, No or Cancel (Cancel
-// asks again).
+// "Set Nearest Known Phase": the known phases listed, the sample's own proposed; a different one
+// is confirmed with Yes, No or Cancel (Cancel keeps the dialog open). Without a window the
+// prompter's input box answers the phase's number.
 class frmNearestPhase {
 public:
     static constexpr const char* kCaption = "Set Nearest Known Phase";
@@ -35,6 +38,21 @@ public:
     std::int16_t result = -1;  // the chosen phase (1-based), 0 when none is chosen
     std::string lblRankValue, lblSpear, lblPara, lblKS, lblparaPeaks;
 
+    // ---- What the window shows and its buttons.
+    const std::vector<std::string>& phases() const { return phases_; }
+    const std::string& sampleName() const { return sample_; }  // lblSample
+    std::int16_t nearest() const { return nearest_; }
+    const Pattern* sample() const { return samplePattern_; }
+    const DataArchive* knownPhases() const { return knownPhases_; }
+    // OK with list position `selected` (-1: none): asks when it differs from the run's choice;
+    // false when the answer (Cancel) keeps the dialog open.
+    bool cmdOK_Click(int selected);
+    void cmdCancel_Click() { doneCancel = true; }
+
+    // Shows the dialog modally; returns once it is hidden.
+    using Shower = std::function<void(frmNearestPhase&)>;
+    static Shower SetShower(Shower shower);  // gives the previous one
+
 private:
     const Pattern* samplePattern_ = nullptr;
     const DataArchive* knownPhases_ = nullptr;
@@ -49,6 +67,7 @@ private:
 class frmZTamorphList {
 public:
     static constexpr const char* kNone = "No samples were marked as non-crystalline in the current run.";
+    static constexpr const char* kOverrideFailure = "Sorry, an error occurred. Unable to complete request.";
     struct Row {
         std::int32_t record = 0;
         std::string name;
@@ -57,9 +76,26 @@ public:
     };
 
     void setDataSources(const DataArchive& samples, std::int16_t flag);
+    // Given a writable database, the window's "Override..." writes into it.
+    void setDataSources(DataArchive& samples, std::int16_t flag);
+    // Modeless: the window shows without waiting; no listed sample shows only the message.
     void Show() const;
     std::vector<Row> rows;
     std::vector<std::string> lines;
+
+    const DataArchive* samples() const { return samples_; }
+    DataArchive* writableSamples() const { return writable_; }
+    // The crystallinity chosen for record `record` ("crystalline" 1 or 0), written into that
+    // record (by position) and flushed; false when the record could not be read or written.
+    static bool WriteCrystalline(DataArchive& samples, std::int32_t record, bool crystalline);
+
+    using Shower = std::function<void(const frmZTamorphList&)>;
+    static Shower SetShower(Shower shower);
+
+private:
+    const DataArchive* samples_ = nullptr;
+    DataArchive* writable_ = nullptr;
+    std::int32_t records_ = 0;
 };
 
 // The indicator column's "00.0": at least two digits before the separator.
@@ -98,6 +134,27 @@ public:
 
     std::vector<GridRow> grid;             // the possible mixtures
     std::vector<MixtureRow> gridResults;  // the phases of the record shown last
+
+    std::int16_t numMixtures = 0;  // the samples listed
+    bool doneCancel = false;
+    std::int16_t result = 0;
+    const std::string& fileloc_trov() const { return folder_; }
+    const DataArchive* samples() const { return samplesDb_; }
+    std::int16_t shown() const { return shown_; }
+    // Whether the output folder's results file reads to its end (a missing or malformed one
+    // does not: the window then closes without a word).
+    bool ResultsReadable() const;
+    void cmdOK_Click() {
+        doneCancel = true;
+        result = -1;
+    }
+    void cmdCancel_Click() { doneCancel = true; }
+    // The window closed with its run's window: the databases are no longer reachable.
+    void ForgetSources();
+
+    // Shows (or brings forward) the program's one window without waiting.
+    using Shower = std::function<void(frmZTExamineMixtures&)>;
+    static Shower SetShower(Shower shower);
 
 private:
     std::vector<std::string> phaseNames_;

@@ -9,6 +9,7 @@
 #include "app/results/basic_display.h"
 #include "app/results/db_display2.h"
 #include "app/results/multi_display2.h"
+#include "app/results/review_dialog_windows.h"
 #include "app/runs/run_driver.h"
 #include "app/shell/program_values.h"
 #include "app/shell/qt_services.h"
@@ -27,6 +28,7 @@ int main(int argc, char** argv) {
     trov::app::InstallDbDisplayHandOver();
     trov::app::InstallAutoDisplayHandOver();
     trov::app::InstallBasicDisplayHandOver();
+    trov::app::InstallReviewDialogWindows();
     // The fragment routines linked into the program show their dialogs in interactive runs.
     trov::fragment::SetDialogLaunchers(std::make_shared<trov::fragment::QtDialogLaunchers>());
     // Each finished run opens a new results window on a run of its own.
