@@ -59,7 +59,6 @@ void AutoDisplay::WireRerunCommands() {
         {"mnuRerunSelection", [this] { mnuRerunSelection_Click(); }},
         {"mnuRerunNoAmorph", [this] { mnuRerunNoAmorph_Click(); }},
         {"mnuRerunMRPs", [this] { mnuRerunMRPs_Click(); }},
-        {"mnuSampleDatabase", [this] { mnuSampleDatabase_Click(); }},
     };
     for (const auto& [name, handler] : commands)
         if (QAction* action = Menu(name)) connect(action, &QAction::triggered, this, [handler] { handler(); });
@@ -209,16 +208,7 @@ void AutoDisplay::RerunOnPart(bool selection) {
     }
 }
 
-// ---------------------------------------------------------------- the sample database, the archive
-
-void AutoDisplay::mnuSampleDatabase_Click() {
-    std::shared_ptr<DataArchive> database;
-    Step([&] { database = SecondHandle(SampleDatabase()); });
-    if (!database) return;
-    auto* window = new DBInfo;
-    Step([&] { window->SetDB(database); });
-    MDIMain::Instance().ShowChild(window);
-}
+// ---------------------------------------------------------------- the archive
 
 void AutoDisplay::mnuSaveAs_Click() { SaveResultsArchive(); }
 

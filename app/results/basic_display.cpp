@@ -34,7 +34,10 @@ QPointer<BasicDisplay> gBasic;
 BasicDisplay::BasicDisplay(QWidget* parent) : AutoDisplay(parent, SingleSet()) {
     // Neither sample pictures nor a re-run with the representative patterns here.
     cmdViewImage->hide();
+    cmdFrame->hide();  // the frame viewer is the Pattern menu's here
     mnuShowSampleImages->setVisible(false);
+    Menu("mnuViewSampleImage")->setVisible(false);
+    patternRules.showsSamplePictures = false;
     mnuRerun->setVisible(false);
     pieGroupPickKeepsFlags = true;
     sharesPatternView = true;

@@ -457,7 +457,7 @@ void ResultsWindowBase::FillGraph(std::int32_t n, std::int32_t a, std::int32_t b
             imageview->hide();
             frmNewGraph->setGeometry(Px(4450), frmNewGraph->y(), std::max(0, infoWidth - Px(4500)), frmNewGraph->height());
         });
-        if (a == 0 && mnuShowSampleImages->isChecked() && p) Step([&] { FindSampleImage(*p); });
+        if (a == 0 && patternRules.showsSamplePictures && mnuShowSampleImages->isChecked() && p) Step([&] { FindSampleImage(*p); });
     }
     Step([this] { CreatePatternGraph(); });
     mPairFirst = n;
@@ -573,6 +573,7 @@ void ResultsWindowBase::UpdatePatternInformation(std::int32_t n, std::int16_t /*
 // ---------------------------------------------------------------- the views' reports
 
 bool ResultsWindowBase::FilterViewEvent(QObject* watched, QEvent* event) {
+    if (FilterPatternEvent(watched, event)) return true;
     if (event->type() == views::ResultWindowNotification::EventType()) {
         const std::pair<QFrame*, PickFrame> frames[] = {
             {frmPies, PickFrame::Pies}, {frmDendro, PickFrame::Dendro}, {frm3Dplot, PickFrame::MMDS},

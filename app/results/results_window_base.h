@@ -179,7 +179,6 @@ public:
     // Closes every result view (pies, tree, the two 3-D plots, the 6-D plot, the validation
     // view and the pattern view, in that order) and clears its handle; a closed one is skipped.
     void CloseResultWindows();
-    virtual void cmdViewImage_Click() {}
     // The databases the panel and the selection read.
     virtual DataArchive& SampleDatabase() { return *mSampleDB; }
     virtual DataArchive& ReferenceDatabase() { return *mReferenceDB; }
@@ -224,6 +223,35 @@ public:
     // two objects writing one file would each keep their own record directory.
     static std::shared_ptr<DataArchive> SecondHandle(const DataArchive& database);
 
+    // ---- Commands on the shown pattern and the current view, the window list (results_window_pattern.cpp).
+    // How the windows differ in them.
+    struct PatternCommandRules {
+        // The picture asked for is the data file's own (its name with "jpg" for its last three
+        // characters, in fileloc_data), not the one the pattern view found.
+        bool pictureOfDataFile = false;
+        // The detached view's title names the output folder.
+        bool titledDetachedView = false;
+        // The pattern view looks for the sample's picture when "Show Sample Images Automatically" is on.
+        bool showsSamplePictures = true;
+    };
+    PatternCommandRules patternRules;
+    bool mShowImageInline = false;  // "View Sample..." shows the picture in the panel
+    void WirePatternCommands();
+    void cmdEditPat_Click();
+    void cmdFrame_Click();
+    void cmdViewImage_Click();
+    void imageview_Click();
+    void mnuViewSampleImage_Click();
+    void mnuOpenPatInRawViewer_Click();
+    void mnuMatchAgainstSamplePhases_Click();
+    void mnuMatchAgainstKnownPhases_Click();
+    void mnuEditReference_Click();
+    void mnuSampleDatabase_Click();
+    // The kind of detached view (1 to 13) the open views call for; 0 when none is open.
+    std::int16_t DetachedViewKindShown() const;
+    void mnuNewWindow_Click();
+    void mnuWindowItems_Click(std::int16_t index);
+
 protected:
     // Builds the menus of the table into menuBar and pop-up menus; returns them by name.
     std::map<std::string, QMenu*> BuildMenuTable(const ResultsMenuItem* items, std::size_t count);
@@ -231,6 +259,9 @@ protected:
     void BuildPatternPanel(QWidget* parent);
     // The views' pick reports on the six frames and F4 anywhere in the window; true when handled.
     bool FilterViewEvent(QObject* watched, QEvent* event);
+    // A click on the panel's picture; true when handled.
+    bool FilterPatternEvent(QObject* watched, QEvent* event);
+    std::string DataFilePicture() const;
     // The caption of two patterns shown as a pair.
     virtual void ShowPairCaption(std::int32_t first, std::int32_t second);
     void Record(const std::string& call) { StandInCalls.push_back(call); }
