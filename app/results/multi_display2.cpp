@@ -350,6 +350,7 @@ void multiDisplay2::BuildControls() {
     connect(cmbFont, qOverload<int>(&QComboBox::activated), this, [this] { cmbFont_Click(); });
     connect(Combo1, qOverload<int>(&QComboBox::activated), this, [this] { Combo1_Click(); });
     connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
+    Command1->hide();  // hidden as designed
     connect(lstDatasets, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) { lstDatasets_ItemClick(item); });
     ImageThumbnailCP1->setSelectionMode(QAbstractItemView::ExtendedSelection);
     connect(ImageThumbnailCP1->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {

@@ -104,20 +104,8 @@ protected:
         db.Flush();
         return file.string();
     }
-    // The pattern editor the window shows modally closes at once; its question whether to keep
-    // the changes is answered from the queue.
-    void AnswerEditor(bool keep) {
-        prompter_->QueueMessage(keep ? MsgAnswer::Yes : MsgAnswer::No);
-        QTimer::singleShot(0, [] {
-            if (auto* editor = qobject_cast<PatternEditor*>(QApplication::activeModalWidget())) editor->reject();
-        });
-    }
-    std::vector<std::string> WindowMessages() const {
-        std::vector<std::string> out;
-        for (const std::string& m : prompter_->messages())
-            if (m != "Do you want to save your changes to this pattern?") out.push_back(m);
-        return out;
-    }
+    void AnswerEditor(bool keep) { AnswerPatternEditor(*prompter_, keep); }
+    std::vector<std::string> WindowMessages() const { return MessagesBesideTheEditor(*prompter_); }
     void RecordStarts() {
         SetProgramStarter([this](const ProgramCall& c) {
             started_.push_back(c);
@@ -261,7 +249,6 @@ TEST_F(PatternCommandsTest, TheDatabaseWindowsReadTheirDatabases) {
 // ---------------------------------------------------------------- outside programs
 
 TEST_F(PatternCommandsTest, TheRawViewerTakesRawAndRAWAndRefusesRaw) {
-    AutoDisplay* w = Hand<AutoDisplay>(Root() / "raw");
     RecordStarts();
     const fs::path viewer = Root() / "bin" / "rawviewer";
     Executable(viewer);
@@ -270,23 +257,29 @@ TEST_F(PatternCommandsTest, TheRawViewerTakesRawAndRAWAndRefusesRaw) {
         const char* file;
         bool opened;
     };
-    for (const Case c : {Case{"x.raw", true}, Case{"x.RAW", true}, Case{"x.Raw", false}, Case{"x.rAW", false},
-                         Case{"x.xy", false}}) {
-        const std::size_t asked = prompter_->messages().size();
-        const std::size_t before = started_.size();
-        w->lblFullPath->setText(c.file);
-        w->Menu("mnuOpenPatInRawViewer")->trigger();
-        if (c.opened) {
-            ASSERT_EQ(started_.size(), before + 1) << c.file;
-            EXPECT_EQ(started_.back().program, viewer.string());
-            EXPECT_EQ(started_.back().arguments, std::vector<std::string>{std::string("/data/pxrd/") + c.file});
-            EXPECT_EQ(prompter_->messages().size(), asked);
-        } else {
-            EXPECT_EQ(started_.size(), before) << c.file;
-            ASSERT_EQ(prompter_->messages().size(), asked + 1) << c.file;
-            EXPECT_EQ(prompter_->messages().back(), kRawRefusal);
+    auto check = [&](ResultsWindowBase* w, const char* kind) {
+        for (const Case c : {Case{"x.raw", true}, Case{"x.RAW", true}, Case{"x.Raw", false}, Case{"x.rAW", false},
+                             Case{"x.xy", false}}) {
+            const std::size_t asked = prompter_->messages().size();
+            const std::size_t before = started_.size();
+            w->lblFullPath->setText(c.file);
+            w->Menu("mnuOpenPatInRawViewer")->trigger();
+            if (c.opened) {
+                ASSERT_EQ(started_.size(), before + 1) << kind << " " << c.file;
+                EXPECT_EQ(started_.back().program, viewer.string());
+                EXPECT_EQ(started_.back().arguments, std::vector<std::string>{std::string("/data/pxrd/") + c.file});
+                EXPECT_EQ(prompter_->messages().size(), asked);
+            } else {
+                EXPECT_EQ(started_.size(), before) << kind << " " << c.file;
+                ASSERT_EQ(prompter_->messages().size(), asked + 1) << kind << " " << c.file;
+                EXPECT_EQ(prompter_->messages().back(), kRawRefusal);
+            }
         }
-    }
+    };
+    AutoDisplay* automatic = Hand<AutoDisplay>(Root() / "raw");
+    check(automatic, "AutoDisplay");
+    UnloadForm(automatic);
+    check(Hand<BasicDisplay>(Root() / "rawbasic"), "BasicDisplay");
 }
 
 TEST_F(PatternCommandsTest, TheSingleSetFrameCommandStartsTheViewerOnTheShownSamplesFrame) {
@@ -546,6 +539,13 @@ TEST_F(PatternCommandsTest, Pictures) {
     keep(match, "mnuManualMatch");
     match->hide();
     keep(&MDIMain::Instance(), "auto_display_pattern");
+    UnloadForm(w);
+    BasicDisplay* basic = Hand<BasicDisplay>(Root() / "pictures_basic");
+    if (auto* sub = qobject_cast<QWidget*>(basic->parentWidget())) sub->showMaximized();
+    basic->UpdatePatternInformation(2, 0);
+    QApplication::processEvents();
+    keep(basic->Menu("mnuPattern")->menu(), "basic_mnuPattern");
+    keep(&MDIMain::Instance(), "basic_display_pattern");
 }
 
 }  // namespace
