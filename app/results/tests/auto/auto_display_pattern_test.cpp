@@ -104,6 +104,15 @@ protected:
         db.Flush();
         return file.string();
     }
+    // A run in Root() / name whose samples' data files s1.raw, s2.raw ... lie in data; no known phases.
+    template <class W> W* HandDataFiles(const std::string& name, const fs::path& data, int count = 3) {
+        const fs::path folder = Root() / name;
+        fixture::OneSetRun(folder, count);
+        auto db = std::make_shared<DataArchive>();
+        if (db->OpenFile(DataFileDatabase(folder / "s.par", data.string() + "/", count), false) != 0)
+            throw std::runtime_error("the data files' database does not open");
+        return HandArchives<W>(folder, db, std::make_shared<DataArchive>(), data.string() + "/");
+    }
     void AnswerEditor(bool keep) { AnswerPatternEditor(*prompter_, keep); }
     std::vector<std::string> WindowMessages() const { return MessagesBesideTheEditor(*prompter_); }
     void RecordStarts() {
@@ -283,11 +292,7 @@ TEST_F(PatternCommandsTest, TheRawViewerTakesRawAndRAWAndRefusesRaw) {
 }
 
 TEST_F(PatternCommandsTest, TheSingleSetFrameCommandStartsTheViewerOnTheShownSamplesFrame) {
-    const fs::path folder = Root() / "frame";
-    const fixture::RunFixture f = fixture::OneSetRun(folder, 3);
-    auto db = std::make_shared<DataArchive>();
-    ASSERT_EQ(db->OpenFile(DataFileDatabase(folder / "s.par", "/data/pxrd/", 3), false), 0);
-    BasicDisplay* w = HandArchives<BasicDisplay>(folder, db, std::make_shared<DataArchive>(), "/data/pxrd/");
+    BasicDisplay* w = HandDataFiles<BasicDisplay>("frame", "/data/pxrd");
     RecordStarts();
     const fs::path viewer = Root() / "fv";
     Executable(viewer / "frameviewer");
@@ -318,12 +323,8 @@ TEST_F(PatternCommandsTest, TheSingleSetFrameCommandStartsTheViewerOnTheShownSam
 }
 
 TEST_F(PatternCommandsTest, TheSingleSetImageClickWithoutAPictureGivesTheMessage) {
-    const fs::path folder = Root() / "image";
     const fs::path data = Root() / "imagedata";
-    fixture::OneSetRun(folder, 3);
-    auto db = std::make_shared<DataArchive>();
-    ASSERT_EQ(db->OpenFile(DataFileDatabase(folder / "s.par", data.string() + "/", 3), false), 0);
-    BasicDisplay* w = HandArchives<BasicDisplay>(folder, db, std::make_shared<DataArchive>(), data.string() + "/");
+    BasicDisplay* w = HandDataFiles<BasicDisplay>("image", data);
     std::vector<std::string> opened;
     SetDocumentOpener([&](const std::string& d) { opened.push_back(d); });
     Picture(data / "s2.jpg", 40, 20);
@@ -347,12 +348,8 @@ TEST_F(PatternCommandsTest, TheSingleSetImageClickWithoutAPictureGivesTheMessage
 // ---------------------------------------------------------------- the image items
 
 TEST_F(PatternCommandsTest, TheImageItemsRunTheFrameAndPictureCommandsAndClearTheAutomaticFlag) {
-    const fs::path folder = Root() / "items";
     const fs::path data = Root() / "itemsdata";
-    fixture::OneSetRun(folder, 3);
-    auto db = std::make_shared<DataArchive>();
-    ASSERT_EQ(db->OpenFile(DataFileDatabase(folder / "s.par", data.string() + "/", 3), false), 0);
-    AutoDisplay* w = HandArchives<AutoDisplay>(folder, db, std::make_shared<DataArchive>(), data.string() + "/");
+    AutoDisplay* w = HandDataFiles<AutoDisplay>("items", data);
     EXPECT_EQ(w->Menu("mnuViewFrameImage")->text().toStdString(), "View Frame Image with FrameViewer...");
     EXPECT_EQ(w->Menu("mnuViewSampleImage")->text().toStdString(), "View Sample Image...");
     RecordStarts();
@@ -406,12 +403,8 @@ TEST_F(PatternCommandsTest, TheImageItemsRunTheFrameAndPictureCommandsAndClearTh
 }
 
 TEST_F(PatternCommandsTest, APictureThatIsNoPictureIsNotHandedToTheDesktop) {
-    const fs::path folder = Root() / "script";
     const fs::path data = Root() / "scriptdata";
-    fixture::OneSetRun(folder, 2);
-    auto db = std::make_shared<DataArchive>();
-    ASSERT_EQ(db->OpenFile(DataFileDatabase(folder / "s.par", data.string() + "/", 2), false), 0);
-    AutoDisplay* w = HandArchives<AutoDisplay>(folder, db, std::make_shared<DataArchive>(), data.string() + "/");
+    AutoDisplay* w = HandDataFiles<AutoDisplay>("script", data, 2);
     std::vector<std::string> opened;
     SetDocumentOpener([&](const std::string& d) { opened.push_back(d); });
     fs::create_directories(data);
