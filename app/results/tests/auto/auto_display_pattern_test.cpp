@@ -151,17 +151,22 @@ protected:
 // ---------------------------------------------------------------- the pattern edit
 
 TEST_F(PatternCommandsTest, AnEditOnAReadOnlyDatabaseIsRefusedWithItsMessage) {
-    AutoDisplay* w = Hand<AutoDisplay>(Root() / "readonly");
-    w->UpdatePatternInformation(2, 0);
-    w->mCurrentPattern->item("editMark", Variant::Str(BStr("edited")));
-    AnswerEditor(true);
-    w->Menu("mnuEditPat")->trigger();
-    ASSERT_EQ(WindowMessages(), std::vector<std::string>{kReadOnlyEditMessage});
-    EXPECT_EQ(prompter_->asked().back().message.icon(), MsgStyle::Information);
-    EXPECT_TRUE(w->mCurrentPattern->Dirty());
-    DataArchive db;
-    ASSERT_EQ(db.OpenFile(sampleFile_, false), 0);
-    EXPECT_NE(db.GetPattern(2)->item("editMark").deref().kind(), VT_BSTR);
+    for (bool single : {false, true}) {
+        AutoDisplay* w = single ? Hand<BasicDisplay>(Root() / "readonly_basic") : Hand<AutoDisplay>(Root() / "readonly");
+        const std::size_t asked = WindowMessages().size();
+        w->UpdatePatternInformation(2, 0);
+        w->mCurrentPattern->item("editMark", Variant::Str(BStr("edited")));
+        AnswerEditor(true);
+        w->Menu("mnuEditPat")->trigger();
+        ASSERT_EQ(WindowMessages().size(), asked + 1) << single;
+        EXPECT_EQ(WindowMessages().back(), kReadOnlyEditMessage);
+        EXPECT_EQ(prompter_->asked().back().message.icon(), MsgStyle::Information);
+        EXPECT_TRUE(w->mCurrentPattern->Dirty());
+        DataArchive db;
+        ASSERT_EQ(db.OpenFile(sampleFile_, false), 0);
+        EXPECT_NE(db.GetPattern(2)->item("editMark").deref().kind(), VT_BSTR);
+        UnloadForm(w);
+    }
 }
 
 TEST_F(PatternCommandsTest, AKeptEditRewritesItsRecordByPositionAndAFailedWriteSaysSorry) {
@@ -244,15 +249,20 @@ TEST_F(PatternCommandsTest, TheSampleMatchOpensOnTheShownRecord) {
 }
 
 TEST_F(PatternCommandsTest, TheDatabaseWindowsReadTheirDatabases) {
-    AutoDisplay* w = Hand<AutoDisplay>(Root() / "databases");
-    // With known phases the load step's disabling of the reference item is undone.
-    EXPECT_TRUE(w->Menu("mnuEditReference")->isEnabled());
-    w->Menu("mnuSampleDatabase")->trigger();
-    w->Menu("mnuEditReference")->trigger();
-    const auto windows = LoadedForms("DBInfo");
-    ASSERT_EQ(windows.size(), 2u);
-    EXPECT_EQ(static_cast<DBInfo*>(windows[0])->database()->fileName(), sampleFile_);
-    EXPECT_EQ(static_cast<DBInfo*>(windows[1])->database()->count(), 2);
+    for (bool single : {false, true}) {
+        AutoDisplay* w = single ? Hand<BasicDisplay>(Root() / "databases_basic") : Hand<AutoDisplay>(Root() / "databases");
+        // With known phases the load step's disabling of the reference item is undone.
+        EXPECT_TRUE(w->Menu("mnuEditReference")->isEnabled());
+        w->Menu("mnuSampleDatabase")->trigger();
+        w->Menu("mnuEditReference")->trigger();
+        const auto windows = LoadedForms("DBInfo");
+        ASSERT_EQ(windows.size(), 2u) << single;
+        EXPECT_EQ(static_cast<DBInfo*>(windows[0])->database()->fileName(), sampleFile_);
+        EXPECT_EQ(static_cast<DBInfo*>(windows[1])->database()->count(), 2);
+        for (QWidget* window : windows) UnloadForm(window);
+        FlushDeletes();
+        UnloadForm(w);
+    }
 }
 
 // ---------------------------------------------------------------- outside programs
@@ -415,6 +425,61 @@ TEST_F(PatternCommandsTest, APictureThatIsNoPictureIsNotHandedToTheDesktop) {
     w->imageview_Click();
     EXPECT_TRUE(opened.empty());
     EXPECT_EQ(prompter_->messages(), (std::vector<std::string>{kImageFailedMessage, kImageFailedMessage}));
+}
+
+// ---------------------------------------------------------------- the overlay offsets
+
+// The pattern view's calls with the vertical step of each new view and each curve's x start.
+class OffsetViews : public RecordingViews {
+public:
+    std::int32_t CreatePatternWindow(QWidget* frame, float step, bool a, bool b, bool c) override {
+        steps.push_back(step);
+        starts.clear();
+        return RecordingViews::CreatePatternWindow(frame, step, a, b, c);
+    }
+    void AddPattern(std::int32_t view, std::int32_t number, std::int32_t colour, const std::vector<float>& y,
+                    float xStart, float xEnd, const std::string& label) override {
+        starts.push_back(xStart);
+        RecordingViews::AddPattern(view, number, colour, y, xStart, xEnd, label);
+    }
+    std::vector<float> steps, starts;
+};
+
+TEST_F(PatternCommandsTest, TheOffsetItemsToggleAndTheOverlayFollowsThem) {
+    for (bool single : {false, true}) {
+        AutoDisplay* w = single ? Hand<BasicDisplay>(Root() / "offsets_basic") : Hand<AutoDisplay>(Root() / "offsets");
+        OffsetViews views;
+        w->viewCalls = &views;
+        QAction* x = w->Menu("mnuOffsetX");
+        QAction* y = w->Menu("mnuOffsetY");
+        ASSERT_TRUE(x && y);
+        EXPECT_EQ(x->text().toStdString(), "on x-axis");
+        EXPECT_EQ(y->text().toStdString(), "on y-axis");
+        EXPECT_FALSE(x->isChecked());
+        EXPECT_FALSE(y->isChecked());
+        auto overlay = [&] {
+            w->FillGraph(1, 0, 1);
+            w->AddSelectedPattern(2);
+        };
+        overlay();
+        ASSERT_EQ(views.starts.size(), 2u);
+        EXPECT_FLOAT_EQ(views.steps.back(), 0.0f);
+        const float plain = views.starts[1] - views.starts[0];
+        x->trigger();
+        y->trigger();
+        EXPECT_TRUE(x->isChecked());
+        EXPECT_TRUE(y->isChecked());
+        overlay();
+        ASSERT_EQ(views.starts.size(), 2u);
+        EXPECT_FLOAT_EQ(views.steps.back(), 0.5f);
+        EXPECT_NEAR(views.starts[1] - views.starts[0], plain + 1.5f, 1e-4);
+        x->trigger();
+        EXPECT_FALSE(x->isChecked());
+        overlay();
+        EXPECT_NEAR(views.starts[1] - views.starts[0], plain, 1e-4);
+        w->viewCalls = &views_;
+        UnloadForm(w);
+    }
 }
 
 // ---------------------------------------------------------------- the detached view
