@@ -13,6 +13,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 
@@ -39,6 +40,7 @@
 #include "app/results/tests/results_fixture.h"
 #include "app/shell/forms.h"
 #include "app/shell/mdi_main.h"
+#include "views/testing/engine_fixture.h"
 
 using namespace trov;
 using namespace trov::app;
@@ -485,7 +487,9 @@ TEST_F(PatternCommandsTest, TheOffsetItemsToggleAndTheOverlayFollowsThem) {
 // ---------------------------------------------------------------- the detached view
 
 TEST_F(PatternCommandsTest, TheNewWindowCopiesTheLaterOfTheOpenViews) {
-    AutoDisplay* w = Hand<AutoDisplay>(Root() / "newwindow");
+    const fs::path folder = Root() / "newwindow";
+    AutoDisplay* w = Hand<AutoDisplay>(folder);
+    fixture::InstallClusterResults(views::testing::EngineFixtureFolder(), folder, 24);
     struct Case {
         std::int32_t pie, tree, mmds, sixD, pca, advanced;
         int chooser;
@@ -518,6 +522,11 @@ TEST_F(PatternCommandsTest, TheNewWindowCopiesTheLaterOfTheOpenViews) {
     auto* pane = qobject_cast<mDisplayPane*>(panes[0]);
     EXPECT_EQ(pane->viewKind(), 3);
     EXPECT_EQ(pane->outputFolder(), w->fileloc_trov);
+    // Built once shown, captioned with the run's output folder.
+    QPointer<mDisplayPane> built(pane);
+    for (int i = 0; i < 5 && built && built->hwnd_ogl == 0; ++i) QApplication::processEvents();
+    ASSERT_TRUE(built);
+    EXPECT_EQ(built->windowTitle().toStdString(), "3D (MMDS) Display for Data in " + w->fileloc_trov);
     CloseDetachedViews();
     FlushDeletes();
     // No view open: nothing opens.
