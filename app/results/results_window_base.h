@@ -251,6 +251,8 @@ public:
     std::int16_t DetachedViewKindShown() const;
     void mnuNewWindow_Click();
     void mnuWindowItems_Click(std::int16_t index);
+    // A click on the panel's picture (the windows' event filters ask first); true when handled.
+    bool FilterPatternEvent(QObject* watched, QEvent* event);
 
 protected:
     // Builds the menus of the table into menuBar and pop-up menus; returns them by name.
@@ -259,9 +261,6 @@ protected:
     void BuildPatternPanel(QWidget* parent);
     // The views' pick reports on the six frames and F4 anywhere in the window; true when handled.
     bool FilterViewEvent(QObject* watched, QEvent* event);
-    // A click on the panel's picture; true when handled.
-    bool FilterPatternEvent(QObject* watched, QEvent* event);
-    std::string DataFilePicture() const;
     // The caption of two patterns shown as a pair.
     virtual void ShowPairCaption(std::int32_t first, std::int32_t second);
     void Record(const std::string& call) { StandInCalls.push_back(call); }

@@ -61,6 +61,18 @@ bool IsFile(const std::string& path) {
     return !path.empty() && fs::is_regular_file(path, ec);
 }
 
+// A sample picture to the desktop's viewer; a missing one (no path, or no file where the file
+// must be there) is told.
+void OpenSamplePicture(const std::string& path, bool fileMustExist) {
+    if (fileMustExist ? !IsFile(path) : path.empty()) MsgBox(kNoImageMessage);
+    else OpenPicture(path);
+}
+
+// The picture of the data file the panel shows, in the data folder.
+std::string DataFilePicture(const std::string& dataFolder, const QLabel& fullPath) {
+    return dataFolder + SamplePictureName(fullPath.text().toStdString());
+}
+
 void ShowDatabaseWindow(const DataArchive& source) {
     std::shared_ptr<DataArchive> database;
     Step([&] { database = ResultsWindowBase::SecondHandle(source); });
@@ -145,18 +157,15 @@ void ResultsWindowBase::cmdFrame_Click() {
     }
 }
 
-std::string ResultsWindowBase::DataFilePicture() const {
-    return fileloc_data + SamplePictureName(lblFullPath->text().toStdString());
-}
-
 void ResultsWindowBase::cmdViewImage_Click() {
     try {
         const bool ofDataFile = patternRules.pictureOfDataFile;
         if (ofDataFile && SamplePictureName(lblFullPath->text().toStdString()) == "testfile.jpg") return;
+        const std::string own = DataFilePicture(fileloc_data, *lblFullPath);
         if (mShowImageInline) {
             // The data file's own picture, else the one the pattern view found.
             std::string path = mSampleImagePath;
-            if (ofDataFile && (IsFile(DataFilePicture()) || !IsFile(path))) path = DataFilePicture();
+            if (ofDataFile && (IsFile(own) || !IsFile(path))) path = own;
             QImageReader reader(QString::fromStdString(path));
             const QImage picture = reader.read();
             const auto height = InlinePictureHeight(imageview->width(), picture.width(), picture.height());
@@ -168,9 +177,7 @@ void ResultsWindowBase::cmdViewImage_Click() {
             imageview->show();
             return;
         }
-        const std::string path = ofDataFile ? DataFilePicture() : mSampleImagePath;
-        if (ofDataFile ? !IsFile(path) : path.empty()) MsgBox(kNoImageMessage);
-        else OpenPicture(path);
+        OpenSamplePicture(ofDataFile ? own : mSampleImagePath, ofDataFile);
         if (mnuShowSampleImages && mnuShowSampleImages->isChecked()) mShowImageInline = true;
     } catch (...) {
         MsgBox(kImageFailedMessage);
@@ -180,9 +187,7 @@ void ResultsWindowBase::cmdViewImage_Click() {
 void ResultsWindowBase::imageview_Click() {
     try {
         const bool ofDataFile = patternRules.pictureOfDataFile;
-        const std::string path = ofDataFile ? DataFilePicture() : mSampleImagePath;
-        if (ofDataFile ? !IsFile(path) : path.empty()) MsgBox(kNoImageMessage);
-        else OpenPicture(path);
+        OpenSamplePicture(ofDataFile ? DataFilePicture(fileloc_data, *lblFullPath) : mSampleImagePath, ofDataFile);
     } catch (...) {
         MsgBox(kImageFailedMessage);
     }
