@@ -337,10 +337,10 @@ void AutoDisplay::setDataSources(std::shared_ptr<DataArchive> sampleArchive, std
         mNumPatterns = mNumberOfDataFiles;
         mPatternSelected.assign(static_cast<std::size_t>(mNumPatterns) + 1, 0);
         mHaveKnownPhases = plan.haveKnownPhases;
-        // The load step disabled the known-phase items before the flag was known.
+        // The load step disabled the known-phase items before the flag was known. (The mixture
+        // override keeps its state: the single-set window never enables it.)
         if (mHaveKnownPhases)
-            for (const char* name : {"mnuListMixtures", "mnuEditNearPhase", "mnuOverrideMixture", "mnuEditReference"})
-                Menu(name)->setEnabled(true);
+            for (const char* name : {"mnuListMixtures", "mnuEditNearPhase", "mnuEditReference"}) Menu(name)->setEnabled(true);
         if (in.phaseCount >= 1) mPhaseArchive = std::move(phaseArchive);
         mHaveReferenceDB = mPhaseArchive != nullptr;
         if (plan.writeWellFiles) {

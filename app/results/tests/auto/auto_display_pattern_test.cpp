@@ -253,8 +253,10 @@ TEST_F(PatternCommandsTest, TheSampleMatchOpensOnTheShownRecord) {
 TEST_F(PatternCommandsTest, TheDatabaseWindowsReadTheirDatabases) {
     for (bool single : {false, true}) {
         AutoDisplay* w = single ? Hand<BasicDisplay>(Root() / "databases_basic") : Hand<AutoDisplay>(Root() / "databases");
-        // With known phases the load step's disabling of the reference item is undone.
+        // With known phases the load step's disabling of the reference item is undone; the
+        // single-set window's mixture override stays disabled.
         EXPECT_TRUE(w->Menu("mnuEditReference")->isEnabled());
+        if (single) EXPECT_FALSE(w->Menu("mnuOverrideMixture")->isEnabled());
         w->Menu("mnuSampleDatabase")->trigger();
         w->Menu("mnuEditReference")->trigger();
         const auto windows = LoadedForms("DBInfo");
