@@ -1,6 +1,6 @@
-// The results window's commands on the selected sample (edit, frame, picture, thumbnails) and
-// on its data sets (the data-set list, the comparison, a further detached view), and Copy.
-// The choices are made in app/results/core (sample_commands, detached_view).
+// The multi-set window's thumbnail picks, its commands on its data sets (the data-set list,
+// the comparison) and Copy; its commands on the shown pattern are the results windows' shared
+// ones. The comparison is chosen in app/results/core (sample_commands).
 #include <QAbstractItemView>
 #include <QPushButton>
 #include <QAction>
@@ -9,12 +9,9 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QGroupBox>
-#include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
-#include <QMimeDatabase>
-#include <QPixmap>
 #include <QPlainTextEdit>
 #include <QStandardItemModel>
 #include <QTableView>
@@ -25,15 +22,11 @@
 #include <stdexcept>
 
 #include "app/core/helpers.h"
-#include "app/core/outside_program.h"
 #include "app/core/settings.h"
 #include "app/core_gui/grid_copy.h"
-#include "app/database/pattern_editor.h"
-#include "app/results/core/detached_view.h"
 #include "app/results/core/results_layout.h"
 #include "app/results/core/sample_commands.h"
 #include "app/results/handler_step.h"
-#include "app/results/m_display_pane.h"
 #include "app/results/multi_display2.h"
 #include "app/results/multi_display_pane.h"
 #include "app/results/core/results_files.h"

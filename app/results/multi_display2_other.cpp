@@ -1,8 +1,7 @@
-// The results window's commands that open other windows (matching, the databases, the peak
-// comparison, the RAW viewer), the main window's forwarded commands, the reruns on part of
-// the data, the difference and shifted pairs of the results grid and the 6-D plot file. The
-// files and copies are made in app/results/core (partial_rerun, matching_offsets, six_d_plot).
-#include <unistd.h>
+// The multi-set window's peak comparison, the main window's forwarded commands, the reruns on
+// part of the data, the difference and shifted pairs of the results grid and the 6-D plot
+// file. The files and copies are made in app/results/core (partial_rerun, matching_offsets,
+// six_d_plot).
 
 #include <QAction>
 #include <QGroupBox>
@@ -19,16 +18,12 @@
 
 #include "app/core/data_archive.h"
 #include "app/core/helpers.h"
-#include "app/core/outside_program.h"
 #include "app/core/regional_format.h"
 #include "app/core/run_log.h"
 #include "app/core/sample_info.h"
 #include "app/core/settings.h"
-#include "app/core/settings_store.h"
 #include "app/core/variant_convert.h"
-#include "app/database/db_info.h"
 #include "app/matching/qt/frm_difference.h"
-#include "app/matching/qt/frm_match.h"
 #include "app/results/core/partial_rerun.h"
 #include "app/results/core/six_d_plot.h"
 #include "app/results/handler_step.h"
