@@ -103,6 +103,11 @@ const ResultsMenuItem kMenus[] = {
     {"&Pattern", "mnuMatchAgainstKnownPhases", "Against Reference Database", true, false, "", "mnuManualMatch"},
     {"&Pattern", "mnuEditNearPhase", "View/Edit Nearest Known Phase...", true, false, "", nullptr},
     {"&Pattern", "mnuOverrideMixture", "Override Mixture Analysis...", true, false, "", nullptr},
+    {"&Pattern", "mnuViewFrameImage", "View Frame Image with FrameViewer...", true, false, "", nullptr},
+    {"&Pattern", "mnuViewSampleImage", "View Sample Image...", true, false, "", nullptr},
+    {"&Pattern", "mnuOpenPatInRawViewer", "View Pattern Using RawViewer...", true, false, "", nullptr},
+    {"&Window", "mnuWindowItems", "Window List", true, false, "", nullptr},
+    {"&Window", "", "", true, false, "", nullptr},
     {"&Window", "mnuViewLogfile", "View Primary Logfile", true, false, "", nullptr},
     {"&Window", "mnuEditReference", "View/Edit Reference Database", true, false, "", nullptr},
     {"&Window", "mnuSampleDatabase", "View/Edit Sample Database", true, false, "", nullptr},
@@ -144,6 +149,8 @@ AutoDisplay::AutoDisplay(QWidget* parent) : AutoDisplay(parent, Variant{}) {}
 AutoDisplay::AutoDisplay(QWidget* parent, Variant variant) : ResultsWindowBase(parent), variant_(std::move(variant)) {
     setObjectName(variant_.name);
     setWindowTitle(variant_.caption);
+    patternRules.pictureOfDataFile = true;
+    patternRules.titledDetachedView = true;
     BuildControls();
     BuildMenus();
     HostReportPage();
@@ -235,6 +242,7 @@ void AutoDisplay::BuildMenus() {
     on("mnuCust3DPlot", [this] { mnuCust3DPlot_Click(); });
     WireClusterCommands();
     WireRerunCommands();
+    WirePatternCommands();
 }
 
 void AutoDisplay::BeginBusy() {
@@ -316,7 +324,11 @@ void AutoDisplay::setDataSources(std::shared_ptr<DataArchive> sampleArchive, std
     const AutoHandOverPlan plan = PlanAutoHandOver(in);
     mNumberOfDataFiles = static_cast<std::int16_t>(std::min<std::int32_t>(in.count, INT16_MAX));
     mNumberAmorphousSamples = nonCrystallineCount;
-    if (mSampleArchive && in.count >= 1) mCurrentPattern = mSampleArchive->GetPattern(1);
+    if (mSampleArchive && in.count >= 1) {
+        mCurrentPattern = mSampleArchive->GetPattern(1);
+        mCurrentRecord = 1;
+    }
+    mShowImageInline = true;
     if (plan.tooMany) {
         mHaveKnownPhases = false;
         return;
@@ -325,6 +337,10 @@ void AutoDisplay::setDataSources(std::shared_ptr<DataArchive> sampleArchive, std
         mNumPatterns = mNumberOfDataFiles;
         mPatternSelected.assign(static_cast<std::size_t>(mNumPatterns) + 1, 0);
         mHaveKnownPhases = plan.haveKnownPhases;
+        // The load step disabled the known-phase items before the flag was known. (The mixture
+        // override keeps its state: the single-set window never enables it.)
+        if (mHaveKnownPhases)
+            for (const char* name : {"mnuListMixtures", "mnuEditNearPhase", "mnuEditReference"}) Menu(name)->setEnabled(true);
         if (in.phaseCount >= 1) mPhaseArchive = std::move(phaseArchive);
         mHaveReferenceDB = mPhaseArchive != nullptr;
         if (plan.writeWellFiles) {

@@ -132,7 +132,6 @@ public:
     void mnuRerunMRPs_Click();
     void mnuRerunNoAmorph_Click();
     void mnuRerunSelection_Click();
-    void mnuSampleDatabase_Click();
     void mnuSaveAs_Click();
     void WireRerunCommands();
     void UpdateRerunMenus(int tab);

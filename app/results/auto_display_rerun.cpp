@@ -1,6 +1,6 @@
 // The automatic-run results window's re-clustering, its re-runs of the analysis on part of the
-// run, the sample database window and the results archive. The re-clustering and the archive
-// are the results-window base's; the partial databases are made in app/results/core.
+// run and the results archive. The re-clustering and the archive are the results-window
+// base's; the partial databases are made in app/results/core.
 #include <QAction>
 #include <QApplication>
 
@@ -12,7 +12,6 @@
 #include "app/core/data_archive.h"
 #include "app/core/run_log.h"
 #include "app/core/settings.h"
-#include "app/database/db_info.h"
 #include "app/results/auto_display.h"
 #include "app/results/core/choosers.h"
 #include "app/results/core/partial_rerun.h"
@@ -59,7 +58,6 @@ void AutoDisplay::WireRerunCommands() {
         {"mnuRerunSelection", [this] { mnuRerunSelection_Click(); }},
         {"mnuRerunNoAmorph", [this] { mnuRerunNoAmorph_Click(); }},
         {"mnuRerunMRPs", [this] { mnuRerunMRPs_Click(); }},
-        {"mnuSampleDatabase", [this] { mnuSampleDatabase_Click(); }},
     };
     for (const auto& [name, handler] : commands)
         if (QAction* action = Menu(name)) connect(action, &QAction::triggered, this, [handler] { handler(); });
@@ -209,16 +207,7 @@ void AutoDisplay::RerunOnPart(bool selection) {
     }
 }
 
-// ---------------------------------------------------------------- the sample database, the archive
-
-void AutoDisplay::mnuSampleDatabase_Click() {
-    std::shared_ptr<DataArchive> database;
-    Step([&] { database = SecondHandle(SampleDatabase()); });
-    if (!database) return;
-    auto* window = new DBInfo;
-    Step([&] { window->SetDB(database); });
-    MDIMain::Instance().ShowChild(window);
-}
+// ---------------------------------------------------------------- the archive
 
 void AutoDisplay::mnuSaveAs_Click() { SaveResultsArchive(); }
 

@@ -36,14 +36,15 @@ QPointer<BasicDisplay> gBasic;
 BasicDisplay::BasicDisplay(QWidget* parent) : AutoDisplay(parent, SingleSet()) {
     // Neither sample pictures nor a re-run with the representative patterns here.
     cmdViewImage->hide();
+    cmdFrame->hide();  // the frame viewer is the Pattern menu's here
     mnuShowSampleImages->setVisible(false);
+    Menu("mnuViewSampleImage")->setVisible(false);
+    patternRules.showsSamplePictures = false;
     mnuRerun->setVisible(false);
     pieGroupPickKeepsFlags = true;
     sharesPatternView = true;
-    // The panel has the edit button only; the frame viewer is on the menu.
-    searchesSampleImages = false;
+    // The panel has the edit button only.
     onePanelButton = true;
-    cmdFrame->hide();
     if (QAction* shift = Menu("mnuShowCalcXShift")) shift->setText("Show Calculated X-Shift");
     // No tab shows the 6-D plot or the report here.
     for (const char* name : {"mnuCust3DPlot", "mnuGenerateReport"})

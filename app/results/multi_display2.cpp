@@ -143,7 +143,7 @@ const ResultsMenuItem kMenus[] = {
     {"&Pattern", "", "", true, false, "", nullptr},
     {"&Pattern", "mnuOverrideCrystallinity", "Override Crystallinity Indicator...", true, false, "", nullptr},
     {"&Pattern", "mnuOverrideMixture", "Override Mixture Analysis...", false, false, "", nullptr},
-    {"&Window", "mnuWindowItems", "(no other windows)", false, false, "", nullptr},
+    {"&Window", "mnuWindowItems", "Window List", true, false, "", nullptr},
     {"&Window", "", "", true, false, "", nullptr},
     {"&Window", "mnuViewLogfile", "View Primary Logfile", true, false, "", nullptr},
     {"&Window", "mnuViewErrorLog", "View Error Log", true, false, "", nullptr},
@@ -209,6 +209,7 @@ multiDisplay2::multiDisplay2(std::shared_ptr<ResultsRun> run, QWidget* parent)
     WireReportCommands();
     WireReviewCommands();
     WireOtherCommands();
+    WirePatternCommands();
     qApp->installEventFilter(this);
 }
 
@@ -336,16 +337,13 @@ void multiDisplay2::BuildControls() {
     connect(cmbFont, qOverload<int>(&QComboBox::activated), this, [this] { cmbFont_Click(); });
     connect(Combo1, qOverload<int>(&QComboBox::activated), this, [this] { Combo1_Click(); });
     connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
-    connect(cmdEditPat, &QPushButton::clicked, this, [this] { cmdEditPat_Click(); });
-    connect(cmdFrame, &QPushButton::clicked, this, [this] { cmdFrame_Click(); });
-    connect(cmdViewImage, &QPushButton::clicked, this, [this] { cmdViewImage_Click(); });
+    Command1->hide();  // hidden as designed
     connect(lstDatasets, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) { lstDatasets_ItemClick(item); });
     ImageThumbnailCP1->setSelectionMode(QAbstractItemView::ExtendedSelection);
     connect(ImageThumbnailCP1->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
         const QModelIndex current = ImageThumbnailCP1->currentIndex();
         ImageThumbnailCP1_Pick(current.isValid() ? current.row() + 1 : 0, 0);
     });
-    imageview->installEventFilter(this);
 }
 
 void multiDisplay2::BuildMenus() {
@@ -394,14 +392,10 @@ void multiDisplay2::BuildMenus() {
         if (mTreeWindow == 0) MsgBox("Sorry, this option is only available when the dendrogram tab is selected.");
         else ListGroups(true, false, false, false, true);
     });
-    on("mnuNewWindow", [this] { mnuNewWindow_Click(); });
     on("mnuCompareResults", [this] { mnuCompare_Click(); });
     on("mnuCopy", [this] { mnuCopy_Click(); });
     on("mnuCopyLogfile", [this] { mnuCopy_Click(); });
     on("mnuCopyReport", [this] { mnuCopy_Click(); });
-    on("mnuEditPat", [this] { cmdEditPat_Click(); });
-    on("mnuViewFrameImage", [this] { cmdFrame_Click(); });
-    on("mnuViewSampleImage", [this] { mnuViewSampleImage_Click(); });
     on("mnuCust3DPlot", [this] { mnuCust3DPlot_Click(); });
     // The commands that other parts of the window complete record that they were chosen.
     for (const auto& [name, action] : actions_) {
@@ -1011,10 +1005,6 @@ void multiDisplay2::grdResults_MouseDown(int button, int x, int y) {
 
 bool multiDisplay2::eventFilter(QObject* watched, QEvent* event) {
     if (FilterViewEvent(watched, event)) return true;
-    if (watched == imageview && event->type() == QEvent::MouseButtonRelease) {
-        imageview_Click();
-        return true;
-    }
     if (watched == AutoLogFile->viewport() && event->type() == QEvent::MouseButtonRelease) {
         auto* mouse = static_cast<QMouseEvent*>(event);
         if (mouse->button() == Qt::RightButton) AutoLogFile_MouseUp(2, mouse->position().toPoint().x(), mouse->position().toPoint().y());

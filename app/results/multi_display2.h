@@ -101,7 +101,6 @@ public:
     // A database object closes for good, so each opening takes a new one.
     bool mLabelsFromFile = false;
     bool mShiftCorrected = false;
-    bool mShowImageInline = false;
     std::int32_t mClusterType = 0;
     std::int16_t mValidationViewIndex = 0;
     bool mSignalWarningGiven = false;
@@ -162,13 +161,6 @@ public:
     void showFirstPattern();
 
     // ---- Commands on the selected sample and on the data sets.
-    // The open view again in a detached window.
-    void mnuNewWindow_Click();
-    void cmdEditPat_Click();
-    void cmdFrame_Click();
-    void cmdViewImage_Click() override;
-    void imageview_Click();
-    void mnuViewSampleImage_Click();
     // The thumbnail control's pick: the thumbnail's number and the event's second value.
     void ImageThumbnailCP1_Pick(int number, int second);
     // The strip's selected pictures as the window's selection, each picture standing for the
@@ -250,15 +242,9 @@ public:
     void ReadMatchingOffsets();
     void ShowShiftedPatternPair(std::int32_t first, std::int32_t second);
     void mnuShowDiffPlot_Click();
-    void mnuMatchAgainstSamplePhases_Click();
-    void mnuMatchAgainstKnownPhases_Click();
-    void mnuOpenPatInRawViewer_Click();
-    void mnuSampleDatabase_Click();
-    void mnuEditReference_Click();
     void mnuViewPeakComparison_Click();
     void mnuExit_Click();
     void mnuOptions_Click();
-    void mnuWindowItems_Click(std::int16_t index);
     void WireOtherCommands();
 
     // ---- The 6-D plot's settings and log printing (shared in the base).

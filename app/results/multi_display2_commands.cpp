@@ -1,6 +1,6 @@
-// The results window's commands on the selected sample (edit, frame, picture, thumbnails) and
-// on its data sets (the data-set list, the comparison, a further detached view), and Copy.
-// The choices are made in app/results/core (sample_commands, detached_view).
+// The multi-set window's thumbnail picks, its commands on its data sets (the data-set list,
+// the comparison) and Copy; its commands on the shown pattern are the results windows' shared
+// ones. The comparison is chosen in app/results/core (sample_commands).
 #include <QAbstractItemView>
 #include <QPushButton>
 #include <QAction>
@@ -9,12 +9,9 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QGroupBox>
-#include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
-#include <QMimeDatabase>
-#include <QPixmap>
 #include <QPlainTextEdit>
 #include <QStandardItemModel>
 #include <QTableView>
@@ -25,15 +22,11 @@
 #include <stdexcept>
 
 #include "app/core/helpers.h"
-#include "app/core/outside_program.h"
 #include "app/core/settings.h"
 #include "app/core_gui/grid_copy.h"
-#include "app/database/pattern_editor.h"
-#include "app/results/core/detached_view.h"
 #include "app/results/core/results_layout.h"
 #include "app/results/core/sample_commands.h"
 #include "app/results/handler_step.h"
-#include "app/results/m_display_pane.h"
 #include "app/results/multi_display2.h"
 #include "app/results/multi_display_pane.h"
 #include "app/results/core/results_files.h"
@@ -47,111 +40,7 @@ namespace trov::app {
 
 namespace fs = std::filesystem;
 
-// ---------------------------------------------------------------- a further view
-
-void multiDisplay2::mnuNewWindow_Click() {
-    std::int16_t kind = 0;
-    if (mPieWindow != 0) kind = kDetachedPies;
-    if (mTreeWindow != 0) kind = kDetachedDendrogram;
-    if (m3DPlotWindow != 0) kind = kDetachedMMDS;
-    if (m6DPlotWindow != 0) kind = kDetached6D;
-    if (m2DPlotWindow != 0) kind = kDetachedPCA;
-    if (mAdvancedWindow != 0) {
-        static const std::int16_t byChooser[] = {kDetachedScree,  kDetachedMST,                 kDetachedSilhouettes,
-                                                 kDetachedFuzzy, kDetachedParallelCoordinates, kDetachedSpaceExplorer};
-        const int index = cmbAdvanced->currentIndex();
-        if (index >= 0 && index < 6) kind = byChooser[index];
-    }
-    OpenDetachedView(kind, fileloc_trov, mNumPatterns, "");
-}
-
 // ---------------------------------------------------------------- the sample panel
-
-void multiDisplay2::cmdEditPat_Click() {
-    if (!mCurrentPattern) return;
-    try {
-        PatternEditor editor(this);
-        editor.SetPattern(mCurrentPattern.get());
-        editor.SetPatternSource("Selected Sample");
-        editor.UpdatePatternInformation();
-        editor.ReadOnly(false);
-        editor.exec();
-        if (!editor.SavePattern()) return;
-        if (mSampleDB->ReadOnly()) {
-            MsgBox(kReadOnlyEditMessage, MsgStyle::OKOnly | MsgStyle::Information);
-            return;
-        }
-        // Back into the record it was read from, whatever the names of the others.
-        if (UpdatePatternAt(*mSampleDB, mCurrentRecord, *mCurrentPattern) != 0)
-            throw std::runtime_error("the record was not rewritten");
-        mCurrentPattern->SetClean();
-        mSampleDB->Flush();
-    } catch (...) {
-        MsgBox(kEditFailedMessage);
-    }
-}
-
-void multiDisplay2::cmdFrame_Click() {
-    try {
-        const auto call = FrameViewerCall(Prefs().ZTlocationFrameViewerSoftware, lblFullPath->text().toStdString(),
-                                          Prefs().ZTframeViewerFilenameSuffix, fileloc_data);
-        if (!call || !StartDetachedProgram(*call)) throw std::runtime_error("no frame viewer");
-    } catch (...) {
-        MsgBox(kFrameFailedMessage);
-    }
-}
-
-namespace {
-
-// Only pictures go to the desktop's opener: a script or a launcher named like a picture
-// must not be run by it.
-bool IsPictureFile(const std::string& path) {
-    const QMimeType type = QMimeDatabase().mimeTypeForFile(QString::fromStdString(path), QMimeDatabase::MatchContent);
-    return type.isValid() && type.name().startsWith("image/");
-}
-
-void OpenPicture(const std::string& path) {
-    if (!IsPictureFile(path)) throw std::runtime_error("not a picture");
-    OpenDocument(path);
-}
-
-}  // namespace
-
-void multiDisplay2::cmdViewImage_Click() {
-    try {
-        if (mShowImageInline) {
-            QImageReader reader(QString::fromStdString(mSampleImagePath));
-            const QImage picture = reader.read();
-            const auto height = InlinePictureHeight(imageview->width(), picture.width(), picture.height());
-            if (picture.isNull() || !height) throw std::runtime_error("no picture");
-            imageview->setScaledContents(true);
-            imageview->setPixmap(QPixmap::fromImage(picture));
-            imageview->move(InlinePictureLeft(frmPatInfo->width(), imageview->width(), Px(120)), imageview->y());
-            imageview->resize(imageview->width(), *height);
-            imageview->show();
-            return;
-        }
-        if (mSampleImagePath.empty()) MsgBox(kNoImageMessage);
-        else OpenPicture(mSampleImagePath);
-        if (mnuShowSampleImages->isChecked()) mShowImageInline = true;
-    } catch (...) {
-        MsgBox(kImageFailedMessage);
-    }
-}
-
-void multiDisplay2::imageview_Click() {
-    try {
-        if (mSampleImagePath.empty()) MsgBox(kNoImageMessage);
-        else OpenPicture(mSampleImagePath);
-    } catch (...) {
-        MsgBox(kImageFailedMessage);
-    }
-}
-
-void multiDisplay2::mnuViewSampleImage_Click() {
-    cmdViewImage_Click();
-    mShowImageInline = false;
-}
 
 void multiDisplay2::ImageThumbnailCP1_Pick(int /*number*/, int /*second*/) {
     ImageThumbnailCP1->viewport()->update();

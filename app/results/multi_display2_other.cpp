@@ -1,9 +1,6 @@
-// The results window's commands that open other windows (matching, the databases, the peak
-// comparison, the RAW viewer), the main window's forwarded commands, the reruns on part of
-// the data and the difference and shifted pairs of the results grid. The files and copies are
-// made in app/results/core (partial_rerun, matching_offsets).
-#include <unistd.h>
-
+// The multi-set window's peak comparison, the main window's forwarded commands, the reruns on
+// part of the data, the difference and shifted pairs of the results grid.
+// The files and copies are made in app/results/core (partial_rerun, matching_offsets).
 #include <QAction>
 #include <QGroupBox>
 #include <QLabel>
@@ -19,16 +16,12 @@
 
 #include "app/core/data_archive.h"
 #include "app/core/helpers.h"
-#include "app/core/outside_program.h"
 #include "app/core/regional_format.h"
 #include "app/core/run_log.h"
 #include "app/core/sample_info.h"
 #include "app/core/settings.h"
-#include "app/core/settings_store.h"
 #include "app/core/variant_convert.h"
-#include "app/database/db_info.h"
 #include "app/matching/qt/frm_difference.h"
-#include "app/matching/qt/frm_match.h"
 #include "app/results/core/partial_rerun.h"
 #include "app/results/handler_step.h"
 #include "app/results/multi_display2.h"
@@ -43,23 +36,11 @@ namespace trov::app {
 
 namespace fs = std::filesystem;
 
-namespace {
-
-constexpr const char* kRawViewerKey = "RawViewerProgram";
-
-}  // namespace
-
 void multiDisplay2::WireOtherCommands() {
     const std::pair<const char*, std::function<void()>> commands[] = {
-        {"mnuMatchAgainstSamplePhases", [this] { mnuMatchAgainstSamplePhases_Click(); }},
-        {"mnuMatchAgainstKnownPhases", [this] { mnuMatchAgainstKnownPhases_Click(); }},
-        {"mnuOpenPatInRawViewer", [this] { mnuOpenPatInRawViewer_Click(); }},
-        {"mnuSampleDatabase", [this] { mnuSampleDatabase_Click(); }},
-        {"mnuEditReference", [this] { mnuEditReference_Click(); }},
         {"mnuViewPeakComparison", [this] { mnuViewPeakComparison_Click(); }},
         {"mnuExit", [this] { mnuExit_Click(); }},
         {"mnuOptions", [this] { mnuOptions_Click(); }},
-        {"mnuWindowItems", [this] { mnuWindowItems_Click(0); }},
         {"mnuShowDiffPlot", [this] { mnuShowDiffPlot_Click(); }},
     };
     for (const auto& [name, handler] : commands) {
@@ -72,106 +53,6 @@ void multiDisplay2::WireOtherCommands() {
 }
 
 // ---------------------------------------------------------------- other windows
-
-void multiDisplay2::mnuMatchAgainstSamplePhases_Click() {
-    Prefs().UseFilenameForDisplay = true;
-    try {
-        // The shown record's own number, not a look-up of its file name.
-        const std::int32_t n = mSampleDB->count();
-        if (mCurrentRecord > n || mCurrentRecord <= 0 || !mCurrentPattern) {
-            MsgBox("Sorry, an error occurred. Unable to display the selected pattern.");
-            return;
-        }
-        std::shared_ptr<DataArchive> database = SecondHandle(*mSampleDB);
-        std::shared_ptr<Pattern> sample = mSampleDB->GetPattern(mCurrentRecord);
-        if (!sample) throw std::runtime_error("no sample");
-        short index = static_cast<short>(mCurrentRecord);
-        auto* window = new frmMatch;
-        window->setDataSources(sample, database, index);
-        MDIMain::Instance().ShowChild(window);
-    } catch (...) {
-        MsgBox("Sorry, an error occurred. Unable to display the selected pattern.");
-    }
-}
-
-void multiDisplay2::mnuMatchAgainstKnownPhases_Click() {
-    if (!mHaveReferenceDB) return;
-    Prefs().UseFilenameForDisplay = true;
-    try {
-        if (!mCurrentPattern || mCurrentRecord <= 0) throw std::runtime_error("no sample");
-        std::string path = (fs::path(fileloc_trov) / "matchXXXXXX.par").string();
-        const int fd = mkstemps(path.data(), 4);
-        if (fd < 0) throw std::runtime_error("no temporary database");
-        ::close(fd);
-        // The private database goes with the last window that holds it.
-        std::shared_ptr<DataArchive> temp(new DataArchive, [path](DataArchive* db) {
-            db->CloseArchive();
-            delete db;
-            std::error_code ec;
-            fs::remove(path, ec);
-        });
-        if (temp->NewFile(path) != 0) throw std::runtime_error("no temporary database");
-        std::shared_ptr<Pattern> sample = mSampleDB->GetPattern(mCurrentRecord);
-        if (!sample) throw std::runtime_error("no sample");
-        auto nameOf = [](const Pattern& p, const std::string& fallback) {
-            std::string name = GetFileNamePart(p.fileName());
-            return name.empty() ? fallback : name;
-        };
-        if (temp->AddPattern(*sample, nameOf(*sample, mSampleDB->itemName(mCurrentRecord))) != 0)
-            throw std::runtime_error("the sample was not added");
-        for (std::int32_t i = 1; i <= mReferenceDB->count(); ++i) {
-            const auto p = mReferenceDB->GetPattern(i);
-            if (!p) throw std::runtime_error("a known phase cannot be read");
-            if (temp->AddPattern(*p, nameOf(*p, mReferenceDB->itemName(i))) != 0)
-                throw std::runtime_error("a known phase was not added");
-        }
-        temp->Flush();
-        if (temp->count() < 1) return;
-        short index = static_cast<short>(mCurrentRecord);
-        auto* window = new frmMatch;
-        window->setDataSources(sample, temp, index);
-        MDIMain::Instance().ShowChild(window);
-    } catch (...) {
-        MsgBox("Sorry, an error occurred. Unable to match against the selected pattern.");
-    }
-}
-
-void multiDisplay2::mnuOpenPatInRawViewer_Click() {
-    try {
-        const std::string name = fileloc_data + GetFileNamePart(lblFullPath->text().toStdString());
-        const std::string tail = name.size() >= 3 ? name.substr(name.size() - 3) : std::string();
-        if (tail != "RAW" && tail != "raw") {
-            MsgBox("Sorry, only RAW format data files can be directly opened into RawViewer.");
-            return;
-        }
-        ProgramCall call;
-        call.program = ReadPreference(kRawViewerKey, "", SectionDatabase);
-        call.arguments = {name};
-        if (call.program.empty() || !StartDetachedProgram(call))
-            MsgBox(std::string("Sorry, the RAW viewer could not be started. Please name its program in the setting ") +
-                   kRawViewerKey + ".");
-    } catch (...) {
-    }
-}
-
-void multiDisplay2::mnuSampleDatabase_Click() {
-    std::shared_ptr<DataArchive> database;
-    Step([&] { database = SecondHandle(*mSampleDB); });
-    if (!database) return;
-    auto* window = new DBInfo;
-    Step([&] { window->SetDB(database); });
-    MDIMain::Instance().ShowChild(window);
-}
-
-void multiDisplay2::mnuEditReference_Click() {
-    if (!mHaveReferenceDB || mReferenceDB->count() < 1) return;
-    std::shared_ptr<DataArchive> database;
-    Step([&] { database = SecondHandle(*mReferenceDB); });
-    if (!database) return;
-    auto* window = new DBInfo;
-    Step([&] { window->SetDB(database); });
-    MDIMain::Instance().ShowChild(window);
-}
 
 void multiDisplay2::mnuViewPeakComparison_Click() {
     peakViewer& viewer = PeakViewerInstance();
@@ -186,8 +67,6 @@ void multiDisplay2::mnuViewPeakComparison_Click() {
 void multiDisplay2::mnuExit_Click() { MDIMain::Instance().itmExit_Click(); }
 
 void multiDisplay2::mnuOptions_Click() { MDIMain::Instance().itmOptions_Click(); }
-
-void multiDisplay2::mnuWindowItems_Click(std::int16_t index) { MDIMain::Instance().HitWindowMenu(index); }
 
 // ---------------------------------------------------------------- reruns on part of the data
 

@@ -160,16 +160,19 @@ void ResultsWindowBase::BuildPatternPanel(QWidget* parent) {
     grid->addLayout(counts, row++, 0, 1, 2);
     textPatComments = Named(new QTextEdit(info), "textPatComments");
     textPatComments->setMaximumHeight(48);
+    textPatComments->setMinimumHeight(22);
     grid->addWidget(textPatComments, row++, 0, 1, 2);
-    auto* buttons = new QGridLayout;
+    // One row of buttons: the hidden ones take no room, and the labels keep their height.
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(2);
     cmdEditPat = Button(info, "cmdEditPat", "Edit Pattern...");
     cmdFrame = Button(info, "cmdFrame", "View Frame...");
     cmdViewImage = Button(info, "cmdViewImage", "View Sample...");
     Command1 = Button(info, "Command1", "Command1");
-    buttons->addWidget(cmdEditPat, 0, 0);
-    buttons->addWidget(cmdViewImage, 0, 1);
-    buttons->addWidget(cmdFrame, 1, 0);
-    buttons->addWidget(Command1, 1, 1);
+    for (QPushButton* b : {cmdEditPat, cmdViewImage, cmdFrame, Command1}) {
+        b->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+        buttons->addWidget(b);
+    }
     grid->addLayout(buttons, row++, 0, 1, 2);
     grid->setRowStretch(row, 1);
     info->setProperty("twipRect", QRect(120, 240, 4200, 0));
@@ -457,7 +460,7 @@ void ResultsWindowBase::FillGraph(std::int32_t n, std::int32_t a, std::int32_t b
             imageview->hide();
             frmNewGraph->setGeometry(Px(4450), frmNewGraph->y(), std::max(0, infoWidth - Px(4500)), frmNewGraph->height());
         });
-        if (a == 0 && searchesSampleImages && mnuShowSampleImages->isChecked() && p) Step([&] { FindSampleImage(*p); });
+        if (a == 0 && patternRules.showsSamplePictures && mnuShowSampleImages->isChecked() && p) Step([&] { FindSampleImage(*p); });
     }
     Step([this] { CreatePatternGraph(); });
     mPairFirst = n;
@@ -574,6 +577,7 @@ void ResultsWindowBase::UpdatePatternInformation(std::int32_t n, std::int16_t /*
 // ---------------------------------------------------------------- the views' reports
 
 bool ResultsWindowBase::FilterViewEvent(QObject* watched, QEvent* event) {
+    if (FilterPatternEvent(watched, event)) return true;
     if (event->type() == views::ResultWindowNotification::EventType()) {
         const std::pair<QFrame*, PickFrame> frames[] = {
             {frmPies, PickFrame::Pies}, {frmDendro, PickFrame::Dendro}, {frm3Dplot, PickFrame::MMDS},

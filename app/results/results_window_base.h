@@ -181,7 +181,6 @@ public:
     // Closes every result view (pies, tree, the two 3-D plots, the 6-D plot, the validation
     // view and the pattern view, in that order) and clears its handle; a closed one is skipped.
     void CloseResultWindows();
-    virtual void cmdViewImage_Click() {}
     // The databases the panel and the selection read.
     virtual DataArchive& SampleDatabase() { return *mSampleDB; }
     virtual DataArchive& ReferenceDatabase() { return *mReferenceDB; }
@@ -238,8 +237,7 @@ public:
     bool m6DFromMMDS = true;
     // The most distinct shape values written without the warning.
     std::size_t sixDQuietShapes = 6;
-    // The single-set window's panel: no sample picture looked for, one button.
-    bool searchesSampleImages = true;
+    // The single-set window's panel: one button.
     bool onePanelButton = false;
     // The settings row on the 6-D page (Label1, Option1, Check1, cmbSetting, cmd6DSettings).
     void Build6DSettings(QWidget* page);
@@ -255,6 +253,37 @@ public:
     void mnuPrintLogfile_Click();
     void mnuPrintAllLogfile_Click();
     void AutoLogFile_MouseUp(int button, int x, int y);
+
+    // ---- Commands on the shown pattern and the current view, the window list (results_window_pattern.cpp).
+    // How the windows differ in them.
+    struct PatternCommandRules {
+        // The picture asked for is the data file's own (its name with "jpg" for its last three
+        // characters, in fileloc_data), not the one the pattern view found.
+        bool pictureOfDataFile = false;
+        // The detached view's title names the output folder.
+        bool titledDetachedView = false;
+        // The pattern view looks for the sample's picture when "Show Sample Images Automatically" is on.
+        bool showsSamplePictures = true;
+    };
+    PatternCommandRules patternRules;
+    bool mShowImageInline = false;  // "View Sample..." shows the picture in the panel
+    void WirePatternCommands();
+    void cmdEditPat_Click();
+    void cmdFrame_Click();
+    void cmdViewImage_Click();
+    void imageview_Click();
+    void mnuViewSampleImage_Click();
+    void mnuOpenPatInRawViewer_Click();
+    void mnuMatchAgainstSamplePhases_Click();
+    void mnuMatchAgainstKnownPhases_Click();
+    void mnuEditReference_Click();
+    void mnuSampleDatabase_Click();
+    // The kind of detached view (1 to 13) the open views call for; 0 when none is open.
+    std::int16_t DetachedViewKindShown() const;
+    void mnuNewWindow_Click();
+    void mnuWindowItems_Click(std::int16_t index);
+    // A click on the panel's picture (the windows' event filters ask first); true when handled.
+    bool FilterPatternEvent(QObject* watched, QEvent* event);
 
 protected:
     // Builds the menus of the table into menuBar and pop-up menus; returns them by name.

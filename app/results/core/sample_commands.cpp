@@ -18,6 +18,12 @@ std::optional<ProgramCall> FrameViewerCall(std::string& viewerFolder, const std:
     return call;
 }
 
+std::string SamplePictureName(const std::string& dataFile) {
+    const std::string name = GetFileNamePart(dataFile);
+    if (name.size() < 3) return {};
+    return name.substr(0, name.size() - 3) + "jpg";
+}
+
 std::optional<int> InlinePictureHeight(int controlWidth, int pictureWidth, int pictureHeight) {
     if (pictureWidth <= 0 || pictureHeight <= 0) return std::nullopt;
     return static_cast<int>(std::lround(static_cast<double>(controlWidth) * pictureHeight / pictureWidth));

@@ -34,6 +34,10 @@ inline constexpr const char* kTooFewToCompareMessage =
 std::optional<ProgramCall> FrameViewerCall(std::string& viewerFolder, const std::string& sampleFile,
                                            const std::string& suffix, const std::string& dataFolder);
 
+// The picture of a data file: its file-name part with "jpg" for its last three characters
+// (s1.raw gives s1.jpg); empty for a name of fewer than three characters.
+std::string SamplePictureName(const std::string& dataFile);
+
 // The sample picture shown inside the panel keeps its proportions at the control's width;
 // nothing for a picture without size.
 std::optional<int> InlinePictureHeight(int controlWidth, int pictureWidth, int pictureHeight);

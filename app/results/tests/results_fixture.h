@@ -224,6 +224,10 @@ inline void InstallClusterResults(const fs::path& engineFolder, const fs::path& 
 }  // namespace trov::app::fixture
 
 #ifdef TROV_RESULTS_WINDOW_TESTS
+#include <QApplication>
+#include <QTimer>
+
+#include "app/database/pattern_editor.h"
 #include "app/results/multi_display2.h"
 #include "app/shell/forms.h"
 #include "app/shell/tests/shell_test_support.h"
@@ -235,6 +239,23 @@ inline std::vector<QWidget*> ViewsIn(const QWidget* frame) {
     std::vector<QWidget*> out;
     for (QWidget* c : frame->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
         if (c->inherits("trov::views::COglWindow")) out.push_back(c);
+    return out;
+}
+
+// The pattern editor a window shows modally closes at once; its question whether to keep the
+// changes is answered from the prompter's queue.
+inline void AnswerPatternEditor(ScriptedPrompter& prompter, bool keep) {
+    prompter.QueueMessage(keep ? MsgAnswer::Yes : MsgAnswer::No);
+    QTimer::singleShot(0, [] {
+        if (auto* editor = qobject_cast<PatternEditor*>(QApplication::activeModalWidget())) editor->reject();
+    });
+}
+
+// The messages shown, without the pattern editor's own question.
+inline std::vector<std::string> MessagesBesideTheEditor(const ScriptedPrompter& prompter) {
+    std::vector<std::string> out;
+    for (const std::string& m : prompter.messages())
+        if (m != "Do you want to save your changes to this pattern?") out.push_back(m);
     return out;
 }
 

@@ -66,21 +66,8 @@ protected:
         std::ofstream(file) << "#!/bin/sh\nexit 0\n";
         ::chmod(file.c_str(), 0755);
     }
-    // Closes the pattern editor the window shows modally; its question whether to keep the
-    // changes is answered from the queue.
-    void AnswerEditor(bool keep) {
-        prompter_->QueueMessage(keep ? MsgAnswer::Yes : MsgAnswer::No);
-        QTimer::singleShot(0, [] {
-            if (auto* editor = qobject_cast<PatternEditor*>(QApplication::activeModalWidget())) editor->reject();
-        });
-    }
-    // The messages of the window, without the editor's own question.
-    std::vector<std::string> WindowMessages() const {
-        std::vector<std::string> out;
-        for (const std::string& m : prompter_->messages())
-            if (m != "Do you want to save your changes to this pattern?") out.push_back(m);
-        return out;
-    }
+    void AnswerEditor(bool keep) { AnswerPatternEditor(*prompter_, keep); }
+    std::vector<std::string> WindowMessages() const { return MessagesBesideTheEditor(*prompter_); }
     RunDescription run_;
 };
 
