@@ -584,24 +584,6 @@ void AutoDisplay::showDendrogramView(QWidget* parent, std::int32_t skipGroupList
     if (QApplication::overrideCursor() && !IsBusy()) QApplication::restoreOverrideCursor();
 }
 
-void AutoDisplay::showMmdsView(QWidget* parent) {
-    try {
-        const PlotPlan plan = PlotView(loaderInputs(), "mmds");
-        if (plan.colouring) ColourPlotFile(*plan.colouring, mNumberOfDataFiles, PiesPerRow(Prefs().NumOGLPiesPerRow));
-        m3DPlotWindow = CreateResultView(parent ? parent : frm3Dplot, plan.creation);
-    } catch (...) {
-    }
-}
-
-void AutoDisplay::showPcaView(QWidget* parent) {
-    try {
-        const PlotPlan plan = PlotView(loaderInputs(), "pca");
-        if (plan.colouring) ColourPlotFile(*plan.colouring, mNumberOfDataFiles, PiesPerRow(Prefs().NumOGLPiesPerRow));
-        m2DPlotWindow = CreateResultView(parent ? parent : frm2Dplot, plan.creation);
-    } catch (...) {
-    }
-}
-
 // ---------------------------------------------------------------- the grid and the selection
 
 void AutoDisplay::FillResultsGrid() { LoadNumericalResults(); }
