@@ -380,6 +380,8 @@ void AutoDisplay::PoorDataCheck() {
     const auto message = SingleSetSignalMessage(SignalRecordsOf(*mSampleArchive), masked);
     if (!message) return;
     MsgBox(*message);
+    // Into this run's own log, also when its results are viewed after another run.
+    SetRunLogFile(RunLogFileIn(fileloc_trov));
     WriteReportLine(true, false, *message, false, 0);
 }
 

@@ -1,5 +1,6 @@
 // The automatic-run results window's grid: the right button's difference plot reaching the real
-// difference window, which shows the pair the grid's current cell names.
+// difference window, which shows the pair the grid's current cell names. The poor-data warning
+// of a hand-over reaching the prompter and the run log.
 #include <QAction>
 #include <QDialog>
 #include <QLabel>
@@ -7,9 +8,14 @@
 #include <QTableView>
 
 #include <cmath>
+#include <fstream>
+#include <iterator>
 
 #include "app/matching/qt/frm_difference.h"
 #include "app/matching/residual.h"
+#include "app/core/run_log.h"
+#include "app/core/preprocess_pattern.h"
+#include "app/results/core/signal_test.h"
 #include "app/results/auto_display.h"
 #include "app/results/tests/auto/recording_views.h"
 #define TROV_RESULTS_WINDOW_TESTS
@@ -40,8 +46,51 @@ protected:
         for (QWidget* w : LoadedForms("AutoDisplay")) UnloadForm(w);
         ResultsWindowTestBase::TearDown();
     }
+    AutoDisplay* Hand(const fs::path& folder, std::shared_ptr<DataArchive> db) {
+        auto* w = new AutoDisplay;
+        w->viewCalls = &views_;
+        MDIMain::Instance().ShowChild(w);
+        std::string out = folder.string(), data = "/data/pxrd/", runType = "AUTO_FILES";
+        float cut = 0.5f;
+        bool offsets = false;
+        std::int16_t amorphous = 0;
+        w->setDataSources(db, std::make_shared<DataArchive>(), out, data, cut, runType, offsets, amorphous);
+        return w;
+    }
     RecordingViews views_;
 };
+
+// Four records of a real pattern whose first part holds no signal at all: the first peak lies
+// far above the start.
+std::shared_ptr<DataArchive> QuietStartDatabase(const fs::path& file) {
+    const auto& sources = fixture::SourceProfiles();
+    if (sources.empty()) return nullptr;
+    const fixture::SourceProfile& s = sources.front();
+    DataArchive made;
+    if (made.NewFile(file.string()) != 0) return nullptr;
+    for (int i = 0; i < 4; ++i) {
+        std::vector<float> y = s.y;
+        std::fill(y.begin(), y.begin() + static_cast<std::ptrdiff_t>(y.size() * 2 / 5), 0.0f);
+        Pattern p;
+        p.profile(Variant::Array(SafeArray::FromValues(VT_R4, y.data(), static_cast<std::int32_t>(y.size()))));
+        p.StartAngle(s.start);
+        p.EndAngle(s.start + s.step * static_cast<float>(y.size() - 1));
+        const std::string name = "quiet_" + std::to_string(i + 1) + ".raw";
+        p.fileName("/data/" + name);
+        float jump = 0.0f;
+        PreprocessPattern(false, p, 0.05f, false, true, true, 0, 1.0f, jump);
+        if (made.AddPattern(p, name) != 0) return nullptr;
+    }
+    made.Flush();
+    auto db = std::make_shared<DataArchive>();
+    db->OpenFile(file.string(), true);
+    return db;
+}
+
+std::string Text(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
 
 TEST_F(AutoDisplayDifferenceTest, TheGridsDifferencePlotShowsTheCurrentCellsPairInTheDifferenceWindow) {
     const fs::path folder = Root() / "grid";
@@ -106,6 +155,39 @@ TEST_F(AutoDisplayDifferenceTest, TheGridsDifferencePlotShowsTheCurrentCellsPair
     double largest = 0;
     for (double v : shown.values) largest = std::max(largest, std::fabs(v));
     EXPECT_GT(largest, 0.0);
+}
+
+TEST_F(AutoDisplayDifferenceTest, APoorDataRunIsToldThroughThePrompterAndTheRunLog) {
+    for (const bool warn : {true, false}) {
+        const fs::path folder = Root() / (warn ? "warned" : "quiet");
+        fs::create_directories(folder);
+        const auto db = QuietStartDatabase(folder / "samples.par");
+        if (!db) GTEST_SKIP() << "no real patterns";
+        const std::optional<std::string> expected = SingleSetSignalMessage(SignalRecordsOf(*db), false);
+        ASSERT_TRUE(expected);
+        ASSERT_NE(expected->find("There appears to be a region in this dataset between around "), std::string::npos)
+            << *expected;
+        Prefs().ZTwarnPoorData = warn ? 1 : 0;
+        // The log of a run shown before this one.
+        fs::create_directories(Root() / "earlier");
+        SetRunLogFile((Root() / "earlier" / "TROVlog.txt").string());
+        const std::size_t before = prompter_->messages().size();
+        AutoDisplay* w = Hand(folder, db);
+        const auto messages = prompter_->messages();
+        const std::string log = Text(folder / "TROVlog.txt");
+        if (!warn) {
+            EXPECT_EQ(std::count(messages.begin() + static_cast<std::ptrdiff_t>(before), messages.end(), *expected), 0);
+            EXPECT_EQ(log.find(*expected), std::string::npos);
+        } else {
+            EXPECT_EQ(std::count(messages.begin() + static_cast<std::ptrdiff_t>(before), messages.end(), *expected), 1);
+            EXPECT_NE(log.find(*expected + "\r\n"), std::string::npos) << log;
+            EXPECT_EQ(Text(Root() / "earlier" / "TROVlog.txt").find(*expected), std::string::npos);
+        }
+        EXPECT_EQ(std::count(messages.begin(), messages.end(), "Warning! Unable to write to the logfile."), 0);
+        UnloadForm(w);
+    }
+    Prefs().ZTwarnPoorData = 1;
+    SetRunLogFile("");
 }
 
 }  // namespace
