@@ -17,6 +17,7 @@
 #include "app/core/preprocess_pattern.h"
 #include "app/results/core/signal_test.h"
 #include "app/results/auto_display.h"
+#include "app/results/tests/auto/one_set_hand_over.h"
 #include "app/results/tests/auto/recording_views.h"
 #define TROV_RESULTS_WINDOW_TESTS
 #include "app/results/tests/results_fixture.h"
@@ -45,17 +46,6 @@ protected:
     void TearDown() override {
         for (QWidget* w : LoadedForms("AutoDisplay")) UnloadForm(w);
         ResultsWindowTestBase::TearDown();
-    }
-    AutoDisplay* Hand(const fs::path& folder, std::shared_ptr<DataArchive> db) {
-        auto* w = new AutoDisplay;
-        w->viewCalls = &views_;
-        MDIMain::Instance().ShowChild(w);
-        std::string out = folder.string(), data = "/data/pxrd/", runType = "AUTO_FILES";
-        float cut = 0.5f;
-        bool offsets = false;
-        std::int16_t amorphous = 0;
-        w->setDataSources(db, std::make_shared<DataArchive>(), out, data, cut, runType, offsets, amorphous);
-        return w;
     }
     RecordingViews views_;
 };
@@ -95,16 +85,8 @@ std::string Text(const fs::path& file) {
 TEST_F(AutoDisplayDifferenceTest, TheGridsDifferencePlotShowsTheCurrentCellsPairInTheDifferenceWindow) {
     const fs::path folder = Root() / "grid";
     const fixture::RunFixture f = fixture::OneSetRun(folder, 6);
-    auto db = std::make_shared<DataArchive>();
-    db->OpenFile(f.description.sampleDatabase[0], true);
-    auto* w = new AutoDisplay;
-    w->viewCalls = &views_;
-    MDIMain::Instance().ShowChild(w);
-    std::string out = folder.string(), data = "/data/pxrd/", runType = "AUTO_FILES";
-    float cut = 0.5f;
-    bool offsets = false;
-    std::int16_t amorphous = 0;
-    w->setDataSources(db, std::make_shared<DataArchive>(), out, data, cut, runType, offsets, amorphous);
+    const auto db = SampleDatabaseOf(f.description.sampleDatabase[0]);
+    AutoDisplay* w = HandOverSamples(folder, db, views_);
 
     const auto first = db->GetPattern(2);
     const auto second = db->GetPattern(5);
@@ -172,7 +154,7 @@ TEST_F(AutoDisplayDifferenceTest, APoorDataRunIsToldThroughThePrompterAndTheRunL
         fs::create_directories(Root() / "earlier");
         SetRunLogFile((Root() / "earlier" / "TROVlog.txt").string());
         const std::size_t before = prompter_->messages().size();
-        AutoDisplay* w = Hand(folder, db);
+        AutoDisplay* w = HandOverSamples(folder, db, views_);
         const auto messages = prompter_->messages();
         const std::string log = Text(folder / "TROVlog.txt");
         if (!warn) {

@@ -8,10 +8,8 @@
 #include <QClipboard>
 #include <QDialog>
 #include <QImage>
-#include <QProcess>
 #include <QRadioButton>
 #include <QCheckBox>
-#include <QStandardPaths>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -29,7 +27,9 @@
 #include "app/results/auto_display.h"
 #include "app/results/frm_zt_report_opts.h"
 #include "app/results/report_pane.h"
+#include "app/results/tests/auto/one_set_hand_over.h"
 #include "app/results/tests/auto/recording_views.h"
+#include "app/results/tests/report_file_tools.h"
 #define TROV_RESULTS_WINDOW_TESTS
 #include "app/results/tests/results_fixture.h"
 #include "app/runs/auto_run.h"
@@ -51,29 +51,6 @@ const char* const kCopyWarning =
 std::string Bytes(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-// A tool's standard output, or nothing when the tool is missing.
-std::optional<std::string> RunTool(const QString& tool, const QStringList& arguments) {
-    if (QStandardPaths::findExecutable(tool).isEmpty()) return std::nullopt;
-    QProcess p;
-    p.start(tool, arguments);
-    if (!p.waitForFinished(20000) || p.exitCode() != 0) return std::string();
-    return p.readAllStandardOutput().toStdString();
-}
-
-// The text of an HTML file as Python's own parser finds it, head and style left out.
-std::optional<std::string> HtmlText(const fs::path& html, const fs::path& scratch) {
-    const fs::path script = scratch / "html_text.py";
-    std::ofstream(script) << "import sys\nfrom html.parser import HTMLParser\n"
-                             "class P(HTMLParser):\n"
-                             "    def __init__(self):\n        super().__init__(); self.out=[]; self.skip=0\n"
-                             "    def handle_starttag(self, t, a):\n        self.skip += t in ('style','head')\n"
-                             "    def handle_endtag(self, t):\n        self.skip -= t in ('style','head')\n"
-                             "    def handle_data(self, d):\n        self.out.append('' if self.skip else d)\n"
-                             "p=P(); p.feed(open(sys.argv[1], encoding='utf-8').read())\n"
-                             "print(' '.join(''.join(p.out).split()))\n";
-    return RunTool(TROV_PYTHON, {QString::fromStdString(script.string()), QString::fromStdString(html.string())});
 }
 
 std::set<std::string> Names(const fs::path& folder) {
@@ -101,17 +78,7 @@ protected:
     }
     AutoDisplay* Hand(const fs::path& folder, int samples) {
         const fixture::RunFixture f = fixture::OneSetRun(folder, samples);
-        auto db = std::make_shared<DataArchive>();
-        db->OpenFile(f.description.sampleDatabase[0], true);
-        auto* w = new AutoDisplay;
-        w->viewCalls = &views_;
-        MDIMain::Instance().ShowChild(w);
-        std::string out = folder.string(), data = "/data/pxrd/", runType = "AUTO_FILES";
-        float cut = 0.5f;
-        bool offsets = false;
-        std::int16_t amorphous = 0;
-        w->setDataSources(db, std::make_shared<DataArchive>(), out, data, cut, runType, offsets, amorphous);
-        return w;
+        return HandOverSamples(folder, SampleDatabaseOf(f.description.sampleDatabase[0]), views_);
     }
     // A detailed report without pictures, made through the window's Generate Report.
     AutoDisplay* Reported(const fs::path& folder) {

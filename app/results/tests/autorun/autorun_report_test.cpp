@@ -9,6 +9,7 @@
 #include <fstream>
 #include <string>
 
+#include "app/results/tests/report_file_tools.h"
 #include "app/options/current_options.h"
 #include "app/results/report_inputs.h"
 #include "app/results/report_pane.h"
@@ -21,15 +22,9 @@ using namespace trov::app;
 using trov::app::test::ShellTest;
 namespace fs = std::filesystem;
 
-namespace {
+using trov::app::test::RunTool;
 
-std::optional<std::string> RunTool(const QString& tool, const QStringList& arguments) {
-    if (QStandardPaths::findExecutable(tool).isEmpty()) return std::nullopt;
-    QProcess p;
-    p.start(tool, arguments);
-    if (!p.waitForFinished(20000) || p.exitCode() != 0) return std::string();
-    return p.readAllStandardOutput().toStdString();
-}
+namespace {
 
 fs::path Database(const fs::path& folder, const std::string& stem) {
     for (const auto& entry : fs::directory_iterator(folder)) {
