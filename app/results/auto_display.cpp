@@ -396,6 +396,8 @@ void AutoDisplay::PoorDataCheck() {
     const auto message = SingleSetSignalMessage(SignalRecordsOf(*mSampleArchive), masked);
     if (!message) return;
     MsgBox(*message);
+    // Into this run's own log, also when its results are viewed after another run.
+    SetRunLogFile(RunLogFileIn(fileloc_trov));
     WriteReportLine(true, false, *message, false, 0);
 }
 
@@ -602,24 +604,6 @@ void AutoDisplay::showDendrogramView(QWidget* parent, std::int32_t skipGroupList
     } catch (...) {
     }
     if (QApplication::overrideCursor() && !IsBusy()) QApplication::restoreOverrideCursor();
-}
-
-void AutoDisplay::showMmdsView(QWidget* parent) {
-    try {
-        const PlotPlan plan = PlotView(loaderInputs(), "mmds");
-        if (plan.colouring) ColourPlotFile(*plan.colouring, mNumberOfDataFiles, PiesPerRow(Prefs().NumOGLPiesPerRow));
-        m3DPlotWindow = CreateResultView(parent ? parent : frm3Dplot, plan.creation);
-    } catch (...) {
-    }
-}
-
-void AutoDisplay::showPcaView(QWidget* parent) {
-    try {
-        const PlotPlan plan = PlotView(loaderInputs(), "pca");
-        if (plan.colouring) ColourPlotFile(*plan.colouring, mNumberOfDataFiles, PiesPerRow(Prefs().NumOGLPiesPerRow));
-        m2DPlotWindow = CreateResultView(parent ? parent : frm2Dplot, plan.creation);
-    } catch (...) {
-    }
 }
 
 // ---------------------------------------------------------------- the grid and the selection

@@ -63,8 +63,8 @@ public:
     // ---- The views of the pages.
     void showDendrogramView(QWidget* parent, std::int32_t skipGroupList);
     void showPieView(QWidget* parent = nullptr);
-    void showMmdsView(QWidget* parent = nullptr);
-    void showPcaView(QWidget* parent = nullptr);
+    void showMmdsView(QWidget* parent = nullptr) { showPlotView(parent, "mmds"); }
+    void showPcaView(QWidget* parent = nullptr) { showPlotView(parent, "pca"); }
     LoaderInputs loaderInputs() const override;
 
     // ---- Operations.

@@ -112,8 +112,8 @@ public:
     // given) and keeps the handle in the view's slot.
     void displayPies(QWidget* parent = nullptr);
     void displayDendrogram(QWidget* parent, std::int32_t skipGroupReport, float cutLevel);
-    void displayMMDS(QWidget* parent = nullptr);
-    void displayPCA(QWidget* parent = nullptr);
+    void displayMMDS(QWidget* parent = nullptr) { showPlotView(parent, "mmds"); }
+    void displayPCA(QWidget* parent = nullptr) { showPlotView(parent, "pca"); }
     void display6DPlot() { show6DView(); }
     void displayScreePlot(QWidget* parent = nullptr);
     void displayMST(QWidget* parent = nullptr);

@@ -112,24 +112,6 @@ void multiDisplay2::displayDendrogram(QWidget* parent, std::int32_t skipGroupRep
     if (QApplication::overrideCursor() && !IsBusy()) QApplication::restoreOverrideCursor();
 }
 
-void multiDisplay2::displayMMDS(QWidget* parent) {
-    try {
-        const PlotPlan plan = PlotView(loaderInputs(), "mmds");
-        if (plan.colouring) Colour(*plan.colouring);
-        m3DPlotWindow = CreateView(parent ? parent : frm3Dplot, plan.creation);
-    } catch (...) {
-    }
-}
-
-void multiDisplay2::displayPCA(QWidget* parent) {
-    try {
-        const PlotPlan plan = PlotView(loaderInputs(), "pca");
-        if (plan.colouring) Colour(*plan.colouring);
-        m2DPlotWindow = CreateView(parent ? parent : frm2Dplot, plan.creation);
-    } catch (...) {
-    }
-}
-
 void multiDisplay2::DestroyView(std::int32_t handle) { DestroyOGLWindow(handle); }
 
 void multiDisplay2::displayScreePlot(QWidget* parent) { displayValidation(parent, ValidationView::Scree); }

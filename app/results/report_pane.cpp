@@ -515,6 +515,12 @@ bool ReportPage::SaveAutomaticCopy(const std::string& fileName) {
     return rtf::SaveRichTextFile(ToQString(copy.string()), *ReportPane->document());
 }
 
+void ShowLogFileText(QTextEdit& log, const QByteArray& bytes) {
+    log.setPlainText(QString::fromLocal8Bit(bytes));
+    log.setProperty("logFileBytes", bytes);
+    log.setProperty("logFileShown", log.toPlainText());
+}
+
 void SaveLogPaneAs(const QTextEdit& log, const std::string& folder) {
     try {
         FileDialogRequest request;
@@ -531,6 +537,13 @@ void SaveLogPaneAs(const QTextEdit& log, const std::string& folder) {
         // The pane as the plain text its filter and name promise.
         QFile out(ToQString(chosen.files.front()));
         if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) return;
+        // A pane still showing its log file gives the file back byte for byte: the programs
+        // that write the log end their lines differently, which the pane does not keep.
+        const QVariant file = log.property("logFileBytes");
+        if (file.isValid() && !log.document()->isModified() && log.toPlainText() == log.property("logFileShown").toString()) {
+            out.write(file.toByteArray());
+            return;
+        }
         QString text = log.toPlainText();
         text.replace("\n", "\r\n");
         out.write(text.toLocal8Bit());

@@ -16,6 +16,7 @@
 #include "platform/prompter.h"
 
 class QAction;
+class QByteArray;
 class QComboBox;
 class QMenu;
 class QTextDocument;
@@ -95,6 +96,8 @@ protected:
 // The pane's print of a document's selection, or of all of it, through the prompter's print
 // request; nothing when it is cancelled. Shared by the report and log panes.
 void PrintPaneWithDialog(QTextEdit& pane);
+// A log file's text shown in the log pane, its bytes kept for a save of the unchanged pane.
+void ShowLogFileText(QTextEdit& log, const QByteArray& bytes);
 // The log pane saved as plain text under the name the save request answers (nothing on a
 // cancel or error); the request opens in the folder.
 void SaveLogPaneAs(const QTextEdit& log, const std::string& folder);

@@ -285,6 +285,11 @@ public:
     // A click on the panel's picture (the windows' event filters ask first); true when handled.
     bool FilterPatternEvent(QObject* watched, QEvent* event);
 
+    // ---- The MMDS and PCA plot loader both windows share (results_window_plot_views.cpp).
+    // The plot of stem "mmds" (m3DPlotWindow in frm3Dplot) or "pca" (m2DPlotWindow in
+    // frm2Dplot), or in parent; its file coloured by the dendrogram first when the plan asks.
+    void showPlotView(QWidget* parent, const std::string& stem);
+
 protected:
     // Builds the menus of the table into menuBar and pop-up menus; returns them by name.
     std::map<std::string, QMenu*> BuildMenuTable(const ResultsMenuItem* items, std::size_t count);

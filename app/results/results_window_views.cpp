@@ -11,6 +11,7 @@
 #include "app/results/core/view_choices.h"
 #include "app/results/core/view_loaders.h"
 #include "app/results/handler_step.h"
+#include "app/results/report_pane.h"
 #include "app/results/report_pictures.h"
 #include "app/results/results_window_base.h"
 #include "app/results/view_creation.h"
@@ -70,7 +71,7 @@ void ResultsWindowBase::showValidationView(QWidget* parent, ValidationView view)
 void ResultsWindowBase::showRunLog() {
     Step([this] {
         QFile file(QString::fromStdString((fs::path(fileloc_trov) / "TROVlog.txt").string()));
-        if (file.open(QIODevice::ReadOnly)) AutoLogFile->setPlainText(QString::fromLocal8Bit(file.readAll()));
+        if (file.open(QIODevice::ReadOnly)) ShowLogFileText(*AutoLogFile, file.readAll());
     });
     AutoLogFile->setVisible(true);
 }

@@ -37,6 +37,7 @@ namespace fs = std::filesystem;
 namespace {
 
 using trov::app::test::ReadFile;
+using trov::app::test::HtmlText;
 using trov::app::test::PdfPages;
 using trov::app::test::RunTool;
 
@@ -224,16 +225,7 @@ TEST_F(ReportPageTest, SaveAsRichTextHtmlAndPlainText) {
     const std::string html = ReportPage::SaveReport(*pane().document(), base.string(), 2);
     EXPECT_EQ(html, base.string() + ".html");
     // The text an independent HTML parser finds is the pane's.
-    const fs::path script = Root() / "text.py";
-    std::ofstream(script) << "import sys\nfrom html.parser import HTMLParser\n"
-                             "class P(HTMLParser):\n"
-                             "    def __init__(self):\n        super().__init__(); self.out=[]; self.skip=0\n"
-                             "    def handle_starttag(self, t, a):\n        self.skip += t in ('style','head')\n"
-                             "    def handle_endtag(self, t):\n        self.skip -= t in ('style','head')\n"
-                             "    def handle_data(self, d):\n        self.out.append('' if self.skip else d)\n"
-                             "p=P(); p.feed(open(sys.argv[1], encoding='utf-8').read())\n"
-                             "print(' '.join(''.join(p.out).split()))\n";
-    if (const auto parsed = RunTool("python3", {QString::fromStdString(script.string()), QString::fromStdString(html)}))
+    if (const auto parsed = HtmlText(html, Root()))
         EXPECT_EQ(*parsed, pane().toPlainText().simplified().toStdString() + "\n");
     const std::string txt = ReportPage::SaveReport(*pane().document(), base.string(), 3);
     EXPECT_EQ(txt, base.string() + ".txt");

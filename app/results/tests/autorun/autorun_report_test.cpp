@@ -9,10 +9,10 @@
 #include <fstream>
 #include <string>
 
+#include "app/results/tests/tool_output.h"
 #include "app/options/current_options.h"
 #include "app/results/report_inputs.h"
 #include "app/results/report_pane.h"
-#include "app/results/tests/tool_output.h"
 #include "app/runs/tests/fixture/run_driver_fixture.h"
 #include "app/shell/tests/shell_test_support.h"
 #include "platform/scripted_prompter.h"
@@ -22,9 +22,9 @@ using namespace trov::app;
 using trov::app::test::ShellTest;
 namespace fs = std::filesystem;
 
-namespace {
-
 using trov::app::test::RunTool;
+
+namespace {
 
 fs::path Database(const fs::path& folder, const std::string& stem) {
     for (const auto& entry : fs::directory_iterator(folder)) {

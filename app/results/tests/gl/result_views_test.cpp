@@ -7,7 +7,6 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QTest>
-#include <QToolTip>
 #include <QWheelEvent>
 
 #include <cstdlib>
@@ -344,10 +343,13 @@ namespace {
 
 // Where the view drew item `seq`: asking the view to find it leaves its tip at the item, and
 // the tip is placed beside that point (to the lower right, or flipped at the screen's edges).
+// The tip is read at once, before any event: on a display shared with other programs a window
+// of theirs taking the focus hides it. An old tip goes first, as one still shown with the same
+// text would be kept where it was.
 std::optional<QPoint> ItemPointByTip(std::int32_t view, QWidget* area, std::int32_t seq) {
-    QToolTip::hideText();
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top->inherits("QTipLabel")) top->hide();
     if (FindItemBySeq(view, seq, 0, 0) != 1) return std::nullopt;
-    QApplication::processEvents();
     QWidget* tip = nullptr;
     for (QWidget* top : QApplication::topLevelWidgets())
         if (top->inherits("QTipLabel") && top->isVisible()) tip = top;

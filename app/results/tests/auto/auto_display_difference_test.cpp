@@ -1,0 +1,175 @@
+// The automatic-run results window's grid: the right button's difference plot reaching the real
+// difference window, which shows the pair the grid's current cell names. The poor-data warning
+// of a hand-over reaching the prompter and the run log.
+#include <QAction>
+#include <QDialog>
+#include <QLabel>
+#include <QMenu>
+#include <QTableView>
+
+#include <cmath>
+#include <fstream>
+#include <iterator>
+
+#include "app/matching/qt/frm_difference.h"
+#include "app/matching/residual.h"
+#include "app/core/run_log.h"
+#include "app/core/preprocess_pattern.h"
+#include "app/results/core/signal_test.h"
+#include "app/results/auto_display.h"
+#include "app/results/tests/auto/one_set_hand_over.h"
+#include "app/results/tests/auto/recording_views.h"
+#define TROV_RESULTS_WINDOW_TESTS
+#include "app/results/tests/results_fixture.h"
+#include "app/runs/auto_run.h"
+#include "app/shell/forms.h"
+#include "app/shell/mdi_main.h"
+#include "graph/graph.h"
+#include "platform/qt/testing/modal_answers.h"
+
+using namespace trov;
+using namespace trov::app;
+using namespace trov::app::test;
+namespace fs = std::filesystem;
+
+namespace {
+
+class AutoDisplayDifferenceTest : public ResultsWindowTestBase {
+protected:
+    void SetUp() override {
+        ResultsWindowTestBase::SetUp();
+        if (IsSkipped()) return;
+        AutoRunValues() = AutoRunGlobals{};
+        Prefs().ZTextractWellIDs = 0;
+        AutoDisplay::SetDifferencePlot({});
+    }
+    void TearDown() override {
+        for (QWidget* w : LoadedForms("AutoDisplay")) UnloadForm(w);
+        ResultsWindowTestBase::TearDown();
+    }
+    RecordingViews views_;
+};
+
+// Four records of a real pattern whose first part holds no signal at all: the first peak lies
+// far above the start.
+std::shared_ptr<DataArchive> QuietStartDatabase(const fs::path& file) {
+    const auto& sources = fixture::SourceProfiles();
+    if (sources.empty()) return nullptr;
+    const fixture::SourceProfile& s = sources.front();
+    DataArchive made;
+    if (made.NewFile(file.string()) != 0) return nullptr;
+    for (int i = 0; i < 4; ++i) {
+        std::vector<float> y = s.y;
+        std::fill(y.begin(), y.begin() + static_cast<std::ptrdiff_t>(y.size() * 2 / 5), 0.0f);
+        Pattern p;
+        p.profile(Variant::Array(SafeArray::FromValues(VT_R4, y.data(), static_cast<std::int32_t>(y.size()))));
+        p.StartAngle(s.start);
+        p.EndAngle(s.start + s.step * static_cast<float>(y.size() - 1));
+        const std::string name = "quiet_" + std::to_string(i + 1) + ".raw";
+        p.fileName("/data/" + name);
+        float jump = 0.0f;
+        PreprocessPattern(false, p, 0.05f, false, true, true, 0, 1.0f, jump);
+        if (made.AddPattern(p, name) != 0) return nullptr;
+    }
+    made.Flush();
+    auto db = std::make_shared<DataArchive>();
+    db->OpenFile(file.string(), true);
+    return db;
+}
+
+std::string Text(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+TEST_F(AutoDisplayDifferenceTest, TheGridsDifferencePlotShowsTheCurrentCellsPairInTheDifferenceWindow) {
+    const fs::path folder = Root() / "grid";
+    const fixture::RunFixture f = fixture::OneSetRun(folder, 6);
+    const auto db = SampleDatabaseOf(f.description.sampleDatabase[0]);
+    AutoDisplay* w = HandOverSamples(folder, db, views_);
+
+    const auto first = db->GetPattern(2);
+    const auto second = db->GetPattern(5);
+    ASSERT_TRUE(first && second);
+    const std::optional<DifferenceData> expected = PatternDifference(*first, *second, 1.0f);
+    ASSERT_TRUE(expected);
+
+    struct Shown {
+        int windows = 0;
+        std::string first, second, percent;
+        std::vector<double> values;
+        float start = 0, end = 0;
+    } shown;
+    qt::testing::ModalAnswers answers;
+    answers.Then("frmDifference", [&](QDialog& d) {
+        auto& window = static_cast<frmDifference&>(d);
+        ++shown.windows;
+        shown.first = window.lblPatname->text().toStdString();
+        shown.second = window.lblDBPatName->text().toStdString();
+        shown.percent = window.lblPercent->text().toStdString();
+        if (window.Graph1->SeriesCount() == 1) {
+            const graph::GraphSeries& s = window.Graph1->SeriesAt(1);
+            shown.start = s.StartAngle;
+            shown.end = s.EndAngle;
+            const Variant& v = s.Data.deref();
+            if (v.isArray() && v.array())
+                for (std::int32_t i = v.array()->lowerBound(); i <= v.array()->upperBound(); ++i)
+                    shown.values.push_back(v.array()->at<double>(i));
+        }
+        d.accept();
+    });
+    // The right button on the grid, then its one offer with cell (2, 5) current.
+    w->SelectViewTab(7);
+    w->grdResults_MouseDown(2, 5, 5);
+    w->mnuLogFileClick->hide();
+    w->grdResults->setCurrentIndex(w->gridModel->index(1, 4));
+    w->Menu("mnuShowDiffPlot")->trigger();
+
+    ASSERT_EQ(shown.windows, 1);
+    EXPECT_NE(shown.first.find(fs::path(first->fileName()).stem().string()), std::string::npos) << shown.first;
+    EXPECT_NE(shown.second.find(fs::path(second->fileName()).stem().string()), std::string::npos) << shown.second;
+    EXPECT_EQ(shown.percent, "100");
+    EXPECT_FLOAT_EQ(shown.start, expected->start);
+    EXPECT_FLOAT_EQ(shown.end, expected->end);
+    ASSERT_EQ(shown.values.size(), expected->values.size());
+    EXPECT_EQ(shown.values, expected->values);
+    // Pattern 2 less pattern 5: not all nothing, as two different samples.
+    double largest = 0;
+    for (double v : shown.values) largest = std::max(largest, std::fabs(v));
+    EXPECT_GT(largest, 0.0);
+}
+
+TEST_F(AutoDisplayDifferenceTest, APoorDataRunIsToldThroughThePrompterAndTheRunLog) {
+    for (const bool warn : {true, false}) {
+        const fs::path folder = Root() / (warn ? "warned" : "quiet");
+        fs::create_directories(folder);
+        const auto db = QuietStartDatabase(folder / "samples.par");
+        if (!db) GTEST_SKIP() << "no real patterns";
+        const std::optional<std::string> expected = SingleSetSignalMessage(SignalRecordsOf(*db), false);
+        ASSERT_TRUE(expected);
+        ASSERT_NE(expected->find("There appears to be a region in this dataset between around "), std::string::npos)
+            << *expected;
+        Prefs().ZTwarnPoorData = warn ? 1 : 0;
+        // The log of a run shown before this one.
+        fs::create_directories(Root() / "earlier");
+        SetRunLogFile((Root() / "earlier" / "TROVlog.txt").string());
+        const std::size_t before = prompter_->messages().size();
+        AutoDisplay* w = HandOverSamples(folder, db, views_);
+        const auto messages = prompter_->messages();
+        const std::string log = Text(folder / "TROVlog.txt");
+        if (!warn) {
+            EXPECT_EQ(std::count(messages.begin() + static_cast<std::ptrdiff_t>(before), messages.end(), *expected), 0);
+            EXPECT_EQ(log.find(*expected), std::string::npos);
+        } else {
+            EXPECT_EQ(std::count(messages.begin() + static_cast<std::ptrdiff_t>(before), messages.end(), *expected), 1);
+            EXPECT_NE(log.find(*expected + "\r\n"), std::string::npos) << log;
+            EXPECT_EQ(Text(Root() / "earlier" / "TROVlog.txt").find(*expected), std::string::npos);
+        }
+        EXPECT_EQ(std::count(messages.begin(), messages.end(), "Warning! Unable to write to the logfile."), 0);
+        UnloadForm(w);
+    }
+    Prefs().ZTwarnPoorData = 1;
+    SetRunLogFile("");
+}
+
+}  // namespace
