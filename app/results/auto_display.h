@@ -123,9 +123,6 @@ public:
     std::array<std::vector<int>, 3> SettingFieldMap;
 
     // ---- Re-clustering, re-runs on part of the run, the sample database and the archive.
-    // The most-representative-pattern routine of the 3-D view (view handle, re-run switch);
-    // unset, the call is recorded.
-    std::function<std::int16_t(std::int32_t view, bool rerun)> representativePatterns;
     // Starts the next automatic run once its three inputs are set (RerunAutoMode unless set).
     std::function<void()> rerunStart;
     // The run this window shows: the one of the hand-over, or the one kept beside the window.
@@ -177,6 +174,12 @@ public:
     void mnuSaveLogfile_Click();
     void mnuViewErrorLog_Click();
     void mnuCopy_Click();
+
+    // ---- Review commands and the MRP listing with its re-run (auto_display_review.cpp).
+    bool HaveKnownPhases() const override { return mHaveKnownPhases; }
+    // The view's MRPs listed and logged; with rerun, without the message, they become the known
+    // phases of a new automatic run on this run's samples in "MRP_rerun".
+    std::int16_t listMostRepresentativePatterns(std::int32_t hwnd, bool rerun);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

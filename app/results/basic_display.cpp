@@ -38,6 +38,7 @@ BasicDisplay::BasicDisplay(QWidget* parent) : AutoDisplay(parent, SingleSet()) {
     mnuRerun->setVisible(false);
     pieGroupPickKeepsFlags = true;
     sharesPatternView = true;
+    SetUpReviewCommands();
 }
 
 BasicDisplay& BasicDisplayWindow() {
