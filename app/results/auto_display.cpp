@@ -330,6 +330,7 @@ void AutoDisplay::setDataSources(std::shared_ptr<DataArchive> sampleArchive, std
         mHaveKnownPhases = plan.haveKnownPhases;
         if (in.phaseCount >= 1) mPhaseArchive = std::move(phaseArchive);
         mHaveReferenceDB = mPhaseArchive != nullptr;
+        ShowKnownPhaseCommands();
         if (plan.writeWellFiles) {
             Step([this] { WriteClusterIndexFiles(); });
             mnuShowWellIdent->setEnabled(true);

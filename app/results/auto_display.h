@@ -180,6 +180,8 @@ public:
     // The view's MRPs listed and logged; with rerun, without the message, they become the known
     // phases of a new automatic run on this run's samples in "MRP_rerun".
     std::int16_t listMostRepresentativePatterns(std::int32_t hwnd, bool rerun);
+    // The known-phase commands by the run handed over (the window's loading comes before it).
+    void ShowKnownPhaseCommands();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

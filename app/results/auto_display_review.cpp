@@ -64,8 +64,19 @@ std::int16_t AutoDisplay::listMostRepresentativePatterns(std::int32_t hwnd, bool
     }
 }
 
+void AutoDisplay::ShowKnownPhaseCommands() {
+    for (const char* name : {"mnuListMixtures", "mnuOverrideMixture", "mnuEditReference"})
+        if (QAction* item = Menu(name)) item->setEnabled(mHaveKnownPhases);
+    // The shown sample's own nearest phase switches this one on.
+    if (!mHaveKnownPhases)
+        if (QAction* item = Menu("mnuEditNearPhase")) item->setEnabled(false);
+    if (reviewRules.mixtureOverrideOff)
+        if (QAction* item = Menu("mnuOverrideMixture")) item->setEnabled(false);
+}
+
 void BasicDisplay::SetUpReviewCommands() {
     reviewRules.mrpNameFirst = true;
+    reviewRules.mixtureOverrideOff = true;
     // Both stay disabled as the window is designed, with or without known phases.
     QAction* quit = Menu("mnuExit");
     if (!quit) {

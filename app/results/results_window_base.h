@@ -229,6 +229,7 @@ public:
     struct ReviewRules {
         bool mrpNameFirst = false;          // a listed MRP reads "file - number", not "number - file"
         bool mrpUnknownRecordFails = false; // an MRP the sample database lacks ends the listing with its message
+        bool mixtureOverrideOff = false;    // "Override Mixture Analysis..." is never enabled
     };
     ReviewRules reviewRules;
     // The known-phase commands act only when the run has known phases.
