@@ -3,6 +3,10 @@
 // shown, the re-run's database and folder, and the single-set window's lines.
 #include <QAction>
 #include <QApplication>
+#include <QMenu>
+#include <QScreen>
+
+#include <cstdlib>
 
 #include <fstream>
 #include <sstream>
@@ -14,6 +18,7 @@
 #include "app/results/basic_display.h"
 #include "app/results/tests/auto_gl/kept_run_fixture.h"
 #include "app/runs/auto_run.h"
+#include "app/shell/mdi_main.h"
 #include "app/shell/program_values.h"
 #include "views/zentrovogl.h"
 
@@ -135,4 +140,27 @@ TEST_F(BasicReviewViewsTest, TheSingleSetWindowNamesTheFileFirst) {
     EXPECT_EQ(prompter_->messages().back(),
               "The index numbers of the MRPs (calculated from the PCA) are:\n" + Listed(*w.mSampleArchive, marks, true));
     EXPECT_FALSE(w.Menu("mnuOverrideMixture")->isEnabled());
+}
+
+// The two menus of the review commands as the user sees them, kept when TROV_REVIEW_SHOTS names a folder.
+TEST_F(AutoReviewViewsTest, Pictures) {
+    const char* shots = std::getenv("TROV_REVIEW_SHOTS");
+    if (!shots) GTEST_SKIP() << "set TROV_REVIEW_SHOTS to a folder to keep pictures";
+    const fs::path folder(shots);
+    fs::create_directories(folder);
+    AutoDisplay& w = OpenWith(&ShowAutoDisplayRun, true);
+    MDIMain::Instance().resize(1280, 960);
+    MDIMain::Instance().show();
+    if (auto* sub = w.parentWidget()) sub->showMaximized();
+    w.SelectViewTab(3);
+    Settle();
+    for (const char* name : {"mnuTools", "mnuPattern"}) {
+        QMenu* menu = w.Menu(name)->menu();
+        ASSERT_TRUE(menu);
+        menu->popup(w.mapToGlobal(QPoint(300, 60)));
+        Settle();
+        QGuiApplication::primaryScreen()->grabWindow(0).save(
+            QString::fromStdString((folder / (std::string(name) + ".png")).string()));
+        menu->hide();
+    }
 }
