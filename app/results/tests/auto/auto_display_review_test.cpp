@@ -112,7 +112,9 @@ protected:
         auto db = std::make_shared<DataArchive>();
         EXPECT_EQ(db->OpenFile(Samples(), writable), 0);
         auto phases = std::make_shared<DataArchive>();
-        if (withPhases) EXPECT_EQ(phases->OpenFile(Phases(), true), 0);
+        if (withPhases) {
+            EXPECT_EQ(phases->OpenFile(Phases(), true), 0);
+        }
         auto* w = new W;
         w->viewCalls = &views_;
         MDIMain::Instance().ShowChild(w);
@@ -170,7 +172,9 @@ TEST_F(AutoReviewTest, TheToolsAndPatternMenusCarryTheReviewCommands) {
                                              "mnuListMRPs=List Most Representative Patterns..."};
     for (std::size_t k = 0; k < listed.size(); ++k) {
         ASSERT_TRUE(Has(tools, listed[k])) << listed[k];
-        if (k > 0) EXPECT_LT(Position(tools, listed[k - 1]), Position(tools, listed[k])) << listed[k];
+        if (k > 0) {
+            EXPECT_LT(Position(tools, listed[k - 1]), Position(tools, listed[k])) << listed[k];
+        }
     }
     const auto pattern = MenuItems(*w, "mnuPattern");
     const std::vector<std::string> overrides = {"mnuEditNearPhase=View/Edit Nearest Known Phase...",
@@ -178,7 +182,9 @@ TEST_F(AutoReviewTest, TheToolsAndPatternMenusCarryTheReviewCommands) {
                                                 "mnuOverrideMixture=Override Mixture Analysis..."};
     for (std::size_t k = 0; k < overrides.size(); ++k) {
         ASSERT_TRUE(Has(pattern, overrides[k])) << overrides[k];
-        if (k > 0) EXPECT_LT(Position(pattern, overrides[k - 1]), Position(pattern, overrides[k]));
+        if (k > 0) {
+            EXPECT_LT(Position(pattern, overrides[k - 1]), Position(pattern, overrides[k]));
+        }
     }
     // With known phases their commands are on once the run is handed over.
     for (const char* name :
