@@ -17,6 +17,7 @@
 #include "app/core/variant_convert.h"
 #include "app/results/auto_display.h"
 #include "app/results/basic_display.h"
+#include "app/results/review_dialogs.h"
 #include "app/results/tests/auto/recording_views.h"
 #include "app/runs/amorphous_check.h"
 #include "app/runs/auto_run.h"
@@ -350,6 +351,40 @@ TEST_F(AutoReviewTest, AWriteThatFailsGivesTheCommandsMessage) {
     EXPECT_EQ(prompter_->pending(), 0u);
     EXPECT_EQ(ReadAll(Samples()), file);
     EXPECT_EQ(Log(), before);
+}
+
+// ---------------------------------------------------------------- lists
+
+TEST_F(AutoReviewTest, TheListsOfNonCrystallineSamplesAndMixturesFromTheToolsMenu) {
+    AutoDisplay* w = Open<AutoDisplay>(6, [this] {
+        SetItem(2, "crystalline", Variant::I2(0));
+        SetItem(2, "amorphIndicator", Variant::R4(7.25f));
+        SetItem(3, "possMixture", Variant::I2(1));
+        fixture::WriteText(folder_ / "QuantitativeResults.dat", "3\n1\t0.25\t0\n2\t0\t0\n3\t0.75\t0\n");
+    });
+    prompter_->QueueMessage(MsgAnswer::OK);
+    w->Menu("mnuListBadPats")->trigger();
+    ASSERT_FALSE(prompter_->messages().empty());
+    EXPECT_NE(prompter_->messages().back().find("2\tsample_2.raw\t"), std::string::npos) << prompter_->messages().back();
+    EXPECT_NE(prompter_->messages().back().find("\t07.3"), std::string::npos);
+    // Quiet, as for the report: the rows are filled, nothing is shown.
+    w->mQuietMode = true;
+    const std::size_t shown = prompter_->messages().size();
+    w->mnuListMixtures_Click();
+    EXPECT_EQ(prompter_->messages().size(), shown);
+    frmZTExamineMixtures& dialog = ExamineMixturesDialog();
+    ASSERT_EQ(dialog.grid.size(), 1u);
+    EXPECT_EQ(dialog.grid[0].record, 3);
+    dialog.UpdateDisplay(3);
+    ASSERT_EQ(dialog.gridResults.size(), 2u);
+    EXPECT_EQ(dialog.gridResults[0].phase, "RefA");
+    EXPECT_EQ(dialog.gridResults[1].fraction, "75.00");
+    w->mQuietMode = false;
+    prompter_->QueueMessage(MsgAnswer::OK);
+    w->Menu("mnuListMixtures")->trigger();
+    ASSERT_EQ(prompter_->messages().size(), shown + 1);
+    EXPECT_NE(prompter_->messages().back().find("sample_3.raw"), std::string::npos);
+    EXPECT_EQ(prompter_->pending(), 0u);
 }
 
 // ---------------------------------------------------------------- MRPs
