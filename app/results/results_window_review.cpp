@@ -13,7 +13,6 @@
 #include <filesystem>
 #include <stdexcept>
 
-#include "app/core/edition.h"
 #include "app/core/helpers.h"
 #include "app/core/regional_format.h"
 #include "app/core/settings.h"
@@ -21,12 +20,12 @@
 #include "app/results/core/choosers.h"
 #include "app/results/core/dendrogram_bookkeeping.h"
 #include "app/results/core/mrp_listing.h"
+#include "app/results/result_view_calls_library.h"
 #include "app/results/results_window_base.h"
 #include "app/results/review_dialogs.h"
 #include "app/runs/amorphous_check.h"
 #include "pattern/archive_exports.h"
 #include "platform/prompter.h"
-#include "views/zentrovogl.h"
 
 namespace trov::app {
 
@@ -187,14 +186,7 @@ void ResultsWindowBase::mnuListMRPs_Click() {
 std::int16_t ResultsWindowBase::listMRPs(std::int32_t view, bool makeDatabase) {
     if (view == 0) return 0;
     try {
-        std::vector<std::int32_t> numbers;
-        if (mrpReader) {
-            numbers = mrpReader(view);
-        } else {
-            numbers.assign(static_cast<std::size_t>(MaxPatterns()), 0);
-            const std::int32_t n = GetMRPs(view, numbers.data(), static_cast<std::int32_t>(numbers.size()));
-            numbers.resize(static_cast<std::size_t>(std::clamp<std::int32_t>(n, 0, MaxPatterns())));
-        }
+        const std::vector<std::int32_t> numbers = ViewMarks(view, mrpReader);
         if (numbers.empty()) return 0;
         // Only the records listed are read for their names; others are skipped, or end the
         // listing where the window says so.
