@@ -71,11 +71,12 @@ const ResultsMenuItem kMenus[] = {
     {"&Edit", "mnuCopy", "Copy", true, false, "Ctrl+C", nullptr},
     {"&Tools", "mnuGenerateReport", "Generate Report...", true, false, "", nullptr},
     {"&Tools", "mnuCust3DPlot", "Customise 3D Plot...", true, false, "", nullptr},
-    {"&Tools", "mnuListAmorphous", "List Non-crystalline Patterns...", true, false, "", nullptr},
+    {"&Tools", "mnuListBadPats", "List Non-crystalline Patterns...", true, false, "", nullptr},
     {"&Tools", "mnuListMixtures", "List Mixture Patterns...", true, false, "", nullptr},
     {"&Tools", "", "", true, false, "", nullptr},
     {"&Tools", "mnuListClusters", "List Pattern Cluster Members...", true, false, "", nullptr},
     {"&Tools", "mnuExportClusters", "Export Pattern Clusters...", true, false, "", nullptr},
+    {"&Tools", "mnuListMRPs", "List Most Representative Patterns...", false, false, "", nullptr},
     {"&Tools", "mnuRedoClustering", "Change Cluster Method...", true, false, "", nullptr},
     {"&Tools", "mnuUndoUserChanges", "Undo Saved Dendrogram Modifications...", true, false, "", nullptr},
     {"&Tools", "mnuRerun", "Re-Run Analysis...", true, false, "", nullptr},
@@ -102,6 +103,7 @@ const ResultsMenuItem kMenus[] = {
     {"&Pattern", "mnuMatchAgainstSamplePhases", "Against Sample Database", true, false, "", "mnuManualMatch"},
     {"&Pattern", "mnuMatchAgainstKnownPhases", "Against Reference Database", true, false, "", "mnuManualMatch"},
     {"&Pattern", "mnuEditNearPhase", "View/Edit Nearest Known Phase...", true, false, "", nullptr},
+    {"&Pattern", "mnuOverrideCryst", "Override Crystallinity Indicator...", true, false, "", nullptr},
     {"&Pattern", "mnuOverrideMixture", "Override Mixture Analysis...", true, false, "", nullptr},
     {"&Pattern", "mnuViewFrameImage", "View Frame Image with FrameViewer...", true, false, "", nullptr},
     {"&Pattern", "mnuViewSampleImage", "View Sample Image...", true, false, "", nullptr},
@@ -243,6 +245,7 @@ void AutoDisplay::BuildMenus() {
     WireClusterCommands();
     WireRerunCommands();
     WirePatternCommands();
+    WireReviewCommands();
 }
 
 void AutoDisplay::BeginBusy() {
@@ -337,12 +340,9 @@ void AutoDisplay::setDataSources(std::shared_ptr<DataArchive> sampleArchive, std
         mNumPatterns = mNumberOfDataFiles;
         mPatternSelected.assign(static_cast<std::size_t>(mNumPatterns) + 1, 0);
         mHaveKnownPhases = plan.haveKnownPhases;
-        // The load step disabled the known-phase items before the flag was known. (The mixture
-        // override keeps its state: the single-set window never enables it.)
-        if (mHaveKnownPhases)
-            for (const char* name : {"mnuListMixtures", "mnuEditNearPhase", "mnuEditReference"}) Menu(name)->setEnabled(true);
         if (in.phaseCount >= 1) mPhaseArchive = std::move(phaseArchive);
         mHaveReferenceDB = mPhaseArchive != nullptr;
+        ShowKnownPhaseCommands();
         if (plan.writeWellFiles) {
             Step([this] { WriteClusterIndexFiles(); });
             mnuShowWellIdent->setEnabled(true);

@@ -121,9 +121,6 @@ public:
     MatchingOffsets mOffsets;
 
     // ---- Re-clustering, re-runs on part of the run, the sample database and the archive.
-    // The most-representative-pattern routine of the 3-D view (view handle, re-run switch);
-    // unset, the call is recorded.
-    std::function<std::int16_t(std::int32_t view, bool rerun)> representativePatterns;
     // Starts the next automatic run once its three inputs are set (RerunAutoMode unless set).
     std::function<void()> rerunStart;
     // The run this window shows: the one of the hand-over, or the one kept beside the window.
@@ -182,6 +179,14 @@ public:
     std::int16_t mAdvancedView = 0;  // the validation view chosen last
     void WirePlotCommands();
     void ShowCurrentTab() override { TabStrip1_Click(); }
+
+    // ---- Review commands and the MRP listing with its re-run (auto_display_review.cpp).
+    bool HaveKnownPhases() const override { return mHaveKnownPhases; }
+    // The view's MRPs listed and logged; with rerun, without the message, they become the known
+    // phases of a new automatic run on this run's samples in "MRP_rerun".
+    std::int16_t listMostRepresentativePatterns(std::int32_t hwnd, bool rerun);
+    // The known-phase commands by the run handed over (the window's loading comes before it).
+    void ShowKnownPhaseCommands();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -64,7 +64,8 @@ void AutoDisplay::WireRerunCommands() {
 }
 
 void AutoDisplay::UpdateRerunMenus(int tab) {
-    if (QAction* mrps = Menu("mnuRerunMRPs")) mrps->setEnabled(tab == 3 || tab == 4);
+    for (const char* name : {"mnuRerunMRPs", "mnuListMRPs"})
+        if (QAction* mrps = Menu(name)) mrps->setEnabled(tab == 3 || tab == 4);
 }
 
 std::shared_ptr<ResultsRun> AutoDisplay::ShownRun() {
@@ -126,11 +127,7 @@ void AutoDisplay::mnuRerunMRPs_Click() {
     for (const std::int32_t h : {m3DPlotWindow, m6DPlotWindow, m2DPlotWindow})
         if (view == 0) view = h;
     if (view == 0) return;
-    if (representativePatterns) {
-        representativePatterns(view, true);
-        return;
-    }
-    Record("listMostRepresentativePatterns(" + std::to_string(view) + ", True)");
+    listMostRepresentativePatterns(view, true);
 }
 
 void AutoDisplay::mnuRerunNoAmorph_Click() { RerunOnPart(false); }

@@ -49,6 +49,7 @@ BasicDisplay::BasicDisplay(QWidget* parent) : AutoDisplay(parent, SingleSet()) {
     // No tab shows the 6-D plot or the report here.
     for (const char* name : {"mnuCust3DPlot", "mnuGenerateReport"})
         if (QAction* item = Menu(name)) item->setVisible(false);
+    SetUpReviewCommands();
 }
 
 BasicDisplay& BasicDisplayWindow() {

@@ -14,6 +14,9 @@ class BasicDisplay : public AutoDisplay {
     Q_OBJECT
 public:
     explicit BasicDisplay(QWidget* parent = nullptr);
+
+    // ---- Review commands: this window's menu states and MRP wording (auto_display_review.cpp).
+    void SetUpReviewCommands();
 };
 
 // The program-wide window, made (and shown inside the main window) on first use.

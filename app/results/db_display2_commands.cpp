@@ -36,6 +36,7 @@
 #include "app/results/core/mrp_listing.h"
 #include "app/results/core/recluster.h"
 #include "app/results/recluster_dialog.h"
+#include "app/results/result_view_calls_library.h"
 #include "app/results/core/results_run.h"
 #include "app/results/core/selection_rerun.h"
 #include "app/results/db_display2.h"
@@ -349,14 +350,7 @@ void dbDisplay2::mnuListMRPs_Click() {
 
 void dbDisplay2::ListMostRepresentative(std::int32_t view) {
     try {
-        std::vector<std::int32_t> members;
-        if (mrpReader) {
-            members = mrpReader(view);
-        } else {
-            members.assign(static_cast<std::size_t>(MaxPatterns()), 0);
-            const std::int32_t n = GetMRPs(view, members.data(), static_cast<std::int32_t>(members.size()));
-            members.resize(static_cast<std::size_t>(std::clamp<std::int32_t>(n, 0, MaxPatterns())));
-        }
+        const std::vector<std::int32_t> members = ViewMarks(view, mrpReader);
         if (members.empty()) return;
         std::vector<std::string> labels(static_cast<std::size_t>(std::max<int>(mNumObjects, 0)));
         for (std::size_t k = 0; k < labels.size(); ++k) labels[k] = k < mLabels.size() ? mLabels[k] : std::string();

@@ -207,7 +207,11 @@ multiDisplay2::multiDisplay2(std::shared_ptr<ResultsRun> run, QWidget* parent)
     BuildMenus();
     WireDendrogramCommands();
     WireReportCommands();
+    reviewRules.mrpUnknownRecordFails = true;
     WireReviewCommands();
+    RewireMenu("mnuRerunMRPs", [this] { mnuRerunMRPs_Click(); });
+    // Enabled like the crystallinity override; the window's loading disables it without known phases.
+    Menu("mnuOverrideMixture")->setEnabled(true);
     WireOtherCommands();
     WirePatternCommands();
     qApp->installEventFilter(this);

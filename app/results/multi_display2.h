@@ -210,29 +210,14 @@ public:
     void mnuViewErrorLog_Click();
     void mnuSaveLogfile_Click();
 
-    // ---- Review and overrides of the sample shown, the known-phase comparison, the mixtures and the MRP rerun.
-    void WireReviewCommands();
-    void mnuEditNearPhase_Click();
-    void mnuOverrideCryst_Click();
-    void mnuOverrideMixture_Click();
-    void mnuListBadPats_Click();
-    void mnuListMixtures_Click();
-    void mnuListMRPs_Click();
+    // ---- The known-phase comparison, the mixtures and the MRP rerun (the review commands are the base's).
     void mnuRerunMRPs_Click();
-    // Lists the view's MRPs (and builds "mrpDatabase.par" from them when asked): 1 when listed
-    // (and built), 0 when the view has none, -1 after a failure that was shown.
-    std::int16_t listMRPs(std::int32_t view, bool makeDatabase);
     // Data set ds's samples against its known phases, its mixtures: 0, or 1 on failure.
     std::int16_t matchKnownPhases(std::int16_t ds);
     std::int16_t checkForMixtures(const std::string& folder, const std::string& sampleDatabasePath,
                                   const std::string& knownPhaseDatabasePath);
-    bool mMixtureListForReport = false;
-    // The view's marked MRPs; the view library's GetMRPs when empty.
-    std::function<std::vector<std::int32_t>(std::int32_t view)> mrpReader;
     // The pattern library's mixture fit; tests put a stand-in here.
     std::function<std::int32_t(DataArchive&, DataArchive&, const std::string&)> mixtureFit;
-    // The MRP database built last by any results window.
-    static std::string& MrpDatabasePath();
 
     // ---- Other windows, the partial reruns, the difference and shifted pairs and the 6-D plot
     // file (multi_display2_other.cpp).

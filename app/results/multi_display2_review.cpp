@@ -1,34 +1,21 @@
-// The results window's review of the sample shown (its nearest known phase, crystallinity and
-// mixture mark, written back into the sample database), the lists of non-crystalline samples
-// and possible mixtures, and the most representative patterns: their list and the rerun that
-// takes them as the data set's known phases. The steps without windows are the data set
-// run's (app/runs), with the window's own rules.
+// The multi-set results window's rerun that takes the most representative patterns as the data
+// set's known phases, with the known-phase comparison and the mixtures it runs again. The
+// review commands and the MRP listing are the results-window base's; the steps without windows
+// are the data set run's (app/runs), with the window's own rules.
 #include <QAction>
-#include <QGroupBox>
-#include <QLabel>
 
 #include <algorithm>
-#include <ctime>
 #include <filesystem>
 #include <stdexcept>
 
-#include "app/core/edition.h"
-#include "app/core/helpers.h"
-#include "app/core/regional_format.h"
 #include "app/core/run_log.h"
 #include "app/core/settings.h"
-#include "app/core/variant_convert.h"
 #include "app/matching/number_text.h"
-#include "app/results/core/choosers.h"
 #include "app/results/core/dendrogram_bookkeeping.h"
-#include "app/results/core/mrp_listing.h"
 #include "app/results/multi_display2.h"
-#include "app/results/review_dialogs.h"
 #include "app/runs/amorphous_check.h"
 #include "app/runs/dataset_stages.h"
-#include "pattern/archive_exports.h"
 #include "platform/prompter.h"
-#include "views/zentrovogl.h"
 
 namespace trov::app {
 
@@ -36,33 +23,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* kCrystLabel =
-    "To override the program assignation, mark this pattern as either Crystalline or Non-crystalline:";
-constexpr const char* kNearPhaseFailure = "Sorry, an error occurred. Unable to display the selected pattern.";
-constexpr const char* kOverrideFailure = "Sorry, an error occurred. Unable to complete request.";
 constexpr const char* kMrpFailure = "Sorry, an error occurred. Unable to retrieve the MRP list.";
 constexpr const char* kRerunQuestion =
     "Are you sure? This option will replace the the current Pie Display using the Most Representative Pattern from "
     "each cluster as a pseudo-known phase.\r\nYou can revert to the standard view by selecting 'Show Pseudo Pie "
     "Display' from the Display menu.";
-
-struct WriteFailed : std::runtime_error {
-    WriteFailed() : std::runtime_error("write") {}
-};
-
-std::int16_t IntegerItem(const Pattern& p, std::string_view name) {
-    if (!p.exists(name)) throw std::runtime_error("no item");
-    return static_cast<std::int16_t>(std::lround(ToSingle(p.item(name))));
-}
-
-// The record back at its own place, then to the file: both checked, so a database opened for
-// reading only fails here.
-void WriteBack(DataArchive& db, std::int32_t record, Pattern& p) {
-    if (record < 1 || record > db.count() || db.ReadOnly()) throw WriteFailed();
-    if (UpdatePatternAt(db, record, p) != 0) throw WriteFailed();
-    p.SetClean();
-    if (Archive_Flush(db.GetHandle()) != 0) throw WriteFailed();
-}
 
 std::string WithoutTrailingSeparator(std::string folder) {
     while (folder.size() > 1 && (folder.back() == '/' || folder.back() == '\\')) folder.pop_back();
@@ -70,170 +35,6 @@ std::string WithoutTrailingSeparator(std::string folder) {
 }
 
 }  // namespace
-
-std::string& multiDisplay2::MrpDatabasePath() {
-    static std::string path;
-    return path;
-}
-
-void multiDisplay2::WireReviewCommands() {
-    auto rewire = [this](const char* name, void (multiDisplay2::*handler)()) {
-        QAction* action = Menu(name);
-        if (!action) return;
-        disconnect(action, &QAction::triggered, this, nullptr);
-        connect(action, &QAction::triggered, this, [this, handler] { (this->*handler)(); });
-    };
-    rewire("mnuEditNearPhase", &multiDisplay2::mnuEditNearPhase_Click);
-    rewire("mnuOverrideCrystallinity", &multiDisplay2::mnuOverrideCryst_Click);
-    rewire("mnuOverrideMixture", &multiDisplay2::mnuOverrideMixture_Click);
-    rewire("mnuListAmorphous", &multiDisplay2::mnuListBadPats_Click);
-    rewire("mnuListMixtures", &multiDisplay2::mnuListMixtures_Click);
-    rewire("mnuListMRPs", &multiDisplay2::mnuListMRPs_Click);
-    rewire("mnuRerunMRPs", &multiDisplay2::mnuRerunMRPs_Click);
-    // Enabled like the crystallinity override; the window's loading disables it without known phases.
-    if (QAction* mixture = Menu("mnuOverrideMixture")) mixture->setEnabled(true);
-}
-
-// ---------------------------------------------------------------- the sample shown
-
-void multiDisplay2::mnuEditNearPhase_Click() {
-    if (!mHaveReferenceDB) return;
-    if (!mCurrentPattern) mCurrentPattern = std::make_unique<Pattern>();
-    Pattern& p = *mCurrentPattern;
-    try {
-        const std::int16_t old = IntegerItem(p, "nearestKnownPhase");
-        if (old <= 0) return;
-        frmNearestPhase dialog;
-        dialog.setDataSources(p, *mReferenceDB, old);
-        dialog.Show();
-        if (dialog.doneCancel) return;
-        const std::int16_t chosen = dialog.result;
-        p.item("nearestKnownPhase", Variant::I2(chosen));
-        QLabel* shown = frmPatInfo->findChild<QLabel*>("lblMostSimilar");
-        QAction* edit = Menu("mnuEditNearPhase");
-        if (chosen == 0) {
-            // Kept in the pattern shown only.
-            if (shown) shown->setText("None.");
-            if (edit) edit->setEnabled(false);
-            return;
-        }
-        if (shown) shown->setText(QString::fromStdString(mReferenceDB->itemName(chosen)));
-        if (edit) edit->setEnabled(true);
-        WriteBack(*mSampleDB, mCurrentRecord, p);
-        const std::string now = RegionalDateTimeText(std::time(nullptr));
-        AppendLogLines(fs::path(fileloc_trov) / "TROVlog.txt",
-                       {"", "User-modified the nearest known phase for a pattern at " + now,
-                        "Pattern " + p.fileName() + " (" + p.ChemicalName() + ")",
-                        "was changed from " + mReferenceDB->itemName(old) + " to " + mReferenceDB->itemName(chosen),
-                        ""});
-    } catch (...) {
-        MsgBox(kNearPhaseFailure);
-    }
-}
-
-void multiDisplay2::mnuOverrideCryst_Click() {
-    frmZTcrystOverride chooser;
-    chooser.Label1 = kCrystLabel;
-    chooser.Show();
-    if (chooser.doneCancel) return;
-    if (!mCurrentPattern) mCurrentPattern = std::make_unique<Pattern>();
-    try {
-        mCurrentPattern->item("crystalline", Variant::I2(chooser.result ? 1 : 0));
-        WriteBack(*mSampleDB, mCurrentRecord, *mCurrentPattern);
-    } catch (...) {
-        MsgBox(kOverrideFailure);
-    }
-}
-
-void multiDisplay2::mnuOverrideMixture_Click() {
-    frmZTcrystOverride chooser;
-    chooser.cmdCryst = "Mixture";
-    chooser.cmdNonCryst = "Single Phase";
-    chooser.Label1 = "Mark the selected pattern as a mixture or a single phase:";
-    chooser.Show();
-    if (chooser.doneCancel) return;
-    if (!mCurrentPattern) mCurrentPattern = std::make_unique<Pattern>();
-    try {
-        mCurrentPattern->item("nearestKnownPhase", Variant::I2(chooser.result ? 0 : -1));
-        WriteBack(*mSampleDB, mCurrentRecord, *mCurrentPattern);
-    } catch (...) {
-        MsgBox(kOverrideFailure);
-    }
-}
-
-void multiDisplay2::mnuListBadPats_Click() {
-    try {
-        frmZTamorphList list;
-        list.setDataSources(*mSampleDB, 1);
-        list.Show();
-    } catch (...) {
-    }
-}
-
-void multiDisplay2::mnuListMixtures_Click() {
-    if (!mHaveReferenceDB) return;
-    try {
-        frmZTExamineMixtures& dialog = ExamineMixturesDialog();
-        dialog.setDataSources(*mSampleDB, 1, *mReferenceDB, fileloc_trov);
-        if (mMixtureListForReport) return;
-        dialog.Show();
-    } catch (...) {
-    }
-}
-
-// ---------------------------------------------------------------- the MRPs
-
-void multiDisplay2::mnuListMRPs_Click() {
-    std::int32_t view = 0;
-    for (const std::int32_t h : {m3DPlotWindow, m6DPlotWindow, m2DPlotWindow})
-        if (view == 0) view = h;
-    if (view != 0) listMRPs(view, false);
-}
-
-std::int16_t multiDisplay2::listMRPs(std::int32_t view, bool makeDatabase) {
-    if (view == 0) return 0;
-    try {
-        std::vector<std::int32_t> numbers;
-        if (mrpReader) {
-            numbers = mrpReader(view);
-        } else {
-            numbers.assign(static_cast<std::size_t>(MaxPatterns()), 0);
-            const std::int32_t n = GetMRPs(view, numbers.data(), static_cast<std::int32_t>(numbers.size()));
-            numbers.resize(static_cast<std::size_t>(std::clamp<std::int32_t>(n, 0, MaxPatterns())));
-        }
-        if (numbers.empty()) return 0;
-        // Only the records listed are read for their names.
-        const std::int32_t records = mSampleDB->count();
-        std::vector<std::string> labels(static_cast<std::size_t>(std::max(records, 0)));
-        for (const std::int32_t r : numbers) {
-            if (r < 1 || r > records) throw std::runtime_error("no such record");
-            const auto p = mSampleDB->GetPattern(r);
-            if (!p) throw std::runtime_error("no pattern");
-            labels[static_cast<std::size_t>(r - 1)] = GetFileNamePart(p->fileName());
-        }
-        MrpListingTexts texts;
-        texts.messageHead = "The index numbers of the MRPs ";
-        texts.logHead = "The Most Representative Pattern for each cluster ";
-        const MrpListing listing = ListMostRepresentativeMembers(numbers, labels, SelectedViewTab() == 3, texts);
-        if (!makeDatabase) MsgBox(listing.message);
-        AppendLogLines(fs::path(fileloc_trov) / "TROVlog.txt", listing.logLines);
-        if (!makeDatabase) return 1;
-        const std::string path = (fs::path(fileloc_trov) / "mrpDatabase.par").string();
-        DataArchive mrps;
-        if (mrps.NewFile(path) != 0) throw std::runtime_error("no database");
-        for (const std::int32_t r : numbers) {
-            const auto p = mSampleDB->GetPattern(r);
-            if (!p || mrps.AddPattern(*p, GetFileNamePart(p->fileName())) != 0)
-                throw std::runtime_error("not added");
-        }
-        mrps.Flush();
-        MrpDatabasePath() = mrps.fileName();
-        return 1;
-    } catch (...) {
-        MsgBox(kMrpFailure);
-        return -1;
-    }
-}
 
 std::int16_t multiDisplay2::matchKnownPhases(std::int16_t ds) {
     const RunDescription& run = run_->description();

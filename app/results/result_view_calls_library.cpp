@@ -2,6 +2,9 @@
 
 #include <QWidget>
 
+#include <algorithm>
+
+#include "app/core/edition.h"
 #include "views/zentrovogl.h"
 
 namespace trov::app {
@@ -48,6 +51,14 @@ private:
 ResultViewCalls& LibraryViewCalls() {
     static Library library;
     return library;
+}
+
+std::vector<std::int32_t> ViewMarks(std::int32_t view, const ViewMarkReader& reader) {
+    if (reader) return reader(view);
+    std::vector<std::int32_t> marks(static_cast<std::size_t>(MaxPatterns()), 0);
+    const std::int32_t n = GetMRPs(view, marks.data(), static_cast<std::int32_t>(marks.size()));
+    marks.resize(static_cast<std::size_t>(std::clamp<std::int32_t>(n, 0, MaxPatterns())));
+    return marks;
 }
 
 }  // namespace trov::app

@@ -290,6 +290,36 @@ public:
     // frm2Dplot), or in parent; its file coloured by the dendrogram first when the plan asks.
     void showPlotView(QWidget* parent, const std::string& stem);
 
+    // ---- Review of the sample shown, its overrides, the review lists and the MRPs (results_window_review.cpp).
+    // Where the windows' review commands differ.
+    struct ReviewRules {
+        bool mrpNameFirst = false;          // a listed MRP reads "file - number", not "number - file"
+        bool mrpUnknownRecordFails = false; // an MRP the sample database lacks ends the listing with its message
+        bool mixtureOverrideOff = false;    // "Override Mixture Analysis..." is never enabled
+    };
+    ReviewRules reviewRules;
+    // The known-phase commands act only when the run has known phases.
+    virtual bool HaveKnownPhases() const { return mHaveReferenceDB; }
+    // The review commands on the items named so in this window's menus.
+    void WireReviewCommands();
+    // A menu item's handler in place of whatever it was connected to here.
+    void RewireMenu(const char* name, const std::function<void()>& handler);
+    void mnuEditNearPhase_Click();
+    void mnuOverrideCryst_Click();
+    void mnuOverrideMixture_Click();
+    void mnuListBadPats_Click();
+    void mnuListMixtures_Click();
+    void mnuListMRPs_Click();
+    // Lists the view's MRPs (and builds "mrpDatabase.par" from them when asked): 1 when listed
+    // (and built), 0 when the view has none, -1 after a failure that was shown.
+    std::int16_t listMRPs(std::int32_t view, bool makeDatabase);
+    // The mixtures' rows are filled for the report, not shown (as in quiet mode).
+    bool mMixtureListForReport = false;
+    // The view's marked MRPs; the view library's GetMRPs when empty.
+    std::function<std::vector<std::int32_t>(std::int32_t view)> mrpReader;
+    // The MRP database built last by any results window.
+    static std::string& MrpDatabasePath();
+
 protected:
     // Builds the menus of the table into menuBar and pop-up menus; returns them by name.
     std::map<std::string, QMenu*> BuildMenuTable(const ResultsMenuItem* items, std::size_t count);

@@ -8,7 +8,8 @@ MrpListing ListMostRepresentativeMembers(const std::vector<std::int32_t>& number
     MrpListing out;
     for (const std::int32_t k : numbers)
         if (k >= 1 && static_cast<std::size_t>(k) <= labels.size())
-            out.lines.push_back(std::to_string(k) + " - " + labels[static_cast<std::size_t>(k - 1)]);
+            out.lines.push_back(texts.nameFirst ? labels[static_cast<std::size_t>(k - 1)] + " - " + std::to_string(k)
+                                                : std::to_string(k) + " - " + labels[static_cast<std::size_t>(k - 1)]);
     if (out.lines.empty()) return out;
     const std::string& from = fromMMDS ? texts.fromMMDS : texts.fromPCA;
     out.message = texts.messageHead + from + " are:\n";

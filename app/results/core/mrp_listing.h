@@ -13,10 +13,11 @@ struct MrpListingTexts {
     std::string logHead = "The Most Representative Members for each cluster ";
     std::string fromMMDS = "(calculated from the MMDS)";
     std::string fromPCA = "(calculated from the PCA)";
+    bool nameFirst = false;  // "label - number" instead of "number - label"
 };
 
 struct MrpListing {
-    std::vector<std::string> lines;  // "number - label", one per member listed
+    std::vector<std::string> lines;  // "number - label" (or the other way), one per member listed
     std::string message;             // empty when nothing is listed
     std::vector<std::string> logLines;
 };

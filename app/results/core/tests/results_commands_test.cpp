@@ -337,6 +337,16 @@ TEST_F(Commands, TheMostRepresentativeMembersAreListedByLabel) {
     EXPECT_TRUE(ListMostRepresentativeMembers({}, labels, true).message.empty());
 }
 
+TEST_F(Commands, TheMostRepresentativeMembersMayNameTheLabelFirst) {
+    const std::vector<std::string> labels = {"S1", "S2", "S3"};
+    MrpListingTexts texts;
+    texts.nameFirst = true;
+    const MrpListing l = ListMostRepresentativeMembers({3, 1, 7}, labels, false, texts);
+    EXPECT_EQ(l.lines, (std::vector<std::string>{"S3 - 3", "S1 - 1"}));
+    EXPECT_EQ(l.message, "The index numbers of the MRMs (calculated from the PCA) are:\nS3 - 3\nS1 - 1\n");
+    EXPECT_EQ(l.logLines.back(), "S1 - 1");
+}
+
 // ---------------------------------------------------------------- the choosers
 
 TEST_F(Commands, TheChoosersAnswerThroughThePrompter) {

@@ -492,23 +492,29 @@ TEST_F(AutoDisplayRerunTest, TheNonCrystallineRerunKeepsOnlyFlaggedCrystallineSa
 
 TEST_F(AutoDisplayRerunTest, TheMrpRerunNeedsAThreeDimensionalView) {
     AutoDisplay* w = Hand(Root() / "mrp");
-    std::vector<std::pair<std::int32_t, bool>> calls;
-    w->representativePatterns = [&](std::int32_t view, bool rerun) -> std::int16_t {
-        calls.push_back({view, rerun});
-        return 1;
+    const std::string runLog = RunLogFile();
+    const std::size_t shown = prompter_->messages().size();
+    std::vector<std::int32_t> asked;
+    w->mrpReader = [&](std::int32_t view) {
+        asked.push_back(view);
+        return std::vector<std::int32_t>{2, 5};
     };
     w->m3DPlotWindow = w->m6DPlotWindow = w->m2DPlotWindow = 0;
     prompter_->QueueMessage(MsgAnswer::OK);
     w->mnuRerunMRPs_Click();
-    EXPECT_TRUE(calls.empty());
+    EXPECT_TRUE(asked.empty());
     w->m3DPlotWindow = 41;
     prompter_->QueueMessage(MsgAnswer::Cancel);
     w->mnuRerunMRPs_Click();
-    EXPECT_TRUE(calls.empty());
+    EXPECT_TRUE(asked.empty());
+    EXPECT_TRUE(started_.empty());
     prompter_->QueueMessage(MsgAnswer::OK);
     w->mnuRerunMRPs_Click();
-    ASSERT_EQ(calls.size(), 1u);
-    EXPECT_EQ(calls[0], (std::pair<std::int32_t, bool>{41, true}));
+    // The view asked once, its list not shown: the re-run's start follows.
+    EXPECT_EQ(asked, (std::vector<std::int32_t>{41}));
+    ASSERT_EQ(started_.size(), 1u);
+    EXPECT_EQ(prompter_->messages().size(), shown + 3);
+    SetRunLogFile(runLog);
     w->m3DPlotWindow = 0;
     // The menu item stands only on the two 3-D pages.
     w->SelectViewTab(3);
