@@ -68,7 +68,11 @@ const ResultsMenuItem kMenus[] = {
     {"&File", "mnuClose", "Close Window", true, false, "Ctrl+W", nullptr},
     {"&File", "", "", true, false, "", nullptr},
     {"&File", "mnuSaveAs", "Save Results to Archive...", true, false, "", nullptr},
+    {"&File", "", "", true, false, "", nullptr},
+    {"&File", "mnuExit", "Quit", true, false, "", nullptr},
     {"&Edit", "mnuCopy", "Copy", true, false, "Ctrl+C", nullptr},
+    {"&Edit", "", "", true, false, "", nullptr},
+    {"&Edit", "mnuOptions", "Options...", true, false, "", nullptr},
     {"&Tools", "mnuGenerateReport", "Generate Report...", true, false, "", nullptr},
     {"&Tools", "mnuCust3DPlot", "Customise 3D Plot...", true, false, "", nullptr},
     {"&Tools", "mnuListBadPats", "List Non-crystalline Patterns...", true, false, "", nullptr},
@@ -114,6 +118,7 @@ const ResultsMenuItem kMenus[] = {
     {"&Window", "mnuEditReference", "View/Edit Reference Database", true, false, "", nullptr},
     {"&Window", "mnuSampleDatabase", "View/Edit Sample Database", true, false, "", nullptr},
     {"&Help", "mnuHelpManual", "View Manual / Tutorial", true, false, "", nullptr},
+    {"&Help", "mnuAbout", "About ZenTROV", true, false, "", nullptr},
     {"mnuGraphClick", "mnuResetView", "Reset View", true, false, "", nullptr},
     {"mnuReportClick", "mnuCopyReport", "Copy", true, false, "", nullptr},
     {"mnuReportClick", "mnuSaveReport", "Save As...", true, false, "", nullptr},
@@ -242,6 +247,10 @@ void AutoDisplay::BuildMenus() {
     on("mnuHidePatInfo", [this] { cmdDisplaySwitch_Click(); });
     on("mnuShowPseudoCells", [this] { TabStrip1_Click(); });
     on("mnuCust3DPlot", [this] { mnuCust3DPlot_Click(); });
+    on("mnuExit", [this] { mnuExit_Click(); });
+    on("mnuOptions", [this] { mnuOptions_Click(); });
+    on("mnuHelpManual", [this] { mnuHelpManual_Click(); });
+    on("mnuAbout", [this] { mnuAbout_Click(); });
     WireClusterCommands();
     WireRerunCommands();
     WirePatternCommands();
@@ -404,7 +413,7 @@ void AutoDisplay::PoorDataCheck() {
 void AutoDisplay::Form_Load() {
     loaded_ = true;
     Timer2->start();
-    mnuNewWindow->setVisible(true);
+    mnuNewWindow->setVisible(variant_.detachedViews);
     Step([this] { mWinToVB = TwipsPerPixel(GetScreenDpi()); });
     Step([this] {
         const std::string now = QDateTime::currentDateTime().toString("dd/MM/yyyy HH:mm:ss").toStdString();

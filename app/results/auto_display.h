@@ -148,6 +148,7 @@ public:
         bool pairUnshifted = false;
         bool rowNamesFromRecords = false;  // grid names: the record's, else the label, whatever the run type
         bool plainGridCaptions = false;    // a grid click captions the panel "Selected Sample:" or "Selected Samples:"
+        bool detachedViews = true;         // "Show Current Display in New Window" is offered
         WellLabelRules wellRules = WellLabelRules::AutoRun;
     };
     AutoDisplay(QWidget* parent, Variant variant);

@@ -79,16 +79,8 @@ void BasicDisplay::SetUpReviewCommands() {
     reviewRules.mixtureOverrideOff = true;
     // Both stay disabled as the window is designed, with or without known phases.
     QAction* quit = Menu("mnuExit");
-    if (!quit) {
-        QAction* file = Menu("mnuFile");
-        if (file && file->menu()) {
-            quit = file->menu()->addAction("Quit");
-            quit->setObjectName("mnuExit");
-            quit->setShortcut(QKeySequence("Ctrl+Q"));
-            actions_["mnuExit"] = quit;
-        }
-    }
-    if (quit) quit->setEnabled(false);
+    quit->setShortcut(QKeySequence("Ctrl+Q"));
+    quit->setEnabled(false);
     if (QAction* mixture = Menu("mnuOverrideMixture")) mixture->setEnabled(false);
 }
 

@@ -25,6 +25,7 @@ AutoDisplay::Variant SingleSet() {
     v.pairUnshifted = true;
     v.rowNamesFromRecords = true;
     v.plainGridCaptions = true;
+    v.detachedViews = false;
     v.wellRules = WellLabelRules::SingleSet;
     return v;
 }
@@ -49,6 +50,11 @@ BasicDisplay::BasicDisplay(QWidget* parent) : AutoDisplay(parent, SingleSet()) {
     // No tab shows the 6-D plot or the report here.
     for (const char* name : {"mnuCust3DPlot", "mnuGenerateReport"})
         if (QAction* item = Menu(name)) item->setVisible(false);
+    // Nor the archive, the re-clustering, the sample database or the log window: this window's
+    // menus do not have them.
+    for (const char* name : {"mnuSaveAs", "mnuRedoClustering", "mnuSampleDatabase", "mnuViewLogfile"})
+        Menu(name)->setVisible(false);
+    Menu("mnuAbout")->setText("About TROV-1D");
     SetUpReviewCommands();
 }
 

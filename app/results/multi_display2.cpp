@@ -877,10 +877,6 @@ void multiDisplay2::mnuClose_Click() {
     UnloadForm(this);
 }
 
-void multiDisplay2::mnuAbout_Click() { MDIMain::Instance().mnuAbout_Click(); }
-
-void multiDisplay2::mnuHelpManual_Click() { MDIMain::Instance().itmManual_Click(); }
-
 void multiDisplay2::FillResultsGrid() {
     BusyScope busy(*this);
     grdResults->hide();

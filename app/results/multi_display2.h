@@ -147,8 +147,6 @@ public:
     void cmbFont_Click();
     void Combo1_Click();
     void Command1_Click();
-    void mnuAbout_Click();
-    void mnuHelpManual_Click();
     void mnuRerunNoAmorph_Click();
     void mnuRerunSelection_Click();
     // The results grid of the shown data set: "correlations.txt" and the labels, read once.
@@ -228,8 +226,6 @@ public:
     void ShowShiftedPatternPair(std::int32_t first, std::int32_t second);
     void mnuShowDiffPlot_Click();
     void mnuViewPeakComparison_Click();
-    void mnuExit_Click();
-    void mnuOptions_Click();
     void WireOtherCommands();
 
     // ---- The 6-D plot's settings and log printing (shared in the base).

@@ -64,10 +64,6 @@ void multiDisplay2::mnuViewPeakComparison_Click() {
     });
 }
 
-void multiDisplay2::mnuExit_Click() { MDIMain::Instance().itmExit_Click(); }
-
-void multiDisplay2::mnuOptions_Click() { MDIMain::Instance().itmOptions_Click(); }
-
 // ---------------------------------------------------------------- reruns on part of the data
 
 namespace {

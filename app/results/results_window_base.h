@@ -320,6 +320,13 @@ public:
     // The MRP database built last by any results window.
     static std::string& MrpDatabasePath();
 
+    // ---- The main window's Quit, Options, Manual and About, as every results window offers them
+    // (results_window_commands.cpp).
+    void mnuExit_Click();
+    void mnuOptions_Click();
+    void mnuHelpManual_Click();
+    void mnuAbout_Click();
+
 protected:
     // Builds the menus of the table into menuBar and pop-up menus; returns them by name.
     std::map<std::string, QMenu*> BuildMenuTable(const ResultsMenuItem* items, std::size_t count);

@@ -9,6 +9,7 @@
 #include "app/core/user_paths.h"
 #include "app/results/recluster_dialog.h"
 #include "app/results/results_window_base.h"
+#include "app/shell/mdi_main.h"
 #include "platform/prompter.h"
 
 namespace trov::app {
@@ -72,5 +73,13 @@ std::shared_ptr<DataArchive> ResultsWindowBase::SecondHandle(const DataArchive& 
         throw std::runtime_error("the database does not open");
     return copy;
 }
+
+void ResultsWindowBase::mnuExit_Click() { MDIMain::Instance().itmExit_Click(); }
+
+void ResultsWindowBase::mnuOptions_Click() { MDIMain::Instance().itmOptions_Click(); }
+
+void ResultsWindowBase::mnuHelpManual_Click() { MDIMain::Instance().itmManual_Click(); }
+
+void ResultsWindowBase::mnuAbout_Click() { MDIMain::Instance().mnuAbout_Click(); }
 
 }  // namespace trov::app

@@ -389,6 +389,24 @@ TEST_F(PlotAndPrintTest, TheSingleSetPanelLooksForNoPictureAndHasOneButton) {
     EXPECT_TRUE(single->cmdViewImage->isHidden());
 }
 
+TEST_F(PlotAndPrintTest, TheSingleSetMenusHoldOnlyItsOwnCommands) {
+    BasicDisplay* single = Open<BasicDisplay>(Root() / "own_b");
+    AutoDisplay* automatic = Open<AutoDisplay>(Root() / "own_a");
+    for (const char* name : {"mnuSaveAs", "mnuRedoClustering", "mnuSampleDatabase", "mnuNewWindow", "mnuViewLogfile"}) {
+        EXPECT_FALSE(single->Menu(name)->isVisible()) << name;
+        EXPECT_TRUE(automatic->Menu(name)->isVisible()) << name;
+    }
+    for (const char* name : {"mnuOptions", "mnuHelpManual", "mnuAbout", "mnuExit"}) {
+        EXPECT_TRUE(single->Menu(name)->isVisible()) << name;
+        EXPECT_TRUE(automatic->Menu(name)->isVisible()) << name;
+    }
+    EXPECT_EQ(single->Menu("mnuAbout")->text(), "About TROV-1D");
+    EXPECT_EQ(automatic->Menu("mnuAbout")->text(), "About ZenTROV");
+    EXPECT_TRUE(single->Menu("mnuOptions")->isEnabled());
+    EXPECT_FALSE(single->Menu("mnuExit")->isEnabled());
+    EXPECT_TRUE(automatic->Menu("mnuExit")->isEnabled());
+}
+
 TEST_F(PlotAndPrintTest, TheSingleSetMenusGridNamesAndPairCaption) {
     BasicDisplay* single = Open<BasicDisplay>(Root() / "menus_b");
     AutoDisplay* automatic = Open<AutoDisplay>(Root() / "menus_a");
