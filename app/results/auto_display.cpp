@@ -94,6 +94,7 @@ const ResultsMenuItem kMenus[] = {
     {"&Display", "mnuShowAmorph", "Show Amorphous Samples on 3D plots", false, true, "", nullptr},
     {"&Display", "mnuShowWellIdent", "Show Sample Labels If Available", true, false, "", nullptr},
     {"&Display", "mnuShowSurface", "Show Reference Surface If Available", true, false, "", nullptr},
+    {"&Display", "mnuShowGraphKey", "Show Pattern Key on Graph", true, false, "", nullptr},
     {"&Display", "mnuShowGraphicsToolbars", "Show Graphics Toolbars", true, false, "", nullptr},
     {"&Display", "mnuShowNormalised", "Show Normalised Pattern Profiles", true, true, "", nullptr},
     {"&Display", "mnuShowProcessed", "Show Processed Pattern Profiles", true, true, "", nullptr},
@@ -246,6 +247,9 @@ void AutoDisplay::BuildMenus() {
     on("mnuShowDiffPlot", [this] { mnuShowDiffPlot_Click(); });
     on("mnuHidePatInfo", [this] { cmdDisplaySwitch_Click(); });
     on("mnuShowPseudoCells", [this] { TabStrip1_Click(); });
+    on("mnuShowSampleImages", [this] { mnuShowSampleImages_Click(); });
+    on("mnuShowGraphicsToolbars", [this] { mnuShowGraphicsToolbars_Click(); });
+    on("mnuShowGraphKey", [this] { mnuShowGraphKey_Click(); });
     on("mnuCust3DPlot", [this] { mnuCust3DPlot_Click(); });
     on("mnuExit", [this] { mnuExit_Click(); });
     on("mnuOptions", [this] { mnuOptions_Click(); });

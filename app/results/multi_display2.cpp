@@ -385,10 +385,7 @@ void multiDisplay2::BuildMenus() {
     on("mnuRerunSelection", [this] { mnuRerunSelection_Click(); });
     on("mnuHidePatInfo", [this] { cmdDisplaySwitch_Click(); });
     on("mnuShowPseudoCells", [this] { TabStrip1_Click(); });
-    on("mnuShowGraphicsToolbars", [this] {
-        mHideToolbars = mnuShowGraphicsToolbars->isChecked() ? 0 : 1;
-        TabStrip1_Click();
-    });
+    on("mnuShowGraphicsToolbars", [this] { mnuShowGraphicsToolbars_Click(); });
     on("mnuShowThumbs", [this] { mnuShowThumbs_Click(); });
     on("mnuShowSampleImages", [this] { mnuShowSampleImages_Click(); });
     on("mnuListClusters", [this] { ListGroups(mTreeWindow != 0, true, true, false, false); });

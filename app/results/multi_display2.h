@@ -167,7 +167,6 @@ public:
     // The strip's one-value notification (the value is not used): the strip moves to its last
     // picture and takes the focus.
     void ImageThumbnailCP1_Notify(int value);
-    void mnuShowSampleImages_Click();
     void mnuShowThumbs_Click();
     void lstDatasets_ItemClick(QTreeWidgetItem* item);
     void mnuCompare_Click();
@@ -189,7 +188,6 @@ public:
     // The re-clustering's control values for the data set shown.
     ReclusterRequest ReclusterRequestOfShownSet() const;
     // ---- The data-set tabs, the 6-D plot's switches and the Display toggles.
-    bool mShowGraphKey = false;
     void TabStrip2_Click();
     void mnuShowWellIdent_Click();
     // The data set (0 to 3) a tab of TabStrip2 stands for, -1 when none.

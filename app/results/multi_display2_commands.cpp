@@ -82,12 +82,6 @@ void multiDisplay2::ShowThumbnailSelection() {
     Step([&] { showMultipleGraphs(flags); });
 }
 
-void multiDisplay2::mnuShowSampleImages_Click() {
-    cmdViewImage->setVisible(!cmdViewImage->isVisible());
-    // The menu toggles its own check mark when triggered; a call of the handler alone turns it.
-    if (sender() != mnuShowSampleImages) mnuShowSampleImages->setChecked(!mnuShowSampleImages->isChecked());
-}
-
 void multiDisplay2::mnuShowThumbs_Click() {
     // The viewer reads this window's run, whatever run is current by now.
     auto* viewer = new thumbViewer(ResultWindowLibrary(), run_->outputFolder(), run_->description().sampleDatabase[0]);

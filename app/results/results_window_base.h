@@ -327,6 +327,14 @@ public:
     void mnuHelpManual_Click();
     void mnuAbout_Click();
 
+    // ---- Display switches beyond their check marks (results_window_commands.cpp).
+    bool mShowGraphKey = false;  // the pattern key switch, handed to the overlay
+    // The image button shown when it was hidden and hidden when shown, the check mark turned.
+    void mnuShowSampleImages_Click();
+    // Views made from now on with or without their toolbars, the current one made again.
+    void mnuShowGraphicsToolbars_Click();
+    void mnuShowGraphKey_Click();
+
 protected:
     // Builds the menus of the table into menuBar and pop-up menus; returns them by name.
     std::map<std::string, QMenu*> BuildMenuTable(const ResultsMenuItem* items, std::size_t count);

@@ -1,7 +1,9 @@
 // The results windows' shared commands: the re-clustering of the shown run with the window's
 // differences (its request and its refresh) as parameters, and the results archive.
+#include <QAction>
 #include <QApplication>
 #include <QDateTime>
+#include <QPushButton>
 
 #include <stdexcept>
 
@@ -81,5 +83,20 @@ void ResultsWindowBase::mnuOptions_Click() { MDIMain::Instance().itmOptions_Clic
 void ResultsWindowBase::mnuHelpManual_Click() { MDIMain::Instance().itmManual_Click(); }
 
 void ResultsWindowBase::mnuAbout_Click() { MDIMain::Instance().mnuAbout_Click(); }
+
+void ResultsWindowBase::mnuShowSampleImages_Click() {
+    cmdViewImage->setVisible(!cmdViewImage->isVisible());
+    // The menu toggles its own check mark when triggered; a call of the handler alone turns it.
+    if (sender() != mnuShowSampleImages) mnuShowSampleImages->setChecked(!mnuShowSampleImages->isChecked());
+}
+
+void ResultsWindowBase::mnuShowGraphicsToolbars_Click() {
+    mHideToolbars = mnuShowGraphicsToolbars->isChecked() ? 0 : 1;
+    ShowCurrentTab();
+}
+
+void ResultsWindowBase::mnuShowGraphKey_Click() {
+    if (QAction* key = Menu("mnuShowGraphKey")) mShowGraphKey = key->isChecked();
+}
 
 }  // namespace trov::app

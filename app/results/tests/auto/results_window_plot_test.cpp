@@ -407,6 +407,32 @@ TEST_F(PlotAndPrintTest, TheSingleSetMenusHoldOnlyItsOwnCommands) {
     EXPECT_TRUE(automatic->Menu("mnuExit")->isEnabled());
 }
 
+TEST_F(PlotAndPrintTest, TheAutomaticRunDisplaySwitches) {
+    AutoDisplay* w = Open<AutoDisplay>(Root() / "switches");
+    QAction* key = w->Menu("mnuShowGraphKey");
+    ASSERT_TRUE(key);
+    EXPECT_EQ(key->text(), "Show Pattern Key on Graph");
+    EXPECT_FALSE(key->isChecked());
+    key->trigger();
+    EXPECT_TRUE(w->mShowGraphKey);
+    key->trigger();
+    EXPECT_FALSE(w->mShowGraphKey);
+    // The image button flips whatever the check mark says.
+    QAction* images = w->Menu("mnuShowSampleImages");
+    const bool shown = w->cmdViewImage->isVisibleTo(w), checked = images->isChecked();
+    images->trigger();
+    EXPECT_EQ(w->cmdViewImage->isVisibleTo(w), !shown);
+    EXPECT_EQ(images->isChecked(), !checked);
+    w->mnuShowSampleImages_Click();
+    EXPECT_EQ(w->cmdViewImage->isVisibleTo(w), shown);
+    EXPECT_EQ(images->isChecked(), checked);
+    QAction* toolbars = w->Menu("mnuShowGraphicsToolbars");
+    for (int i = 0; i < 2; ++i) {
+        toolbars->trigger();
+        EXPECT_EQ(w->mHideToolbars, toolbars->isChecked() ? 0 : 1);
+    }
+}
+
 TEST_F(PlotAndPrintTest, TheSingleSetMenusGridNamesAndPairCaption) {
     BasicDisplay* single = Open<BasicDisplay>(Root() / "menus_b");
     AutoDisplay* automatic = Open<AutoDisplay>(Root() / "menus_a");
