@@ -98,7 +98,9 @@ TEST_F(DendrogramViewsTest, TheCutLevelRebuildsTheViewOrRefuses) {
         EXPECT_EQ(w->mTreeWindow != before, c.redrawn) << c.typed;
         EXPECT_NE(w->mTreeWindow, 0) << c.typed;
         EXPECT_EQ(prompter_->messages().size(), messages + (c.refused ? 1 : 0)) << c.typed;
-        if (c.refused) EXPECT_EQ(prompter_->messages().back(), "Please enter a numeric value between 0 and 1.");
+        if (c.refused) {
+            EXPECT_EQ(prompter_->messages().back(), "Please enter a numeric value between 0 and 1.");
+        }
     }
     // The value shown changes nothing.
     const std::int32_t before = w->mTreeWindow;
