@@ -58,6 +58,27 @@ TEST_F(BasicDisplayViewsTest, ARunWithoutKnownPhasesShowsThePseudoPiesWithTheNot
     EXPECT_EQ(w.lblPieWarning->text().toStdString(), kPseudoPieNote);
 }
 
+TEST_F(BasicDisplayViewsTest, AnEmptyPieFileWithKnownPhasesGivesPseudoPiesWithTheNote) {
+    fixture::WriteText(out_ / "pie.dat", "");
+    BasicDisplay& w = Open();
+    ASSERT_TRUE(w.mHaveKnownPhases);
+    EXPECT_TRUE(fs::exists(out_ / "pie.dat"));
+    w.SelectViewTab(1);
+    Settle();
+    EXPECT_NE(w.mPieWindow, 0);
+    EXPECT_EQ(ViewsIn(w.frmPies).size(), 1u);
+    EXPECT_TRUE(w.lblPieWarning->isVisible());
+    EXPECT_EQ(w.lblPieWarning->text().toStdString(), kPseudoPieNote);
+    EXPECT_TRUE(fs::exists(out_ / "pseudo_pie.dat"));
+    // Another tab and back: still one pie view, still the note.
+    w.SelectViewTab(2);
+    Settle();
+    w.SelectViewTab(1);
+    Settle();
+    EXPECT_EQ(ViewsIn(w.frmPies).size(), 1u);
+    EXPECT_TRUE(w.lblPieWarning->isVisible());
+}
+
 TEST_F(BasicDisplayViewsTest, TheMmdsPlotInDendrogramColoursLeavesThePieHandleAlone) {
     BasicDisplay& w = Open();
     w.SelectViewTab(3);
