@@ -88,6 +88,34 @@ TEST_F(BasicDisplayViewsTest, TheMmdsPlotInDendrogramColoursLeavesThePieHandleAl
     EXPECT_EQ(w.mPieWindow, 0);
 }
 
+// The pies shown and the MMDS plot drawn in dendrogram colours beside them: the colouring's
+// conversion keeps the live pie view's handle.
+TEST_F(BasicDisplayViewsTest, AnMmdsPlotDrawnBesideTheLivePiesKeepsThePieHandle) {
+    // Known phases first: the run without them deletes "pie.dat".
+    for (const bool withPhases : {true, false}) {
+        BasicDisplay& w = Open(withPhases);
+        w.SelectViewTab(1);
+        Settle();
+        const std::int32_t pies = w.mPieWindow;
+        ASSERT_NE(pies, 0) << withPhases;
+        ASSERT_TRUE(w.mnuUseDendroColours->isChecked());
+        w.showMmdsView(w.frm3Dplot);
+        Settle();
+        EXPECT_NE(w.m3DPlotWindow, 0) << withPhases;
+        EXPECT_EQ(w.mPieWindow, pies) << withPhases;
+        EXPECT_EQ(ViewsIn(w.frmPies).size(), 1u) << withPhases;
+        // A tab click closes both.
+        w.SelectViewTab(8);
+        Settle();
+        EXPECT_EQ(w.mPieWindow, 0) << withPhases;
+        EXPECT_EQ(w.m3DPlotWindow, 0) << withPhases;
+        EXPECT_TRUE(ViewsIn(w.frmPies).empty()) << withPhases;
+        EXPECT_TRUE(ViewsIn(w.frm3Dplot).empty()) << withPhases;
+        UnloadForm(&w);
+        FlushDeletes();
+    }
+}
+
 TEST_F(BasicDisplayViewsTest, PicksOfTheViews) {
     BasicDisplay& w = Open();
     w.SelectViewTab(2);
