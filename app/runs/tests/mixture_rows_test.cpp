@@ -141,5 +141,25 @@ TEST_F(MixtureRowsTest, TheResidualTakesTheKnownPhasesWithARawAmount) {
     EXPECT_TRUE(ResidualComponents({}, index, '.')->empty());
 }
 
+
+TEST_F(MixtureRowsTest, AnAbsentPhaseWithAnErrorKeepsErrorZero) {
+    // The absent phase's error still counts in the total T = 7: E = R * sqrt((e / p)^2 + (T^2 / S)^2).
+    const MixtureTable table = Read("1\n1\t50\t1\n2\t50\t2\n3\t0\t4\n", 1);
+    ASSERT_TRUE(table.complete);
+    EXPECT_EQ(table.arrays.Fraction(3, 1), 0.0);
+    EXPECT_EQ(table.arrays.Error(3, 1), 0.0);
+    EXPECT_GT(table.arrays.Fraction(0, 1), 0.0);
+    const double e1 = 0.5 * std::sqrt(std::pow(1.0 / 50, 2) + std::pow(49.0 / 100, 2));
+    const double e2 = 0.5 * std::sqrt(std::pow(2.0 / 50, 2) + std::pow(49.0 / 100, 2));
+    EXPECT_NEAR(table.arrays.Error(1, 1), e1, 1e-12);
+    EXPECT_NEAR(table.arrays.Error(2, 1), e2, 1e-12);
+    const auto rows = MixtureRows(table, 1, names_, '.');
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].fraction, "50.00");
+    EXPECT_EQ(rows[0].error, "24.50");
+    EXPECT_EQ(rows[1].error, "24.60");
+    EXPECT_EQ(rows[1].raw, "50");
+}
+
 }  // namespace
 }  // namespace trov::app::test

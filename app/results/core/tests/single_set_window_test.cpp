@@ -68,4 +68,25 @@ TEST(SingleSetLayout, TheSmallestSizeIsKeptAndOneTwipMoreIsLaidOut) {
         EXPECT_EQ(again.*member, shown.*member);
 }
 
+TEST(SingleSetLayout, EitherSideAtItsThresholdKeepsTheLayout) {
+    struct Size {
+        int width, height;
+        bool laidOut;
+    };
+    for (const Size z : {Size{13001, 10000, false}, Size{13000, 10001, false}, Size{30000, 10000, false},
+                         Size{13000, 30000, false}, Size{0, 0, false}, Size{13001, 10001, true}}) {
+        AutoLayout l;
+        const AutoLayout before = l;
+        EXPECT_EQ(LayoutAutoDisplay(l, z.width, z.height), z.laidOut) << z.width << " x " << z.height;
+        if (!z.laidOut) {
+            EXPECT_EQ(l.tabStripWidth, before.tabStripWidth) << z.width << " x " << z.height;
+            EXPECT_EQ(l.tabStripHeight, before.tabStripHeight) << z.width << " x " << z.height;
+            EXPECT_EQ(l.pageHeight, before.pageHeight) << z.width << " x " << z.height;
+            EXPECT_EQ(l.panelTop, before.panelTop) << z.width << " x " << z.height;
+        } else {
+            EXPECT_EQ(l.tabStripWidth, 13001 - 315);
+        }
+    }
+}
+
 }  // namespace

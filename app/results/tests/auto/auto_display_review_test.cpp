@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 
 #include <fstream>
 #include <sstream>
@@ -22,6 +23,7 @@
 #include "app/runs/amorphous_check.h"
 #include "app/runs/auto_run.h"
 #include "app/runs/shared_pattern_view.h"
+#include "app/shell/auto_run_host.h"
 #include "app/shell/program_values.h"
 #define TROV_RESULTS_WINDOW_TESTS
 #include "app/results/tests/results_fixture.h"
@@ -525,6 +527,53 @@ TEST_F(AutoMrpTest, ARerunWithNoneAddedClearsTheKnownPhasesAndStartsNothing) {
     EXPECT_EQ(runReferenceLocation(), "before-known");
     EXPECT_TRUE(started_.empty());
     ShowTab(*w, 3, 0, 0);
+}
+
+// Without a starter of its own the re-run goes through the program's relaunch: this window
+// closes and the next automatic run starts, as a re-run, on this run's samples with the MRP
+// database as its known phases, into "MRP_rerun".
+TEST_F(AutoMrpTest, TheRerunRelaunchesTheAutomaticRunAndClosesThisWindow) {
+    struct Seen : AutoRunStages {
+        std::int16_t examineImportedData(AutoRun& run) override { return Note(run, "examine"); }
+        std::int16_t runClusterAnalysis(AutoRun& run) override { return Note(run, "cluster"); }
+        std::int16_t Note(AutoRun& run, const char* stage) {
+            if (mode.empty()) {
+                mode = run.AutoMode;
+                output = run.fileloc_trov;
+                known = run.fileloc_knownphaseDB;
+                samples = run.db ? run.db->count() : -1;
+                windowOpen = !LoadedForms("AutoDisplay").empty();
+            }
+            calls.push_back(stage);
+            return 0;
+        }
+        std::string mode, output, known;
+        std::int32_t samples = 0;
+        bool windowOpen = true;
+    };
+    QPointer<AutoDisplay> w = OpenWithMarks<AutoDisplay>({2, 5});
+    w->rerunStart = nullptr;
+    ShowTab(*w, 3, 901, 0);
+    auto stages = std::make_shared<Seen>();
+    SetAutoRunStages(stages);
+    StartedAutoRuns().clear();
+    Program().RerunAnalysis = false;
+    prompter_->QueueMessage(MsgAnswer::OK);
+    w->Menu("mnuRerunMRPs")->trigger();
+    SetAutoRunStages(nullptr);
+    ASSERT_EQ(StartedAutoRuns().size(), 1u) << ::testing::PrintToString(prompter_->messages());
+    EXPECT_EQ(StartedAutoRuns()[0].mode, "Auto");
+    EXPECT_TRUE(StartedAutoRuns()[0].rerun);
+    ASSERT_FALSE(stages->calls.empty()) << ::testing::PrintToString(prompter_->messages());
+    EXPECT_EQ(stages->mode, "AUTO_DB");
+    EXPECT_EQ(stages->samples, 8);
+    EXPECT_EQ(fs::path(stages->known), folder_ / "mrpDatabase.par");
+    EXPECT_EQ(fs::path(stages->output), fs::path((folder_ / "MRP_rerun").string() + "/"));
+    EXPECT_FALSE(stages->windowOpen);
+    EXPECT_EQ(runReferenceLocation(), (folder_ / "mrpDatabase.par").string());
+    EXPECT_TRUE(w.isNull() || IsUnloaded(w));
+    FlushDeletes();
+    EXPECT_TRUE(w.isNull());
 }
 
 // ---------------------------------------------------------------- the single-set window

@@ -11,11 +11,13 @@
 
 #include "app/core/helpers.h"
 #include "app/core/settings.h"
+#include "app/core/variant_convert.h"
 #include "app/results/basic_display.h"
 #include "app/results/core/result_view_calls.h"
 #include "app/results/tests/auto/recording_views.h"
 #include "app/results/core/results_layout.h"
 #include "app/results/core/results_run.h"
+#include "app/runs/amorphous_check.h"
 #include "app/runs/auto_run.h"
 #include "app/runs/shared_pattern_view.h"
 #include "app/shell/program_values.h"
@@ -121,6 +123,41 @@ TEST_F(BasicDisplayTest, ADatabaseRunRenewsTheCleanTreeAndViewingEarlierResultsK
         EXPECT_EQ(o.window->fileloc_trov, folder.string() + "/");
         UnloadForm(o.window);
     }
+}
+
+// Two files of one name in different folders: reading the database's sample information on a
+// "DATABASE" run leaves each record under its own name and the file as it was.
+TEST_F(BasicDisplayTest, ReadingTheSampleInformationKeepsRecordsWhoseFilesShareAName) {
+    const fs::path folder = Root() / "samename";
+    const fixture::RunFixture f = fixture::OneSetRun(folder, 5);
+    const std::string samples = f.description.sampleDatabase[0];
+    {
+        DataArchive db;
+        ASSERT_EQ(db.OpenFile(samples, true), 0);
+        for (const auto& [record, file] : {std::pair<int, const char*>{2, "/data/a/x.raw"}, {4, "/data/b/x.raw"}}) {
+            auto p = db.GetPattern(record);
+            ASSERT_TRUE(p);
+            p->item("longfilename", Variant::Str(file));
+            ASSERT_EQ(UpdatePatternAt(db, record, *p), 0);
+        }
+        db.Flush();
+    }
+    const std::string before = Slurp(samples);
+    auto db = std::make_shared<DataArchive>();
+    ASSERT_EQ(db->OpenFile(samples, true), 0);
+    MDIMainValues().ZT_DataSource = "DATABASE";
+    BasicDisplay* w = Hand(folder, db, std::make_shared<DataArchive>(), "DATABASE").window;
+    EXPECT_EQ(w->mNumberOfDataFiles, 5);
+    UnloadForm(w);
+    FlushDeletes();
+    db.reset();
+    EXPECT_EQ(Slurp(samples), before);
+    DataArchive again;
+    ASSERT_EQ(again.OpenFile(samples, false), 0);
+    ASSERT_EQ(again.count(), 5);
+    for (int i = 1; i <= 5; ++i) EXPECT_EQ(again.itemName(i), "sample_" + std::to_string(i) + ".raw") << i;
+    EXPECT_EQ(ToText(again.GetPattern(2)->item("longfilename")), "/data/a/x.raw");
+    EXPECT_EQ(ToText(again.GetPattern(4)->item("longfilename")), "/data/b/x.raw");
 }
 
 TEST_F(BasicDisplayTest, AnEmptyKnownPhaseDatabaseDeletesThePieFileAndDisablesTheKnownPhaseItems) {

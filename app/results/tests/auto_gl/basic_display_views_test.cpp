@@ -58,6 +58,27 @@ TEST_F(BasicDisplayViewsTest, ARunWithoutKnownPhasesShowsThePseudoPiesWithTheNot
     EXPECT_EQ(w.lblPieWarning->text().toStdString(), kPseudoPieNote);
 }
 
+TEST_F(BasicDisplayViewsTest, AnEmptyPieFileWithKnownPhasesGivesPseudoPiesWithTheNote) {
+    fixture::WriteText(out_ / "pie.dat", "");
+    BasicDisplay& w = Open();
+    ASSERT_TRUE(w.mHaveKnownPhases);
+    EXPECT_TRUE(fs::exists(out_ / "pie.dat"));
+    w.SelectViewTab(1);
+    Settle();
+    EXPECT_NE(w.mPieWindow, 0);
+    EXPECT_EQ(ViewsIn(w.frmPies).size(), 1u);
+    EXPECT_TRUE(w.lblPieWarning->isVisible());
+    EXPECT_EQ(w.lblPieWarning->text().toStdString(), kPseudoPieNote);
+    EXPECT_TRUE(fs::exists(out_ / "pseudo_pie.dat"));
+    // Another tab and back: still one pie view, still the note.
+    w.SelectViewTab(2);
+    Settle();
+    w.SelectViewTab(1);
+    Settle();
+    EXPECT_EQ(ViewsIn(w.frmPies).size(), 1u);
+    EXPECT_TRUE(w.lblPieWarning->isVisible());
+}
+
 TEST_F(BasicDisplayViewsTest, TheMmdsPlotInDendrogramColoursLeavesThePieHandleAlone) {
     BasicDisplay& w = Open();
     w.SelectViewTab(3);
@@ -65,6 +86,34 @@ TEST_F(BasicDisplayViewsTest, TheMmdsPlotInDendrogramColoursLeavesThePieHandleAl
     ASSERT_TRUE(w.mnuUseDendroColours->isChecked());
     EXPECT_NE(w.m3DPlotWindow, 0);
     EXPECT_EQ(w.mPieWindow, 0);
+}
+
+// The pies shown and the MMDS plot drawn in dendrogram colours beside them: the colouring's
+// conversion keeps the live pie view's handle.
+TEST_F(BasicDisplayViewsTest, AnMmdsPlotDrawnBesideTheLivePiesKeepsThePieHandle) {
+    // Known phases first: the run without them deletes "pie.dat".
+    for (const bool withPhases : {true, false}) {
+        BasicDisplay& w = Open(withPhases);
+        w.SelectViewTab(1);
+        Settle();
+        const std::int32_t pies = w.mPieWindow;
+        ASSERT_NE(pies, 0) << withPhases;
+        ASSERT_TRUE(w.mnuUseDendroColours->isChecked());
+        w.showMmdsView(w.frm3Dplot);
+        Settle();
+        EXPECT_NE(w.m3DPlotWindow, 0) << withPhases;
+        EXPECT_EQ(w.mPieWindow, pies) << withPhases;
+        EXPECT_EQ(ViewsIn(w.frmPies).size(), 1u) << withPhases;
+        // A tab click closes both.
+        w.SelectViewTab(8);
+        Settle();
+        EXPECT_EQ(w.mPieWindow, 0) << withPhases;
+        EXPECT_EQ(w.m3DPlotWindow, 0) << withPhases;
+        EXPECT_TRUE(ViewsIn(w.frmPies).empty()) << withPhases;
+        EXPECT_TRUE(ViewsIn(w.frm3Dplot).empty()) << withPhases;
+        UnloadForm(&w);
+        FlushDeletes();
+    }
 }
 
 TEST_F(BasicDisplayViewsTest, PicksOfTheViews) {
