@@ -1,20 +1,14 @@
 // The automatic-run window's Generate Report on a run whose tree gives no groups: the report is
 // written all the same, and the closing message names the section left out instead of calling
 // the report complete.
-#include <QAction>
 #include <QDialog>
 #include <QRadioButton>
 #include <QCheckBox>
 #include <QTextEdit>
 
-#include "app/results/auto_display.h"
 #include "app/results/frm_zt_report_opts.h"
 #include "app/results/tests/auto/one_set_hand_over.h"
-#include "app/results/tests/auto/recording_views.h"
-#include "app/runs/auto_run.h"
-#define TROV_RESULTS_WINDOW_TESTS
-#include "app/results/tests/results_fixture.h"
-#include "app/shell/forms.h"
+#include "app/results/tests/auto/auto_display_fixture.h"
 #include "platform/qt/testing/modal_answers.h"
 
 using namespace trov;
@@ -24,19 +18,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class AutoReportEndTest : public ResultsWindowTestBase {
+class AutoReportEndTest : public AutoWindowTestBase {
 protected:
-    void SetUp() override {
-        ResultsWindowTestBase::SetUp();
-        if (IsSkipped()) return;
-        AutoRunValues() = AutoRunGlobals{};
-        Prefs().ZTextractWellIDs = 0;
-    }
     void TearDown() override {
-        for (QWidget* w : LoadedForms("AutoDisplay")) {
-            prompter_->QueueMessage(MsgAnswer::No);
-            UnloadForm(w);
-        }
+        UnloadAll("AutoDisplay", true);
         ResultsWindowTestBase::TearDown();
     }
     static void Generate(AutoDisplay& w, bool detailed) {

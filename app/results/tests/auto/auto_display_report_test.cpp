@@ -2,8 +2,6 @@
 // generated report in the pane and its dated copy, the closing question, the error log and the
 // Edit menu with the grid active.
 
-#include <QAction>
-#include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
@@ -14,20 +12,12 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 
 #include "app/core_gui/frm_log_file.h"
 #include "app/options/current_options.h"
-#include "app/results/auto_display.h"
 #include "app/results/frm_zt_report_opts.h"
 #include "app/results/report_pane.h"
-#include "app/results/tests/auto/recording_views.h"
-#define TROV_RESULTS_WINDOW_TESTS
-#include "app/results/tests/results_fixture.h"
-#include "app/runs/auto_run.h"
-#include "app/shell/forms.h"
-#include "app/shell/mdi_main.h"
+#include "app/results/tests/auto/auto_display_fixture.h"
 #include "platform/qt/testing/modal_answers.h"
 #include "views/testing/engine_fixture.h"
 
@@ -52,19 +42,10 @@ std::string Unrtf(const fs::path& file) {
     return out;
 }
 
-class AutoReportTest : public ResultsWindowTestBase {
+class AutoReportTest : public AutoWindowTestBase {
 protected:
-    void SetUp() override {
-        ResultsWindowTestBase::SetUp();
-        if (IsSkipped()) return;
-        AutoRunValues() = AutoRunGlobals{};
-        Prefs().ZTextractWellIDs = 0;
-    }
     void TearDown() override {
-        for (QWidget* w : LoadedForms("AutoDisplay")) {
-            prompter_->QueueMessage(MsgAnswer::No);
-            UnloadForm(w);
-        }
+        UnloadAll("AutoDisplay", true);
         for (QWidget* top : QApplication::topLevelWidgets())
             if (qobject_cast<frmLogFile*>(top)) top->close();
         ResultsWindowTestBase::TearDown();

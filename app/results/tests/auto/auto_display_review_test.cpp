@@ -2,33 +2,21 @@
 // known phase, the crystallinity and mixture overrides written back into the record shown,
 // the MRP list with the wording of the tab shown, and the MRP re-run that starts the next run;
 // the single-set window's own menu states, MRP lines and cluster listing.
-#include <QAction>
-#include <QApplication>
 #include <QGroupBox>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
 
-#include <fstream>
-#include <sstream>
-
 #include "app/core/run_log.h"
-#include "app/core/settings.h"
 #include "app/core/variant_convert.h"
-#include "app/results/auto_display.h"
 #include "app/results/basic_display.h"
 #include "app/results/review_dialogs.h"
-#include "app/results/tests/auto/recording_views.h"
 #include "app/runs/amorphous_check.h"
-#include "app/runs/auto_run.h"
 #include "app/runs/shared_pattern_view.h"
 #include "app/shell/auto_run_host.h"
 #include "app/shell/program_values.h"
-#define TROV_RESULTS_WINDOW_TESTS
-#include "app/results/tests/results_fixture.h"
-#include "app/shell/forms.h"
-#include "app/shell/mdi_main.h"
+#include "app/results/tests/auto/auto_display_fixture.h"
 
 using namespace trov;
 using namespace trov::app;
@@ -36,24 +24,6 @@ using namespace trov::app::test;
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string ReadAll(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> out;
-    std::string line;
-    std::istringstream in(text);
-    while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        out.push_back(line);
-    }
-    return out;
-}
 
 // The captions of a top-level menu's items, by object name, in order.
 std::vector<std::string> MenuItems(const AutoDisplay& w, const char* menu) {
@@ -73,14 +43,12 @@ std::ptrdiff_t Position(const std::vector<std::string>& items, const std::string
     return std::find(items.begin(), items.end(), item) - items.begin();
 }
 
-class AutoReviewTest : public ResultsWindowTestBase {
+class AutoReviewTest : public AutoWindowTestBase {
 protected:
     void SetUp() override {
-        ResultsWindowTestBase::SetUp();
+        AutoWindowTestBase::SetUp();
         if (IsSkipped()) return;
-        AutoRunValues() = AutoRunGlobals{};
         MultiRun().clusterViewHint = 0;
-        Prefs().ZTextractWellIDs = 0;
         runLog_ = RunLogFile();
         SetRunDataLocation("before-data");
         SetRunReferenceLocation("before-known");
@@ -88,8 +56,7 @@ protected:
         Program().LastAutoRunFolders[2] = "before-out";
     }
     void TearDown() override {
-        for (const char* name : {"AutoDisplay", "BasicDisplay"})
-            for (QWidget* w : LoadedForms(name)) UnloadForm(w);
+        for (const char* name : {"AutoDisplay", "BasicDisplay"}) UnloadAll(name);
         patternViewHandle() = SharedPatternView{};
         SetRunLogFile(runLog_);
         SetReportFolder(reportFolder_);

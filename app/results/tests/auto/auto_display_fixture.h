@@ -1,0 +1,47 @@
+#pragma once
+// The automatic-run and single-set results windows' offscreen tests: what they all include,
+// the stand-in calls a window recorded, and the set-up every fixture of theirs starts from.
+#include <QAction>
+#include <QApplication>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "app/core/settings.h"
+#include "app/results/auto_display.h"
+#include "app/results/tests/auto/recording_views.h"
+#include "app/runs/auto_run.h"
+#define TROV_RESULTS_WINDOW_TESTS
+#include "app/results/tests/results_fixture.h"
+#include "app/shell/forms.h"
+#include "app/shell/mdi_main.h"
+
+namespace trov::app::test {
+
+inline bool Recorded(const AutoDisplay& w, const std::string& call) {
+    return std::find(w.StandInCalls.begin(), w.StandInCalls.end(), call) != w.StandInCalls.end();
+}
+
+// A fresh automatic run's values and no well IDs taken from the names.
+class AutoWindowTestBase : public ResultsWindowTestBase {
+protected:
+    void SetUp() override {
+        ResultsWindowTestBase::SetUp();
+        if (IsSkipped()) return;
+        AutoRunValues() = AutoRunGlobals{};
+        Prefs().ZTextractWellIDs = 0;
+    }
+    // Closes every loaded window of a kind; with answerNo its question to save the report is
+    // answered No.
+    void UnloadAll(const char* kind, bool answerNo = false) {
+        for (QWidget* w : LoadedForms(kind)) {
+            if (answerNo) prompter_->QueueMessage(MsgAnswer::No);
+            UnloadForm(w);
+        }
+    }
+};
+
+}  // namespace trov::app::test
