@@ -3,6 +3,9 @@
 // the stand-in calls a window recorded, and the set-up every fixture of theirs starts from.
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
+#include <QDialog>
+#include <QRadioButton>
 
 #include <algorithm>
 #include <filesystem>
@@ -12,17 +15,32 @@
 
 #include "app/core/settings.h"
 #include "app/results/auto_display.h"
+#include "app/results/frm_zt_report_opts.h"
 #include "app/results/tests/auto/recording_views.h"
 #include "app/runs/auto_run.h"
 #define TROV_RESULTS_WINDOW_TESTS
 #include "app/results/tests/results_fixture.h"
 #include "app/shell/forms.h"
 #include "app/shell/mdi_main.h"
+#include "platform/qt/testing/modal_answers.h"
 
 namespace trov::app::test {
 
 inline bool Recorded(const AutoDisplay& w, const std::string& call) {
     return std::find(w.StandInCalls.begin(), w.StandInCalls.end(), call) != w.StandInCalls.end();
+}
+
+// The window's Generate Report answered: a detailed or a brief report, without pictures.
+inline void GenerateReport(AutoDisplay& w, bool detailed) {
+    qt::testing::ModalAnswers answers;
+    answers.Then("frmZTreportOpts", [detailed](QDialog& d) {
+        auto& options = static_cast<frmZTreportOpts&>(d);
+        (detailed ? options.opt1_1 : options.opt1_0)->setChecked(true);
+        options.chk1->setChecked(false);
+        options.doneCancel = false;
+        d.accept();
+    });
+    w.Menu("mnuGenerateReport")->trigger();
 }
 
 // A fresh automatic run's values and no well IDs taken from the names.

@@ -1,15 +1,10 @@
 // The automatic-run window's Generate Report on a run whose tree gives no groups: the report is
 // written all the same, and the closing message names the section left out instead of calling
 // the report complete.
-#include <QDialog>
-#include <QRadioButton>
-#include <QCheckBox>
 #include <QTextEdit>
 
-#include "app/results/frm_zt_report_opts.h"
 #include "app/results/tests/auto/one_set_hand_over.h"
 #include "app/results/tests/auto/auto_display_fixture.h"
-#include "platform/qt/testing/modal_answers.h"
 
 using namespace trov;
 using namespace trov::app;
@@ -24,17 +19,6 @@ protected:
         UnloadAll("AutoDisplay", true);
         ResultsWindowTestBase::TearDown();
     }
-    static void Generate(AutoDisplay& w, bool detailed) {
-        qt::testing::ModalAnswers answers;
-        answers.Then("frmZTreportOpts", [detailed](QDialog& d) {
-            auto& options = static_cast<frmZTreportOpts&>(d);
-            (detailed ? options.opt1_1 : options.opt1_0)->setChecked(true);
-            options.chk1->setChecked(false);
-            options.doneCancel = false;
-            d.accept();
-        });
-        w.Menu("mnuGenerateReport")->trigger();
-    }
     RecordingViews views_;
 };
 
@@ -46,7 +30,7 @@ TEST_F(AutoReportEndTest, ATreeWithoutGroupsIsNamedInTheClosingMessage) {
         fixture::WriteText(folder / "report_temp1.tmp", "Run summary of the automatic run");
         AutoDisplay* w = HandOverSamples(folder, SampleDatabaseOf(f.description.sampleDatabase[0]), views_);
         const std::size_t before = prompter_->messages().size();
-        Generate(*w, detailed);
+        GenerateReport(*w, detailed);
         const QString report = w->ReportPane->toPlainText();
         EXPECT_TRUE(report.contains("TROV Autorun Report")) << detailed;
         EXPECT_TRUE(report.contains("Run summary of the automatic run")) << detailed;

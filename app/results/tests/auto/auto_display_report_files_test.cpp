@@ -4,10 +4,7 @@
 // report, and the log saved back as the run's own log file.
 
 #include <QClipboard>
-#include <QDialog>
 #include <QImage>
-#include <QRadioButton>
-#include <QCheckBox>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -21,12 +18,10 @@
 
 #include "app/options/current_options.h"
 #include "app/options/option_rules.h"
-#include "app/results/frm_zt_report_opts.h"
 #include "app/results/report_pane.h"
 #include "app/results/tests/auto/one_set_hand_over.h"
 #include "app/results/tests/tool_output.h"
 #include "app/results/tests/auto/auto_display_fixture.h"
-#include "platform/qt/testing/modal_answers.h"
 
 using namespace trov;
 using namespace trov::app;
@@ -65,15 +60,7 @@ protected:
     AutoDisplay* Reported(const fs::path& folder) {
         AutoDisplay* w = Hand(folder, 5);
         fixture::WriteText(folder / "report_temp1.tmp", "Run summary of the automatic run");
-        qt::testing::ModalAnswers answers;
-        answers.Then("frmZTreportOpts", [](QDialog& d) {
-            auto& options = static_cast<frmZTreportOpts&>(d);
-            options.opt1_1->setChecked(true);
-            options.chk1->setChecked(false);
-            options.doneCancel = false;
-            d.accept();
-        });
-        w->Menu("mnuGenerateReport")->trigger();
+        GenerateReport(*w, true);
         EXPECT_TRUE(w->ReportPane->toPlainText().contains("TROV Autorun Report"));
         return w;
     }

@@ -2,11 +2,8 @@
 // generated report in the pane and its dated copy, the closing question, the error log and the
 // Edit menu with the grid active.
 
-#include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
-#include <QDialog>
-#include <QRadioButton>
 #include <QTableView>
 #include <QTextEdit>
 
@@ -15,10 +12,9 @@
 
 #include "app/core_gui/frm_log_file.h"
 #include "app/options/current_options.h"
-#include "app/results/frm_zt_report_opts.h"
 #include "app/results/report_pane.h"
 #include "app/results/tests/auto/auto_display_fixture.h"
-#include "platform/qt/testing/modal_answers.h"
+#include "app/results/tests/auto/one_set_hand_over.h"
 #include "views/testing/engine_fixture.h"
 
 using namespace trov;
@@ -52,28 +48,7 @@ protected:
     }
     AutoDisplay* Hand(const fs::path& folder, int samples) {
         const fixture::RunFixture f = fixture::OneSetRun(folder, samples);
-        auto db = std::make_shared<DataArchive>();
-        db->OpenFile(f.description.sampleDatabase[0], true);
-        auto* w = new AutoDisplay;
-        w->viewCalls = &views_;
-        MDIMain::Instance().ShowChild(w);
-        std::string out = folder.string(), data = "/data/pxrd/", runType = "AUTO_FILES";
-        float cut = 0.5f;
-        bool offsets = false;
-        std::int16_t amorphous = 0;
-        w->setDataSources(db, std::make_shared<DataArchive>(), out, data, cut, runType, offsets, amorphous);
-        return w;
-    }
-    static void Generate(AutoDisplay& w, bool detailed) {
-        qt::testing::ModalAnswers answers;
-        answers.Then("frmZTreportOpts", [detailed](QDialog& d) {
-            auto& options = static_cast<frmZTreportOpts&>(d);
-            (detailed ? options.opt1_1 : options.opt1_0)->setChecked(true);
-            options.chk1->setChecked(false);
-            options.doneCancel = false;
-            d.accept();
-        });
-        w.Menu("mnuGenerateReport")->trigger();
+        return HandOverSamples(folder, SampleDatabaseOf(f.description.sampleDatabase[0]), views_);
     }
     bool Asked(const std::string& text) const {
         const auto m = prompter_->messages();
@@ -114,7 +89,7 @@ TEST_F(AutoReportTest, GenerateReportFillsThePaneAndTheDatedCopyAndNamesItsEnd) 
     // The run's own summary, which the count follows.
     fixture::WriteText(Root() / "run" / "report_temp1.tmp", "Run summary of the automatic run");
     w->SelectViewTab(9);
-    Generate(*w, true);
+    GenerateReport(*w, true);
     const QString report = w->ReportPane->toPlainText();
     EXPECT_TRUE(report.contains("TROV Autorun Report")) << report.toStdString();
     EXPECT_TRUE(report.contains("Run summary of the automatic run"));
@@ -148,7 +123,7 @@ TEST_F(AutoReportTest, OnTheClusterProgramsResultsTheReportIsCompleteInBothKinds
         fixture::WriteText(folder / "report_temp1.tmp", "Run summary\r\n");
         AutoDisplay* w = Hand(folder, count);
         fixture::InstallClusterResults(engine, folder, count);
-        Generate(*w, detailed);
+        GenerateReport(*w, detailed);
         const QString report = w->ReportPane->toPlainText();
         EXPECT_TRUE(w->reportFailures.empty()) << detailed << " " << w->reportFailures.front();
         ASSERT_FALSE(prompter_->messages().empty());
@@ -254,7 +229,7 @@ TEST_F(AutoReportTest, ReportTabPicture) {
     if (w->parentWidget()) w->parentWidget()->showMaximized();
     w->SelectViewTab(9);
     fixture::WriteText(Root() / "run" / "report_temp1.tmp", "Run summary of the automatic run");
-    Generate(*w, true);
+    GenerateReport(*w, true);
     QApplication::processEvents();
     w->grab().save(shot);
 }
