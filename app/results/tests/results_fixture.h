@@ -308,6 +308,16 @@ protected:
     }
 };
 
+// The known phases RefA, RefB and RefC (the first three mixtures) in a new database.
+inline void WriteKnownPhases(const std::string& file) {
+    DataArchive refs;
+    EXPECT_EQ(refs.NewFile(file), 0);
+    for (int j = 0; j < 3; ++j) {
+        auto p = fixture::MixturePattern(j, "/known/phase" + std::to_string(j + 1) + ".raw");
+        EXPECT_EQ(refs.AddPattern(*p, std::string("Ref") + static_cast<char>('A' + j)), 0);
+    }
+}
+
 // A view library that draws nothing: windows numbered on from `first`, nothing selected, no
 // groups at the cut level given.
 class QuietViews : public ResultViewCalls {
@@ -340,14 +350,7 @@ protected:
                                  const std::function<void(const std::filesystem::path&)>& prepare) {
         folder_ = Root() / name;
         fixture_ = fixture::OneSetRun(folder_, samples);
-        {
-            DataArchive refs;
-            EXPECT_EQ(refs.NewFile(fixture_.description.referenceDatabase[0]), 0);
-            for (int j = 0; j < 3; ++j) {
-                auto p = fixture::MixturePattern(j, "/known/phase" + std::to_string(j + 1) + ".raw");
-                EXPECT_EQ(refs.AddPattern(*p, std::string("Ref") + static_cast<char>('A' + j)), 0);
-            }
-        }
+        WriteKnownPhases(fixture_.description.referenceDatabase[0]);
         if (nearestFirst) SetItem(1, "nearestKnownPhase", Variant::I2(1));
         if (prepare) prepare(folder_);
         auto* w = new multiDisplay2(MakeResultsRun(fixture_.description, true));

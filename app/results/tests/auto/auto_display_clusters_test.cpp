@@ -79,7 +79,7 @@ protected:
     void TearDown() override {
         UnloadAll("AutoDisplay");
         MDIMainValues().ZT_DataSource = "";
-        ResultsWindowTestBase::TearDown();
+        AutoWindowTestBase::TearDown();
     }
     fs::path Folder() const { return Root() / "run"; }
     AutoDisplay& Hand(int samples, std::string runType = "AUTO_FILES", bool offsets = false,

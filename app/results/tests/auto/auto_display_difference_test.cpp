@@ -35,7 +35,7 @@ protected:
     }
     void TearDown() override {
         UnloadAll("AutoDisplay");
-        ResultsWindowTestBase::TearDown();
+        AutoWindowTestBase::TearDown();
     }
     RecordingViews views_;
 };

@@ -18,6 +18,7 @@
 #include "app/results/frm_zt_report_opts.h"
 #include "app/results/tests/auto/recording_views.h"
 #include "app/runs/auto_run.h"
+#include "app/runs/shared_pattern_view.h"
 #define TROV_RESULTS_WINDOW_TESTS
 #include "app/results/tests/results_fixture.h"
 #include "app/shell/forms.h"
@@ -59,6 +60,21 @@ protected:
             if (answerNo) prompter_->QueueMessage(MsgAnswer::No);
             UnloadForm(w);
         }
+    }
+};
+
+// The single-set windows' tests besides: no cluster view asked for, and the shared pattern
+// view forgotten at the end.
+class SingleSetWindowTestBase : public AutoWindowTestBase {
+protected:
+    void SetUp() override {
+        AutoWindowTestBase::SetUp();
+        if (IsSkipped()) return;
+        MultiRun().clusterViewHint = 0;
+    }
+    void TearDown() override {
+        patternViewHandle() = SharedPatternView{};
+        AutoWindowTestBase::TearDown();
     }
 };
 

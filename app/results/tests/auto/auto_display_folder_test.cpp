@@ -22,7 +22,7 @@ protected:
     void TearDown() override {
         UnloadAll("AutoDisplay");
         fs::current_path(before_);
-        ResultsWindowTestBase::TearDown();
+        AutoWindowTestBase::TearDown();
     }
     fs::path before_;
     RecordingViews views_;

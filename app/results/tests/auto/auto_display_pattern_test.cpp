@@ -55,7 +55,7 @@ protected:
         for (const char* kind : {"frmMatch", "DBInfo", "AutoDisplay", "BasicDisplay", "otherWindow"})
             for (QWidget* w : LoadedForms(kind)) UnloadForm(w);
         patternViewHandle() = SharedPatternView{};
-        ResultsWindowTestBase::TearDown();
+        AutoWindowTestBase::TearDown();
     }
     // A one-set run handed to a new window of type W; the sample database writable when asked.
     template <class W> W* Hand(const fs::path& folder, bool writable = false, bool withPhases = true, int samples = 5) {

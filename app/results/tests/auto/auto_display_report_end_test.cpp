@@ -17,7 +17,7 @@ class AutoReportEndTest : public AutoWindowTestBase {
 protected:
     void TearDown() override {
         UnloadAll("AutoDisplay", true);
-        ResultsWindowTestBase::TearDown();
+        AutoWindowTestBase::TearDown();
     }
     RecordingViews views_;
 };

@@ -50,7 +50,7 @@ protected:
     void TearDown() override {
         UnloadAll("AutoDisplay", true);
         frmOptionsInstance().chkUseReportTemplate.SetCheck(0);
-        ResultsWindowTestBase::TearDown();
+        AutoWindowTestBase::TearDown();
     }
     AutoDisplay* Hand(const fs::path& folder, int samples) {
         const fixture::RunFixture f = fixture::OneSetRun(folder, samples);

@@ -44,7 +44,7 @@ protected:
         UnloadAll("AutoDisplay", true);
         for (QWidget* top : QApplication::topLevelWidgets())
             if (qobject_cast<frmLogFile*>(top)) top->close();
-        ResultsWindowTestBase::TearDown();
+        AutoWindowTestBase::TearDown();
     }
     AutoDisplay* Hand(const fs::path& folder, int samples) {
         const fixture::RunFixture f = fixture::OneSetRun(folder, samples);

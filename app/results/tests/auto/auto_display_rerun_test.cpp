@@ -59,7 +59,7 @@ protected:
         SetClusterWaitTimes(2.0f, 3.5f);
         UnloadAll("AutoDisplay");
         UnloadAll("DBInfo");
-        ResultsWindowTestBase::TearDown();
+        AutoWindowTestBase::TearDown();
     }
     AutoDisplay* Hand(const fs::path& folder, int samples = 6, bool withPhases = false) {
         folder_ = folder;

@@ -13,7 +13,6 @@
 #include "app/results/basic_display.h"
 #include "app/results/review_dialogs.h"
 #include "app/runs/amorphous_check.h"
-#include "app/runs/shared_pattern_view.h"
 #include "app/shell/auto_run_host.h"
 #include "app/shell/program_values.h"
 #include "app/results/tests/auto/auto_display_fixture.h"
@@ -43,12 +42,11 @@ std::ptrdiff_t Position(const std::vector<std::string>& items, const std::string
     return std::find(items.begin(), items.end(), item) - items.begin();
 }
 
-class AutoReviewTest : public AutoWindowTestBase {
+class AutoReviewTest : public SingleSetWindowTestBase {
 protected:
     void SetUp() override {
-        AutoWindowTestBase::SetUp();
+        SingleSetWindowTestBase::SetUp();
         if (IsSkipped()) return;
-        MultiRun().clusterViewHint = 0;
         runLog_ = RunLogFile();
         SetRunDataLocation("before-data");
         SetRunReferenceLocation("before-known");
@@ -57,10 +55,9 @@ protected:
     }
     void TearDown() override {
         for (const char* name : {"AutoDisplay", "BasicDisplay"}) UnloadAll(name);
-        patternViewHandle() = SharedPatternView{};
         SetRunLogFile(runLog_);
         SetReportFolder(reportFolder_);
-        ResultsWindowTestBase::TearDown();
+        SingleSetWindowTestBase::TearDown();
     }
     // A one-set run of `samples` samples (sample 1's nearest phase 1) with the known phases
     // RefA, RefB and RefC, handed to a new window of type W.
@@ -69,14 +66,7 @@ protected:
             bool writable = true) {
         folder_ = Root() / "review";
         fixture_ = fixture::OneSetRun(folder_, samples);
-        {
-            DataArchive refs;
-            EXPECT_EQ(refs.NewFile(Phases()), 0);
-            for (int j = 0; j < 3; ++j) {
-                auto p = fixture::MixturePattern(j, "/known/phase" + std::to_string(j + 1) + ".raw");
-                EXPECT_EQ(refs.AddPattern(*p, std::string("Ref") + static_cast<char>('A' + j)), 0);
-            }
-        }
+        WriteKnownPhases(Phases());
         SetItem(1, "nearestKnownPhase", Variant::I2(1));
         if (prepare) prepare();
         auto db = std::make_shared<DataArchive>();

@@ -24,7 +24,7 @@ protected:
     void TearDown() override {
         UnloadAll("AutoDisplay");
         AutoDisplay::SetDifferencePlot({});
-        ResultsWindowTestBase::TearDown();
+        AutoWindowTestBase::TearDown();
     }
     struct Opened {
         AutoDisplay* window = nullptr;

@@ -11,7 +11,6 @@
 #include "app/results/core/results_layout.h"
 #include "app/results/core/results_run.h"
 #include "app/runs/amorphous_check.h"
-#include "app/runs/shared_pattern_view.h"
 #include "app/shell/program_values.h"
 #include "app/results/tests/auto/auto_display_fixture.h"
 
@@ -22,19 +21,13 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class BasicDisplayTest : public AutoWindowTestBase {
+class BasicDisplayTest : public SingleSetWindowTestBase {
 protected:
-    void SetUp() override {
-        AutoWindowTestBase::SetUp();
-        if (IsSkipped()) return;
-        MultiRun().clusterViewHint = 0;
-    }
     void TearDown() override {
         UnloadAll("BasicDisplay");
         MDIMainValues().ZT_DataSource.clear();
         MultiRun().clusterViewHint = 0;
-        patternViewHandle() = SharedPatternView{};
-        ResultsWindowTestBase::TearDown();
+        SingleSetWindowTestBase::TearDown();
     }
     struct Opened {
         BasicDisplay* window = nullptr;

@@ -31,7 +31,6 @@
 #include "app/results/core/six_d_plot.h"
 #include "app/results/report_pane.h"
 #include "app/results/tests/tool_output.h"
-#include "app/runs/shared_pattern_view.h"
 #include "app/shell/program_values.h"
 #include "app/results/tests/auto/auto_display_fixture.h"
 
@@ -69,19 +68,13 @@ private:
     SampleInfoTableData table_;
 };
 
-class PlotAndPrintTest : public AutoWindowTestBase {
+class PlotAndPrintTest : public SingleSetWindowTestBase {
 protected:
-    void SetUp() override {
-        AutoWindowTestBase::SetUp();
-        if (IsSkipped()) return;
-        MultiRun().clusterViewHint = 0;
-    }
     void TearDown() override {
         for (const char* name : {"AutoDisplay", "BasicDisplay"}) UnloadAll(name);
         MDIMainValues().ZT_DataSource.clear();
-        patternViewHandle() = SharedPatternView{};
         keep_.reset();
-        ResultsWindowTestBase::TearDown();
+        SingleSetWindowTestBase::TearDown();
     }
     // A one-set run of n samples handed to a new window of the kind asked for.
     template <class Window> Window* Open(const fs::path& folder, int samples = 6, std::string data = "/data/pxrd/") {
