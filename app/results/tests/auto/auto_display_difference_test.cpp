@@ -14,7 +14,6 @@
 #include "app/core/run_log.h"
 #include "app/core/preprocess_pattern.h"
 #include "app/results/core/signal_test.h"
-#include "app/results/tests/auto/one_set_hand_over.h"
 #include "app/results/tests/auto/auto_display_fixture.h"
 #include "graph/graph.h"
 #include "platform/qt/testing/modal_answers.h"

@@ -16,6 +16,7 @@
 #include "app/core/settings.h"
 #include "app/results/auto_display.h"
 #include "app/results/frm_zt_report_opts.h"
+#include "app/results/tests/auto/one_set_hand_over.h"
 #include "app/results/tests/auto/recording_views.h"
 #include "app/runs/auto_run.h"
 #include "app/runs/shared_pattern_view.h"
@@ -26,6 +27,9 @@
 #include "platform/qt/testing/modal_answers.h"
 
 namespace trov::app::test {
+
+// The window's question before its changed report is dropped.
+inline const char* const kAskSave = "Do you wish to save your changes to the report?";
 
 inline bool Recorded(const AutoDisplay& w, const std::string& call) {
     return std::find(w.StandInCalls.begin(), w.StandInCalls.end(), call) != w.StandInCalls.end();

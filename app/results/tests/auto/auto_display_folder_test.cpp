@@ -2,7 +2,6 @@
 // current folder holds another run's tree neither changes that folder nor takes its files.
 #include <QTableView>
 
-#include "app/results/tests/auto/one_set_hand_over.h"
 #include "app/results/tests/auto/auto_display_fixture.h"
 
 using namespace trov;

@@ -3,7 +3,6 @@
 // the report complete.
 #include <QTextEdit>
 
-#include "app/results/tests/auto/one_set_hand_over.h"
 #include "app/results/tests/auto/auto_display_fixture.h"
 
 using namespace trov;

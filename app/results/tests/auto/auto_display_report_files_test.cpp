@@ -19,7 +19,6 @@
 #include "app/options/current_options.h"
 #include "app/options/option_rules.h"
 #include "app/results/report_pane.h"
-#include "app/results/tests/auto/one_set_hand_over.h"
 #include "app/results/tests/tool_output.h"
 #include "app/results/tests/auto/auto_display_fixture.h"
 
@@ -30,7 +29,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const char* const kAskSave = "Do you wish to save your changes to the report?";
 const char* const kCopyWarning =
     "Warning: location selected for saving backup copy of report was not accessible - backup copy not saved!";
 

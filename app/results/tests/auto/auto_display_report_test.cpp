@@ -14,7 +14,6 @@
 #include "app/options/current_options.h"
 #include "app/results/report_pane.h"
 #include "app/results/tests/auto/auto_display_fixture.h"
-#include "app/results/tests/auto/one_set_hand_over.h"
 #include "views/testing/engine_fixture.h"
 
 using namespace trov;
@@ -23,8 +22,6 @@ using namespace trov::app::test;
 namespace fs = std::filesystem;
 
 namespace {
-
-const char* const kAskSave = "Do you wish to save your changes to the report?";
 
 std::string Unrtf(const fs::path& file) {
     const std::string command = "unrtf --text '" + file.string() + "' 2>/dev/null";
