@@ -44,7 +44,7 @@ protected:
     multiDisplay2* Open(int samples = 6, const std::function<void(const fs::path&)>& prepare = {}) {
         return OpenReviewRun("review", samples, true, prepare);
     }
-    std::string Log() const { return ReadAll(folder_ / "TROVlog.txt"); }
+    std::string Log() const { return ReadFile(folder_ / "TROVlog.txt"); }
     void Trigger(multiDisplay2* w, const char* name) {
         QAction* a = w->Menu(name);
         ASSERT_TRUE(a) << name;
@@ -485,7 +485,7 @@ TEST_F(MrpTest, TheRerunReplacesTheKnownPhasesAndThePies) {
     EXPECT_EQ(mrps.itemName(1), "sample_2.raw");
     EXPECT_EQ(mrps.itemName(3), "sample_7.raw");
     ASSERT_TRUE(fs::exists(folder_ / "QuantitativeResults.dat"));
-    const std::string pie = ReadAll(folder_ / "pie.dat");
+    const std::string pie = ReadFile(folder_ / "pie.dat");
     EXPECT_EQ(pie.substr(0, pie.find("\r\n")), "KEYTABLE  sample_2 sample_5 sample_7 Other Amorph.");
     // Each MRP matches itself.
     EXPECT_EQ(Item(2, "nearestKnownPhase"), "1");
@@ -511,7 +511,7 @@ TEST_F(MrpTest, TheRerunReplacesTheKnownPhasesAndThePies) {
     ASSERT_EQ(again.OpenFile((folder_ / "mrpDatabase.par").string(), false), 0);
     ASSERT_EQ(again.count(), 2);
     EXPECT_EQ(again.itemName(1), "sample_1.raw");
-    const std::string pie2 = ReadAll(folder_ / "pie.dat");
+    const std::string pie2 = ReadFile(folder_ / "pie.dat");
     EXPECT_EQ(pie2.substr(0, pie2.find("\r\n")), "KEYTABLE  sample_1 sample_8 Other Amorph.");
     EXPECT_EQ(Item(8, "nearestKnownPhase"), "2");
     EXPECT_EQ(w->mReferenceDB->count(), 2);
@@ -521,14 +521,14 @@ TEST_F(MrpTest, TheRerunReplacesTheKnownPhasesAndThePies) {
 TEST_F(MrpTest, CancelOrNoMarksChangeNoFile) {
     multiDisplay2* w = OpenWithMarks({});
     const std::string before = Log();
-    const std::string pie = ReadAll(folder_ / "pie.dat");
+    const std::string pie = ReadFile(folder_ / "pie.dat");
     prompter_->QueueMessage(MsgAnswer::Cancel);
     w->mnuRerunMRPs_Click();
     prompter_->QueueMessage(MsgAnswer::OK);
     w->mnuRerunMRPs_Click();
     EXPECT_EQ(prompter_->messages().back(), "Sorry, an error occurred. Unable to retrieve the MRP list.");
     EXPECT_EQ(Log(), before);
-    EXPECT_EQ(ReadAll(folder_ / "pie.dat"), pie);
+    EXPECT_EQ(ReadFile(folder_ / "pie.dat"), pie);
     EXPECT_FALSE(fs::exists(folder_ / "mrpDatabase.par"));
     EXPECT_FALSE(fs::exists(folder_ / "QuantitativeResults.dat"));
     EXPECT_EQ(w->run()->description().referenceDatabase[0], fixture_.description.referenceDatabase[0]);

@@ -240,14 +240,6 @@ inline void InstallClusterResults(const fs::path& engineFolder, const fs::path& 
 
 namespace trov::app::test {
 
-// A file's bytes as they are (empty where it cannot be read).
-inline std::string ReadAll(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 // A text's lines without their line ends (CR LF or LF).
 inline std::vector<std::string> Lines(const std::string& text) {
     std::vector<std::string> out;

@@ -100,7 +100,7 @@ protected:
         w->setDataSources(db, std::make_shared<DataArchive>(), out, data, cut, runType, offsets, amorphous);
         return *w;
     }
-    std::string Log() const { return ReadAll(Folder() / "TROVlog.txt"); }
+    std::string Log() const { return ReadFile(Folder() / "TROVlog.txt"); }
     // The dendrogram page with a view of the stand-in, and its first listing as the view's.
     void ShowTree(AutoDisplay& w) {
         w.SelectViewTab(2);
@@ -137,7 +137,7 @@ TEST_F(AutoDisplayClusters, TheListingShowsLogsAndExportsTheViewsGroups) {
     w.Menu("mnuExportClusters")->trigger();
     const std::string exported = Name(w, 1) + "\t1\r\n" + Name(w, 4) + "\t1\r\n" + Name(w, 2) + "\t2\r\n" + Name(w, 3) +
                                  "\t2\r\n" + Name(w, 5) + "\t2\r\n";
-    EXPECT_EQ(ReadAll(grid), exported);
+    EXPECT_EQ(ReadFile(grid), exported);
     EXPECT_EQ(w.mClusterListing, "The current clusters at cut-level 0.750:\r\n\r\n");
     fs::remove(grid);
     prompter_->QueueFile(FileDialogResult{});
@@ -187,28 +187,28 @@ TEST_F(AutoDisplayClusters, ASavedEditIsTakenOverWhenTheViewsCloseAndUndoneAsCho
     const std::size_t logged = Log().size();
     w.SelectViewTab(1);
     EXPECT_FALSE(fs::exists(Folder() / "tree_mod.dat"));
-    EXPECT_EQ(ReadAll(Folder() / "dendrogram.dat"), Taken("D1"));
-    EXPECT_EQ(ReadAll(Folder() / "dendrogram_original.dat"), "TITLE D0\r\n" + Body("D0"));
-    EXPECT_EQ(ReadAll(Folder() / "update.dat"), "1    1\r\n4    1\r\n2    2\r\n3    2\r\n5    2\r\n");
+    EXPECT_EQ(ReadFile(Folder() / "dendrogram.dat"), Taken("D1"));
+    EXPECT_EQ(ReadFile(Folder() / "dendrogram_original.dat"), "TITLE D0\r\n" + Body("D0"));
+    EXPECT_EQ(ReadFile(Folder() / "update.dat"), "1    1\r\n4    1\r\n2    2\r\n3    2\r\n5    2\r\n");
     const std::string added = Log().substr(logged);
     EXPECT_EQ(added.rfind("\r\nOriginal dendrogram saved as " + w.fileloc_trov + "dendrogram_original.dat\r\n\r\n"
                           "User manually changed dendrogram at ", 0), 0u) << added;
     EXPECT_NE(added.find("Listing group members...\r\n\r\n" + w.mClusterListing + "\r\n"), std::string::npos);
     // The index copy numbers the labels.
-    EXPECT_NE(ReadAll(Folder() / "dendrogram_index.dat").find("\r\n 1 \r\n 2 \r\n 3 \r\n 4 \r\n 5 \r\n"), std::string::npos);
+    EXPECT_NE(ReadFile(Folder() / "dendrogram_index.dat").find("\r\n 1 \r\n 2 \r\n 3 \r\n 4 \r\n 5 \r\n"), std::string::npos);
     // A second edit keeps the one before as the modified copy.
     ShowTree(w);
     Write(Folder() / "tree_mod.dat", Saved("D2"));
     w.SelectViewTab(1);
-    EXPECT_EQ(ReadAll(Folder() / "dendrogram_modified.dat"), Taken("D1"));
-    EXPECT_EQ(ReadAll(Folder() / "dendrogram.dat"), Taken("D2"));
+    EXPECT_EQ(ReadFile(Folder() / "dendrogram_modified.dat"), Taken("D1"));
+    EXPECT_EQ(ReadFile(Folder() / "dendrogram.dat"), Taken("D2"));
     // Undo to the modified one: the restored tree's own groups go to update.dat and the log.
     views_.groups = {{1, 2, 3, 4, 5}};
     prompter_->QueueMessage(MsgAnswer::No);  // frmZTrevertDendro: "Modified"
     w.mnuUndoUserChanges_Click();
-    EXPECT_EQ(ReadAll(Folder() / "dendrogram_disused.dat"), Taken("D2"));
-    EXPECT_EQ(ReadAll(Folder() / "dendrogram.dat"), Taken("D1"));
-    EXPECT_EQ(ReadAll(Folder() / "update.dat"), "1    1\r\n4    1\r\n2    2\r\n3    2\r\n5    2\r\n");
+    EXPECT_EQ(ReadFile(Folder() / "dendrogram_disused.dat"), Taken("D2"));
+    EXPECT_EQ(ReadFile(Folder() / "dendrogram.dat"), Taken("D1"));
+    EXPECT_EQ(ReadFile(Folder() / "update.dat"), "1    1\r\n4    1\r\n2    2\r\n3    2\r\n5    2\r\n");
     EXPECT_NE(Log().find("Reverting to previous dendrogram state."), std::string::npos);
 }
 
@@ -217,7 +217,7 @@ TEST_F(AutoDisplayClusters, AnEmptySavedEditReplacesNothing) {
     ShowTree(w);
     Write(Folder() / "tree_mod.dat", "");
     w.SelectViewTab(1);
-    EXPECT_EQ(ReadAll(Folder() / "dendrogram.dat"), "TITLE D0\r\n" + Body("D0"));
+    EXPECT_EQ(ReadFile(Folder() / "dendrogram.dat"), "TITLE D0\r\n" + Body("D0"));
     EXPECT_FALSE(fs::exists(Folder() / "tree_mod.dat"));
     EXPECT_FALSE(fs::exists(Folder() / "dendrogram_original.dat"));
 }
@@ -225,9 +225,9 @@ TEST_F(AutoDisplayClusters, AnEmptySavedEditReplacesNothing) {
 TEST_F(AutoDisplayClusters, UndoWithoutABackupRecordsTheCurrentTree) {
     AutoDisplay& w = Hand(5, "AUTO_FILES", false, [](const fs::path& f) { Write(f / "dendrogram.dat", "TITLE D0\r\n" + Body("D0")); });
     w.mnuUndoUserChanges_Click();
-    EXPECT_EQ(ReadAll(Folder() / "dendrogram_original.dat"), "TITLE D0\r\n" + Body("D0"));
-    EXPECT_EQ(ReadAll(Folder() / "dendrogram.dat"), Taken("D0"));
-    EXPECT_EQ(ReadAll(Folder() / "update.dat"), "1    1\r\n4    1\r\n2    2\r\n3    2\r\n5    2\r\n");
+    EXPECT_EQ(ReadFile(Folder() / "dendrogram_original.dat"), "TITLE D0\r\n" + Body("D0"));
+    EXPECT_EQ(ReadFile(Folder() / "dendrogram.dat"), Taken("D0"));
+    EXPECT_EQ(ReadFile(Folder() / "update.dat"), "1    1\r\n4    1\r\n2    2\r\n3    2\r\n5    2\r\n");
 }
 
 // ---------------------------------------------------------------- well labels
@@ -238,12 +238,12 @@ TEST_F(AutoDisplayClusters, WellIdentitiesAreSwappedInAndOutAndTheSettingStays) 
     AutoDisplay& w = Hand(4);
     EXPECT_TRUE(fs::exists(Folder() / "indexes.dat"));
     EXPECT_TRUE(w.mnuShowWellIdent->isEnabled());
-    const std::string numbered = ReadAll(Folder() / "dendrogram.dat");
+    const std::string numbered = ReadFile(Folder() / "dendrogram.dat");
     const bool wells = fs::exists(Folder() / "dendrogram_wells.dat");
     w.mnuShowWellIdent->trigger();
-    if (wells) EXPECT_EQ(ReadAll(Folder() / "dendrogram.dat"), ReadAll(Folder() / "dendrogram_wells.dat"));
+    if (wells) EXPECT_EQ(ReadFile(Folder() / "dendrogram.dat"), ReadFile(Folder() / "dendrogram_wells.dat"));
     w.mnuShowWellIdent->trigger();
-    EXPECT_EQ(ReadAll(Folder() / "dendrogram.dat"), numbered);
+    EXPECT_EQ(ReadFile(Folder() / "dendrogram.dat"), numbered);
     // Whatever the names made of the format, the saved setting is as it was.
     EXPECT_EQ(Prefs().ZToptLabelFormat, 2);
 }
@@ -305,7 +305,7 @@ TEST_F(MatrixRunGrid, LabelsAreTakenAsReadAndOnlyTheFirstReadingKeepsACopy) {
         ASSERT_EQ(w.gridModel->rowCount(), 5);
         for (int i = 0; i < 5; ++i)
             EXPECT_EQ(w.gridModel->headerData(i, Qt::Vertical).toString().toStdString(), c.rows[static_cast<std::size_t>(i)]);
-        EXPECT_EQ(ReadAll(Folder() / "labels_old.dat"), c.labels);
+        EXPECT_EQ(ReadFile(Folder() / "labels_old.dat"), c.labels);
         EXPECT_TRUE(fs::exists(Folder() / "indexes.dat"));
         UnloadForm(&w);
         // A second reading rewrites no index file.

@@ -140,14 +140,14 @@ TEST_F(AutoDisplayDifferenceTest, APoorDataRunIsToldThroughThePrompterAndTheRunL
         const std::size_t before = prompter_->messages().size();
         AutoDisplay* w = HandOverSamples(folder, db, views_);
         const auto messages = prompter_->messages();
-        const std::string log = ReadAll(folder / "TROVlog.txt");
+        const std::string log = ReadFile(folder / "TROVlog.txt");
         if (!warn) {
             EXPECT_EQ(std::count(messages.begin() + static_cast<std::ptrdiff_t>(before), messages.end(), *expected), 0);
             EXPECT_EQ(log.find(*expected), std::string::npos);
         } else {
             EXPECT_EQ(std::count(messages.begin() + static_cast<std::ptrdiff_t>(before), messages.end(), *expected), 1);
             EXPECT_NE(log.find(*expected + "\r\n"), std::string::npos) << log;
-            EXPECT_EQ(ReadAll(Root() / "earlier" / "TROVlog.txt").find(*expected), std::string::npos);
+            EXPECT_EQ(ReadFile(Root() / "earlier" / "TROVlog.txt").find(*expected), std::string::npos);
         }
         EXPECT_EQ(std::count(messages.begin(), messages.end(), "Warning! Unable to write to the logfile."), 0);
         UnloadForm(w);

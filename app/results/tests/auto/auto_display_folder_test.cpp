@@ -40,10 +40,10 @@ TEST_F(AutoDisplayFolderTest, ACurrentFolderHoldingAnotherTreeIsNeitherLeftNorRe
     EXPECT_EQ(fs::current_path(), elsewhere);
     // The clean copy is the run's own tree, written into the run's folder only.
     ASSERT_TRUE(fs::exists(out / "dendrogram_clean.dat"));
-    EXPECT_EQ(ReadAll(out / "dendrogram_clean.dat"), ReadAll(out / "dendrogram.dat"));
-    EXPECT_NE(ReadAll(out / "dendrogram_clean.dat"), "another run's tree\r\n");
+    EXPECT_EQ(ReadFile(out / "dendrogram_clean.dat"), ReadFile(out / "dendrogram.dat"));
+    EXPECT_NE(ReadFile(out / "dendrogram_clean.dat"), "another run's tree\r\n");
     EXPECT_FALSE(fs::exists(elsewhere / "dendrogram_clean.dat"));
-    EXPECT_EQ(ReadAll(elsewhere / "dendrogram.dat"), "another run's tree\r\n");
+    EXPECT_EQ(ReadFile(elsewhere / "dendrogram.dat"), "another run's tree\r\n");
     EXPECT_EQ(w->mNumberOfDataFiles, 5);
     EXPECT_EQ(w->gridModel->rowCount(), 5);
     // Nothing else was written where the process stands.

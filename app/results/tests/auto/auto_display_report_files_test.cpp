@@ -107,7 +107,7 @@ TEST_F(AutoReportFilesTest, SaveAsNamesEachTypeAndKeepsItsOwnEnding) {
         std::optional<std::string> text;
         if (c.type == 1) text = RunTool("unrtf", {"--text", QString::fromStdString(file.string())});
         else if (c.type == 2) text = HtmlText(file, Root());
-        else text = ReadAll(file);
+        else text = ReadFile(file);
         if (!text) continue;  // the reader is not installed
         for (const char* heading : kHeadings) EXPECT_NE(text->find(heading), std::string::npos) << c.written << ": " << *text;
     }
@@ -115,7 +115,7 @@ TEST_F(AutoReportFilesTest, SaveAsNamesEachTypeAndKeepsItsOwnEnding) {
     QString pane = w->ReportPane->toPlainText();
     pane.replace(QChar::ObjectReplacementCharacter, QString());
     pane.replace("\n", "\r\n");
-    EXPECT_EQ(ReadAll(saved / "words.txt"), pane.toStdString());
+    EXPECT_EQ(ReadFile(saved / "words.txt"), pane.toStdString());
     const auto messages = prompter_->messages();
     EXPECT_EQ(std::count(messages.begin(), messages.end(), kAskSave), 0);
 
@@ -142,7 +142,7 @@ TEST_F(AutoReportFilesTest, TheAutomaticCopyGoesIntoTheCopyFolderWithOrWithoutAF
         // Inside the folder, not beside it under a joined name.
         EXPECT_EQ(Names(copies), std::set<std::string>{"ZT_Autorun_Report.rtf"}) << slash;
         EXPECT_FALSE(fs::exists(Root() / (std::string(slash ? "with" : "without") + "ZT_Autorun_Report.rtf")));
-        const std::string copy = ReadAll(copies / "ZT_Autorun_Report.rtf");
+        const std::string copy = ReadFile(copies / "ZT_Autorun_Report.rtf");
         EXPECT_EQ(copy.rfind("{\\rtf", 0), 0u);
         if (const auto text = RunTool("unrtf", {"--text", QString::fromStdString((copies / "ZT_Autorun_Report.rtf").string())}))
             EXPECT_NE(text->find("TROV Autorun Report"), std::string::npos) << *text;
@@ -260,9 +260,9 @@ TEST_F(AutoReportFilesTest, TheSavedLogIsTheRunsLogFile) {
     const fs::path file = Root() / "saved log.txt";
     prompter_->QueueFile({true, {file.string()}, false, 1});
     w->Menu("mnuSaveLogfile")->trigger();
-    const std::string original = ReadAll(kept);
+    const std::string original = ReadFile(kept);
     ASSERT_FALSE(original.empty());
-    EXPECT_EQ(ReadAll(file), original);
+    EXPECT_EQ(ReadFile(file), original);
 }
 
 }  // namespace

@@ -27,7 +27,7 @@ namespace {
 std::map<std::string, std::string> Snapshot(const fs::path& folder) {
     std::map<std::string, std::string> out;
     for (const auto& e : fs::directory_iterator(folder))
-        if (e.is_regular_file()) out[e.path().filename().string()] = ReadAll(e.path());
+        if (e.is_regular_file()) out[e.path().filename().string()] = ReadFile(e.path());
     return out;
 }
 
@@ -129,17 +129,17 @@ TEST_F(AutoDisplayRerunTest, CentroidMethodWritesTheGoldenControlFileLogsAndRead
     Prefs().ZTuseProcrustesScaling = 0;
     int shown = 0;
     AnswerDialog(5, false, &shown);
-    const std::string logBefore = ReadAll(folder_ / "TROVlog.txt");
+    const std::string logBefore = ReadFile(folder_ / "TROVlog.txt");
     w->StandInCalls.clear();
     Prefs().ZTextractWellIDs = 1;
     fs::remove(folder_ / "indexes.dat");
     w->Menu("mnuRedoClustering")->trigger();
     EXPECT_EQ(shown, 1);
-    const auto k = Lines(ReadAll(folder_ / "kept.dat"));
+    const auto k = Lines(ReadFile(folder_ / "kept.dat"));
     EXPECT_EQ(k, (std::vector<std::string>{folder_.string() + "/", "5", "0", "0", "0", "1", "1", "1", "0", "0", "0.25",
                                            "0.75", "0", "1"}));
-    EXPECT_EQ(Lines(ReadAll(folder_ / "where.dat"))[0], fs::canonical(folder_).string());
-    const std::string log = ReadAll(folder_ / "TROVlog.txt").substr(logBefore.size());
+    EXPECT_EQ(Lines(ReadFile(folder_ / "where.dat"))[0], fs::canonical(folder_).string());
+    const std::string log = ReadFile(folder_ / "TROVlog.txt").substr(logBefore.size());
     EXPECT_NE(log.find("Re-running clustering using method #5\r\nStarting clustering at "), std::string::npos) << log;
     EXPECT_FLOAT_EQ(w->mCutLevel, 0.75f);
     EXPECT_FALSE(w->mQuietMode);
@@ -169,7 +169,7 @@ TEST_F(AutoDisplayRerunTest, ACutLevelReadBackOutsideZeroToOneSetsZero) {
     }
     AnswerDialog(2);
     w->mnuRedoClustering_Click();
-    EXPECT_EQ(Lines(ReadAll(folder_ / "kept.dat"))[6], "3");
+    EXPECT_EQ(Lines(ReadFile(folder_ / "kept.dat"))[6], "3");
 }
 
 TEST_F(AutoDisplayRerunTest, TheBestMethodSettingOpensTickedAndWritesMinusOne) {
@@ -180,8 +180,8 @@ TEST_F(AutoDisplayRerunTest, TheBestMethodSettingOpensTickedAndWritesMinusOne) {
     AnswerDialog(0, true, nullptr, &bestShown);
     w->mnuRedoClustering_Click();
     EXPECT_TRUE(bestShown);
-    EXPECT_EQ(Lines(ReadAll(folder_ / "kept.dat"))[1], "-1");
-    EXPECT_NE(ReadAll(folder_ / "TROVlog.txt").find("method #-1"), std::string::npos);
+    EXPECT_EQ(Lines(ReadFile(folder_ / "kept.dat"))[1], "-1");
+    EXPECT_NE(ReadFile(folder_ / "TROVlog.txt").find("method #-1"), std::string::npos);
     Prefs().ClusterType = 7;
 }
 
@@ -196,11 +196,11 @@ TEST_F(AutoDisplayRerunTest, ANumericRunWritesTwelveLinesForTheFragmentProgramIn
     MDIMainValues().ZT_DataType = "PXRD";
     AnswerDialog(4);
     w->mnuRedoClustering_Click();
-    const auto k = Lines(ReadAll(folder_ / "kept.dat"));
+    const auto k = Lines(ReadFile(folder_ / "kept.dat"));
     ASSERT_EQ(k.size(), 12u);
     EXPECT_EQ(k[0], folder_.string() + "/");
     EXPECT_EQ(k[1], "4");
-    EXPECT_EQ(Lines(ReadAll(folder_ / "where.dat"))[0], fs::canonical(folder_).string());
+    EXPECT_EQ(Lines(ReadFile(folder_ / "where.dat"))[0], fs::canonical(folder_).string());
 }
 
 TEST_F(AutoDisplayRerunTest, QuietModeAndTheLargeRunQuestion) {
@@ -209,20 +209,20 @@ TEST_F(AutoDisplayRerunTest, QuietModeAndTheLargeRunQuestion) {
     int shown = 0;
     AnswerDialog(2, false, &shown);
     Prefs().ClusterType = 4;
-    const std::string logBefore = ReadAll(folder_ / "TROVlog.txt");
+    const std::string logBefore = ReadFile(folder_ / "TROVlog.txt");
     w->StandInCalls.clear();
     Prefs().ZTextractWellIDs = 1;
     fs::remove(folder_ / "indexes.dat");
     w->mQuietMode = true;
     w->mnuRedoClustering_Click();
     EXPECT_EQ(shown, 0);
-    auto k = Lines(ReadAll(folder_ / "kept.dat"));
+    auto k = Lines(ReadFile(folder_ / "kept.dat"));
     ASSERT_EQ(k.size(), 14u);
     EXPECT_EQ(k[1], "4");
     EXPECT_EQ(k[2], "0");
     EXPECT_EQ(k[3], "0");
     EXPECT_EQ(k[5], "0");
-    EXPECT_EQ(ReadAll(folder_ / "TROVlog.txt"), logBefore);
+    EXPECT_EQ(ReadFile(folder_ / "TROVlog.txt"), logBefore);
     EXPECT_TRUE(fs::exists(folder_ / "indexes.dat"));
     Prefs().ZTextractWellIDs = 0;
     EXPECT_FALSE(w->mQuietMode);
@@ -270,10 +270,10 @@ TEST_F(AutoDisplayRerunTest, AFailedProgramOrAMissingMatrixChangesNothing) {
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     EXPECT_LT(seconds, 8.0);
     EXPECT_EQ(prompter_->messages().back(), "Sorry, the cluster program did not complete the re-clustering.");
-    EXPECT_NE(ReadAll(Root() / "errorlog.txt").find("did not complete the re-clustering"), std::string::npos);
+    EXPECT_NE(ReadFile(Root() / "errorlog.txt").find("did not complete the re-clustering"), std::string::npos);
     EXPECT_FALSE(fs::exists(folder_ / "clustering.dat"));
     for (const char* name : {"dendrogram.dat", "dendrogram_original.dat", "dendrogram_clean.dat", "pie.dat"})
-        if (before.count(name)) EXPECT_EQ(ReadAll(folder_ / name), before.at(name)) << name;
+        if (before.count(name)) EXPECT_EQ(ReadFile(folder_ / name), before.at(name)) << name;
     EXPECT_FLOAT_EQ(w->mCutLevel, 0.5f);
     EXPECT_FALSE(Recorded(*w, "WriteClusterIndexFiles"));
     EXPECT_FALSE(QApplication::overrideCursor());
@@ -304,16 +304,16 @@ TEST_F(AutoDisplayRerunTest, TheRealPatternClusterProgramReclustersACopyOfTheDri
     SetClusterWaitTimes(0.2f, 3.5f);
     AutoDisplay* w = HandDatabase(out, samples.string(), "");
     fs::remove(out / "dendrogram_original.dat");
-    const std::string oldTree = ReadAll(out / "dendrogram.dat");
+    const std::string oldTree = ReadFile(out / "dendrogram.dat");
     // Stale later-stage files: the run must write them again for the new clusters.
     for (const char* name : {"membership.dat", "silhouettes.dat"}) fixture::WriteText(out / name, "stale\r\n");
     AnswerDialog(3);  // "Average link method"
     w->mnuRedoClustering_Click();
     EXPECT_FALSE(fs::exists(out / "clustering.dat"));
-    EXPECT_EQ(ReadAll(out / "dendrogram_original.dat"), oldTree);
-    const std::string newTree = ReadAll(out / "dendrogram.dat");
+    EXPECT_EQ(ReadFile(out / "dendrogram_original.dat"), oldTree);
+    const std::string newTree = ReadFile(out / "dendrogram.dat");
     EXPECT_FALSE(newTree.empty());
-    EXPECT_NE(ReadAll(out / "TROVlog.txt").find("Re-running clustering using method #3"), std::string::npos);
+    EXPECT_NE(ReadFile(out / "TROVlog.txt").find("Re-running clustering using method #3"), std::string::npos);
     const auto result = ReadClusteringResultFile(out, "PXRD");
     ASSERT_TRUE(result);
     const float cut = result->cutLevel >= 0 && result->cutLevel <= 1 ? result->cutLevel : 0.0f;
@@ -321,7 +321,7 @@ TEST_F(AutoDisplayRerunTest, TheRealPatternClusterProgramReclustersACopyOfTheDri
     // The new membership: every sample once, in as many groups as the program reports.
     std::map<long, int> groups;
     std::vector<long> samplesSeen;
-    std::istringstream in(ReadAll(out / "membership.dat"));
+    std::istringstream in(ReadFile(out / "membership.dat"));
     for (long index = 0, group = 0; in >> index >> group;) {
         samplesSeen.push_back(index);
         ++groups[group];
@@ -329,7 +329,7 @@ TEST_F(AutoDisplayRerunTest, TheRealPatternClusterProgramReclustersACopyOfTheDri
     ASSERT_EQ(static_cast<std::int32_t>(samplesSeen.size()), w->mNumberOfDataFiles);
     for (std::size_t i = 0; i < samplesSeen.size(); ++i) EXPECT_EQ(samplesSeen[i], static_cast<long>(i + 1));
     EXPECT_EQ(static_cast<std::int32_t>(groups.size()), result->clusters);
-    EXPECT_NE(ReadAll(out / "silhouettes.dat"), "stale\r\n");
+    EXPECT_NE(ReadFile(out / "silhouettes.dat"), "stale\r\n");
 }
 
 // ---------------------------------------------------------------- re-runs on part of the run
@@ -355,7 +355,7 @@ TEST_F(AutoDisplayRerunTest, TheSelectedSamplesRerunNeedsFourAndHandsThemOnInOrd
     EXPECT_EQ(fs::path(started_[0].known), folder_ / "PXRD_known.par");
     EXPECT_EQ(Names(target / "SelectedSamples.par"), (std::vector<std::string>{all[0], all[2], all[3], all[5]}));
     EXPECT_EQ(w->mSampleArchive->GetHandle(), 0);
-    const std::string log = ReadAll(folder_ / "TROVlog.txt");
+    const std::string log = ReadFile(folder_ / "TROVlog.txt");
     EXPECT_NE(log.find("Re-running analysis using only patterns currently selected."), std::string::npos);
     EXPECT_NE(log.find("Output saved in " + target.string()), std::string::npos);
 }
@@ -437,7 +437,7 @@ TEST_F(AutoDisplayRerunTest, TheNonCrystallineRerunKeepsOnlyFlaggedCrystallineSa
     EXPECT_EQ(Names(folder / "NoAmorph.par"), (std::vector<std::string>{all[0], all[2], all[3], all[5]}));
     // The run's own thumbnails stay.
     EXPECT_TRUE(fs::exists(folder / "thumbs" / (all[1] + ".jpg")));
-    EXPECT_NE(ReadAll(folder / "TROVlog.txt").find("Re-running analysis excluding all patterns marked as non-crystalline."),
+    EXPECT_NE(ReadFile(folder / "TROVlog.txt").find("Re-running analysis excluding all patterns marked as non-crystalline."),
               std::string::npos);
 }
 
@@ -504,7 +504,7 @@ TEST_F(AutoDisplayRerunTest, TheArchiveHoldsTheRunFolderWholeAndOnlyUnderItsEndi
     EXPECT_EQ(asked.filter, "Archive Files (*.ptrovarchive)|*.ptrovarchive");
     const std::string listing = Root() / "listing.txt";
     ASSERT_EQ(std::system(("unzip -l '" + saved.string() + "' > '" + listing + "'").c_str()), 0);
-    const std::string listed = ReadAll(listing);
+    const std::string listed = ReadFile(listing);
     for (const auto& e : fs::recursive_directory_iterator(folder_))
         if (e.is_regular_file())
             EXPECT_NE(listed.find(fs::relative(e.path(), folder_).string()), std::string::npos) << e.path();
@@ -514,18 +514,18 @@ TEST_F(AutoDisplayRerunTest, TheArchiveHoldsTheRunFolderWholeAndOnlyUnderItsEndi
     chosen.files = {zip.string()};
     prompter_->QueueFile(chosen);
     w->mnuSaveAs_Click();
-    EXPECT_EQ(ReadAll(zip), "older");
+    EXPECT_EQ(ReadFile(zip), "older");
     // A cancelled dialog writes nothing.
-    const auto archiveBefore = ReadAll(saved);
+    const auto archiveBefore = ReadFile(saved);
     prompter_->QueueFile(FileDialogResult{});
     w->mnuSaveAs_Click();
-    EXPECT_EQ(ReadAll(saved), archiveBefore);
+    EXPECT_EQ(ReadFile(saved), archiveBefore);
     // A pack that fails (the folder has gone) keeps the older archive.
     w->fileloc_trov = (Root() / "gone").string() + "/";
     chosen.files = {saved.string()};
     prompter_->QueueFile(chosen);
     w->mnuSaveAs_Click();
-    EXPECT_EQ(ReadAll(saved), archiveBefore);
+    EXPECT_EQ(ReadFile(saved), archiveBefore);
     EXPECT_EQ(prompter_->asked().back().title, "Problem creating archive file - Error");
 }
 

@@ -105,7 +105,7 @@ protected:
         auto p = db.GetPattern(record);
         return p && p->exists(name) ? ToText(p->item(name)) : std::string("<missing>");
     }
-    std::string Log() const { return ReadAll(folder_ / "TROVlog.txt"); }
+    std::string Log() const { return ReadFile(folder_ / "TROVlog.txt"); }
     static QLabel* Nearest(const AutoDisplay& w) { return w.frmPatInfo->findChild<QLabel*>("lblMostSimilar"); }
 
     struct Started {
@@ -272,7 +272,7 @@ INSTANTIATE_TEST_SUITE_P(Answers, AutoMixtureTest,
 TEST_F(AutoReviewTest, EveryCancelChangesNothing) {
     AutoDisplay* w = Open<AutoDisplay>();
     const std::string before = Log();
-    const std::string file = ReadAll(Samples());
+    const std::string file = ReadFile(Samples());
     prompter_->QueueInput(std::nullopt);
     w->mnuEditNearPhase_Click();
     prompter_->QueueInput("2");
@@ -283,7 +283,7 @@ TEST_F(AutoReviewTest, EveryCancelChangesNothing) {
     prompter_->QueueMessage(MsgAnswer::Cancel);
     w->mnuOverrideMixture_Click();
     EXPECT_EQ(prompter_->pending(), 0u);
-    EXPECT_EQ(ReadAll(Samples()), file);
+    EXPECT_EQ(ReadFile(Samples()), file);
     EXPECT_EQ(Log(), before);
     EXPECT_EQ(Nearest(*w)->text(), "RefA");
     EXPECT_EQ(ToText(w->mCurrentPattern->item("nearestKnownPhase")), "1");
@@ -293,7 +293,7 @@ TEST_F(AutoReviewTest, EveryCancelChangesNothing) {
 TEST_F(AutoReviewTest, AWriteThatFailsGivesTheCommandsMessage) {
     AutoDisplay* w = Open<AutoDisplay>(6, {}, true, false);  // the samples opened for reading only
     const std::string before = Log();
-    const std::string file = ReadAll(Samples());
+    const std::string file = ReadFile(Samples());
     prompter_->QueueInput("2");
     prompter_->QueueMessage(MsgAnswer::Yes);
     w->mnuEditNearPhase_Click();
@@ -308,7 +308,7 @@ TEST_F(AutoReviewTest, AWriteThatFailsGivesTheCommandsMessage) {
     EXPECT_EQ(messages[messages.size() - 3], "Sorry, an error occurred. Unable to complete request.");
     EXPECT_EQ(messages.back(), "Sorry, an error occurred. Unable to complete request.");
     EXPECT_EQ(prompter_->pending(), 0u);
-    EXPECT_EQ(ReadAll(Samples()), file);
+    EXPECT_EQ(ReadFile(Samples()), file);
     EXPECT_EQ(Log(), before);
 }
 
@@ -459,7 +459,7 @@ TEST_F(AutoMrpTest, TheRerunBuildsTheDatabaseAndTheFolderAndStartsTheNextRun) {
     EXPECT_EQ(Log().substr(before.size()),
               "\r\nThe Most Representative Pattern for each cluster (calculated from the MMDS) are:\r\n"
               "2 - sample_2.raw\r\n5 - sample_5.raw\r\n7 - sample_7.raw\r\n");
-    EXPECT_EQ(ReadAll(rerun / "TROVlog.txt"),
+    EXPECT_EQ(ReadFile(rerun / "TROVlog.txt"),
               "Re-running analysis using Most Representative Patterns as known phases.\r\nOutput saved in " +
                   rerun.string() + "\r\n");
     ShowTab(*w, 3, 0, 0);
@@ -550,9 +550,9 @@ TEST_F(AutoReviewTest, SingleSetQuitAndTheMixtureOverrideStayDisabled) {
             // Listed only on the two 3-D tabs.
             EXPECT_EQ(w->Menu("mnuListMRPs")->isEnabled(), tab == 3 || tab == 4) << tab;
         }
-        const std::string file = ReadAll(Samples());
+        const std::string file = ReadFile(Samples());
         w->Menu("mnuOverrideMixture")->trigger();
-        EXPECT_EQ(ReadAll(Samples()), file);
+        EXPECT_EQ(ReadFile(Samples()), file);
         EXPECT_EQ(w->Menu("mnuListMixtures")->isEnabled(), withPhases);
         UnloadForm(w);
         FlushDeletes();

@@ -77,8 +77,8 @@ TEST_F(AutoDisplayTest, TheKeptAutomaticRunIsHandedOverWithItsFilesAndMenus) {
     EXPECT_EQ(w.mNumberOfDataFiles, db->count());
     EXPECT_TRUE(w.mHaveKnownPhases);
     EXPECT_TRUE(w.mnuShowPseudoCells->isEnabled());
-    EXPECT_EQ(ReadAll(out / "dendrogram_clean.dat"), ReadAll(out / "dendrogram.dat"));
-    EXPECT_FALSE(ReadAll(out / "dendrogram_clean.dat").empty());
+    EXPECT_EQ(ReadFile(out / "dendrogram_clean.dat"), ReadFile(out / "dendrogram.dat"));
+    EXPECT_FALSE(ReadFile(out / "dendrogram_clean.dat").empty());
     EXPECT_EQ(w.fileloc_trov, out.string() + "/");
     // The nine tabs, the grid filled from the match-all's matrix.
     EXPECT_EQ(w.TabStrip1->count(), 9);
@@ -90,7 +90,7 @@ TEST_F(AutoDisplayTest, AnEarlierRunKeepsItsCleanTreeAndAFreshRunWithoutPhasesHa
     const fs::path folder = Root() / "one";
     {
         const Opened o = Hand(folder, 5);
-        EXPECT_EQ(ReadAll(folder / "dendrogram_clean.dat"), ReadAll(folder / "dendrogram.dat"));
+        EXPECT_EQ(ReadFile(folder / "dendrogram_clean.dat"), ReadFile(folder / "dendrogram.dat"));
         EXPECT_FALSE(o.window->mHaveKnownPhases);
         EXPECT_TRUE(o.window->mnuShowPseudoCells->isChecked());
         EXPECT_FALSE(o.window->mnuShowPseudoCells->isEnabled());
@@ -105,7 +105,7 @@ TEST_F(AutoDisplayTest, AnEarlierRunKeepsItsCleanTreeAndAFreshRunWithoutPhasesHa
     auto db = std::make_shared<DataArchive>();
     db->OpenFile(f.description.sampleDatabase[0], true);
     const Opened o = HandArchives(again, db, std::make_shared<DataArchive>(), "AUTO_DISPLAY");
-    EXPECT_EQ(ReadAll(again / "dendrogram_clean.dat"), "the user's clean tree\r\n");
+    EXPECT_EQ(ReadFile(again / "dendrogram_clean.dat"), "the user's clean tree\r\n");
 }
 
 TEST_F(AutoDisplayTest, MorePatternsThanTheLimitSetTheCountsAndNoView) {

@@ -90,8 +90,8 @@ TEST_F(BasicDisplayTest, ADatabaseRunRenewsTheCleanTreeAndViewingEarlierResultsK
         const fs::path here = fs::current_path();
         const Opened o = Hand(folder, db, std::make_shared<DataArchive>(), c.runType);
         EXPECT_EQ(fs::current_path(), here);
-        if (c.renewed) EXPECT_EQ(ReadAll(folder / "dendrogram_clean.dat"), ReadAll(folder / "dendrogram.dat"));
-        else EXPECT_EQ(ReadAll(folder / "dendrogram_clean.dat"), "an edited tree's clean copy\r\n");
+        if (c.renewed) EXPECT_EQ(ReadFile(folder / "dendrogram_clean.dat"), ReadFile(folder / "dendrogram.dat"));
+        else EXPECT_EQ(ReadFile(folder / "dendrogram_clean.dat"), "an edited tree's clean copy\r\n");
         EXPECT_EQ(o.window->fileloc_trov, folder.string() + "/");
         UnloadForm(o.window);
     }
@@ -114,7 +114,7 @@ TEST_F(BasicDisplayTest, ReadingTheSampleInformationKeepsRecordsWhoseFilesShareA
         }
         db.Flush();
     }
-    const std::string before = ReadAll(samples);
+    const std::string before = ReadFile(samples);
     auto db = std::make_shared<DataArchive>();
     ASSERT_EQ(db->OpenFile(samples, true), 0);
     MDIMainValues().ZT_DataSource = "DATABASE";
@@ -123,7 +123,7 @@ TEST_F(BasicDisplayTest, ReadingTheSampleInformationKeepsRecordsWhoseFilesShareA
     UnloadForm(w);
     FlushDeletes();
     db.reset();
-    EXPECT_EQ(ReadAll(samples), before);
+    EXPECT_EQ(ReadFile(samples), before);
     DataArchive again;
     ASSERT_EQ(again.OpenFile(samples, false), 0);
     ASSERT_EQ(again.count(), 5);

@@ -135,7 +135,7 @@ protected:
         return std::vector<std::string>(all.begin() + static_cast<long>(from), all.end());
     }
     std::vector<std::string> Lines(const fs::path& file) {
-        std::istringstream in(ReadAll(file));
+        std::istringstream in(ReadFile(file));
         std::vector<std::string> out;
         for (std::string line; std::getline(in, line);) out.push_back(line);
         return out;
@@ -223,7 +223,7 @@ TEST_F(PlotAndPrintTest, ApplyWritesThePlotFileKeepsTheChoicesAndShowsThePageAga
     w->cmd6DSettings->click();
     SetSystemDecimalSeparator(".");
     EXPECT_EQ(Lines(folder / "6Dplot.dat").at(1), "M1\t1\t7\t1\t0.1\t0.2\t0.3");
-    EXPECT_EQ(ReadAll(folder / "6Dplot.dat").find(','), std::string::npos);
+    EXPECT_EQ(ReadFile(folder / "6Dplot.dat").find(','), std::string::npos);
 
     // PCA coordinates, eight shapes: the warning, and the file still written.
     Fields(6, 8);
@@ -243,7 +243,7 @@ TEST_F(PlotAndPrintTest, AFailedApplyKeepsThePreviousFileAndTheHandOverResetsThe
     w->Check1[0]->setChecked(true);
     w->cmbSetting[0]->setCurrentIndex(0);
     w->cmd6DSettings->click();
-    const std::string before = ReadAll(folder / "6Dplot.dat");
+    const std::string before = ReadFile(folder / "6Dplot.dat");
     ASSERT_FALSE(before.empty());
     // Dendrogram colours without "pseudo_pie.dat": the message, the file as it was.
     fs::remove(folder / "pseudo_pie.dat");
@@ -254,7 +254,7 @@ TEST_F(PlotAndPrintTest, AFailedApplyKeepsThePreviousFileAndTheHandOverResetsThe
     mark = prompter_->messages().size();
     w->cmd6DSettings->click();
     EXPECT_EQ(MessagesSince(mark), (std::vector<std::string>{kSixDFailedMessage}));
-    EXPECT_EQ(ReadAll(folder / "6Dplot.dat"), before);
+    EXPECT_EQ(ReadFile(folder / "6Dplot.dat"), before);
     EXPECT_EQ(w->m6DSettings[1], w->cmbSetting[1]->count() - 1);
     // All three off: the message.
     w->Check1[1]->setChecked(false);
