@@ -37,90 +37,19 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class QuietViews : public ResultViewCalls {
-public:
-    void SetInitialParam1(float) override {}
-    std::int32_t CreatePatternWindow(QWidget*, float, bool, bool, bool) override { return ++last; }
-    void AddPattern(std::int32_t, std::int32_t, std::int32_t, const std::vector<float>&, float, float,
-                    const std::string&) override {}
-    void Destroy(std::int32_t) override {}
-    void Resize(std::int32_t) override {}
-    std::vector<std::int32_t> Selections(std::int32_t, std::size_t n) override { return std::vector<std::int32_t>(n, 0); }
-    GroupLists Groups(std::int32_t, std::size_t, float& level) override {
-        level = 0.5f;
-        return {};
-    }
-    std::int32_t last = 700;
-};
-
-std::string ReadAll(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> out;
-    std::string line;
-    std::istringstream in(text);
-    while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        out.push_back(line);
-    }
-    return out;
-}
-
-class ReviewTest : public ResultsWindowTestBase {
+class ReviewTest : public OneSetReviewTest {
 protected:
     // A one-set run of `samples` samples (record 1 matched to phase 1, the others as given)
     // with three known phases RefA, RefB, RefC.
     multiDisplay2* Open(int samples = 6, const std::function<void(const fs::path&)>& prepare = {}) {
-        folder_ = Root() / "review";
-        fixture_ = fixture::OneSetRun(folder_, samples);
-        {
-            DataArchive refs;
-            EXPECT_EQ(refs.NewFile(fixture_.description.referenceDatabase[0]), 0);
-            for (int j = 0; j < 3; ++j) {
-                auto p = fixture::MixturePattern(j, "/known/phase" + std::to_string(j + 1) + ".raw");
-                EXPECT_EQ(refs.AddPattern(*p, std::string("Ref") + static_cast<char>('A' + j)), 0);
-            }
-        }
-        SetItem(1, "nearestKnownPhase", Variant::I2(1));
-        if (prepare) prepare(folder_);
-        auto* w = new multiDisplay2(MakeResultsRun(fixture_.description, true));
-        w->viewCalls = &views_;
-        bool switchOnly = false, reserved = false;
-        w->setDataSources(0, 1, switchOnly, reserved);
-        MDIMain::Instance().ShowChild(w);
-        return w;
+        return OpenReviewRun("review", samples, true, prepare);
     }
-    std::string Samples() const { return fixture_.description.sampleDatabase[0]; }
-    void SetItem(int record, const char* name, const Variant& value) {
-        DataArchive db;
-        ASSERT_EQ(db.OpenFile(Samples(), true), 0);
-        auto p = db.GetPattern(record);
-        ASSERT_TRUE(p);
-        p->item(name, value);
-        ASSERT_EQ(db.UpdatePattern(*p, db.itemName(record)), 0);
-        db.Flush();
-    }
-    std::string Item(int record, const char* name) const {
-        DataArchive db;
-        EXPECT_EQ(db.OpenFile(Samples(), false), 0);
-        auto p = db.GetPattern(record);
-        return p && p->exists(name) ? ToText(p->item(name)) : std::string("<missing>");
-    }
-    std::string Log() const { return ReadAll(folder_ / "TROVlog.txt"); }
+    std::string Log() const { return ReadFile(folder_ / "TROVlog.txt"); }
     void Trigger(multiDisplay2* w, const char* name) {
         QAction* a = w->Menu(name);
         ASSERT_TRUE(a) << name;
         a->trigger();
     }
-
-    QuietViews views_;
-    fs::path folder_;
-    fixture::RunFixture fixture_;
 };
 
 TEST_F(ReviewTest, ThePhaseChangedIsWrittenBackAndLoggedInFiveLines) {
@@ -556,7 +485,7 @@ TEST_F(MrpTest, TheRerunReplacesTheKnownPhasesAndThePies) {
     EXPECT_EQ(mrps.itemName(1), "sample_2.raw");
     EXPECT_EQ(mrps.itemName(3), "sample_7.raw");
     ASSERT_TRUE(fs::exists(folder_ / "QuantitativeResults.dat"));
-    const std::string pie = ReadAll(folder_ / "pie.dat");
+    const std::string pie = ReadFile(folder_ / "pie.dat");
     EXPECT_EQ(pie.substr(0, pie.find("\r\n")), "KEYTABLE  sample_2 sample_5 sample_7 Other Amorph.");
     // Each MRP matches itself.
     EXPECT_EQ(Item(2, "nearestKnownPhase"), "1");
@@ -582,7 +511,7 @@ TEST_F(MrpTest, TheRerunReplacesTheKnownPhasesAndThePies) {
     ASSERT_EQ(again.OpenFile((folder_ / "mrpDatabase.par").string(), false), 0);
     ASSERT_EQ(again.count(), 2);
     EXPECT_EQ(again.itemName(1), "sample_1.raw");
-    const std::string pie2 = ReadAll(folder_ / "pie.dat");
+    const std::string pie2 = ReadFile(folder_ / "pie.dat");
     EXPECT_EQ(pie2.substr(0, pie2.find("\r\n")), "KEYTABLE  sample_1 sample_8 Other Amorph.");
     EXPECT_EQ(Item(8, "nearestKnownPhase"), "2");
     EXPECT_EQ(w->mReferenceDB->count(), 2);
@@ -592,14 +521,14 @@ TEST_F(MrpTest, TheRerunReplacesTheKnownPhasesAndThePies) {
 TEST_F(MrpTest, CancelOrNoMarksChangeNoFile) {
     multiDisplay2* w = OpenWithMarks({});
     const std::string before = Log();
-    const std::string pie = ReadAll(folder_ / "pie.dat");
+    const std::string pie = ReadFile(folder_ / "pie.dat");
     prompter_->QueueMessage(MsgAnswer::Cancel);
     w->mnuRerunMRPs_Click();
     prompter_->QueueMessage(MsgAnswer::OK);
     w->mnuRerunMRPs_Click();
     EXPECT_EQ(prompter_->messages().back(), "Sorry, an error occurred. Unable to retrieve the MRP list.");
     EXPECT_EQ(Log(), before);
-    EXPECT_EQ(ReadAll(folder_ / "pie.dat"), pie);
+    EXPECT_EQ(ReadFile(folder_ / "pie.dat"), pie);
     EXPECT_FALSE(fs::exists(folder_ / "mrpDatabase.par"));
     EXPECT_FALSE(fs::exists(folder_ / "QuantitativeResults.dat"));
     EXPECT_EQ(w->run()->description().referenceDatabase[0], fixture_.description.referenceDatabase[0]);

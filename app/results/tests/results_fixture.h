@@ -10,6 +10,7 @@
 #include <fstream>
 #include <memory>
 #include <random>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -227,12 +228,28 @@ inline void InstallClusterResults(const fs::path& engineFolder, const fs::path& 
 #include <QApplication>
 #include <QTimer>
 
+#include <functional>
+
+#include "app/core/variant_convert.h"
 #include "app/database/pattern_editor.h"
+#include "app/results/core/result_view_calls.h"
+#include "app/results/core/results_run.h"
 #include "app/results/multi_display2.h"
 #include "app/shell/forms.h"
 #include "app/shell/tests/shell_test_support.h"
 
 namespace trov::app::test {
+
+// A text's lines without their line ends (CR LF or LF).
+inline std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        out.push_back(line);
+    }
+    return out;
+}
 
 // The result windows living in a frame (a destroyed one is gone at once).
 inline std::vector<QWidget*> ViewsIn(const QWidget* frame) {
@@ -281,6 +298,80 @@ protected:
         FlushDeletes();
         ShellTest::TearDown();
     }
+};
+
+// The known phases RefA, RefB and RefC (the first three mixtures) in a new database.
+inline void WriteKnownPhases(const std::string& file) {
+    DataArchive refs;
+    EXPECT_EQ(refs.NewFile(file), 0);
+    for (int j = 0; j < 3; ++j) {
+        auto p = fixture::MixturePattern(j, "/known/phase" + std::to_string(j + 1) + ".raw");
+        EXPECT_EQ(refs.AddPattern(*p, std::string("Ref") + static_cast<char>('A' + j)), 0);
+    }
+}
+
+// A view library that draws nothing: windows numbered on from `first`, nothing selected, no
+// groups at the cut level given.
+class QuietViews : public ResultViewCalls {
+public:
+    explicit QuietViews(std::int32_t first = 700, float level = 0.5f) : last(first), level_(level) {}
+    void SetInitialParam1(float) override {}
+    std::int32_t CreatePatternWindow(QWidget*, float, bool, bool, bool) override { return ++last; }
+    void AddPattern(std::int32_t, std::int32_t, std::int32_t, const std::vector<float>&, float, float,
+                    const std::string&) override {}
+    void Destroy(std::int32_t) override {}
+    void Resize(std::int32_t) override {}
+    std::vector<std::int32_t> Selections(std::int32_t, std::size_t n) override { return std::vector<std::int32_t>(n, 0); }
+    GroupLists Groups(std::int32_t, std::size_t, float& level) override {
+        level = level_;
+        return {};
+    }
+    std::int32_t last;
+
+private:
+    float level_;
+};
+
+// A one-set run with the known phases RefA, RefB and RefC in a new results window, and the
+// items of its samples read and written.
+class OneSetReviewTest : public ResultsWindowTestBase {
+protected:
+    // The run in Root()/name; with nearestFirst sample 1's nearest known phase is RefA. `prepare`
+    // changes the run's files before the window opens.
+    multiDisplay2* OpenReviewRun(const std::string& name, int samples, bool nearestFirst,
+                                 const std::function<void(const std::filesystem::path&)>& prepare) {
+        folder_ = Root() / name;
+        fixture_ = fixture::OneSetRun(folder_, samples);
+        WriteKnownPhases(fixture_.description.referenceDatabase[0]);
+        if (nearestFirst) SetItem(1, "nearestKnownPhase", Variant::I2(1));
+        if (prepare) prepare(folder_);
+        auto* w = new multiDisplay2(MakeResultsRun(fixture_.description, true));
+        w->viewCalls = &views_;
+        bool switchOnly = false, reserved = false;
+        w->setDataSources(0, 1, switchOnly, reserved);
+        MDIMain::Instance().ShowChild(w);
+        return w;
+    }
+    std::string Samples() const { return fixture_.description.sampleDatabase[0]; }
+    void SetItem(int record, const char* name, const Variant& value) {
+        DataArchive db;
+        ASSERT_EQ(db.OpenFile(Samples(), true), 0);
+        auto p = db.GetPattern(record);
+        ASSERT_TRUE(p);
+        p->item(name, value);
+        ASSERT_EQ(db.UpdatePattern(*p, db.itemName(record)), 0);
+        db.Flush();
+    }
+    std::string Item(int record, const char* name) const {
+        DataArchive db;
+        EXPECT_EQ(db.OpenFile(Samples(), false), 0);
+        auto p = db.GetPattern(record);
+        return p && p->exists(name) ? ToText(p->item(name)) : std::string("<missing>");
+    }
+
+    QuietViews views_;
+    std::filesystem::path folder_;
+    fixture::RunFixture fixture_;
 };
 
 }  // namespace trov::app::test

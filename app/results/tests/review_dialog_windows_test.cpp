@@ -48,22 +48,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class QuietViews : public ResultViewCalls {
-public:
-    void SetInitialParam1(float) override {}
-    std::int32_t CreatePatternWindow(QWidget*, float, bool, bool, bool) override { return ++last; }
-    void AddPattern(std::int32_t, std::int32_t, std::int32_t, const std::vector<float>&, float, float,
-                    const std::string&) override {}
-    void Destroy(std::int32_t) override {}
-    void Resize(std::int32_t) override {}
-    std::vector<std::int32_t> Selections(std::int32_t, std::size_t n) override { return std::vector<std::int32_t>(n, 0); }
-    GroupLists Groups(std::int32_t, std::size_t, float& level) override {
-        level = 0.5f;
-        return {};
-    }
-    std::int32_t last = 700;
-};
-
 template <class T> T* Child(QWidget& w, const char* name) {
     T* c = w.findChild<T*>(name);
     EXPECT_NE(c, nullptr) << name;
@@ -146,7 +130,7 @@ std::map<std::string, std::pair<double, double>> Scipy(
     return out;
 }
 
-class ReviewWindowsTest : public ResultsWindowTestBase {
+class ReviewWindowsTest : public OneSetReviewTest {
 protected:
     void SetUp() override {
         ResultsWindowTestBase::SetUp();
@@ -203,39 +187,7 @@ protected:
 
     multiDisplay2* Open(int samples = 6, const std::function<void(const fs::path&)>& prepare = {},
                         const std::string& name = "review") {
-        folder_ = Root() / name;
-        fixture_ = fixture::OneSetRun(folder_, samples);
-        {
-            DataArchive refs;
-            EXPECT_EQ(refs.NewFile(fixture_.description.referenceDatabase[0]), 0);
-            for (int j = 0; j < 3; ++j) {
-                auto p = fixture::MixturePattern(j, "/known/phase" + std::to_string(j + 1) + ".raw");
-                EXPECT_EQ(refs.AddPattern(*p, std::string("Ref") + static_cast<char>('A' + j)), 0);
-            }
-        }
-        if (prepare) prepare(folder_);
-        auto* w = new multiDisplay2(MakeResultsRun(fixture_.description, true));
-        w->viewCalls = &views_;
-        bool switchOnly = false, reserved = false;
-        w->setDataSources(0, 1, switchOnly, reserved);
-        MDIMain::Instance().ShowChild(w);
-        return w;
-    }
-    std::string Samples() const { return fixture_.description.sampleDatabase[0]; }
-    void SetItem(int record, const char* name, const Variant& value) {
-        DataArchive db;
-        ASSERT_EQ(db.OpenFile(Samples(), true), 0);
-        auto p = db.GetPattern(record);
-        ASSERT_TRUE(p);
-        p->item(name, value);
-        ASSERT_EQ(db.UpdatePattern(*p, db.itemName(record)), 0);
-        db.Flush();
-    }
-    std::string Item(int record, const char* name) const {
-        DataArchive db;
-        EXPECT_EQ(db.OpenFile(Samples(), false), 0);
-        auto p = db.GetPattern(record);
-        return p && p->exists(name) ? ToText(p->item(name)) : std::string("<missing>");
+        return OpenReviewRun(name, samples, false, prepare);
     }
     std::vector<float> ProcessedOf(int record) const {
         DataArchive db;
@@ -249,9 +201,6 @@ protected:
         FlushDeletes();
     }
 
-    QuietViews views_;
-    fs::path folder_;
-    fixture::RunFixture fixture_;
     std::unique_ptr<DataArchive> known_, samples_;
 };
 

@@ -2,27 +2,17 @@
 // the tear-down and their undo, the cluster listing and its export, the well labels, the grid
 // of a matrix run and the matching offsets of shifted pairs, over a stand-in of the view
 // library that hands back chosen groups.
-#include <QAction>
-#include <QApplication>
 #include <QGroupBox>
 #include <QTableView>
 #include <QTimer>
 
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 
 #include "app/core/edition.h"
 #include "app/core/helpers.h"
-#include "app/core/settings.h"
-#include "app/results/auto_display.h"
 #include "app/results/core/result_view_calls.h"
 #include "app/results/core/well_labels.h"
-#include "app/runs/auto_run.h"
-#define TROV_RESULTS_WINDOW_TESTS
-#include "app/results/tests/results_fixture.h"
-#include "app/shell/forms.h"
-#include "app/shell/mdi_main.h"
+#include "app/results/tests/auto/auto_display_fixture.h"
 
 using namespace trov;
 using namespace trov::app;
@@ -64,13 +54,6 @@ public:
     std::size_t asked = 0;
 };
 
-std::string Read(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 void Write(const fs::path& file, const std::string& text) {
     std::ofstream out(file, std::ios::binary);
     out << text;
@@ -85,20 +68,18 @@ std::string Body(const std::string& tag) {
 std::string Saved(const std::string& tag) { return "TITLE Saved tree from dendrogram view " + tag + "\r\n" + Body(tag); }
 std::string Taken(const std::string& tag) { return "TITLE \r\n" + Body(tag); }
 
-class AutoDisplayClusters : public ResultsWindowTestBase {
+class AutoDisplayClusters : public AutoWindowTestBase {
 protected:
     void SetUp() override {
-        ResultsWindowTestBase::SetUp();
+        AutoWindowTestBase::SetUp();
         if (IsSkipped()) return;
-        AutoRunValues() = AutoRunGlobals{};
         MDIMainValues().ZT_DataSource = "FILES";
-        Prefs().ZTextractWellIDs = 0;
         ResetLabelFormatFallback();
     }
     void TearDown() override {
-        for (QWidget* w : LoadedForms("AutoDisplay")) UnloadForm(w);
+        UnloadAll("AutoDisplay");
         MDIMainValues().ZT_DataSource = "";
-        ResultsWindowTestBase::TearDown();
+        AutoWindowTestBase::TearDown();
     }
     fs::path Folder() const { return Root() / "run"; }
     AutoDisplay& Hand(int samples, std::string runType = "AUTO_FILES", bool offsets = false,
@@ -119,7 +100,7 @@ protected:
         w->setDataSources(db, std::make_shared<DataArchive>(), out, data, cut, runType, offsets, amorphous);
         return *w;
     }
-    std::string Log() const { return Read(Folder() / "TROVlog.txt"); }
+    std::string Log() const { return ReadFile(Folder() / "TROVlog.txt"); }
     // The dendrogram page with a view of the stand-in, and its first listing as the view's.
     void ShowTree(AutoDisplay& w) {
         w.SelectViewTab(2);
@@ -156,7 +137,7 @@ TEST_F(AutoDisplayClusters, TheListingShowsLogsAndExportsTheViewsGroups) {
     w.Menu("mnuExportClusters")->trigger();
     const std::string exported = Name(w, 1) + "\t1\r\n" + Name(w, 4) + "\t1\r\n" + Name(w, 2) + "\t2\r\n" + Name(w, 3) +
                                  "\t2\r\n" + Name(w, 5) + "\t2\r\n";
-    EXPECT_EQ(Read(grid), exported);
+    EXPECT_EQ(ReadFile(grid), exported);
     EXPECT_EQ(w.mClusterListing, "The current clusters at cut-level 0.750:\r\n\r\n");
     fs::remove(grid);
     prompter_->QueueFile(FileDialogResult{});
@@ -206,28 +187,28 @@ TEST_F(AutoDisplayClusters, ASavedEditIsTakenOverWhenTheViewsCloseAndUndoneAsCho
     const std::size_t logged = Log().size();
     w.SelectViewTab(1);
     EXPECT_FALSE(fs::exists(Folder() / "tree_mod.dat"));
-    EXPECT_EQ(Read(Folder() / "dendrogram.dat"), Taken("D1"));
-    EXPECT_EQ(Read(Folder() / "dendrogram_original.dat"), "TITLE D0\r\n" + Body("D0"));
-    EXPECT_EQ(Read(Folder() / "update.dat"), "1    1\r\n4    1\r\n2    2\r\n3    2\r\n5    2\r\n");
+    EXPECT_EQ(ReadFile(Folder() / "dendrogram.dat"), Taken("D1"));
+    EXPECT_EQ(ReadFile(Folder() / "dendrogram_original.dat"), "TITLE D0\r\n" + Body("D0"));
+    EXPECT_EQ(ReadFile(Folder() / "update.dat"), "1    1\r\n4    1\r\n2    2\r\n3    2\r\n5    2\r\n");
     const std::string added = Log().substr(logged);
     EXPECT_EQ(added.rfind("\r\nOriginal dendrogram saved as " + w.fileloc_trov + "dendrogram_original.dat\r\n\r\n"
                           "User manually changed dendrogram at ", 0), 0u) << added;
     EXPECT_NE(added.find("Listing group members...\r\n\r\n" + w.mClusterListing + "\r\n"), std::string::npos);
     // The index copy numbers the labels.
-    EXPECT_NE(Read(Folder() / "dendrogram_index.dat").find("\r\n 1 \r\n 2 \r\n 3 \r\n 4 \r\n 5 \r\n"), std::string::npos);
+    EXPECT_NE(ReadFile(Folder() / "dendrogram_index.dat").find("\r\n 1 \r\n 2 \r\n 3 \r\n 4 \r\n 5 \r\n"), std::string::npos);
     // A second edit keeps the one before as the modified copy.
     ShowTree(w);
     Write(Folder() / "tree_mod.dat", Saved("D2"));
     w.SelectViewTab(1);
-    EXPECT_EQ(Read(Folder() / "dendrogram_modified.dat"), Taken("D1"));
-    EXPECT_EQ(Read(Folder() / "dendrogram.dat"), Taken("D2"));
+    EXPECT_EQ(ReadFile(Folder() / "dendrogram_modified.dat"), Taken("D1"));
+    EXPECT_EQ(ReadFile(Folder() / "dendrogram.dat"), Taken("D2"));
     // Undo to the modified one: the restored tree's own groups go to update.dat and the log.
     views_.groups = {{1, 2, 3, 4, 5}};
     prompter_->QueueMessage(MsgAnswer::No);  // frmZTrevertDendro: "Modified"
     w.mnuUndoUserChanges_Click();
-    EXPECT_EQ(Read(Folder() / "dendrogram_disused.dat"), Taken("D2"));
-    EXPECT_EQ(Read(Folder() / "dendrogram.dat"), Taken("D1"));
-    EXPECT_EQ(Read(Folder() / "update.dat"), "1    1\r\n4    1\r\n2    2\r\n3    2\r\n5    2\r\n");
+    EXPECT_EQ(ReadFile(Folder() / "dendrogram_disused.dat"), Taken("D2"));
+    EXPECT_EQ(ReadFile(Folder() / "dendrogram.dat"), Taken("D1"));
+    EXPECT_EQ(ReadFile(Folder() / "update.dat"), "1    1\r\n4    1\r\n2    2\r\n3    2\r\n5    2\r\n");
     EXPECT_NE(Log().find("Reverting to previous dendrogram state."), std::string::npos);
 }
 
@@ -236,7 +217,7 @@ TEST_F(AutoDisplayClusters, AnEmptySavedEditReplacesNothing) {
     ShowTree(w);
     Write(Folder() / "tree_mod.dat", "");
     w.SelectViewTab(1);
-    EXPECT_EQ(Read(Folder() / "dendrogram.dat"), "TITLE D0\r\n" + Body("D0"));
+    EXPECT_EQ(ReadFile(Folder() / "dendrogram.dat"), "TITLE D0\r\n" + Body("D0"));
     EXPECT_FALSE(fs::exists(Folder() / "tree_mod.dat"));
     EXPECT_FALSE(fs::exists(Folder() / "dendrogram_original.dat"));
 }
@@ -244,9 +225,9 @@ TEST_F(AutoDisplayClusters, AnEmptySavedEditReplacesNothing) {
 TEST_F(AutoDisplayClusters, UndoWithoutABackupRecordsTheCurrentTree) {
     AutoDisplay& w = Hand(5, "AUTO_FILES", false, [](const fs::path& f) { Write(f / "dendrogram.dat", "TITLE D0\r\n" + Body("D0")); });
     w.mnuUndoUserChanges_Click();
-    EXPECT_EQ(Read(Folder() / "dendrogram_original.dat"), "TITLE D0\r\n" + Body("D0"));
-    EXPECT_EQ(Read(Folder() / "dendrogram.dat"), Taken("D0"));
-    EXPECT_EQ(Read(Folder() / "update.dat"), "1    1\r\n4    1\r\n2    2\r\n3    2\r\n5    2\r\n");
+    EXPECT_EQ(ReadFile(Folder() / "dendrogram_original.dat"), "TITLE D0\r\n" + Body("D0"));
+    EXPECT_EQ(ReadFile(Folder() / "dendrogram.dat"), Taken("D0"));
+    EXPECT_EQ(ReadFile(Folder() / "update.dat"), "1    1\r\n4    1\r\n2    2\r\n3    2\r\n5    2\r\n");
 }
 
 // ---------------------------------------------------------------- well labels
@@ -257,12 +238,12 @@ TEST_F(AutoDisplayClusters, WellIdentitiesAreSwappedInAndOutAndTheSettingStays) 
     AutoDisplay& w = Hand(4);
     EXPECT_TRUE(fs::exists(Folder() / "indexes.dat"));
     EXPECT_TRUE(w.mnuShowWellIdent->isEnabled());
-    const std::string numbered = Read(Folder() / "dendrogram.dat");
+    const std::string numbered = ReadFile(Folder() / "dendrogram.dat");
     const bool wells = fs::exists(Folder() / "dendrogram_wells.dat");
     w.mnuShowWellIdent->trigger();
-    if (wells) EXPECT_EQ(Read(Folder() / "dendrogram.dat"), Read(Folder() / "dendrogram_wells.dat"));
+    if (wells) EXPECT_EQ(ReadFile(Folder() / "dendrogram.dat"), ReadFile(Folder() / "dendrogram_wells.dat"));
     w.mnuShowWellIdent->trigger();
-    EXPECT_EQ(Read(Folder() / "dendrogram.dat"), numbered);
+    EXPECT_EQ(ReadFile(Folder() / "dendrogram.dat"), numbered);
     // Whatever the names made of the format, the saved setting is as it was.
     EXPECT_EQ(Prefs().ZToptLabelFormat, 2);
 }
@@ -324,7 +305,7 @@ TEST_F(MatrixRunGrid, LabelsAreTakenAsReadAndOnlyTheFirstReadingKeepsACopy) {
         ASSERT_EQ(w.gridModel->rowCount(), 5);
         for (int i = 0; i < 5; ++i)
             EXPECT_EQ(w.gridModel->headerData(i, Qt::Vertical).toString().toStdString(), c.rows[static_cast<std::size_t>(i)]);
-        EXPECT_EQ(Read(Folder() / "labels_old.dat"), c.labels);
+        EXPECT_EQ(ReadFile(Folder() / "labels_old.dat"), c.labels);
         EXPECT_TRUE(fs::exists(Folder() / "indexes.dat"));
         UnloadForm(&w);
         // A second reading rewrites no index file.

@@ -1,14 +1,12 @@
 // The automatic-run results window's grid: the right button's difference plot reaching the real
 // difference window, which shows the pair the grid's current cell names. The poor-data warning
 // of a hand-over reaching the prompter and the run log.
-#include <QAction>
 #include <QDialog>
 #include <QLabel>
 #include <QMenu>
 #include <QTableView>
 
 #include <cmath>
-#include <fstream>
 #include <iterator>
 
 #include "app/matching/qt/frm_difference.h"
@@ -16,14 +14,7 @@
 #include "app/core/run_log.h"
 #include "app/core/preprocess_pattern.h"
 #include "app/results/core/signal_test.h"
-#include "app/results/auto_display.h"
-#include "app/results/tests/auto/one_set_hand_over.h"
-#include "app/results/tests/auto/recording_views.h"
-#define TROV_RESULTS_WINDOW_TESTS
-#include "app/results/tests/results_fixture.h"
-#include "app/runs/auto_run.h"
-#include "app/shell/forms.h"
-#include "app/shell/mdi_main.h"
+#include "app/results/tests/auto/auto_display_fixture.h"
 #include "graph/graph.h"
 #include "platform/qt/testing/modal_answers.h"
 
@@ -34,18 +25,16 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class AutoDisplayDifferenceTest : public ResultsWindowTestBase {
+class AutoDisplayDifferenceTest : public AutoWindowTestBase {
 protected:
     void SetUp() override {
-        ResultsWindowTestBase::SetUp();
+        AutoWindowTestBase::SetUp();
         if (IsSkipped()) return;
-        AutoRunValues() = AutoRunGlobals{};
-        Prefs().ZTextractWellIDs = 0;
         AutoDisplay::SetDifferencePlot({});
     }
     void TearDown() override {
-        for (QWidget* w : LoadedForms("AutoDisplay")) UnloadForm(w);
-        ResultsWindowTestBase::TearDown();
+        UnloadAll("AutoDisplay");
+        AutoWindowTestBase::TearDown();
     }
     RecordingViews views_;
 };
@@ -75,11 +64,6 @@ std::shared_ptr<DataArchive> QuietStartDatabase(const fs::path& file) {
     auto db = std::make_shared<DataArchive>();
     db->OpenFile(file.string(), true);
     return db;
-}
-
-std::string Text(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 TEST_F(AutoDisplayDifferenceTest, TheGridsDifferencePlotShowsTheCurrentCellsPairInTheDifferenceWindow) {
@@ -156,14 +140,14 @@ TEST_F(AutoDisplayDifferenceTest, APoorDataRunIsToldThroughThePrompterAndTheRunL
         const std::size_t before = prompter_->messages().size();
         AutoDisplay* w = HandOverSamples(folder, db, views_);
         const auto messages = prompter_->messages();
-        const std::string log = Text(folder / "TROVlog.txt");
+        const std::string log = ReadFile(folder / "TROVlog.txt");
         if (!warn) {
             EXPECT_EQ(std::count(messages.begin() + static_cast<std::ptrdiff_t>(before), messages.end(), *expected), 0);
             EXPECT_EQ(log.find(*expected), std::string::npos);
         } else {
             EXPECT_EQ(std::count(messages.begin() + static_cast<std::ptrdiff_t>(before), messages.end(), *expected), 1);
             EXPECT_NE(log.find(*expected + "\r\n"), std::string::npos) << log;
-            EXPECT_EQ(Text(Root() / "earlier" / "TROVlog.txt").find(*expected), std::string::npos);
+            EXPECT_EQ(ReadFile(Root() / "earlier" / "TROVlog.txt").find(*expected), std::string::npos);
         }
         EXPECT_EQ(std::count(messages.begin(), messages.end(), "Warning! Unable to write to the logfile."), 0);
         UnloadForm(w);

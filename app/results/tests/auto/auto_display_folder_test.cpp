@@ -2,16 +2,7 @@
 // current folder holds another run's tree neither changes that folder nor takes its files.
 #include <QTableView>
 
-#include <fstream>
-#include <sstream>
-
-#include "app/results/auto_display.h"
-#include "app/results/tests/auto/one_set_hand_over.h"
-#include "app/results/tests/auto/recording_views.h"
-#include "app/runs/auto_run.h"
-#define TROV_RESULTS_WINDOW_TESTS
-#include "app/results/tests/results_fixture.h"
-#include "app/shell/forms.h"
+#include "app/results/tests/auto/auto_display_fixture.h"
 
 using namespace trov;
 using namespace trov::app;
@@ -20,26 +11,17 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string Read(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-class AutoDisplayFolderTest : public ResultsWindowTestBase {
+class AutoDisplayFolderTest : public AutoWindowTestBase {
 protected:
     void SetUp() override {
-        ResultsWindowTestBase::SetUp();
+        AutoWindowTestBase::SetUp();
         if (IsSkipped()) return;
-        AutoRunValues() = AutoRunGlobals{};
-        Prefs().ZTextractWellIDs = 0;
         before_ = fs::current_path();
     }
     void TearDown() override {
-        for (QWidget* w : LoadedForms("AutoDisplay")) UnloadForm(w);
+        UnloadAll("AutoDisplay");
         fs::current_path(before_);
-        ResultsWindowTestBase::TearDown();
+        AutoWindowTestBase::TearDown();
     }
     fs::path before_;
     RecordingViews views_;
@@ -58,10 +40,10 @@ TEST_F(AutoDisplayFolderTest, ACurrentFolderHoldingAnotherTreeIsNeitherLeftNorRe
     EXPECT_EQ(fs::current_path(), elsewhere);
     // The clean copy is the run's own tree, written into the run's folder only.
     ASSERT_TRUE(fs::exists(out / "dendrogram_clean.dat"));
-    EXPECT_EQ(Read(out / "dendrogram_clean.dat"), Read(out / "dendrogram.dat"));
-    EXPECT_NE(Read(out / "dendrogram_clean.dat"), "another run's tree\r\n");
+    EXPECT_EQ(ReadFile(out / "dendrogram_clean.dat"), ReadFile(out / "dendrogram.dat"));
+    EXPECT_NE(ReadFile(out / "dendrogram_clean.dat"), "another run's tree\r\n");
     EXPECT_FALSE(fs::exists(elsewhere / "dendrogram_clean.dat"));
-    EXPECT_EQ(Read(elsewhere / "dendrogram.dat"), "another run's tree\r\n");
+    EXPECT_EQ(ReadFile(elsewhere / "dendrogram.dat"), "another run's tree\r\n");
     EXPECT_EQ(w->mNumberOfDataFiles, 5);
     EXPECT_EQ(w->gridModel->rowCount(), 5);
     // Nothing else was written where the process stands.

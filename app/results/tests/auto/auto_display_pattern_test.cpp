@@ -2,8 +2,6 @@
 // back by position, the manual matches and their private database, the RAW viewer, the frame
 // viewer and the sample picture, the detached copy of the open view and the window list; on
 // AutoDisplay and on the single-set BasicDisplay.
-#include <QAction>
-#include <QApplication>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QImage>
@@ -19,27 +17,18 @@
 
 #include <sys/stat.h>
 
-#include <fstream>
-
 #include "app/core/helpers.h"
 #include "app/core/outside_program.h"
-#include "app/core/settings.h"
 #include "app/core/settings_store.h"
 #include "app/database/db_info.h"
 #include "app/database/pattern_editor.h"
 #include "app/matching/qt/frm_match.h"
-#include "app/results/auto_display.h"
 #include "app/results/basic_display.h"
 #include "app/results/core/sample_commands.h"
 #include "app/results/m_display_pane.h"
-#include "app/results/tests/auto/recording_views.h"
-#include "app/runs/auto_run.h"
 #include "app/runs/shared_pattern_view.h"
 #include "app/shell/program_values.h"
-#define TROV_RESULTS_WINDOW_TESTS
-#include "app/results/tests/results_fixture.h"
-#include "app/shell/forms.h"
-#include "app/shell/mdi_main.h"
+#include "app/results/tests/auto/auto_display_fixture.h"
 #include "views/testing/engine_fixture.h"
 
 using namespace trov;
@@ -51,13 +40,11 @@ namespace {
 
 constexpr const char* kRawRefusal = "Sorry, only RAW format data files can be directly opened into RawViewer.";
 
-class PatternCommandsTest : public ResultsWindowTestBase {
+class PatternCommandsTest : public AutoWindowTestBase {
 protected:
     void SetUp() override {
-        ResultsWindowTestBase::SetUp();
+        AutoWindowTestBase::SetUp();
         if (IsSkipped()) return;
-        AutoRunValues() = AutoRunGlobals{};
-        Prefs().ZTextractWellIDs = 0;
         Prefs().UseFilenameForDisplay = false;
     }
     void TearDown() override {
@@ -68,7 +55,7 @@ protected:
         for (const char* kind : {"frmMatch", "DBInfo", "AutoDisplay", "BasicDisplay", "otherWindow"})
             for (QWidget* w : LoadedForms(kind)) UnloadForm(w);
         patternViewHandle() = SharedPatternView{};
-        ResultsWindowTestBase::TearDown();
+        AutoWindowTestBase::TearDown();
     }
     // A one-set run handed to a new window of type W; the sample database writable when asked.
     template <class W> W* Hand(const fs::path& folder, bool writable = false, bool withPhases = true, int samples = 5) {

@@ -1,21 +1,9 @@
 // The automatic-run window's Generate Report on a run whose tree gives no groups: the report is
 // written all the same, and the closing message names the section left out instead of calling
 // the report complete.
-#include <QAction>
-#include <QDialog>
-#include <QRadioButton>
-#include <QCheckBox>
 #include <QTextEdit>
 
-#include "app/results/auto_display.h"
-#include "app/results/frm_zt_report_opts.h"
-#include "app/results/tests/auto/one_set_hand_over.h"
-#include "app/results/tests/auto/recording_views.h"
-#include "app/runs/auto_run.h"
-#define TROV_RESULTS_WINDOW_TESTS
-#include "app/results/tests/results_fixture.h"
-#include "app/shell/forms.h"
-#include "platform/qt/testing/modal_answers.h"
+#include "app/results/tests/auto/auto_display_fixture.h"
 
 using namespace trov;
 using namespace trov::app;
@@ -24,31 +12,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class AutoReportEndTest : public ResultsWindowTestBase {
+class AutoReportEndTest : public AutoWindowTestBase {
 protected:
-    void SetUp() override {
-        ResultsWindowTestBase::SetUp();
-        if (IsSkipped()) return;
-        AutoRunValues() = AutoRunGlobals{};
-        Prefs().ZTextractWellIDs = 0;
-    }
     void TearDown() override {
-        for (QWidget* w : LoadedForms("AutoDisplay")) {
-            prompter_->QueueMessage(MsgAnswer::No);
-            UnloadForm(w);
-        }
-        ResultsWindowTestBase::TearDown();
-    }
-    static void Generate(AutoDisplay& w, bool detailed) {
-        qt::testing::ModalAnswers answers;
-        answers.Then("frmZTreportOpts", [detailed](QDialog& d) {
-            auto& options = static_cast<frmZTreportOpts&>(d);
-            (detailed ? options.opt1_1 : options.opt1_0)->setChecked(true);
-            options.chk1->setChecked(false);
-            options.doneCancel = false;
-            d.accept();
-        });
-        w.Menu("mnuGenerateReport")->trigger();
+        UnloadAll("AutoDisplay", true);
+        AutoWindowTestBase::TearDown();
     }
     RecordingViews views_;
 };
@@ -61,7 +29,7 @@ TEST_F(AutoReportEndTest, ATreeWithoutGroupsIsNamedInTheClosingMessage) {
         fixture::WriteText(folder / "report_temp1.tmp", "Run summary of the automatic run");
         AutoDisplay* w = HandOverSamples(folder, SampleDatabaseOf(f.description.sampleDatabase[0]), views_);
         const std::size_t before = prompter_->messages().size();
-        Generate(*w, detailed);
+        GenerateReport(*w, detailed);
         const QString report = w->ReportPane->toPlainText();
         EXPECT_TRUE(report.contains("TROV Autorun Report")) << detailed;
         EXPECT_TRUE(report.contains("Run summary of the automatic run")) << detailed;

@@ -3,13 +3,8 @@
 // copy into the copy folder, the save question before an Open, the Edit menu on the log and the
 // report, and the log saved back as the run's own log file.
 
-#include <QAction>
-#include <QApplication>
 #include <QClipboard>
-#include <QDialog>
 #include <QImage>
-#include <QRadioButton>
-#include <QCheckBox>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -17,25 +12,15 @@
 #include <QTextFragment>
 
 #include <cstdio>
-#include <fstream>
 #include <iterator>
 #include <optional>
 #include <set>
 
 #include "app/options/current_options.h"
 #include "app/options/option_rules.h"
-#include "app/results/auto_display.h"
-#include "app/results/frm_zt_report_opts.h"
 #include "app/results/report_pane.h"
-#include "app/results/tests/auto/one_set_hand_over.h"
-#include "app/results/tests/auto/recording_views.h"
 #include "app/results/tests/tool_output.h"
-#define TROV_RESULTS_WINDOW_TESTS
-#include "app/results/tests/results_fixture.h"
-#include "app/runs/auto_run.h"
-#include "app/shell/forms.h"
-#include "app/shell/mdi_main.h"
-#include "platform/qt/testing/modal_answers.h"
+#include "app/results/tests/auto/auto_display_fixture.h"
 
 using namespace trov;
 using namespace trov::app;
@@ -44,14 +29,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const char* const kAskSave = "Do you wish to save your changes to the report?";
 const char* const kCopyWarning =
     "Warning: location selected for saving backup copy of report was not accessible - backup copy not saved!";
-
-std::string Bytes(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 std::set<std::string> Names(const fs::path& folder) {
     std::set<std::string> out;
@@ -59,22 +38,17 @@ std::set<std::string> Names(const fs::path& folder) {
     return out;
 }
 
-class AutoReportFilesTest : public ResultsWindowTestBase {
+class AutoReportFilesTest : public AutoWindowTestBase {
 protected:
     void SetUp() override {
-        ResultsWindowTestBase::SetUp();
+        AutoWindowTestBase::SetUp();
         if (IsSkipped()) return;
-        AutoRunValues() = AutoRunGlobals{};
-        Prefs().ZTextractWellIDs = 0;
         frmOptionsInstance().chkUseReportTemplate.SetCheck(0);
     }
     void TearDown() override {
-        for (QWidget* w : LoadedForms("AutoDisplay")) {
-            prompter_->QueueMessage(MsgAnswer::No);
-            UnloadForm(w);
-        }
+        UnloadAll("AutoDisplay", true);
         frmOptionsInstance().chkUseReportTemplate.SetCheck(0);
-        ResultsWindowTestBase::TearDown();
+        AutoWindowTestBase::TearDown();
     }
     AutoDisplay* Hand(const fs::path& folder, int samples) {
         const fixture::RunFixture f = fixture::OneSetRun(folder, samples);
@@ -84,15 +58,7 @@ protected:
     AutoDisplay* Reported(const fs::path& folder) {
         AutoDisplay* w = Hand(folder, 5);
         fixture::WriteText(folder / "report_temp1.tmp", "Run summary of the automatic run");
-        qt::testing::ModalAnswers answers;
-        answers.Then("frmZTreportOpts", [](QDialog& d) {
-            auto& options = static_cast<frmZTreportOpts&>(d);
-            options.opt1_1->setChecked(true);
-            options.chk1->setChecked(false);
-            options.doneCancel = false;
-            d.accept();
-        });
-        w->Menu("mnuGenerateReport")->trigger();
+        GenerateReport(*w, true);
         EXPECT_TRUE(w->ReportPane->toPlainText().contains("TROV Autorun Report"));
         return w;
     }
@@ -141,7 +107,7 @@ TEST_F(AutoReportFilesTest, SaveAsNamesEachTypeAndKeepsItsOwnEnding) {
         std::optional<std::string> text;
         if (c.type == 1) text = RunTool("unrtf", {"--text", QString::fromStdString(file.string())});
         else if (c.type == 2) text = HtmlText(file, Root());
-        else text = Bytes(file);
+        else text = ReadFile(file);
         if (!text) continue;  // the reader is not installed
         for (const char* heading : kHeadings) EXPECT_NE(text->find(heading), std::string::npos) << c.written << ": " << *text;
     }
@@ -149,7 +115,7 @@ TEST_F(AutoReportFilesTest, SaveAsNamesEachTypeAndKeepsItsOwnEnding) {
     QString pane = w->ReportPane->toPlainText();
     pane.replace(QChar::ObjectReplacementCharacter, QString());
     pane.replace("\n", "\r\n");
-    EXPECT_EQ(Bytes(saved / "words.txt"), pane.toStdString());
+    EXPECT_EQ(ReadFile(saved / "words.txt"), pane.toStdString());
     const auto messages = prompter_->messages();
     EXPECT_EQ(std::count(messages.begin(), messages.end(), kAskSave), 0);
 
@@ -176,7 +142,7 @@ TEST_F(AutoReportFilesTest, TheAutomaticCopyGoesIntoTheCopyFolderWithOrWithoutAF
         // Inside the folder, not beside it under a joined name.
         EXPECT_EQ(Names(copies), std::set<std::string>{"ZT_Autorun_Report.rtf"}) << slash;
         EXPECT_FALSE(fs::exists(Root() / (std::string(slash ? "with" : "without") + "ZT_Autorun_Report.rtf")));
-        const std::string copy = Bytes(copies / "ZT_Autorun_Report.rtf");
+        const std::string copy = ReadFile(copies / "ZT_Autorun_Report.rtf");
         EXPECT_EQ(copy.rfind("{\\rtf", 0), 0u);
         if (const auto text = RunTool("unrtf", {"--text", QString::fromStdString((copies / "ZT_Autorun_Report.rtf").string())}))
             EXPECT_NE(text->find("TROV Autorun Report"), std::string::npos) << *text;
@@ -294,9 +260,9 @@ TEST_F(AutoReportFilesTest, TheSavedLogIsTheRunsLogFile) {
     const fs::path file = Root() / "saved log.txt";
     prompter_->QueueFile({true, {file.string()}, false, 1});
     w->Menu("mnuSaveLogfile")->trigger();
-    const std::string original = Bytes(kept);
+    const std::string original = ReadFile(kept);
     ASSERT_FALSE(original.empty());
-    EXPECT_EQ(Bytes(file), original);
+    EXPECT_EQ(ReadFile(file), original);
 }
 
 }  // namespace

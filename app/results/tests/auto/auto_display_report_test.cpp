@@ -2,33 +2,18 @@
 // generated report in the pane and its dated copy, the closing question, the error log and the
 // Edit menu with the grid active.
 
-#include <QAction>
-#include <QApplication>
-#include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
-#include <QDialog>
-#include <QRadioButton>
 #include <QTableView>
 #include <QTextEdit>
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 
 #include "app/core_gui/frm_log_file.h"
 #include "app/options/current_options.h"
-#include "app/results/auto_display.h"
-#include "app/results/frm_zt_report_opts.h"
 #include "app/results/report_pane.h"
-#include "app/results/tests/auto/recording_views.h"
-#define TROV_RESULTS_WINDOW_TESTS
-#include "app/results/tests/results_fixture.h"
-#include "app/runs/auto_run.h"
-#include "app/shell/forms.h"
-#include "app/shell/mdi_main.h"
-#include "platform/qt/testing/modal_answers.h"
+#include "app/results/tests/auto/auto_display_fixture.h"
 #include "views/testing/engine_fixture.h"
 
 using namespace trov;
@@ -37,8 +22,6 @@ using namespace trov::app::test;
 namespace fs = std::filesystem;
 
 namespace {
-
-const char* const kAskSave = "Do you wish to save your changes to the report?";
 
 std::string Unrtf(const fs::path& file) {
     const std::string command = "unrtf --text '" + file.string() + "' 2>/dev/null";
@@ -52,47 +35,17 @@ std::string Unrtf(const fs::path& file) {
     return out;
 }
 
-class AutoReportTest : public ResultsWindowTestBase {
+class AutoReportTest : public AutoWindowTestBase {
 protected:
-    void SetUp() override {
-        ResultsWindowTestBase::SetUp();
-        if (IsSkipped()) return;
-        AutoRunValues() = AutoRunGlobals{};
-        Prefs().ZTextractWellIDs = 0;
-    }
     void TearDown() override {
-        for (QWidget* w : LoadedForms("AutoDisplay")) {
-            prompter_->QueueMessage(MsgAnswer::No);
-            UnloadForm(w);
-        }
+        UnloadAll("AutoDisplay", true);
         for (QWidget* top : QApplication::topLevelWidgets())
             if (qobject_cast<frmLogFile*>(top)) top->close();
-        ResultsWindowTestBase::TearDown();
+        AutoWindowTestBase::TearDown();
     }
     AutoDisplay* Hand(const fs::path& folder, int samples) {
         const fixture::RunFixture f = fixture::OneSetRun(folder, samples);
-        auto db = std::make_shared<DataArchive>();
-        db->OpenFile(f.description.sampleDatabase[0], true);
-        auto* w = new AutoDisplay;
-        w->viewCalls = &views_;
-        MDIMain::Instance().ShowChild(w);
-        std::string out = folder.string(), data = "/data/pxrd/", runType = "AUTO_FILES";
-        float cut = 0.5f;
-        bool offsets = false;
-        std::int16_t amorphous = 0;
-        w->setDataSources(db, std::make_shared<DataArchive>(), out, data, cut, runType, offsets, amorphous);
-        return w;
-    }
-    static void Generate(AutoDisplay& w, bool detailed) {
-        qt::testing::ModalAnswers answers;
-        answers.Then("frmZTreportOpts", [detailed](QDialog& d) {
-            auto& options = static_cast<frmZTreportOpts&>(d);
-            (detailed ? options.opt1_1 : options.opt1_0)->setChecked(true);
-            options.chk1->setChecked(false);
-            options.doneCancel = false;
-            d.accept();
-        });
-        w.Menu("mnuGenerateReport")->trigger();
+        return HandOverSamples(folder, SampleDatabaseOf(f.description.sampleDatabase[0]), views_);
     }
     bool Asked(const std::string& text) const {
         const auto m = prompter_->messages();
@@ -133,7 +86,7 @@ TEST_F(AutoReportTest, GenerateReportFillsThePaneAndTheDatedCopyAndNamesItsEnd) 
     // The run's own summary, which the count follows.
     fixture::WriteText(Root() / "run" / "report_temp1.tmp", "Run summary of the automatic run");
     w->SelectViewTab(9);
-    Generate(*w, true);
+    GenerateReport(*w, true);
     const QString report = w->ReportPane->toPlainText();
     EXPECT_TRUE(report.contains("TROV Autorun Report")) << report.toStdString();
     EXPECT_TRUE(report.contains("Run summary of the automatic run"));
@@ -167,7 +120,7 @@ TEST_F(AutoReportTest, OnTheClusterProgramsResultsTheReportIsCompleteInBothKinds
         fixture::WriteText(folder / "report_temp1.tmp", "Run summary\r\n");
         AutoDisplay* w = Hand(folder, count);
         fixture::InstallClusterResults(engine, folder, count);
-        Generate(*w, detailed);
+        GenerateReport(*w, detailed);
         const QString report = w->ReportPane->toPlainText();
         EXPECT_TRUE(w->reportFailures.empty()) << detailed << " " << w->reportFailures.front();
         ASSERT_FALSE(prompter_->messages().empty());
@@ -273,7 +226,7 @@ TEST_F(AutoReportTest, ReportTabPicture) {
     if (w->parentWidget()) w->parentWidget()->showMaximized();
     w->SelectViewTab(9);
     fixture::WriteText(Root() / "run" / "report_temp1.tmp", "Run summary of the automatic run");
-    Generate(*w, true);
+    GenerateReport(*w, true);
     QApplication::processEvents();
     w->grab().save(shot);
 }

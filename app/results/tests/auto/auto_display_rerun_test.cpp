@@ -1,30 +1,20 @@
 // The automatic-run results window's re-clustering through stand-in cluster programs and the
 // real pattern cluster program, its re-runs on part of the run, the sample database window and
 // the results archive, offscreen.
-#include <QAction>
-#include <QApplication>
 #include <sys/stat.h>
 
 #include <chrono>
-#include <fstream>
 #include <map>
-#include <sstream>
 
 #include "app/core/cluster_program.h"
 #include "app/core/data_archive.h"
 #include "app/core/edition.h"
 #include "app/core/run_log.h"
-#include "app/core/settings.h"
 #include "app/core/user_paths.h"
 #include "app/database/db_info.h"
 #include "app/options/frm_cluster_opts.h"
-#include "app/results/auto_display.h"
 #include "app/results/core/result_view_calls.h"
-#include "app/runs/auto_run.h"
-#define TROV_RESULTS_WINDOW_TESTS
-#include "app/results/tests/results_fixture.h"
-#include "app/shell/forms.h"
-#include "app/shell/mdi_main.h"
+#include "app/results/tests/auto/auto_display_fixture.h"
 #include "app/shell/program_values.h"
 
 using namespace trov;
@@ -34,48 +24,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class QuietViews : public ResultViewCalls {
-public:
-    void SetInitialParam1(float) override {}
-    std::int32_t CreatePatternWindow(QWidget*, float, bool, bool, bool) override { return ++lastView; }
-    void AddPattern(std::int32_t, std::int32_t, std::int32_t, const std::vector<float>&, float, float,
-                    const std::string&) override {}
-    void Destroy(std::int32_t) override {}
-    void Resize(std::int32_t) override {}
-    std::vector<std::int32_t> Selections(std::int32_t, std::size_t n) override { return std::vector<std::int32_t>(n, 0); }
-    GroupLists Groups(std::int32_t, std::size_t, float& level) override {
-        level = 0;
-        return {};
-    }
-    std::int32_t lastView = 900;
-};
-
-std::string Read(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-std::vector<std::string> LinesOf(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        lines.push_back(line);
-    }
-    return lines;
-}
-
 std::map<std::string, std::string> Snapshot(const fs::path& folder) {
     std::map<std::string, std::string> out;
     for (const auto& e : fs::directory_iterator(folder))
-        if (e.is_regular_file()) out[e.path().filename().string()] = Read(e.path());
+        if (e.is_regular_file()) out[e.path().filename().string()] = ReadFile(e.path());
     return out;
-}
-
-bool Recorded(const AutoDisplay& w, const std::string& call) {
-    return std::find(w.StandInCalls.begin(), w.StandInCalls.end(), call) != w.StandInCalls.end();
 }
 
 std::vector<std::string> Names(const fs::path& path) {
@@ -86,13 +39,11 @@ std::vector<std::string> Names(const fs::path& path) {
     return names;
 }
 
-class AutoDisplayRerunTest : public ResultsWindowTestBase {
+class AutoDisplayRerunTest : public AutoWindowTestBase {
 protected:
     void SetUp() override {
-        ResultsWindowTestBase::SetUp();
+        AutoWindowTestBase::SetUp();
         if (IsSkipped()) return;
-        AutoRunValues() = AutoRunGlobals{};
-        Prefs().ZTextractWellIDs = 0;
         programs_ = Root() / "bin";
         fs::create_directories(programs_);
         SetClusterProgramFolder(programs_);
@@ -106,9 +57,9 @@ protected:
         SetModalShower(nullptr);
         SetClusterProgramFolder({});
         SetClusterWaitTimes(2.0f, 3.5f);
-        for (QWidget* w : LoadedForms("AutoDisplay")) UnloadForm(w);
-        for (QWidget* w : LoadedForms("DBInfo")) UnloadForm(w);
-        ResultsWindowTestBase::TearDown();
+        UnloadAll("AutoDisplay");
+        UnloadAll("DBInfo");
+        AutoWindowTestBase::TearDown();
     }
     AutoDisplay* Hand(const fs::path& folder, int samples = 6, bool withPhases = false) {
         folder_ = folder;
@@ -157,7 +108,7 @@ protected:
     struct Started {
         std::string data, known, output;
     };
-    QuietViews views_;
+    QuietViews views_{900, 0.0f};
     fs::path programs_, folder_;
     std::vector<Started> started_;
 };
@@ -178,17 +129,17 @@ TEST_F(AutoDisplayRerunTest, CentroidMethodWritesTheGoldenControlFileLogsAndRead
     Prefs().ZTuseProcrustesScaling = 0;
     int shown = 0;
     AnswerDialog(5, false, &shown);
-    const std::string logBefore = Read(folder_ / "TROVlog.txt");
+    const std::string logBefore = ReadFile(folder_ / "TROVlog.txt");
     w->StandInCalls.clear();
     Prefs().ZTextractWellIDs = 1;
     fs::remove(folder_ / "indexes.dat");
     w->Menu("mnuRedoClustering")->trigger();
     EXPECT_EQ(shown, 1);
-    const auto k = LinesOf(Read(folder_ / "kept.dat"));
+    const auto k = Lines(ReadFile(folder_ / "kept.dat"));
     EXPECT_EQ(k, (std::vector<std::string>{folder_.string() + "/", "5", "0", "0", "0", "1", "1", "1", "0", "0", "0.25",
                                            "0.75", "0", "1"}));
-    EXPECT_EQ(LinesOf(Read(folder_ / "where.dat"))[0], fs::canonical(folder_).string());
-    const std::string log = Read(folder_ / "TROVlog.txt").substr(logBefore.size());
+    EXPECT_EQ(Lines(ReadFile(folder_ / "where.dat"))[0], fs::canonical(folder_).string());
+    const std::string log = ReadFile(folder_ / "TROVlog.txt").substr(logBefore.size());
     EXPECT_NE(log.find("Re-running clustering using method #5\r\nStarting clustering at "), std::string::npos) << log;
     EXPECT_FLOAT_EQ(w->mCutLevel, 0.75f);
     EXPECT_FALSE(w->mQuietMode);
@@ -218,7 +169,7 @@ TEST_F(AutoDisplayRerunTest, ACutLevelReadBackOutsideZeroToOneSetsZero) {
     }
     AnswerDialog(2);
     w->mnuRedoClustering_Click();
-    EXPECT_EQ(LinesOf(Read(folder_ / "kept.dat"))[6], "3");
+    EXPECT_EQ(Lines(ReadFile(folder_ / "kept.dat"))[6], "3");
 }
 
 TEST_F(AutoDisplayRerunTest, TheBestMethodSettingOpensTickedAndWritesMinusOne) {
@@ -229,8 +180,8 @@ TEST_F(AutoDisplayRerunTest, TheBestMethodSettingOpensTickedAndWritesMinusOne) {
     AnswerDialog(0, true, nullptr, &bestShown);
     w->mnuRedoClustering_Click();
     EXPECT_TRUE(bestShown);
-    EXPECT_EQ(LinesOf(Read(folder_ / "kept.dat"))[1], "-1");
-    EXPECT_NE(Read(folder_ / "TROVlog.txt").find("method #-1"), std::string::npos);
+    EXPECT_EQ(Lines(ReadFile(folder_ / "kept.dat"))[1], "-1");
+    EXPECT_NE(ReadFile(folder_ / "TROVlog.txt").find("method #-1"), std::string::npos);
     Prefs().ClusterType = 7;
 }
 
@@ -245,11 +196,11 @@ TEST_F(AutoDisplayRerunTest, ANumericRunWritesTwelveLinesForTheFragmentProgramIn
     MDIMainValues().ZT_DataType = "PXRD";
     AnswerDialog(4);
     w->mnuRedoClustering_Click();
-    const auto k = LinesOf(Read(folder_ / "kept.dat"));
+    const auto k = Lines(ReadFile(folder_ / "kept.dat"));
     ASSERT_EQ(k.size(), 12u);
     EXPECT_EQ(k[0], folder_.string() + "/");
     EXPECT_EQ(k[1], "4");
-    EXPECT_EQ(LinesOf(Read(folder_ / "where.dat"))[0], fs::canonical(folder_).string());
+    EXPECT_EQ(Lines(ReadFile(folder_ / "where.dat"))[0], fs::canonical(folder_).string());
 }
 
 TEST_F(AutoDisplayRerunTest, QuietModeAndTheLargeRunQuestion) {
@@ -258,20 +209,20 @@ TEST_F(AutoDisplayRerunTest, QuietModeAndTheLargeRunQuestion) {
     int shown = 0;
     AnswerDialog(2, false, &shown);
     Prefs().ClusterType = 4;
-    const std::string logBefore = Read(folder_ / "TROVlog.txt");
+    const std::string logBefore = ReadFile(folder_ / "TROVlog.txt");
     w->StandInCalls.clear();
     Prefs().ZTextractWellIDs = 1;
     fs::remove(folder_ / "indexes.dat");
     w->mQuietMode = true;
     w->mnuRedoClustering_Click();
     EXPECT_EQ(shown, 0);
-    auto k = LinesOf(Read(folder_ / "kept.dat"));
+    auto k = Lines(ReadFile(folder_ / "kept.dat"));
     ASSERT_EQ(k.size(), 14u);
     EXPECT_EQ(k[1], "4");
     EXPECT_EQ(k[2], "0");
     EXPECT_EQ(k[3], "0");
     EXPECT_EQ(k[5], "0");
-    EXPECT_EQ(Read(folder_ / "TROVlog.txt"), logBefore);
+    EXPECT_EQ(ReadFile(folder_ / "TROVlog.txt"), logBefore);
     EXPECT_TRUE(fs::exists(folder_ / "indexes.dat"));
     Prefs().ZTextractWellIDs = 0;
     EXPECT_FALSE(w->mQuietMode);
@@ -319,10 +270,10 @@ TEST_F(AutoDisplayRerunTest, AFailedProgramOrAMissingMatrixChangesNothing) {
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     EXPECT_LT(seconds, 8.0);
     EXPECT_EQ(prompter_->messages().back(), "Sorry, the cluster program did not complete the re-clustering.");
-    EXPECT_NE(Read(Root() / "errorlog.txt").find("did not complete the re-clustering"), std::string::npos);
+    EXPECT_NE(ReadFile(Root() / "errorlog.txt").find("did not complete the re-clustering"), std::string::npos);
     EXPECT_FALSE(fs::exists(folder_ / "clustering.dat"));
     for (const char* name : {"dendrogram.dat", "dendrogram_original.dat", "dendrogram_clean.dat", "pie.dat"})
-        if (before.count(name)) EXPECT_EQ(Read(folder_ / name), before.at(name)) << name;
+        if (before.count(name)) EXPECT_EQ(ReadFile(folder_ / name), before.at(name)) << name;
     EXPECT_FLOAT_EQ(w->mCutLevel, 0.5f);
     EXPECT_FALSE(Recorded(*w, "WriteClusterIndexFiles"));
     EXPECT_FALSE(QApplication::overrideCursor());
@@ -353,16 +304,16 @@ TEST_F(AutoDisplayRerunTest, TheRealPatternClusterProgramReclustersACopyOfTheDri
     SetClusterWaitTimes(0.2f, 3.5f);
     AutoDisplay* w = HandDatabase(out, samples.string(), "");
     fs::remove(out / "dendrogram_original.dat");
-    const std::string oldTree = Read(out / "dendrogram.dat");
+    const std::string oldTree = ReadFile(out / "dendrogram.dat");
     // Stale later-stage files: the run must write them again for the new clusters.
     for (const char* name : {"membership.dat", "silhouettes.dat"}) fixture::WriteText(out / name, "stale\r\n");
     AnswerDialog(3);  // "Average link method"
     w->mnuRedoClustering_Click();
     EXPECT_FALSE(fs::exists(out / "clustering.dat"));
-    EXPECT_EQ(Read(out / "dendrogram_original.dat"), oldTree);
-    const std::string newTree = Read(out / "dendrogram.dat");
+    EXPECT_EQ(ReadFile(out / "dendrogram_original.dat"), oldTree);
+    const std::string newTree = ReadFile(out / "dendrogram.dat");
     EXPECT_FALSE(newTree.empty());
-    EXPECT_NE(Read(out / "TROVlog.txt").find("Re-running clustering using method #3"), std::string::npos);
+    EXPECT_NE(ReadFile(out / "TROVlog.txt").find("Re-running clustering using method #3"), std::string::npos);
     const auto result = ReadClusteringResultFile(out, "PXRD");
     ASSERT_TRUE(result);
     const float cut = result->cutLevel >= 0 && result->cutLevel <= 1 ? result->cutLevel : 0.0f;
@@ -370,7 +321,7 @@ TEST_F(AutoDisplayRerunTest, TheRealPatternClusterProgramReclustersACopyOfTheDri
     // The new membership: every sample once, in as many groups as the program reports.
     std::map<long, int> groups;
     std::vector<long> samplesSeen;
-    std::istringstream in(Read(out / "membership.dat"));
+    std::istringstream in(ReadFile(out / "membership.dat"));
     for (long index = 0, group = 0; in >> index >> group;) {
         samplesSeen.push_back(index);
         ++groups[group];
@@ -378,7 +329,7 @@ TEST_F(AutoDisplayRerunTest, TheRealPatternClusterProgramReclustersACopyOfTheDri
     ASSERT_EQ(static_cast<std::int32_t>(samplesSeen.size()), w->mNumberOfDataFiles);
     for (std::size_t i = 0; i < samplesSeen.size(); ++i) EXPECT_EQ(samplesSeen[i], static_cast<long>(i + 1));
     EXPECT_EQ(static_cast<std::int32_t>(groups.size()), result->clusters);
-    EXPECT_NE(Read(out / "silhouettes.dat"), "stale\r\n");
+    EXPECT_NE(ReadFile(out / "silhouettes.dat"), "stale\r\n");
 }
 
 // ---------------------------------------------------------------- re-runs on part of the run
@@ -404,7 +355,7 @@ TEST_F(AutoDisplayRerunTest, TheSelectedSamplesRerunNeedsFourAndHandsThemOnInOrd
     EXPECT_EQ(fs::path(started_[0].known), folder_ / "PXRD_known.par");
     EXPECT_EQ(Names(target / "SelectedSamples.par"), (std::vector<std::string>{all[0], all[2], all[3], all[5]}));
     EXPECT_EQ(w->mSampleArchive->GetHandle(), 0);
-    const std::string log = Read(folder_ / "TROVlog.txt");
+    const std::string log = ReadFile(folder_ / "TROVlog.txt");
     EXPECT_NE(log.find("Re-running analysis using only patterns currently selected."), std::string::npos);
     EXPECT_NE(log.find("Output saved in " + target.string()), std::string::npos);
 }
@@ -486,7 +437,7 @@ TEST_F(AutoDisplayRerunTest, TheNonCrystallineRerunKeepsOnlyFlaggedCrystallineSa
     EXPECT_EQ(Names(folder / "NoAmorph.par"), (std::vector<std::string>{all[0], all[2], all[3], all[5]}));
     // The run's own thumbnails stay.
     EXPECT_TRUE(fs::exists(folder / "thumbs" / (all[1] + ".jpg")));
-    EXPECT_NE(Read(folder / "TROVlog.txt").find("Re-running analysis excluding all patterns marked as non-crystalline."),
+    EXPECT_NE(ReadFile(folder / "TROVlog.txt").find("Re-running analysis excluding all patterns marked as non-crystalline."),
               std::string::npos);
 }
 
@@ -553,7 +504,7 @@ TEST_F(AutoDisplayRerunTest, TheArchiveHoldsTheRunFolderWholeAndOnlyUnderItsEndi
     EXPECT_EQ(asked.filter, "Archive Files (*.ptrovarchive)|*.ptrovarchive");
     const std::string listing = Root() / "listing.txt";
     ASSERT_EQ(std::system(("unzip -l '" + saved.string() + "' > '" + listing + "'").c_str()), 0);
-    const std::string listed = Read(listing);
+    const std::string listed = ReadFile(listing);
     for (const auto& e : fs::recursive_directory_iterator(folder_))
         if (e.is_regular_file())
             EXPECT_NE(listed.find(fs::relative(e.path(), folder_).string()), std::string::npos) << e.path();
@@ -563,18 +514,18 @@ TEST_F(AutoDisplayRerunTest, TheArchiveHoldsTheRunFolderWholeAndOnlyUnderItsEndi
     chosen.files = {zip.string()};
     prompter_->QueueFile(chosen);
     w->mnuSaveAs_Click();
-    EXPECT_EQ(Read(zip), "older");
+    EXPECT_EQ(ReadFile(zip), "older");
     // A cancelled dialog writes nothing.
-    const auto archiveBefore = Read(saved);
+    const auto archiveBefore = ReadFile(saved);
     prompter_->QueueFile(FileDialogResult{});
     w->mnuSaveAs_Click();
-    EXPECT_EQ(Read(saved), archiveBefore);
+    EXPECT_EQ(ReadFile(saved), archiveBefore);
     // A pack that fails (the folder has gone) keeps the older archive.
     w->fileloc_trov = (Root() / "gone").string() + "/";
     chosen.files = {saved.string()};
     prompter_->QueueFile(chosen);
     w->mnuSaveAs_Click();
-    EXPECT_EQ(Read(saved), archiveBefore);
+    EXPECT_EQ(ReadFile(saved), archiveBefore);
     EXPECT_EQ(prompter_->asked().back().title, "Problem creating archive file - Error");
 }
 

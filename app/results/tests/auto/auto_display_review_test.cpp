@@ -2,33 +2,20 @@
 // known phase, the crystallinity and mixture overrides written back into the record shown,
 // the MRP list with the wording of the tab shown, and the MRP re-run that starts the next run;
 // the single-set window's own menu states, MRP lines and cluster listing.
-#include <QAction>
-#include <QApplication>
 #include <QGroupBox>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
 
-#include <fstream>
-#include <sstream>
-
 #include "app/core/run_log.h"
-#include "app/core/settings.h"
 #include "app/core/variant_convert.h"
-#include "app/results/auto_display.h"
 #include "app/results/basic_display.h"
 #include "app/results/review_dialogs.h"
-#include "app/results/tests/auto/recording_views.h"
 #include "app/runs/amorphous_check.h"
-#include "app/runs/auto_run.h"
-#include "app/runs/shared_pattern_view.h"
 #include "app/shell/auto_run_host.h"
 #include "app/shell/program_values.h"
-#define TROV_RESULTS_WINDOW_TESTS
-#include "app/results/tests/results_fixture.h"
-#include "app/shell/forms.h"
-#include "app/shell/mdi_main.h"
+#include "app/results/tests/auto/auto_display_fixture.h"
 
 using namespace trov;
 using namespace trov::app;
@@ -36,24 +23,6 @@ using namespace trov::app::test;
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string ReadAll(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> out;
-    std::string line;
-    std::istringstream in(text);
-    while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        out.push_back(line);
-    }
-    return out;
-}
 
 // The captions of a top-level menu's items, by object name, in order.
 std::vector<std::string> MenuItems(const AutoDisplay& w, const char* menu) {
@@ -73,14 +42,11 @@ std::ptrdiff_t Position(const std::vector<std::string>& items, const std::string
     return std::find(items.begin(), items.end(), item) - items.begin();
 }
 
-class AutoReviewTest : public ResultsWindowTestBase {
+class AutoReviewTest : public SingleSetWindowTestBase {
 protected:
     void SetUp() override {
-        ResultsWindowTestBase::SetUp();
+        SingleSetWindowTestBase::SetUp();
         if (IsSkipped()) return;
-        AutoRunValues() = AutoRunGlobals{};
-        MultiRun().clusterViewHint = 0;
-        Prefs().ZTextractWellIDs = 0;
         runLog_ = RunLogFile();
         SetRunDataLocation("before-data");
         SetRunReferenceLocation("before-known");
@@ -88,12 +54,10 @@ protected:
         Program().LastAutoRunFolders[2] = "before-out";
     }
     void TearDown() override {
-        for (const char* name : {"AutoDisplay", "BasicDisplay"})
-            for (QWidget* w : LoadedForms(name)) UnloadForm(w);
-        patternViewHandle() = SharedPatternView{};
+        for (const char* name : {"AutoDisplay", "BasicDisplay"}) UnloadAll(name);
         SetRunLogFile(runLog_);
         SetReportFolder(reportFolder_);
-        ResultsWindowTestBase::TearDown();
+        SingleSetWindowTestBase::TearDown();
     }
     // A one-set run of `samples` samples (sample 1's nearest phase 1) with the known phases
     // RefA, RefB and RefC, handed to a new window of type W.
@@ -102,14 +66,7 @@ protected:
             bool writable = true) {
         folder_ = Root() / "review";
         fixture_ = fixture::OneSetRun(folder_, samples);
-        {
-            DataArchive refs;
-            EXPECT_EQ(refs.NewFile(Phases()), 0);
-            for (int j = 0; j < 3; ++j) {
-                auto p = fixture::MixturePattern(j, "/known/phase" + std::to_string(j + 1) + ".raw");
-                EXPECT_EQ(refs.AddPattern(*p, std::string("Ref") + static_cast<char>('A' + j)), 0);
-            }
-        }
+        WriteKnownPhases(Phases());
         SetItem(1, "nearestKnownPhase", Variant::I2(1));
         if (prepare) prepare();
         auto db = std::make_shared<DataArchive>();
@@ -148,7 +105,7 @@ protected:
         auto p = db.GetPattern(record);
         return p && p->exists(name) ? ToText(p->item(name)) : std::string("<missing>");
     }
-    std::string Log() const { return ReadAll(folder_ / "TROVlog.txt"); }
+    std::string Log() const { return ReadFile(folder_ / "TROVlog.txt"); }
     static QLabel* Nearest(const AutoDisplay& w) { return w.frmPatInfo->findChild<QLabel*>("lblMostSimilar"); }
 
     struct Started {
@@ -315,7 +272,7 @@ INSTANTIATE_TEST_SUITE_P(Answers, AutoMixtureTest,
 TEST_F(AutoReviewTest, EveryCancelChangesNothing) {
     AutoDisplay* w = Open<AutoDisplay>();
     const std::string before = Log();
-    const std::string file = ReadAll(Samples());
+    const std::string file = ReadFile(Samples());
     prompter_->QueueInput(std::nullopt);
     w->mnuEditNearPhase_Click();
     prompter_->QueueInput("2");
@@ -326,7 +283,7 @@ TEST_F(AutoReviewTest, EveryCancelChangesNothing) {
     prompter_->QueueMessage(MsgAnswer::Cancel);
     w->mnuOverrideMixture_Click();
     EXPECT_EQ(prompter_->pending(), 0u);
-    EXPECT_EQ(ReadAll(Samples()), file);
+    EXPECT_EQ(ReadFile(Samples()), file);
     EXPECT_EQ(Log(), before);
     EXPECT_EQ(Nearest(*w)->text(), "RefA");
     EXPECT_EQ(ToText(w->mCurrentPattern->item("nearestKnownPhase")), "1");
@@ -336,7 +293,7 @@ TEST_F(AutoReviewTest, EveryCancelChangesNothing) {
 TEST_F(AutoReviewTest, AWriteThatFailsGivesTheCommandsMessage) {
     AutoDisplay* w = Open<AutoDisplay>(6, {}, true, false);  // the samples opened for reading only
     const std::string before = Log();
-    const std::string file = ReadAll(Samples());
+    const std::string file = ReadFile(Samples());
     prompter_->QueueInput("2");
     prompter_->QueueMessage(MsgAnswer::Yes);
     w->mnuEditNearPhase_Click();
@@ -351,7 +308,7 @@ TEST_F(AutoReviewTest, AWriteThatFailsGivesTheCommandsMessage) {
     EXPECT_EQ(messages[messages.size() - 3], "Sorry, an error occurred. Unable to complete request.");
     EXPECT_EQ(messages.back(), "Sorry, an error occurred. Unable to complete request.");
     EXPECT_EQ(prompter_->pending(), 0u);
-    EXPECT_EQ(ReadAll(Samples()), file);
+    EXPECT_EQ(ReadFile(Samples()), file);
     EXPECT_EQ(Log(), before);
 }
 
@@ -502,7 +459,7 @@ TEST_F(AutoMrpTest, TheRerunBuildsTheDatabaseAndTheFolderAndStartsTheNextRun) {
     EXPECT_EQ(Log().substr(before.size()),
               "\r\nThe Most Representative Pattern for each cluster (calculated from the MMDS) are:\r\n"
               "2 - sample_2.raw\r\n5 - sample_5.raw\r\n7 - sample_7.raw\r\n");
-    EXPECT_EQ(ReadAll(rerun / "TROVlog.txt"),
+    EXPECT_EQ(ReadFile(rerun / "TROVlog.txt"),
               "Re-running analysis using Most Representative Patterns as known phases.\r\nOutput saved in " +
                   rerun.string() + "\r\n");
     ShowTab(*w, 3, 0, 0);
@@ -593,9 +550,9 @@ TEST_F(AutoReviewTest, SingleSetQuitAndTheMixtureOverrideStayDisabled) {
             // Listed only on the two 3-D tabs.
             EXPECT_EQ(w->Menu("mnuListMRPs")->isEnabled(), tab == 3 || tab == 4) << tab;
         }
-        const std::string file = ReadAll(Samples());
+        const std::string file = ReadFile(Samples());
         w->Menu("mnuOverrideMixture")->trigger();
-        EXPECT_EQ(ReadAll(Samples()), file);
+        EXPECT_EQ(ReadFile(Samples()), file);
         EXPECT_EQ(w->Menu("mnuListMixtures")->isEnabled(), withPhases);
         UnloadForm(w);
         FlushDeletes();

@@ -1,28 +1,16 @@
 // The automatic-run results window offscreen: the hand-over of the kept automatic run and of
 // one-set runs, the picks the views report to their frames, the grid and the closing, over a
 // recording stand-in of the view library's panel calls.
-#include <QAction>
-#include <QApplication>
 #include <QGroupBox>
 #include <QMenu>
 #include <QPointer>
 #include <QTableView>
 #include <QTextEdit>
 
-#include <fstream>
-#include <sstream>
-
 #include "app/core/edition.h"
-#include "app/core/settings.h"
-#include "app/results/auto_display.h"
 #include "app/results/core/picks.h"
 #include "app/results/core/result_view_calls.h"
-#include "app/results/tests/auto/recording_views.h"
-#include "app/runs/auto_run.h"
-#define TROV_RESULTS_WINDOW_TESTS
-#include "app/results/tests/results_fixture.h"
-#include "app/shell/forms.h"
-#include "app/shell/mdi_main.h"
+#include "app/results/tests/auto/auto_display_fixture.h"
 
 using namespace trov;
 using namespace trov::app;
@@ -31,29 +19,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string Read(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-bool Recorded(const AutoDisplay& w, const std::string& call) {
-    return std::find(w.StandInCalls.begin(), w.StandInCalls.end(), call) != w.StandInCalls.end();
-}
-
-class AutoDisplayTest : public ResultsWindowTestBase {
+class AutoDisplayTest : public AutoWindowTestBase {
 protected:
-    void SetUp() override {
-        ResultsWindowTestBase::SetUp();
-        if (IsSkipped()) return;
-        AutoRunValues() = AutoRunGlobals{};
-        Prefs().ZTextractWellIDs = 0;
-    }
     void TearDown() override {
-        for (QWidget* w : LoadedForms("AutoDisplay")) UnloadForm(w);
+        UnloadAll("AutoDisplay");
         AutoDisplay::SetDifferencePlot({});
-        ResultsWindowTestBase::TearDown();
+        AutoWindowTestBase::TearDown();
     }
     struct Opened {
         AutoDisplay* window = nullptr;
@@ -106,8 +77,8 @@ TEST_F(AutoDisplayTest, TheKeptAutomaticRunIsHandedOverWithItsFilesAndMenus) {
     EXPECT_EQ(w.mNumberOfDataFiles, db->count());
     EXPECT_TRUE(w.mHaveKnownPhases);
     EXPECT_TRUE(w.mnuShowPseudoCells->isEnabled());
-    EXPECT_EQ(Read(out / "dendrogram_clean.dat"), Read(out / "dendrogram.dat"));
-    EXPECT_FALSE(Read(out / "dendrogram_clean.dat").empty());
+    EXPECT_EQ(ReadFile(out / "dendrogram_clean.dat"), ReadFile(out / "dendrogram.dat"));
+    EXPECT_FALSE(ReadFile(out / "dendrogram_clean.dat").empty());
     EXPECT_EQ(w.fileloc_trov, out.string() + "/");
     // The nine tabs, the grid filled from the match-all's matrix.
     EXPECT_EQ(w.TabStrip1->count(), 9);
@@ -119,7 +90,7 @@ TEST_F(AutoDisplayTest, AnEarlierRunKeepsItsCleanTreeAndAFreshRunWithoutPhasesHa
     const fs::path folder = Root() / "one";
     {
         const Opened o = Hand(folder, 5);
-        EXPECT_EQ(Read(folder / "dendrogram_clean.dat"), Read(folder / "dendrogram.dat"));
+        EXPECT_EQ(ReadFile(folder / "dendrogram_clean.dat"), ReadFile(folder / "dendrogram.dat"));
         EXPECT_FALSE(o.window->mHaveKnownPhases);
         EXPECT_TRUE(o.window->mnuShowPseudoCells->isChecked());
         EXPECT_FALSE(o.window->mnuShowPseudoCells->isEnabled());
@@ -134,7 +105,7 @@ TEST_F(AutoDisplayTest, AnEarlierRunKeepsItsCleanTreeAndAFreshRunWithoutPhasesHa
     auto db = std::make_shared<DataArchive>();
     db->OpenFile(f.description.sampleDatabase[0], true);
     const Opened o = HandArchives(again, db, std::make_shared<DataArchive>(), "AUTO_DISPLAY");
-    EXPECT_EQ(Read(again / "dendrogram_clean.dat"), "the user's clean tree\r\n");
+    EXPECT_EQ(ReadFile(again / "dendrogram_clean.dat"), "the user's clean tree\r\n");
 }
 
 TEST_F(AutoDisplayTest, MorePatternsThanTheLimitSetTheCountsAndNoView) {

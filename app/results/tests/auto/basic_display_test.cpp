@@ -1,30 +1,18 @@
 // The professional edition's single-set results window offscreen on one-set runs: its six tabs,
 // the hand-over's files and menus, and tab clicks that close the views and redraw sample 1.
-#include <QAction>
-#include <QApplication>
 #include <QGroupBox>
 #include <QPushButton>
 #include <QTabBar>
 
-#include <fstream>
-#include <sstream>
-
 #include "app/core/helpers.h"
-#include "app/core/settings.h"
 #include "app/core/variant_convert.h"
 #include "app/results/basic_display.h"
 #include "app/results/core/result_view_calls.h"
-#include "app/results/tests/auto/recording_views.h"
 #include "app/results/core/results_layout.h"
 #include "app/results/core/results_run.h"
 #include "app/runs/amorphous_check.h"
-#include "app/runs/auto_run.h"
-#include "app/runs/shared_pattern_view.h"
 #include "app/shell/program_values.h"
-#define TROV_RESULTS_WINDOW_TESTS
-#include "app/results/tests/results_fixture.h"
-#include "app/shell/forms.h"
-#include "app/shell/mdi_main.h"
+#include "app/results/tests/auto/auto_display_fixture.h"
 
 using namespace trov;
 using namespace trov::app;
@@ -33,29 +21,13 @@ namespace fs = std::filesystem;
 
 namespace {
 
-
-std::string Slurp(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-class BasicDisplayTest : public ResultsWindowTestBase {
+class BasicDisplayTest : public SingleSetWindowTestBase {
 protected:
-    void SetUp() override {
-        ResultsWindowTestBase::SetUp();
-        if (IsSkipped()) return;
-        AutoRunValues() = AutoRunGlobals{};
-        MultiRun().clusterViewHint = 0;
-        Prefs().ZTextractWellIDs = 0;
-    }
     void TearDown() override {
-        for (QWidget* w : LoadedForms("BasicDisplay")) UnloadForm(w);
+        UnloadAll("BasicDisplay");
         MDIMainValues().ZT_DataSource.clear();
         MultiRun().clusterViewHint = 0;
-        patternViewHandle() = SharedPatternView{};
-        ResultsWindowTestBase::TearDown();
+        SingleSetWindowTestBase::TearDown();
     }
     struct Opened {
         BasicDisplay* window = nullptr;
@@ -118,8 +90,8 @@ TEST_F(BasicDisplayTest, ADatabaseRunRenewsTheCleanTreeAndViewingEarlierResultsK
         const fs::path here = fs::current_path();
         const Opened o = Hand(folder, db, std::make_shared<DataArchive>(), c.runType);
         EXPECT_EQ(fs::current_path(), here);
-        if (c.renewed) EXPECT_EQ(Slurp(folder / "dendrogram_clean.dat"), Slurp(folder / "dendrogram.dat"));
-        else EXPECT_EQ(Slurp(folder / "dendrogram_clean.dat"), "an edited tree's clean copy\r\n");
+        if (c.renewed) EXPECT_EQ(ReadFile(folder / "dendrogram_clean.dat"), ReadFile(folder / "dendrogram.dat"));
+        else EXPECT_EQ(ReadFile(folder / "dendrogram_clean.dat"), "an edited tree's clean copy\r\n");
         EXPECT_EQ(o.window->fileloc_trov, folder.string() + "/");
         UnloadForm(o.window);
     }
@@ -142,7 +114,7 @@ TEST_F(BasicDisplayTest, ReadingTheSampleInformationKeepsRecordsWhoseFilesShareA
         }
         db.Flush();
     }
-    const std::string before = Slurp(samples);
+    const std::string before = ReadFile(samples);
     auto db = std::make_shared<DataArchive>();
     ASSERT_EQ(db->OpenFile(samples, true), 0);
     MDIMainValues().ZT_DataSource = "DATABASE";
@@ -151,7 +123,7 @@ TEST_F(BasicDisplayTest, ReadingTheSampleInformationKeepsRecordsWhoseFilesShareA
     UnloadForm(w);
     FlushDeletes();
     db.reset();
-    EXPECT_EQ(Slurp(samples), before);
+    EXPECT_EQ(ReadFile(samples), before);
     DataArchive again;
     ASSERT_EQ(again.OpenFile(samples, false), 0);
     ASSERT_EQ(again.count(), 5);

@@ -1,8 +1,6 @@
 // The single-set runs' results windows offscreen: the 6-D page's settings and plot file, the
 // validation list's choice, the display-area toggle, the single-set window's own panel, grid
 // and menus, and the log and report printed to PDF files.
-#include <QAction>
-#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QContextMenuEvent>
@@ -21,29 +19,20 @@
 
 #include <algorithm>
 #include <memory>
-#include <fstream>
 #include <optional>
-#include <sstream>
 
 #include "app/core/edition.h"
 #include "app/core/helpers.h"
 #include "app/core/sample_info.h"
-#include "app/core/settings.h"
 #include "app/options/current_options.h"
 #include "app/results/basic_display.h"
 #include "app/results/core/auto_display_plan.h"
 #include "app/results/core/results_layout.h"
 #include "app/results/core/six_d_plot.h"
 #include "app/results/report_pane.h"
-#include "app/results/tests/auto/recording_views.h"
 #include "app/results/tests/tool_output.h"
-#include "app/runs/auto_run.h"
-#include "app/runs/shared_pattern_view.h"
 #include "app/shell/program_values.h"
-#define TROV_RESULTS_WINDOW_TESTS
-#include "app/results/tests/results_fixture.h"
-#include "app/shell/forms.h"
-#include "app/shell/mdi_main.h"
+#include "app/results/tests/auto/auto_display_fixture.h"
 
 using namespace trov;
 using namespace trov::app;
@@ -51,13 +40,6 @@ using namespace trov::app::test;
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string Slurp(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 // Three paragraphs, each on a page of its own.
 void ThreePages(QTextEdit& edit) {
@@ -86,22 +68,13 @@ private:
     SampleInfoTableData table_;
 };
 
-class PlotAndPrintTest : public ResultsWindowTestBase {
+class PlotAndPrintTest : public SingleSetWindowTestBase {
 protected:
-    void SetUp() override {
-        ResultsWindowTestBase::SetUp();
-        if (IsSkipped()) return;
-        AutoRunValues() = AutoRunGlobals{};
-        MultiRun().clusterViewHint = 0;
-        Prefs().ZTextractWellIDs = 0;
-    }
     void TearDown() override {
-        for (const char* name : {"AutoDisplay", "BasicDisplay"})
-            for (QWidget* w : LoadedForms(name)) UnloadForm(w);
+        for (const char* name : {"AutoDisplay", "BasicDisplay"}) UnloadAll(name);
         MDIMainValues().ZT_DataSource.clear();
-        patternViewHandle() = SharedPatternView{};
         keep_.reset();
-        ResultsWindowTestBase::TearDown();
+        SingleSetWindowTestBase::TearDown();
     }
     // A one-set run of n samples handed to a new window of the kind asked for.
     template <class Window> Window* Open(const fs::path& folder, int samples = 6, std::string data = "/data/pxrd/") {
@@ -162,7 +135,7 @@ protected:
         return std::vector<std::string>(all.begin() + static_cast<long>(from), all.end());
     }
     std::vector<std::string> Lines(const fs::path& file) {
-        std::istringstream in(Slurp(file));
+        std::istringstream in(ReadFile(file));
         std::vector<std::string> out;
         for (std::string line; std::getline(in, line);) out.push_back(line);
         return out;
@@ -250,7 +223,7 @@ TEST_F(PlotAndPrintTest, ApplyWritesThePlotFileKeepsTheChoicesAndShowsThePageAga
     w->cmd6DSettings->click();
     SetSystemDecimalSeparator(".");
     EXPECT_EQ(Lines(folder / "6Dplot.dat").at(1), "M1\t1\t7\t1\t0.1\t0.2\t0.3");
-    EXPECT_EQ(Slurp(folder / "6Dplot.dat").find(','), std::string::npos);
+    EXPECT_EQ(ReadFile(folder / "6Dplot.dat").find(','), std::string::npos);
 
     // PCA coordinates, eight shapes: the warning, and the file still written.
     Fields(6, 8);
@@ -270,7 +243,7 @@ TEST_F(PlotAndPrintTest, AFailedApplyKeepsThePreviousFileAndTheHandOverResetsThe
     w->Check1[0]->setChecked(true);
     w->cmbSetting[0]->setCurrentIndex(0);
     w->cmd6DSettings->click();
-    const std::string before = Slurp(folder / "6Dplot.dat");
+    const std::string before = ReadFile(folder / "6Dplot.dat");
     ASSERT_FALSE(before.empty());
     // Dendrogram colours without "pseudo_pie.dat": the message, the file as it was.
     fs::remove(folder / "pseudo_pie.dat");
@@ -281,7 +254,7 @@ TEST_F(PlotAndPrintTest, AFailedApplyKeepsThePreviousFileAndTheHandOverResetsThe
     mark = prompter_->messages().size();
     w->cmd6DSettings->click();
     EXPECT_EQ(MessagesSince(mark), (std::vector<std::string>{kSixDFailedMessage}));
-    EXPECT_EQ(Slurp(folder / "6Dplot.dat"), before);
+    EXPECT_EQ(ReadFile(folder / "6Dplot.dat"), before);
     EXPECT_EQ(w->m6DSettings[1], w->cmbSetting[1]->count() - 1);
     // All three off: the message.
     w->Check1[1]->setChecked(false);

@@ -29,13 +29,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string ReadAll(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 // The logs and the next run's inputs as they were.
 struct KeptGlobals {
     KeptGlobals()
@@ -92,14 +85,14 @@ TEST_F(AutoReviewViewsTest, TheMmdsMarksListedInTheWordsOfTheTabAndTheRerunOnThe
     ASSERT_FALSE(marks.empty());
     const std::string lines = Listed(*w.mSampleArchive, marks, false);
     ASSERT_FALSE(lines.empty());
-    const std::string before = ReadAll(out_ / "TROVlog.txt");
+    const std::string before = ReadFile(out_ / "TROVlog.txt");
     prompter_->QueueMessage(MsgAnswer::OK);
     w.Menu("mnuListMRPs")->trigger();
     ASSERT_FALSE(prompter_->messages().empty());
     EXPECT_EQ(prompter_->messages().back(), "The index numbers of the MRPs (calculated from the MMDS) are:\n" + lines);
     std::string logged = lines;
     for (std::size_t at = 0; (at = logged.find('\n', at)) != std::string::npos; at += 2) logged.replace(at, 1, "\r\n");
-    EXPECT_EQ(ReadAll(out_ / "TROVlog.txt").substr(before.size()),
+    EXPECT_EQ(ReadFile(out_ / "TROVlog.txt").substr(before.size()),
               "\r\nThe Most Representative Pattern for each cluster (calculated from the MMDS) are:\r\n" + logged);
 
     w.SelectViewTab(4);

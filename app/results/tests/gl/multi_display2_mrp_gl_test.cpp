@@ -25,13 +25,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string ReadAll(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 class MrpViewsTest : public ResultsWindowTestBase {
 protected:
     void SetUp() override {
@@ -89,14 +82,14 @@ TEST_F(MrpViewsTest, TheMMDSViewsMarksListedLoggedAndOnThePCATab) {
     ASSERT_FALSE(marks.empty());
     std::string lines;
     for (std::int32_t m : marks) lines += std::to_string(m) + " - sample_" + std::to_string(m) + ".raw\n";
-    const std::string before = ReadAll(Folder() / "TROVlog.txt");
+    const std::string before = ReadFile(Folder() / "TROVlog.txt");
     prompter_->QueueMessage(MsgAnswer::OK);
     w->Menu("mnuListMRPs")->trigger();
     ASSERT_FALSE(prompter_->messages().empty());
     EXPECT_EQ(prompter_->messages().back(), "The index numbers of the MRPs (calculated from the MMDS) are:\n" + lines);
     std::string logged = "\r\nThe Most Representative Pattern for each cluster (calculated from the MMDS) are:\r\n";
     for (std::int32_t m : marks) logged += std::to_string(m) + " - sample_" + std::to_string(m) + ".raw\r\n";
-    EXPECT_EQ(ReadAll(Folder() / "TROVlog.txt").substr(before.size()), logged);
+    EXPECT_EQ(ReadFile(Folder() / "TROVlog.txt").substr(before.size()), logged);
 
     // The database of those records, as the rerun asks for it.
     ASSERT_EQ(w->listMRPs(w->m3DPlotWindow, true), 1);
@@ -130,7 +123,7 @@ TEST_F(MrpViewsTest, TheRerunThroughTheLibraryTwiceInARow) {
         std::string key = "KEYTABLE ";
         for (std::int32_t m : marks) key += " sample_" + std::to_string(m);
         key += " Other Amorph.";
-        const std::string pie = ReadAll(Folder() / "pie.dat");
+        const std::string pie = ReadFile(Folder() / "pie.dat");
         EXPECT_EQ(pie.substr(0, pie.find("\r\n")), key);
         EXPECT_EQ(std::count(pie.begin(), pie.end(), '\n'), count_ + 1);
         // Each MRP is its own nearest known phase.
@@ -140,7 +133,7 @@ TEST_F(MrpViewsTest, TheRerunThroughTheLibraryTwiceInARow) {
         EXPECT_TRUE(w->mHaveReferenceDB);
         EXPECT_EQ(w->mReferenceDB->count(), static_cast<std::int32_t>(marks.size()));
         EXPECT_NE(w->m3DPlotWindow, 0);
-        EXPECT_EQ(ReadAll(Folder() / "TROVlog.txt").find("Problems occurred"), std::string::npos);
+        EXPECT_EQ(ReadFile(Folder() / "TROVlog.txt").find("Problems occurred"), std::string::npos);
     }
     w->SelectViewTab(1);
     EXPECT_NE(w->mPieWindow, 0);
