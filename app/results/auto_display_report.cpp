@@ -24,7 +24,6 @@
 #include "app/core/settings.h"
 #include "app/core_gui/grid_copy.h"
 #include "app/results/auto_display.h"
-#include "app/results/frm_zt_report_opts.h"
 #include "app/results/handler_step.h"
 #include "app/results/report_inputs.h"
 #include "app/results/report_pane.h"
@@ -186,22 +185,9 @@ void AutoDisplay::GenerateReport(bool summaryOnly, bool includeGraphics, bool in
 }
 
 void AutoDisplay::mnuMakeReport_Click() {
-    auto options = std::make_unique<frmZTreportOpts>(this);
-    options->exec();
-    if (options->doneCancel) return;
-    try {
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        const bool summaryOnly = options->opt1_0->isChecked();
-        const bool graphics = options->chk1->isChecked();
-        const bool detail = options->chk2->isChecked();
-        options.reset();
+    GenerateReportCommand(*reportPage, [this](bool summaryOnly, bool graphics, bool detail) {
         GenerateReport(summaryOnly, graphics, detail);
-        reportPage->SaveAutomaticCopy("ZT_Autorun_Report.rtf");
-        while (QApplication::overrideCursor()) QApplication::restoreOverrideCursor();
-    } catch (...) {
-        while (QApplication::overrideCursor()) QApplication::restoreOverrideCursor();
-        MsgBox("Sorry, an error occurred when trying to generate the report.");
-    }
+    });
 }
 
 void AutoDisplay::mnuSaveLogfile_Click() { SaveLogPaneAs(*AutoLogFile, Prefs().lastExportPath); }

@@ -31,7 +31,6 @@
 #include "app/results/core/data_sources.h"
 #include "app/results/core/view_choices.h"
 #include "app/results/core/view_loaders.h"
-#include "app/results/frm_zt_report_opts.h"
 #include "app/results/handler_step.h"
 #include "app/results/multi_display2.h"
 #include "app/results/report_pane.h"
@@ -150,22 +149,9 @@ void multiDisplay2::WriteRunReport(bool summaryOnly, bool includeGraphics, bool 
 }
 
 void multiDisplay2::mnuGenerateReport_Click() {
-    auto options = std::make_unique<frmZTreportOpts>(this);
-    options->exec();
-    if (options->doneCancel) return;
-    try {
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        const bool summaryOnly = options->opt1_0->isChecked();
-        const bool graphics = options->chk1->isChecked();
-        const bool detail = options->chk2->isChecked();
-        options.reset();
+    GenerateReportCommand(*reportPage, [this](bool summaryOnly, bool graphics, bool detail) {
         WriteRunReport(summaryOnly, graphics, detail);
-        reportPage->SaveAutomaticCopy("ZT_Autorun_Report.rtf");
-        while (QApplication::overrideCursor()) QApplication::restoreOverrideCursor();
-    } catch (...) {
-        while (QApplication::overrideCursor()) QApplication::restoreOverrideCursor();
-        MsgBox("Sorry, an error occurred when trying to generate the report.");
-    }
+    });
 }
 
 void multiDisplay2::mnuViewLogfile_Click() {

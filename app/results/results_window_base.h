@@ -58,6 +58,8 @@ struct ResultsMenuItem {
     const char* submenu;  // items of a submenu name their parent item here
 };
 
+class ReportPage;
+
 class ResultsWindowBase : public QWidget, public BusyWindow {
     Q_OBJECT
 public:
@@ -197,6 +199,9 @@ public:
     QFrame* frmGraphics = nullptr;
     // A view of the set drawn in frmGraphics at its width divided as the view asks, and its picture.
     std::optional<ReportPicture> ReportViewPicture(const ReportDataSet& set, const ReportView& view);
+    // "Generate Report...": the options asked, the report written by write (summary only,
+    // pictures, sample preparation detail) and its automatic copy saved by page.
+    void GenerateReportCommand(ReportPage& page, const std::function<void(bool, bool, bool)>& write);
     // The re-clustering the validation views ask for first (quiet when mQuietMode is set).
     virtual void mnuRedoClustering_Click() = 0;
 

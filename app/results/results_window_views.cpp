@@ -1,7 +1,11 @@
 // The view loaders the results windows share; each window's settings reach them through
-// loaderInputs(), its way of closing a view and of colouring a plot through the hooks.
+// loaderInputs(), its way of closing a view and of colouring a plot through the hooks. Also the
+// report's pictures of those views and the "Generate Report..." command around the writer.
+#include <QApplication>
+#include <QCheckBox>
 #include <QFile>
 #include <QFrame>
+#include <QRadioButton>
 #include <QTextEdit>
 
 #include <filesystem>
@@ -10,6 +14,7 @@
 #include "app/core/settings.h"
 #include "app/results/core/view_choices.h"
 #include "app/results/core/view_loaders.h"
+#include "app/results/frm_zt_report_opts.h"
 #include "app/results/handler_step.h"
 #include "app/results/report_pane.h"
 #include "app/results/report_pictures.h"
@@ -85,6 +90,26 @@ std::optional<ReportPicture> ResultsWindowBase::ReportViewPicture(const ReportDa
     frame.patternCount = in.numPatterns;
     frame.piesPerRow = PiesPerRow(Prefs().NumOGLPiesPerRow);
     return DrawReportViewPicture(frame, in, set, view);
+}
+
+void ResultsWindowBase::GenerateReportCommand(ReportPage& page,
+                                              const std::function<void(bool, bool, bool)>& write) {
+    auto options = std::make_unique<frmZTreportOpts>(this);
+    options->exec();
+    if (options->doneCancel) return;
+    try {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        const bool summaryOnly = options->opt1_0->isChecked();
+        const bool graphics = options->chk1->isChecked();
+        const bool detail = options->chk2->isChecked();
+        options.reset();
+        write(summaryOnly, graphics, detail);
+        page.SaveAutomaticCopy("ZT_Autorun_Report.rtf");
+        while (QApplication::overrideCursor()) QApplication::restoreOverrideCursor();
+    } catch (...) {
+        while (QApplication::overrideCursor()) QApplication::restoreOverrideCursor();
+        MsgBox("Sorry, an error occurred when trying to generate the report.");
+    }
 }
 
 }  // namespace trov::app
