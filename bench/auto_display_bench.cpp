@@ -1,10 +1,12 @@
-// The automatic-run results window. BM_HandOverDatabaseRun: a hand-over of a "DATABASE" run of
-// 4000 records (noisy, shifted mixtures of the real diffraction patterns, 40 different ones
-// repeated): the sample information of every record read once, the grid filled; about a
-// second is the target. BM_ViewTab: each of the six view tabs selected on a run of 2000
-// patterns that the cluster program clustered (four planted profile families of 500), the
-// previous views closed and the tab's view made from its files. Milliseconds per hand-over or
-// tab. Run under xvfb-run -a.
+// The automatic-run and single-set results windows. BM_HandOverDatabaseRun (and its single-set
+// form): a hand-over of a "DATABASE" run of 4000 records (noisy, shifted mixtures of the real
+// diffraction patterns, 40 different ones repeated): the sample information of every record read
+// once, the grid filled; about a second is the target. BM_ViewTab: each of the six view tabs
+// selected on a run of 2000 patterns that the cluster program clustered (four planted profile
+// families of 500), the previous views closed and the tab's view made from its files.
+// BM_SingleSetGridTab: the single-set window's "Numerical Results" tab clicked on the 4000-record
+// run, which closes the views and redraws sample 1. Milliseconds per hand-over or tab. Run under
+// xvfb-run -a.
 
 #include <QApplication>
 
@@ -18,6 +20,7 @@
 
 #include "app/core/settings.h"
 #include "app/results/auto_display.h"
+#include "app/results/basic_display.h"
 #include "app/results/tests/results_fixture.h"
 #include "app/runs/auto_run.h"
 #include "app/shell/forms.h"
@@ -60,19 +63,42 @@ const fs::path& DatabaseRun() {
     return run;
 }
 
-void BM_HandOverDatabaseRun(benchmark::State& state) {
+AutoRunResults DatabaseRunResults() { return Results(DatabaseRun(), (DatabaseRun() / "samples.par").string()); }
+
+// The 4000-record run handed to the window show makes; after runs untimed.
+template <typename Show, typename After>
+void TimeHandOver(benchmark::State& state, Show show, After after) {
     MDIMainValues().ZT_DataSource = "DATABASE";
     for (auto _ : state) {
         state.PauseTiming();
-        const AutoRunResults r = Results(DatabaseRun(), (DatabaseRun() / "samples.par").string());
+        const AutoRunResults r = DatabaseRunResults();
         state.ResumeTiming();
-        AutoDisplay& w = ShowAutoDisplayRun(r);
+        auto& w = show(r);
         state.PauseTiming();
         if (w.mNumberOfDataFiles != 4000) state.SkipWithError("not every record counted");
-        w.SelectViewTab(9);
+        after(w);
         state.ResumeTiming();
     }
     MDIMainValues().ZT_DataSource.clear();
+}
+
+void BM_HandOverDatabaseRun(benchmark::State& state) {
+    TimeHandOver(state, ShowAutoDisplayRun, [](AutoDisplay& w) { w.SelectViewTab(9); });
+}
+
+void BM_SingleSetHandOverDatabaseRun(benchmark::State& state) {
+    TimeHandOver(state, ShowBasicDisplayRun, [](BasicDisplay&) {});
+}
+
+void BM_SingleSetGridTab(benchmark::State& state) {
+    BasicDisplay& w = ShowBasicDisplayRun(DatabaseRunResults());
+    for (auto _ : state) {
+        state.PauseTiming();
+        w.SelectViewTab(8);
+        state.ResumeTiming();
+        w.SelectViewTab(7);
+        QCoreApplication::processEvents();
+    }
 }
 
 AutoDisplay* ClusteredRun() {
@@ -108,6 +134,8 @@ void BM_ViewTab(benchmark::State& state) {
 }
 
 BENCHMARK(BM_HandOverDatabaseRun)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_SingleSetHandOverDatabaseRun)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_SingleSetGridTab)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_ViewTab)->DenseRange(1, 6)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
@@ -128,7 +156,8 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    for (QWidget* w : LoadedForms("AutoDisplay")) UnloadForm(w);
+    for (const char* kind : {"AutoDisplay", "BasicDisplay"})
+        for (QWidget* w : LoadedForms(kind)) UnloadForm(w);
     std::error_code ec;
     fs::remove_all(Folder(), ec);
     return 0;
