@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <charconv>
+#include <chrono>
 #include <cmath>
 #include <fstream>
 #include <mutex>
@@ -62,8 +63,8 @@ struct Child {
 std::mutex gChildMutex;
 std::vector<Child> gChildren;
 fs::path gProgramFolder;
-float gPollSeconds = 2.0f;
-float gGraceSeconds = 3.5f;
+float gPollSeconds = kClusterPollSeconds;
+float gGraceSeconds = kClusterGraceSeconds;
 
 fs::path OwnFolder() {
     std::error_code ec;
@@ -305,19 +306,24 @@ std::int16_t WaitForClusteringProgram(const fs::path& controlFile, std::int16_t 
     const std::string watched = skipProcessCheck ? kFragmentClusterProgram : kPatternClusterProgram;
     for (;;) {
         if (!Present(controlFile)) return 0;
-        WaitSeconds(gPollSeconds);
         if (!IsChildRunning(watched)) {
-            // The program may still be removing the file as it ends.
-            WaitSeconds(gGraceSeconds);
-            if (Present(controlFile)) return -1;
+            // Something the program left behind may still be removing the file.
+            using Clock = std::chrono::steady_clock;
+            const auto end = Clock::now() + std::chrono::duration<double>(gGraceSeconds);
+            while (Present(controlFile)) {
+                if (Clock::now() >= end) return -1;
+                WaitSeconds(gPollSeconds);
+            }
+            return 0;
         }
-        YieldToEvents();
+        WaitSeconds(gPollSeconds);
     }
 }
 
 std::int16_t WaitForKavimx() {
     for (;;) {
-        WaitSeconds(1.5f);
+        // Not our child: each look scans every process's name, so look less often.
+        WaitSeconds(0.1f);
         if (!IsProcessRunning("kavimx")) return 0;
         YieldToEvents();
     }

@@ -92,12 +92,17 @@ std::pair<std::int32_t, std::string> ShellFailureMessage(std::int32_t code);
 bool StartClusterProgram(const std::string& programName, const std::filesystem::path& outputFolder);
 
 // 0 when the control file has gone; -1 when the cluster program we started has ended and the
-// control file is still there after the grace time. Polls every 2 seconds, yielding to the
-// windows; the skip flag (set for the fragment cluster program) chooses which program's child
-// is watched: "trovclus" when 0, "dTROVv2" otherwise.
+// control file is still there after the grace time. Looks every poll interval, yielding to the
+// windows, so the wait ends as soon as the program does; the skip flag (set for the fragment
+// cluster program) chooses which program's child is watched: "trovclus" when 0, "dTROVv2"
+// otherwise.
 std::int16_t WaitForClusteringProgram(const std::filesystem::path& controlFile, std::int16_t skipProcessCheck);
-// Poll interval and grace time of the wait, in seconds (2 and 3.5 unless changed).
-void SetClusterWaitTimes(float pollSeconds, float graceSeconds);
+// The wait's usual poll interval and grace time, in seconds. The grace time only delays the
+// failure answer: a program removes its control file before it ends.
+inline constexpr float kClusterPollSeconds = 0.02f;
+inline constexpr float kClusterGraceSeconds = 0.5f;
+// Poll interval and grace time of the wait, in seconds.
+void SetClusterWaitTimes(float pollSeconds = kClusterPollSeconds, float graceSeconds = kClusterGraceSeconds);
 
 // Whether a child that we started under that program name still runs (exited children are
 // reaped here).
@@ -105,7 +110,7 @@ bool IsChildRunning(const std::string& programName);
 // Whether a process of that executable name (exact, case-sensitive) runs on this computer:
 // our own children first, then every live process's name.
 bool IsProcessRunning(const std::string& name);
-// Returns 0 once no process named "kavimx" runs any more (checked every 1.5 seconds).
+// Returns 0 once no process named "kavimx" runs any more (checked every tenth of a second).
 std::int16_t WaitForKavimx();
 
 }  // namespace trov::app

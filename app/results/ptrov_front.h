@@ -84,8 +84,8 @@ public:
     // The folder the log is written in at this moment.
     const std::filesystem::path& LogFolder() const { return logFolder_; }
     ProteinNotifier* Notifier() const { return notifier_.get(); }
-    // The pause after the builder's start (milliseconds); tests shorten it.
-    int startPauseMs = 1500;
+    // A pause after the builder's start (milliseconds); the wait itself follows the builder.
+    int startPauseMs = 0;
 
     QGroupBox* Frame2;
     QLineEdit* Text_pdbdir;

@@ -1,11 +1,10 @@
 #include "cluster/engine/datacheck.h"
 
-#include <chrono>
 #include <cmath>
 #include <memory>
 #include <string>
-#include <thread>
 
+#include "cluster/engine/engine_dialogs.h"
 #include "cluster/engine/numerics.h"
 #include "cluster/engine/progress.h"
 #include "cluster/engine/symmetric_eigen.h"
@@ -38,10 +37,7 @@ void INPUT_CC_MX(EngineState& e, RealMatrix& matrix, RealMatrix& copy, int n, st
         return;
     }
     e.SizeFor(n);
-    auto wait = [&] {
-        if (e.StartWaitSeconds > 0)
-            std::this_thread::sleep_for(std::chrono::duration<double>(e.StartWaitSeconds));
-    };
+    auto wait = [&] { PauseForBar(e.StartWaitSeconds); };
     if (!e.QualityControl && !e.RedoDendrogram && !e.Rerun) {
         CREATE_PROGRESS_BAR(e, n, label);
         wait();

@@ -1,6 +1,8 @@
 #include "cluster/engine/engine_dialogs.h"
 
+#include <chrono>
 #include <string>
+#include <thread>
 
 #include "platform/dialogs/dialogs.h"
 
@@ -23,6 +25,10 @@ void ShowMessage(std::string_view text, std::string_view title) {
 }
 
 bool CreateBar() { return (trov::CREATEPBAR() & 1) != 0; }
+
+void PauseForBar(double seconds) {
+    if (seconds > 0.0 && trov::PbarOnScreen()) std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+}
 
 void SendStatus(std::string_view text) {
     const std::string t = WithNul(text);

@@ -10,6 +10,8 @@ namespace trovclus {
 void ShowMessage(std::string_view text, std::string_view title);
 // True when bit 0 of the library's answer says that a bar now exists.
 bool CreateBar();
+// Pauses so that a bar just put on screen can be seen; a bar that is only a log waits for nothing.
+void PauseForBar(double seconds);
 void SendStatus(std::string_view text);
 void SendPosition(std::int32_t position);
 void DestroyBar();

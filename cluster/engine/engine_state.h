@@ -35,8 +35,8 @@ struct EngineState {
     bool Rerun = false;          // "update.dat" existed when the call began
     bool QualityControl = false; // "qtrov.dat" exists
     int LogUnit = kLogUnit;
-    // Seconds waited after the progress bar is created (tests set 0).
-    double StartWaitSeconds = 2.0;
+    // Seconds waited after a progress bar window is put on screen, long enough to be seen.
+    double StartWaitSeconds = 0.1;
     // A file of the call could not be created or written: the call reports failure.
     bool WriteFailed = false;
     // Wall-clock seconds of each module of the call, in the order they ran.

@@ -1,13 +1,12 @@
 #include "cluster/fragment/run.h"
 
-#include <chrono>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <memory>
 #include <string>
-#include <thread>
 
+#include "cluster/engine/engine_dialogs.h"
 #include "cluster/engine/files.h"
 #include "cluster/engine/mtrov.h"
 #include "cluster/fragment/dendrogram.h"
@@ -24,10 +23,7 @@ namespace {
 
 using trovclus::OpenStatus;
 
-void Wait(const RunState& r) {
-    if (r.E.StartWaitSeconds > 0.0)
-        std::this_thread::sleep_for(std::chrono::duration<double>(r.E.StartWaitSeconds));
-}
+void Wait(const RunState& r) { trovclus::PauseForBar(r.E.StartWaitSeconds); }
 
 void LogCpuTime(RunState& r) {
     const double seconds = static_cast<double>(std::clock()) / CLOCKS_PER_SEC;

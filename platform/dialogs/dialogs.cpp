@@ -72,6 +72,7 @@ void PositionPbar(const std::int32_t* position) {
     if (position) Sink()->SetPosition(*position);
 }
 void DestroyPbar() { Sink()->DestroyBar(); }
+bool PbarOnScreen() { return Sink()->BarOnScreen(); }
 void MYMESSAGEBOX(const char* text, std::int32_t textLength, const char* title, std::int32_t titleLength) {
     Sink()->Message(Text(text, textLength), Text(title, titleLength));
 }

@@ -19,6 +19,8 @@ public:
     virtual void SetPosition(std::int32_t position) = 0;
     virtual void DestroyBar() = 0;
     virtual void Message(std::string_view text, std::string_view title) = 0;
+    // Whether the bar is a window on screen (a log of status lines is not).
+    virtual bool BarOnScreen() const { return false; }
 };
 
 // Installs a sink for every later call (null restores the default); gives the previous one.
@@ -34,6 +36,7 @@ std::int32_t CreatePbar2();
 void SetPbarStatus(const char* text, std::int32_t length);
 void PositionPbar(const std::int32_t* position);
 void DestroyPbar();
+bool PbarOnScreen();
 void MYMESSAGEBOX(const char* text, std::int32_t textLength, const char* title, std::int32_t titleLength);
 
 // Upper-case names under which the cluster engine binds them.

@@ -38,6 +38,8 @@ void QtDialogsSink::Log(const std::string& line) {
 
 QProgressDialog* QtDialogsSink::bar() const { return bar_.data(); }
 
+bool QtDialogsSink::BarOnScreen() const { return barOpen_ && bar_ && bar_->isVisible(); }
+
 bool QtDialogsSink::CreateBar() {
     ++barsCreated_;
     barOpen_ = true;

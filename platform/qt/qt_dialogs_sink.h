@@ -24,6 +24,7 @@ public:
     ~QtDialogsSink() override;
 
     bool CreateBar() override;
+    bool BarOnScreen() const override;
     void SetStatus(std::string_view text) override;
     void SetPosition(std::int32_t position) override;
     void DestroyBar() override;

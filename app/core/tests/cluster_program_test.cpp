@@ -27,7 +27,7 @@ protected:
     }
     void TearDown() override {
         SetClusterProgramFolder({});
-        SetClusterWaitTimes(2.0f, 3.5f);
+        SetClusterWaitTimes();
         CoreTest::TearDown();
     }
     // A stand-in cluster program: a shell script under the program's name.
@@ -178,16 +178,23 @@ TEST_F(ClusterProgram, ProgramThatEndsWithoutDeletingTheControlFileFails) {
     EXPECT_FALSE(IsChildRunning("trovclus"));
 }
 
-TEST_F(ClusterProgram, FailureIsFoundWithinSecondsAtTheUsualPollingTimes) {
-    SetClusterWaitTimes(2.0f, 3.5f);
+TEST_F(ClusterProgram, AtTheUsualTimesTheWaitEndsWhenTheProgramDoes) {
+    SetClusterWaitTimes();
     StandIn("trovclus", "exit 3\n");
     ASSERT_TRUE(WriteClusteringControlFile(output_, Control(), ControlForm::Pattern));
     ASSERT_TRUE(StartClusterProgram("trovclus", output_));
-    const auto start = Clock::now();
+    auto start = Clock::now();
     EXPECT_EQ(WaitForClusteringProgram(output_ / "clustering.dat", 0), -1);
-    const double seconds = SecondsSince(start);
-    EXPECT_GE(seconds, 5.4);
-    EXPECT_LT(seconds, 7.0);
+    // Only the grace time for a file left behind, no fixed poll.
+    EXPECT_GE(SecondsSince(start), kClusterGraceSeconds - 0.01);
+    EXPECT_LT(SecondsSince(start), kClusterGraceSeconds + 1.0);
+
+    StandIn("trovclus", "sleep 0.3\nrm clustering.dat\n");
+    ASSERT_TRUE(WriteClusteringControlFile(output_, Control(), ControlForm::Pattern));
+    ASSERT_TRUE(StartClusterProgram("trovclus", output_));
+    start = Clock::now();
+    EXPECT_EQ(WaitForClusteringProgram(output_ / "clustering.dat", 0), 0);
+    EXPECT_LT(SecondsSince(start), 1.5);  // the old poll alone took 2 s
 }
 
 TEST_F(ClusterProgram, FragmentProgramThatDiesNeverLeavesTheWaitHanging) {

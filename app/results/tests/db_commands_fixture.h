@@ -68,7 +68,7 @@ protected:
         if (dbDisplay2* w = LoadedDbDisplay2()) UnloadForm(w);
         FlushDeletes();
         SetClusterProgramFolder({});
-        SetClusterWaitTimes(2.0f, 3.5f);
+        SetClusterWaitTimes();
         SetAutoRunStages(nullptr);
         ShellTest::TearDown();
     }

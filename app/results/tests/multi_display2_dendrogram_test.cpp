@@ -72,7 +72,7 @@ protected:
     void TearDown() override {
         SetModalShower(nullptr);
         SetClusterProgramFolder({});
-        SetClusterWaitTimes(2.0f, 3.5f);
+        SetClusterWaitTimes();
         ResultsWindowTestBase::TearDown();
     }
     multiDisplay2* Open() {

@@ -27,7 +27,7 @@ protected:
     }
     void TearDown() override {
         SetClusterProgramFolder({});
-        SetClusterWaitTimes(2.0f, 3.5f);
+        SetClusterWaitTimes();
         AutoStagesTest::TearDown();
     }
     void StandIn(const std::string& name, const std::string& body) {
@@ -115,7 +115,7 @@ TEST_F(AutoCluster, FailuresGoToBothLogs) {
 }
 
 TEST_F(AutoCluster, AProgramThatEndsWithoutItsWorkFailsWithinSevenSeconds) {
-    SetClusterWaitTimes(2.0f, 3.5f);
+    SetClusterWaitTimes();
     for (const char* program : {"trovclus", "dTROVv2"}) {
         MDIMainValues().ZT_DataType = std::string(program) == "dTROVv2" ? "NUMERIC" : "";
         StandIn(program, "exit 0\n");

@@ -39,7 +39,7 @@ protected:
     }
     void TearDown() override {
         SetClusterProgramFolder({});
-        SetClusterWaitTimes(2.0f, 3.5f);
+        SetClusterWaitTimes();
         RunsTest::TearDown();
     }
     void StandIn(const std::string& name, const std::string& body) {

@@ -37,7 +37,7 @@ protected:
         WriteFile(in_ / "table.dat", "Refcode\tx\ty\nP1\t1\t2\nP2\t3\t5\nP3\t4\t4\n");
     }
     void TearDown() override {
-        SetClusterWaitTimes(2.0f, 3.5f);
+        SetClusterWaitTimes();
         SetClusterProgramFolder({});
         ResetProgramValues();
         RunsTest::TearDown();

@@ -56,7 +56,7 @@ protected:
     }
     void TearDown() override {
         SetClusterProgramFolder({});
-        SetClusterWaitTimes(2.0f, 3.5f);
+        SetClusterWaitTimes();
         tmpdir_.reset();
         RunsTest::TearDown();
     }

@@ -390,7 +390,7 @@ protected:
     }
     void TearDown() override {
         SetClusterProgramFolder({});
-        SetClusterWaitTimes(2.0f, 3.5f);
+        SetClusterWaitTimes();
         Commands::TearDown();
     }
     void StandIn(const std::string& body) {

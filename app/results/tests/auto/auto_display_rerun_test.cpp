@@ -56,7 +56,7 @@ protected:
     void TearDown() override {
         SetModalShower(nullptr);
         SetClusterProgramFolder({});
-        SetClusterWaitTimes(2.0f, 3.5f);
+        SetClusterWaitTimes();
         UnloadAll("AutoDisplay");
         UnloadAll("DBInfo");
         AutoWindowTestBase::TearDown();
@@ -259,7 +259,7 @@ TEST_F(AutoDisplayRerunTest, AFailedProgramOrAMissingMatrixChangesNothing) {
     // A program that ends leaving its control file, waited for at the program's own pace.
     fixture::WriteText(programs_ / kPatternClusterProgram, "#!/bin/sh\nexit 2\n");
     ::chmod((programs_ / kPatternClusterProgram).c_str(), 0755);
-    SetClusterWaitTimes(2.0f, 3.5f);
+    SetClusterWaitTimes();
     fixture::WriteText(folder_ / "dendrogram_original.dat", "the original tree\r\n");
     const auto before = Snapshot(folder_);
     w->mCutLevel = 0.5f;

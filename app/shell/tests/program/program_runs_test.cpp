@@ -63,7 +63,7 @@ protected:
         SetRunDriverEntry(nullptr);
         UnloadMultiOptions();
         SetClusterProgramFolder({});
-        SetClusterWaitTimes(2.0f, 3.5f);
+        SetClusterWaitTimes();
         SetModalShower(previousShower_);
         ShellTest::TearDown();
     }
