@@ -16,6 +16,7 @@ StoredLiveOptions::StoredLiveOptions()
 namespace {
 
 const LiveOptions* gInstalled = nullptr;
+thread_local const LiveOptions* tPinned = nullptr;
 std::function<const LiveOptions&()> gSource;
 
 // Built again on each read: the separator of the defaults' text may have changed since.
@@ -28,6 +29,7 @@ const StoredLiveOptions& Defaults() {
 }  // namespace
 
 const LiveOptions& CurrentLiveOptions() {
+    if (tPinned) return *tPinned;
     if (gInstalled) return *gInstalled;
     if (gSource) return gSource();
     return Defaults();
@@ -42,6 +44,19 @@ void SetLiveOptionsSource(std::function<const LiveOptions&()> source) {
     gInstalled = nullptr;
     gSource = std::move(source);
 }
+
+StoredLiveOptions LiveOptionsNow() {
+    const LiveOptions& now = CurrentLiveOptions();
+    StoredLiveOptions kept;
+    kept.SetWavelengthText(now.WavelengthText());
+    kept.SetUseDspacings(now.UseDspacings());
+    kept.SetSmoothFactorText(now.SmoothFactorText());
+    kept.SetUseRawScale(now.UseRawScale());
+    return kept;
+}
+
+PinnedLiveOptions::PinnedLiveOptions(const LiveOptions& options) : previous_(tPinned) { tPinned = &options; }
+PinnedLiveOptions::~PinnedLiveOptions() { tPinned = previous_; }
 
 float LiveWavelength() { return TextToSingle(CurrentLiveOptions().WavelengthText()); }
 

@@ -52,6 +52,20 @@ void SetLiveOptions(const LiveOptions* options);
 // first read; an empty source goes back to the defaults. Replaces SetLiveOptions' options.
 void SetLiveOptionsSource(std::function<const LiveOptions&()> source);
 
+// The options as they stand now, kept for work on other threads, which must not read the
+// dialog; while a PinnedLiveOptions lives on a thread, that thread reads these.
+StoredLiveOptions LiveOptionsNow();
+class PinnedLiveOptions {
+public:
+    explicit PinnedLiveOptions(const LiveOptions& options);
+    ~PinnedLiveOptions();
+    PinnedLiveOptions(const PinnedLiveOptions&) = delete;
+    PinnedLiveOptions& operator=(const PinnedLiveOptions&) = delete;
+
+private:
+    const LiveOptions* previous_;
+};
+
 // The wavelength text as a single; ConversionError when it is not a number.
 float LiveWavelength();
 

@@ -5,6 +5,7 @@
 #include "app/core/edition.h"
 #include "app/core/live_options.h"
 #include "app/core/pattern.h"
+#include "app/core/run_log.h"
 #include "app/core/settings.h"
 #include "app/core/variant_convert.h"
 #include "pattern/reader_exports.h"
@@ -18,8 +19,13 @@ DscColumnsSource gDscColumns = nullptr;
 LoadMessageSink gMessageSink = nullptr;
 
 void ShowLoadMessage(const std::string& text) {
-    if (gMessageSink) gMessageSink(text);
-    else MsgBox(text);
+    const LoadMessageSink sink = gMessageSink;
+    auto show = [sink, text] {
+        if (sink) sink(text);
+        else MsgBox(text);
+    };
+    if (HeldOutput* held = HeldOutputScope::Current()) held->Add(show);
+    else show();
 }
 
 DscColumns SettingsDscColumns() { return {Prefs().MTdscXcol, Prefs().MTdscYcol}; }

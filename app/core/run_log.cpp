@@ -72,7 +72,19 @@ std::string ReportPartFile(int reportNumber) {
     return JoinInFolder(ReportFolder(), ("report_temp" + std::to_string(n) + ".tmp").c_str());
 }
 
+namespace {
+thread_local HeldOutput* tHeldOutput = nullptr;
+}
+
+HeldOutputScope::HeldOutputScope(HeldOutput& held) : previous_(tHeldOutput) { tHeldOutput = &held; }
+HeldOutputScope::~HeldOutputScope() { tHeldOutput = previous_; }
+HeldOutput* HeldOutputScope::Current() { return tHeldOutput; }
+
 void WriteReportLine(bool toRunLog, bool toErrorLog, const std::string& text, bool toReport, int reportNumber) {
+    if (HeldOutput* held = tHeldOutput) {
+        held->Add([=] { WriteReportLine(toRunLog, toErrorLog, text, toReport, reportNumber); });
+        return;
+    }
     try {
         if (toRunLog) {
             const fs::path file = RunLogFile();

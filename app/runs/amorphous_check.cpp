@@ -4,8 +4,11 @@
 #include <cmath>
 #include <exception>
 #include <filesystem>
+#include <memory>
+#include <vector>
 
 #include "app/core/helpers.h"
+#include "app/core/live_options.h"
 #include "app/core/numeric_value.h"
 #include "app/core/preprocess_pattern.h"
 #include "app/core/record_names.h"
@@ -13,6 +16,7 @@
 #include "app/core/run_log.h"
 #include "app/core/settings.h"
 #include "app/core/variant_convert.h"
+#include "app/matching/match_all.h"
 
 namespace trov::app {
 
@@ -166,41 +170,81 @@ std::int32_t UpdatePatternAt(DataArchive& database, std::int32_t index, const Pa
     return code == 0 ? 0 : -1;
 }
 
+namespace {
+
+// Stores one record's check result (or its plain crystalline mark) and its extra information.
+void RecordAmorphousResult(DataArchive& database, const std::string& folder, std::int32_t j, bool check,
+                           std::int16_t status, std::int16_t crystalline, float indicator, std::int16_t peakCount,
+                           Pattern& record, std::vector<std::int32_t>& flagged) {
+    if (check) {
+        if (status != 0) {
+            WriteReportLine(true, true,
+                            "\tError during checking pattern " + GetFileNamePart(record.fileName()) +
+                                " for amorphous content.",
+                            false, 0);
+            record.item("crystalline", Variant::I2(1));
+            indicator = 0.0f;
+        } else if (crystalline == 0) {
+            flagged.push_back(j);
+            record.item("crystalline", Variant::I2(0));
+            record.item("amorphIndicator", Variant::R4(indicator));
+        } else {
+            record.item("crystalline", Variant::I2(1));
+            indicator = 0.0f;
+        }
+    } else {
+        record.item("crystalline", Variant::I2(1));
+    }
+    UpdatePatternAt(database, j, record);
+    WriteExtraInfo(folder, static_cast<std::int16_t>(j), peakCount, RoundedIndicator(indicator));
+}
+
+}  // namespace
+
 std::vector<std::int32_t> RunAmorphousRecordStep(DataArchive& database, const RunDescription& run, int setIndex,
-                                                 bool isSamples) {
+                                                 bool isSamples, std::int32_t threads) {
     const auto i = static_cast<std::size_t>(setIndex);
     const std::string folder = run.combinationFolder[i];
     const bool check = run.processingOptions[i].amorphousCheck == 1;
     std::vector<std::int32_t> flagged;
     const std::int32_t total = database.count();
-    for (std::int32_t j = 1; j <= total; ++j) {
-        std::unique_ptr<Pattern> record = database.GetPattern(j);
-        std::unique_ptr<Pattern> scratch = database.GetPattern(j);
-        if (!record || !scratch) continue;
-        std::int16_t crystalline = 0;
+    // The checks of a block of records run on every core; the records are read and written
+    // back one at a time, in order, as before.
+    struct Checked {
+        std::unique_ptr<Pattern> record, scratch;
+        std::int16_t status = 0, crystalline = 0, peakCount = 0;
         float indicator = 0.0f;
-        std::int16_t peakCount = 0;
-        if (check) {
-            if (checkAmorphousContent(*scratch, crystalline, indicator, peakCount) != 0) {
-                WriteReportLine(true, true,
-                                "\tError during checking pattern " + GetFileNamePart(record->fileName()) +
-                                    " for amorphous content.",
-                                false, 0);
-                record->item("crystalline", Variant::I2(1));
-                indicator = 0.0f;
-            } else if (crystalline == 0) {
-                flagged.push_back(j);
-                record->item("crystalline", Variant::I2(0));
-                record->item("amorphIndicator", Variant::R4(indicator));
-            } else {
-                record->item("crystalline", Variant::I2(1));
-                indicator = 0.0f;
-            }
-        } else {
-            record->item("crystalline", Variant::I2(1));
+        HeldOutput output;
+    };
+    constexpr std::int32_t kBlock = 256;
+    const StoredLiveOptions options = LiveOptionsNow();
+    std::vector<Checked> block;
+    for (std::int32_t first = 1; first <= total; first += kBlock) {
+        const std::int32_t last = std::min(total, first + kBlock - 1);
+        block.clear();
+        block.resize(static_cast<std::size_t>(last - first + 1));
+        for (std::int32_t j = first; j <= last; ++j) {
+            Checked& c = block[static_cast<std::size_t>(j - first)];
+            c.record = database.GetPattern(j);
+            c.scratch = database.GetPattern(j);
         }
-        UpdatePatternAt(database, j, *record);
-        WriteExtraInfo(folder, static_cast<std::int16_t>(j), peakCount, RoundedIndicator(indicator));
+        if (check)
+            ParallelRows(static_cast<std::int32_t>(block.size()), threads,
+                         [&](std::int32_t k) {
+                             Checked& c = block[static_cast<std::size_t>(k)];
+                             if (!c.record || !c.scratch) return;
+                             const PinnedLiveOptions pinned(options);
+                             const HeldOutputScope held(c.output);
+                             c.status = checkAmorphousContent(*c.scratch, c.crystalline, c.indicator, c.peakCount);
+                         },
+                         {});
+        for (std::int32_t j = first; j <= last; ++j) {
+            Checked& c = block[static_cast<std::size_t>(j - first)];
+            if (!c.record || !c.scratch) continue;
+            c.output.Give();
+            RecordAmorphousResult(database, folder, j, check, c.status, c.crystalline, c.indicator, c.peakCount,
+                                  *c.record, flagged);
+        }
     }
 
     const std::string flagsFile = AmorphousFlagsFile(folder);

@@ -48,9 +48,10 @@ std::int16_t checkAmorphousContent(Pattern& pattern, std::int16_t& crystalline, 
 std::int32_t UpdatePatternAt(DataArchive& database, std::int32_t index, const Pattern& pattern);
 
 // The per-record step of a pass on its open database (neither flushed nor closed here).
-// Returns the 1-based indices of the flagged records.
+// Returns the 1-based indices of the flagged records. The checks run on that many threads
+// (0: one per core); the records and files come out as from one thread.
 std::vector<std::int32_t> RunAmorphousRecordStep(DataArchive& database, const RunDescription& run, int setIndex,
-                                                 bool isSamples);
+                                                 bool isSamples, std::int32_t threads = 0);
 
 // The flags file: with listFlags the count and the 1-based indices, one a line, written anew;
 // otherwise a line 0, appended, or written anew when asked.

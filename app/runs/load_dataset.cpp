@@ -2,14 +2,22 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
+#include <exception>
 #include <filesystem>
+#include <functional>
 #include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 #include "app/core/data_archive.h"
 #include "app/core/edition.h"
 #include "app/core/helpers.h"
+#include "app/core/live_options.h"
 #include "app/core/preprocess_pattern.h"
 #include "app/core/regional_format.h"
 #include "app/core/run_log.h"
@@ -19,6 +27,7 @@
 #include "app/runs/amorphous_check.h"
 #include "app/runs/folder_listing.h"
 #include "app/runs/run_archive.h"
+#include "app/matching/match_all.h"
 
 namespace trov::app {
 
@@ -100,6 +109,115 @@ void Process(Pattern& p, const RunDescription& run, std::size_t i, bool isSample
     }
 }
 
+struct ListedFile {
+    enum class Kind { Read, RunOutput, Unreadable, End };
+    std::string path;
+    std::string name;
+    Kind kind;
+};
+
+struct LoadedFile {
+    std::unique_ptr<Pattern> pattern;
+    std::int32_t status = 0;
+    std::int32_t last = -1;
+    HeldOutput readOutput;     // the reader's messages
+    HeldOutput processOutput;  // the processing's log lines
+};
+
+// Runs on a worker thread: nothing here reaches a window or a log directly.
+LoadedFile ReadAndProcess(const std::string& path, const std::string& name, const RunDescription& run, std::size_t i,
+                          bool isSamples, const LiveOptions& options) {
+    const PinnedLiveOptions pinned(options);
+    LoadedFile f;
+    {
+        const HeldOutputScope held(f.readOutput);
+        f.pattern = LoadDataFile(path, run.dataTypeLabel[i], f.status);
+    }
+    f.last = ProfileLastIndex(*f.pattern);
+    if (f.status == 0 && f.last >= 10) {
+        const HeldOutputScope held(f.processOutput);
+        f.pattern->item("fileName", Variant::Str(BStr(name)));
+        f.pattern->item("longfilename", Variant::Str(BStr(path)));
+        Process(*f.pattern, run, i, isSamples);
+    }
+    return f;
+}
+
+// Reads and processes the files on the library's worker threads, a bounded distance ahead of
+// the one who takes them in order.
+class AheadReader {
+public:
+    AheadReader(std::size_t count, std::int32_t threads, std::function<LoadedFile(std::size_t)> read)
+        : read_(std::move(read)), slots_(count), ready_(count, 0) {
+        if (count == 0) return;
+        if (threads <= 0) threads = static_cast<std::int32_t>(std::max(1u, std::thread::hardware_concurrency()));
+        ahead_ = static_cast<std::size_t>(std::max(2, threads) * 4);
+        producer_ = std::thread([this, count, threads] {
+            try {
+                ParallelRows(static_cast<std::int32_t>(count), threads,
+                             [this](std::int32_t k) { Produce(static_cast<std::size_t>(k)); }, {});
+            } catch (...) {
+                std::lock_guard lock(mutex_);
+                error_ = std::current_exception();
+                changed_.notify_all();
+            }
+        });
+    }
+    ~AheadReader() { Stop(); }
+    AheadReader(const AheadReader&) = delete;
+    AheadReader& operator=(const AheadReader&) = delete;
+
+    // The file's result, once read; idle() runs now and then while it is waited for.
+    LoadedFile Take(std::size_t k, const std::function<void()>& idle) {
+        std::unique_lock lock(mutex_);
+        while (!ready_[k] && !error_) {
+            changed_.wait_for(lock, std::chrono::milliseconds(20));
+            lock.unlock();
+            idle();
+            lock.lock();
+        }
+        if (!ready_[k] && error_) std::rethrow_exception(error_);
+        taken_ = k + 1;
+        changed_.notify_all();
+        return std::move(slots_[k]);
+    }
+
+    // Ends the reading; whatever was read and not taken is dropped.
+    void Stop() {
+        {
+            std::lock_guard lock(mutex_);
+            stopped_ = true;
+            changed_.notify_all();
+        }
+        if (producer_.joinable()) producer_.join();
+    }
+
+private:
+    void Produce(std::size_t k) {
+        {
+            std::unique_lock lock(mutex_);
+            changed_.wait(lock, [&] { return stopped_ || k < taken_ + ahead_; });
+            if (stopped_) return;
+        }
+        LoadedFile f = read_(k);
+        std::lock_guard lock(mutex_);
+        slots_[k] = std::move(f);
+        ready_[k] = 1;
+        changed_.notify_all();
+    }
+
+    std::function<LoadedFile(std::size_t)> read_;
+    std::vector<LoadedFile> slots_;
+    std::vector<char> ready_;
+    std::size_t ahead_ = 0;
+    std::size_t taken_ = 0;
+    bool stopped_ = false;
+    std::exception_ptr error_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::thread producer_;
+};
+
 }  // namespace
 
 std::int32_t ProfileLastIndex(const Pattern& p) {
@@ -141,7 +259,7 @@ std::string ThumbnailPath(const std::string& setFolder, const std::string& fileN
     return JoinFolder(ThumbsFolder(setFolder), fileName + ".jpg");
 }
 
-std::int16_t loadDataset(RunContext& context, std::int16_t setIndex, bool isSamples) {
+std::int16_t loadDataset(RunContext& context, std::int16_t setIndex, bool isSamples, std::int32_t threads) {
     RunDescription& run = context.run;
     RunWindow& window = context.window;
     const auto i = static_cast<std::size_t>(setIndex);
@@ -211,27 +329,60 @@ std::int16_t loadDataset(RunContext& context, std::int16_t setIndex, bool isSamp
         taken = limit;
     }
 
-    std::int32_t met = 0, examined = 0, accepted = 0;
-    auto lastYield = std::chrono::steady_clock::now();
+    // Which files are read, in the order they are met; the reading and processing then run on
+    // every core, and everything below stores and logs them in this order.
+    std::vector<ListedFile> listed;
     for (const FolderFile& file : *files) {
-        ++met;
+        if (static_cast<std::int32_t>(listed.size()) == taken) {
+            listed.push_back({"", "", ListedFile::Kind::End});
+            break;
+        }
         const std::string path = file.path.string();
-        const std::string name = GetFileNamePart(path);
-        if (examined == taken) break;
+        std::string name = GetFileNamePart(path);
+        // The masks look at the name alone: a folder such as "data.2020" must not let every file in.
+        const ListedFile::Kind kind = IsRunOutputFile(path)        ? ListedFile::Kind::RunOutput
+                                      : !PatternFileMasks(name) ? ListedFile::Kind::Unreadable
+                                                                 : ListedFile::Kind::Read;
+        listed.push_back({path, std::move(name), kind});
+    }
+    std::vector<std::size_t> reads;
+    for (std::size_t k = 0; k < listed.size(); ++k)
+        if (listed[k].kind == ListedFile::Kind::Read) reads.push_back(k);
+    const StoredLiveOptions options = LiveOptionsNow();
+    AheadReader reader(reads.size(), threads, [&](std::size_t r) {
+        const ListedFile& f = listed[reads[r]];
+        return ReadAndProcess(f.path, f.name, run, i, isSamples, options);
+    });
+
+    std::int32_t met = 0, examined = 0, accepted = 0, readIndex = 0;
+    auto lastYield = std::chrono::steady_clock::now();
+    auto yieldNow = [&] {
+        const auto now = std::chrono::steady_clock::now();
+        if (now - lastYield >= std::chrono::milliseconds(50)) {
+            window.Yield();
+            lastYield = now;
+        }
+    };
+    for (const ListedFile& file : listed) {
+        ++met;
+        const std::string& name = file.name;
+        if (file.kind == ListedFile::Kind::End) break;
         ++examined;
-        if (IsRunOutputFile(path)) {
+        if (file.kind == ListedFile::Kind::RunOutput) {
             Log(true, true, "Unable to import file " + name, 3);
             continue;
         }
-        if (!PatternFileMasks(path)) {
+        if (file.kind == ListedFile::Kind::Unreadable) {
             Log(true, true, "File " + name + " was not in a format " + AppTitle() + " can import. It was not imported.",
                 3);
             continue;
         }
-        std::int32_t status = 0;
-        std::unique_ptr<Pattern> pattern = LoadDataFile(path, run.dataTypeLabel[i], status);
+        LoadedFile loaded = reader.Take(static_cast<std::size_t>(readIndex++), yieldNow);
+        loaded.readOutput.Give();
+        const std::int32_t status = loaded.status;
+        std::unique_ptr<Pattern> pattern = std::move(loaded.pattern);
         if (status != 0) Log(true, true, "Unable to import file " + name);
-        const std::int32_t last = ProfileLastIndex(*pattern);
+        const std::int32_t last = loaded.last;
         if (last < 0) {
             Log(true, true, "File " + name + " appears to have no profile data.", 3);
             continue;
@@ -244,9 +395,7 @@ std::int16_t loadDataset(RunContext& context, std::int16_t setIndex, bool isSamp
         window.SetProgressValue(accepted);
         if (status != 0) continue;
 
-        pattern->item("fileName", Variant::Str(BStr(name)));
-        pattern->item("longfilename", Variant::Str(BStr(path)));
-        Process(*pattern, run, i, isSamples);
+        loaded.processOutput.Give();
         if (isSamples) ReadSampleInfo(*pattern, accepted, run.outputFolder, run.dataLocation[i]);
         // Stored without the per-record flush of AddPattern: the pass flushes once at its end.
         std::int32_t stored = Archive_AddPattern(database.GetHandle(), pattern->mHandle(), name.c_str());
@@ -263,14 +412,11 @@ std::int16_t loadDataset(RunContext& context, std::int16_t setIndex, bool isSamp
             window.AppendLog(name + " loaded.\r\n");
             window.SetFileCaption("(" + std::to_string(met) + ") " + name);
         }
-        const auto now = std::chrono::steady_clock::now();
-        if (now - lastYield >= std::chrono::milliseconds(50)) {
-            window.Yield();
-            lastYield = now;
-        }
+        yieldNow();
     }
+    reader.Stop();
 
-    RunAmorphousRecordStep(database, run, setIndex, isSamples);
+    RunAmorphousRecordStep(database, run, setIndex, isSamples, threads);
     database.Flush();
     const std::int32_t loaded = database.count();
     database.CloseArchive();

@@ -16,7 +16,9 @@ namespace trov::app {
 
 // 0 when the pass ran to its end, 1 when it ended early (a database did not open, or the
 // input folder is missing).
-std::int16_t loadDataset(RunContext& context, std::int16_t setIndex, bool isSamples);
+// The files are read and processed on that many threads (0: one per core); the database and
+// the logs come out as from one thread.
+std::int16_t loadDataset(RunContext& context, std::int16_t setIndex, bool isSamples, std::int32_t threads = 0);
 
 // Loads a data file into a fresh pattern; DSC files (label "DSC") are read through an ASCII copy
 // and SPC files ("*.spc", "*.SPC") through a text copy, both private temporary files removed at

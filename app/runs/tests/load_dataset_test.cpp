@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 
@@ -49,6 +50,19 @@ TEST_F(LoadDatasetTest, SamplePassStoresReadableFilesAndLogsTheRest) {
               std::string::npos);
     EXPECT_EQ(ReadFile(set_ / "amorphous.dat"), "0\r\n");
     EXPECT_FALSE(fs::exists(set_ / "thumbs"));
+}
+
+TEST_F(LoadDatasetTest, TheFileMasksLookAtTheFileNameNotItsFolder) {
+    const fs::path dotted = Folder("data.2020");
+    run_.dataLocation[0] = dotted.string();
+    XyFileAt(dotted / "a.xy", 300);
+    WriteFile(dotted / "notes.doc", "words");
+    run_.sampleCount[0] = 2;
+    RunContext context = Context();
+    ASSERT_EQ(loadDataset(context, 0, true), 0);
+    EXPECT_NE(ReadFile(ReportPartFile(3)).find("File notes.doc was not in a format " + AppTitle() +
+                                               " can import. It was not imported."),
+              std::string::npos);
 }
 
 TEST_F(LoadDatasetTest, AtTheFileLimitTheStoredRecordsStillGetTheirStep) {
@@ -111,6 +125,45 @@ TEST_F(LoadDatasetTest, RealFilesAreStoredInNameOrder) {
         EXPECT_EQ(ToText(p->item("longfilename")), (real / db.itemName(j)).string());
     }
     EXPECT_NE(ReadFile(ReportPartFile(3)).find("File README.md was not in a format "), std::string::npos);
+}
+
+TEST_F(LoadDatasetTest, ManyThreadsStoreAndLogExactlyWhatOneThreadDoes) {
+    if (!readertest::HaveRealData()) GTEST_SKIP() << "the real data folder is absent";
+    // The real folder holds files that do not read and one that is no pattern; processing with
+    // smoothing, background and masks makes the work per file uneven.
+    run_.dataLocation[0] = readertest::RealDataDir().string();
+    ProcessingOptions& o = run_.processingOptions[0];
+    o.smooth = 1;
+    o.smoothingLevel = 2.0f;
+    o.backgroundSubtraction = 1;
+    o.normalise = 1;
+    o.normaliseMaximum = 1000.0f;
+    o.amorphousCheck = 1;
+    auto pass = [&](int threads) {
+        fs::remove_all(set_);
+        fs::create_directories(set_);
+        fs::remove(RunLogFile());
+        NewDatabase(run_.sampleDatabase[0]);
+        run_.sampleCount[0] = 40;
+        RunContext context = Context();
+        EXPECT_EQ(loadDataset(context, 0, true, threads), 0);
+        std::vector<std::string> kept;
+        for (const fs::path& file : {fs::path(run_.sampleDatabase[0]), fs::path(RunLogFile()), fs::path(ReportPartFile(2)),
+                                     fs::path(ReportPartFile(3)), set_ / "amorphous.dat"})
+            kept.push_back(ReadFile(file));
+        std::vector<std::string> others;
+        for (const auto& entry : fs::directory_iterator(set_))
+            if (entry.path().extension() != ".par") others.push_back(entry.path().filename().string() + ReadFile(entry.path()));
+        std::sort(others.begin(), others.end());
+        kept.insert(kept.end(), others.begin(), others.end());
+        return kept;
+    };
+    const auto one = pass(1);
+    const auto many = pass(8);
+    ASSERT_EQ(one.size(), many.size());
+    EXPECT_GT(one[0].size(), 10000u);
+    EXPECT_NE(one[1].find("loaded successfully"), std::string::npos);
+    for (std::size_t k = 0; k < one.size(); ++k) EXPECT_TRUE(one[k] == many[k]) << "file " << k << " differs: " << one[k].substr(0, 80);
 }
 
 TEST_F(LoadDatasetTest, DscFilesAreReadFromAPlainTextCopyThatIsRemoved) {
