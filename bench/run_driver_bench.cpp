@@ -1,7 +1,9 @@
 // A one-set control-file run of n patterns (1000 unless given) through the run driver, without a
 // screen: noisy, shifted mixtures of the real patterns written as text files, then loading,
 // match-all, clustering, the saved run and the archive. Prints the time from each stage's first
-// status text to the next, and the whole run.
+// status text to the next, and the whole run; then the peer script (numpy, scipy, fastcluster on
+// one BLAS thread) does the comparable work on the same files, and both times and their ratio
+// are printed.
 //
 // Usage: bench_run_driver [n]
 
@@ -90,6 +92,23 @@ int main(int argc, char** argv) {
     }
     std::printf("  (before the first status: %.2f s)\n",
                 std::chrono::duration<double>((marks.empty() ? stop : marks.front().second) - start).count());
+
+    const double ours = std::chrono::duration<double>(stop - start).count();
+    const std::string peer = "OPENBLAS_NUM_THREADS=1 " TROV_PYTHON " " TROV_PEER_SCRIPT " '" + (folder / "data").string() + "'";
+    if (FILE* pipe = ::popen(peer.c_str(), "r")) {
+        char line[256] = {};
+        int count = 0;
+        double load = 0, match = 0, cluster = 0, total = 0;
+        const bool read = std::fgets(line, sizeof line, pipe) &&
+                          std::sscanf(line, "peer %d %lf %lf %lf %lf", &count, &load, &match, &cluster, &total) == 5;
+        if (::pclose(pipe) == 0 && read) {
+            std::printf("Peer (numpy, scipy, fastcluster): %.2f s (loading %.2f, matching %.2f, clustering %.2f)\n",
+                        total, load, match, cluster);
+            std::printf("Ours / peer: %.2f\n", ours / total);
+        } else {
+            std::printf("The peer script did not run (needs python3-numpy, -scipy and -fastcluster)\n");
+        }
+    }
     std::error_code ec;
     fs::remove_all(folder, ec);
     return end == RunEnd::ProgramEnd ? 0 : 1;
