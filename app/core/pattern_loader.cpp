@@ -3,9 +3,9 @@
 #include <array>
 
 #include "app/core/edition.h"
+#include "app/core/held_output.h"
 #include "app/core/live_options.h"
 #include "app/core/pattern.h"
-#include "app/core/run_log.h"
 #include "app/core/settings.h"
 #include "app/core/variant_convert.h"
 #include "pattern/reader_exports.h"

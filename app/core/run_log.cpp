@@ -8,6 +8,7 @@
 
 #include "app/core/accounts.h"
 #include "app/core/edition.h"
+#include "app/core/held_output.h"
 #include "app/core/regional_format.h"
 #include "platform/prompter.h"
 

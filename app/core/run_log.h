@@ -3,9 +3,7 @@
 // "report_temp<n>.tmp" of an output folder, and the header lines of a run log.
 
 #include <ctime>
-#include <functional>
 #include <string>
-#include <vector>
 
 namespace trov::app {
 
@@ -30,34 +28,6 @@ std::string ReportPartFile(int reportNumber);
 // shows "Warning! Unable to write to the logfile." once and ends the call; targets written
 // before keep their entry. Never throws.
 void WriteReportLine(bool toRunLog, bool toErrorLog, const std::string& text, bool toReport, int reportNumber);
-
-// What work on a worker thread would have written or shown: while a HeldOutputScope lives on a
-// thread, its report lines and load messages are kept here instead, to be given later, in
-// order, on the thread that owns the logs and the windows.
-class HeldOutput {
-public:
-    void Add(std::function<void()> output) { held_.push_back(std::move(output)); }
-    void Give() {
-        for (auto& output : held_) output();
-        held_.clear();
-    }
-
-private:
-    std::vector<std::function<void()>> held_;
-};
-
-class HeldOutputScope {
-public:
-    explicit HeldOutputScope(HeldOutput& held);
-    ~HeldOutputScope();
-    HeldOutputScope(const HeldOutputScope&) = delete;
-    HeldOutputScope& operator=(const HeldOutputScope&) = delete;
-    // The holder of this thread's output, or null when it is given at once.
-    static HeldOutput* Current();
-
-private:
-    HeldOutput* previous_;
-};
 
 // Appends one line to the run log without any message when that fails (the unattended
 // prompter's own output); false when nothing was written.

@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "app/core/held_output.h"
 #include "app/core/helpers.h"
 #include "app/core/live_options.h"
 #include "app/core/numeric_value.h"

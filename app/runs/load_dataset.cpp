@@ -16,6 +16,7 @@
 
 #include "app/core/data_archive.h"
 #include "app/core/edition.h"
+#include "app/core/held_output.h"
 #include "app/core/helpers.h"
 #include "app/core/live_options.h"
 #include "app/core/preprocess_pattern.h"
