@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
-#include <QMouseEvent>
 #include <QPushButton>
 #include <QTreeWidget>
 #include <cmath>
@@ -17,6 +16,7 @@
 #include "fragment/qt/dtrovfront.h"
 #include "fragment/qt/front_app.h"
 #include "fragment/qt/select_dialog.h"
+#include "fragment/qt/tests/dialog_test_support.h"
 #include "fragment/qt/view_dialog.h"
 #include "fragment/tests/fragment_test_support.h"
 #include "platform/qt/testing/modal_answers.h"
@@ -26,18 +26,6 @@ using namespace trov::fragment;
 using namespace trov::fragment::testing;
 
 namespace {
-
-struct DialogsShown {
-    DialogsShown() { SetupFrontLibrary(1); }
-    ~DialogsShown() { SetupFrontLibrary(0); }
-};
-
-void ClickAtom(GraphPane* pane, const AtomLayout& atom) {
-    const QPoint at(atom.screenX, atom.screenY);
-    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(at), pane->mapToGlobal(QPointF(at)), Qt::LeftButton,
-                        Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(pane, &release);
-}
 
 // Five different elements in a chain.
 SearchFragment FiveAtoms() {
