@@ -1,4 +1,5 @@
-// bench_fragment_road: PrepareFragmentRun on 4000 rows x 20 columns (best and mean of five), then
+// bench_fragment_road: PrepareFragmentRun on a header row and 3998 rows x 20 columns, the most
+// that the limit allows (best and mean of five), then
 // the fragment road on 1000 rows of three planted families, stage by stage.
 
 #include <stdlib.h>
@@ -67,7 +68,8 @@ int main() {
     Program().UnattendedRun = true;
 
     const fs::path big = root / "table4000.dat";
-    WriteTable(big, 4000, 20);
+    // A header row and 3,998 rows: the row count 4,000 that the limit allows.
+    WriteTable(big, 3998, 20);
     double best = 1e300, sum = 0;
     constexpr int kRepeats = 5;
     for (int k = 0; k < kRepeats; ++k) {
@@ -76,14 +78,14 @@ int main() {
         const auto t0 = Steady::now();
         const std::int16_t result = PrepareFragmentRun(big.string(), out.string() + "/", true);
         const double ms = Ms(Steady::now() - t0);
-        if (result != 4002) {
+        if (result != 4000) {
             std::fprintf(stderr, "PrepareFragmentRun gave %d\n", result);
             return 1;
         }
         best = std::min(best, ms);
         sum += ms;
     }
-    std::printf("PrepareFragmentRun, 4000 rows x 20 columns: best %.1f ms, mean %.1f ms\n", best, sum / kRepeats);
+    std::printf("PrepareFragmentRun, 3998 rows x 20 columns: best %.1f ms, mean %.1f ms\n", best, sum / kRepeats);
 
     const fs::path table = root / "table1000.dat";
     WriteTable(table, 1000, 20);

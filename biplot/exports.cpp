@@ -59,11 +59,16 @@ int32_t MakeBiplotVectorsFromFile(const char* fileName, int32_t rows, int32_t co
         const bool names = Logical(hasNames);
         std::size_t next = names ? static_cast<std::size_t>(cols) + 1 : 0;
         Eigen::MatrixXd x(rows, cols);
+        // The numbers are taken in order without checking: a token that is no number, or the
+        // end of the file, gives the element the value read before it.
+        double last = 0.0;
         for (int32_t r = 0; r < rows; ++r) {
             if (names) ++next;
             for (int32_t j = 0; j < cols; ++j) {
-                // An early end or a token that is no number leaves no matrix to decompose.
-                if (next >= tokens.size() || !trov::ParseListReal(tokens[next++], x(r, j))) return 0;
+                double value = 0.0;
+                if (next < tokens.size() && trov::ParseListReal(tokens[next], value)) last = value;
+                if (next < tokens.size()) ++next;
+                x(r, j) = last;
             }
         }
         return biplot::BiplotMarkers(std::move(x), alpha, scale != 0, markers) ? 1 : 0;

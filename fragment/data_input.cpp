@@ -68,7 +68,7 @@ bool ReadAtomLine(std::string_view rest, std::string& element, AtomAttributes& a
     if (colon != std::string_view::npos) {
         const std::vector<std::string> tail = ListItems(rest.substr(colon + 1));
         std::int32_t flag = 0;
-        if (tail.size() >= 4 && ParseListInt(tail[3], flag) && flag == 1) marked = 1;
+        if (tail.size() >= 4 && ParseListInt(tail.back(), flag) && flag == 1) marked = 1;
     }
     return true;
 }

@@ -110,20 +110,17 @@ std::vector<std::string> CommandTokens(std::string_view commandLine) {
     return tokens;
 }
 
-void RunCommandLine(std::string_view commandLine, const CommandTargets& targets) {
+std::int32_t RunCommandLine(std::string_view commandLine, const CommandTargets& targets) {
     const std::vector<std::string> t = CommandTokens(commandLine);
     if (t.size() < 9) {
         ShowMessageBox("Need 8 arguments", 0, 0);
-        return;
+        return 1;
     }
-    if (t[0] == "CifIn")
-        targets.cifIn(t[1], t[2], t[3], t[7], 1);
-    else if (t[0] == "ResIn")
-        targets.resIn(t[1], t[2], t[3], t[7]);
-    else if (t[0] == "DoSymMap")
-        targets.doSymMap(t[1], t[2], t[4], t[5], t[6], t[7], 0, 0, t[8], 1);
-    else
-        ShowMessageBox("An unknown module called", 0, 0);
+    if (t[0] == "CifIn") return targets.cifIn(t[1], t[2], t[3], t[7], 1);
+    if (t[0] == "ResIn") return targets.resIn(t[1], t[2], t[3], t[7]);
+    if (t[0] == "DoSymMap") return targets.doSymMap(t[1], t[2], t[4], t[5], t[6], t[7], 0, 0, t[8], 1);
+    ShowMessageBox("An unknown module called", 0, 0);
+    return 1;
 }
 
 }  // namespace trov::fragment

@@ -53,7 +53,8 @@ std::vector<std::string> CommandTokens(std::string_view commandLine);
 // Runs "CifIn", "ResIn" or "DoSymMap" with the eight file names after it: the fragment geometry
 // file, the coordinate file, the CIF or RES file, the selected fragment geometry and coordinate
 // files, the parameter file, the run log and the pre-processing log. Fewer than nine tokens: the
-// box "Need 8 arguments"; another name: "An unknown module called".
-void RunCommandLine(std::string_view commandLine, const CommandTargets& targets = {});
+// box "Need 8 arguments"; another name: "An unknown module called". The result is the routine's,
+// or 1 after either box.
+std::int32_t RunCommandLine(std::string_view commandLine, const CommandTargets& targets = {});
 
 }  // namespace trov::fragment

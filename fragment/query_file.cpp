@@ -26,7 +26,8 @@ bool ReadInts(const std::vector<std::string>& items, std::size_t first, std::int
     return true;
 }
 
-// An atom line: name and element, then after the first ":" a word and three integers.
+// An atom line: name and element, then after the first ":" a word and three integers. The flag
+// is the last integer: the symmetry mapping appends the user's atom choice after the others.
 bool ReadAtom(std::string_view line, std::string& element, std::array<std::int32_t, 2>& position, std::int32_t& flag) {
     const std::vector<std::string> head = ListItems(line);
     if (head.size() < 2) return false;
@@ -35,9 +36,11 @@ bool ReadAtom(std::string_view line, std::string& element, std::array<std::int32
     const std::vector<std::string> tail = ListItems(line.substr(colon + 1));
     std::int32_t values[3];
     if (!ReadInts(tail, 1, values, 3)) return false;
+    std::int32_t last = values[2];
+    if (tail.size() > 4 && !ParseListInt(tail.back(), last)) return false;
     element = FieldA(head[1], kElementLength);
     position = {values[0], values[1]};
-    flag = values[2];
+    flag = last;
     return true;
 }
 

@@ -22,14 +22,15 @@ namespace {
 
 constexpr std::size_t kBondTypeWidth = 20;
 
-// The flag of an atom record: the last of the integers after its first colon; a record without
-// colon items is unmarked.
+// The flag of an atom record: the last of the integers after its first colon (the symmetry
+// mapping appends the user's atom choice behind the drawing flag); a record without colon items
+// is unmarked.
 std::int32_t MarkedFlag(std::string_view line) {
     const std::size_t at = line.find(':');
     if (at == std::string_view::npos) return 0;
     const std::vector<std::string> tail = ListItems(line.substr(at + 1));
     std::int32_t flag = 0;
-    return tail.size() >= 4 && ParseListInt(tail[3], flag) && flag == 1 ? 1 : 0;
+    return tail.size() >= 4 && ParseListInt(tail.back(), flag) && flag == 1 ? 1 : 0;
 }
 
 // One block of the clustered coordinate file into fragment f.

@@ -158,13 +158,33 @@ TEST_F(Folder, FileInputWithAndWithoutNamesAndItsFailures) {
     EXPECT_EQ(named, fromArray);
     EXPECT_EQ(unnamed, fromArray);
 
-    std::ofstream("bad.txt") << "1 2 3\n4 x 6\n7 8 9\n1 1 2\n";
-    std::ofstream("short.txt") << "1 2 3\n4 5 6\n";
-    EXPECT_EQ(MakeBiplotVectorsFromFile("bad.txt", 4, 3, 0, named.data(), 0.5f, 0), 0);
-    EXPECT_EQ(MakeBiplotVectorsFromFile("short.txt", 4, 3, 0, named.data(), 0.5f, 0), 0);
     EXPECT_EQ(MakeBiplotVectorsFromFile("missing.txt", 4, 3, 0, named.data(), 0.5f, 0), 0);
     EXPECT_EQ(MakeBiplotVectorsFromFile(nullptr, 4, 3, 0, named.data(), 0.5f, 0), 0);
     EXPECT_EQ(MakeBiplotVectorsFromFile("plain.txt", 6, 2, 0, named.data(), 0.5f, 0), 0);
+}
+
+// A token that is no number, or the end of the file, leaves an element with the value read
+// before it; the markers are those of the matrix so filled.
+TEST_F(Folder, FileInputKeepsThePreviousValueForANonNumberOrAnEarlyEnd) {
+    struct Case {
+        const char* name;
+        const char* text;
+        std::int32_t hasNames;
+        std::vector<float> matrix;  // 4 x 3
+    };
+    const Case cases[] = {
+        {"bad.txt", "1 2 3\n4 x 6\n7 8 9\n1 1 2\n", 0, {1, 2, 3, 4, 4, 6, 7, 8, 9, 1, 1, 2}},
+        {"short.txt", "1 2 3\n4 5 6\n", 0, {1, 2, 3, 4, 5, 6, 6, 6, 6, 6, 6, 6}},
+        {"first.txt", "x 2 3\n4 5 6\n7 8 9\n1 1 2\n", 0, {0, 2, 3, 4, 5, 6, 7, 8, 9, 1, 1, 2}},
+        {"names.txt", "id a b c\nr1 1 2 3\nr2 4 5 6\nr3 7 ? 9\nr4 1 1\n", 1, {1, 2, 3, 4, 5, 6, 7, 7, 9, 1, 1, 1}},
+    };
+    for (const Case& c : cases) {
+        std::ofstream(c.name) << c.text;
+        std::vector<float> fromFile(21, -7.0f), fromArray(21);
+        ASSERT_EQ(MakeBiplotVectorsFromArray(c.matrix.data(), 4, 3, 3, fromArray.data(), 0.5f, 1), 1) << c.name;
+        EXPECT_EQ(MakeBiplotVectorsFromFile(c.name, 4, 3, c.hasNames, fromFile.data(), 0.5f, 1), 1) << c.name;
+        EXPECT_EQ(fromFile, fromArray) << c.name;
+    }
 }
 
 TEST_F(Folder, PlotFileRecords) {

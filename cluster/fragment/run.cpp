@@ -66,9 +66,8 @@ void RunDendrogram(RunState& r, bool resultFile) {
         u.Write(kResultSlot, trov::FixedF(r.CutValue, 10, 5));
         u.Write(kResultSlot, trov::FixedI(r.NClust, 8));
         u.EndFile(kResultSlot);
-        // A failed tree leaves no result file, not even an earlier one, so that a failure
-        // never reads as a success.
-        r.E.KeepFlags[kResultSlot] = r.Status == 1 ? 0 : 1;
+        // Written before the step's status is looked at: a failed tree leaves its values too.
+        r.MarkWritten(kResultSlot);
     }
 }
 
@@ -118,17 +117,17 @@ void CLUSTERF(RunState& r) {
     trovclus::REMOVE_TMP(e);
     u.Open(kErrorSlot, "errorlog.txt", OpenStatus::Unknown, true);
 
-    // A folder holding a variables matrix is a variables folder whatever the mode.
-    r.VariablesPass = trovclus::Exists("variables.dat");
+    // The objects' pass first; only the variables pass (or a re-run of its silhouettes) sets it.
+    r.VariablesPass = false;
     // The last step of the variables pass (alone in a re-run started in a variables folder).
     bool variablesSilhouettes = false;
     [&] {
         OPEN_FILES(r);
         if (r.Status == 1) return Failed(r, " Error generating distance matrix", "Error generating distance matrix");
         if (dendrogramOnly && c.guard == 0) {
-            // No earlier clustering to redo: nothing changes, and what is there stays.
+            // No cluster count to cut at: the run ends, and the files it opened but did not
+            // write go at the close like those of any other failed run.
             r.Status = 1;
-            MarkEveryFile(r);
             return;
         }
         GET_READY(r);

@@ -30,8 +30,9 @@ DTROVFRONT_API std::int32_t ViewFGDFile(const char* file);
 DTROVFRONT_API std::int32_t SetViewDialogPos(std::int32_t keepPosition, std::int32_t x, std::int32_t y);
 DTROVFRONT_API std::int32_t PositionViewDialog(std::int32_t keepPosition, std::int32_t x, std::int32_t y);
 // The command-line entry: "CifIn", "ResIn" or "DoSymMap" and eight file names in commandLine
-// (tokenised in place); the other arguments are not used.
-DTROVFRONT_API void test(void* window, void* instance, char* commandLine, std::int32_t showFlag);
+// (tokenised in place); the other arguments are not used. The result is the routine's, or 1 when
+// the command line names none (callers of the entry may ignore it).
+DTROVFRONT_API std::int32_t test(void* window, void* instance, char* commandLine, std::int32_t showFlag);
 // The host's set-up: non-zero showDialogs lets the library show its dialogs (zero takes them back);
 // until then the launchers answer "not shown", as an unattended run needs. Messages and the
 // progress bar go through the process's one prompter and dialogs sink (the platform library is

@@ -54,8 +54,8 @@ DTROVFRONT_API std::int32_t PositionViewDialog(std::int32_t keepPosition, std::i
     return SetViewDialogPos(keepPosition, x, y);
 }
 
-DTROVFRONT_API void test(void*, void*, char* commandLine, std::int32_t) {
-    RunCommandLine(commandLine ? std::string_view(commandLine) : std::string_view());
+DTROVFRONT_API std::int32_t test(void*, void*, char* commandLine, std::int32_t) {
+    return RunCommandLine(commandLine ? std::string_view(commandLine) : std::string_view());
 }
 
 DTROVFRONT_API void SetupFrontLibrary(std::int32_t showDialogs) {

@@ -157,6 +157,16 @@ inline std::vector<std::string> FileLines(const fs::path& file) {
     return ReadTextLines(file).value_or(std::vector<std::string>{});
 }
 
+// A CIF of a monoclinic cell with the atoms A1 to An.
+inline std::string SmallCif(int atoms) {
+    std::string text = "data_test\n_cell_length_a 10\n_cell_length_b 11\n_cell_length_c 12\n_cell_angle_alpha 90\n"
+                       "_cell_angle_beta 100\n_cell_angle_gamma 90\nloop_\n_atom_site_label\n_atom_site_fract_x\n"
+                       "_atom_site_fract_y\n_atom_site_fract_z\n";
+    for (int i = 1; i <= atoms; ++i)
+        text += "A" + std::to_string(i) + " 0." + std::to_string(i) + " 0.25 0." + std::to_string(9 - i) + "\n";
+    return text;
+}
+
 inline bool HaveRealCif() { return fs::exists(fs::path(TROV_REAL_DATA_DIR) / "1517474.cif"); }
 inline std::string RealCif() { return (fs::path(TROV_REAL_DATA_DIR) / "1517474.cif").string(); }
 

@@ -128,32 +128,33 @@ TEST(FrontCalls, CommandLineDispatchesTheEightNames) {
     };
     targets.resIn = [&](const std::string& a, const std::string& b, const std::string& c, const std::string& d) {
         got = {"ResIn", a, b, c, d};
-        return 0;
+        return 1;
     };
     targets.doSymMap = [&](const std::string& a, const std::string& b, const std::string& c, const std::string& d,
                            const std::string& e, const std::string& f, std::int32_t g, std::int32_t h,
                            const std::string& i, std::int32_t j) {
         got = {"DoSymMap", a, b, c, d, e, f, std::to_string(g), std::to_string(h), i, std::to_string(j)};
-        return 0;
+        return 2;
     };
     struct Case {
         const char* line;
         std::vector<std::string> call;
         std::vector<std::string> boxes;
+        std::int32_t result;  // the routine's, 1 after a box
     };
     const std::vector<Case> cases{
-        {"DoSymMap f2 c3 x4 s5 t6 p7 l8 q9", {"DoSymMap", "f2", "c3", "s5", "t6", "p7", "l8", "0", "0", "q9", "1"}, {}},
-        {"CifIn,f2\tc3  x4\ns5 t6 p7 l8 q9", {"CifIn", "f2", "c3", "x4", "l8", "1"}, {}},
-        {" ResIn f2 c3 x4 s5 t6 p7 l8 q9 extra", {"ResIn", "f2", "c3", "x4", "l8"}, {}},
-        {"DoSymMap f2 c3 x4 s5 t6 p7 l8", {}, {"Need 8 arguments"}},
-        {"", {}, {"Need 8 arguments"}},
-        {"dosymmap f2 c3 x4 s5 t6 p7 l8 q9", {}, {"An unknown module called"}},
+        {"DoSymMap f2 c3 x4 s5 t6 p7 l8 q9", {"DoSymMap", "f2", "c3", "s5", "t6", "p7", "l8", "0", "0", "q9", "1"}, {}, 2},
+        {"CifIn,f2\tc3  x4\ns5 t6 p7 l8 q9", {"CifIn", "f2", "c3", "x4", "l8", "1"}, {}, 0},
+        {" ResIn f2 c3 x4 s5 t6 p7 l8 q9 extra", {"ResIn", "f2", "c3", "x4", "l8"}, {}, 1},
+        {"DoSymMap f2 c3 x4 s5 t6 p7 l8", {}, {"Need 8 arguments"}, 1},
+        {"", {}, {"Need 8 arguments"}, 1},
+        {"dosymmap f2 c3 x4 s5 t6 p7 l8 q9", {}, {"An unknown module called"}, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
         ScriptedBoxes prompter;
         got.clear();
-        RunCommandLine(c.line, targets);
+        EXPECT_EQ(RunCommandLine(c.line, targets), c.result);
         EXPECT_EQ(got, c.call);
         EXPECT_EQ(prompter->messages(), c.boxes);
     }

@@ -11,6 +11,7 @@
 #include "app/core/edition.h"
 #include "app/core/run_log.h"
 #include "app/core/settings.h"
+#include "app/core/user_paths.h"
 #include "app/shell/program_values.h"
 #include "fragment/frame.h"
 #include "fragment/front_calls.h"
@@ -57,6 +58,13 @@ void SetUpLinkedLibrary(bool interactive) {
 FragmentFrontEnd& InstalledFrontEnd() {
     static FragmentFrontEnd frontEnd = LinkedFragmentFrontEnd();
     return frontEnd;
+}
+
+// A relative name as seen from the program's folder (the per-user folder stands for it).
+std::string FromProgramFolder(const std::string& path) {
+    if (path.empty()) return path;
+    const fs::path name(path);
+    return name.is_absolute() ? path : (UserFolder() / name).string();
 }
 
 bool Exists(const std::string& path) {
@@ -175,14 +183,11 @@ std::int16_t WriteDataMatrix(const std::string& table, const std::string& out, b
         s.DBThaveVariableNames = 1;
         s.DBThaveLabels = 1;
     }
-    bool namesRow = false;
     if (structure) {
         if (s.DBThaveVariableNames == 0 && !program.RerunAnalysis) {
             std::string header = "Refcode";
             for (std::size_t j = 1; j <= firstFields.size(); ++j) header += "\tVAR" + std::to_string(j) + " (A)";
             matrix.Line(header);
-        } else {
-            namesRow = s.DBThaveVariableNames == 1 || paramLine;
         }
     } else if (s.DBThaveVariableNames == 1) {
         if (!(first = readLine())) return 1;
@@ -239,10 +244,10 @@ std::int16_t WriteDataMatrix(const std::string& table, const std::string& out, b
     if (ec) return 1;
     program.RunInputPath = out + "generate_matrix.dat";
 
-    // The limit counts fragments: the rows less a row of variable names or a "Param" line.
-    const std::int32_t fragments = count - 1 - (namesRow ? 1 : 0);
-    if (fragments > MaxPatterns()) {
-        MsgBox("Error: there are " + std::to_string(fragments) + " fragments, but dTROV can only handle " +
+    // The limit applies to the row count as the result gives it: a header row and the "Param"
+    // or query line count too.
+    if (count > MaxPatterns()) {
+        MsgBox("Error: there are " + std::to_string(count) + " fragments, but dTROV can only handle " +
                    std::to_string(MaxPatterns()) + ".",
                MsgStyle::OKOnly);
         return 1;
@@ -270,15 +275,21 @@ FragmentFrontEnd SetFragmentFrontEnd(FragmentFrontEnd frontEnd) {
     return std::exchange(InstalledFrontEnd(), std::move(frontEnd));
 }
 
-std::int16_t PrepareFragmentRun(const std::string& dataPath, const std::string& outputFolder, bool countRequested) {
+std::int16_t PrepareFragmentRun(const std::string& givenDataPath, const std::string& givenOutputFolder,
+                                bool countRequested) {
     try {
         ProgramValues& program = Program();
         Settings& s = Prefs();
-        std::string out = outputFolder;
-        if (out.empty() || (out.back() != '/' && out.back() != '\\')) out += '/';
-        if (program.RerunAnalysis) return WriteDataMatrix(dataPath, out, countRequested);
+        auto asFolder = [](std::string folder) {
+            if (folder.empty() || (folder.back() != '/' && folder.back() != '\\')) folder += '/';
+            return folder;
+        };
+        if (program.RerunAnalysis) return WriteDataMatrix(givenDataPath, asFolder(givenOutputFolder), countRequested);
 
-        // The current folder stays as it is: every path here is a full one.
+        // From here on relative names are the program folder's, as if it were the current one;
+        // the process's current folder itself is left alone.
+        const std::string dataPath = FromProgramFolder(givenDataPath);
+        const std::string out = asFolder(FromProgramFolder(givenOutputFolder));
         const bool fragmentInput =
             dataPath.ends_with(".fgd") || dataPath.ends_with(".cor") || !program.NumericDataMode;
         program.FragmentGeometryPath = out + "search.fgd";
@@ -286,7 +297,7 @@ std::int16_t PrepareFragmentRun(const std::string& dataPath, const std::string& 
         const std::string stem = dataPath.size() >= 4 ? dataPath.substr(0, dataPath.size() - 4) : std::string();
         if (Exists(stem + ".fgd") && !CopyOver(stem + ".fgd", program.FragmentGeometryPath)) return 1;
         if (Exists(stem + ".cor") && !CopyOver(stem + ".cor", program.FragmentCoordinatesPath)) return 1;
-        std::string query = program.QueryFileLocation;
+        std::string query = FromProgramFolder(program.QueryFileLocation);
         if (query.empty()) {
             const std::size_t dot = dataPath.rfind('.');
             query = (dot == std::string::npos ? std::string() : dataPath.substr(0, dot + 1)) + "cqs";
@@ -336,7 +347,7 @@ std::int16_t PrepareFragmentRun(const std::string& dataPath, const std::string& 
             table = processedPath;
         }
 
-        if (dataPath.find("correlations") != std::string::npos) {
+        if (givenDataPath.find("correlations") != std::string::npos) {
             program.RunInputPath = out + "correlations.txt";
             return 0;
         }

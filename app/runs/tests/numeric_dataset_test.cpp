@@ -76,13 +76,13 @@ TEST_F(NumericDataset, PreparationWritesTheMatrixAnEmptyCorrelationFileAndACopy)
 TEST_F(NumericDataset, AboveTheLimitTheMessageCountsTheEntries) {
     WriteFile(input_ / "table.dat", Table());
     Prefs().DBTusingWeights = 1;
-    SetEditionPatternLimit(9);
+    SetEditionPatternLimit(11);
     EXPECT_EQ(PrepareFragmentRun((input_ / "table.dat").string(), output_.string(), true), 11);
     EXPECT_TRUE(prompter_->messages().empty());
-    SetEditionPatternLimit(8);
+    SetEditionPatternLimit(10);
     EXPECT_EQ(PrepareFragmentRun((input_ / "table.dat").string(), output_.string(), true), 1);
     ASSERT_EQ(prompter_->messages().size(), 1u);
-    EXPECT_EQ(prompter_->messages()[0], "Error: there are 9 fragments, but dTROV can only handle 8.");
+    EXPECT_EQ(prompter_->messages()[0], "Error: there are 11 fragments, but dTROV can only handle 10.");
 }
 
 TEST_F(NumericDataset, RawDataWithWeightsAndNamesCountEightEntries) {

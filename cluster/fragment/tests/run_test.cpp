@@ -165,15 +165,20 @@ TEST_F(Runs, AFailedScalingDeletesTheEarlierResultsButTheMatrixAndCutPoints) {
 const char* kFourObjects = " 1.000  0.100  0.100  0.400 \n 0.100  1.000  0.600  0.100 \n"
                                     " 0.100  0.600  1.000  0.100 \n 0.400  0.100  0.100  1.000 \n";
 
+// A dendrogram-only run cut at the count given (line 7).
+Control Redo(int count, int method = 7) {
+    Control c;
+    c.dendrogramOnly = 1;
+    c.guard = count;
+    c.method = method;
+    return c;
+}
+
 TEST_F(Runs, ARedoOfTheDendrogramCutsAtTheLastCountAndWritesTheResultFile) {
     WriteFile("correlations.txt", kFourObjects);
     WriteFile("mmds.dat", "earlier\n");
     WriteFile("silhouettes.dat", "earlier\n");
-    Control c;
-    c.dendrogramOnly = 1;
-    c.guard = 3;
-    c.method = 1;
-    Run(c);
+    Run(Redo(3, 1));
     EXPECT_TRUE(sink->calls.empty());
     EXPECT_EQ(ReadFile("cluster_output.dat"), "   0.50000\n       3\n");
     EXPECT_EQ(ReadFile("mmds.dat"), "earlier\n");
@@ -183,17 +188,46 @@ TEST_F(Runs, ARedoOfTheDendrogramCutsAtTheLastCountAndWritesTheResultFile) {
     EXPECT_FALSE(Exists("clustering.dat"));
 }
 
-TEST_F(Runs, ARedoWithoutAnEarlierCountChangesNothing) {
+TEST_F(Runs, ARedoWithoutAnEarlierCountEndsAndLosesWhatItDidNotWrite) {
     WriteFile("correlations.txt", kFourObjects);
-    for (const char* f : {"dendrogram.dat", "membership.dat", "cluster_output.dat"}) WriteFile(f, "earlier\n");
-    Control c;
-    c.dendrogramOnly = 1;
-    c.guard = 0;
-    Run(c);
+    for (const char* f : {"dendrogram.dat", "membership.dat", "cluster_output.dat", "cut_points.dat"})
+        WriteFile(f, "earlier\n");
+    Run(Redo(0));
     EXPECT_TRUE(sink->calls.empty());
-    for (const char* f : {"dendrogram.dat", "membership.dat", "cluster_output.dat"}) EXPECT_EQ(ReadFile(f), "earlier\n");
+    for (const char* f : {"dendrogram.dat", "membership.dat", "cluster_output.dat", "mmds.dat", "silhouettes.dat"})
+        EXPECT_FALSE(Exists(f)) << f;
+    EXPECT_EQ(ReadFile("correlations.txt"), kFourObjects);
+    EXPECT_EQ(ReadFile("cut_points.dat"), "earlier\n");
     EXPECT_EQ(ReadFile("TROVlog.txt").find("Re-running"), std::string::npos);
     EXPECT_FALSE(Exists("clustering.dat"));
+}
+
+TEST_F(Runs, AFailedDendrogramStillWritesAndKeepsTheResultFile) {
+    WriteFile("correlations.txt", "abc\nabc\nabc\nabc\n");
+    WriteFile("cluster_output.dat", "   0.45000\n       2\n");
+    Run(Redo(3));
+    EXPECT_EQ(sink->Messages(), (std::vector<std::string>{"dTROV Error|Error running dendrogram calculations"}));
+    EXPECT_NE(ReadFile("errorlog.txt").find(" Error running dendrogram calculations\n"), std::string::npos);
+    ASSERT_TRUE(Exists("cluster_output.dat"));
+    EXPECT_EQ(ReadFile("cluster_output.dat"),
+              trov::FixedF(run->CutValue, 10, 5) + "\n" + trov::FixedI(run->NClust, 8) + "\n");
+    EXPECT_NE(ReadFile("cluster_output.dat"), "   0.45000\n       2\n") << "this run's values, not the earlier ones";
+    EXPECT_FALSE(Exists("clustering.dat"));
+}
+
+TEST_F(Runs, ARedoInAFolderWithAVariablesMatrixTakesTheObjectsDissimilarity) {
+    // With 1 - |s| the anti-correlated 1 and 2 join first (0.1), then 3 and 4 (0.2): two clusters
+    // {1, 2} and {3, 4}. With 0.5 - 0.5 s, 1 and 2 would be the farthest pair (0.95).
+    WriteMatrix("correlations.txt", {{1, -0.9, 0, 0}, {-0.9, 1, 0, 0}, {0, 0, 1, 0.8}, {0, 0, 0.8, 1}});
+    WriteFile("variables.dat", "         2         4\n");
+    Run(Redo(2, 1));
+    EXPECT_TRUE(sink->calls.empty());
+    EXPECT_FALSE(run->VariablesPass);
+    const std::vector<double> membership = Numbers(ReadFile("membership.dat"));
+    ASSERT_EQ(membership.size(), 8u);
+    EXPECT_EQ(membership[1], membership[3]) << "1 and 2 together";
+    EXPECT_EQ(membership[5], membership[7]) << "3 and 4 together";
+    EXPECT_NE(membership[1], membership[5]);
 }
 
 TEST_F(Runs, ASilhouettesRerunKeepsTheResultFileAndConsumesTheUpdate) {

@@ -17,6 +17,7 @@
 #include "fragment/qt/qt_launchers.h"
 #include "fragment/qt/select_dialog.h"
 #include "fragment/qt/view_dialog.h"
+#include "fragment/qt/tests/dialog_test_support.h"
 #include "fragment/tests/fragment_test_support.h"
 #include "platform/qt/testing/modal_answers.h"
 
@@ -32,14 +33,6 @@ struct Beeps {
     std::function<void()> previous = FrontApp().SetBeep([this] { ++count; });
     ~Beeps() { FrontApp().SetBeep(previous); }
 };
-
-void Release(QWidget* widget, QPoint at) {
-    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(at), widget->mapToGlobal(QPointF(at)), Qt::LeftButton,
-                        Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(widget, &release);
-}
-
-void ClickAtom(GraphPane* pane, const AtomLayout& atom) { Release(pane, {atom.screenX, atom.screenY}); }
 
 void ClickRow(QTreeWidget* list, int row) {
     Release(list->viewport(), list->visualItemRect(list->topLevelItem(row)).center());
@@ -231,25 +224,6 @@ TEST(CifInDialog, ACompleteMapClosesOnOkAndClearAllDoesNot) {
     EXPECT_FALSE(cleared.isVisible());
     EXPECT_EQ(cleared.result(), QDialog::Rejected);
 }
-
-namespace {
-
-std::string SmallCif(int atoms) {
-    std::string text = "data_test\n_cell_length_a 10\n_cell_length_b 11\n_cell_length_c 12\n_cell_angle_alpha 90\n"
-                       "_cell_angle_beta 100\n_cell_angle_gamma 90\nloop_\n_atom_site_label\n_atom_site_fract_x\n"
-                       "_atom_site_fract_y\n_atom_site_fract_z\n";
-    for (int i = 1; i <= atoms; ++i)
-        text += "A" + std::to_string(i) + " 0." + std::to_string(i) + " 0.25 0." + std::to_string(9 - i) + "\n";
-    return text;
-}
-
-// The host's set-up with the Qt dialogs for the life of the object.
-struct DialogsShown {
-    DialogsShown() { SetupFrontLibrary(1); }
-    ~DialogsShown() { SetupFrontLibrary(0); }
-};
-
-}  // namespace
 
 TEST(CifInDialog, CifInMapsThroughTheDialogOrSaysItCouldNotShowIt) {
     TempDir dir;

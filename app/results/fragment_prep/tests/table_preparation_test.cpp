@@ -143,19 +143,43 @@ TEST_F(TablePreparation, ProcessedDataIsTheTableByteForByte) {
     EXPECT_EQ(ReadFile(out_ / "processed.dat"), table);
 }
 
-TEST_F(TablePreparation, TheLimitCountsFragments) {
+// The limit is tested on the row count that the result gives: a header row and 3,998 data rows
+// count 4,000 and pass; one row more counts 4,001 and is refused.
+TEST_F(TablePreparation, TheLimitCountsTheRowCount) {
     Program().NumericDataMode = true;
     std::string table = "Refcode\tD1\tD2\n";
-    for (int k = 1; k <= 4000; ++k) table += "F" + std::to_string(k) + "\t1.5\t2.5\n";
-    WriteFile(in_ / "4000.dat", table);
-    EXPECT_EQ(PrepareFragmentRun((in_ / "4000.dat").string(), Out(), true), 4002);
+    for (int k = 1; k <= 3998; ++k) table += "F" + std::to_string(k) + "\t1.5\t2.5\n";
+    WriteFile(in_ / "3998.dat", table);
+    EXPECT_EQ(PrepareFragmentRun((in_ / "3998.dat").string(), Out(), true), 4000);
     EXPECT_TRUE(prompter_->messages().empty());
-    WriteFile(in_ / "4001.dat", table + "F4001\t1\t2\n");
-    EXPECT_EQ(PrepareFragmentRun((in_ / "4001.dat").string(), Out(), true), 1);
+    WriteFile(in_ / "3999.dat", table + "F3999\t1\t2\n");
+    EXPECT_EQ(PrepareFragmentRun((in_ / "3999.dat").string(), Out(), true), 1);
     ASSERT_EQ(prompter_->messages().size(), 1u);
     EXPECT_EQ(prompter_->messages()[0], "Error: there are 4001 fragments, but dTROV can only handle 4000.");
     // The matrix is complete all the same.
-    EXPECT_EQ(MatrixLines().size(), 4006u);
+    EXPECT_EQ(MatrixLines().size(), 4004u);
+    // Without a header row 3,999 data rows count 4,000.
+    WriteFile(in_ / "plain.dat", table.substr(table.find('\n') + 1) + "F3999\t1\t2\n");
+    Prefs().DBThaveVariableNames = 1;
+    EXPECT_EQ(PrepareFragmentRun((in_ / "plain.dat").string(), Out(), true), 4000);
+    EXPECT_EQ(prompter_->messages().size(), 1u);
+}
+
+// Relative names are the program folder's (the per-user folder), whatever the current folder.
+TEST_F(TablePreparation, RelativeNamesAreTakenFromTheProgramFolder) {
+    Program().NumericDataMode = true;
+    WriteFile(in_ / "table.dat", "Refcode\tD1\tD2\nA\t1\t2\nB\t3\t4\n");
+    const fs::path elsewhere = Home() / "elsewhere";
+    fs::create_directories(elsewhere);
+    const fs::path before = fs::current_path();
+    fs::current_path(elsewhere);
+    const std::int16_t result = PrepareFragmentRun("in/table.dat", "out", true);
+    fs::current_path(before);
+    EXPECT_EQ(result, 4);
+    EXPECT_EQ(MatrixLines().size(), 7u) << "the matrix in the program folder's out";
+    EXPECT_FALSE(fs::exists(elsewhere / "out"));
+    EXPECT_EQ(Program().RunInputPath, (Home() / "out" / "generate_matrix.dat").string());
+    EXPECT_EQ(fs::current_path(), before);
 }
 
 TEST_F(TablePreparation, OtherEditionsTakeEveryInputAsATableAndDropTheNamesRow) {
