@@ -270,7 +270,8 @@ FragmentFrontEnd SetFragmentFrontEnd(FragmentFrontEnd frontEnd) {
     return std::exchange(InstalledFrontEnd(), std::move(frontEnd));
 }
 
-std::int16_t PrepareFragmentRun(const std::string& dataPath, const std::string& outputFolder, bool countRequested) {
+std::int16_t PrepareFragmentRun(const std::string& dataPath, const std::string& outputFolder, bool countRequested,
+                                bool numericTable) {
     try {
         ProgramValues& program = Program();
         Settings& s = Prefs();
@@ -280,7 +281,7 @@ std::int16_t PrepareFragmentRun(const std::string& dataPath, const std::string& 
 
         // The current folder stays as it is: every path here is a full one.
         const bool fragmentInput =
-            dataPath.ends_with(".fgd") || dataPath.ends_with(".cor") || !program.NumericDataMode;
+            dataPath.ends_with(".fgd") || dataPath.ends_with(".cor") || !(program.NumericDataMode || numericTable);
         program.FragmentGeometryPath = out + "search.fgd";
         program.FragmentCoordinatesPath = out + "search.cor";
         const std::string stem = dataPath.size() >= 4 ? dataPath.substr(0, dataPath.size() - 4) : std::string();
