@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "app/core/user_paths.h"
 #include "app/matching/number_text.h"
 #include "app/matching/report_file.h"
 #include "pattern/similarity_exports.h"
@@ -52,5 +53,7 @@ std::int16_t CrossValidate(const MatchAllTable& table, std::int32_t count, const
         return 1;
     }
 }
+
+std::filesystem::path CrossValidationFile() { return HomeFolder() / "output.xls"; }
 
 }  // namespace trov::app

@@ -13,4 +13,7 @@ namespace trov::app {
 // count, handed to the correlation. 0, or a non-zero status when the file could not be written.
 std::int16_t CrossValidate(const MatchAllTable& table, std::int32_t count, const std::filesystem::path& path);
 
+// The matching window's fixed cross-validation file: "output.xls" in the user's home folder.
+std::filesystem::path CrossValidationFile();
+
 }  // namespace trov::app

@@ -93,6 +93,14 @@ std::optional<ClusteringResult> ReadClusterOutput(const fs::path& file, bool wit
     return result;
 }
 
+// The last used set whose label is not "None": the one DataSourcesText wrote when it wrote one.
+std::size_t LastSetWritten(const RunDescription& run) {
+    std::size_t last = 0;
+    for (std::size_t i = 0; i < 4; ++i)
+        if (run.dataSetUsed[i] == 1 && run.dataTypeLabel[i] != "None") last = i;
+    return last;
+}
+
 }  // namespace
 
 bool writeDataMatrixFile(const std::string& sourceFile, const std::string& folder) {
@@ -158,6 +166,25 @@ std::int16_t runClusterAnalysis(RunContext& ctx) {
         return failure();
     }
 
+    // A run of several data sets that has one left clusters that set alone in its own folder,
+    // where its matrix is, and records it as the one combination analysed.
+    fs::path folder = output;
+    if (run.numDataSets > 1 && written == 1) {
+        const std::size_t i = LastSetWritten(run);
+        std::string own = run.combinationFolder[i];
+        while (own.size() > 1 && (own.back() == '/' || own.back() == '\\')) own.pop_back();
+        folder = own;
+        WriteReportLine(true, false,
+                        "Only data set " + std::to_string(i + 1) + " (" + run.dataTypeName[i] +
+                            ") is left; it is clustered on its own.",
+                        false, 0);
+        if (!WriteWholeFile(output / kDataCombinationsFile,
+                            run.dataTypeLabel[i] + "\r\n" + run.dataTypeName[i] + "\r\n")) {
+            runtimeError = "Error 75 - Path/file access error";
+            return failure();
+        }
+    }
+
     const std::int32_t method = ClusterMethodFromSetting(s.ClusterType);
     const int verbose = s.ClusterVerbose ? 1 : 0, debug = s.ClusterDebug ? 1 : 0;
     WriteReportLine(true, false,
@@ -168,33 +195,46 @@ std::int16_t runClusterAnalysis(RunContext& ctx) {
     const bool knownsInMain = ctx.main.mode == "Auto_qTROV" || s.ZTincludeKnownsInMainCalculation == 1;
     const ControlForm form = ControlFormFor(ctx.main.ZT_DataType, false);
     const bool fragment = form == ControlForm::Fragment;
-    ClusteringControl control = fragment ? FirstRunControl(run.outputFolder, 0, 0)
-                                         : FirstRunControl(run.outputFolder, knownsInMain ? -1 : 2, 1);
+    ClusteringControl control = fragment ? FirstRunControl(folder.string(), 0, 0)
+                                         : FirstRunControl(folder.string(), knownsInMain ? -1 : 2, 1);
     if (knownsInMain) control.silhouetteLow = s.QTstrictnessLevel;
-    if (!WriteClusteringControlFile(output, control, form)) {
+    if (!WriteClusteringControlFile(folder, control, form)) {
         runtimeError = "Error 75 - Path/file access error";
         return failure();
     }
 
     window.SetBusyPointer(true);
     window.Yield();
-    if (!StartClusterProgram(fragment ? kFragmentClusterProgram : kPatternClusterProgram, output)) return failure();
-    if (WaitForClusteringProgram(output / kClusteringControlFile, fragment ? 1 : 0) != 0) return failure();
+    if (!StartClusterProgram(fragment ? kFragmentClusterProgram : kPatternClusterProgram, folder)) return failure();
+    if (WaitForClusteringProgram(folder / kClusteringControlFile, fragment ? 1 : 0) != 0) return failure();
 
     window.SetBusyPointer(false);
     ClusterRunValues& values = CurrentClusterRunValues();
     values = ClusterRunValues{};
+    const bool qualityControl = ctx.main.mode == "Auto_qTROV";
     // The fragment cluster program writes no display hint.
-    const std::optional<ClusteringResult> result = ReadClusterOutput(output / kClusteringResultFile, !fragment);
-    if (!result) {
-        runtimeError = "Error 53 - File not found";
-        return failure();
+    const fs::path resultFile = folder / kClusteringResultFile;
+    std::error_code ec;
+    if (!fs::exists(resultFile, ec)) {
+        // No result file is no failure: the three values stay 0.
+        WriteReportLine(true, false, "The cluster program left no " + std::string(kClusteringResultFile) + ".", false, 0);
+    } else {
+        const std::optional<ClusteringResult> result = ReadClusterOutput(resultFile, !fragment);
+        if (!result) {
+            runtimeError = "Error 13 - Type mismatch";
+            return failure();
+        }
+        values.cut_level = result->cutLevel;
+        values.clusterCount = result->clusters;
+        values.clusterViewHint = static_cast<std::int16_t>(result->viewIndicator);
     }
-    values.cut_level = result->cutLevel;
-    values.clusterCount = result->clusters;
-    values.clusterViewHint = static_cast<std::int16_t>(result->viewIndicator);
-    if (values.clusterCount == -999) return failure();
-    if (ctx.main.mode == "Auto_qTROV" && values.clusterCount == 0) return failure();
+    if (values.clusterCount == -999) {
+        // The cluster program's own failure mark; only a quality-control run ends on it.
+        WriteReportLine(true, true, "The cluster program reported that the cluster analysis failed (-999 clusters).",
+                        false, 0);
+        if (qualityControl) return failure();
+    }
+    if (qualityControl && values.clusterCount == 0) return failure();
     return 0;
 }
 

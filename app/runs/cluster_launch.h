@@ -37,9 +37,12 @@ std::string DataSourcesText(const RunDescription& run, std::int16_t& analysisMod
 // The cluster stage: writes "data_sources.dat" and "clustering.dat" in the output folder, starts
 // the cluster program there ("dTROVv2" for numeric data with fast clustering, "trovclus"
 // otherwise), waits for it to remove the control file and reads "cluster_output.dat" into
-// CurrentClusterRunValues(). 0 done; 1 on any failure, written to both logs. A program that
-// does not start, a missing or unreadable result file and -999 clusters fail; in a
-// quality-control run 0 clusters fail too. The program's own current folder stays as it was.
+// CurrentClusterRunValues(). A run of several data sets with one set left is clustered in that
+// set's folder instead, and "data_sets.dat" names that set as the combination analysed.
+// 0 done; 1 on any failure, written to both logs. A program that does not start and an
+// unreadable result file fail; a missing result file leaves the values 0 (a run-log line says
+// so); -999 clusters (logged) and 0 clusters fail a quality-control run only. The program's own
+// current folder stays as it was.
 std::int16_t runClusterAnalysis(RunContext& context);
 
 // Reads "data_sets.dat" of the output folder after clustering: pairs of fields (folder name of

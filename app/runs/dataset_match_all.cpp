@@ -2,7 +2,6 @@
 
 #include <atomic>
 #include <charconv>
-#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -54,9 +53,9 @@ private:
     fs::path path_;
 };
 
-// Adds the file's first n x n numbers, row by row, to the matrix (times factor, plus offset per
-// value when given). A file that cannot be read or ends early adds what it holds.
-void AddMatrixFile(const fs::path& file, std::vector<float>& matrix, float factor = 1.0f, bool asSimilarity = false) {
+// Adds the file's first n x n numbers, row by row, to the matrix. A file that cannot be read or
+// ends early adds what it holds.
+void AddMatrixFile(const fs::path& file, std::vector<float>& matrix) {
     std::ifstream in(file, std::ios::binary);
     if (!in) return;
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -70,9 +69,7 @@ void AddMatrixFile(const fs::path& file, std::vector<float>& matrix, float facto
         const auto [end, ec] = std::from_chars(first, text.data() + text.size(), v);
         if (ec != std::errc()) return;
         pos = static_cast<std::size_t>(end - text.data());
-        // The full-profile distance is 0 for identical profiles; as a similarity it is 1 - 2D.
-        if (asSimilarity) v = 1.0f - 2.0f * v;
-        cell += factor * v;
+        cell += v;
     }
 }
 
@@ -120,6 +117,11 @@ ProfileRange ProfileRangeOfSet(std::int16_t setIndex) {
         range.to = r.end;
     }
     return range;
+}
+
+void FullProfileAsSimilarity(const ComparisonTests& tests, std::vector<float>& cells) {
+    if (tests.use[4] != 1) return;
+    for (float& cell : cells) cell = 1.0f - 2.0f * cell;
 }
 
 MatchAllPass ComputeMatchAllMatrix(DataArchive& db, std::int32_t n, const MatchAllPlan& plan,
@@ -176,30 +178,20 @@ MatchAllPass ComputeMatchAllMatrix(DataArchive& db, std::int32_t n, const MatchA
         const ProfileRange& range = plan.range;
         const TemporaryMatrix temporary(plan.folder / kTemporaryMatrix);
         const char* path = temporary.path().c_str();
-        bool moved = false;
         float scratch = 0.0f;
-        if (use[0] == 1 || use[1] == 1) {
-            const std::int32_t status =
-                plan.offsets ? matchAllNonlinearOffset(db.GetHandle(), n, path, &scratch, range.from, range.to,
-                                                       plan.offsetA0, plan.offsetA1, use[0], use[1], w[0], w[1],
-                                                       plan.shiftType, 0)
-                             : matchAllFullProf(db.GetHandle(), n, path, &scratch, range.from, range.to, 0.0f, use[0],
-                                                use[1], 0, w[0], w[1], 0.0f, 0);
-            yield();
-            if (status != 0) return MatchAllPass::Failed;
-            out.offsetsUsed = plan.offsets;
-            AddMatrixFile(temporary.path(), matrix);
-            moved = MoveFile(temporary.path(), plan.folder / kOffsetMatrix);
-        }
-        if (use[4] == 1) {
-            // The library gives the distance alone; its weight applies to the similarity.
-            const std::int32_t status = matchAllFullProf(db.GetHandle(), n, path, &scratch, range.from, range.to, 0.0f,
-                                                         0, 0, 1, 0.0f, 0.0f, 1.0f, 0);
-            yield();
-            if (status != 0) return MatchAllPass::Failed;
-            AddMatrixFile(temporary.path(), matrix, w[4], true);
-            if (!moved) MoveFile(temporary.path(), plan.folder / kOffsetMatrix);
-        }
+        // One library call for every profile test; the full-profile distance enters with its
+        // weight as the library computes it.
+        const std::int32_t status =
+            plan.offsets ? matchAllNonlinearOffset(db.GetHandle(), n, path, &scratch, range.from, range.to,
+                                                   plan.offsetA0, plan.offsetA1, use[0], use[1], w[0], w[1],
+                                                   plan.shiftType, 0)
+                         : matchAllFullProf(db.GetHandle(), n, path, &scratch, range.from, range.to, 0.0f, use[0],
+                                            use[1], use[4], w[0], w[1], w[4], 0);
+        yield();
+        if (status != 0) return MatchAllPass::Failed;
+        out.offsetsUsed = plan.offsets;
+        AddMatrixFile(temporary.path(), matrix);
+        MoveFile(temporary.path(), plan.folder / kOffsetMatrix);
     }
     return MatchAllPass::Done;
 }
@@ -271,19 +263,19 @@ std::int16_t matchAllPatterns(RunContext& ctx, std::int16_t setIndex, std::int32
     hooks.yield = [&] { window.Yield(); };
     MatchAllMatrix result;
     if (ComputeMatchAllMatrix(db, n, plan, hooks, result) != MatchAllPass::Done) return failure();
-    const std::vector<float>& matrix = result.cells;
+    std::vector<float>& matrix = result.cells;
 
     if (result.offsetsUsed)
         RunLog("x-axis offset allowed up to a a0: " + Text(plan.offsetA0) + ", a1: " + Text(plan.offsetA1));
     RunLog(MatchAllUsedText(plan.tests, '.') + "\r\n");
     RunLog("Match All completed at " + RegionalDateTimeText(ctx.clock.Now()));
 
-    // The library's file holds four decimals, and weights need not add up to exactly 1 in
-    // single precision.
-    if (!(std::fabs(matrix[0] - 1.0f) <= 1e-4f)) {
+    // Checked on the summed values, before the full-profile transformation.
+    if (matrix[0] != 1.0f) {
         BothLogs("First entry in correlation matrix is not 1.0!");
         return failure();
     }
+    FullProfileAsSimilarity(plan.tests, matrix);
 
     const std::string text = CorrelationMatrixText(matrix, n);
     if (ReplaceFileContent(plan.folder / kCorrelationMatrix, text) != 0) return failure();

@@ -79,15 +79,21 @@ struct MatchAllMatrix {
     bool offsetsUsed = false;
 };
 
-// The peak pass over every ordered pair (the diagonal included), then the profile pass through
-// the pattern library, whose own matrix file is kept as "correlations_offsets.txt" in the
-// plan's folder; the full-profile distance D adds its weight times 1 - 2D. The temporary file
-// is gone afterwards whatever happened.
+// The peak pass over every ordered pair (the diagonal included), then the profile pass: one
+// call of the pattern library for the Spearman, Parametric and full-profile tests, whose matrix
+// file is added to the cells and kept as "correlations_offsets.txt" in the plan's folder. The
+// full-profile distance enters as the library weighs it (0 for identical profiles); see
+// FullProfileAsSimilarity. The temporary file is gone afterwards whatever happened.
 MatchAllPass ComputeMatchAllMatrix(DataArchive& db, std::int32_t n, const MatchAllPlan& plan,
                                    const MatchAllHooks& hooks, MatchAllMatrix& out);
 
+// With the full-profile test on, every cell becomes 1 - 2 x cell (the other tests' parts
+// included), as "correlations.txt" holds it; otherwise the cells stay.
+void FullProfileAsSimilarity(const ComparisonTests& tests, std::vector<float>& cells);
+
 // The stage for data set setIndex (0 to 3): 0 when "correlations.txt" was written, 1 on
-// failure (every reason is in the run log and the error log). threads 0 uses every hardware
+// failure (every reason is in the run log and the error log). The first cell must be exactly 1
+// before the full-profile transformation. threads 0 uses every hardware
 // thread for the peak tests.
 std::int16_t matchAllPatterns(RunContext& context, std::int16_t setIndex, std::int32_t threads = 0);
 

@@ -38,6 +38,14 @@ std::int16_t ItemInteger(const Pattern& p, std::string_view name) {
 
 bool HasItem(const Pattern& p, std::string_view name) { return p.exists(name); }
 
+// The normalisation divides an error by its fraction: a phase the fit gave 0 with an error
+// cannot be normalised, and the data set's analysis fails on it.
+bool NormalisableMixture(const MixtureArrays& arrays, std::int32_t s) {
+    for (std::int32_t j = 1; j <= arrays.phases; ++j)
+        if (arrays.Fraction(j, s) == 0 && arrays.Error(j, s) != 0) return false;
+    return true;
+}
+
 // A text item; empty when missing or not readable as text.
 std::string TextItem(const Pattern& p, std::string_view name) {
     if (!p.exists(name)) return {};
@@ -147,12 +155,15 @@ enum class Step { Done, Stop, Failed };
 Step RunMixtures(const MixtureRunInput& input, const Settings& settings, MixtureArrays& arrays) {
     DataArchive samples;
     DataArchive references;
-    // A sample database that does not open is a failure, not a data set without mixtures.
-    if (samples.OpenFile(input.sampleDatabase, true) != 0) return Step::Failed;
+    const bool window = input.resultsWindow;
+    // A data set's sample database that does not open counts as one without records; the
+    // results window's must open.
+    const bool samplesOpen = samples.OpenFile(input.sampleDatabase, true) == 0;
+    if (!samplesOpen && window) return Step::Failed;
     if (references.OpenFile(input.referenceDatabase, true) != 0) return Step::Failed;
     const std::int32_t m = references.count();
     if (m < 1) return Step::Failed;
-    const std::int32_t n = samples.count();
+    const std::int32_t n = samplesOpen ? samples.count() : 0;
     arrays.Reset(n, m);
     if (settings.ZTdoQuant == 0) {
         RunLog("Quantitative Analysis not performed as per user settings.");
@@ -160,7 +171,6 @@ Step RunMixtures(const MixtureRunInput& input, const Settings& settings, Mixture
     }
     if (n < 1) return Step::Done;
     RunLog("Quantitative Analysis starting...");
-    const bool window = input.resultsWindow;
     auto number = [&](float v) { return window ? SingleText(v, input.separator) : PlainNumber(v); };
     RunLog("Returning a maximum of " + std::to_string(settings.ZTnumPhasesInMixture) + " phases per mixture; only phases over " +
            number(settings.ZTminQuantValue) + "%, or with raw max. errors below " +
@@ -179,7 +189,8 @@ Step RunMixtures(const MixtureRunInput& input, const Settings& settings, Mixture
         if (!in) return Step::Failed;
         switch (ReadQuantitativeResults(in, arrays)) {
             case ResultsRead::Done: break;
-            case ResultsRead::IndexBelowOne: return Step::Failed;
+            // A data set's analysis ends there with 0: no further item, log line or pie data.
+            case ResultsRead::IndexBelowOne: return window ? Step::Failed : Step::Stop;
             case ResultsRead::Failed: return Step::Failed;
         }
     }
@@ -213,6 +224,7 @@ Step RunMixtures(const MixtureRunInput& input, const Settings& settings, Mixture
             }
         } else if (arrays.Usable(s)) {
             bool databaseError = false;
+            if (!NormalisableMixture(arrays, s)) return Step::Failed;
             ProcessMixtureSample(
                 arrays, s, limits, samples.itemName(s), phaseNames,
                 [&](std::int32_t sample) -> std::int16_t {
@@ -272,7 +284,8 @@ Step RunMixtures(const MixtureRunInput& input, const Settings& settings, Mixture
 }  // namespace
 
 std::int16_t CheckForMixtures(const MixtureRunInput& input, const Settings& settings, MixtureArrays& arrays) {
-    if (RunMixtures(input, settings, arrays) == Step::Done) return 0;
+    const Step step = RunMixtures(input, settings, arrays);
+    if (step == Step::Done || step == Step::Stop) return 0;
     WriteReportLine(false, true, kMixtureErrorText, false, 0);
     return 1;
 }

@@ -58,7 +58,8 @@ void setupNumericDataset(RunDescription& run, std::int16_t setIndex, bool contro
     const std::string target = run.numDataSets > 1 ? run.combinationFolder[i] : run.outputFolder;
     if (raw) {
         run.sourceKind[i] = "NUMERIC";
-        const std::int16_t prepared = PrepareFragmentRun(run.dataLocation[i], target, true);
+        // Raw numeric data, whatever mode the program was started in.
+        const std::int16_t prepared = PrepareFragmentRun(run.dataLocation[i], target, true, true);
         if (prepared == 1 || prepared == -1) {
             // Unlike a count of 0 or less, a refused table leaves nothing to cluster.
             run.dataSetUsed[i] = 0;

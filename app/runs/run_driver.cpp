@@ -5,6 +5,9 @@
 #include <exception>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "app/core/data_archive.h"
@@ -44,6 +47,20 @@ bool EndsWith(const std::string& text, const std::string& end) {
     return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
 bool StartsWith(const std::string& text, const std::string& start) { return text.rfind(start, 0) == 0; }
+
+// What was logged before the run had logs of its own (the numeric and matrix input among it),
+// appended to the run's logs after their header.
+void CarryEarlyLogs(const std::string& earlyFolder) {
+    if (earlyFolder.empty()) return;
+    const std::pair<std::string, std::string> logs[] = {{RunLogFileIn(earlyFolder), RunLogFile()},
+                                                        {ErrorLogFileIn(earlyFolder), ErrorLogFile()}};
+    for (const auto& [from, to] : logs) {
+        std::ifstream in(from, std::ios::binary);
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (text.empty() || to.empty() || from == to) continue;
+        std::ofstream(to, std::ios::binary | std::ios::app) << text;
+    }
+}
 
 std::string WithSeparator(std::string folder) {
     if (folder.empty() || folder.back() != '/') folder += '/';
@@ -394,7 +411,8 @@ RunDriver::Flow RunDriver::Prepare(bool numbered) {
     }
     if (createDatabases(ctx) != 0) return Flow::Failure;
     if (writeRunLogHeader(ctx) != 0) return Flow::Failure;
-    // The run has its own logs now.
+    // The run has its own logs now; what was logged before goes into them.
+    CarryEarlyLogs(earlyLogFolder_);
     DropEarlyLogs(false);
 
     std::vector<std::vector<std::string>> lists(4);

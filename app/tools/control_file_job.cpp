@@ -61,7 +61,9 @@ std::string ArchiveOf(const std::string& log) {
 void PrintClusters(const RunDescription& run) {
     const ClusterRunValues& cluster = CurrentClusterRunValues();
     std::printf("\nCut level: %.5f\nClusters: %d\n", static_cast<double>(cluster.cut_level), cluster.clusterCount);
-    const auto members = ReadTextLines((fs::path(run.outputFolder) / "membership.dat").string());
+    // The first analysed combination of a run of several data sets, as the results window shows.
+    const fs::path folder = run.numDataSets > 1 ? fs::path(run.combinationFolder[0]) : fs::path(run.outputFolder);
+    const auto members = ReadTextLines((folder / "membership.dat").string());
     if (!members) {
         std::printf("No membership.dat was written.\n");
         return;
@@ -113,7 +115,12 @@ bool UseOwnSettingsFolder(const fs::path& folder) {
 
 int RunControlFileJob(const ControlFileJob& job) {
     std::error_code ec;
-    if (!fs::is_directory(job.data, ec)) {
+    const bool ownControl = !job.control.empty();
+    if (ownControl && !fs::is_regular_file(job.control, ec)) {
+        std::fprintf(stderr, "trov_classify: no control file %s\n", job.control.c_str());
+        return 1;
+    }
+    if (!ownControl && !fs::is_directory(job.data, ec)) {
         std::fprintf(stderr, "trov_classify: no data folder %s\n", job.data.c_str());
         return 1;
     }
@@ -136,8 +143,8 @@ int RunControlFileJob(const ControlFileJob& job) {
     SetClusterProgramFolder(job.trovclus.parent_path());
 
     TempFolder scratch("trov_classify_");
-    const fs::path control = scratch.path() / "job.ctl";
-    if (scratch.path().empty() || !WriteJobControlFile(control, run)) {
+    const fs::path control = ownControl ? fs::absolute(job.control, ec) : scratch.path() / "job.ctl";
+    if (scratch.path().empty() || (!ownControl && !WriteJobControlFile(control, run))) {
         std::fprintf(stderr, "trov_classify: cannot write the control file\n");
         return 1;
     }
@@ -159,7 +166,10 @@ int RunControlFileJob(const ControlFileJob& job) {
     values.controlFilePath = control.string();
     RunDriver driver(host, main.Link(), values);
     std::string kind = "Control";
-    std::printf("Data folder:   %s\n", run.data.c_str());
+    if (ownControl)
+        std::printf("Control file:  %s\n", control.c_str());
+    else
+        std::printf("Data folder:   %s\n", run.data.c_str());
     std::fflush(stdout);
     const RunEnd end = driver.ZTrunMultipleData(kind);
 

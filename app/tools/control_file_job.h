@@ -12,6 +12,9 @@ struct ControlFileJob {
     std::filesystem::path data;      // the folder of pattern files
     std::filesystem::path output;    // empty: the driver makes a fresh folder
     std::filesystem::path trovclus;  // the pattern cluster program to use
+    // A run control file of the user's, run as it stands instead of the job's own (data and
+    // output are then what it says).
+    std::filesystem::path control;
 };
 
 // Runs the job and prints the output folder, the run log, the archive if one was written, the

@@ -5,6 +5,7 @@
 // run in the output folder. It prints the output folder, the run log and the clusters found.
 //
 // Usage: trov_classify [--output FOLDER] [--trovclus PROGRAM] [DATA FOLDER]
+//        trov_classify --control FILE [--trovclus PROGRAM]
 //        trov_classify --fragments FILE [--output FOLDER]   (classify_fragments.h)
 
 #include <cstdio>
@@ -24,6 +25,8 @@ void Usage() {
                  "Usage: trov_classify [--output FOLDER] [--trovclus PROGRAM] [DATA FOLDER]\n"
                  "Runs every pattern file of DATA FOLDER through the run driver as one powder data set:\n"
                  "processed, matched every one with every other one and clustered with trovclus.\n"
+                 "       trov_classify --control FILE [--trovclus PROGRAM]\n"
+                 "Runs the run control file FILE through the run driver as it stands.\n"
                  "       trov_classify --fragments FILE [--output FOLDER]\n");
 }
 
@@ -34,6 +37,8 @@ std::optional<trov::app::ControlFileJob> ParseArguments(int argc, char** argv) {
         const std::string a = argv[i];
         if ((a == "--output" || a == "--trovclus") && i + 1 < argc) {
             (a == "--output" ? job.output : job.trovclus) = argv[++i];
+        } else if (a == "--control" && i + 1 < argc) {
+            job.control = argv[++i];
         } else if (a == "-h" || a == "--help" || a.starts_with("-")) {
             return std::nullopt;
         } else {

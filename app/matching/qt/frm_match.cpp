@@ -37,6 +37,7 @@
 #include "app/core_gui/menu_controls.h"
 #include "app/database/pattern_editor.h"
 #include "app/matching/command_progress.h"
+#include "app/matching/cross_validation.h"
 #include "app/matching/match_all.h"
 #include "app/matching/match_window.h"
 #include "app/matching/number_text.h"
@@ -255,6 +256,8 @@ QWidget* frmMatch::BuildMatchPage() {
     cmdMatch1 = Named(new QPushButton("&Match", page), "cmdMatch1");
     cmdMatchAll = Named(new QPushButton("Match All", page), "cmdMatchAll");
     cmdCompare = Named(new QPushButton("Match &Peak...", page), "cmdCompare");
+    cmdCrossVal = Named(new QPushButton("Cross Validate", page), "cmdCrossVal");
+    cmdCrossVal->setToolTip("Compare the columns of the match-all table with one another");
     chkRange2 = Named(new QCheckBox("Limit x-axis range to between", page), "chkRange2");
     txtMinRange2 = Box(page, "txtMinRange2", "0", 64);
     txtMaxRange2 = Box(page, "txtMaxRange2", "180", 64);
@@ -263,7 +266,7 @@ QWidget* frmMatch::BuildMatchPage() {
     txtMatch_offset = Box(page, "txtMatch_offset", "0.4");
 
     auto* commands = new QHBoxLayout;
-    for (QPushButton* b : {cmdMatch1, cmdMatchAll, cmdCompare}) commands->addWidget(b);
+    for (QPushButton* b : {cmdMatch1, cmdMatchAll, cmdCompare, cmdCrossVal}) commands->addWidget(b);
     commands->addStretch(1);
     auto* range = new QHBoxLayout;
     range->addWidget(chkRange2);
@@ -459,6 +462,7 @@ void frmMatch::ConnectCommands() {
     for (auto [button, handler] : {std::pair{cmdMatch1, &frmMatch::cmdMatch1_Click},
                                    std::pair{cmdMatchAll, &frmMatch::cmdMatchAll_Click},
                                    std::pair{cmdCompare, &frmMatch::cmdCompare_Click},
+                                   std::pair{cmdCrossVal, &frmMatch::cmdCrossVal_Click},
                                    std::pair{cmdApplyCoeffs, &frmMatch::cmdApplyCoeffs_Click},
                                    std::pair{cmdOffset, &frmMatch::cmdOffset_Click},
                                    std::pair{cmdResidual, &frmMatch::cmdResidual_Click},
@@ -660,6 +664,7 @@ void frmMatch::EnableMatchControls(bool enabled) {
     const std::int32_t count = mDatabase ? mDatabase->count() : 0;
     cmdMatchAll->setEnabled(enabled && count <= MatchAllLimit());
     cmdCompare->setEnabled(enabled && mHaveResults);
+    cmdCrossVal->setEnabled(enabled);
     txtMinRange->setEnabled(enabled && chkRange->isChecked());
     txtMaxRange->setEnabled(enabled && chkRange->isChecked());
     txtMinRange2->setEnabled(enabled && chkRange2->isChecked());
@@ -883,6 +888,17 @@ void frmMatch::cmdMatchAll_Click() {
         ClearOverlays();
     }
     if (!out.status.empty()) lblStatus->setText(ToQString(out.status));
+}
+
+void frmMatch::cmdCrossVal_Click() {
+    if (IsBusy() || last_thing_done != 5 || !mDatabase) return;
+    // A failure leaves no message; what was written stays.
+    try {
+        const std::filesystem::path file = CrossValidationFile();
+        if (CrossValidate(results.matrix(), mDatabase->count(), file) == 0)
+            lblStatus->setText(ToQString("Cross-validation written to " + file.string()));
+    } catch (...) {
+    }
 }
 
 void frmMatch::cmdOffset_Click() {

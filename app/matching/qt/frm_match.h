@@ -107,6 +107,9 @@ public:
     void cmdSave_res_Click();
     void cmdPrint_Click();
     void cmdCalcOffset_Click();
+    // Compares the columns of a shown match-all table with one another into the fixed file
+    // CrossValidationFile(); does nothing unless a match-all table is shown (last_thing_done 5).
+    void cmdCrossVal_Click();
     void tbsSwitch_Click();
 
     // ---- The results grid.
@@ -167,6 +170,7 @@ public:
     QPushButton* cmdMatch1;
     QPushButton* cmdMatchAll;
     QPushButton* cmdCompare;
+    QPushButton* cmdCrossVal;
     QCheckBox* chkRange2;
     QLineEdit* txtMinRange2;
     QLineEdit* txtMaxRange2;

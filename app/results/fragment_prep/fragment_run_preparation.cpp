@@ -276,7 +276,7 @@ FragmentFrontEnd SetFragmentFrontEnd(FragmentFrontEnd frontEnd) {
 }
 
 std::int16_t PrepareFragmentRun(const std::string& givenDataPath, const std::string& givenOutputFolder,
-                                bool countRequested) {
+                                bool countRequested, bool numericTable) {
     try {
         ProgramValues& program = Program();
         Settings& s = Prefs();
@@ -291,7 +291,7 @@ std::int16_t PrepareFragmentRun(const std::string& givenDataPath, const std::str
         const std::string dataPath = FromProgramFolder(givenDataPath);
         const std::string out = asFolder(FromProgramFolder(givenOutputFolder));
         const bool fragmentInput =
-            dataPath.ends_with(".fgd") || dataPath.ends_with(".cor") || !program.NumericDataMode;
+            dataPath.ends_with(".fgd") || dataPath.ends_with(".cor") || !(program.NumericDataMode || numericTable);
         program.FragmentGeometryPath = out + "search.fgd";
         program.FragmentCoordinatesPath = out + "search.cor";
         const std::string stem = dataPath.size() >= 4 ? dataPath.substr(0, dataPath.size() - 4) : std::string();

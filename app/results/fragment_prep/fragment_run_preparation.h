@@ -59,6 +59,11 @@ inline constexpr const char* kNoParameterTableWarning =
 // The row count counts "generate_matrix.dat"'s rows after its header values and weights, less a
 // generated header: a header row and N rows give N + 2, N rows alone N + 1. The edition's limit
 // applies to the data rows alone.
-std::int16_t PrepareFragmentRun(const std::string& dataPath, const std::string& outputFolder, bool countRequested);
+//
+// numericTable: the caller hands over a table of raw numeric data (a data set of a run of
+// several data sets). Only a ".fgd" or ".cor" input then goes through fragment preparation,
+// as in a numeric-data run; otherwise the program's numeric-data mode decides.
+std::int16_t PrepareFragmentRun(const std::string& dataPath, const std::string& outputFolder, bool countRequested,
+                                bool numericTable = false);
 
 }  // namespace trov::app

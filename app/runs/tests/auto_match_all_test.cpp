@@ -203,7 +203,7 @@ TEST_F(AutoMatchAll, PeakTestsAloneAreMatchPeaksOnEveryOrderedPairAndTouchNoOffs
     EXPECT_EQ(Correlations(), one);
 }
 
-TEST_F(AutoMatchAll, TheFullProfileTestIsASimilarityBeforeItsWeight) {
+TEST_F(AutoMatchAll, TheFullProfileTestTurnsTheWholeCell) {
     const auto patterns = Mixtures(2);
     if (patterns.empty()) GTEST_SKIP() << "the real data folder is absent";
     // Two identical records and a third.
@@ -216,13 +216,15 @@ TEST_F(AutoMatchAll, TheFullProfileTestIsASimilarityBeforeItsWeight) {
     for (std::size_t k : {0u, 1u, 3u, 4u, 8u}) EXPECT_EQ(written[k], 1.0f) << k;
     EXPECT_LT(written[2], 1.0f);
 
-    // With the correlations and the default weight 0 identical patterns stay at 1.
+    // With the correlations the whole cell is turned: identical patterns sum to 1 and are
+    // written as -1, whatever the full profile's weight.
     TestsOnly({1, 2, 5});
     Prefs().ZTw5 = 0.0f;
     ASSERT_EQ(matchAutomatically(run()), 0) << ErrorLogText();
     written = Numbers(Correlations());
     ASSERT_EQ(written.size(), 9u);
-    for (std::size_t k : {0u, 1u, 3u, 4u, 8u}) EXPECT_EQ(written[k], 1.0f) << k;
+    for (std::size_t k : {0u, 1u, 3u, 4u, 8u}) EXPECT_EQ(written[k], -1.0f) << k;
+    EXPECT_GT(written[2], -1.0f);
     EXPECT_NE(RunLogText().find("Full profile distance calculation test, with weight 0\r\n"), std::string::npos);
 }
 

@@ -150,8 +150,6 @@ TEST_F(ClusterLaunch, ProgramFailuresEndTheStage) {
     };
     const std::vector<Case> cases = {
         {"ends without removing the control file", "exit 0\n"},
-        {"no result file", "rm clustering.dat\n"},
-        {"the program reports failure", "printf '0\\n-999\\n0\\n' > cluster_output.dat\nrm clustering.dat\n"},
         {"a result that is no number", "printf 'x\\ny\\nz\\n' > cluster_output.dat\nrm clustering.dat\n"},
     };
     for (const Case& c : cases) {
@@ -165,6 +163,77 @@ TEST_F(ClusterLaunch, ProgramFailuresEndTheStage) {
             << c.name;
         EXPECT_FALSE(window_.busy) << c.name;
     }
+}
+
+TEST_F(ClusterLaunch, NoResultFileAndMinus999FailOnlyAQualityControlRun) {
+    struct Case {
+        const char* name;
+        std::string body;
+        const char* logged;
+    };
+    const std::vector<Case> cases = {
+        {"no result file", "rm clustering.dat\n", "The cluster program left no cluster_output.dat."},
+        {"the program reports failure", "printf '0.3\\n-999\\n0\\n' > cluster_output.dat\nrm clustering.dat\n",
+         "The cluster program reported that the cluster analysis failed (-999 clusters)."},
+    };
+    for (const Case& c : cases) {
+        for (const char* mode : {"", "Auto_qTROV"}) {
+            fs::remove(output_ / "cluster_output.dat");
+            fs::remove(output_ / "errorlog.txt");
+            fs::remove(output_ / "TROVlog.txt");
+            main_.mode = mode;
+            CurrentClusterRunValues() = ClusterRunValues{1.0f, 5, 2};
+            StandIn("trovclus", c.body);
+            const bool qualityControl = std::string(mode) == "Auto_qTROV";
+            EXPECT_EQ(Launch(), qualityControl ? 1 : 0) << c.name << " " << mode;
+            EXPECT_NE(Log().find(c.logged), std::string::npos) << c.name << " " << mode;
+            EXPECT_EQ(Errors().find("Serious error occurred during cluster analysis. Aborting.") != std::string::npos,
+                      qualityControl)
+                << c.name << " " << mode;
+            EXPECT_FALSE(window_.busy);
+        }
+    }
+    // Without a result file the values are 0.
+    main_.mode = "";
+    fs::remove(output_ / "cluster_output.dat");
+    StandIn("trovclus", "rm clustering.dat\n");
+    CurrentClusterRunValues() = ClusterRunValues{1.0f, 5, 2};
+    ASSERT_EQ(Launch(), 0);
+    EXPECT_EQ(CurrentClusterRunValues().cut_level, 0.0f);
+    EXPECT_EQ(CurrentClusterRunValues().clusterCount, 0);
+    EXPECT_EQ(CurrentClusterRunValues().clusterViewHint, 0);
+}
+
+TEST_F(ClusterLaunch, ARunOfTwoSetsWithOneLeftClustersThatSetInItsOwnFolder) {
+    Finishing("trovclus", "0.5\\n2\\n3\\n");
+    const fs::path second = Folder("run out/Raman2");
+    run_.numDataSets = 2;
+    run_.dataSetUsed = {0, 1, 0, 0};
+    run_.combinationFolder[0] = (output_ / "PXRD1").string();
+    run_.dataTypeLabel[1] = "Raman2";
+    run_.dataTypeName[1] = "Raman";
+    run_.combinationFolder[1] = second.string() + "/";
+    ASSERT_EQ(Launch(), 0) << Errors();
+    EXPECT_EQ(ReadFile(output_ / "data_sources.dat"), "0\r\n1\r\nRaman2\r\nRaman\r\n0.0\r\n");
+    EXPECT_EQ(ReadFile(second / "folder_seen.txt"), fs::canonical(second).string() + "\n");
+    EXPECT_EQ(ReadFile(second / "control_seen.dat").substr(0, second.string().size() + 2), second.string() + "\r\n");
+    EXPECT_FALSE(fs::exists(output_ / "control_seen.dat"));
+    EXPECT_EQ(CurrentClusterRunValues().clusterCount, 2);
+    EXPECT_NE(Log().find("Only data set 2 (Raman) is left; it is clustered on its own."), std::string::npos);
+
+    // The set becomes the run's first combination.
+    readDataCombinations(run_);
+    EXPECT_EQ(run_.dataTypeLabel[0], "Raman2");
+    EXPECT_EQ(run_.dataTypeName[0], "Raman");
+    EXPECT_EQ(fs::path(run_.combinationFolder[0]), output_ / "Raman2");
+
+    // With both sets the output folder is the program's.
+    fs::remove(output_ / "data_sets.dat");
+    run_.dataSetUsed = {1, 1, 0, 0};
+    run_.dataTypeLabel[0] = "PXRD1";
+    ASSERT_EQ(Launch(), 0) << Errors();
+    EXPECT_TRUE(fs::exists(output_ / "control_seen.dat"));
+    EXPECT_FALSE(fs::exists(output_ / "data_sets.dat"));
 }
 
 TEST_F(ClusterLaunch, AProgramThatCannotStartFailsAtOnce) {

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <fstream>
 #include <random>
@@ -239,36 +240,71 @@ TEST_F(DatasetMatchAll, PeakTestsAloneAreMatchPeaksWeightedAndLeaveNoOffsetsFile
     EXPECT_EQ(Correlations(), one);
 }
 
-TEST_F(DatasetMatchAll, FullProfileAddsItsWeightedSimilarityToTheCorrelations) {
+TEST_F(DatasetMatchAll, TheFullProfileTestTakesOneLibraryCallAndWritesOneMinusTwiceTheSum) {
     const auto patterns = Mixtures(3);
     if (patterns.empty()) GTEST_SKIP() << "the real data folder is absent";
     Store(patterns);
     Prefs().ZTma5 = 1;
-    Prefs().ZTw1 = 0.25f;
-    Prefs().ZTw2 = 0.25f;
     Prefs().ZTw5 = 0.5f;
     ASSERT_EQ(Match(), 0) << ErrorLogText();
     EXPECT_FALSE(fs::exists(folder_ / "TROVtemp001.tmp"));
+    EXPECT_EQ(ErrorLogText().find("First entry"), std::string::npos);
 
+    // The library's own matrix of the same call, kept as the offsets file.
     DataArchive db;
     ASSERT_EQ(db.OpenFile(run_.sampleDatabase[0], false), 0);
     float scratch = 0.0f;
-    const fs::path corr = Home() / "corr.txt", distance = Home() / "distance.txt";
-    ASSERT_EQ(matchAllFullProf(db.GetHandle(), 3, corr.c_str(), &scratch, 0.0f, 9999999.0f, 0.0f, 1, 1, 0, 0.25f,
-                               0.25f, 0.0f, 0),
+    const fs::path library = Home() / "library.txt";
+    ASSERT_EQ(matchAllFullProf(db.GetHandle(), 3, library.c_str(), &scratch, 0.0f, 9999999.0f, 0.0f, 1, 1, 1, 0.5f,
+                               0.5f, 0.5f, 0),
               0);
-    ASSERT_EQ(matchAllFullProf(db.GetHandle(), 3, distance.c_str(), &scratch, 0.0f, 9999999.0f, 0.0f, 0, 0, 1, 0.0f,
-                               0.0f, 1.0f, 0),
-              0);
-    const std::vector<float> r = Numbers(ReadFile(corr)), d = Numbers(ReadFile(distance));
+    EXPECT_EQ(ReadFile(library), ReadFile(folder_ / "correlations_offsets.txt"));
+    const std::vector<float> sum = Numbers(ReadFile(library));
     const std::vector<float> written = Numbers(Correlations());
     ASSERT_EQ(written.size(), 9u);
-    for (std::size_t k = 0; k < 9; ++k) {
-        const float want = r[k] + 0.5f * (1.0f - 2.0f * d[k]);
-        EXPECT_NEAR(written[k], want, 1e-6f * std::max(1.0f, std::fabs(want))) << k;
-    }
-    for (std::size_t k : {0u, 4u, 8u}) EXPECT_EQ(written[k], 1.0f);
+    for (std::size_t k = 0; k < 9; ++k) EXPECT_FLOAT_EQ(written[k], 1.0f - 2.0f * sum[k]) << k;
+    // The diagonal passed the check at 1 and is written as -1.
+    for (std::size_t k : {0u, 4u, 8u}) EXPECT_EQ(written[k], -1.0f);
     EXPECT_NE(RunLogText().find("Full profile distance calculation test, with weight 0.5\r\n"), std::string::npos);
+}
+
+TEST_F(DatasetMatchAll, TheFirstEntryMustBeExactlyOne) {
+    const auto patterns = Mixtures(3);
+    if (patterns.empty()) GTEST_SKIP() << "the real data folder is absent";
+    Store(patterns);
+    struct Case {
+        const char* name;
+        std::array<std::int16_t, 5> use;
+        std::array<float, 5> weight;
+        bool passes;
+    };
+    const Case cases[] = {
+        // The distance of identical profiles is 0: alone it leaves the diagonal at 0.
+        {"full profile alone", {0, 0, 0, 0, 1}, {0.5f, 0.5f, 0.5f, 0.5f, 1.0f}, false},
+        {"correlations and full profile", {1, 1, 0, 0, 1}, {0.5f, 0.5f, 0.5f, 0.5f, 0.3f}, true},
+    };
+    for (const Case& c : cases) {
+        fs::remove(folder_ / "correlations.txt");
+        fs::remove(folder_ / "errorlog.txt");
+        Settings& s = Prefs();
+        s.ZTma1 = c.use[0], s.ZTma2 = c.use[1], s.ZTma3 = c.use[2], s.ZTma4 = c.use[3], s.ZTma5 = c.use[4];
+        s.ZTw1 = c.weight[0], s.ZTw2 = c.weight[1], s.ZTw3 = c.weight[2], s.ZTw4 = c.weight[3], s.ZTw5 = c.weight[4];
+        EXPECT_EQ(Match(), c.passes ? 0 : 1) << c.name;
+        EXPECT_EQ(fs::exists(folder_ / "correlations.txt"), c.passes) << c.name;
+        EXPECT_EQ(ErrorLogText().find("First entry in correlation matrix is not 1.0!") != std::string::npos, !c.passes)
+            << c.name;
+    }
+
+    // No slack: peak scores of a record against itself that add up to 0.99999 are not 1.
+    Store(PeakPatterns());
+    Settings& s = Prefs();
+    s.ZTma1 = 0, s.ZTma2 = 0, s.ZTma3 = 1, s.ZTma4 = 1, s.ZTma5 = 0;
+    s.ZTw3 = 0.5f, s.ZTw4 = 0.5f;
+    ASSERT_EQ(Match(), 0) << ErrorLogText();
+    s.ZTw4 = 0.49999f;
+    fs::remove(folder_ / "correlations.txt");
+    EXPECT_EQ(Match(), 1);
+    EXPECT_FALSE(fs::exists(folder_ / "correlations.txt"));
 }
 
 TEST_F(DatasetMatchAll, ShiftCorrectionLeavesTheOffsetsAndASubRegionIsLogged) {

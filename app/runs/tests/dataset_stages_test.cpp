@@ -278,17 +278,46 @@ TEST_F(KnownPhaseStagesTest, RunValuesReachTheStages) {
 }
 
 TEST_F(DatasetStagesTest, FailuresReturnOneWithTheErrorLine) {
-    MakeSamples({{1, "0"}});
-    MakeReferences({"A"});
-    for (const std::string results : {"0\n1\t1\t0\n", "1\n1\tx\t0\n"}) {
+    MakeSamples({{1, "0"}, {1, "0"}});
+    MakeReferences({"A", "B"});
+    // A field that is no number, and a phase the fit left at 0 with an error (its error cannot
+    // be normalised): sample 1 is rewritten before sample 2 fails.
+    for (const std::string results : {"1\n1\tx\t0\n", "1\n1\t0.5\t0\n2\t0.5\t0\n2\n1\t0\t0.1\n2\t1\t0\n"}) {
+        fs::remove(ErrorLogFile());
         MixtureArrays arrays;
         EXPECT_EQ(CheckForMixtures(Input(results), Prefs(), arrays), 1) << results;
+        EXPECT_NE(ReadAll(ErrorLogFile()).find("Error calculating phases for possible mixtures."), std::string::npos);
     }
+    EXPECT_EQ(SampleItem(1, "componentFractions"), "0.5;0.5;");
+    EXPECT_FALSE(fs::exists(folder_ / "pie.dat"));
+}
+
+TEST_F(DatasetStagesTest, AnIndexBelowOneEndsWithZeroAtOnce) {
+    MakeSamples({{1, "0"}, {1, "0"}});
+    MakeReferences({"A"});
+    MixtureArrays arrays;
+    EXPECT_EQ(CheckForMixtures(Input("1\n1\t1\t0\n0\n1\t1\t0\n"), Prefs(), arrays), 0);
+    // Nothing after the reading: no item, no log line, no pie data.
+    EXPECT_EQ(SampleItem(1, "componentFractions"), "<missing>");
+    EXPECT_FALSE(fs::exists(folder_ / "pie.dat"));
+    const std::string log = ReadAll(RunLogFile());
+    EXPECT_EQ(log.find("Quantitative analysis on possible mixture"), std::string::npos);
+    EXPECT_EQ(ReadAll(ErrorLogFile()).find("Error calculating phases"), std::string::npos);
+}
+
+TEST_F(DatasetStagesTest, ASampleDatabaseThatDoesNotOpenHasNoRecords) {
+    MakeReferences({"A"});
     MixtureRunInput missing = Input("1\n1\t1\t0\n");
     missing.sampleDatabase = (folder_ / "none.par").string();
     MixtureArrays arrays;
+    EXPECT_EQ(CheckForMixtures(missing, Prefs(), arrays), 0);
+    EXPECT_EQ(arrays.samples, 0);
+    EXPECT_EQ(arrays.phases, 1);
+    EXPECT_FALSE(fs::exists(folder_ / "pie.dat"));
+    EXPECT_EQ(ReadAll(ErrorLogFile()).find("Error calculating phases"), std::string::npos);
+    // The references still must open and hold records.
+    missing.referenceDatabase = (folder_ / "none either.par").string();
     EXPECT_EQ(CheckForMixtures(missing, Prefs(), arrays), 1);
-    EXPECT_NE(ReadAll(ErrorLogFile()).find("Error calculating phases for possible mixtures."), std::string::npos);
 }
 
 TEST_F(DatasetStagesTest, SwitchedOffLogsOnly) {

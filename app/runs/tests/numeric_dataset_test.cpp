@@ -31,8 +31,6 @@ protected:
         input_ = Folder("in");
         output_ = Folder("out");
         LogInto(output_);
-        // A numeric set's table goes straight into the matrix, as in a numeric-data run.
-        Program().NumericDataMode = true;
         run_.numDataSets = 1;
         run_.outputFolder = output_.string() + "/";
         run_.dataSetUsed[0] = 1;
@@ -56,6 +54,8 @@ protected:
 };
 
 TEST_F(NumericDataset, PreparationWritesTheMatrixAnEmptyCorrelationFileAndACopy) {
+    // A numeric-data run: the table goes straight into the matrix.
+    Program().NumericDataMode = true;
     WriteFile(input_ / "table.dat", Table());
     Prefs().DBTusingWeights = 1;
     EXPECT_EQ(PrepareFragmentRun((input_ / "table.dat").string(), output_.string(), true), 11);
@@ -74,6 +74,8 @@ TEST_F(NumericDataset, PreparationWritesTheMatrixAnEmptyCorrelationFileAndACopy)
 }
 
 TEST_F(NumericDataset, AboveTheLimitTheMessageCountsTheEntries) {
+    // A numeric-data run: the table goes straight into the matrix.
+    Program().NumericDataMode = true;
     WriteFile(input_ / "table.dat", Table());
     Prefs().DBTusingWeights = 1;
     SetEditionPatternLimit(11);
@@ -135,6 +137,8 @@ TEST_F(NumericDataset, ATableOverTheLimitDropsTheSet) {
 }
 
 TEST_F(NumericDataset, AControlFileRunAsksNothingAndTakesTheKindFromTheExtension) {
+    // As in every run of several data sets, the program is not in its numeric-data mode.
+    ASSERT_FALSE(Program().NumericDataMode);
     WriteFile(input_ / "table.dat", Table());
     WriteFile(input_ / "matrix.txt", " 1\t\r\n");
     Prefs().DBTusingWeights = 1;
@@ -142,6 +146,11 @@ TEST_F(NumericDataset, AControlFileRunAsksNothingAndTakesTheKindFromTheExtension
     setupNumericDataset(run_, 0, true);
     EXPECT_EQ(run_.sourceKind[0], "NUMERIC");
     EXPECT_EQ(run_.sampleCount[0], 8);
+    // Prepared as a table, not as a fragment search.
+    EXPECT_EQ(run_.dataSetUsed[0], 1);
+    EXPECT_EQ(ReadFile(output_ / "processed.dat"), Table());
+    EXPECT_FALSE(fs::exists(output_ / "search_selected.fgd"));
+    EXPECT_EQ(ReadFile(output_ / "errorlog.txt"), "");
     run_.dataLocation[0] = (input_ / "matrix.txt").string();
     setupNumericDataset(run_, 0, true);
     EXPECT_EQ(run_.sourceKind[0], "MATRIX");

@@ -27,6 +27,7 @@
 #include "app/matching/qt/frm_match.h"
 #include "app/matching/qt/frm_match_all_opts.h"
 #include "app/matching/qt/frm_rank_weighting.h"
+#include "app/matching/cross_validation.h"
 #include "app/matching/tests/real_patterns.h"
 #include "app/options/current_options.h"
 #include "app/shell/tests/shell_test_support.h"
@@ -374,6 +375,47 @@ TEST_F(MatchWindowTest, MatchAllShowsTheMatrixHighlightedAndDrawsItsPairs) {
     const std::string text = ReadFile(Root() / "all.txt");
     EXPECT_EQ(text.rfind("Matching all patterns against all patterns for database: " + db->fileName(), 0), 0u);
     EXPECT_NE(text.find("Spearman test, with weight 0.5\tKol-Smir test, with weight 0.5"), std::string::npos);
+}
+
+TEST_F(MatchWindowTest, CrossValidateComparesTheMatchAllColumnsIntoTheFixedFile) {
+    NINE_RECORDS(db);
+    Set("HOME", Root() / "user");
+    const std::filesystem::path file = Root() / "user" / "output.xls";
+    frmMatch* w = Open(db, 2);
+    auto* button = w->findChild<QPushButton*>("cmdCrossVal");
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->text(), "Cross Validate");
+    ASSERT_TRUE(button->isEnabled());
+    // Without a match-all table nothing happens.
+    button->click();
+    EXPECT_FALSE(std::filesystem::exists(file));
+    w->cmdMatch1->click();
+    ASSERT_EQ(w->last_thing_done, 1);
+    button->click();
+    EXPECT_FALSE(std::filesystem::exists(file));
+
+    ModalAnswers answers;
+    answers.Then("frmMatchAllOpts", SpearmanAndKolSmir());
+    w->cmdMatchAll->click();
+    ASSERT_EQ(w->last_thing_done, 5);
+    button->click();
+    const std::string text = ReadFile(file);
+    ASSERT_FALSE(text.empty());
+    // Nine blocks, one per column, each comparing the eight others.
+    EXPECT_EQ(text.rfind("Comparing " + names_[0] + " with: 1\r\nPattern\tSpearman\tParametric\r\n" + names_[1] +
+                             "\t",
+                         0),
+              0u);
+    std::size_t blocks = 0, lines = 0;
+    for (std::size_t at = 0; (at = text.find("\r\n", at)) != std::string::npos; at += 2) ++lines;
+    for (std::size_t at = 0; (at = text.find("Comparing ", at)) != std::string::npos; ++at) ++blocks;
+    EXPECT_EQ(blocks, 9u);
+    EXPECT_EQ(lines, 9u * (2 + 8 + 1));
+    EXPECT_NE(text.find("Comparing " + names_[8] + " with: 9\r\n"), std::string::npos);
+    // The table shown, by the cross-validation of the matching library.
+    ASSERT_EQ(CrossValidate(w->results.matrix(), db->count(), Root() / "expected.xls"), 0);
+    EXPECT_EQ(text, ReadFile(Root() / "expected.xls"));
+    EXPECT_NE(FromQString(w->lblStatus->text()).find("output.xls"), std::string::npos);
 }
 
 TEST_F(MatchWindowTest, SaveWritesTheShownRowsAndCloseAsksUntilSaved) {

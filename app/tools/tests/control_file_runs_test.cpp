@@ -1,0 +1,196 @@
+// trov_classify started as a process on the real powder files: the job's own control file with
+// the user's settings, and control files of several data sets (a set left with no data, a set
+// of raw numeric data). Every run has a private TROV_HOME and TMPDIR.
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const char* const kRawFiles[] = {"BT86.raw", "Cu3Au-1.raw", "Cu3Au-2.raw", "format1.raw"};
+
+std::string ReadFile(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void WriteFile(const fs::path& file, const std::string& text) {
+    fs::create_directories(file.parent_path());
+    std::ofstream(file, std::ios::binary) << text;
+}
+
+std::vector<float> Numbers(const std::string& text) {
+    std::istringstream in(text);
+    std::vector<float> v;
+    float x;
+    while (in >> x) v.push_back(x);
+    return v;
+}
+
+struct Ended {
+    int status = -1;
+    std::string out, err;
+};
+
+class ControlFileRuns : public ::testing::Test {
+protected:
+    void SetUp() override {
+        data_ = fs::path(TROV_REAL_DATA_DIR);
+        for (const char* name : kRawFiles)
+            if (!fs::exists(data_ / name)) GTEST_SKIP() << "the real data folder is absent";
+        const fs::path base = fs::temp_directory_path() / "trov_classify_runs_XXXXXX";
+        std::string pattern = base.string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        root_ = pattern;
+        fs::create_directories(root_ / "home");
+        fs::create_directories(root_ / "tmp");
+    }
+    void TearDown() override {
+        std::error_code ec;
+        if (!root_.empty() && !HasFailure()) fs::remove_all(root_, ec);
+    }
+
+    // The four RAW files in a folder of the test's own.
+    fs::path RawFolder(const std::string& name) {
+        const fs::path folder = root_ / name;
+        fs::create_directories(folder);
+        for (const char* file : kRawFiles) fs::copy_file(data_ / file, folder / file);
+        return folder;
+    }
+
+    Ended Run(const std::vector<std::string>& args) {
+        const fs::path out = root_ / "stdout.txt", err = root_ / "stderr.txt";
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            ::setenv("TROV_HOME", (root_ / "home").c_str(), 1);
+            ::setenv("TMPDIR", (root_ / "tmp").c_str(), 1);
+            ::setenv("HOME", (root_ / "home").c_str(), 1);
+            if (!std::freopen(out.c_str(), "wb", stdout) || !std::freopen(err.c_str(), "wb", stderr)) ::_exit(127);
+            std::vector<char*> argv;
+            std::string program = TROV_CLASSIFY_PROGRAM;
+            argv.push_back(program.data());
+            std::vector<std::string> copies = args;
+            for (std::string& a : copies) argv.push_back(a.data());
+            argv.push_back(nullptr);
+            ::execv(program.c_str(), argv.data());
+            ::_exit(127);
+        }
+        Ended ended;
+        int status = 0;
+        if (pid > 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status)) ended.status = WEXITSTATUS(status);
+        ended.out = ReadFile(out);
+        ended.err = ReadFile(err);
+        return ended;
+    }
+
+    // A control file of sets (type position, data location) without known phases, ending the
+    // program after the run.
+    fs::path ControlFile(const std::vector<std::pair<int, fs::path>>& sets, const fs::path& output) {
+        std::string text = std::to_string(sets.size()) + "\r\n";
+        for (const auto& [type, data] : sets) {
+            std::string location = data.string();
+            if (fs::is_directory(data)) location += "/";
+            text += std::to_string(type) + "\r\n0\r\n\"" + location + "\"\r\n";
+        }
+        text += "\"" + output.string() + "\"\r\nEND\r\n";
+        const fs::path file = root_ / "run.ctl";
+        WriteFile(file, text);
+        return file;
+    }
+
+    fs::path data_, root_;
+};
+
+TEST_F(ControlFileRuns, TheFullProfileTestKeepsTheDataSetAndTurnsTheMatrix) {
+    WriteFile(root_ / "home" / "trov.ini", "[Advanced]\r\nZTma5=1\r\nZTw5=0.5\r\n");
+    const fs::path output = root_ / "out";
+    const Ended run = Run({"--output", output.string(), RawFolder("raw").string()});
+    const std::string log = ReadFile(output / "TROVlog.txt"), errors = ReadFile(output / "errorlog.txt");
+    EXPECT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_EQ(errors.find("First entry in correlation matrix is not 1.0!"), std::string::npos) << errors;
+    EXPECT_EQ(errors.find("Major error in Match All"), std::string::npos) << errors;
+    EXPECT_NE(log.find("Full profile distance calculation test, with weight 0.5\r\n"), std::string::npos) << log;
+    // One library call summed the three tests to 1 on the diagonal, written as 1 - 2 x 1.
+    const std::vector<float> matrix = Numbers(ReadFile(output / "correlations.txt"));
+    ASSERT_EQ(matrix.size(), 16u);
+    for (std::size_t k : {0u, 5u, 10u, 15u}) EXPECT_EQ(matrix[k], -1.0f) << k;
+    const std::vector<float> library = Numbers(ReadFile(output / "correlations_offsets.txt"));
+    ASSERT_EQ(library.size(), 16u);
+    for (std::size_t k = 0; k < 16; ++k) EXPECT_FLOAT_EQ(matrix[k], 1.0f - 2.0f * library[k]) << k;
+    EXPECT_TRUE(fs::exists(output / "cluster_output.dat"));
+}
+
+TEST_F(ControlFileRuns, ASecondSetWithoutDataLeavesTheRunToTheFirst) {
+    const fs::path empty = root_ / "empty";
+    fs::create_directories(empty);
+    const fs::path output = root_ / "out";
+    const Ended run = Run({"--control", ControlFile({{0, RawFolder("raw")}, {0, empty}}, output).string()});
+    const std::string log = ReadFile(output / "TROVlog.txt");
+    ASSERT_EQ(run.status, 0) << run.out << run.err << ReadFile(output / "errorlog.txt");
+    EXPECT_NE(log.find("No data files found for the specified location for Dataset 2"), std::string::npos) << log;
+    EXPECT_TRUE(fs::exists(output / "results.ptrov"));
+    // The first set was clustered in its own folder, where its matrix is, and is the run's
+    // one combination.
+    const std::vector<std::string> combination = [&] {
+        std::vector<std::string> lines;
+        std::istringstream in(ReadFile(output / "data_sets.dat"));
+        for (std::string line; std::getline(in, line);) {
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            lines.push_back(line);
+        }
+        return lines;
+    }();
+    ASSERT_EQ(combination.size(), 2u);
+    const fs::path set = output / combination[0];
+    EXPECT_TRUE(fs::exists(set / "correlations.txt"));
+    EXPECT_TRUE(fs::exists(set / "cluster_output.dat"));
+    EXPECT_FALSE(fs::exists(set / "clustering.dat"));
+    // Its clusters are printed: the two Cu3Au patterns in one.
+    std::istringstream printed(run.out);
+    bool together = false;
+    for (std::string line; std::getline(printed, line);)
+        if (line.find("  cluster ") == 0 && line.find("Cu3Au-1.raw") != std::string::npos)
+            together = line.find("Cu3Au-2.raw") != std::string::npos;
+    EXPECT_TRUE(together) << run.out;
+}
+
+TEST_F(ControlFileRuns, ANumericSetIsPreparedAsATableAndARefusedOneIsLogged) {
+    // Four entries with a row of variable names, as many as the powder set has files.
+    std::string table = "Name\tv1\tv2\tv3\r\n";
+    for (int k = 1; k <= 4; ++k)
+        table += "e" + std::to_string(k) + "\t" + std::to_string(k) + "\t" + std::to_string(k * k) + "\t0.5\r\n";
+    WriteFile(root_ / "numeric" / "table.dat", table);
+    const fs::path output = root_ / "out";
+    const fs::path raw = RawFolder("raw");
+    Run({"--control", ControlFile({{0, raw}, {4, root_ / "numeric" / "table.dat"}}, output).string()});
+    const std::string log = ReadFile(output / "TROVlog.txt");
+    EXPECT_EQ(log.find("search.fgd"), std::string::npos) << log;
+    EXPECT_EQ(log.find("Problems occurred when try to prepare the numeric data"), std::string::npos) << log;
+    // The set's folder holds the table's matrix and copy.
+    bool prepared = false;
+    for (const auto& entry : fs::directory_iterator(output))
+        if (entry.is_directory() && ReadFile(entry.path() / "processed.dat") == table) prepared = true;
+    EXPECT_TRUE(prepared);
+
+    // A table of one line is refused: the set is dropped, the run logs why and goes on.
+    WriteFile(root_ / "numeric" / "short.dat", "only one line\r\n");
+    const fs::path second = root_ / "out2";
+    const Ended run = Run({"--control", ControlFile({{0, raw}, {4, root_ / "numeric" / "short.dat"}}, second).string()});
+    const std::string why = "Problems occurred when try to prepare the numeric data for set 2 (Numeric).";
+    EXPECT_NE(ReadFile(second / "TROVlog.txt").find(why), std::string::npos) << ReadFile(second / "TROVlog.txt");
+    EXPECT_NE(ReadFile(second / "errorlog.txt").find(why), std::string::npos);
+    EXPECT_EQ(run.status, 0) << run.out << run.err << ReadFile(second / "errorlog.txt");
+}
+
+}  // namespace
