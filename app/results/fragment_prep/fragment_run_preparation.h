@@ -58,7 +58,7 @@ inline constexpr const char* kNoParameterTableWarning =
 //
 // The row count counts "generate_matrix.dat"'s rows after its header values and weights, less a
 // generated header: a header row and N rows give N + 2, N rows alone N + 1. The edition's limit
-// applies to the data rows alone.
+// applies to that count.
 //
 // numericTable: the caller hands over a table of raw numeric data (a data set of a run of
 // several data sets). Only a ".fgd" or ".cor" input then goes through fragment preparation,
