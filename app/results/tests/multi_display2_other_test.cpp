@@ -162,7 +162,7 @@ TEST_F(OtherCommandsTest, SampleMatchTakesTheShownRecordsNumber) {
     const std::string before = ReadFile(samples.fileName());
     windows[0]->tbsSwitch->setCurrentIndex(1);
     windows[0]->cmdOffset->click();
-    EXPECT_NE(FromQString(windows[0]->lblStatus->text()), kAnalysisFailedStatus)
+    EXPECT_NE(windows[0]->lblStatus->text().toStdString(), kAnalysisFailedStatus)
         << ::testing::PrintToString(prompter_->messages());
     EXPECT_EQ(ReadFile(samples.fileName()), before);
     UnloadForm(windows[0]);
