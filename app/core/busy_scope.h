@@ -8,6 +8,12 @@
 //       BusyScope busy(*this);         // BeginBusy now, EndBusy on every way out
 //       ...
 //   }
+//
+// A window must not go, nor the program end, under a command that is still on the stack: the
+// program counts the busy windows, and what has to wait for them (closing a window, Exit) asks
+// to be told when the last one is done.
+
+#include <functional>
 
 namespace trov::app {
 
@@ -16,6 +22,13 @@ public:
     virtual ~BusyWindow();
     // True while a scope over this window is open.
     bool IsBusy() const { return depth_ > 0; }
+
+    // True while any window of the program runs a long command.
+    static bool AnyBusy();
+    // Calls work once no window is busy any more: right after the last busy window's EndBusy,
+    // from inside the end of its scope, so work should only post what it has to do. When no
+    // window is busy now, work is called at once.
+    static void WhenNoneBusy(std::function<void()> work);
 
 protected:
     virtual void BeginBusy() = 0;

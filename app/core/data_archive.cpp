@@ -3,11 +3,40 @@
 #include "app/core/record_walk.h"
 #include "app/core/variant_convert.h"
 
+#include <mutex>
+#include <set>
+
 namespace trov::app {
 
-DataArchive::DataArchive() : handle_(Archive_New()) {}
+namespace {
 
-DataArchive::~DataArchive() { Archive_Destroy(&handle_); }
+// Every live database object, for FlushAllWritable.
+std::mutex gArchivesMutex;
+std::set<DataArchive*>& Archives() {
+    static std::set<DataArchive*> archives;
+    return archives;
+}
+
+}  // namespace
+
+DataArchive::DataArchive() : handle_(Archive_New()) {
+    std::lock_guard lock(gArchivesMutex);
+    Archives().insert(this);
+}
+
+DataArchive::~DataArchive() {
+    {
+        std::lock_guard lock(gArchivesMutex);
+        Archives().erase(this);
+    }
+    Archive_Destroy(&handle_);
+}
+
+void DataArchive::FlushAllWritable() {
+    std::lock_guard lock(gArchivesMutex);
+    for (DataArchive* archive : Archives())
+        if (archive->writable_ && archive->handle_ != 0) archive->Flush();
+}
 
 std::int32_t DataArchive::OpenFile(const std::string& name, bool writable) {
     fileName_ = name;

@@ -57,6 +57,10 @@ public:
     // Closes the file and gives up the handle for good.
     void CloseArchive();
 
+    // Flushes every database of the process that is open for writing, so that each file holds a
+    // whole directory of what was written to it; after a failure no command caught.
+    static void FlushAllWritable();
+
 private:
     // Reads, converts and stores back every record once, in directory order.
     template <class Convert> void ConvertAll(Convert convert);

@@ -10,6 +10,7 @@
 #include "app/core/edition.h"
 #include "app/core/held_output.h"
 #include "app/core/regional_format.h"
+#include "app/core/user_paths.h"
 #include "platform/prompter.h"
 
 namespace trov::app {
@@ -110,6 +111,16 @@ void WriteReportLine(bool toRunLog, bool toErrorLog, const std::string& text, bo
 bool AppendToRunLogQuietly(const std::string& text) {
     try {
         const fs::path file = RunLogFile();
+        return Append(file, file.parent_path(), text + "\r\n");
+    } catch (...) {
+        return false;
+    }
+}
+
+bool AppendToProgramLogQuietly(const std::string& text) {
+    try {
+        const std::string log = RunLogFile();
+        const fs::path file = log.empty() ? UserFolder() / "TROVlog.txt" : fs::path(log);
         return Append(file, file.parent_path(), text + "\r\n");
     } catch (...) {
         return false;

@@ -33,6 +33,10 @@ void WriteReportLine(bool toRunLog, bool toErrorLog, const std::string& text, bo
 // prompter's own output); false when nothing was written.
 bool AppendToRunLogQuietly(const std::string& text);
 
+// Appends one line to the run log or, while no run has set one, to "TROVlog.txt" in the
+// per-user folder; no message when that fails. False when nothing was written.
+bool AppendToProgramLogQuietly(const std::string& text);
+
 // Where nobody answers, each question goes to standard error and, quietly, to the run log: the
 // log of the program's unattended prompter.
 void LogUnattendedQuestion(const std::string& line);

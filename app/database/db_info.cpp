@@ -26,6 +26,7 @@
 #include "app/core/settings.h"
 #include "app/core/user_paths.h"
 #include "app/core/variant_convert.h"
+#include "app/core_gui/after_long_commands.h"
 #include "app/core_gui/file_dialogs.h"
 #include "app/core_gui/grid_copy.h"
 #include "app/core_gui/menu_controls.h"
@@ -331,6 +332,22 @@ void DBInfo::EndBusy() {
     pbProgress->hide();
     ReSelect();
     EnableCommands(true);
+    CloseIfAsked();
+}
+
+bool DBInfo::CommandRunning() const { return IsBusy() || editing_ > 0; }
+
+void DBInfo::CloseIfAsked() {
+    if (CommandRunning()) return;
+    // The command that kept the window is still on the stack: the close comes after it.
+    if (exitAsked_) {
+        exitAsked_ = false;
+        closeAsked_ = false;
+        AfterLongCommands(this, [this] { itmExit_Click(); });
+    } else if (closeAsked_) {
+        closeAsked_ = false;
+        AfterLongCommands(this, [this] { itmClose_Click(); });
+    }
 }
 
 // ---- Binding and the list
@@ -542,6 +559,13 @@ void DBInfo::KeyDown(int key) {
 }
 
 void DBInfo::closeEvent(QCloseEvent* event) {
+    // The database stays with the window as long as a command works on both; the window
+    // closes when the command is over.
+    if (CommandRunning()) {
+        closeAsked_ = true;
+        event->ignore();
+        return;
+    }
     Unload();
     event->accept();
 }
@@ -681,6 +705,14 @@ void DBInfo::cmdEdit_Click() {
     SelectRecord(name);
     // A row that names no record has nothing to edit.
     if (!mCurrentPattern) return;
+    ++editing_;
+    struct EditEnds {
+        DBInfo& window;
+        ~EditEnds() {
+            --window.editing_;
+            window.CloseIfAsked();
+        }
+    } ends{*this};
     PatternEditor editor(this);
     editor.SetPattern(mCurrentPattern.get());
     editor.SetPatternSource(name + " in " + mDB->fileName());
@@ -805,6 +837,15 @@ void DBInfo::itmClose_Click() {
 }
 
 void DBInfo::itmExit_Click() {
+    // The program ends when no command of any window is running any more.
+    if (CommandRunning()) {
+        exitAsked_ = true;
+        return;
+    }
+    if (BusyWindow::AnyBusy()) {
+        AfterLongCommands(this, [this] { itmExit_Click(); });
+        return;
+    }
     if (mDB) mDB->Flush();
     hide();
     itmClose_Click();

@@ -174,6 +174,10 @@ private:
     void KeyDown(int key);
     // What the window does when it goes: the submission edition's working copy, then the database.
     void Unload();
+    // A long command or an edit is running: the window keeps its database until it is over.
+    bool CommandRunning() const;
+    // A close or Exit asked for while a command ran comes once that command is over.
+    void CloseIfAsked();
     // Whether the progress of record i of n is worth showing now (the last always is).
     bool ProgressDue(int i, int n);
 
@@ -181,6 +185,9 @@ private:
     RecordTable mRecordList;
     QElapsedTimer progressShown_;
     bool unloaded_ = false;
+    bool closeAsked_ = false;
+    bool exitAsked_ = false;
+    int editing_ = 0;
     bool activationWatched_ = false;
 };
 

@@ -22,7 +22,12 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include <unistd.h>
+
 #include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "app/core/helpers.h"
 #include "app/core/numeric_value.h"
@@ -39,6 +44,22 @@
 namespace trov::app {
 
 namespace {
+
+// The pattern as its file would hold it; none when it cannot be written.
+std::optional<std::string> PatternFileBytes(const Pattern& pattern) {
+    std::error_code ec;
+    std::string path = (std::filesystem::temp_directory_path(ec) / "trov_editor_XXXXXX").string();
+    const int fd = ::mkstemp(path.data());
+    if (fd < 0) return std::nullopt;
+    ::close(fd);
+    std::optional<std::string> bytes;
+    if (pattern.SaveToPATFile(path) == 0) {
+        std::ifstream in(path, std::ios::binary);
+        bytes = std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    }
+    std::filesystem::remove(path, ec);
+    return bytes;
+}
 
 constexpr const char* kWavelengthNotNumber = "Please enter a postitive numerical value for the wavelength.";
 constexpr const char* kSaveQuestion = "Do you want to save your changes to this pattern?";
@@ -426,6 +447,19 @@ void PatternEditor::setVisible(bool visible) {
     // Showing or hiding the window is a use of it: it loads first.
     EnsureLoaded();
     QDialog::setVisible(visible);
+    if (visible && mReadOnly && mPattern && !mShownBytes) {
+        mShownBytes = PatternFileBytes(*mPattern);
+        mShownLambda = txtLambda->text();
+        mShownFormula = txtFormula->text();
+    }
+}
+
+bool PatternEditor::ReadOnlyPatternChanged() const {
+    // Never shown: nobody could change anything.
+    if (!mShownBytes) return false;
+    if (txtLambda->text() != mShownLambda || txtFormula->text() != mShownFormula) return true;
+    const std::optional<std::string> now = PatternFileBytes(*mPattern);
+    return !now || *now != *mShownBytes;
 }
 
 void PatternEditor::EnsureLoaded() {
@@ -556,9 +590,13 @@ void PatternEditor::CloseEditor() {
         return;
     }
     try {
+        const bool readOnlyChanged = mReadOnly && ReadOnlyPatternChanged();
         mPattern->item("Wavelength", Variant::R4(wavelength));
         mPattern->item("Formula", Variant::Str(BStr(Text(txtFormula))));
-        if (!mPattern->Dirty() || mReadOnly || MDIMainValues().velk) {
+        // A read-only pattern is asked about as well when the user changed it: its caller then
+        // tells the user that the changes cannot be kept, rather than dropping them without a word.
+        const bool changed = mReadOnly ? readOnlyChanged : mPattern->Dirty();
+        if (!changed || MDIMainValues().velk) {
             HideEditor();
             return;
         }

@@ -26,6 +26,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -254,6 +255,14 @@ private:
     EditorOptions Options() const;
     // Hides the window, which ends the caller's modal call.
     void HideEditor();
+    // Whether the user changed a read-only pattern since the window was first shown. The
+    // pattern's own changed mark is no guide there: showing it writes items of its own.
+    bool ReadOnlyPatternChanged() const;
+
+    // A read-only pattern as it was when the window was first shown, and the texts of the
+    // wavelength and formula boxes then; none before.
+    std::optional<std::string> mShownBytes;
+    QString mShownLambda, mShownFormula;
 
     Pattern* mPattern = nullptr;
     std::string mPatternSource;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <stdexcept>
 
 #include "app/core/edition.h"
 #include "app/core/helpers.h"
@@ -11,6 +12,7 @@
 #include "app/core/variant_convert.h"
 #include "app/matching/number_text.h"
 #include "app/matching/peak_matching.h"
+#include "app/matching/rank_weights.h"
 #include "app/matching/weight_fractions.h"
 #include "pattern/similarity_exports.h"
 #include "platform/prompter.h"
@@ -145,6 +147,16 @@ QuantOutcome RunQuantitativeAnalysis(const QuantInput& in, Pattern& sample, Data
         progress.Yield();
         return out;
     }
+    // The decomposition leaves its shares in the records: a database that cannot take them
+    // would show whatever an earlier analysis left there, or nothing, as this one's results.
+    if (db.ReadOnly()) {
+        out.status = kAnalysisFailedStatus;
+        progress.Status(out.status);
+        progress.End();
+        MsgBox(kAnalysisReadOnly);
+        progress.Yield();
+        return out;
+    }
 
     // The previous analysis's exclusions end here.
     for (const std::string& name : session.excluded) {
@@ -157,7 +169,7 @@ QuantOutcome RunQuantitativeAnalysis(const QuantInput& in, Pattern& sample, Data
     out.records.assign(static_cast<std::size_t>(n), MatchResult{});
     const std::string sampleName = GetFileNamePart(sample.fileName());
     const std::int32_t sampleRecord = db.ItemIndex(sampleName);
-    if (sampleRecord > 0) SetRecordIgnore(db, sampleName, 1);
+    bool stored = sampleRecord <= 0 || SetRecordIgnore(db, sampleName, 1);
     db.Flush();
     auto finish = [&] {
         if (sampleRecord > 0) SetRecordIgnore(db, sampleName, 0);
@@ -165,6 +177,15 @@ QuantOutcome RunQuantitativeAnalysis(const QuantInput& in, Pattern& sample, Data
         progress.End();
         progress.Yield();
     };
+    // Where the screening's marks cannot be stored, the decomposition would work on the old ones.
+    auto notStored = [&] {
+        finish();
+        out.status = kAnalysisFailedStatus;
+        progress.Status(out.status);
+        MsgBox(kAnalysisNotStored);
+        return out;
+    };
+    if (!stored) return notStored();
 
     const PeakPattern s(sample, in.options.peakThresholdHundredths);
     const float resolution = settings.DataResolution;
@@ -224,10 +245,11 @@ QuantOutcome RunQuantitativeAnalysis(const QuantInput& in, Pattern& sample, Data
             else if (settings.patRes != 0.0f)
                 ref->item("Offset", Variant::R4(static_cast<float>(std::nearbyint(a0 / settings.patRes))));
         }
-        db.UpdatePattern(*ref, name);
+        if (db.UpdatePattern(*ref, name) != 0) stored = false;
         progress.Step(i);
     }
     db.Flush();
+    if (!stored) return notStored();
 
     out.status = "Decomposing, Please Wait... ";
     progress.Status(out.status);
@@ -250,7 +272,7 @@ QuantOutcome RunQuantitativeAnalysis(const QuantInput& in, Pattern& sample, Data
     out.to = to;
     if (status != 0) {
         finish();
-        out.status = "Error - analysis failed! ";
+        out.status = kAnalysisFailedStatus;
         progress.Status(out.status);
         MsgBox("Sorry, the analysis could not be completed due to a calculation error. ");
         return out;
@@ -285,14 +307,24 @@ QuantOutcome RunQuantitativeAnalysis(const QuantInput& in, Pattern& sample, Data
         }
     }
 
-    out.shown = true;
     if (sampleRecord > 0) SetRecordIgnore(db, sampleName, 0);
+    db.Flush();
+    try {
+        out.table = ShowResults(out.weightLayout ? ResultLayout::Weight : ResultLayout::Quantitative, out.records,
+                                in.rankWeights, in.options);
+    } catch (const std::overflow_error&) {
+        // Weights too large for a rank: the database is whole, the results are not shown.
+        progress.End();
+        out.status = kAnalysisFailedStatus;
+        progress.Status(out.status);
+        MsgBox(kRankWeightsNotNumeric);
+        progress.Yield();
+        return out;
+    }
+    out.shown = true;
     out.status = "Analysis Results:";
     progress.Status(out.status);
     progress.End();
-    db.Flush();
-    out.table = ShowResults(out.weightLayout ? ResultLayout::Weight : ResultLayout::Quantitative, out.records,
-                            in.rankWeights, in.options);
     if (!vcd && in.missingPhaseCheck) in.missingPhaseCheck(out);
     progress.Yield();
     return out;

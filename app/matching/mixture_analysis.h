@@ -79,6 +79,15 @@ struct QuantOutcome {
     ResultTable table;                  // "Scale %" or "Weight %" layout
 };
 
+// The analysis keeps its marks and shares in the database's records; where they cannot be
+// stored it ends with one of these messages and shows no result.
+inline constexpr const char* kAnalysisReadOnly =
+    "Sorry, the analysis could not be completed because the database is opened read only.";
+inline constexpr const char* kAnalysisNotStored =
+    "Sorry, the analysis could not be completed because its results could not be stored in the database.";
+// lblStatus after an analysis that failed.
+inline constexpr const char* kAnalysisFailedStatus = "Error - analysis failed! ";
+
 QuantOutcome RunQuantitativeAnalysis(const QuantInput& input, Pattern& sample, DataArchive& database,
                                      QuantSession& session, CommandProgress& progress = SilentProgress());
 

@@ -1,5 +1,8 @@
 #include "app/matching/rank_weights.h"
 
+#include <cmath>
+#include <limits>
+
 #include "app/core/regional_format.h"
 #include "app/core/settings.h"
 #include "app/core/variant_convert.h"
@@ -59,11 +62,15 @@ MatchSettingsTexts ResetMatchSettings(const MatchResult& weights, const Pattern&
 
 std::optional<MatchResult> RankWeightsFromTexts(const std::array<std::string, 4>& texts) {
     std::array<float, 4> v{};
+    long double reach = 0.0L;
     for (std::size_t k = 0; k < 4; ++k) {
         const std::optional<float> x = ParseRegionalSingle(texts[k]);
         if (!x) return std::nullopt;
         v[k] = *x;
+        reach += std::fabs(static_cast<long double>(*x));
     }
+    // The rank of four test values of 1 must itself be a number of the rank's range.
+    if (reach > static_cast<long double>(std::numeric_limits<float>::max())) return std::nullopt;
     MatchResult w;
     w.spearman = v[0];
     w.parametric = v[1];

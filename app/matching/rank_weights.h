@@ -32,10 +32,13 @@ MatchSettingsTexts ResetMatchSettings(const MatchResult& weights, const Pattern&
                                       const MatchingOptions& options);
 
 // The four texts of frmRankWeighting (Spearman, Parametric, Kol-Smir, Para Peaks) as a weight
-// record; none unless all four are numbers in the user's format. No range is checked.
+// record; none unless all four are numbers in the user's format whose combination stays finite:
+// the sum of their sizes (the rank of four test values of 1) must fit a single. Any one weight
+// may be 0, negative or large.
 std::optional<MatchResult> RankWeightsFromTexts(const std::array<std::string, 4>& texts);
 
-// The message frmRankWeighting shows when a text is not a number.
+// The message frmRankWeighting shows when a text is not a number or the weights together are too
+// large; the matching window shows it too when its weights make a rank that is no number.
 inline constexpr const char* kRankWeightsNotNumeric = "Please ensure all weights are numerical values.";
 
 }  // namespace trov::app

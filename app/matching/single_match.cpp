@@ -1,11 +1,13 @@
 #include "app/matching/single_match.h"
 
 #include <cmath>
+#include <stdexcept>
 
 #include "app/core/settings.h"
 #include "app/core/variant_convert.h"
 #include "app/matching/number_text.h"
 #include "app/matching/peak_matching.h"
+#include "app/matching/rank_weights.h"
 #include "pattern/similarity_exports.h"
 #include "platform/prompter.h"
 
@@ -184,19 +186,26 @@ SingleMatchOutcome RunSingleMatch(const SingleMatchInput& in, const Pattern& sam
     }
     if (input.refineOffsets) {
         MatchWithOffsets(input, sample, db, out, progress);
-        out.haveResults = true;
         out.status = kResultsStatus;
         progress.Status(out.status);
         progress.End();
         db.Flush();
-        out.table = ShowResults(ResultLayout::OffsetMatch, out.records, input.rankWeights, input.options);
     } else {
         MatchEachReference(input, sample, db, out, progress);
         out.status = kResultsStatus;
         progress.Status(out.status);
         progress.End();
-        out.table = ShowResults(ResultLayout::Match, out.records, input.rankWeights, input.options);
     }
+    try {
+        out.table = ShowResults(input.refineOffsets ? ResultLayout::OffsetMatch : ResultLayout::Match, out.records,
+                                input.rankWeights, input.options);
+    } catch (const std::overflow_error&) {
+        // Weights too large for a rank: the window keeps what it showed.
+        out.haveResults.reset();
+        MsgBox(kRankWeightsNotNumeric);
+        return out;
+    }
+    if (input.refineOffsets) out.haveResults = true;
     out.shown = true;
     return out;
 }

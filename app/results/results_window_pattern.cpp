@@ -220,6 +220,29 @@ void ResultsWindowBase::mnuOpenPatInRawViewer_Click() {
 
 // ---------------------------------------------------------------- the manual matches
 
+// A private database in the output folder, open for writing: a new empty one, or a copy of the
+// database file source. It goes, file and all, with the last window that holds it.
+static std::shared_ptr<DataArchive> TemporaryMatchDatabase(const std::string& folder, const std::string& source = {}) {
+    std::string path = (fs::path(folder) / "matchXXXXXX.par").string();
+    const int fd = mkstemps(path.data(), 4);
+    if (fd < 0) throw std::runtime_error("no temporary database");
+    ::close(fd);
+    std::shared_ptr<DataArchive> temp(new DataArchive, [path](DataArchive* db) {
+        db->CloseArchive();
+        delete db;
+        std::error_code ec;
+        fs::remove(path, ec);
+    });
+    std::error_code ec;
+    if (!source.empty() && !fs::copy_file(source, path, fs::copy_options::overwrite_existing, ec)) {
+        fs::remove(path, ec);
+        throw std::runtime_error("the database was not copied");
+    }
+    if ((source.empty() ? temp->NewFile(path) : temp->OpenFile(path, true)) != 0)
+        throw std::runtime_error("no temporary database");
+    return temp;
+}
+
 void ResultsWindowBase::mnuMatchAgainstSamplePhases_Click() {
     Prefs().UseFilenameForDisplay = true;
     try {
@@ -230,9 +253,13 @@ void ResultsWindowBase::mnuMatchAgainstSamplePhases_Click() {
             MsgBox(kEditFailedMessage);
             return;
         }
-        std::shared_ptr<DataArchive> database = SecondHandle(samples);
+        // The matching window writes its marks and shares into the records it matches: it gets
+        // a private copy of the sample database, as the reference match gets one of its own.
         std::shared_ptr<Pattern> sample = samples.GetPattern(mCurrentRecord);
         if (!sample) throw std::runtime_error("no sample");
+        samples.Flush();
+        std::shared_ptr<DataArchive> database = TemporaryMatchDatabase(fileloc_trov, samples.fileName());
+        if (database->count() != n) throw std::runtime_error("the copy is not whole");
         short index = static_cast<short>(mCurrentRecord);
         auto* window = new frmMatch;
         window->setDataSources(sample, database, index);
@@ -249,18 +276,7 @@ void ResultsWindowBase::mnuMatchAgainstKnownPhases_Click() {
         DataArchive& samples = SampleDatabase();
         DataArchive& phases = ReferenceDatabase();
         if (!mCurrentPattern || mCurrentRecord <= 0) throw std::runtime_error("no sample");
-        std::string path = (fs::path(fileloc_trov) / "matchXXXXXX.par").string();
-        const int fd = mkstemps(path.data(), 4);
-        if (fd < 0) throw std::runtime_error("no temporary database");
-        ::close(fd);
-        // The private database goes with the last window that holds it.
-        std::shared_ptr<DataArchive> temp(new DataArchive, [path](DataArchive* db) {
-            db->CloseArchive();
-            delete db;
-            std::error_code ec;
-            fs::remove(path, ec);
-        });
-        if (temp->NewFile(path) != 0) throw std::runtime_error("no temporary database");
+        std::shared_ptr<DataArchive> temp = TemporaryMatchDatabase(fileloc_trov);
         std::shared_ptr<Pattern> sample = samples.GetPattern(mCurrentRecord);
         if (!sample) throw std::runtime_error("no sample");
         auto nameOf = [](const Pattern& p, const std::string& fallback) {

@@ -17,6 +17,7 @@
 #include <QSystemTrayIcon>
 
 #include "app/core/accounts.h"
+#include "app/core/busy_scope.h"
 #include "app/core/edition.h"
 #include "app/core/helpers.h"
 #include "app/core/live_options.h"
@@ -24,6 +25,7 @@
 #include "app/core/sample_info.h"
 #include "app/core/settings.h"
 #include "app/core/user_paths.h"
+#include "app/core_gui/after_long_commands.h"
 #include "app/core_gui/file_dialogs.h"
 #include "app/database/db_info.h"
 #include "app/database/pattern_editor.h"
@@ -594,6 +596,11 @@ void MDIMain::SyncMenuBar() {
 // ---- Commands
 
 void MDIMain::itmExit_Click() {
+    // A command that is still running keeps the program until it is over.
+    if (BusyWindow::AnyBusy()) {
+        AfterLongCommands(this, [this] { itmExit_Click(); });
+        return;
+    }
     hide();
     if (AutoDB* autoDB = LoadedAutoDB()) autoDB->close();
     MDIMainValues().ZT_SelectedZenTROV.clear();
@@ -842,6 +849,11 @@ void MDIMain::ImportSubmission() {
 // ---- Events
 
 void MDIMain::closeEvent(QCloseEvent* event) {
+    if (BusyWindow::AnyBusy()) {
+        event->ignore();
+        AfterLongCommands(this, [this] { close(); });
+        return;
+    }
     EndProgram();
     RemoveTrayIcon();
     event->accept();

@@ -11,14 +11,17 @@
 #include <cerrno>
 #include <system_error>
 
+#include "app/core/busy_scope.h"
 #include "app/core/edition.h"
 #include "app/core/helpers.h"
 #include "app/core/settings.h"
 #include "app/core/temp_folder.h"
 #include "app/core/user_paths.h"
+#include "app/core_gui/after_long_commands.h"
 #include "app/shell/edition_setup.h"
 #include "app/shell/file_types.h"
 #include "app/shell/frm_db_splash.h"
+#include "app/shell/guarded_application.h"
 #include "app/shell/mdi_main.h"
 #include "app/shell/program_values.h"
 #include "app/shell/welcome.h"
@@ -35,14 +38,8 @@ namespace {
 
 bool gEnded = false;
 bool gEnding = false;
+bool gEndWaiting = false;
 int gLockFile = -1;
-
-// The error number a start-up failure is reported with: the system's code when there is one,
-// else the code of an invalid call.
-int ErrorNumber(const std::exception& e) {
-    if (auto* system = dynamic_cast<const std::system_error*>(&e)) return system->code().value();
-    return 5;
-}
 
 void StartupFailed(int number, const std::string& description) {
     MsgBox("Sorry, an error of type " + std::to_string(number) + " occurred.\r\n" + description +
@@ -133,6 +130,18 @@ void ReleaseInstanceLock() {
 
 void EndProgram() {
     if (gEnding) return;
+    // A window whose command is still on the stack is not unloaded under it: the program
+    // ends once the last command is over.
+    if (BusyWindow::AnyBusy()) {
+        if (!gEndWaiting) {
+            gEndWaiting = true;
+            AfterLongCommands(QCoreApplication::instance(), [] {
+                gEndWaiting = false;
+                EndProgram();
+            });
+        }
+        return;
+    }
     gEnding = true;
     try {
         // Files are opened and closed within each operation; what is left is the windows.
@@ -190,7 +199,7 @@ void Main() {
             if (!welcome.empty()) ShowWelcomeWindow(welcome.c_str());
         }
     } catch (const std::exception& e) {
-        StartupFailed(ErrorNumber(e), e.what());
+        StartupFailed(ErrorNumberOf(e), e.what());
     } catch (...) {
         StartupFailed(5, "Unexpected failure");
     }

@@ -1,5 +1,4 @@
 // The main program "trov".
-#include <QApplication>
 
 #include <filesystem>
 #include <memory>
@@ -11,6 +10,7 @@
 #include "app/results/multi_display2.h"
 #include "app/results/review_dialog_windows.h"
 #include "app/runs/run_driver.h"
+#include "app/shell/guarded_application.h"
 #include "app/shell/program_values.h"
 #include "app/shell/qt_services.h"
 #include "app/shell/startup.h"
@@ -19,7 +19,8 @@
 #include "fragment/qt/qt_launchers.h"
 
 int main(int argc, char** argv) {
-    QApplication application(argc, argv);
+    // A failure that leaves an event handler is reported and the program goes on.
+    trov::app::GuardedApplication application(argc, argv);
     application.setApplicationName("trov");
     std::error_code ec;
     trov::app::SetStartFolder(std::filesystem::current_path(ec));

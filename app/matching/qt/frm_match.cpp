@@ -29,6 +29,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <stdexcept>
 
 #include "app/core/edition.h"
 #include "app/core/settings.h"
@@ -1135,7 +1136,13 @@ void frmMatch::itmUseonly_Click() {
 // ---- The results grid
 
 void frmMatch::ShowList(ResultLayout layout) {
-    results.ShowList(ShowResults(layout, mResults, RankWeights, CurrentMatchingOptions()));
+    try {
+        results.ShowList(ShowResults(layout, mResults, RankWeights, CurrentMatchingOptions()));
+    } catch (const std::overflow_error&) {
+        // Weights too large for a rank: the grid keeps what it showed.
+        MsgBox(kRankWeightsNotNumeric);
+        return;
+    }
     GridChanged();
 }
 

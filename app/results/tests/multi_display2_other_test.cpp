@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTableView>
 #include <QLabel>
 
@@ -20,6 +21,7 @@
 #include "app/core/settings.h"
 #include "app/core/settings_store.h"
 #include "app/database/db_info.h"
+#include "app/matching/mixture_analysis.h"
 #include "app/matching/qt/frm_match.h"
 #include "app/core/sample_info.h"
 #include "app/results/core/partial_rerun.h"
@@ -145,6 +147,29 @@ TEST_F(OtherCommandsTest, SampleMatchTakesTheShownRecordsNumber) {
     EXPECT_EQ(windows[0]->mSampleIndex, 5);
     EXPECT_EQ(windows[0]->database()->count(), 6);
     EXPECT_TRUE(prompter_->messages().empty());
+    // The window matches a private copy of the sample database, open for writing, in the output
+    // folder: what its analyses store stays out of the run's own database.
+    const DataArchive& samples = w->SampleDatabase();
+    const DataArchive& copy = *windows[0]->database();
+    EXPECT_NE(copy.fileName(), samples.fileName());
+    EXPECT_FALSE(copy.ReadOnly());
+    EXPECT_EQ(Names(copy), Names(samples));
+    EXPECT_EQ(copy.GetPattern(5)->fileName(), samples.GetPattern(5)->fileName());
+    const auto files = ParFiles(Root() / "one");
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(files[0].string(), copy.fileName());
+    // Its mixture analysis stores its marks and shares in the copy, never in the run's database.
+    const std::string before = ReadFile(samples.fileName());
+    windows[0]->tbsSwitch->setCurrentIndex(1);
+    windows[0]->cmdOffset->click();
+    EXPECT_NE(windows[0]->lblStatus->text().toStdString(), kAnalysisFailedStatus)
+        << ::testing::PrintToString(prompter_->messages());
+    EXPECT_EQ(ReadFile(samples.fileName()), before);
+    UnloadForm(windows[0]);
+    FlushDeletes();
+    EXPECT_FALSE(fs::exists(files[0]));
+    w->Menu("mnuMatchAgainstSamplePhases")->trigger();
+    ASSERT_EQ(MatchWindows().size(), 1u);
     // A record number past the database: the message, no window.
     w->mCurrentRecord = 9;
     w->mnuMatchAgainstSamplePhases_Click();

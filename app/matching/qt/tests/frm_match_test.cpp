@@ -23,11 +23,14 @@
 #include <regex>
 
 #include "app/core/variant_convert.h"
+#include "app/database/db_info.h"
 #include "app/matching/match_reports.h"
+#include "app/matching/mixture_analysis.h"
 #include "app/matching/qt/frm_match.h"
 #include "app/matching/qt/frm_match_all_opts.h"
 #include "app/matching/qt/frm_rank_weighting.h"
 #include "app/matching/cross_validation.h"
+#include "app/matching/rank_weights.h"
 #include "app/matching/tests/real_patterns.h"
 #include "app/options/current_options.h"
 #include "app/shell/tests/shell_test_support.h"
@@ -688,6 +691,107 @@ TEST_F(MatchWindowTest, LooksAsItShould) {
     w->tbsSwitch->setCurrentIndex(1);
     QApplication::processEvents();
     EXPECT_TRUE(MDIMain::Instance().grab().save(QString(folder) + "/frmMatch_all.png"));
+}
+
+TEST_F(MatchWindowTest, TheMixtureAnalysisOfAReadOnlyDatabaseSaysSoAndShowsNoShares) {
+    const std::vector<float> a = Component("Cu3Au-1.raw"), b = Component("xy_text.txt"), c = Component("1517474.cif");
+    if (a.empty() || b.empty() || c.empty()) GTEST_SKIP() << "real patterns missing in " << RealDataDir();
+    // A pure phase A, in a database whose records still hold the shares of an earlier analysis
+    // of another sample: A 0.75, B 0.25.
+    const auto pa = Phase(a, "A.raw", "phase A"), pb = Phase(b, "B.raw", "phase B"), pc = Phase(c, "C.raw", "phase C");
+    const auto sample = Phase(a, "pure.raw", "pure A");
+    pa->item("SVDresult", Variant::R4(0.75f));
+    pa->item("Deviation", Variant::R4(0.01f));
+    pb->item("SVDresult", Variant::R4(0.25f));
+    pb->item("Deviation", Variant::R4(0.01f));
+    const fs::path file = Root() / "earlier.par";
+    MakeDatabase(file, {{"A.raw", pa.get()}, {"B.raw", pb.get()}, {"C.raw", pc.get()}, {"pure.raw", sample.get()}});
+    const std::string before = ReadFile(file);
+
+    // File > Open with the read-only box ticked, the sample's row, Match.
+    FileDialogResult chosen = Chosen(file);
+    chosen.readOnly = true;
+    prompter_->QueueFile(chosen);
+    MDIMain::Instance().itmOpen_Click();
+    DBInfo* dbWindow = nullptr;
+    for (QMdiSubWindow* sub : MDIMain::Instance().mdiArea->subWindowList())
+        if (auto* d = qobject_cast<DBInfo*>(sub->widget())) dbWindow = d;
+    ASSERT_NE(dbWindow, nullptr);
+    ASSERT_TRUE(dbWindow->mDB->ReadOnly());
+    dbWindow->SetCurrentGridRow(4);
+    dbWindow->GridClick(4, 1);
+    dbWindow->cmdMatch->click();
+    const auto windows = MatchWindows();
+    ASSERT_EQ(windows.size(), 1u);
+    frmMatch* w = windows[0];
+    ASSERT_EQ(w->sample().ChemicalName(), "pure A");
+
+    w->tbsSwitch->setCurrentIndex(1);
+    w->ckInclude->setChecked(false);
+    w->cmdOffset->click();
+    EXPECT_EQ(prompter_->messages(), (std::vector<std::string>{kAnalysisReadOnly}));
+    EXPECT_EQ(FromQString(w->lblStatus->text()), kAnalysisFailedStatus);
+    EXPECT_FALSE(w->mHaveResults);
+    EXPECT_NE(w->GridText(0, 7), "Scale %");
+    for (int r = 1; r < w->GridRows(); ++r) EXPECT_NE(w->GridText(r, 9), "A.raw") << r;
+    EXPECT_TRUE(w->cmdOffset->isEnabled());
+    EXPECT_EQ(ReadFile(file), before);
+}
+
+TEST_F(MatchWindowTest, RankWeightsTooLargeForARankAreRefusedByTheDialog) {
+    NINE_RECORDS(db);
+    frmMatch* w = Open(db, 2);
+    w->cmdMatch1->click();
+    ASSERT_TRUE(w->mHaveResults);
+    const std::vector<std::string> ranks = Column(*w, 2);
+    ModalAnswers answers;
+    bool stayedOpen = false;
+    answers.Then("frmRankWeighting", [&](QDialog& d) {
+        auto& dialog = static_cast<frmRankWeighting&>(d);
+        dialog.SetTexts({"3E+38", "3E+38", "0", "0"});
+        dialog.cmdOK->click();
+        stayedOpen = dialog.isVisible();
+        dialog.cmdCancel->click();
+    });
+    w->cmdApplyCoeffs->click();
+    ASSERT_TRUE(answers.done());
+    EXPECT_TRUE(stayedOpen);
+    EXPECT_EQ(prompter_->messages(), (std::vector<std::string>{kRankWeightsNotNumeric}));
+    EXPECT_EQ(w->lblWeightSpear->text(), "0.50");
+    EXPECT_EQ(w->lblWeightPara->text(), "0.50");
+    EXPECT_EQ(Column(*w, 2), ranks);
+
+    // Large weights whose sum still fits are taken.
+    answers.Then("frmRankWeighting", [](QDialog& d) {
+        auto& dialog = static_cast<frmRankWeighting&>(d);
+        dialog.SetTexts({"1E+38", "1E+38", "0", "0"});
+        dialog.cmdOK->click();
+    });
+    w->cmdApplyCoeffs->click();
+    ASSERT_TRUE(answers.done());
+    EXPECT_EQ(prompter_->messages().size(), 1u);
+    for (const std::string& rank : Column(*w, 2)) EXPECT_TRUE(std::isfinite(std::stod(rank))) << rank;
+}
+
+TEST_F(MatchWindowTest, WeightsOfTheSettingsTooLargeForARankGiveTheMessageAndNoResults) {
+    NINE_RECORDS(db);
+    // Default weights the settings file holds; the window takes them at its load.
+    Prefs().gMatchW1 = 3e38f;
+    Prefs().gMatchW2 = 3e38f;
+    frmMatch* w = Open(db, 2);
+    w->cmdMatch1->click();
+    EXPECT_EQ(prompter_->messages(), (std::vector<std::string>{kRankWeightsNotNumeric}));
+    EXPECT_FALSE(w->mHaveResults);
+    EXPECT_TRUE(w->cmdMatch1->isEnabled());
+    // With offsets the same, and the database keeps every record.
+    w->offset_check2->setChecked(true);
+    w->cmdMatch1->click();
+    EXPECT_EQ(prompter_->messages().size(), 2u);
+    EXPECT_FALSE(w->mHaveResults);
+    DataArchive again;
+    ASSERT_EQ(again.OpenFile(db->fileName(), false), 0);
+    EXPECT_EQ(again.count(), 9);
+    for (std::int32_t i = 1; i <= again.count(); ++i) EXPECT_NE(again.GetPattern(i), nullptr) << i;
 }
 
 }  // namespace
