@@ -98,9 +98,10 @@ void multiDisplay2::mnuRerunNoAmorph_Click() {
         "the present display.\nYou will be asked to save the results of the current run before continuing.",
         MsgStyle::YesNo);
     if (answer != MsgAnswer::Yes) return;
+    // The save question on close stays until the rerun really starts: a refused one leaves it.
+    const bool askToSave = AskToSave;
     try {
         saveResultsArchive();
-        AskToSave = false;
         const std::int32_t n = mNumPatterns;
         const std::vector<std::int16_t> flags = CrystallineFlags(*mSampleDB, n);
         bool any = false;
@@ -115,8 +116,10 @@ void multiDisplay2::mnuRerunNoAmorph_Click() {
             return;
         }
         fileloc_trov = plan.outputFolder;
+        AskToSave = false;
         HandOver(plan, *run_);
     } catch (...) {
+        AskToSave = askToSave;
         MsgBox(kRerunFailedMessage);
     }
 }
@@ -128,9 +131,9 @@ void multiDisplay2::mnuRerunSelection_Click() {
         MsgStyle::YesNo);
     Step([] { WriteReportLine(true, false, kRerunSelectionLogLine, false, 0); });
     if (answer != MsgAnswer::Yes) return;
+    const bool askToSave = AskToSave;
     try {
         saveResultsArchive();
-        AskToSave = false;
         std::vector<std::int16_t> keep = mPatternSelected;
         const RerunPlan plan = PlanPartialRerun(run_->description(), RerunKind::Selection, keep, mNumPatterns);
         if (!plan.ok) {
@@ -140,8 +143,10 @@ void multiDisplay2::mnuRerunSelection_Click() {
         fileloc_trov = plan.outputFolder;
         SetRunLogFile(RunLogFileIn(plan.outputFolder));
         WriteReportLine(true, false, kRerunSelectionLogLine, false, 0);
+        AskToSave = false;
         HandOver(plan, *run_);
     } catch (...) {
+        AskToSave = askToSave;
         MsgBox(kRerunFailedMessage);
     }
 }

@@ -138,13 +138,13 @@ peakViewer::~peakViewer() {
 
 void peakViewer::setDataSources(DataArchive& database, std::vector<std::string>& labels,
                                 std::vector<std::int16_t>& selected) {
-    mSampleDatabase = &database;
-    if (database.count() < 1) return;  // the grid stays as it was
+    mSampleDatabase = database.Share();
+    if (mSampleDatabase->count() < 1) return;  // the grid stays as it was
     const Settings& s = Prefs();
     PeakComparisonOptions options;
     options.step = s.MTpeakViewerAngleIncrement;
     options.colours = s.MTshowPeakGridColours == 1;
-    model->setGrid(MakePeakGrid(database, labels, selected, options));
+    model->setGrid(MakePeakGrid(*mSampleDatabase, labels, selected, options));
     grdResults->setColumnWidth(0, 1500 / kTwips);
     for (int c = 1; c < model->columnCount(); ++c) grdResults->setColumnWidth(c, 400 / kTwips);
     if (model->rowCount() > 0) {

@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -50,7 +51,8 @@ public:
     QWidget* frmNewGraph;
     PeakGridModel* model;
 
-    // The sample database (the caller's, never closed here), the label of record i at
+    // The sample database (the caller's: the viewer keeps its own share of the caller's handle,
+    // so the file stays open for it after the caller closes or goes), the label of record i at
     // labels[i - 1] and the selection flags (index 0 unused); refills the grid.
     void setDataSources(DataArchive& database, std::vector<std::string>& labels, std::vector<std::int16_t>& selected);
     // Shows that record alone in a new pattern view.
@@ -58,7 +60,7 @@ public:
     // A click on a row's cell: its pattern drawn or taken away, its label bold while drawn.
     void grdResults_Click(int row);
     // The database the grid shows, null before any.
-    DataArchive* database() const { return mSampleDatabase; }
+    DataArchive* database() const { return mSampleDatabase.get(); }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -69,7 +71,7 @@ private:
     void AddGraphPattern(const Pattern& pattern, std::int32_t record);
 
     PatternViewLibrary& views_;
-    DataArchive* mSampleDatabase = nullptr;
+    std::unique_ptr<DataArchive> mSampleDatabase;
 };
 
 // The program-wide instance, made on first use over the result-window library.

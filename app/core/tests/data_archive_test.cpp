@@ -1,4 +1,5 @@
 #include "app/core/data_archive.h"
+#include "app/core/variant_convert.h"
 
 #include <gtest/gtest.h>
 
@@ -136,6 +137,119 @@ TEST(DataArchive, AClosedObjectStaysClosed) {
     DataArchive again;
     ASSERT_EQ(again.OpenFile(dir / "db.par", false), 0);
     EXPECT_EQ(again.count(), 1);
+}
+
+namespace {
+
+// A record that grows by a long item each time, so every rewrite moves it to the end.
+void Grow(DataArchive& db, std::int32_t index, const std::string& note) {
+    std::unique_ptr<Pattern> p = db.GetPattern(index);
+    ASSERT_NE(p, nullptr) << index;
+    p->item("note", Variant::Str(BStr(std::string(p->exists("note") ? 400 : 200, 'x') + note)));
+    ASSERT_EQ(db.UpdatePattern(*p, db.itemName(index)), 0);
+    db.Flush();
+}
+
+}  // namespace
+
+TEST(DataArchive, WritableObjectsOnOneFileShareItsHandle) {
+    TempDir dir;
+    const std::string path = dir / "db.par";
+    {
+        DataArchive made;
+        ASSERT_EQ(made.NewFile(path), 0);
+        for (const char* name : {"r1", "r2", "r3", "r4"}) {
+            Pattern p;
+            Named(p, name);
+            ASSERT_EQ(made.AddPattern(p, name), 0);
+        }
+    }
+    // Named three ways: one file, one handle.
+    fs::create_directories(dir / "sub");
+    fs::create_symlink(path, dir / "sub/link.par");
+    DataArchive a, b, c;
+    ASSERT_EQ(a.OpenFile(path, true), 0);
+    ASSERT_EQ(b.OpenFile(dir / "sub/../db.par", true), 0);
+    ASSERT_EQ(c.OpenFile(dir / "sub/link.par", true), 0);
+    EXPECT_EQ(a.GetHandle(), b.GetHandle());
+    EXPECT_EQ(a.GetHandle(), c.GetHandle());
+    EXPECT_EQ(b.fileName(), dir / "sub/../db.par");
+    // In turn, each write moving its record past the other's.
+    Grow(a, 2, "a2");
+    Grow(b, 4, "b4");
+    Grow(a, 1, "a1");
+    Grow(c, 2, "c2");
+    b.CloseArchive();
+    EXPECT_EQ(a.count(), 4);
+    Grow(a, 3, "a3");
+    a.CloseArchive();
+    c.CloseArchive();
+    DataArchive reader;
+    ASSERT_EQ(reader.OpenFile(path, false), 0);
+    ASSERT_EQ(reader.count(), 4);
+    const char* notes[] = {"a1", "c2", "a3", "b4"};
+    for (std::int32_t i = 1; i <= 4; ++i) {
+        std::unique_ptr<Pattern> p = reader.GetPattern(i);
+        ASSERT_NE(p, nullptr) << i;
+        EXPECT_EQ(p->ChemicalName(), "r" + std::to_string(i));
+        const std::string note = ToText(p->item("note"));
+        EXPECT_EQ(note.substr(note.size() - 2), notes[i - 1]) << i;
+    }
+    // The file closed with its last object: a new writable object gets a handle of its own.
+    DataArchive again;
+    ASSERT_EQ(again.OpenFile(path, true), 0);
+    EXPECT_NE(again.GetHandle(), reader.GetHandle());
+}
+
+TEST(DataArchive, ReadersAndOtherFilesKeepTheirOwnHandles) {
+    TempDir dir;
+    DataArchive first, second;
+    ASSERT_EQ(first.NewFile(dir / "one.par"), 0);
+    ASSERT_EQ(second.NewFile(dir / "two.par"), 0);
+    EXPECT_NE(first.GetHandle(), second.GetHandle());
+    // A writable open of a file made here joins the maker.
+    DataArchive joined;
+    ASSERT_EQ(joined.OpenFile(dir / "one.par", true), 0);
+    EXPECT_EQ(joined.GetHandle(), first.GetHandle());
+    DataArchive reader;
+    ASSERT_EQ(reader.OpenFile(dir / "one.par", false), 0);
+    EXPECT_NE(reader.GetHandle(), first.GetHandle());
+    EXPECT_TRUE(reader.ReadOnly());
+    // A failed open shares nothing, and a later one still can.
+    DataArchive missing;
+    EXPECT_EQ(missing.OpenFile(dir / "three.par", true), 3);
+    EXPECT_NE(missing.GetHandle(), 0);
+    // An object already open stays on its own file.
+    EXPECT_EQ(second.OpenFile(dir / "one.par", true), 1);
+    EXPECT_NE(second.GetHandle(), first.GetHandle());
+}
+
+TEST(DataArchive, AShareKeepsTheFileOpenAfterItsSourceCloses) {
+    TempDir dir;
+    const std::string path = dir / "db.par";
+    auto source = std::make_unique<DataArchive>();
+    ASSERT_EQ(source->NewFile(path), 0);
+    Pattern p;
+    Named(p, "kept");
+    ASSERT_EQ(source->AddPattern(p, "kept"), 0);
+    std::unique_ptr<DataArchive> share = source->Share();
+    EXPECT_EQ(share->fileName(), path);
+    EXPECT_FALSE(share->ReadOnly());
+    EXPECT_EQ(share->GetHandle(), source->GetHandle());
+    source->CloseArchive();
+    EXPECT_EQ(source->count(), 0);
+    source.reset();
+    ASSERT_EQ(share->count(), 1);
+    ASSERT_NE(share->GetPattern(1), nullptr);
+    EXPECT_EQ(share->GetPattern(1)->ChemicalName(), "kept");
+    // Still the file's one writable handle.
+    DataArchive writer;
+    ASSERT_EQ(writer.OpenFile(path, true), 0);
+    EXPECT_EQ(writer.GetHandle(), share->GetHandle());
+    // A share of a closed object is closed.
+    DataArchive closed;
+    closed.CloseArchive();
+    EXPECT_EQ(closed.Share()->GetHandle(), 0);
 }
 
 namespace {
