@@ -295,6 +295,8 @@ QWidget* PatternEditor::BuildPeakPanel() {
     grdPeaks->setSelectionMode(QAbstractItemView::SingleSelection);
     grdPeaks->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grdPeaks->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    // The two columns share the list's width and never get narrower than their headings.
+    grdPeaks->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     grdPeaks->setMinimumWidth(230);
     lblPeakCount = Value(panel, "lblPeakCount", "0");
     cmdRemovePeak = Named(new QPushButton("Remove Peak", panel), "cmdRemovePeak");
@@ -556,9 +558,13 @@ void PatternEditor::CloseEditor() {
         return;
     }
     try {
+        // Once shown, a change is one made since then, or a wavelength or formula that differs
+        // from the pattern's; the two are written back either way.
+        const bool changedSinceShown = shownClean_ && (mPattern->Dirty() || !ShowsStoredWavelengthAndFormula(wavelength));
         mPattern->item("Wavelength", Variant::R4(wavelength));
         mPattern->item("Formula", Variant::Str(BStr(Text(txtFormula))));
-        if (!mPattern->Dirty() || mReadOnly || MDIMainValues().velk) {
+        const bool changed = shownClean_ ? changedSinceShown : mPattern->Dirty();
+        if (!changed || mReadOnly || MDIMainValues().velk) {
             HideEditor();
             return;
         }
@@ -584,6 +590,31 @@ void PatternEditor::CloseEditor() {
         }
     } catch (const std::exception&) {
     }
+}
+
+bool PatternEditor::ShowsStoredWavelengthAndFormula(float wavelength) const {
+    try {
+        const Variant stored = mPattern->item("Wavelength");
+        if (stored.isNull() || stored.isEmpty() || ToSingle(stored) != wavelength) return false;
+    } catch (const ConversionError&) {
+        return false;
+    }
+    std::string formula = "(Unknown)";  // what the box shows for a pattern without one
+    if (mPattern->exists("Formula")) {
+        try {
+            formula = ToText(mPattern->item("Formula"));
+        } catch (const ConversionError&) {
+            return false;
+        }
+    }
+    return formula == Text(txtFormula);
+}
+
+void PatternEditor::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (shownClean_ || !mPattern) return;
+    mPattern->SetClean();
+    shownClean_ = true;
 }
 
 void PatternEditor::HideEditor() { QDialog::done(QDialog::Accepted); }
