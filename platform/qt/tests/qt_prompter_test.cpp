@@ -41,6 +41,16 @@ TEST(QtPrompter, MessageBoxAnswersWithTheButtonPressed) {
     EXPECT_EQ(seenTitle, "dTROV");
 }
 
+// An open dialog for an existing file in dir, opening on the second entry of filter.
+FileDialogRequest OpenOnSecondFilter(const QTemporaryDir& dir, const char* filter) {
+    FileDialogRequest request;
+    request.filter = filter;
+    request.filterIndex = 2;
+    request.initialFolder = dir.path().toStdString();
+    request.fileMustExist = true;
+    return request;
+}
+
 // A name typed for an existing file that the chosen filter does not list is opened, as the
 // system's dialog opens it; a name of no file is still refused.
 TEST(QtPrompter, ATypedNameTheFilterHidesIsOpened) {
@@ -67,11 +77,7 @@ TEST(QtPrompter, ATypedNameTheFilterHidesIsOpened) {
         QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
         QApplication::sendEvent(name, &enter);
     });
-    FileDialogRequest request;
-    request.filter = "All Files (*.*)|*.*|RAW Files (*.raw)|*.raw";
-    request.filterIndex = 2;
-    request.initialFolder = dir.path().toStdString();
-    request.fileMustExist = true;
+    FileDialogRequest request = OpenOnSecondFilter(dir, "All Files (*.*)|*.*|RAW Files (*.raw)|*.raw");
     request.multiSelect = true;
     FileDialogResult result = prompter.File(request);
     EXPECT_TRUE(missingRefused);
@@ -96,11 +102,7 @@ TEST(QtPrompter, OpenDialogReportsFileAndReadOnlyBox) {
         dialog->selectFile(dir.filePath("DATA.PAR"));
         QMetaObject::invokeMethod(dialog, "accept");
     });
-    FileDialogRequest request;
-    request.filter = "All Files (*.*)|*.*|Archive Files (*.par)|*.par";
-    request.filterIndex = 2;
-    request.initialFolder = dir.path().toStdString();
-    request.fileMustExist = true;
+    FileDialogRequest request = OpenOnSecondFilter(dir, "All Files (*.*)|*.*|Archive Files (*.par)|*.par");
     request.showReadOnly = true;
     FileDialogResult result = prompter.File(request);
     ASSERT_TRUE(result.accepted);

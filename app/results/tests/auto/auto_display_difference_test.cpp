@@ -36,6 +36,12 @@ protected:
         UnloadAll("AutoDisplay");
         AutoWindowTestBase::TearDown();
     }
+    // The window handed a one-set run of six samples in Root() / name.
+    AutoDisplay* SixSamples(const char* name) {
+        const fs::path folder = Root() / name;
+        const fixture::RunFixture f = fixture::OneSetRun(folder, 6);
+        return HandOverSamples(folder, SampleDatabaseOf(f.description.sampleDatabase[0]), views_);
+    }
     RecordingViews views_;
 };
 
@@ -126,10 +132,7 @@ TEST_F(AutoDisplayDifferenceTest, TheGridsDifferencePlotShowsTheCurrentCellsPair
 // A diagonal cell pairs a sample with itself: no difference window. The command switches the
 // file-name display on whatever cell is current.
 TEST_F(AutoDisplayDifferenceTest, ADiagonalCellShowsNoDifferencePlot) {
-    const fs::path folder = Root() / "diagonal";
-    const fixture::RunFixture f = fixture::OneSetRun(folder, 6);
-    const auto db = SampleDatabaseOf(f.description.sampleDatabase[0]);
-    AutoDisplay* w = HandOverSamples(folder, db, views_);
+    AutoDisplay* w = SixSamples("diagonal");
     int windows = 0;
     qt::testing::ModalAnswers answers;
     answers.Then("frmDifference", [&](QDialog& d) {
@@ -151,10 +154,7 @@ TEST_F(AutoDisplayDifferenceTest, ADiagonalCellShowsNoDifferencePlot) {
 // The cluster commands of the Tools menu need the dendrogram's groups: on its tab they are
 // offered; on the others only once a listing was made.
 TEST_F(AutoDisplayDifferenceTest, TheClusterCommandsAreOfferedOnTheDendrogramTab) {
-    const fs::path folder = Root() / "menus";
-    const fixture::RunFixture f = fixture::OneSetRun(folder, 6);
-    const auto db = SampleDatabaseOf(f.description.sampleDatabase[0]);
-    AutoDisplay* w = HandOverSamples(folder, db, views_);
+    AutoDisplay* w = SixSamples("menus");
     w->mClusterListing.clear();
     for (int tab : {1, 3, 4, 5, 6, 7, 8, 2}) {
         w->SelectViewTab(tab);
