@@ -1,5 +1,6 @@
 #include "app/core/settings.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <system_error>
@@ -80,7 +81,10 @@ const std::vector<SettingKey>& SettingKeys() {
     static const std::vector<SettingKey> keys = {
 #define TROV_KEY(section, type, name, base, value) \
     MakeKey(Section##section, SettingType::type, #name, DefaultBase::base, value, &Settings::name),
+#define TROV_TWIN(section, type, name, base, value, variable) \
+    MakeKey(Section##section, SettingType::type, #name, DefaultBase::base, value, &Settings::variable),
 #include "app/core/settings_keys.def"
+#undef TROV_TWIN
 #undef TROV_KEY
     };
     return keys;
@@ -146,11 +150,14 @@ bool AssignFromText(Settings& settings, const SettingKey& key, const std::string
 void LoadPreferences() {
     CorrelationMatrixFile() = "correlations.txt";
     Settings& settings = Prefs();
-    for (const SettingKey& key : SettingKeys()) {
-        const std::string fallback = DefaultText(key);
-        const std::string text = ReadPreference(key.name, fallback, key.section);
+    const std::vector<SettingKey>& keys = SettingKeys();
+    for (auto key = keys.begin(); key != keys.end(); ++key) {
+        // The second key of a shared variable falls back on what the first one read.
+        const bool twin = std::any_of(keys.begin(), key, [&](const SettingKey& k) { return k.member == key->member; });
+        const std::string fallback = twin ? StoredText(settings, *key) : DefaultText(*key);
+        const std::string text = ReadPreference(key->name, fallback, key->section);
         // An unreadable value gives its key the default; the other keys still load.
-        if (!AssignFromText(settings, key, text)) AssignFromText(settings, key, fallback);
+        if (!AssignFromText(settings, *key, text)) AssignFromText(settings, *key, fallback);
     }
 }
 

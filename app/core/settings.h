@@ -21,7 +21,9 @@ using SettingUntyped = std::string;
 
 struct Settings {
 #define TROV_KEY(section, type, name, base, value) Setting##type name{};
+#define TROV_TWIN(section, type, name, base, value, variable)
 #include "app/core/settings_keys.def"
+#undef TROV_TWIN
 #undef TROV_KEY
 };
 

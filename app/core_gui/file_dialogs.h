@@ -11,9 +11,10 @@ namespace trov::app {
 
 constexpr const char* kArchiveFilter = "Archive Files (*.par)|*.par";
 constexpr const char* kCifFilter = "Crystallographic Information Files (*.cif)|*.cif;";
+// "All Pattern Files", the one the dialog opens on, offers every kind the readers take.
 constexpr const char* kPatternFilter =
-    "All Files (*.*)|*.*|All Pattern Files (*.txt;*.pat;*.cif;*.csv;*.raw;*.mdi;*.dpt,*.xye)|"
-    "*.txt;*.pat;*.cif;*.csv;*.raw;*.mdi;*.dpt;*.xye|Text Files (*.txt,*.prn)|*.txt;*.prn|"
+    "All Files (*.*)|*.*|All Pattern Files (*.txt;*.pat;*.cif;*.csv;*.raw;*.mdi;*.dpt,*.xye;*.xy;*.xrdml)|"
+    "*.txt;*.pat;*.cif;*.csv;*.raw;*.mdi;*.dpt;*.xye;*.xy;*.xrdml|Text Files (*.txt,*.prn)|*.txt;*.prn|"
     "Pattern Files (*.pat)|*.pat|CIF Files (*.cif)|*.cif|CSV Files (*.csv, *.dpt)|*.csv;*.dpt|"
     "Diffractometer RAW Files (*.raw)|*.raw|MDI Ascii Files (*.mdi)|*.mdi|xye Ascii Files (*.xye)|*.xye";
 

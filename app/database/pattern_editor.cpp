@@ -316,6 +316,8 @@ QWidget* PatternEditor::BuildPeakPanel() {
     grdPeaks->setSelectionMode(QAbstractItemView::SingleSelection);
     grdPeaks->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grdPeaks->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    // The two columns share the list's width and never get narrower than their headings.
+    grdPeaks->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     grdPeaks->setMinimumWidth(230);
     lblPeakCount = Value(panel, "lblPeakCount", "0");
     cmdRemovePeak = Named(new QPushButton("Remove Peak", panel), "cmdRemovePeak");
@@ -591,11 +593,14 @@ void PatternEditor::CloseEditor() {
     }
     try {
         const bool readOnlyChanged = mReadOnly && ReadOnlyPatternChanged();
+        // Once shown, a change is one made since then, or a wavelength or formula that differs
+        // from the pattern's; the two are written back either way.
+        const bool changedSinceShown = shownClean_ && (mPattern->Dirty() || !ShowsStoredWavelengthAndFormula(wavelength));
         mPattern->item("Wavelength", Variant::R4(wavelength));
         mPattern->item("Formula", Variant::Str(BStr(Text(txtFormula))));
         // A read-only pattern is asked about as well when the user changed it: its caller then
         // tells the user that the changes cannot be kept, rather than dropping them without a word.
-        const bool changed = mReadOnly ? readOnlyChanged : mPattern->Dirty();
+        const bool changed = mReadOnly ? readOnlyChanged : shownClean_ ? changedSinceShown : mPattern->Dirty();
         if (!changed || MDIMainValues().velk) {
             HideEditor();
             return;
@@ -622,6 +627,31 @@ void PatternEditor::CloseEditor() {
         }
     } catch (const std::exception&) {
     }
+}
+
+bool PatternEditor::ShowsStoredWavelengthAndFormula(float wavelength) const {
+    try {
+        const Variant stored = mPattern->item("Wavelength");
+        if (stored.isNull() || stored.isEmpty() || ToSingle(stored) != wavelength) return false;
+    } catch (const ConversionError&) {
+        return false;
+    }
+    std::string formula = "(Unknown)";  // what the box shows for a pattern without one
+    if (mPattern->exists("Formula")) {
+        try {
+            formula = ToText(mPattern->item("Formula"));
+        } catch (const ConversionError&) {
+            return false;
+        }
+    }
+    return formula == Text(txtFormula);
+}
+
+void PatternEditor::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (shownClean_ || !mPattern) return;
+    mPattern->SetClean();
+    shownClean_ = true;
 }
 
 void PatternEditor::HideEditor() { QDialog::done(QDialog::Accepted); }

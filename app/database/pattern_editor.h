@@ -224,6 +224,7 @@ public slots:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -235,6 +236,7 @@ private:
     QWidget* BuildPeakPanel();
     // Runs the window's load once.
     void EnsureLoaded();
+    bool ShowsStoredWavelengthAndFormula(float wavelength) const;
     void Form_Load();
     void ShowWavelength();
     void ShowFormula();
@@ -286,6 +288,9 @@ private:
     CellInformation mCell;
 
     bool loaded_ = false;
+    // Set when the editor first shows its pattern: what the hand-over wrote is no change of
+    // the user's, so the changed test starts from there.
+    bool shownClean_ = false;
     bool thresholdBusy_ = false;
     bool smoothBusy_ = false;
     bool backgroundBusy_ = false;

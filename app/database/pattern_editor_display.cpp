@@ -221,9 +221,6 @@ void PatternEditor::FillPeakGrid(const Variant& peaks, const Variant& profile) {
     grdPeaks->clearContents();
     grdPeaks->setRowCount(0);
     grdPeaks->setColumnCount(2);
-    const int half = grdPeaks->viewport()->width() / 2;
-    grdPeaks->setColumnWidth(0, half);
-    grdPeaks->setColumnWidth(1, half);
     grdPeaks->setHorizontalHeaderLabels({Options().useDspacings ? "d-value" : "Position", "Intensity"});
     auto cell = [](const std::string& text) {
         auto* item = new QTableWidgetItem(ToQString(text));

@@ -28,8 +28,9 @@ constexpr ControlSpec kDesign[] = {
     {K::CommandButton, "cmdBrowseOutput", -1, "Folder...", "Frame3"},
     {K::Label, "lblOutputLocation", -1, "", "Frame3"},
     {K::Label, "lblCQSlocation", -1, "", ""},
-    // The file of additional structures of a fragment run, copied into its output folder.
-    {K::CheckBox, "chkUseKnown", -1, "Include additional structures from:", ""},
+    // The file of additional structures of a fragment run, which the run set-up copies into
+    // its output folder. The dialog offers no field for it: both are never shown.
+    {K::CheckBox, "chkUseKnown", -1, "", ""},
     {K::Label, "lblKnownLocation", -1, "", ""},
     {K::CheckBox, "chkIncludeCIF", -1, "Select CIFs to include in calculation", ""},
     {K::CheckBox, "chkCIFsTheSame", -1, "All CIFs have same no. + order of atoms", ""},
@@ -101,6 +102,8 @@ dbRunOn::dbRunOn()
       chkCIFsTheSame((*this)("chkCIFsTheSame")) {
     Form& f = *this;
     lblCQSlocation.SetVisible(false);
+    f("chkUseKnown").SetVisible(false);
+    f("lblKnownLocation").SetVisible(false);
     f("cmdGetDatabase").OnChange([this] { cmdGetDatabase_Click(); });
     f("cmdBrowseOutput").OnChange([this] { cmdBrowseOutput_Click(); });
     f("cmdOK").OnChange([this] { cmdOK_Click(); });

@@ -663,10 +663,15 @@ void AutoDisplay::grdResults_MouseDown(int button, int x, int y) {
 
 // Samples r and c by the grid's current cell.
 void AutoDisplay::mnuShowDiffPlot_Click() {
+    // The difference window names its samples by their files.
+    Prefs().UseFilenameForDisplay = true;
+    if (MDIMainValues().ZT_DataSource == "MATRIX") return;
     const QModelIndex cell = grdResults->currentIndex();
     if (!cell.isValid() || !mSampleArchive) return;
     const int r = cell.row() + 1, c = cell.column() + 1;
     Record("mnuShowDiffPlot_Click(" + std::to_string(r) + ", " + std::to_string(c) + ")");
+    // A diagonal cell pairs a sample with itself: there is no difference to show.
+    if (r == c) return;
     auto first = mSampleArchive->GetPattern(r);
     auto second = mSampleArchive->GetPattern(c);
     if (!first || !second) return;

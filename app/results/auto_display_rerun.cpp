@@ -66,6 +66,9 @@ void AutoDisplay::WireRerunCommands() {
 void AutoDisplay::UpdateRerunMenus(int tab) {
     for (const char* name : {"mnuRerunMRPs", "mnuListMRPs"})
         if (QAction* mrps = Menu(name)) mrps->setEnabled(tab == 3 || tab == 4);
+    // The cluster lists need the dendrogram's groups: its tab, or a listing already made.
+    for (const char* name : {"mnuListClusters", "mnuExportClusters"})
+        if (QAction* clusters = Menu(name)) clusters->setEnabled(tab == 2 || mClusterListing.size() >= 2);
 }
 
 std::shared_ptr<ResultsRun> AutoDisplay::ShownRun() {

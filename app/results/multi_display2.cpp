@@ -558,8 +558,8 @@ void multiDisplay2::TabStrip1_Click() {
             Show6DPage();
             break;
         case 7:
-            // The validation page always opens on its first view.
-            cmbAdvanced->setCurrentIndex(0);
+            // The page shows the view last chosen in the list; the scree plot before any choice.
+            if (cmbAdvanced->currentIndex() < 0) cmbAdvanced->setCurrentIndex(mValidationViewIndex);
             frmAdvanced->show();
             cmbAdvanced_Click();
             break;

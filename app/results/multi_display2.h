@@ -236,6 +236,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void BeginBusy() override;
     void EndBusy() override;
+    bool ScalesShiftedCurves() const override { return true; }
 
 private:
     void BuildControls();

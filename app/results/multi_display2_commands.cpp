@@ -110,11 +110,12 @@ void multiDisplay2::mnuCompare_Click() {
             MsgBox(choice.message);
             return;
         }
-        multiDisplayPane& pane = ComparisonWindow();
-        pane.runPatternCount = run_->description().samplesPerSet;
-        pane.setDataSources(choice.count, choice.folders, choice.caption);
-        pane.show();
-        pane.raise();
+        // Every comparison has a window of its own; earlier ones stay as they were.
+        auto* pane = new multiDisplayPane;
+        pane->runPatternCount = run_->description().samplesPerSet;
+        pane->show();
+        pane->setDataSources(choice.count, choice.folders, choice.caption);
+        pane->raise();
     } catch (...) {
     }
 }

@@ -4,7 +4,6 @@
 #include <QComboBox>
 #include <QFrame>
 #include <QLabel>
-#include <QPointer>
 
 #include <algorithm>
 #include <filesystem>
@@ -23,8 +22,6 @@ namespace trov::app {
 namespace fs = std::filesystem;
 
 namespace {
-
-QPointer<multiDisplayPane> gComparison;
 
 constexpr int kTwips = 15;  // twips per pixel of the designed sizes
 
@@ -144,14 +141,6 @@ void multiDisplayPane::Form_Unload() {
         counted_ = false;
         --OpenDetachedViews();
     }
-}
-
-multiDisplayPane& ComparisonWindow() {
-    if (!gComparison || IsUnloaded(gComparison)) {
-        gComparison = new multiDisplayPane;
-        gComparison->show();
-    }
-    return *gComparison;
 }
 
 }  // namespace trov::app

@@ -1,8 +1,8 @@
 #pragma once
 // multiDisplayPane, the results comparison window: the metric-scaling plots, principal-component
 // plots or dendrograms of two to four data sets of one run in one view, the plots coloured by
-// each data set's own dendrogram groups. One program-wide instance; a further comparison
-// re-targets it. It counts among the open detached views while it shows a view.
+// each data set's own dendrogram groups. Each comparison opens a window of its own, without
+// owner. It counts among the open detached views while it shows a view.
 
 #include <QWidget>
 
@@ -50,8 +50,5 @@ private:
     bool counted_ = false;
     bool unloaded_ = false;
 };
-
-// The program-wide comparison window, made and shown on first use.
-multiDisplayPane& ComparisonWindow();
 
 }  // namespace trov::app

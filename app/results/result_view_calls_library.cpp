@@ -20,10 +20,10 @@ public:
                                      hideToolbar ? -1 : 0);
     }
     void AddPattern(std::int32_t view, std::int32_t number, std::int32_t colour, const std::vector<float>& points,
-                    float xStart, float xEnd, const std::string& label) override {
+                    float xStart, float xEnd, const std::string& label, bool showKey) override {
         const float peaks[1] = {0.0f};
         ::AddPattern(view, number, colour, static_cast<std::int32_t>(points.size()), points.data(), 0, peaks, xStart,
-                     xEnd, label.c_str(), 0);
+                     xEnd, label.c_str(), showKey ? -1 : 0);
     }
     void Destroy(std::int32_t view) override { ::DestroyOGLWindow(view); }
     void Resize(std::int32_t view) override { ::ResizeOGLWindow(view); }

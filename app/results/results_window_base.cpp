@@ -402,10 +402,11 @@ void ResultsWindowBase::AddPatternToGraph(const Pattern& pattern, std::int32_t i
     const float s = PanelScale(NumberItem(pattern, "Scale Factor"));
     const QAction* offsetX = Menu("mnuOffsetX");
     const CurvePlacement curve =
-        PlaceCurve(mOverlayColourCount, pattern.StartAngle(), pattern.EndAngle(), s, offsetX && offsetX->isChecked());
+        PlaceCurve(mOverlayColourCount, pattern.StartAngle(), pattern.EndAngle(), s, offsetX && offsetX->isChecked(),
+                   ScalesShiftedCurves());
     if (offsetX && offsetX->isChecked()) mOverlayXShift += 1.5f;
     if (points.empty()) return;
-    viewCalls->AddPattern(mPatternWindow, index, curve.colour, points, curve.xStart, curve.xEnd, label);
+    viewCalls->AddPattern(mPatternWindow, index, curve.colour, points, curve.xStart, curve.xEnd, label, mShowGraphKey);
 }
 
 void ResultsWindowBase::FindSampleImage(const Pattern& pattern) {

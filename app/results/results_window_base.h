@@ -353,6 +353,8 @@ protected:
     // How a result view goes, and how a plot file is coloured by the dendrogram, in this window.
     virtual void DestroyView(std::int32_t handle);
     virtual void ColourViews(const Colouring& colouring, std::int16_t patternCount);
+    // Whether an overlay curve shifted on the x axis keeps its pattern's scale factor.
+    virtual bool ScalesShiftedCurves() const { return false; }
     int Px(int twips) const;
     void CreatePatternGraph();
     void AddPatternToGraph(const Pattern& pattern, std::int32_t index);

@@ -240,7 +240,7 @@ RunDriver::Flow RunDriver::SetUpQualityControl() {
     run_.dataSetUsed[0] = 1;
     run_.dataTypeName[0] = "Powder XRD";
     ProcessingOptions& o = run_.processingOptions[0];
-    o.shiftCorrection = s.useOffsetsLinear;
+    o.shiftCorrection = s.ZTuseOffsetsLinear;
     o.smooth = s.ZTdoSmooth;
     o.amorphousCheck = s.MTdefaultProcessing_amorphcheck_PXRD;
     o.spikeRemoval = s.ZTremoveRamanSpikes ? 1 : 0;

@@ -215,6 +215,9 @@ void MDIMain::BuildMenus() {
         if (row.level == 0 || hasChildren) {
             QMenu* menu = row.level == 0 ? menuBar()->addMenu(row.caption) : open[row.level]->addMenu(row.caption);
             menu->setObjectName(row.name);
+            // A menu disabled by design is disabled as a widget too: enabling the bar again
+            // (while a run is set up, or a busy child's menus are shown) enables only the others.
+            if (row.disabled) menu->setEnabled(false);
             subMenus_[row.name] = menu;
             open[row.level + 1] = menu;
             action = menu->menuAction();
@@ -241,8 +244,10 @@ QMenu* MDIMain::SubMenu(const char* name) const {
 }
 
 void MDIMain::SetCaption(QAction* item, const QString& caption) {
-    item->setSeparator(caption == "-");
-    item->setText(caption);
+    // A caption of "-" makes the item a line; a line carries no text, which some styles draw.
+    const bool line = caption == "-";
+    item->setSeparator(line);
+    item->setText(line ? QString() : caption);
 }
 
 QAction* MDIMain::LoadMenuElement(std::vector<QAction*>& array, std::size_t index) {
@@ -252,7 +257,7 @@ QAction* MDIMain::LoadMenuElement(std::vector<QAction*>& array, std::size_t inde
         auto* element = new QAction(last->parent() ? last->parent() : this);
         element->setObjectName(last->objectName());
         element->setProperty("index", static_cast<int>(array.size()));
-        SetCaption(element, last->text());
+        SetCaption(element, last->isSeparator() ? QString("-") : last->text());
         // A new element comes right after the last one of its array.
         for (QObject* owner : last->associatedObjects()) {
             if (auto* menu = qobject_cast<QMenu*>(owner)) {

@@ -10,6 +10,7 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <map>
 #include <string>
 
@@ -87,12 +88,20 @@ void WelcomeWindow::HideRunClose(const std::function<void()>& command) {
     if (self) UnloadForm(self);
 }
 
-void WelcomeWindow::CentreOnScreen() {
+void WelcomeWindow::CentreOnMainWindow() {
     adjustSize();
-    if (QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect area = screen->geometry();
-        move(area.x() + (area.width() - width()) / 2, area.y() + (area.height() - height()) / 2);
+    // Over the main window while it shows, so that the welcome stands inside it whatever the
+    // screen's size; over the screen before that. It never reaches past the screen.
+    QScreen* screen = QGuiApplication::primaryScreen();
+    const QRect screenArea = screen ? screen->geometry() : QRect();
+    const MDIMain& main = MDIMain::Instance();
+    const QRect area = main.isVisible() && !main.isMinimized() ? main.frameGeometry() : screenArea;
+    QPoint at(area.x() + (area.width() - width()) / 2, area.y() + (area.height() - height()) / 2);
+    if (!screenArea.isEmpty()) {
+        at.setX(std::clamp(at.x(), screenArea.left(), std::max(screenArea.left(), screenArea.right() + 1 - width())));
+        at.setY(std::clamp(at.y(), screenArea.top(), std::max(screenArea.top(), screenArea.bottom() + 1 - height())));
     }
+    move(at);
 }
 
 dbWelcome::dbWelcome() : WelcomeWindow("dbWelcome") {
@@ -143,7 +152,7 @@ dbWelcome::dbWelcome() : WelcomeWindow("dbWelcome") {
     layout->addSpacing(16);
     layout->addLayout(right);
     setMinimumWidth(520);
-    CentreOnScreen();
+    CentreOnMainWindow();
 }
 
 multiWelcome::multiWelcome() : WelcomeWindow("multiWelcome") {
@@ -225,7 +234,7 @@ multiWelcome::multiWelcome() : WelcomeWindow("multiWelcome") {
     layout->addSpacing(16);
     layout->addLayout(right);
     setMinimumWidth(680);
-    CentreOnScreen();
+    CentreOnMainWindow();
 }
 
 QDialog* ShowWelcomeWindow(const char* name) {

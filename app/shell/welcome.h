@@ -37,7 +37,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     // Hides this window, runs the command, then closes this window (deleted later).
     void HideRunClose(const std::function<void()>& command);
-    void CentreOnScreen();
+    void CentreOnMainWindow();
 };
 
 class dbWelcome : public WelcomeWindow {

@@ -27,6 +27,18 @@ struct Counts {
     float Mean() const { return stats.count > 0 ? static_cast<float>(stats.sum / stats.count) : 0.0f; }
 };
 
+// A text field of the header without the underscores and blanks that pad it to its width
+// ("SampleID____..." as an instrument leaves an unfilled field).
+std::string HeaderText(std::string text) {
+    const std::size_t end = text.find_last_not_of("_ ");
+    text.erase(end == std::string::npos ? 0 : end + 1);
+    return text;
+}
+
+std::string HeaderText(const ByteReader& r, std::uint64_t offset, std::size_t maxLength) {
+    return HeaderText(r.TextAt(offset, maxLength));
+}
+
 Counts ReadCounts(const ByteReader& r, std::uint64_t offset, std::int32_t n) {
     Counts c;
     c.values.assign(static_cast<std::size_t>(n), kUnread);
@@ -185,15 +197,15 @@ std::int32_t ReadVersion3(PatternRecord& record, const ByteReader& r, const char
     scan.start = static_cast<float>(start);
     scan.end = static_cast<float>(start + n * step);
     // Each text runs to its first NUL, at most up to the next field.
-    scan.root.String("Chemical Name", r.TextAt(326, 60));
+    scan.root.String("Chemical Name", HeaderText(r, 326, 60));
     scan.root.Double("Wavelength", r.AtOr<double>(624, 0));
     ItemList& cif = scan.cif;
     cif.String("File format version", r.TextAt(0, 8));
     cif.String("Date", r.TextAt(16, 10));
     cif.String("Time", r.TextAt(26, 10));
-    cif.String("User", r.TextAt(36, 72));
-    cif.String("Site", r.TextAt(108, 218));
-    cif.String("Comment", r.TextAt(386, 162));
+    cif.String("User", HeaderText(r, 36, 72));
+    cif.String("Site", HeaderText(r, 108, 218));
+    cif.String("Comment", HeaderText(r, 386, 162));
     cif.String("Goniometer Model", GoniometerModel(r.AtOr<std::int32_t>(548, -1)));
     cif.String("Sample Changer", SampleChanger(r.AtOr<std::int32_t>(556, -1)));
     cif.Float("Detector Distance", r.AtOr<float>(564, 0));
@@ -259,10 +271,10 @@ void ReadVersion4Records(const ByteReader& r, std::int32_t blockLength, RawScan&
                                                                  std::max<std::int64_t>(remain, 0));
         if (!r.Has(pos + head, static_cast<std::uint64_t>(textLength))) return;
         const std::string text = r.TextAt(pos + head, static_cast<std::size_t>(textLength));
-        if (tag == "USER") scan.cif.String("User", text);
-        else if (tag == "SAMPLEID") scan.root.String("Chemical Name", text);
-        else if (tag == "COMMENT") scan.cif.String("Comment", text);
-        else if (tag == "SITE") scan.cif.String("Site", text);
+        if (tag == "USER") scan.cif.String("User", HeaderText(text));
+        else if (tag == "SAMPLEID") scan.root.String("Chemical Name", HeaderText(text));
+        else if (tag == "COMMENT") scan.cif.String("Comment", HeaderText(text));
+        else if (tag == "SITE") scan.cif.String("Site", HeaderText(text));
         pos += head + static_cast<std::uint64_t>(textLength);
         remain -= textLength;
     }

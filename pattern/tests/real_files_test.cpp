@@ -68,6 +68,17 @@ TEST(RealFiles, RawFilesMatchXyconv) {
     }
 }
 
+// An instrument pads an unfilled header field with underscores ("SampleID____..."); the name
+// and the comment are read without the padding.
+TEST(RealFiles, RawHeaderTextsLoseTheirPadding) {
+    if (!HaveRealData()) GTEST_SKIP() << "the real data folder " << RealDataDir() << " is absent";
+    Probe p;
+    ASSERT_EQ(Pattern_LoadRAW(p.h, (RealDataDir() / "format1.raw").c_str()), 0);
+    EXPECT_EQ(p.S("Chemical Name"), "SampleID");
+    EXPECT_EQ(p.S("CIF Items:Comment"), "Comment");
+    EXPECT_EQ(p.S("CIF Items:Site"), "Physikalisches Institut");
+}
+
 TEST(RealFiles, PowderCifMatchesXyconv) {
     REQUIRE_TOOLS();
     const fs::path file = RealDataDir() / "1517474.cif";

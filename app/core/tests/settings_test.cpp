@@ -529,6 +529,37 @@ TEST_F(SettingsTest, TextTrueAndFalseAreStoredAsTAndF) {
     EXPECT_EQ(Prefs().ZTlastOutputDirectory, "True");
 }
 
+
+// The x-shift switch of automatic runs is one value kept under two keys: the dialogs and the
+// quality-control run read and write the same variable, whichever key a file holds.
+TEST_F(SettingsTest, TheXShiftSwitchIsOneValueUnderBothKeys) {
+    struct Case {
+        const char* file;
+        int expected;
+    };
+    const Case cases[] = {
+        {"[General]\r\nuseOffsetsLinear=1\r\n", 1},                                   // only the old key
+        {"[Advanced]\r\nZTuseOffsetsLinear=1\r\n", 1},                                // only the new key
+        {"[General]\r\nuseOffsetsLinear=1\r\n[Advanced]\r\nZTuseOffsetsLinear=0\r\n", 0},  // the second wins
+        {"[General]\r\nuseOffsetsLinear=0\r\n[Advanced]\r\nZTuseOffsetsLinear=1\r\n", 1},
+        {"", 0},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove(Home() / "trov.ini");
+        if (*c.file) WriteFile(Home() / "trov.ini", c.file);
+        LoadPreferences();
+        EXPECT_EQ(Prefs().ZTuseOffsetsLinear, c.expected) << c.file;
+    }
+    Prefs().ZTuseOffsetsLinear = 1;
+    SavePreferences();
+    const auto general = SectionLines(IniText(), "General");
+    const auto advanced = SectionLines(IniText(), "Advanced");
+    EXPECT_NE(std::find(general.begin(), general.end(), "useOffsetsLinear=1"), general.end());
+    EXPECT_NE(std::find(advanced.begin(), advanced.end(), "ZTuseOffsetsLinear=1"), advanced.end());
+    Prefs().ZTuseOffsetsLinear = 0;
+    LoadPreferences();
+    EXPECT_EQ(Prefs().ZTuseOffsetsLinear, 1);
+}
 TEST_F(SettingsTest, UnknownSectionNumbersReadAndWriteNothing) {
     EXPECT_EQ(ReadPreference("g1", "x", 4), "");
     EXPECT_EQ(ReadPreference("g1", "x", -1), "");

@@ -8,11 +8,15 @@
 #include <QTimer>
 
 #include <gtest/gtest.h>
+#include <fnmatch.h>
 #include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <cctype>
+#include <string>
+#include <vector>
 
 #include "app/core/edition.h"
 #include "app/core/settings.h"
@@ -109,6 +113,41 @@ TEST_F(CoreGuiTest, FileDialogsAskWithTheirSettingsAndAnswerAsCallersExpect) {
     EXPECT_EQ(ChooseCifFiles("start.cif"), std::vector<std::string>{"/d/x.cif"});
     EXPECT_EQ(prompter_->asked()[4].file.title, "Please select CIFs...");
     EXPECT_EQ(prompter_->asked()[4].file.filter, "Crystallographic Information Files (*.cif)|*.cif;");
+}
+
+// The entry the import dialog opens on, "All Pattern Files", lists every real instrument file
+// that the readers take, the XRDML files and ".xy" files among them.
+TEST(FileDialogs, AllPatternFilesOffersEveryReadableKind) {
+    std::vector<std::string> parts;
+    std::string filter = kPatternFilter;
+    for (std::size_t start = 0;;) {
+        const std::size_t bar = filter.find('|', start);
+        parts.push_back(filter.substr(start, bar == std::string::npos ? std::string::npos : bar - start));
+        if (bar == std::string::npos) break;
+        start = bar + 1;
+    }
+    ASSERT_GE(parts.size(), 4u);
+    EXPECT_EQ(parts[2].rfind("All Pattern Files", 0), 0u);
+    std::vector<std::string> masks;
+    for (std::size_t start = 0;;) {
+        const std::size_t end = parts[3].find_first_of(";,", start);
+        masks.push_back(parts[3].substr(start, end == std::string::npos ? std::string::npos : end - start));
+        if (end == std::string::npos) break;
+        start = end + 1;
+    }
+    auto offered = [&](std::string name) {
+        for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        for (const std::string& mask : masks)
+            if (fnmatch(mask.c_str(), name.c_str(), 0) == 0) return true;
+        return false;
+    };
+    for (const char* name : {"scan.xy", "scan.XRDML", "scan.xye", "scan.raw", "scan.cif", "scan.csv", "scan.txt"})
+        EXPECT_TRUE(offered(name)) << name;
+    EXPECT_FALSE(offered("notes.md"));
+    const fs::path real = TROV_REAL_DATA_DIR;
+    if (!fs::is_directory(real)) return;
+    for (const fs::directory_entry& e : fs::directory_iterator(real))
+        if (e.path().extension() != ".md") EXPECT_TRUE(offered(e.path().filename().string())) << e.path();
 }
 
 TEST(GridText, TabsBetweenCellsSingleLineFeedsBetweenRowsAndMergedCellsEmpty) {

@@ -49,8 +49,17 @@ ProcessingStates RecordedStates(Pattern& pattern, bool createMissing) {
 }
 
 void WriteStates(Pattern& pattern, const ProcessingStates& states) {
-    for (int i = 0; i < 3; ++i)
-        pattern.item(kStateItems[i], Variant::Str(BStr(StateOf(states, i) == 1 ? "True" : "False")));
+    for (int i = 0; i < 3; ++i) {
+        const char* text = StateOf(states, i) == 1 ? "True" : "False";
+        // An item that already holds the text stays untouched, so that showing a pattern
+        // does not count as changing it.
+        if (pattern.exists(kStateItems[i])) {
+            const Variant v = pattern.item(kStateItems[i]);
+            const Variant& d = v.deref();
+            if (d.kind() == VT_BSTR && !d.isArray() && d.bstr().str() == text) continue;
+        }
+        pattern.item(kStateItems[i], Variant::Str(BStr(text)));
+    }
 }
 
 float SmoothFactorOf(const Pattern& pattern, const std::string& defaultText) {

@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -152,6 +153,52 @@ TEST_F(PatternEditorTest, ClosingAsksAndAWavelengthThatIsNoNumberKeepsTheWindow)
     EXPECT_TRUE(editor->SavePattern());
     EXPECT_FLOAT_EQ(ToSingle(p.item("Wavelength")), 1.5f);
     EXPECT_EQ(ToText(p.item("Peak Searched")), "True");
+}
+
+// Opening a pattern, looking through its pages and closing asks nothing; the wavelength and
+// formula are written back all the same. A change made while it shows is asked about.
+TEST_F(PatternEditorTest, ClosingAfterOnlyViewingAsksNothing) {
+    Pattern p;
+    Processed(p, false, false, true);
+    p.ChemicalName("quartz");
+    p.SetClean();
+    auto editor = Edit(p);
+    ASSERT_TRUE(editor->isVisible());
+    for (int i = 0; i < editor->TabStrip1->count(); ++i) editor->TabStrip1->setCurrentIndex(i);
+    editor->TabStrip1->setCurrentIndex(0);
+    QCoreApplication::processEvents();
+    editor->CloseEditor();
+    EXPECT_FALSE(editor->isVisible());
+    EXPECT_TRUE(prompter_->messages().empty());
+    EXPECT_FALSE(editor->SavePattern());
+    EXPECT_FLOAT_EQ(ToSingle(p.item("Wavelength")), 1.54056f);
+    EXPECT_EQ(ToText(p.item("Formula")), "(Unknown)");
+
+    for (const bool formula : {true, false}) {
+        const std::size_t asked = prompter_->messages().size();
+        auto changed = Edit(p);
+        if (formula) changed->txtFormula->setText("SiO2");
+        else changed->txtLambda->setText("1.5");
+        prompter_->QueueMessage(MsgAnswer::No);
+        changed->CloseEditor();
+        ASSERT_EQ(prompter_->messages().size(), asked + 1) << formula;
+        EXPECT_EQ(prompter_->messages().back(), "Do you want to save your changes to this pattern?");
+    }
+}
+
+// The peak list's two headings are shown whole at the editor's opening size.
+TEST_F(PatternEditorTest, ThePeakListHeadingsAreWhole) {
+    Pattern p;
+    Processed(p, false, false, true);
+    auto editor = Edit(p);
+    QHeaderView* header = editor->grdPeaks->horizontalHeader();
+    ASSERT_EQ(header->count(), 2);
+    for (int c = 0; c < 2; ++c) {
+        const QString text = editor->grdPeaks->horizontalHeaderItem(c)->text();
+        EXPECT_GE(header->sectionSize(c), header->fontMetrics().horizontalAdvance(text) + 8) << text.toStdString();
+    }
+    EXPECT_EQ(editor->grdPeaks->horizontalHeaderItem(0)->text(), "Position");
+    EXPECT_EQ(editor->grdPeaks->horizontalHeaderItem(1)->text(), "Intensity");
 }
 
 TEST_F(PatternEditorTest, NoAfterAMouseApplyRestoresTheHandOverProcessing) {

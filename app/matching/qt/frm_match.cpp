@@ -343,16 +343,21 @@ QWidget* frmMatch::BuildQuantPage() {
     offsets->addWidget(offset_check1);
     offsets->addWidget(txtSet_Offset1);
     offsets->addStretch(1);
-    auto* thresholds = new QHBoxLayout;
-    thresholds->addWidget(ckInclude);
+    // The check box on a line of its own and the four thresholds two by two under it, so that
+    // the page's width never squeezes the caption under the boxes.
+    auto* thresholds = new QGridLayout;
+    thresholds->addWidget(ckInclude, 0, 0, 1, 5);
     const std::pair<const char*, QLineEdit*> boxes[] = {
         {"Kol-Smir <", txtKS_include}, {"Spearman <", txtSpear_include}, {"Para Pks <", txtPP_include},
         {"Parametric <", txtPara_include}};
-    for (const auto& [caption, box] : boxes) {
-        thresholds->addWidget(new QLabel(caption, page));
-        thresholds->addWidget(box);
+    for (int k = 0; k < 4; ++k) {
+        const int row = 1 + k / 2, column = 2 * (k % 2);
+        auto* label = new QLabel(boxes[k].first, page);
+        label->setIndent(column == 0 ? 20 : 10);
+        thresholds->addWidget(label, row, column);
+        thresholds->addWidget(boxes[k].second, row, column + 1);
     }
-    thresholds->addStretch(1);
+    thresholds->setColumnStretch(4, 1);
 
     auto* layout = new QVBoxLayout(page);
     layout->addLayout(commands);
@@ -558,6 +563,13 @@ void frmMatch::ConnectCommands() {
     connect(grdResults, &QTableView::customContextMenuRequested, this, [this](const QPoint& at) {
         const QModelIndex index = grdResults->indexAt(at);
         if (index.isValid()) GridRightClick(index.row() + 1, index.column());
+    });
+    // The header row is the grid's row 0: the right button opens the same menu there.
+    QHeaderView* header = grdResults->horizontalHeader();
+    header->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(header, &QHeaderView::customContextMenuRequested, this, [this, header](const QPoint& at) {
+        const int column = header->logicalIndexAt(at);
+        if (column >= 0) GridRightClick(0, column);
     });
     // Copy waits for the user's first change of the selection, not the window's own.
     connect(grdResults->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {

@@ -243,15 +243,6 @@ public:
         auto* layout = new QVBoxLayout(this);
         layout->addWidget(Frame(b, "Frame1", location("cmdGetDatabase", "lblDataLocation")));
         layout->addWidget(Frame(b, "Frame3", location("cmdBrowseOutput", "lblOutputLocation")));
-        // The additional structures: the check box and the file it adds.
-        auto* known = new QHBoxLayout;
-        known->addWidget(b.Placed("chkUseKnown"));
-        QLabel* knownFile = Text(b, "lblKnownLocation", -1, false);
-        knownFile->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-        knownFile->setMinimumWidth(1);
-        knownFile->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        known->addWidget(knownFile, 1);
-        layout->addLayout(known);
         layout->addWidget(b.Placed("chkIncludeCIF"));
         layout->addWidget(b.Placed("chkCIFsTheSame"));
         layout->addLayout(ButtonRow(b, {"cmdOK", "cmdCancel"}));

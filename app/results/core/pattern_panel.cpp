@@ -117,10 +117,10 @@ PanelCounts CountsOf(const std::optional<double>& sampleMax, const std::optional
     return {};
 }
 
-CurvePlacement PlaceCurve(std::int32_t n, float start, float end, float scale, bool offsetX) {
+CurvePlacement PlaceCurve(std::int32_t n, float start, float end, float scale, bool offsetX, bool scaleShifted) {
     CurvePlacement c;
     c.colour = OverlayColour(n);
-    if (!(scale > 0)) scale = 1.0f;
+    if (!(scale > 0) || (offsetX && !scaleShifted)) scale = 1.0f;
     c.xStart = start / scale;
     c.xEnd = end / scale;
     if (offsetX) {

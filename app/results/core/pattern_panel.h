@@ -73,8 +73,9 @@ struct CurvePlacement {
     float xStart = 0, xEnd = 0;
 };
 // The n-th curve of a view (from 1): its colour and x range, shifted by 1.5 per curve when
-// the x offset is on.
-CurvePlacement PlaceCurve(std::int32_t n, float start, float end, float scale, bool offsetX);
+// the x offset is on. The automatic-run window draws a shifted curve on its own angles; the
+// multi-dataset window (scaleShifted) shifts the scaled range.
+CurvePlacement PlaceCurve(std::int32_t n, float start, float end, float scale, bool offsetX, bool scaleShifted = false);
 // Whether a pattern view that holds onGraph patterns takes one more (it holds at most 41).
 inline bool OverlayTakesAnother(std::int32_t onGraph) { return onGraph <= 40; }
 

@@ -20,8 +20,9 @@ public:
     // A pattern view in parent; its handle, 0 when none was made.
     virtual std::int32_t CreatePatternWindow(QWidget* parent, float offsetStep, bool flipY, bool flipX,
                                              bool hideToolbar) = 0;
+    // A curve of a pattern view; showKey draws its entry in the view's key.
     virtual void AddPattern(std::int32_t view, std::int32_t number, std::int32_t colour, const std::vector<float>& points,
-                            float xStart, float xEnd, const std::string& label) = 0;
+                            float xStart, float xEnd, const std::string& label, bool showKey) = 0;
     virtual void Destroy(std::int32_t view) = 0;
     virtual void Resize(std::int32_t view) = 0;
     // One entry per item 1 to n: above 0 when the item is selected.

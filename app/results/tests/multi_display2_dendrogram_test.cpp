@@ -391,12 +391,12 @@ TEST_F(DendrogramCommandsTest, EachTabShowsItsPageAndSetsTheMenus) {
     w->cmbSetting[1]->clear();
     w->SelectViewTab(6);
     EXPECT_GT(w->cmbSetting[1]->count(), 0);
-    // The validation page opens on the scree plot whatever was chosen last.
+    // The validation page opens on the view chosen last.
     w->SelectViewTab(7);
     w->cmbAdvanced->setCurrentIndex(2);
     w->SelectViewTab(1);
     w->SelectViewTab(7);
-    EXPECT_EQ(w->cmbAdvanced->currentIndex(), 0);
+    EXPECT_EQ(w->cmbAdvanced->currentIndex(), 2);
     // The validation page hides the grid; its own tab shows it again.
     EXPECT_FALSE(w->grdResults->isVisibleTo(w));
     w->SelectViewTab(8);

@@ -54,7 +54,7 @@ public:
         return ++lastView;
     }
     void AddPattern(std::int32_t view, std::int32_t number, std::int32_t, const std::vector<float>&, float xStart,
-                    float xEnd, const std::string&) override {
+                    float xEnd, const std::string&, bool) override {
         if (view == lastView) curves.push_back({number, xStart, xEnd});
     }
     void Destroy(std::int32_t) override {}

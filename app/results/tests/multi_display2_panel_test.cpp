@@ -48,6 +48,7 @@ public:
         std::vector<float> points;
         float xStart, xEnd;
         std::string label;
+        bool key;
     };
     void SetInitialParam1(float aspect) override { aspects.push_back(aspect); }
     std::int32_t CreatePatternWindow(QWidget*, float step, bool, bool, bool) override {
@@ -56,8 +57,8 @@ public:
         return ++lastView;
     }
     void AddPattern(std::int32_t view, std::int32_t number, std::int32_t colour, const std::vector<float>& points,
-                    float xStart, float xEnd, const std::string& label) override {
-        if (view == lastView) curves.push_back({number, colour, points, xStart, xEnd, label});
+                    float xStart, float xEnd, const std::string& label, bool showKey) override {
+        if (view == lastView) curves.push_back({number, colour, points, xStart, xEnd, label, showKey});
     }
     void Destroy(std::int32_t view) override { destroyed.push_back(view); }
     void Resize(std::int32_t) override { ++resized; }
@@ -226,6 +227,34 @@ TEST_F(PanelTest, ThePanelsTextsAndTheCurvesOwnScale) {
     EXPECT_FLOAT_EQ(views_.offsetSteps.back(), 0.5f);
     EXPECT_FLOAT_EQ(views_.curves[0].xStart, p1->StartAngle() + 1.5f);
     EXPECT_FLOAT_EQ(views_.curves[1].xStart, w->mSampleDB->GetPattern(3)->StartAngle() + 3.0f);
+}
+
+// "Show Pattern Key on Graph" reaches every curve added after the click; the curves already
+// drawn keep theirs.
+TEST_F(PanelTest, ThePatternKeySwitchReachesTheCurvesAddedAfterIt) {
+    multiDisplay2* w = Open(8);
+    QAction* key = w->Menu("mnuShowPatternKey");
+    ASSERT_NE(key, nullptr);
+    EXPECT_EQ(key->text(), "Show Pattern Key on Graph");
+    EXPECT_FALSE(key->isChecked());
+    w->FillGraph(1, 0, -1);
+    ASSERT_EQ(views_.curves.size(), 1u);
+    EXPECT_FALSE(views_.curves[0].key);
+    key->trigger();
+    EXPECT_TRUE(key->isChecked());
+    ASSERT_EQ(views_.curves.size(), 1u);  // nothing is drawn again
+    w->AddSelectedPattern(2);
+    ASSERT_EQ(views_.curves.size(), 2u);
+    EXPECT_FALSE(views_.curves[0].key);
+    EXPECT_TRUE(views_.curves[1].key);
+    // A new overlay view takes the switch as it stands.
+    w->FillGraph(3, 0, -1);
+    ASSERT_EQ(views_.curves.size(), 1u);
+    EXPECT_TRUE(views_.curves[0].key);
+    key->trigger();
+    w->AddSelectedPattern(4);
+    ASSERT_EQ(views_.curves.size(), 2u);
+    EXPECT_FALSE(views_.curves[1].key);
 }
 
 TEST_F(PanelTest, ASamplePictureBesideTheDataIsFound) {

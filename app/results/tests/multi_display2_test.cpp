@@ -21,6 +21,7 @@
 #include <QtTest/QTest>
 
 #include <array>
+#include <functional>
 #include <cstdio>
 
 #include "app/core/sample_info.h"
@@ -367,6 +368,40 @@ TEST_F(ResultsWindowTest, TheValidationChooserCallsItsLoaders) {
     EXPECT_EQ(ViewsIn(w->frmAdvanced).size(), 1u);
     EXPECT_TRUE(fs::exists(Root() / "run1" / "silhouettes_coloured.dat"));
     EXPECT_TRUE(w->frmAdvanced->isVisibleTo(w->Picture1[5]));
+}
+
+// The chosen validation view is kept when the views are made again: by the display toggle and
+// a tab change, each of which shows the silhouettes once more, and by a resize.
+TEST_F(ResultsWindowTest, TheChosenValidationViewSurvivesTheRedraws) {
+    auto run = OneSet();
+    const fs::path engine = views::testing::EngineFixtureFolder();
+    ASSERT_FALSE(engine.empty());
+    fixture::InstallClusterResults(engine, Root() / "run1", 6);
+    multiDisplay2* w = OpenRunResultsWindow(run);
+    w->SelectViewTab(7);
+    w->cmbAdvanced->setCurrentIndex(2);
+    w->cmbAdvanced_Click();
+    const fs::path silhouettes = Root() / "run1" / "silhouettes_coloured.dat";
+    ASSERT_TRUE(fs::exists(silhouettes));
+    const std::pair<const char*, std::function<void()>> redraws[] = {
+        {"toggle", [w] { w->cmdDisplaySwitch_Click(); }},
+        {"toggle back", [w] { w->cmdDisplaySwitch_Click(); }},
+        {"tab change", [w] {
+             w->SelectViewTab(1);
+             w->SelectViewTab(7);
+         }},
+    };
+    for (const auto& [name, redraw] : redraws) {
+        fs::remove(silhouettes);
+        redraw();
+        EXPECT_EQ(w->cmbAdvanced->currentText().toStdString(), "Silhouettes") << name;
+        EXPECT_TRUE(fs::exists(silhouettes)) << name;
+        EXPECT_EQ(ViewsIn(w->frmAdvanced).size(), 1u) << name;
+    }
+    // A resize that lays the window out again makes its views again through the same path.
+    w->resize(w->width() + 400, w->height() + 300);
+    EXPECT_EQ(w->cmbAdvanced->currentText().toStdString(), "Silhouettes");
+    EXPECT_EQ(ViewsIn(w->frmAdvanced).size(), 1u);
 }
 
 TEST_F(ResultsWindowTest, ApplyChecksSizeAndColourOnly) {

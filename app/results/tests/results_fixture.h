@@ -259,12 +259,16 @@ inline std::vector<QWidget*> ViewsIn(const QWidget* frame) {
     return out;
 }
 
-// The pattern editor a window shows modally closes at once; its question whether to keep the
-// changes is answered from the prompter's queue.
+// The pattern editor a window shows modally is changed and closed at once; its question
+// whether to keep the change is answered from the prompter's queue. The change stands for the
+// user's: the wavelength written again, which closing writes anyway.
 inline void AnswerPatternEditor(ScriptedPrompter& prompter, bool keep) {
     prompter.QueueMessage(keep ? MsgAnswer::Yes : MsgAnswer::No);
     QTimer::singleShot(0, [] {
-        if (auto* editor = qobject_cast<PatternEditor*>(QApplication::activeModalWidget())) editor->reject();
+        auto* editor = qobject_cast<PatternEditor*>(QApplication::activeModalWidget());
+        if (!editor) return;
+        if (Pattern* p = editor->GetPattern()) p->item("Wavelength", p->item("Wavelength"));
+        editor->reject();
     });
 }
 
@@ -318,7 +322,7 @@ public:
     void SetInitialParam1(float) override {}
     std::int32_t CreatePatternWindow(QWidget*, float, bool, bool, bool) override { return ++last; }
     void AddPattern(std::int32_t, std::int32_t, std::int32_t, const std::vector<float>&, float, float,
-                    const std::string&) override {}
+                    const std::string&, bool) override {}
     void Destroy(std::int32_t) override {}
     void Resize(std::int32_t) override {}
     std::vector<std::int32_t> Selections(std::int32_t, std::size_t n) override { return std::vector<std::int32_t>(n, 0); }

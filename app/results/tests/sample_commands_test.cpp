@@ -261,6 +261,32 @@ TEST_F(SampleCommandsTest, CompareTwoToFourTickedDataSets) {
     for (QWidget* pane : LoadedForms("multiDisplayPane")) UnloadForm(pane);
 }
 
+// A second comparison opens a window of its own and leaves the first one as it was.
+TEST_F(SampleCommandsTest, EachComparisonOpensItsOwnWindow) {
+    multiDisplay2* w = Open();
+    auto tickOnly = [&](std::initializer_list<int> rows) {
+        for (int i = 0; i < w->lstDatasets->topLevelItemCount(); ++i)
+            w->lstDatasets->topLevelItem(i)->setCheckState(0, Qt::Unchecked);
+        for (int i : rows) w->lstDatasets->topLevelItem(i)->setCheckState(0, Qt::Checked);
+    };
+    tickOnly({0, 2});
+    w->Menu("mnuCompareResults")->trigger();
+    ASSERT_EQ(LoadedForms("multiDisplayPane").size(), 1u);
+    auto* first = static_cast<multiDisplayPane*>(LoadedForms("multiDisplayPane")[0]);
+    tickOnly({0, 1});
+    w->Menu("mnuCompareResults")->trigger();
+    const std::vector<QWidget*> panes = LoadedForms("multiDisplayPane");
+    ASSERT_EQ(panes.size(), 2u);
+    EXPECT_EQ(first->windowTitle().toStdString(), "Comparing results for: PXRD, PXRD+Other");
+    EXPECT_EQ(first->mComparisonFolders[1], run_.combinationFolder[2]);
+    auto* second = static_cast<multiDisplayPane*>(panes[0] == first ? panes[1] : panes[0]);
+    EXPECT_NE(second->windowTitle(), first->windowTitle());
+    EXPECT_EQ(second->mComparisonFolders[1], run_.combinationFolder[1]);
+    EXPECT_TRUE(first->isVisible());
+    EXPECT_TRUE(second->isVisible());
+    for (QWidget* pane : LoadedForms("multiDisplayPane")) UnloadForm(pane);
+}
+
 TEST_F(SampleCommandsTest, CopyTakesTheGridSelectionOrTheFocusedText) {
     multiDisplay2* w = Open("run2", true);
     w->SelectViewTab(8);

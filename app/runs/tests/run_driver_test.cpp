@@ -367,6 +367,24 @@ TEST_F(RunDriverTest, QualityControlWithoutReferencesSaysSoAndMakesNoFolder) {
     EXPECT_TRUE(FoldersIn(tmp_).empty());
 }
 
+// The x-shift switch that the options dialogs set reaches the quality-control run's set.
+TEST_F(RunDriverTest, AQualityControlRunTakesTheDialogsXShiftSwitch) {
+    main_.mode = "Auto_qTROV";
+    fs::create_directories(Home() / "A");
+    fs::create_directories(Home() / "K");
+    host_.answerQualityControl = [this](const std::string&) {
+        return QualityControlChoice{false, (Home() / "A").string(), (Home() / "K").string()};
+    };
+    for (const std::int16_t on : {1, 0}) {
+        Prefs().ZTuseOffsetsLinear = on;
+        run_.processingOptions[0].shiftCorrection = -1;
+        std::string arg;
+        RunDriver driver = Driver();
+        driver.ZTrunMultipleData(arg);
+        EXPECT_EQ(run_.processingOptions[0].shiftCorrection, on);
+    }
+}
+
 TEST_F(RunDriverTest, ATextFileNamedAsAnArchiveIsRefused) {
     main_.mode = "ViewArchive";
     WriteFile(Home() / "x.ptrovarchive", "not an archive\r\n");

@@ -84,6 +84,28 @@ TEST_F(AutoRunHostTest, TheSingleSetWindowKeepsTheDatabasesOpenAfterTheRunsWindo
     for (const std::string& message : prompter_->messages()) EXPECT_EQ(message.find("automatic"), std::string::npos);
 }
 
+// The menus of the bar are held while the run is set up and come back as they were: the
+// designed-disabled ones stay disabled.
+TEST_F(AutoRunHostTest, TheMenuBarsMenusKeepTheirStatesThroughARun) {
+    SetEdition("TROV-1D Pro", "TROV-1D Pro");
+    MDIMain& main = MDIMain::Instance();
+    main.show();
+    std::vector<std::pair<QString, bool>> before;
+    for (QAction* menu : main.menuBar()->actions()) before.emplace_back(menu->objectName(), menu->isEnabled());
+    ASSERT_FALSE(main.itmTools->isEnabled());
+    ASSERT_FALSE(main.mnuWindow->isEnabled());
+    Launch();
+    ShowNewAutoDB();
+    FlushDeletes();
+    std::vector<std::pair<QString, bool>> after;
+    for (QAction* menu : main.menuBar()->actions()) after.emplace_back(menu->objectName(), menu->isEnabled());
+    EXPECT_EQ(after, before);
+    EXPECT_TRUE(main.menuBar()->isEnabled());
+    EXPECT_FALSE(main.itmTools->isEnabled());
+    EXPECT_FALSE(main.itmpattern->isEnabled());
+    EXPECT_FALSE(main.mnuWindow->isEnabled());
+}
+
 TEST_F(AutoRunHostTest, QualityControlAndOtherEditionsGetTheirWindows) {
     for (const auto& [edition, window] : std::vector<std::pair<std::string, std::string>>{
              {"qTROV", "frmQdisplay"}, {"ZenTROV", "AutoDisplay"}, {"dTROV", "dbDisplay2"}}) {

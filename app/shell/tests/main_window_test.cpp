@@ -1,3 +1,6 @@
+#include <QScreen>
+#include <QGuiApplication>
+#include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
@@ -10,6 +13,8 @@
 #include <QVBoxLayout>
 
 #include "app/core/settings_store.h"
+#include "app/core_gui/file_dialogs.h"
+#include "platform/qt/qt_prompter.h"
 #include "app/shell/edition_setup.h"
 #include "app/shell/tests/shell_test_support.h"
 #include "app/shell/auto_run_host.h"
@@ -170,6 +175,28 @@ TEST_F(MainTest, NoArgumentsReachTheMainWindowOfTheEdition) {
     ASSERT_NE(welcome, nullptr);
     EXPECT_TRUE(welcome->isVisible());
 
+    // A line in a menu carries no text (a style would draw it beside the line).
+    for (QMenu* menu : w.findChildren<QMenu*>())
+        for (QAction* a : menu->actions())
+            if (a->isSeparator()) EXPECT_TRUE(a->text().isEmpty()) << menu->objectName().toStdString();
+    // The welcome stands inside the main window.
+    EXPECT_TRUE(w.frameGeometry().contains(welcome->frameGeometry()));
+    if (const char* folder = std::getenv("TROV_SCREENSHOT_DIR")) {
+        QApplication::processEvents();
+        if (QScreen* screen = QGuiApplication::primaryScreen())
+            screen->grabWindow(0).save(QString(folder) + "/main_welcome.png");
+        QMenu* help = w.SubMenu("mnuHelp");
+        help->popup(w.mapToGlobal(QPoint(200, 30)));
+        QApplication::processEvents();
+        help->grab().save(QString(folder) + "/main_help_menu.png");
+        help->hide();
+    }
+    // The menus disabled by design stay so (a run's set-up disables and enables the bar).
+    for (QAction* menu : {w.itmTools, w.itmpattern, w.mnuWindow}) EXPECT_FALSE(menu->isEnabled()) << menu->text().toStdString();
+    w.menuBar()->setEnabled(false);
+    w.menuBar()->setEnabled(true);
+    for (QAction* menu : {w.itmTools, w.itmpattern, w.mnuWindow}) EXPECT_FALSE(menu->isEnabled()) << menu->text().toStdString();
+
     // Start-up saved the settings: the first run is over and the edition's override holds.
     EXPECT_EQ(GetProfileString(SettingsFile(), "General", "FirstRun", "?"), "F");
     EXPECT_EQ(Prefs().DBTuseMercuryKeysForGraphics, 1);
@@ -178,6 +205,39 @@ TEST_F(MainTest, NoArgumentsReachTheMainWindowOfTheEdition) {
     EXPECT_EQ(fs::current_path(), Home());
     // The offscreen screen is smaller than recommended.
     EXPECT_TRUE(MessageShown(*prompter_, kScreenWarning));
+}
+
+// Pictures for a person to look at (under Xvfb): the import dialog on the real data folder with
+// its preselected filter, and the pattern editor on a real RAW file at its opening size.
+TEST_F(MainTest, PicturesOfTheImportDialogAndThePatternEditor) {
+    const char* folder = std::getenv("TROV_SCREENSHOT_DIR");
+    if (!folder) GTEST_SKIP() << "TROV_SCREENSHOT_DIR not set";
+    const fs::path real = TROV_REAL_DATA_DIR;
+    if (!fs::is_directory(real)) GTEST_SKIP() << "no real data";
+    MDIMain& w = MDIMain::Instance();
+    w.resize(1000, 700);
+    w.show();
+    trov::QtPrompter prompter;
+    QTimer::singleShot(300, [folder] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        ASSERT_NE(dialog, nullptr);
+        dialog->grab().save(QString(folder) + "/import_dialog.png");
+        static_cast<QDialog*>(dialog)->reject();
+    });
+    trov::FileDialogRequest request;
+    request.filter = kPatternFilter;
+    request.filterIndex = 2;
+    request.multiSelect = true;
+    request.fileMustExist = true;
+    request.initialFolder = real.string();
+    prompter.File(request);
+    QTimer::singleShot(300, [folder] {
+        auto* editor = qobject_cast<PatternEditor*>(QApplication::activeModalWidget());
+        ASSERT_NE(editor, nullptr);
+        editor->grab().save(QString(folder) + "/pattern_editor.png");
+        editor->CloseEditor();
+    });
+    w.EditPatternFileReadOnly((real / "format1.raw").string());
 }
 
 TEST_F(MainTest, ExitEndsTheProgram) {

@@ -101,11 +101,36 @@ TEST_F(WelcomeTest, TheDatabaseWelcomeOfDtrovOffersTwoButtonsAndThreeLinks) {
     EXPECT_EQ(Named<QLabel>(window, "Label3")->text(), "View Full Program Manual");
     EXPECT_EQ(Named<QLabel>(window, "Label4")->text(), "View Tutorial");
     EXPECT_EQ(Named<QLabel>(window, "Label5")->text(), "Change Preferences");
-    // Centred on the screen; one program-wide instance.
-    const QRect screen = QGuiApplication::primaryScreen()->geometry();
-    EXPECT_EQ(window->x(), (screen.width() - window->width()) / 2);
-    EXPECT_EQ(window->y(), (screen.height() - window->height()) / 2);
+    // One program-wide instance.
     EXPECT_EQ(ShowWelcomeWindow("dbWelcome"), window);
+}
+
+// The welcome stands inside a main window of the default size, centred over it, wherever the
+// main window is; before the main window shows it is centred on the screen.
+TEST_F(WelcomeTest, TheWelcomeStandsCentredInsideTheMainWindow) {
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    MDIMain& main = MDIMain::Instance();
+    main.hide();
+    QDialog* early = ShowWelcomeWindow("dbWelcome");
+    ASSERT_NE(early, nullptr);
+    EXPECT_EQ(early->x(), screen.x() + (screen.width() - early->width()) / 2);
+    EXPECT_EQ(early->y(), screen.y() + (screen.height() - early->height()) / 2);
+    CloseWelcomeWindow("dbWelcome");
+    FlushDeletes();
+    main.resize(1000, 700);
+    for (const QPoint& at : {QPoint(0, 0), QPoint(40, 30)}) {
+        main.move(at);
+        main.show();
+        QApplication::processEvents();
+        QDialog* window = ShowWelcomeWindow("dbWelcome");
+        ASSERT_NE(window, nullptr);
+        const QRect outer = main.frameGeometry();
+        EXPECT_TRUE(outer.contains(window->frameGeometry())) << at.x();
+        EXPECT_LE(std::abs(window->frameGeometry().center().x() - outer.center().x()), 3) << at.x();
+        EXPECT_LE(std::abs(window->frameGeometry().center().y() - outer.center().y()), 3) << at.x();
+        CloseWelcomeWindow("dbWelcome");
+        FlushDeletes();
+    }
 }
 
 TEST_F(WelcomeTest, TheProteinEditionAsksForAMatrixAndOffersPdbFiles) {

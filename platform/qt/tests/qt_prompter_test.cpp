@@ -3,9 +3,12 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QFileDialog>
+#include <QLineEdit>
+#include <QDialogButtonBox>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QKeyEvent>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -38,6 +41,51 @@ TEST(QtPrompter, MessageBoxAnswersWithTheButtonPressed) {
     EXPECT_EQ(seenTitle, "dTROV");
 }
 
+// An open dialog for an existing file in dir, opening on the second entry of filter.
+FileDialogRequest OpenOnSecondFilter(const QTemporaryDir& dir, const char* filter) {
+    FileDialogRequest request;
+    request.filter = filter;
+    request.filterIndex = 2;
+    request.initialFolder = dir.path().toStdString();
+    request.fileMustExist = true;
+    return request;
+}
+
+// A name typed for an existing file that the chosen filter does not list is opened, as the
+// system's dialog opens it; a name of no file is still refused.
+TEST(QtPrompter, ATypedNameTheFilterHidesIsOpened) {
+    QTemporaryDir dir;
+    for (const char* name : {"scan.uxd", "a.raw", "scan.raw"}) {
+        QFile f(dir.filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.close();
+    }
+    QtPrompter prompter;
+    bool missingRefused = false;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+        auto* buttons = dialog->findChild<QDialogButtonBox*>("buttonBox");
+        ASSERT_TRUE(name && buttons);
+        QPushButton* open = buttons->button(QDialogButtonBox::Open);
+        name->setText("missing.uxd");
+        missingRefused = !open->isEnabled();
+        name->setText("scan.uxd");
+        QApplication::processEvents();
+        EXPECT_TRUE(open->isEnabled());
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(name, &enter);
+    });
+    FileDialogRequest request = OpenOnSecondFilter(dir, "All Files (*.*)|*.*|RAW Files (*.raw)|*.raw");
+    request.multiSelect = true;
+    FileDialogResult result = prompter.File(request);
+    EXPECT_TRUE(missingRefused);
+    ASSERT_TRUE(result.accepted);
+    ASSERT_EQ(result.files.size(), 1u);
+    EXPECT_EQ(result.files[0], dir.filePath("scan.uxd").toStdString());
+}
+
 TEST(QtPrompter, OpenDialogReportsFileAndReadOnlyBox) {
     QTemporaryDir dir;
     QFile f(dir.filePath("DATA.PAR"));
@@ -54,11 +102,7 @@ TEST(QtPrompter, OpenDialogReportsFileAndReadOnlyBox) {
         dialog->selectFile(dir.filePath("DATA.PAR"));
         QMetaObject::invokeMethod(dialog, "accept");
     });
-    FileDialogRequest request;
-    request.filter = "All Files (*.*)|*.*|Archive Files (*.par)|*.par";
-    request.filterIndex = 2;
-    request.initialFolder = dir.path().toStdString();
-    request.fileMustExist = true;
+    FileDialogRequest request = OpenOnSecondFilter(dir, "All Files (*.*)|*.*|Archive Files (*.par)|*.par");
     request.showReadOnly = true;
     FileDialogResult result = prompter.File(request);
     ASSERT_TRUE(result.accepted);

@@ -7,6 +7,9 @@
 #include <QClipboard>
 #include <QDialog>
 #include <QFont>
+#include <QHeaderView>
+#include <QMenu>
+#include <QContextMenuEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -285,6 +288,55 @@ TEST_F(MatchWindowTest, MatchListsByRankTwiceAndHeadersToggleTheirColumn) {
     EXPECT_EQ(Column(*w, 2), Column(*w, 4));
     const std::vector<double> ranks = Numbers(*w, 2);
     EXPECT_TRUE(std::is_sorted(ranks.rbegin(), ranks.rend()));
+}
+
+// The right button on the header row opens the results menu, and its "Edit selected pattern"
+// then sorts by the column under the mouse, as a click on the header does.
+TEST_F(MatchWindowTest, TheRightButtonOnTheHeaderRowOpensTheResultsMenu) {
+    NINE_RECORDS(db);
+    frmMatch* w = Open(db, 2);
+    w->cmdMatch1->click();
+    ASSERT_TRUE(Bold(*w, 0, 2));
+    QHeaderView* header = w->grdResults->horizontalHeader();
+    const int x = header->sectionViewportPosition(4) + header->sectionSize(4) / 2;
+    const QPoint at(x, header->height() / 2);
+    QContextMenuEvent press(QContextMenuEvent::Mouse, at, header->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(header->viewport(), &press);
+    EXPECT_TRUE(w->mnuResults->isVisible());
+    w->mnuResults->hide();
+    w->itmEditPat->trigger();
+    for (int c = 0; c < 8; ++c) EXPECT_EQ(Bold(*w, 0, c), c == 4) << c;  // sorted by "Spearman"
+    const std::vector<double> spearman = Numbers(*w, 4);
+    EXPECT_TRUE(std::is_sorted(spearman.rbegin(), spearman.rend()));
+}
+
+// At the window's opening size every caption of the two pages is whole and no control lies
+// over another ("Exclude patterns with:" once lay under the "Kol-Smir <" box).
+TEST_F(MatchWindowTest, ThePagesShowEveryCaptionWhole) {
+    NINE_RECORDS(db);
+    frmMatch* w = Open(db, 2);
+    MDIMain::Instance().resize(1000, 700);
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(w->parentWidget())) sub->resize(sub->sizeHint());
+    for (int page = 0; page < 2; ++page) {
+        w->tbsSwitch->setCurrentIndex(page);
+        QApplication::processEvents();
+        QWidget* shown = w->picSwitch[static_cast<std::size_t>(page)];
+        ASSERT_TRUE(shown->isVisible());
+        std::vector<QWidget*> controls;
+        for (QWidget* c : shown->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            if (c->isVisible()) controls.push_back(c);
+        for (QWidget* c : controls) {
+            if (qobject_cast<QLabel*>(c) || qobject_cast<QCheckBox*>(c) || qobject_cast<QPushButton*>(c))
+                EXPECT_GE(c->width(), c->sizeHint().width()) << page << " " << c->objectName().toStdString();
+            for (QWidget* other : controls)
+                if (other != c)
+                    EXPECT_FALSE(c->geometry().intersects(other->geometry()))
+                        << page << " " << c->objectName().toStdString() << " / " << other->objectName().toStdString();
+        }
+    }
+    EXPECT_EQ(w->ckInclude->text(), "E&xclude patterns with:");
+    if (const char* folder = std::getenv("TROV_SCREENSHOT_DIR"))
+        EXPECT_TRUE(w->parentWidget()->grab().save(QString(folder) + "/frmMatch_quantitative.png"));
 }
 
 TEST_F(MatchWindowTest, OverlaysTakeTheSlotColoursUpToSeven) {

@@ -449,29 +449,26 @@ TEST_F(OptionsWindows, RunOnClearsTheTopRunOutputAndRefusesTheInputFolder) {
     EXPECT_EQ(Program().IncludeCIFs, 1);
 }
 
-TEST_F(OptionsWindows, RunOnShowsTheAdditionalStructuresFile) {
-    const fs::path extra = Home() / "extra structures.cor";
-    WriteFile(extra, "x\n");
+// The dialog shows what it can fill: the input, the output folder and the two options of the
+// fragment preparation; no field of additional structures that nothing can fill.
+TEST_F(OptionsWindows, RunOnShowsNoFieldItCannotFill) {
     dbRunOn dialog;
-    dialog("lblKnownLocation").SetCaption(extra.string());
     dialog.lblOutputLocation.SetCaption((Home() / "out").string() + "/");
     ModalScript script;
     script.Then("dbRunOn", [&](QWidget* w) {
-        auto* use = Find<QCheckBox>(w, "chkUseKnown");
-        auto* file = Find<QLabel>(w, "lblKnownLocation");
-        EXPECT_TRUE(use->isVisible());
-        EXPECT_TRUE(file->isVisible());
-        EXPECT_EQ(use->text(), "Include additional structures from:");
-        EXPECT_EQ(file->text().toStdString(), extra.string());
-        EXPECT_FALSE(use->isChecked());
+        EXPECT_EQ(w->findChild<QCheckBox*>("chkUseKnown"), nullptr);
+        EXPECT_EQ(w->findChild<QLabel*>("lblKnownLocation"), nullptr);
+        for (QCheckBox* box : w->findChildren<QCheckBox*>())
+            if (box->isVisible()) EXPECT_NE(box->text(), "Include additional structures from:");
+        EXPECT_TRUE(Find<QCheckBox>(w, "chkIncludeCIF")->isVisible());
+        EXPECT_TRUE(Find<QPushButton>(w, "cmdGetDatabase")->isVisible());
         if (const char* folder = std::getenv("TROV_SCREENSHOT_DIR")) w->grab().save(QString(folder) + "/dbRunOn.png");
-        Click(w, "chkUseKnown");
-        EXPECT_EQ(dialog("chkUseKnown").Check(), 1);
         Click(w, "cmdCancel");
     });
     dialog.ShowModal();
     EXPECT_TRUE(script.Done());
     EXPECT_TRUE(dialog.doneCancel);
+    EXPECT_FALSE(dialog("chkUseKnown").Visible());
 }
 
 TEST_F(OptionsWindows, EveryDialogFitsItsControls) {

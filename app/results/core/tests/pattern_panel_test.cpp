@@ -78,6 +78,21 @@ TEST(SamplePanel, CurvesColoursShiftsAndScales) {
     EXPECT_FLOAT_EQ(PlaceCurve(2, 5, 40, 1, true).xStart, 8.0f);
     EXPECT_FLOAT_EQ(PlaceCurve(2, 5, 40, 1, true).xEnd, 43.0f);
     EXPECT_FLOAT_EQ(PlaceCurve(1, 5, 40, 0.5f, false).xEnd, 80.0f);
+    // Scale factor 2, angles 5 to 50: 2.5 to 25 unshifted. The automatic-run window draws a
+    // shifted curve on its own angles (6.5 to 51.5, then 8 to 53); the multi-dataset window
+    // shifts the scaled range.
+    struct Case {
+        std::int32_t n;
+        bool offsetX, scaleShifted;
+        float start, end;
+    };
+    for (const Case& c : {Case{1, false, false, 2.5f, 25.0f}, Case{1, true, false, 6.5f, 51.5f},
+                          Case{2, true, false, 8.0f, 53.0f}, Case{1, true, true, 4.0f, 26.5f},
+                          Case{1, false, true, 2.5f, 25.0f}}) {
+        const CurvePlacement p = PlaceCurve(c.n, 5, 50, 2, c.offsetX, c.scaleShifted);
+        EXPECT_FLOAT_EQ(p.xStart, c.start) << c.n << c.offsetX << c.scaleShifted;
+        EXPECT_FLOAT_EQ(p.xEnd, c.end) << c.n << c.offsetX << c.scaleShifted;
+    }
     EXPECT_FLOAT_EQ(PatternViewAspect(15200, 0), 5.51f);
     EXPECT_FLOAT_EQ(PatternViewAspect(15201, 0), 7.51f);
 }

@@ -29,7 +29,7 @@ public:
         return ++lastView;
     }
     void AddPattern(std::int32_t view, std::int32_t number, std::int32_t, const std::vector<float>& profile, float start,
-                    float end, const std::string&) override {
+                    float end, const std::string&, bool) override {
         if (view != lastView) return;
         curves.push_back(number);
         profiles.push_back(profile);

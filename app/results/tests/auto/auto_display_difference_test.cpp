@@ -36,6 +36,12 @@ protected:
         UnloadAll("AutoDisplay");
         AutoWindowTestBase::TearDown();
     }
+    // The window handed a one-set run of six samples in Root() / name.
+    AutoDisplay* SixSamples(const char* name) {
+        const fs::path folder = Root() / name;
+        const fixture::RunFixture f = fixture::OneSetRun(folder, 6);
+        return HandOverSamples(folder, SampleDatabaseOf(f.description.sampleDatabase[0]), views_);
+    }
     RecordingViews views_;
 };
 
@@ -121,6 +127,43 @@ TEST_F(AutoDisplayDifferenceTest, TheGridsDifferencePlotShowsTheCurrentCellsPair
     double largest = 0;
     for (double v : shown.values) largest = std::max(largest, std::fabs(v));
     EXPECT_GT(largest, 0.0);
+}
+
+// A diagonal cell pairs a sample with itself: no difference window. The command switches the
+// file-name display on whatever cell is current.
+TEST_F(AutoDisplayDifferenceTest, ADiagonalCellShowsNoDifferencePlot) {
+    AutoDisplay* w = SixSamples("diagonal");
+    int windows = 0;
+    qt::testing::ModalAnswers answers;
+    answers.Then("frmDifference", [&](QDialog& d) {
+        ++windows;
+        d.accept();
+    });
+    Prefs().UseFilenameForDisplay = false;
+    w->SelectViewTab(7);
+    w->grdResults->setCurrentIndex(w->gridModel->index(3, 3));
+    w->Menu("mnuShowDiffPlot")->trigger();
+    EXPECT_EQ(windows, 0);
+    EXPECT_TRUE(Prefs().UseFilenameForDisplay);
+    // Off the diagonal the window comes.
+    w->grdResults->setCurrentIndex(w->gridModel->index(3, 1));
+    w->Menu("mnuShowDiffPlot")->trigger();
+    EXPECT_EQ(windows, 1);
+}
+
+// The cluster commands of the Tools menu need the dendrogram's groups: on its tab they are
+// offered; on the others only once a listing was made.
+TEST_F(AutoDisplayDifferenceTest, TheClusterCommandsAreOfferedOnTheDendrogramTab) {
+    AutoDisplay* w = SixSamples("menus");
+    w->mClusterListing.clear();
+    for (int tab : {1, 3, 4, 5, 6, 7, 8, 2}) {
+        w->SelectViewTab(tab);
+        for (const char* name : {"mnuListClusters", "mnuExportClusters"})
+            EXPECT_EQ(w->Menu(name)->isEnabled(), tab == 2) << name << " on tab " << tab;
+    }
+    w->mClusterListing = "Cluster 1: a, b";
+    w->SelectViewTab(1);
+    for (const char* name : {"mnuListClusters", "mnuExportClusters"}) EXPECT_TRUE(w->Menu(name)->isEnabled()) << name;
 }
 
 TEST_F(AutoDisplayDifferenceTest, APoorDataRunIsToldThroughThePrompterAndTheRunLog) {

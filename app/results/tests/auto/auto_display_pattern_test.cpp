@@ -429,9 +429,9 @@ public:
         return RecordingViews::CreatePatternWindow(frame, step, a, b, c);
     }
     void AddPattern(std::int32_t view, std::int32_t number, std::int32_t colour, const std::vector<float>& y,
-                    float xStart, float xEnd, const std::string& label) override {
+                    float xStart, float xEnd, const std::string& label, bool showKey) override {
         starts.push_back(xStart);
-        RecordingViews::AddPattern(view, number, colour, y, xStart, xEnd, label);
+        RecordingViews::AddPattern(view, number, colour, y, xStart, xEnd, label, showKey);
     }
     std::vector<float> steps, starts;
 };

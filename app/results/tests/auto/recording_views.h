@@ -14,11 +14,15 @@ public:
     void SetInitialParam1(float) override {}
     std::int32_t CreatePatternWindow(QWidget*, float, bool, bool, bool) override {
         curves.clear();
+        keys.clear();
         return ++lastView;
     }
     void AddPattern(std::int32_t view, std::int32_t number, std::int32_t, const std::vector<float>&, float, float,
-                    const std::string&) override {
-        if (view == lastView) curves.push_back(number);
+                    const std::string&, bool showKey) override {
+        if (view == lastView) {
+            curves.push_back(number);
+            keys.push_back(showKey);
+        }
     }
     void Destroy(std::int32_t view) override { destroyed.push_back(view); }
     void Resize(std::int32_t) override {}
@@ -34,6 +38,7 @@ public:
     }
     std::int32_t lastView = 900;
     std::vector<std::int32_t> curves, destroyed, selection;
+    std::vector<bool> keys;  // the key switch of each curve of the view made last
 };
 
 }  // namespace trov::app::test

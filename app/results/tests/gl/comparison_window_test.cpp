@@ -100,13 +100,14 @@ TEST_F(ComparisonWindowTest, BothSetsColouredEachByItsOwnTree) {
         pane->grab().save(QString::fromStdString((fs::path(shots) / "comparison.png").string()));
     }
 
-    // A second comparison re-targets the one window.
+    // A second comparison opens a second window, which counts its own view.
     auto* w = static_cast<multiDisplay2*>(LoadedForms("multiDisplay2")[0]);
     w->Menu("mnuCompareResults")->trigger();
-    EXPECT_EQ(LoadedForms("multiDisplayPane").size(), 1u);
-    EXPECT_EQ(OpenDetachedViews(), 1);
+    EXPECT_EQ(LoadedForms("multiDisplayPane").size(), 2u);
+    EXPECT_EQ(OpenDetachedViews(), 2);
+    EXPECT_EQ(ViewsIn(pane->frmDisplay).size(), 1u);
 
-    UnloadForm(pane);
+    for (QWidget* window : LoadedForms("multiDisplayPane")) UnloadForm(window);
     FlushDeletes();
     EXPECT_EQ(OpenDetachedViews(), 0);
 }
