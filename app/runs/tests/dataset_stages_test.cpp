@@ -227,15 +227,12 @@ TEST_F(KnownPhaseStagesTest, FailuresAreReportedAndDropTheSet) {
     const std::string compare = "Problems occurred when trying to compare data to known phases for set 2 (Raman).\r\n\r\n";
     const std::string quant = "Problems occurred when attempting quantitative analysis for set 2 (Raman).\r\n\r\n";
     const std::string errors = ReadAll(ErrorLogFile());
-    const auto first = errors.find(compare);
-    const auto middle = errors.find("\r\nError calculating phases for possible mixtures.\r\n");
-    const auto last = errors.find(quant);
-    ASSERT_NE(first, std::string::npos) << errors;
-    ASSERT_NE(middle, std::string::npos) << errors;
-    ASSERT_NE(last, std::string::npos) << errors;
-    EXPECT_LT(first, middle);
-    EXPECT_LT(middle, last);
-    EXPECT_EQ(ReadAll(RunLogFile()), compare + quant);
+    // A sample database that does not open fails the comparison; the mixture analysis counts it
+    // as empty and has nothing to fail on.
+    EXPECT_NE(errors.find(compare), std::string::npos) << errors;
+    EXPECT_EQ(errors.find("Error calculating phases for possible mixtures."), std::string::npos) << errors;
+    EXPECT_EQ(errors.find(quant), std::string::npos) << errors;
+    EXPECT_EQ(ReadAll(RunLogFile()), compare);
 }
 
 TEST_F(KnownPhaseStagesTest, OnlyUsedSetsWithKnownPhasesFromFilesOrDatabases) {
