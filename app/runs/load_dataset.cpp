@@ -123,6 +123,7 @@ struct LoadedFile {
     std::int32_t last = -1;
     HeldOutput readOutput;     // the reader's messages
     HeldOutput processOutput;  // the processing's log lines
+    std::exception_ptr error;  // what the reading threw, thrown again where it is taken
 };
 
 // Runs on a worker thread: nothing here reaches a window or a log directly.
@@ -144,8 +145,8 @@ LoadedFile ReadAndProcess(const std::string& path, const std::string& name, cons
     return f;
 }
 
-// Reads and processes the files on the library's worker threads, a bounded distance ahead of
-// the one who takes them in order.
+// Reads and processes the files on worker threads, a bounded distance ahead of the thread that
+// takes them in order.
 class AheadReader {
 public:
     AheadReader(std::size_t count, std::int32_t threads, std::function<LoadedFile(std::size_t)> read)
@@ -180,6 +181,7 @@ public:
         if (!ready_[k] && error_) std::rethrow_exception(error_);
         taken_ = k + 1;
         changed_.notify_all();
+        if (slots_[k].error) std::rethrow_exception(slots_[k].error);
         return std::move(slots_[k]);
     }
 
@@ -200,7 +202,13 @@ private:
             changed_.wait(lock, [&] { return stopped_ || k < taken_ + ahead_; });
             if (stopped_) return;
         }
-        LoadedFile f = read_(k);
+        LoadedFile f;
+        // A failure stays with its file, so that the others go on and the taker meets it in order.
+        try {
+            f = read_(k);
+        } catch (...) {
+            f.error = std::current_exception();
+        }
         std::lock_guard lock(mutex_);
         slots_[k] = std::move(f);
         ready_[k] = 1;
