@@ -105,7 +105,11 @@ class TwoPrograms : public E2eTest {};
 
 TEST_P(TrovFive, StartsTheFragmentClusterProgramBesideTheProgramWithItsLogs) {
     auto trov = Start("trov", {"5", table_.string()});
-    trov->WaitForWindow("dbDisplay2", 60);
+    // Until the results show, or the automatic-run window goes with a failed run.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!trov->Shown("dbDisplay2") && !Contains(trov->WindowLog(), "hidden trov::app::AutoDB") &&
+           !trov->Ended() && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
     const fs::path output = Work() / "dTROV_output";
     // Its logs were there from the first message on.
     EXPECT_FALSE(Contains(trov->Err(), "Unable to write to the logfile")) << trov->Err();
