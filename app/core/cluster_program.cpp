@@ -15,6 +15,7 @@
 #include <system_error>
 
 #include "app/core/helpers.h"
+#include "app/core/run_log.h"
 #include "platform/prompter.h"
 #include "app/core/settings.h"
 #include "platform/replace_file.h"
@@ -280,8 +281,24 @@ bool OpenWithShell(const std::string& fileText, std::int32_t /*windowState*/, co
     return true;
 }
 
+std::string MissingClusterProgramText(const std::string& programName, const fs::path& folder) {
+    const auto [number, text] = ShellFailureMessage(2);
+    return std::to_string(number) + "\n" + text + "\r\nThe cluster program " + programName + " is not in the folder " +
+           folder.string() + ".";
+}
+
 bool StartClusterProgram(const std::string& programName, const fs::path& outputFolder) {
-    return OpenWithShell((ClusterProgramFolder() / programName).string(), 10, {}, outputFolder.string(), "open");
+    const fs::path folder = ClusterProgramFolder();
+    const fs::path program = folder / programName;
+    std::error_code ec;
+    if (!fs::exists(program, ec)) {
+        // Say which program was looked for where, on the screen and in the run's error log.
+        const std::string text = MissingClusterProgramText(programName, folder);
+        if (!ErrorLogFile().empty()) WriteReportLine(false, true, text, false, 0);
+        MsgBox(text);
+        return false;
+    }
+    return OpenWithShell(program.string(), 10, {}, outputFolder.string(), "open");
 }
 
 void SetClusterWaitTimes(float pollSeconds, float graceSeconds) {

@@ -73,6 +73,9 @@ std::vector<std::pair<fs::path, std::string>> FilesToPack(const fs::path& folder
     auto take = [&](const fs::directory_entry& entry) {
         std::error_code ec;
         if (!entry.is_regular_file(ec) || skipped(entry.path())) return;
+        // The hold on a temporary folder belongs to the running program, not to the results.
+        const std::string name = entry.path().filename().string();
+        if (name.starts_with(kTempFolderMarker)) return;
         files.emplace_back(entry.path(), entry.path().lexically_relative(folder).generic_string());
     };
     if (recursive) {
@@ -293,7 +296,7 @@ bool SaveResultsArchive(const std::string& sourceFolder, const std::string& chos
     return ZipToArchive(sourceFolder, chosenPath, usePassword, includeSubfolders);
 }
 
-std::string MakeUnpackFolder() { return MakePrivateFolder("ptrov_").string(); }
+std::string MakeUnpackFolder() { return MakeTempFolder().string(); }
 
 std::unique_ptr<UnpackedResults> UnpackedResults::Open(const std::string& archivePath) {
     const fs::path folder = MakeUnpackFolder();
@@ -307,9 +310,6 @@ std::unique_ptr<UnpackedResults> UnpackedResults::Open(const std::string& archiv
     return results;
 }
 
-UnpackedResults::~UnpackedResults() {
-    std::error_code ec;
-    fs::remove_all(folder_, ec);  // never follows a link out of the folder
-}
+UnpackedResults::~UnpackedResults() { RemoveTempFolder(folder_); }
 
 }  // namespace trov::app

@@ -45,13 +45,14 @@ std::string ArchiveRunOutput(const std::string& outputFolder, bool includeSubfol
 bool SaveResultsArchive(const std::string& sourceFolder, const std::string& chosenPath, bool usePassword,
                         bool includeSubfolders);
 
-// A fresh private folder "ptrov_XXXXXX" in the per-user temporary folder to unpack into
-// (MakePrivateFolder); empty text when it cannot be made.
+// A fresh temporary folder "ptrov_XXXXXX.tmp" in the per-user temporary folder to unpack into
+// (MakeTempFolder: held by this process, so no other copy's clean-up removes it while it is
+// open); empty text when it cannot be made.
 std::string MakeUnpackFolder();
 
 // A results archive read back for viewing: unpacked into a fresh unpack folder, which goes
 // with everything in it when the object goes (the window that shows the results closes);
-// one that a crash left behind goes at the next start (the start-up's DeleteTempFiles).
+// one that a crash left behind, held by nobody, goes at the next start (DeleteTempFiles).
 class UnpackedResults {
 public:
     // Makes the unpack folder and, when the archive exists, unpacks it there (UnzipArchive).

@@ -12,6 +12,7 @@
 
 #include <cstdlib>
 
+#include "app/core/temp_folder.h"
 #include "app/results/core/protein_tools.h"
 #include "platform/qt/qt_text.h"
 
@@ -67,18 +68,14 @@ ProteinNotifier::ProteinNotifier(QObject* parent) : QObject(parent) {}
 ProteinNotifier::~ProteinNotifier() {
     if (server_) server_->close();
     server_.reset();
-    if (!folder_.empty()) {
-        std::error_code ec;
-        fs::remove_all(folder_, ec);
-    }
+    RemoveTempFolder(folder_);
 }
 
 bool ProteinNotifier::Listen() {
     if (IsListening()) return true;
-    std::string pattern = (fs::path(QDir::tempPath().toStdString()) / "ptrov_notifier_XXXXXX").string();
-    // mkdtemp makes the folder for our user alone (0700).
-    if (!mkdtemp(pattern.data())) return false;
-    folder_ = pattern;
+    // A folder for our user alone (0700), held while we listen.
+    folder_ = MakeTempFolder("ptrov_notifier_");
+    if (folder_.empty()) return false;
     server_ = std::make_unique<QLocalServer>();
     server_->setSocketOptions(QLocalServer::UserAccessOption);
     if (!server_->listen(ToQString((folder_ / "notifier").string()))) {

@@ -112,7 +112,9 @@ void QuietDatabaseRun(const std::vector<std::string>& args, CommandLineHost& hos
     const std::string path = PathFromArguments(args, 2);
     mdi.fileloc_frames = path;
     mdi.fileloc_trov = GetFolderPart(path) + "dTROV_output";
-    SetRunLogFile(mdi.fileloc_trov + "/TROVlog.txt");
+    SetRunLogFile(RunLogFileIn(mdi.fileloc_trov));
+    // Its errors go beside its run log from the first message on.
+    SetErrorLogFile(ErrorLogFileIn(mdi.fileloc_trov));
     std::error_code ec;
     fs::create_directories(mdi.fileloc_trov, ec);
     Program().ShowMainWindow = false;

@@ -82,17 +82,9 @@ void ResetResultWindowSettings() {
 }
 
 void DeleteTempFiles() {
-    std::error_code ec;
-    // Where the program makes its unpack folders ("ptrov_" and six characters); the names of
-    // the original's folders ("ptrov_*.tmp") go too.
-    const fs::path temp = TempBaseFolder();
-    for (fs::directory_iterator it(temp, ec), end; !ec && it != end; it.increment(ec)) {
-        std::error_code e;
-        if (it->is_symlink(e) || !it->is_directory(e)) continue;
-        const std::string name = it->path().filename().string();
-        if (!IsPrivateFolderName(name, "ptrov_") && !LikeMatch(name, "ptrov_*.tmp")) continue;
-        fs::remove_all(it->path(), e);
-    }
+    // Only folders the program made for its own temporary use that no running process holds:
+    // another copy's unpack folders and every run's output folder stay.
+    RemoveAbandonedTempFolders(TempBaseFolder());
 }
 
 std::string WelcomeWindowFor(const std::string& title) {

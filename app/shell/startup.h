@@ -29,8 +29,9 @@ void CheckDecimalSeparator(const QLocale& locale);
 
 // Deletes the result windows' colour and view files, so that they start with their defaults.
 void ResetResultWindowSettings();
-// Deletes the unpack folders earlier runs left in the per-user temporary folder ("ptrov_"
-// and six letters or digits, and "ptrov_*.tmp"); links are passed over.
+// Deletes the temporary folders ("ptrov_*.tmp") that earlier runs abandoned in the per-user
+// temporary folder: only those carrying the temporary folder's marker that no process holds
+// (RemoveAbandonedTempFolders); links are passed over.
 void DeleteTempFiles();
 
 // Which welcome window the application title shows after the main window: "multiWelcome",

@@ -80,12 +80,11 @@ SubmissionImport ImportSubmissionList(const fs::path& listFile, const Submission
     const float smoothFactor = static_cast<float>(Number(processing.smoothFactorText).value_or(0.0));
 
     // A private folder per import: two program copies never share one working database.
-    const fs::path folder = MakePrivateFolder();
+    const fs::path folder = MakeTempFolder();
     auto database = std::make_shared<DataArchive>();
     if (folder.empty() || database->NewFile((folder / kSubmissionDatabaseName).string()) != 0) {
         MsgBox("Sorry, a new database file could not be created.", MsgStyle::Critical);
-        std::error_code ec;
-        if (!folder.empty()) fs::remove_all(folder, ec);
+        RemoveTempFolder(folder);
         return result;
     }
     for (const std::string& path : *paths) {

@@ -11,6 +11,7 @@
 #include "app/results/review_dialog_windows.h"
 #include "app/runs/run_driver.h"
 #include "app/shell/guarded_application.h"
+#include "app/shell/program_session.h"
 #include "app/shell/program_values.h"
 #include "app/shell/qt_services.h"
 #include "app/shell/startup.h"
@@ -26,6 +27,8 @@ int main(int argc, char** argv) {
     trov::app::SetStartFolder(std::filesystem::current_path(ec));
     trov::app::SetCommandLineText(trov::app::CommandLineFromArguments(argc, argv));
     trov::app::InstallQtServices();
+    trov::app::InstallEndRequestHandler();
+    trov::app::InstallWindowLog();
     trov::app::InstallDbDisplayHandOver();
     trov::app::InstallAutoDisplayHandOver();
     trov::app::InstallBasicDisplayHandOver();

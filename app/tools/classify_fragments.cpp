@@ -36,15 +36,11 @@ void FragmentUsage() {
                  "command line's mode 5 reads it) and clusters it with the fragment cluster program.\n");
 }
 
-// The fragment cluster program: the one asked for, else the one beside this program (as it is
-// installed), else the one of this build.
+// The fragment cluster program: the one asked for, else the one beside this program, where the
+// build and the installed tree both put it.
 fs::path FindFragmentClusterProgram(const fs::path& asked) {
     if (!asked.empty()) return asked;
-    std::error_code ec;
-    const fs::path self = fs::read_symlink("/proc/self/exe", ec);
-    if (!ec && fs::exists(self.parent_path() / kFragmentClusterProgram, ec))
-        return self.parent_path() / kFragmentClusterProgram;
-    return TROV_DTROV_PROGRAM;
+    return ClusterProgramFolder() / kFragmentClusterProgram;
 }
 
 // Each object's label: the first blank-separated word of its line of "labels.dat".

@@ -142,7 +142,7 @@ int RunControlFileJob(const ControlFileJob& job) {
     SetPrompter(std::make_shared<UnattendedPrompter>(LogUnattendedQuestion));
     SetClusterProgramFolder(job.trovclus.parent_path());
 
-    TempFolder scratch("trov_classify_");
+    TempFolder scratch("ptrov_classify_");
     const fs::path control = ownControl ? fs::absolute(job.control, ec) : scratch.path() / "job.ctl";
     if (scratch.path().empty() || (!ownControl && !WriteJobControlFile(control, run))) {
         std::fprintf(stderr, "trov_classify: cannot write the control file\n");

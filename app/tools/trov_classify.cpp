@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 
+#include "app/core/cluster_program.h"
 #include "app/tools/classify_fragments.h"
 #include "app/tools/control_file_job.h"
 
@@ -48,14 +49,11 @@ std::optional<trov::app::ControlFileJob> ParseArguments(int argc, char** argv) {
     return job;
 }
 
-// The pattern cluster program: the one asked for, else the one beside this program (as it is
-// installed), else the one of this build.
+// The pattern cluster program: the one asked for, else the one beside this program, where the
+// build and the installed tree both put it.
 fs::path FindTrovclus(const fs::path& asked) {
     if (!asked.empty()) return fs::absolute(asked);
-    std::error_code ec;
-    const fs::path self = fs::read_symlink("/proc/self/exe", ec);
-    if (!ec && fs::exists(self.parent_path() / "trovclus", ec)) return self.parent_path() / "trovclus";
-    return TROV_TROVCLUS_PROGRAM;
+    return trov::app::ClusterProgramFolder() / trov::app::kPatternClusterProgram;
 }
 
 }  // namespace

@@ -225,8 +225,19 @@ TEST_F(ClusterProgram, ProcessNamesCompareExactly) {
     EXPECT_FALSE(IsProcessRunning("namesprobe"));
 }
 
+TEST_F(ClusterProgram, AMissingClusterProgramIsNamedWithTheFolderLookedIn) {
+    SetErrorLogFile((output_ / "errorlog.txt").string());
+    EXPECT_FALSE(StartClusterProgram("dTROVv2", output_));
+    const std::string text = "53\nFile not found\r\nThe cluster program dTROVv2 is not in the folder " +
+                             programs_.string() + ".";
+    ASSERT_EQ(prompter_->asked().size(), 1u);
+    EXPECT_EQ(prompter_->asked()[0].text, text);
+    EXPECT_NE(test::ReadFile(output_ / "errorlog.txt").find(text), std::string::npos);
+    EXPECT_FALSE(IsChildRunning("dTROVv2"));
+}
+
 TEST_F(ClusterProgram, StartFailuresShowTheirNumberAndText) {
-    EXPECT_FALSE(StartClusterProgram("trovclus", output_));  // no such program
+    EXPECT_FALSE(OpenWithShell((programs_ / "trovclus").string(), 10, {}, "", "open"));  // no such program
     EXPECT_FALSE(OpenWithShell((programs_ / "x").string(), 10, {}, (Home() / "nowhere").string(), "open"));
     StandIn("dTROVv2", "exit 0\n");
     EXPECT_FALSE(OpenWithShell((programs_ / "dTROVv2").string(), 10, {}, "", "print"));

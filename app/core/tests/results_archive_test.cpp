@@ -9,6 +9,7 @@
 #include <ctime>
 
 #include "app/core/run_description.h"
+#include "app/core/temp_folder.h"
 #include "app/core/tests/zip_builder.h"
 #include "core_test_support.h"
 
@@ -259,8 +260,23 @@ TEST_F(ArchiveTest, UnpackFolderIsFreshAndPrivate) {
     EXPECT_NE(fs::path(a).filename().string().find("ptrov_"), std::string::npos);
     EXPECT_TRUE(fs::is_directory(a));
     EXPECT_EQ(fs::status(a).permissions(), fs::perms::owner_all);
-    fs::remove_all(a);
-    fs::remove_all(b);
+    // A temporary folder, held while it is open: no start-up's clean-up takes it.
+    EXPECT_TRUE(IsTempFolderName(fs::path(a).filename().string()));
+    EXPECT_TRUE(fs::is_regular_file(fs::path(a) / kTempFolderMarker));
+    RemoveTempFolder(a);
+    RemoveTempFolder(b);
+}
+
+TEST_F(ArchiveTest, ResultsSavedFromAnUnpackFolderLeaveItsHoldBehind) {
+    const fs::path unpack = MakeUnpackFolder();
+    WriteFile(unpack / "results.ptrov", "1\r\n");
+    const std::string archive = (Home() / "again.ptrovarchive").string();
+    ASSERT_TRUE(SaveResultsArchive(unpack.string(), archive, true, true));
+    const fs::path plain = Home() / "plain";
+    ASSERT_TRUE(UnzipArchive(archive, plain.string()));
+    EXPECT_EQ(ReadFile(plain / "results.ptrov"), "1\r\n");
+    EXPECT_FALSE(fs::exists(plain / kTempFolderMarker));
+    RemoveTempFolder(unpack);
 }
 
 TEST_F(ArchiveTest, OpenedResultsLieInTheirUnpackFolderWhichGoesWithThem) {
@@ -299,12 +315,14 @@ TEST_F(ArchiveTest, OpenedResultsLieInTheirUnpackFolderWhichGoesWithThem) {
     // The window that showed them has closed: the unpack folder is gone.
     EXPECT_FALSE(fs::exists(folder));
 
-    // A missing archive still gives a (then empty) unpack folder, as the reader expects.
+    // A missing archive still gives an unpack folder, empty but for its hold, as the reader expects.
     std::unique_ptr<UnpackedResults> none = UnpackedResults::Open((Home() / "missing.ptrovarchive").string());
     ASSERT_TRUE(none);
     EXPECT_FALSE(none->unpacked());
     EXPECT_FALSE(none->hasRunDescription());
-    EXPECT_TRUE(fs::is_empty(none->folder()));
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(none->folder())) names.push_back(entry.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{kTempFolderMarker});
 }
 
 TEST_F(ArchiveTest, AnArchiveOfMoreEntriesThanAllowedUnpacksNothing) {

@@ -157,6 +157,7 @@ TEST_F(DispatchTest, QuietDatabaseRunPreparesItsOutputFolderAndValues) {
     EXPECT_EQ(mdi.fileloc_trov, data.string() + "/dTROV_output");
     EXPECT_TRUE(std::filesystem::is_directory(data / "dTROV_output"));
     EXPECT_EQ(RunLogFile(), data.string() + "/dTROV_output/TROVlog.txt");
+    EXPECT_EQ(ErrorLogFile(), data.string() + "/dTROV_output/errorlog.txt");
     EXPECT_EQ(mdi.ZT_DataType, "NUMERIC");
     EXPECT_EQ(mdi.ZT_DataSource, "MATRIX");
     EXPECT_EQ(mdi.ZT_SelectedZenTROV, "TRUE");

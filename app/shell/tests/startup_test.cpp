@@ -64,11 +64,13 @@ TEST_F(StartupTest, ResultWindowFilesAreDeletedUnlessReadOnly) {
     EXPECT_TRUE(fs::exists(Home() / "other.cfg"));
 }
 
-TEST_F(StartupTest, LeftoverTemporaryFoldersMatchingThePatternAreDeleted) {
+TEST_F(StartupTest, AbandonedTemporaryFoldersMatchingThePatternAreDeleted) {
     const fs::path tmp = Root() / "tmp";
+    // Each with the temporary folder's marker, which nobody holds.
     for (const char* name : {"ptrov_abc123.tmp", "ptrov_.tmp", "PTROV_abc.tmp", "ptrov_abc.zip", "xptrov_a.tmp"}) {
         fs::create_directories(tmp / name / "inner");
         WriteFile(tmp / name / "inner" / "a.raw", "x");
+        WriteFile(tmp / name / kTempFolderMarker, "");
     }
     WriteFile(tmp / "ptrov_file.tmp", "a file, not a folder");
     fs::create_directory_symlink(tmp / "PTROV_abc.tmp", tmp / "ptrov_link.tmp");
@@ -82,24 +84,34 @@ TEST_F(StartupTest, LeftoverTemporaryFoldersMatchingThePatternAreDeleted) {
     EXPECT_TRUE(fs::is_symlink(tmp / "ptrov_link.tmp"));
 }
 
-TEST_F(StartupTest, UnpackFoldersAnEarlierRunLeftAreDeletedAndLinksSkipped) {
+TEST_F(StartupTest, OutputFoldersAndHeldFoldersStay) {
     const fs::path tmp = Root() / "tmp";
-    // What the program really makes: "ptrov_" and six characters, in $TMPDIR.
-    const fs::path left = MakePrivateFolder("ptrov_");
-    ASSERT_EQ(left.parent_path(), tmp);
-    WriteFile(left / "results.ptrov", "2\r\n");
+    // A run's output folder, as the run driver and trov_classify make it: never a clean-up's.
+    const fs::path output = MakePrivateFolder("ptrov_");
+    ASSERT_EQ(output.parent_path(), tmp);
+    WriteFile(output / "results.ptrov", "2\r\n");
+    // An unpack folder this program has open.
+    const fs::path unpack = MakeTempFolder();
+    ASSERT_EQ(unpack.parent_path(), tmp);
+    WriteFile(unpack / "data.par", "records");
+    // A folder of the pattern without the marker: nothing says it is abandoned.
+    fs::create_directories(tmp / "ptrov_nomark.tmp");
+    // A link of the pattern to a folder that looks abandoned.
     const fs::path outside = Root() / "keep";
     fs::create_directories(outside);
     WriteFile(outside / "data.par", "records");
-    fs::create_directory_symlink(outside, tmp / "ptrov_Ab12Cd");
-    for (const char* name : {"ptrov_abc12", "ptrov_abc1234", "ptrov_ab-12c", "trov_abc123"})
-        fs::create_directories(tmp / name);
+    WriteFile(outside / kTempFolderMarker, "");
+    fs::create_directory_symlink(outside, tmp / "ptrov_Ab12Cd.tmp");
     DeleteTempFiles();
-    EXPECT_FALSE(fs::exists(left));
-    EXPECT_TRUE(fs::is_symlink(tmp / "ptrov_Ab12Cd"));
+    EXPECT_EQ(ReadFile(output / "results.ptrov"), "2\r\n");
+    EXPECT_EQ(ReadFile(unpack / "data.par"), "records");
+    EXPECT_TRUE(fs::is_directory(tmp / "ptrov_nomark.tmp"));
+    EXPECT_TRUE(fs::is_symlink(tmp / "ptrov_Ab12Cd.tmp"));
     EXPECT_EQ(ReadFile(outside / "data.par"), "records");
-    for (const char* name : {"ptrov_abc12", "ptrov_abc1234", "ptrov_ab-12c", "trov_abc123"})
-        EXPECT_TRUE(fs::exists(tmp / name)) << name;
+    // Given up by its window: gone, and the next start finds nothing of it.
+    RemoveTempFolder(unpack);
+    EXPECT_FALSE(fs::exists(unpack));
+    EXPECT_TRUE(fs::exists(output));
 }
 
 TEST(WelcomeWindowFor, FollowsTheApplicationTitle) {

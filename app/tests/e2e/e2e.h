@@ -1,0 +1,262 @@
+#pragma once
+// The end-to-end harness: starts the built programs ("trov", "trov_classify") as processes, from
+// the build tree or from the installed tree, each with a private TROV_HOME and a TMPDIR of the
+// test, answering through the unattended prompter. Nothing stands in for the program's stages,
+// windows or cluster programs.
+//
+// A case: TEST_P(E2eTest, Name) { auto run = RunToEnd("trov_classify", {...}); ... } and it runs
+// once per tree (INSTANTIATE_TEST_SUITE_P with E2eTrees()). A program that keeps its windows open
+// is started with Start(); its window log says what it shows (WaitForWindow), and End() asks it
+// to end as a session does (SIGTERM), which closes its windows the program's own way.
+// With TROV_E2E_PICTURES=<folder> and a display, the programs draw on the display (xcb) and
+// Picture() saves the screen as <folder>/<test>_<name>.png.
+
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace trov::e2e {
+
+namespace fs = std::filesystem;
+
+inline std::string ReadFile(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+inline void WriteFile(const fs::path& file, const std::string& text) {
+    fs::create_directories(file.parent_path());
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
+}
+
+// The trees the programs are started from: "build" (the build folder's program folder) and
+// "install" (bin of the tree the e2e_install fixture installed).
+inline std::vector<std::string> E2eTrees() { return {"build", "install"}; }
+
+inline fs::path ProgramFolderOf(const std::string& tree) {
+    return tree == "install" ? fs::path(TROV_E2E_INSTALL_PREFIX) / "bin" : fs::path(TROV_E2E_BUILD_PROGRAMS);
+}
+
+inline bool HaveRealData() {
+    std::error_code ec;
+    return fs::is_directory(TROV_REAL_DATA_DIR, ec) && !fs::is_empty(TROV_REAL_DATA_DIR, ec);
+}
+
+// A started program: its process, its output files and its window log.
+class Process {
+public:
+    Process(pid_t pid, fs::path out, fs::path err, fs::path windowLog)
+        : pid_(pid), out_(std::move(out)), err_(std::move(err)), windowLog_(std::move(windowLog)) {}
+    ~Process() {
+        if (!Ended()) {
+            ::kill(pid_, SIGKILL);
+            Wait(10);
+        }
+    }
+    Process(const Process&) = delete;
+    Process& operator=(const Process&) = delete;
+
+    pid_t pid() const { return pid_; }
+    std::string Out() const { return ReadFile(out_); }
+    std::string Err() const { return ReadFile(err_); }
+    std::string WindowLog() const { return ReadFile(windowLog_); }
+
+    bool Ended() {
+        if (ended_) return true;
+        int status = 0;
+        if (::waitpid(pid_, &status, WNOHANG) == pid_) Record(status);
+        return ended_;
+    }
+    // Waits up to the seconds given; whether it ended.
+    bool Wait(double seconds) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        while (!Ended() && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        return ended_;
+    }
+    // The exit status, or -(signal) when a signal ended it.
+    int Status() const { return status_; }
+
+    // Whether a window of that class (or object name) is shown now, by the window log.
+    bool Shown(const std::string& window) const {
+        bool shown = false;
+        std::istringstream lines(WindowLog());
+        for (std::string line; std::getline(lines, line);) {
+            std::istringstream words(line);
+            std::string what, cls, name;
+            words >> what >> cls >> name;
+            if (cls == window || name == window) shown = what == "shown";
+        }
+        return shown;
+    }
+    // Waits until the window is shown or the program ends; whether it is shown.
+    bool WaitForWindow(const std::string& window, double seconds) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        while (!Shown(window) && !Ended() && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        return Shown(window);
+    }
+    // Asks the program to end as a session does; whether it ended within the seconds given.
+    bool End(double seconds = 20) {
+        if (Ended()) return true;
+        ::kill(pid_, SIGTERM);
+        return Wait(seconds);
+    }
+
+private:
+    void Record(int status) {
+        ended_ = true;
+        status_ = WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
+    }
+    pid_t pid_;
+    fs::path out_, err_, windowLog_;
+    bool ended_ = false;
+    int status_ = 0;
+};
+
+class E2eTest : public ::testing::TestWithParam<std::string> {
+protected:
+    void SetUp() override {
+        std::string pattern = (fs::path(TROV_E2E_WORK_DIR) / "e2e_XXXXXX").string();
+        fs::create_directories(TROV_E2E_WORK_DIR);
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        root_ = pattern;
+        fs::create_directories(Tmp());
+        fs::create_directories(Work());
+        ASSERT_TRUE(fs::exists(Program("trov"))) << Program("trov") << " (is the installed tree made?)";
+    }
+    void TearDown() override {
+        if (HasFailure()) {
+            std::cerr << "kept for a look: " << root_ << "\n";
+            return;
+        }
+        std::error_code ec;
+        fs::remove_all(root_, ec);
+    }
+
+    std::string Tree() const { return GetParam(); }
+    fs::path Program(const std::string& name) const { return ProgramFolderOf(Tree()) / name; }
+    const fs::path& Root() const { return root_; }
+    // Every program of a test shares this TMPDIR.
+    fs::path Tmp() const { return root_ / "tmp"; }
+    // A folder of the test's own for data and output.
+    fs::path Work() const { return root_ / "work"; }
+    // The private per-user folder of a program instance (one per name).
+    fs::path Home(const std::string& instance = "home") const { return root_ / instance; }
+
+    // Whether windows are drawn for pictures.
+    static fs::path PictureFolder() {
+        const char* folder = std::getenv("TROV_E2E_PICTURES");
+        const char* display = std::getenv("DISPLAY");
+        return folder && *folder && display && *display ? fs::path(folder) : fs::path();
+    }
+
+    // The environment of a program instance: the test's own, with the private folders.
+    std::vector<std::string> Environment(const std::string& instance,
+                                         const std::map<std::string, std::string>& extra) const {
+        std::map<std::string, std::string> values;
+        for (char** e = environ; *e; ++e) {
+            const std::string entry = *e;
+            const auto eq = entry.find('=');
+            if (eq != std::string::npos) values[entry.substr(0, eq)] = entry.substr(eq + 1);
+        }
+        // The installed tree must find its resources on its own.
+        values.erase("TROV_RESOURCE_DIR");
+        values["TROV_HOME"] = Home(instance).string();
+        values["XDG_DATA_HOME"] = (Home(instance) / "data").string();
+        values["TMPDIR"] = Tmp().string();
+        values["TROV_PROMPTER"] = "unattended";
+        values["LC_ALL"] = "C";
+        values["QT_QPA_PLATFORM"] = PictureFolder().empty() ? "offscreen" : "xcb";
+        values["TROV_WINDOW_LOG"] = (root_ / (instance + ".windows.txt")).string();
+        for (const auto& [k, v] : extra) values[k] = v;
+        std::vector<std::string> env;
+        for (const auto& [k, v] : values) env.push_back(k + "=" + v);
+        return env;
+    }
+
+    // Starts a program of the tree in a folder (the work folder unless given).
+    std::unique_ptr<Process> Start(const std::string& program, const std::vector<std::string>& args,
+                                   const std::string& instance = "home", fs::path folder = {},
+                                   const std::map<std::string, std::string>& extra = {}) {
+        if (folder.empty()) folder = Work();
+        fs::create_directories(Home(instance));
+        const std::string tag = instance + "." + program + "." + std::to_string(++started_);
+        const fs::path out = root_ / (tag + ".out"), err = root_ / (tag + ".err");
+        const fs::path windowLog = root_ / (instance + ".windows.txt");
+        std::vector<std::string> argv{Program(program).string()};
+        argv.insert(argv.end(), args.begin(), args.end());
+        std::vector<std::string> env = Environment(instance, extra);
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            const int o = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            const int e = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            const int in = ::open("/dev/null", O_RDONLY);
+            ::dup2(in, 0);
+            ::dup2(o, 1);
+            ::dup2(e, 2);
+            if (::chdir(folder.c_str()) != 0) _exit(126);
+            std::vector<char*> a, v;
+            for (auto& s : argv) a.push_back(s.data());
+            a.push_back(nullptr);
+            for (auto& s : env) v.push_back(s.data());
+            v.push_back(nullptr);
+            ::execve(a[0], a.data(), v.data());
+            _exit(127);
+        }
+        return std::make_unique<Process>(pid, out, err, windowLog);
+    }
+
+    // Runs a program to its end (killed after the seconds given).
+    std::unique_ptr<Process> RunToEnd(const std::string& program, const std::vector<std::string>& args,
+                                      double seconds = 60, const std::string& instance = "home",
+                                      const fs::path& folder = {}) {
+        auto p = Start(program, args, instance, folder);
+        EXPECT_TRUE(p->Wait(seconds)) << program << " did not end within " << seconds << " s";
+        return p;
+    }
+
+    // Saves the screen when pictures are asked for.
+    void Picture(const std::string& name) const {
+        const fs::path folder = PictureFolder();
+        if (folder.empty()) return;
+        fs::create_directories(folder);
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        std::string test = std::string(info->test_suite_name()) + "_" + info->name();
+        for (char& c : test)
+            if (c == '/') c = '_';
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));  // let the views draw
+        const std::string command = "import -window root '" + (folder / (test + "_" + name + ".png")).string() + "'";
+        EXPECT_EQ(std::system(command.c_str()), 0) << command;
+    }
+
+    // The folders of the test's TMPDIR.
+    std::vector<fs::path> TmpFolders() const {
+        std::vector<fs::path> folders;
+        for (const auto& entry : fs::directory_iterator(Tmp()))
+            if (entry.is_directory()) folders.push_back(entry.path());
+        return folders;
+    }
+
+private:
+    fs::path root_;
+    int started_ = 0;
+};
+
+}  // namespace trov::e2e

@@ -1,0 +1,242 @@
+// The delivered program's roads, started as a user starts them.
+#include <set>
+
+#include "app/core/results_archive.h"
+#include "app/core/temp_folder.h"
+#include "app/tests/e2e/e2e.h"
+
+using namespace trov::e2e;
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path kRoad = TROV_FRAGMENT_ROAD_DIR;
+
+bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+// label -> cluster number, from a fragment run's "labels.dat" and "membership.dat".
+std::map<std::string, std::string> Membership(const fs::path& folder) {
+    std::istringstream labels(ReadFile(folder / "labels.dat")), clusters(ReadFile(folder / "membership.dat"));
+    std::map<std::string, std::string> members;
+    for (std::string label, cluster; std::getline(labels, label) && std::getline(clusters, cluster);) {
+        std::istringstream l(label), c(cluster);
+        std::string name, number;
+        l >> name;
+        c >> number;
+        members[name] = number;
+    }
+    return members;
+}
+
+// The partition of a membership: the sets of labels of each cluster.
+std::set<std::set<std::string>> Partition(const std::map<std::string, std::string>& members) {
+    std::map<std::string, std::set<std::string>> byCluster;
+    for (const auto& [label, cluster] : members) byCluster[cluster].insert(label);
+    std::set<std::set<std::string>> partition;
+    for (auto& [cluster, labels] : byCluster) partition.insert(labels);
+    return partition;
+}
+
+// A few of the real instrument files, enough for a run and quick to match.
+fs::path SmallDataFolder(const fs::path& folder) {
+    fs::create_directories(folder);
+    int taken = 0;
+    for (const auto& entry : fs::directory_iterator(TROV_REAL_DATA_DIR)) {
+        const std::string ext = entry.path().extension().string();
+        if (ext != ".raw" && ext != ".xrdml") continue;
+        fs::copy_file(entry.path(), folder / entry.path().filename());
+        if (++taken == 6) break;
+    }
+    return folder;
+}
+
+// The unpack folders of the test's TMPDIR: temporary folders holding a run description.
+std::vector<fs::path> UnpackFolders(const std::vector<fs::path>& folders) {
+    std::vector<fs::path> unpacked;
+    for (const fs::path& f : folders)
+        if (trov::app::IsTempFolderName(f.filename().string()) && fs::exists(f / "results.ptrov"))
+            unpacked.push_back(f);
+    return unpacked;
+}
+
+std::string OutputFolderPrinted(const std::string& out) {
+    const std::string key = "Output folder:";
+    const auto at = out.find(key);
+    if (at == std::string::npos) return {};
+    std::string rest = out.substr(at + key.size());
+    rest = rest.substr(0, rest.find('\n'));
+    const auto first = rest.find_first_not_of(' ');
+    return first == std::string::npos ? std::string() : rest.substr(first);
+}
+
+class TrovFive : public E2eTest {
+protected:
+    void SetUp() override {
+        E2eTest::SetUp();
+        if (!fs::exists(kRoad / "numeric" / "families.dat")) GTEST_SKIP() << "no numeric table (no real data)";
+        table_ = Work() / "families.dat";
+        fs::copy_file(kRoad / "numeric" / "families.dat", table_);
+    }
+    fs::path table_;
+};
+
+// A run archive made the program's way: trov_classify with the settings that keep an archive.
+class RunArchive : public E2eTest {
+protected:
+    fs::path MakeArchive() {
+        if (!HaveRealData()) return {};
+        const fs::path archives = Work() / "archives";
+        WriteFile(Home("maker") / "trov.ini", "[Advanced]\nZTcreateThumbnails=0\n[Multi]\nMTsaveArchive=1\n"
+                                              "MTarchiveResultsPath=" + archives.string() + "/\n");
+        auto run = RunToEnd("trov_classify", {"--output", (Work() / "made").string(),
+                                              SmallDataFolder(Work() / "data").string()}, 60, "maker");
+        EXPECT_EQ(run->Status(), 0) << run->Err();
+        for (const auto& entry : fs::directory_iterator(archives))
+            if (entry.path().extension() == ".ptrovarchive") return entry.path();
+        ADD_FAILURE() << "no archive written\n" << run->Out();
+        return {};
+    }
+};
+
+class InstalledTree : public E2eTest {};
+class TwoPrograms : public E2eTest {};
+
+}  // namespace
+
+TEST_P(TrovFive, StartsTheFragmentClusterProgramBesideTheProgramWithItsLogs) {
+    auto trov = Start("trov", {"5", table_.string()});
+    // Until the results show, or the automatic-run window goes with a failed run.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!trov->Shown("dbDisplay2") && !Contains(trov->WindowLog(), "hidden trov::app::AutoDB") &&
+           !trov->Ended() && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    const fs::path output = Work() / "dTROV_output";
+    // Its logs were there from the first message on.
+    EXPECT_FALSE(Contains(trov->Err(), "Unable to write to the logfile")) << trov->Err();
+    // The cluster program was found beside the program and ran.
+    EXPECT_FALSE(Contains(trov->Err(), "File not found")) << trov->Err();
+    EXPECT_FALSE(Contains(ReadFile(output / "errorlog.txt"), "is not in the folder")) << ReadFile(output / "errorlog.txt");
+    EXPECT_TRUE(fs::is_regular_file(output / "TROVlog.txt"));
+    EXPECT_FALSE(fs::exists(output / "clustering.dat")) << "the cluster program did not take its control file";
+    if (trov->Shown("dbDisplay2")) Picture("dbDisplay2");
+    EXPECT_TRUE(trov->End());
+}
+
+// Needs the program's own preparation of the numeric table for the fragment cluster program.
+TEST_P(TrovFive, DISABLED_FinishesOpensTheResultsAndClustersAsTheFragmentRoad) {
+    auto trov = Start("trov", {"5", table_.string()});
+    ASSERT_TRUE(trov->WaitForWindow("dbDisplay2", 60)) << trov->Err() << trov->WindowLog();
+    Picture("dbDisplay2");
+    const fs::path output = Work() / "dTROV_output";
+    EXPECT_TRUE(fs::is_regular_file(output / "cluster_output.dat"));
+    const auto mine = Membership(output);
+    const auto road = Membership(kRoad / "numeric" / "output");
+    ASSERT_EQ(mine.size(), 30u);
+    EXPECT_EQ(Partition(mine), Partition(road));
+    EXPECT_EQ(Partition(road).size(), 3u);
+    EXPECT_TRUE(trov->End());
+}
+
+TEST_P(InstalledTree, TheMainJobClassifiesTheRealDataFromAnyFolder) {
+    if (!HaveRealData()) GTEST_SKIP() << "the real data folder is absent";
+    // Started from a folder of its own, far from the build.
+    const fs::path elsewhere = Root() / "elsewhere";
+    fs::create_directories(elsewhere);
+    auto run = RunToEnd("trov_classify", {"--output", (Work() / "out").string(), TROV_REAL_DATA_DIR}, 60, "home",
+                        elsewhere);
+    ASSERT_EQ(run->Status(), 0) << run->Out() << run->Err();
+    for (const char* file : {"results.ptrov", "TROVlog.txt", "correlations.txt"})
+        EXPECT_TRUE(fs::exists(Work() / "out" / file)) << file;
+    EXPECT_TRUE(Contains(run->Out(), "Cut level:")) << run->Out();
+    EXPECT_TRUE(Contains(run->Out(), "Cluster 1 (")) << run->Out();
+    EXPECT_FALSE(Contains(run->Err(), "Unable to write to the logfile")) << run->Err();
+}
+
+TEST_P(RunArchive, TheUnpackFolderLastsAsLongAsTheWindow) {
+    if (!HaveRealData()) GTEST_SKIP() << "the real data folder is absent";
+    const fs::path archive = MakeArchive();
+    ASSERT_FALSE(archive.empty());
+    auto trov = Start("trov", {archive.string()});
+    ASSERT_TRUE(trov->WaitForWindow("multiDisplay2", 30)) << trov->Err() << trov->WindowLog();
+    // The program's own start-up ran after the archive was unpacked, and left it alone.
+    const std::vector<fs::path> unpacked = UnpackFolders(TmpFolders());
+    ASSERT_EQ(unpacked.size(), 1u) << trov->Err();
+    const fs::path folder = unpacked.front();
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_TRUE(fs::is_regular_file(folder / "results.ptrov"));
+    Picture("multiDisplay2");
+    ASSERT_TRUE(trov->End());
+    EXPECT_FALSE(fs::exists(folder)) << "the unpack folder outlived its window";
+}
+
+// Needs the automatic-run window to receive the archive's database and folders.
+TEST_P(RunArchive, DISABLED_ADatabaseEditionArchiveOpensAndItsFolderGoesWithTheWindow) {
+    if (!fs::exists(kRoad / "numeric" / "output" / "correlations.txt")) GTEST_SKIP() << "no fragment road run";
+    const fs::path archive = Work() / "db.ptrovarchive";
+    ASSERT_TRUE(trov::app::SaveResultsArchive((kRoad / "numeric" / "output").string(), archive.string(), false, true));
+    auto trov = Start("trov", {archive.string()});
+    ASSERT_TRUE(trov->WaitForWindow("dbDisplay2", 30)) << trov->Err() << trov->WindowLog();
+    std::vector<fs::path> unpacked;
+    for (const fs::path& f : TmpFolders())
+        if (trov::app::IsTempFolderName(f.filename().string())) unpacked.push_back(f);
+    ASSERT_EQ(unpacked.size(), 1u);
+    Picture("dbDisplay2");
+    ASSERT_TRUE(trov->End());
+    EXPECT_FALSE(fs::exists(unpacked.front()));
+}
+
+TEST_P(TwoPrograms, AStartLeavesARunningJobAndAnotherInstancesArchiveAlone) {
+    if (!HaveRealData()) GTEST_SKIP() << "the real data folder is absent";
+    // What a crashed copy left: a temporary folder nobody holds.
+    const fs::path abandoned = Tmp() / "ptrov_left01.tmp";
+    WriteFile(abandoned / trov::app::kTempFolderMarker, "");
+    WriteFile(abandoned / "scratch.txt", "x");
+
+    // Another instance (a user folder of its own) shows an archive.
+    const fs::path archive = [&] {
+        const fs::path archives = Work() / "archives";
+        WriteFile(Home("maker") / "trov.ini",
+                  "[Multi]\nMTsaveArchive=1\nMTarchiveResultsPath=" + archives.string() + "/\n");
+        auto made = RunToEnd("trov_classify", {"--output", (Work() / "made").string(),
+                                               SmallDataFolder(Work() / "data").string()}, 60, "maker");
+        for (const auto& entry : fs::directory_iterator(archives)) return entry.path();
+        return fs::path();
+    }();
+    ASSERT_FALSE(archive.empty());
+    auto viewer = Start("trov", {archive.string()}, "viewer");
+    ASSERT_TRUE(viewer->WaitForWindow("multiDisplay2", 30)) << viewer->Err();
+    const std::vector<fs::path> unpacked = UnpackFolders(TmpFolders());
+    ASSERT_EQ(unpacked.size(), 1u);
+
+    // The main job into the temporary folder, and a program started meanwhile.
+    auto job = Start("trov_classify", {TROV_REAL_DATA_DIR}, "job");
+    auto other = Start("trov", {}, "other");
+    EXPECT_TRUE(other->WaitForWindow("MDIMain", 30)) << other->Err() << other->WindowLog();
+    ASSERT_TRUE(job->Wait(60));
+    EXPECT_TRUE(other->End());
+
+    EXPECT_EQ(job->Status(), 0) << job->Out() << job->Err();
+    EXPECT_FALSE(Contains(job->Err(), "Unable to write to the logfile")) << job->Err();
+    const fs::path output = OutputFolderPrinted(job->Out());
+    ASSERT_FALSE(output.empty()) << job->Out();
+    EXPECT_EQ(output.parent_path(), Tmp());
+    EXPECT_TRUE(fs::is_regular_file(output / "results.ptrov"));
+    EXPECT_TRUE(fs::is_regular_file(output / "correlations.txt"));
+    // The other start cleaned up what was abandoned, and only that.
+    EXPECT_FALSE(fs::exists(abandoned));
+    EXPECT_TRUE(fs::is_regular_file(unpacked.front() / "results.ptrov"));
+    EXPECT_TRUE(viewer->Shown("multiDisplay2"));
+    EXPECT_TRUE(viewer->End());
+    EXPECT_FALSE(fs::exists(unpacked.front()));
+    // Once every program is gone, a new start still leaves the job's results.
+    auto later = Start("trov", {}, "later");
+    EXPECT_TRUE(later->WaitForWindow("MDIMain", 30));
+    EXPECT_TRUE(later->End());
+    EXPECT_TRUE(fs::is_regular_file(output / "results.ptrov"));
+}
+
+auto TreeName = [](const ::testing::TestParamInfo<std::string>& info) { return info.param; };
+INSTANTIATE_TEST_SUITE_P(Trees, TrovFive, ::testing::ValuesIn(E2eTrees()), TreeName);
+INSTANTIATE_TEST_SUITE_P(Trees, RunArchive, ::testing::ValuesIn(E2eTrees()), TreeName);
+INSTANTIATE_TEST_SUITE_P(Installed, InstalledTree, ::testing::Values("install"), TreeName);
+INSTANTIATE_TEST_SUITE_P(Build, TwoPrograms, ::testing::Values("build"), TreeName);
