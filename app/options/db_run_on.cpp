@@ -166,7 +166,9 @@ void dbRunOn::cmdGetDatabase_Click() {
     } else if (EndsWithEither(file, ".cor", ".COR") || EndsWithEither(file, ".fgd", ".FGD")) {
         lblDataLocation.SetCaption(file);
         lblCQSlocation.SetCaption(*SavedSearchOf(file));
-        mdi.ZT_DataSource = "MATRIX";
+        // Fragment input is no matrix: the run prepares it from the search result, so a matrix
+        // or table chosen before in this dialog no longer marks the run.
+        mdi.ZT_DataSource.clear();
         mdi.ZT_DataType.clear();
     }
 }

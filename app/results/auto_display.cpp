@@ -47,6 +47,7 @@
 #include "app/results/m_display_pane.h"
 #include "app/results/view_creation.h"
 #include "app/runs/auto_run.h"
+#include "app/runs/cluster_launch.h"
 #include "app/shell/auto_run_host.h"
 #include "app/shell/forms.h"
 #include "app/shell/mdi_main.h"
@@ -271,7 +272,7 @@ void AutoDisplay::EndBusy() {
     QApplication::restoreOverrideCursor();
 }
 
-// ---------------------------------------------------------------- stand-ins
+// ---------------------------------------------------------------- report pane and closing
 
 void AutoDisplay::SetupReportPane() {
     Record("SetupReportPane");
@@ -433,7 +434,7 @@ void AutoDisplay::Form_Load() {
     });
     mHideToolbars = Prefs().ShowOGLToolBars == 0 ? 1 : 0;
     mnuShowGraphicsToolbars->setChecked(mHideToolbars != 1);
-    const std::int16_t hint = MultiRun().clusterViewHint;
+    const std::int16_t hint = CurrentClusterRunValues().clusterViewHint;
     if (hint == 1) TabStrip1->setTabText(2, TabStrip1->tabText(2) + " **");
     if (hint > 1) TabStrip1->setTabText(3, TabStrip1->tabText(3) + " **");
     Step([this] {

@@ -82,7 +82,7 @@ public:
     void mnuRerun_Click();
     void cmdDisplaySwitch_Click();
 
-    // ---- Stand-ins: what later parts of the window complete records its call.
+    // ---- The report pane, re-clustering and the archive; each records its call.
     void SetupReportPane();
     void CheckReportSaved();
     void mnuRedoClustering_Click() override;

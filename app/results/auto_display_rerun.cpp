@@ -18,6 +18,7 @@
 #include "app/results/core/selection_rerun.h"
 #include "app/results/handler_step.h"
 #include "app/runs/auto_run.h"
+#include "app/runs/cluster_launch.h"
 #include "app/shell/auto_run_host.h"
 #include "app/shell/mdi_main.h"
 #include "app/shell/program_values.h"
@@ -108,7 +109,7 @@ void AutoDisplay::mnuRedoClustering_Click() {
         // A cut level outside 0 to 1, or none read back, draws the tree uncut.
         const float cut = outcome.result ? outcome.result->cutLevel : 0.0f;
         mCutLevel = cut >= 0.0f && cut <= 1.0f ? cut : 0.0f;
-        if (outcome.result) MultiRun().clusterViewHint = static_cast<std::int16_t>(outcome.result->viewIndicator);
+        if (outcome.result) CurrentClusterRunValues().clusterViewHint = static_cast<std::int16_t>(outcome.result->viewIndicator);
         mListGroupsPending = true;
         QApplication::processEvents();
         Step([this] { CloseResultWindows(); });

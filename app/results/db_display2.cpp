@@ -32,6 +32,7 @@
 #include "app/results/core/view_loaders.h"
 #include "app/results/handler_step.h"
 #include "app/results/protein_commands.h"
+#include "app/runs/cluster_launch.h"
 #include "app/shell/forms.h"
 #include "app/shell/mdi_main.h"
 #include "app/shell/program_values.h"
@@ -281,8 +282,8 @@ void dbDisplay2::Form_Load() {
     Step([] { MDIMainValues().ZT_Report_EndTime = QDateTime::currentDateTime().toString().toStdString(); });
     mHideToolbars = Prefs().ShowOGLToolBars != 0 ? 0 : 1;
     Menu("mnuShowGraphicsToolbars")->setChecked(mHideToolbars == 0);
-    const std::vector<std::string> tabs = DbViewTabs(MultiRun().clusterViewHint > 1 ? 2 : 0);
-    if (MultiRun().clusterViewHint == 1) TabStrip1->setTabText(2, TabStrip1->tabText(2) + " **");
+    const std::vector<std::string> tabs = DbViewTabs(CurrentClusterRunValues().clusterViewHint > 1 ? 2 : 0);
+    if (CurrentClusterRunValues().clusterViewHint == 1) TabStrip1->setTabText(2, TabStrip1->tabText(2) + " **");
     TabStrip1->setTabText(3, QString::fromStdString(tabs[3]));
     loaded_ = true;
     Form_Resize();
@@ -401,7 +402,7 @@ bool dbDisplay2::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
-// ---------------------------------------------------------------- stand-ins
+// ---------------------------------------------------------------- the protein tools' environment
 
 void dbDisplay2::SetPdbEnvironment() { ::trov::app::SetPdbEnvironment(fileloc_trov); }
 

@@ -44,6 +44,7 @@
 #include "app/results/m_display_pane.h"
 #include "app/results/protein_commands.h"
 #include "app/runs/auto_run.h"
+#include "app/runs/cluster_launch.h"
 #include "app/runs/qt/log_window.h"
 #include "app/shell/forms.h"
 #include "app/shell/mdi_main.h"
@@ -497,7 +498,7 @@ void dbDisplay2::mnuRedoClustering_Click() {
     mClusterMethod = request.clusterMethod;
     if (outcome.end == ReclusterEnd::Done) {
         if (outcome.result) {
-            MultiRun().clusterViewHint = static_cast<std::int16_t>(outcome.result->viewIndicator);
+            CurrentClusterRunValues().clusterViewHint = static_cast<std::int16_t>(outcome.result->viewIndicator);
             if (outcome.result->clusters > 0) MultiRun().lastClusterCount = outcome.result->clusters;
         }
         mInitialGroups = true;

@@ -16,7 +16,6 @@
 #include "app/results/view_creation.h"
 #include "app/shell/forms.h"
 #include "app/results/db_display2.h"
-#include "app/stubs/display_windows_stub.h"
 #include "views/zentrovogl.h"
 
 namespace trov::app {

@@ -55,6 +55,8 @@
 #include "app/core/settings.h"
 #include "app/core/user_paths.h"
 #include "app/options/current_options.h"
+#include "app/runs/run_driver.h"
+#include "app/runs/cluster_launch.h"
 #include "app/shell/forms.h"
 #include "app/shell/mdi_main.h"
 #include "app/shell/program_values.h"
@@ -661,7 +663,7 @@ void multiDisplay2::Form_Load() {
     });
     mHideToolbars = Prefs().ShowOGLToolBars == 0 ? 1 : 0;
     mnuShowGraphicsToolbars->setChecked(mHideToolbars != 1);
-    const std::int16_t hint = MultiRun().clusterViewHint;
+    const std::int16_t hint = CurrentClusterRunValues().clusterViewHint;
     if (hint == 1) TabStrip1->setTabText(2, TabStrip1->tabText(2) + " **");
     if (hint > 1) TabStrip1->setTabText(3, TabStrip1->tabText(3) + " **");
     Step([this] { Fill6DSettingLists(); });
@@ -1057,6 +1059,12 @@ void multiDisplay2::Form_Unload() {
     });
     if (ShouldDeleteRunFolder(lastOfRun, Program().RerunAnalysis, outcome))
         Step([this] { run_->DeleteOutputFolder(); });
+}
+
+void OpenDriverRunResults(const RunDescription& run, bool madeByProgram, const RunDriverValues& values) {
+    MultiRun().haveControlFile = values.haveControlFile;
+    MultiRun().autoRunDatabase = values.autoRunDatabase;
+    OpenRunResultsWindow(MakeResultsRun(run, madeByProgram));
 }
 
 multiDisplay2* OpenRunResultsWindow(std::shared_ptr<ResultsRun> run) {

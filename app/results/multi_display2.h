@@ -272,4 +272,9 @@ private:
 // inside the main window whatever the number of open windows.
 multiDisplay2* OpenRunResultsWindow(std::shared_ptr<ResultsRun> run);
 
+// The same as the program installs it with the driver (InstallProgramRunDriver): the driver's
+// values of the run go with it, and the run becomes a run of its own.
+struct RunDriverValues;
+void OpenDriverRunResults(const RunDescription& run, bool madeByProgram, const RunDriverValues& values);
+
 }  // namespace trov::app

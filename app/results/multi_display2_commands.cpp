@@ -33,7 +33,6 @@
 #include "app/results/thumb_viewer.h"
 #include "app/runs/qt/pattern_view_library.h"
 #include "app/runs/amorphous_check.h"
-#include "app/stubs/display_windows_stub.h"
 #include "platform/prompter.h"
 
 namespace trov::app {

@@ -20,6 +20,7 @@
 #include "app/results/core/selection_rerun.h"
 #include "app/results/handler_step.h"
 #include "app/results/multi_display2.h"
+#include "app/runs/cluster_launch.h"
 #include "app/shell/program_values.h"
 #include "platform/prompter.h"
 #include "views/zentrovogl.h"
@@ -161,7 +162,7 @@ void multiDisplay2::mnuRedoClustering_Click() {
     const bool quiet = mQuietMode;
     const ReclusterOutcome outcome = RedoClustering(request, false, [&](const ReclusterOutcome& done, bool) {
         if (!quiet) mLastClusterMethod = request.clusterMethod;
-        if (done.result) MultiRun().clusterViewHint = static_cast<std::int16_t>(done.result->viewIndicator);
+        if (done.result) CurrentClusterRunValues().clusterViewHint = static_cast<std::int16_t>(done.result->viewIndicator);
         mGroupsPending = true;
         // The labels of the set go back into the new tree and pie files.
         mLabelsFromFile = true;

@@ -19,6 +19,7 @@
 #include "app/options/current_options.h"
 #include "app/runs/auto_run_output.h"
 #include "app/runs/auto_run_setups.h"
+#include "app/runs/run_driver_entry.h"
 #include "app/shell/program_values.h"
 #include "platform/prompter.h"
 
@@ -221,12 +222,9 @@ void Pipeline(AutoRun& run) {
             if (main.ZT_DataType != "NUMERIC") {
                 CopyMatrix(run.fileloc_frames, run.fileloc_trov);
             } else {
-                const std::int16_t prepared = run.stages.prepareFragmentRun(run, run.fileloc_frames, run.fileloc_trov);
-                if (prepared == -1) {
-                    run.manualCancelRun = true;
-                    Fail("");
-                }
-                if (prepared != 0) Fail("Sorry, an error occurred when trying to parse the data and cqs files.");
+                // A symmetry mapping that failed (-1) is a failure like any other: the user is told.
+                if (run.stages.prepareFragmentRun(run, run.fileloc_frames, run.fileloc_trov) != 0)
+                    Fail("Sorry, an error occurred when trying to parse the data and cqs files.");
             }
         } else {
             if (!unattendedStart() && SameRunLocation(run.fileloc_frames, run.fileloc_trov))
@@ -383,6 +381,23 @@ void AutoRunStages::setupFilesDBRun(AutoRun& run) { trov::app::setupFilesDBRun(r
 AutoRun::AutoRun(AutoRunWindow& window, AutoRunHost& host, AutoRunStages& stages, const Clock& clock)
     : window(window), host(host), stages(stages), clock(clock) {}
 
+// The run of an archive that the run driver unpacked: its database (or correlation matrix) and
+// the folder it lies in, viewed as an earlier run is viewed.
+void TakeArchiveView(AutoRun& run) {
+    const RunDriverValues& archive = CurrentRunDriverValues();
+    run.AutoMode = "AUTO_DISPLAY";
+    run.domatch = false;
+    AutoRunValues().viewedResultsFile = archive.autoRunDatabase;
+    if (IsTextName(archive.autoRunDatabase)) MDIMainValues().ZT_DataSource = "MATRIX";
+    std::string folder = archive.reportFolder;
+    while (folder.size() > 1 && EndsWithSeparator(folder)) folder.pop_back();
+    run.fileloc_trov = WithSeparator(folder);
+    run.outputFolderMadeByProgram = archive.folderMadeByProgram;
+    SetRunLogFile(run.fileloc_trov + "TROVlog.txt");
+    SetErrorLogFile(run.fileloc_trov + "errorlog.txt");
+    ReadProcessingSwitches(run);
+}
+
 void FormLoad(AutoRun& run) {
     run.window.SetCaption(AppTitle() + " - Automatic Mode");
     run.window.ShowPatternViews(false);
@@ -402,7 +417,10 @@ void FormLoad(AutoRun& run) {
     else if (mode == "Auto_Display") AutoSetup_Display_only(run);
     else if (mode == "Auto_qTROV") run.stages.setupQualityControlRun(run);
     else if (mode == "Auto_FilesDB") run.stages.setupFilesDBRun(run);
-    else if (mode == "Auto_ArchiveView") mode = "Auto_Display";
+    else if (mode == "Auto_ArchiveView") {
+        mode = "Auto_Display";
+        TakeArchiveView(run);
+    }
     else if (mode == "Auto_DB_Quiet") mode = "Auto";
     else setupKnownPhaseRun(run);
 

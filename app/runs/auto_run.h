@@ -182,7 +182,7 @@ public:
     virtual std::int16_t matchAutomatically(AutoRun& run);
     virtual std::int16_t runClusterAnalysis(AutoRun& run);
     virtual std::int16_t writePieData(AutoRun& run);
-    // PrepareFragmentRun of a numeric matrix run: 0, -1 when the user cancelled, else failed.
+    // PrepareFragmentRun of a numeric matrix run: 0 prepared; anything else failed.
     virtual std::int16_t prepareFragmentRun(AutoRun& run, const std::string& dataFile, const std::string& outputFolder);
     virtual void setupFileRun(AutoRun& run);
     virtual void setupQualityControlRun(AutoRun& run);
@@ -262,6 +262,9 @@ std::string RunDatabaseName(std::time_t when);
 // The set-ups (those that ask: auto_run_setups.h).
 void setupKnownPhaseRun(AutoRun& run);
 void AutoSetup_Display_only(AutoRun& run);
+// Run mode "Auto_ArchiveView": the archive the run driver unpacked (CurrentRunDriverValues()'s
+// autoRunDatabase and reportFolder) is viewed; nothing is asked.
+void TakeArchiveView(AutoRun& run);
 // What the set-ups share: a folder of the options dialog (its full path), the whole number at
 // the start of a text, the options' processing switches with ZTTimeOut, and the sample
 // database opened as a copy in the output folder.

@@ -1,5 +1,6 @@
 #pragma once
-// The computing stages of an automatic run: mixtures, match-all, cluster analysis and pie data,
+// The computing stages of an automatic run: the preparation of numeric and fragment input,
+// mixtures, match-all, cluster analysis and pie data,
 // over either the seam's stand-ins for the import stages (AutoRunComputingStages, for runs over
 // a filled database) or the real import stages (AutoRunPipelineStages, the program's).
 
@@ -11,6 +12,7 @@
 #include "app/runs/auto_mixtures.h"
 #include "app/runs/auto_pie.h"
 #include "app/runs/auto_run.h"
+#include "app/runs/fragment_run_preparation.h"
 
 namespace trov::app {
 
@@ -32,6 +34,10 @@ public:
     std::int16_t writePieData(AutoRun& run) override {
         this->calls.emplace_back("writePieData");
         return trov::app::writePieData(run);
+    }
+    std::int16_t prepareFragmentRun(AutoRun&, const std::string& dataFile, const std::string& outputFolder) override {
+        this->calls.emplace_back("prepareFragmentRun");
+        return PrepareFragmentRun(dataFile, outputFolder, false);
     }
 
     // Threads of the match-all's peak tests; 0 every hardware thread.

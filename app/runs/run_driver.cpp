@@ -754,6 +754,8 @@ RunDriver::Flow RunDriver::ViewArchive(std::string& arg) {
         LoadPreferences();
     } catch (...) {
     }
+    // The unpack folder is ours: the window that shows it lets it go.
+    values_.folderMadeByProgram = fs::equivalent(fs::path(values_.reportFolder), fs::path(folder), ec);
     host_.SetWindowState(RunDriverHost::WindowState::Hidden);
     host_.OpenAutoRunWindow();
     host_.SetWindowState(RunDriverHost::WindowState::Unloaded);

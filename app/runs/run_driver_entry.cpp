@@ -12,6 +12,11 @@ RunDriverEntry& Entry() {
 void SetRunDriverEntry(RunDriverEntry entry) { Entry() = std::move(entry); }
 const RunDriverEntry& InstalledRunDriverEntry() { return Entry(); }
 
+void multiDB::ZTrunMultipleData(std::string& kind) {
+    // A copy: a run may install another entry while it runs.
+    if (const RunDriverEntry entry = Entry()) entry(kind);
+}
+
 RunDriverValues& CurrentRunDriverValues() {
     static RunDriverValues values;
     return values;

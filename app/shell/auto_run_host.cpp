@@ -13,8 +13,6 @@
 #include "app/shell/forms.h"
 #include "app/shell/mdi_main.h"
 #include "app/shell/program_values.h"
-#include "app/stubs/basic_display_stub.h"
-#include "app/stubs/display_windows_stub.h"
 #include "app/runs/qt/frm_qdisplay.h"
 #include "app/shell/quality_control_host.h"
 
@@ -69,26 +67,10 @@ void KeepDatabases(QWidget& window, const AutoRunResults& results) {
     new RunDatabases(&window, results);
 }
 
-void HandOver(DisplayStandIn& window, const AutoRunResults& results) {
-    KeepDatabases(window, results);
-    StandInEvents().push_back(window.objectName().toStdString() + " setDataSources " + results.runType + " " +
-                              results.outputFolder);
-    window.show();
-}
-
-// The database-edition results window where none is installed.
-class DbDisplayStandIn : public DisplayStandIn {
-public:
-    DbDisplayStandIn() : DisplayStandIn("dbDisplay2", "Results") {}
-};
-
-DisplayStandIn& DbDisplay() {
-    static QPointer<DisplayStandIn> window;
-    if (!window || IsUnloaded(window)) {
-        window = new DbDisplayStandIn;
-        MDIMain::Instance().ShowChild(window);
-    }
-    return *window;
+// The results window a hand-over filled and showed keeps the run.
+void HandOver(const DbDisplayHandOver& handOver, const AutoRunResults& results) {
+    if (!handOver) return;
+    if (QWidget* window = handOver(results)) KeepDatabases(*window, results);
 }
 
 class ShellHost : public AutoRunHost {
@@ -96,20 +78,8 @@ public:
     bool MainWindowVisible() const override { return MDIMain::Instance().isVisible(); }
     void ShowMainWindow() override { MDIMain::Instance().show(); }
     void ShowOptions() override { MDIMain::Instance().itmOptions_Click(); }
-    void ShowBasicDisplay(const AutoRunResults& r) override {
-        if (gBasicDisplayHandOver) {
-            if (QWidget* window = gBasicDisplayHandOver(r)) KeepDatabases(*window, r);
-            return;
-        }
-        BasicDisplayStandIn& window = BasicDisplayInstance();
-        window.setDataSources(r.db, r.phaseDB, r.outputFolder, r.dataFolder, r.cutLevel, r.runType, r.allowShift,
-                              r.amorphousCount);
-        window.show();
-    }
-    void ShowDbDisplay2(const AutoRunResults& r) override {
-        if (!gDbDisplayHandOver) return HandOver(DbDisplay(), r);
-        if (QWidget* window = gDbDisplayHandOver(r)) KeepDatabases(*window, r);
-    }
+    void ShowBasicDisplay(const AutoRunResults& r) override { HandOver(gBasicDisplayHandOver, r); }
+    void ShowDbDisplay2(const AutoRunResults& r) override { HandOver(gDbDisplayHandOver, r); }
     void ShowQDisplay(const AutoRunResults& r) override {
         auto* window = new frmQdisplay();
         ConnectQualityControlWindow(*window);
@@ -119,10 +89,7 @@ public:
         KeepDatabases(*window, r);
         MDIMain::Instance().ShowChild(window);
     }
-    void ShowAutoDisplay(const AutoRunResults& r) override {
-        if (!gAutoDisplayHandOver) return HandOver(AutoDisplayInstance(), r);
-        if (QWidget* window = gAutoDisplayHandOver(r)) KeepDatabases(*window, r);
-    }
+    void ShowAutoDisplay(const AutoRunResults& r) override { HandOver(gAutoDisplayHandOver, r); }
 };
 
 ShellHost& Host() {

@@ -28,14 +28,14 @@ struct StartedAutoRun {
 };
 std::vector<StartedAutoRun>& StartedAutoRuns();
 
-// The stages the next runs call: stand-ins until the stages are built; tests put their own
-// (null puts the stand-ins back).
+// The stages the next runs call: the program's own (AutoRunPipelineStages); tests may put others
+// (null puts the program's back).
 AutoRunStages& CurrentAutoRunStages();
 void SetAutoRunStages(std::shared_ptr<AutoRunStages> stages);
 
 // The database-edition results window lives above the shell: the program installs the
 // hand-over that fills and shows it, returning the window (which then keeps the run's
-// databases). Without one, a stand-in records the hand-over.
+// databases). The program installs all three at start-up.
 using DbDisplayHandOver = std::function<QWidget*(const AutoRunResults&)>;
 void SetDbDisplayHandOver(DbDisplayHandOver handOver);
 // The same for the automatic-run results window.

@@ -32,15 +32,19 @@ void UnloadForm(QWidget* form) {
     if (!form || IsUnloaded(form)) return;
     MarkUnloaded(form);
     form->setAttribute(Qt::WA_DeleteOnClose);
+    bool closed = false;
     if (auto* sub = qobject_cast<QMdiSubWindow*>(form->parentWidget())) {
         // The frame closes its window first and then itself, each deleted later.
         sub->setAttribute(Qt::WA_DeleteOnClose);
         sub->hide();
-        sub->close();
-        return;
+        closed = sub->close();
+    } else {
+        form->hide();
+        closed = form->close();
     }
-    form->hide();
-    form->close();
+    // A window that refused (an automatic run still going on in it) stays loaded, so that the
+    // unloading once it may go is not taken for done.
+    if (!closed) form->setProperty(kUnloaded, false);
 }
 
 bool IsUnloaded(const QWidget* form) { return form && form->property(kUnloaded).toBool(); }

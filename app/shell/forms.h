@@ -15,7 +15,8 @@ namespace trov::app {
 std::vector<QWidget*> LoadedForms(const char* name);
 
 // Hides the window (its frame too when it is a child of the main window), then closes it,
-// which runs its closing handling, and deletes it later.
+// which runs its closing handling, and deletes it later. A window that refuses to close stays
+// loaded (hidden).
 void UnloadForm(QWidget* form);
 // Whether UnloadForm has been called on it (or MarkUnloaded, by a window closed another way).
 bool IsUnloaded(const QWidget* form);

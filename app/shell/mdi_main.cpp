@@ -41,7 +41,7 @@
 #include "app/shell/welcome.h"
 #include "app/shell/auto_run_host.h"
 #include "app/shell/pre_screening_host.h"
-#include "app/stubs/run_driver_stub.h"
+#include "app/runs/run_driver_entry.h"
 #include "app/results/frm_vcd.h"
 #include "platform/prompter.h"
 #include "platform/qt/qt_text.h"

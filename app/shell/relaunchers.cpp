@@ -7,7 +7,7 @@
 #include "app/shell/forms.h"
 #include "app/shell/program_values.h"
 #include "app/shell/auto_run_host.h"
-#include "app/stubs/run_driver_stub.h"
+#include "app/runs/run_driver_entry.h"
 
 namespace trov::app {
 

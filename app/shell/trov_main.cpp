@@ -14,8 +14,8 @@
 #include "app/shell/program_session.h"
 #include "app/shell/program_values.h"
 #include "app/shell/qt_services.h"
+#include "app/shell/run_driver_install.h"
 #include "app/shell/startup.h"
-#include "app/stubs/run_driver_stub.h"
 #include "fragment/frame.h"
 #include "fragment/qt/qt_launchers.h"
 
@@ -36,12 +36,7 @@ int main(int argc, char** argv) {
     // The fragment routines linked into the program show their dialogs in interactive runs.
     trov::fragment::SetDialogLaunchers(std::make_shared<trov::fragment::QtDialogLaunchers>());
     // Each finished run opens a new results window on a run of its own.
-    trov::app::InstallProgramRunDriver([](const trov::app::RunDescription& run, bool madeByProgram,
-                                          const trov::app::RunDriverValues& values) {
-        trov::app::MultiRun().haveControlFile = values.haveControlFile;
-        trov::app::MultiRun().autoRunDatabase = values.autoRunDatabase;
-        trov::app::OpenRunResultsWindow(trov::app::MakeResultsRun(run, madeByProgram));
-    });
+    trov::app::InstallProgramRunDriver(trov::app::OpenDriverRunResults);
     trov::app::Main();
     if (trov::app::ProgramEnded()) return 0;
     return application.exec();

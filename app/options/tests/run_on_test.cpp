@@ -88,8 +88,10 @@ TEST_F(RunOn, TheInputKindDecidesTheDataSourceAndTheSavedSearch) {
         {"/runs/hits.dat", 2, true, "MATRIX", "NUMERIC", "/runs/hits.cqs"},
         {"/runs/corr.TXT", 3, true, "MATRIX", "", "/runs/corr.cqs"},
         {"/runs/db.par", 1, true, "DATABASE", "", "/runs/corr.cqs"},
-        {"/runs/frag.FGD", 4, true, "MATRIX", "", "/runs/frag.cqs"},
-        {"/runs/hits.Cor", 4, false, "MATRIX", "", "/runs/frag.cqs"},
+        {"/runs/frag.FGD", 4, true, "", "", "/runs/frag.cqs"},
+        {"/runs/hits.dat", 2, true, "MATRIX", "NUMERIC", "/runs/hits.cqs"},
+        {"/runs/hits.cor", 4, true, "", "", "/runs/hits.cqs"},
+        {"/runs/hits.Cor", 4, false, "", "", "/runs/hits.cqs"},
     };
     for (const Case& c : cases) {
         const std::string before = dialog.lblDataLocation.Caption();

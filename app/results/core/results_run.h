@@ -72,8 +72,7 @@ std::shared_ptr<ResultsRun> MakeResultsRun(const RunDescription& description, bo
 struct MultiRunValues {
     // Results windows that have loaded and not yet closed.
     std::int16_t openResultsWindows = 0;
-    // The cluster program's display hint (the third value of "cluster_output.dat").
-    std::int16_t clusterViewHint = 0;
+    // The cluster program's display hint is the cluster stages' (CurrentClusterRunValues()).
     // The cluster count of the last cluster run (line 7 of a re-clustering's control file).
     std::int32_t lastClusterCount = 0;
     // The run came from a run control file: messages go to the run log only.

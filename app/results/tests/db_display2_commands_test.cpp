@@ -32,6 +32,7 @@
 #include "app/results/m_display_pane.h"
 #include "app/results/tests/db_commands_fixture.h"
 #include "app/runs/auto_run.h"
+#include "app/runs/cluster_launch.h"
 #include "app/shell/auto_run_host.h"
 #include "app/shell/forms.h"
 #include "app/shell/mdi_main.h"
@@ -300,13 +301,13 @@ TEST_F(DbCommandsTest, TheRealProgramsNewTreeIsShownAndTheOriginalComesBack) {
     const std::string first = ReadFile(run_ / "dendrogram.dat");
     ASSERT_FALSE(first.empty());
     const std::string shownBefore = first;
-    MultiRun().clusterViewHint = 2;
+    CurrentClusterRunValues().clusterViewHint = 2;
     AnswerDialog(1);  // single link
     w.mnuRedoClustering_Click();
     const auto result = ReadClusteringResultFile(run_, "NUMERIC");
     ASSERT_TRUE(result);
     EXPECT_EQ(MultiRun().lastClusterCount, result->clusters);
-    EXPECT_EQ(MultiRun().clusterViewHint, 0);
+    EXPECT_EQ(CurrentClusterRunValues().clusterViewHint, 0);
     EXPECT_NE(ReadFile(run_ / "dendrogram.dat"), shownBefore);
     EXPECT_NE(w.hwnd_tree, 0);
     EXPECT_EQ(ReadFile(run_ / "dendrogram_original.dat"), first);

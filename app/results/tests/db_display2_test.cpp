@@ -20,6 +20,7 @@
 #include "app/results/core/results_run.h"
 #include "app/results/db_display2.h"
 #include "app/results/tests/db_display_fixture.h"
+#include "app/runs/cluster_launch.h"
 #include "app/shell/forms.h"
 #include "app/shell/mdi_main.h"
 #include "app/shell/program_values.h"
@@ -214,7 +215,7 @@ TEST_F(DbDisplayTest, SmallSizesGrowToTheLeastAndTheEditionsTabs) {
     FlushDeletes();
 
     SetEdition("pTROV", "macroTROV");
-    MultiRun().clusterViewHint = 2;
+    CurrentClusterRunValues().clusterViewHint = 2;
     dbDisplay2& p = Open(run_);
     EXPECT_EQ(p.TabStrip2->count(), 1);
     EXPECT_EQ(p.TabStrip1->tabText(3).toStdString(), "Validation **");

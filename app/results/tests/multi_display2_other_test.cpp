@@ -30,7 +30,6 @@
 #include "app/results/peak_viewer.h"
 #include "app/results/result_view_calls_library.h"
 #include "app/runs/run_driver_entry.h"
-#include "app/stubs/display_windows_stub.h"
 #define TROV_RESULTS_WINDOW_TESTS
 #include "app/results/tests/results_fixture.h"
 

@@ -29,6 +29,7 @@
 #include "views/testing/engine_fixture.h"
 #define TROV_RESULTS_WINDOW_TESTS
 #include "app/results/tests/results_fixture.h"
+#include "app/runs/cluster_launch.h"
 #include "app/shell/forms.h"
 #include "app/shell/relaunchers.h"
 #include "app/shell/tests/shell_test_support.h"
@@ -140,11 +141,11 @@ TEST_F(ResultsWindowTest, AOneSetRunUsesItsOutputFolderAndTheDendrogramCopies) {
 }
 
 TEST_F(ResultsWindowTest, TheClusterProgramsHintMarksTheTab) {
-    MultiRun().clusterViewHint = 2;
+    CurrentClusterRunValues().clusterViewHint = 2;
     multiDisplay2* w = OpenRunResultsWindow(OneSet());
     EXPECT_EQ(w->TabStrip1->tabText(3), "3D PCA **");
     EXPECT_EQ(w->TabStrip1->tabText(2), "3D MMDS");
-    MultiRun().clusterViewHint = 1;
+    CurrentClusterRunValues().clusterViewHint = 1;
     multiDisplay2* v = OpenRunResultsWindow(OneSet("other"));
     EXPECT_EQ(v->TabStrip1->tabText(2), "3D MMDS **");
 }

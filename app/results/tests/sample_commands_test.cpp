@@ -28,7 +28,6 @@
 #include "app/results/core/sample_commands.h"
 #include "app/results/multi_display2.h"
 #include "app/results/multi_display_pane.h"
-#include "app/stubs/display_windows_stub.h"
 #include "views/testing/engine_fixture.h"
 #define TROV_RESULTS_WINDOW_TESTS
 #include "app/results/tests/results_fixture.h"
@@ -232,7 +231,6 @@ TEST_F(SampleCommandsTest, TheDataSetListSwitchesTheShownSet) {
 
 TEST_F(SampleCommandsTest, CompareTwoToFourTickedDataSets) {
     multiDisplay2* w = Open();
-    StandInEvents().clear();
     auto tick = [&](int i, bool on) {
         w->lstDatasets->topLevelItem(i)->setCheckState(0, on ? Qt::Checked : Qt::Unchecked);
     };

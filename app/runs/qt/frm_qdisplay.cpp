@@ -31,7 +31,6 @@
 #include "app/core/user_paths.h"
 #include "app/results/core/results_layout.h"
 #include "app/results/core/view_loaders.h"
-#include "app/runs/auto_cluster.h"
 #include "app/runs/qt/q_display_views.h"
 #include "app/shell/program_values.h"
 #include "platform/prompter.h"
@@ -464,13 +463,20 @@ void frmQdisplay::mnuSaveResults_Click() {
     const FileDialogResult chosen = CurrentPrompter().File(request);
     if (!chosen.accepted || chosen.files.empty()) return;
     const std::string& path = chosen.files.front();
-    if (SaveResultsArchive(currentRunFolder(), path, true, true)) lastArchive_ = path;
+    if (SaveResultsArchive(RunFolder(), path, true, true)) lastArchive_ = path;
+}
+
+// The window's own run: an automatic run shown before may have left another folder program-wide.
+std::string frmQdisplay::RunFolder() const {
+    std::string folder = fileloc_trov;
+    while (folder.size() > 1 && (folder.back() == '/' || folder.back() == '\\')) folder.pop_back();
+    return folder;
 }
 
 void frmQdisplay::SaveOnClosing() {
     mnuSaveResults_Click();
     // The run folder goes only when the program made it and the archive holds all of it.
-    const std::string folder = currentRunFolder();
+    const std::string folder = RunFolder();
     if (lastArchive_.empty() || !folderMadeByProgram_ || folder.empty()) return;
     std::error_code ec;
     if (!fs::is_directory(folder, ec) || !ArchiveHoldsEveryFile(lastArchive_, folder)) return;

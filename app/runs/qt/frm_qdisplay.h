@@ -111,6 +111,8 @@ private:
     void TogglePanel();
     // Yes on closing: the archive, then the folder when it may go; false when the window stays.
     void SaveOnClosing();
+    // The output folder of the run this window shows, without its final separator.
+    std::string RunFolder() const;
 
     QcViewCalls& views_;
     std::unique_ptr<DataArchive> db_ = std::make_unique<DataArchive>();

@@ -1,4 +1,5 @@
 #include "app/runs/auto_run.h"
+#include "app/runs/run_driver_entry.h"
 
 #include <gtest/gtest.h>
 
@@ -300,17 +301,19 @@ TEST_F(AutoRunTest, AMatrixIsNeverCopiedOntoItself) {
     EXPECT_TRUE(prompter_->messages().empty());
 }
 
-TEST_F(AutoRunTest, ANumericMatrixCancelledInItsPreparationEndsSilently) {
+TEST_F(AutoRunTest, ANumericMatrixWhosePreparationFailedEndsWithItsMessage) {
     Launch();
     MDIMainValues().ZT_DataSource = "MATRIX";
     MDIMainValues().ZT_DataType = "NUMERIC";
-    for (std::int16_t status : {-1, 5}) {
+    // -1: the symmetry mapping failed, which is no cancel of the user's.
+    for (std::int16_t status : {-1, 1, 5}) {
         FreshPrompter();
         Launch();
         AutoRunStages stages;
         stages.status["prepareFragmentRun"] = status;
         Run(stages);
-        EXPECT_EQ(prompter_->messages().size(), status == -1 ? 0u : 1u);
+        ASSERT_EQ(prompter_->messages().size(), 1u) << status;
+        EXPECT_EQ(prompter_->messages()[0].rfind("Sorry, an error occurred when trying to parse the data and cqs files.", 0), 0u);
         EXPECT_TRUE(host_.windows.empty());
     }
 }
@@ -528,19 +531,22 @@ TEST_F(AutoRunTest, ModesThatOnlyRemapRunNoSetUp) {
     EXPECT_EQ(ReadFile(out_ / "correlations.txt"), "1\r\n");
     EXPECT_EQ(MDIMainValues().mode, "Man");
 
-    // The archive view hands over its database, folder and run type.
+    // The archive view takes the database and folder the run driver unpacked.
     host_.windows.clear();
     host_.handedOver.clear();
     MDIMainValues().ZT_DataSource.clear();
     Database(out_ / "Run 01-02-2026.par", 1);
     Launch("Auto_ArchiveView");
-    AutoRunValues().viewedResultsFile = (out_ / "Run 01-02-2026.par").string();
-    AutoRunValues().currentRunType = "AUTO_DISPLAY";
+    CurrentRunDriverValues().autoRunDatabase = (out_ / "Run 01-02-2026.par").string();
+    CurrentRunDriverValues().reportFolder = out_.string() + "//";
+    CurrentRunDriverValues().folderMadeByProgram = false;
     Run(stages_);
     EXPECT_TRUE(prompter_->asked().empty());
     ASSERT_EQ(host_.windows, std::vector<std::string>{"AutoDisplay"});
     EXPECT_EQ(host_.handedOver[0].db->count(), 1);
-    EXPECT_EQ(host_.handedOver[0].outputFolder, out_.string());
+    EXPECT_EQ(host_.handedOver[0].outputFolder, out_.string() + "/");
+    EXPECT_EQ(host_.handedOver[0].runType, "AUTO_DISPLAY");
+    CurrentRunDriverValues() = {};
 }
 
 TEST_F(AutoRunTest, SetUpsWhoseDialogIsClosedCancelTheRun) {

@@ -17,8 +17,7 @@
 #include "app/shell/forms.h"
 #include "app/shell/mdi_main.h"
 #include "app/shell/tests/shell_test_support.h"
-#include "app/stubs/basic_display_stub.h"
-#include "app/stubs/display_windows_stub.h"
+#include "app/shell/tests/display_stand_ins.h"
 #include "app/runs/qt/frm_qdisplay.h"
 
 using namespace trov::app;

@@ -9,7 +9,7 @@
 #include "app/shell/relaunchers.h"
 #include "app/shell/tests/shell_test_support.h"
 #include "app/shell/auto_run_host.h"
-#include "app/stubs/display_windows_stub.h"
+#include "app/shell/tests/display_stand_ins.h"
 
 using namespace trov::app;
 using namespace trov::app::test;

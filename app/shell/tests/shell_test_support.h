@@ -16,6 +16,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/core/edition.h"
 #include "app/core/run_log.h"
@@ -25,13 +26,25 @@
 #include "app/shell/program_values.h"
 #include "app/shell/qt_services.h"
 #include "app/shell/startup.h"
+#include "app/shell/welcome.h"
 #include "app/options/current_options.h"
-#include "app/stubs/run_driver_stub.h"
+#include "app/runs/run_driver_entry.h"
+#include "app/shell/run_driver_install.h"
 #include "pattern/archive_exports.h"
 #include "pattern/talvex.h"
 #include "platform/scripted_prompter.h"
 
 namespace trov::app::test {
+
+// The calls of the run driver's entry while a test's recorder stands in for the driver.
+struct RequestedRun {
+    std::string kind;
+    std::string mode;  // MDIMain.mode at the call
+};
+inline std::vector<RequestedRun>& RequestedMultipleDataRuns() {
+    static std::vector<RequestedRun> runs;
+    return runs;
+}
 
 class TempFolder {
 public:
@@ -103,6 +116,13 @@ protected:
         SetStartFolder(root_->path());
         SetRunLogFile("");
         RequestedMultipleDataRuns().clear();
+        // No driver: the windows' run commands are recorded (a test installs the program's own);
+        // as the driver does, a run closes the multi-pattern welcome window and shows the main one.
+        SetRunDriverEntry([](std::string& kind) {
+            RequestedMultipleDataRuns().push_back({kind, MDIMainValues().mode});
+            CloseWelcomeWindow("multiWelcome");
+            MDIMain::Instance().show();
+        });
         prompter_ = std::make_shared<ScriptedPrompter>();
         oldPrompter_ = SetPrompter(prompter_);
     }
@@ -110,6 +130,7 @@ protected:
     void TearDown() override {
         EndProgram();
         FlushDeletes();
+        SetRunDriverEntry(nullptr);
         ReleaseInstanceLock();
         ResetProgramEnded();
         SetPrompter(oldPrompter_);

@@ -19,6 +19,7 @@
 #include "app/results/tests/auto/one_set_hand_over.h"
 #include "app/results/tests/auto/recording_views.h"
 #include "app/runs/auto_run.h"
+#include "app/runs/cluster_launch.h"
 #include "app/runs/shared_pattern_view.h"
 #define TROV_RESULTS_WINDOW_TESTS
 #include "app/results/tests/results_fixture.h"
@@ -74,7 +75,7 @@ protected:
     void SetUp() override {
         AutoWindowTestBase::SetUp();
         if (IsSkipped()) return;
-        MultiRun().clusterViewHint = 0;
+        CurrentClusterRunValues().clusterViewHint = 0;
     }
     void TearDown() override {
         patternViewHandle() = SharedPatternView{};

@@ -11,6 +11,7 @@
 #include "app/results/core/results_layout.h"
 #include "app/results/core/results_run.h"
 #include "app/runs/amorphous_check.h"
+#include "app/runs/cluster_launch.h"
 #include "app/shell/program_values.h"
 #include "app/results/tests/auto/auto_display_fixture.h"
 
@@ -26,7 +27,7 @@ protected:
     void TearDown() override {
         UnloadAll("BasicDisplay");
         MDIMainValues().ZT_DataSource.clear();
-        MultiRun().clusterViewHint = 0;
+        CurrentClusterRunValues().clusterViewHint = 0;
         SingleSetWindowTestBase::TearDown();
     }
     struct Opened {
@@ -192,7 +193,7 @@ TEST_F(BasicDisplayTest, TheScreenResolutionGivesTheTwipsPerPixel) {
 }
 
 TEST_F(BasicDisplayTest, ThePreferredPcaPlotMarksTabFour) {
-    MultiRun().clusterViewHint = 2;
+    CurrentClusterRunValues().clusterViewHint = 2;
     BasicDisplay& w = *HandRun(Root() / "preferred", 3, "AUTO_FILES").window;
     EXPECT_EQ(w.TabStrip1->tabText(3).toStdString(), "3D Plot (PCA) **");
     EXPECT_EQ(w.TabStrip1->tabText(2).toStdString(), "3D Plot (MMDS)");

@@ -17,7 +17,6 @@
 #include "app/results/multi_display2.h"
 #include "app/results/tests/results_fixture.h"
 #include "app/results/db_display2.h"
-#include "app/stubs/display_windows_stub.h"
 #include "views/testing/engine_fixture.h"
 #include "views/zentrovogl.h"
 

@@ -257,6 +257,31 @@ TEST_F(QcWindow, SavingOnClosingRemovesOnlyTheProgramsFolderAndOnlyAfterAWholeAr
     EXPECT_TRUE(question);
 }
 
+// An automatic run shown earlier left its own folder program-wide: closing with Yes archives and
+// removes this window's run, never that one.
+TEST_F(QcWindow, SavingOnClosingTakesTheWindowsOwnRunNotAnEarlierAutomaticRuns) {
+    if (!MakeRun(3)) GTEST_SKIP() << "the real data folder is absent";
+    const fs::path earlier = Folder("ptrov_AbC123");
+    std::ofstream(earlier / "correlations.txt") << "1\n";
+    std::ofstream(earlier / "TROVlog.txt") << "automatic run\r\n";
+    currentRunFolder() = earlier.string();
+    auto w = Open(false);
+    w->SetRunFolderMadeByProgram(true);
+    const std::string archive = (Home() / "qc.ptrovarchive").string();
+    prompter_->QueueMessage(MsgAnswer::Yes);
+    prompter_->QueueFile(FileDialogResult{true, {archive}, false, 1});
+    w->close();
+    ASSERT_TRUE(fs::exists(archive));
+    const std::string listing = "unzip -l '" + archive + "' > '" + (Home() / "list.txt").string() + "'";
+    ASSERT_EQ(std::system(listing.c_str()), 0);
+    const std::string list = Read(Home() / "list.txt");
+    EXPECT_NE(list.find("samples.par"), std::string::npos) << list;
+    EXPECT_EQ(list.find("correlations.txt"), std::string::npos) << list;
+    EXPECT_FALSE(fs::exists(run_));
+    EXPECT_EQ(Read(earlier / "correlations.txt"), "1\n");
+    EXPECT_TRUE(fs::exists(earlier / "TROVlog.txt"));
+}
+
 TEST_F(QcWindow, TheLogIsSavedAsRtfThatReadsBack) {
     if (!MakeRun(3)) GTEST_SKIP() << "the real data folder is absent";
     auto w = Open(false);

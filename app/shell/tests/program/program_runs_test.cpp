@@ -53,11 +53,7 @@ protected:
         InstallOptionsWindows();
         InstallRunSetupWindows();
         // As the program installs it.
-        InstallProgramRunDriver([](const RunDescription& run, bool madeByProgram, const RunDriverValues& values) {
-            MultiRun().haveControlFile = values.haveControlFile;
-            MultiRun().autoRunDatabase = values.autoRunDatabase;
-            OpenRunResultsWindow(MakeResultsRun(run, madeByProgram));
-        });
+        InstallProgramRunDriver(OpenDriverRunResults);
     }
     void TearDown() override {
         SetRunDriverEntry(nullptr);

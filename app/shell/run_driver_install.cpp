@@ -1,4 +1,4 @@
-#include "app/stubs/run_driver_stub.h"
+#include "app/shell/run_driver_install.h"
 
 #include <QSystemTrayIcon>
 
@@ -19,24 +19,6 @@
 #include "platform/prompter.h"
 
 namespace trov::app {
-
-std::vector<RequestedRun>& RequestedMultipleDataRuns() {
-    static std::vector<RequestedRun> runs;
-    return runs;
-}
-
-void multiDB::ZTrunMultipleData(std::string& kind) {
-    RequestedMultipleDataRuns().push_back({kind, MDIMainValues().mode});
-    if (const RunDriverEntry& entry = InstalledRunDriverEntry()) {
-        entry(kind);
-        return;
-    }
-    // A run closes the multi-pattern welcome window when it is still open.
-    CloseWelcomeWindow("multiWelcome");
-    MsgBox("Sorry, multi-dataset runs are not available in this version.");
-    // The run's results window would have shown the main window.
-    MDIMain::Instance().show();
-}
 
 namespace {
 
