@@ -23,6 +23,7 @@
 #include <QTimer>
 #include <QToolBar>
 
+#include <cmath>
 #include <algorithm>
 #include <filesystem>
 #include <system_error>
@@ -33,6 +34,7 @@
 #include "app/core/run_description.h"
 #include "app/core/run_log.h"
 #include "app/core/settings.h"
+#include "app/core_gui/child_window_fit.h"
 #include "app/matching/qt/frm_difference.h"
 #include "app/matching/residual.h"
 #include "app/options/current_options.h"
@@ -452,7 +454,10 @@ void AutoDisplay::resizeEvent(QResizeEvent* event) {
 }
 
 void AutoDisplay::Form_Resize() {
-    const int W = width() * mWinToVB, H = height() * mWinToVB;
+    // Below the smallest size the layout is made at that size and drawn at the size there is.
+    layoutScale = LayoutScale(width() * mWinToVB, height() * mWinToVB, 13000, 10000);
+    const int W = static_cast<int>(std::ceil(width() * mWinToVB * layoutScale));
+    const int H = static_cast<int>(std::ceil(height() * mWinToVB * layoutScale));
     AutoLayout l;
     l.panelVisible = Menu("mnuHidePatInfo")->isChecked();
     l.pieNoteVisible = lblPieWarning->isVisible();

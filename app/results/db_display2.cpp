@@ -19,6 +19,7 @@
 #include <QTableView>
 #include <QTextEdit>
 
+#include <cmath>
 #include <fstream>
 #include <system_error>
 
@@ -26,10 +27,12 @@
 #include "app/core/edition.h"
 #include "app/core/helpers.h"
 #include "app/core/settings.h"
+#include "app/core_gui/child_window_fit.h"
 #include "app/results/core/picks.h"
 #include "app/results/core/results_layout.h"
 #include "app/results/core/results_run.h"
 #include "app/results/core/view_loaders.h"
+#include "app/results/frm_fragment_viewer.h"
 #include "app/results/handler_step.h"
 #include "app/results/protein_commands.h"
 #include "app/runs/cluster_launch.h"
@@ -139,7 +142,9 @@ dbDisplay2::dbDisplay2(QWidget* parent) : QWidget(parent) {
 
 dbDisplay2::~dbDisplay2() = default;
 
-int dbDisplay2::Px(int twips) const { return twips / (mWinToVB > 0 ? mWinToVB : 15); }
+int dbDisplay2::Px(int twips) const {
+    return static_cast<int>(twips / ((mWinToVB > 0 ? mWinToVB : 15) * layoutScale_));
+}
 
 void dbDisplay2::BuildControls() {
     menuBar = new QMenuBar(this);
@@ -264,7 +269,18 @@ std::string dbDisplay2::GetRefCode(std::int16_t index, bool dataFolder) const {
 
 void dbDisplay2::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    if (!loaded_) Form_Load();
+    if (loaded_) return;
+    // Opened inside the main window: the client area it has, before the first layout.
+    FitIntoDocumentArea(*this);
+    Form_Load();
+}
+
+bool dbDisplay2::event(QEvent* event) {
+    // Placed again when the main window lends or returns this window's menus.
+    if (event->type() == QEvent::LayoutRequest && loaded_ && !laying_ &&
+        client->y() != (menuBar->isHidden() ? 0 : menuBar->sizeHint().height()))
+        Form_Resize();
+    return QWidget::event(event);
 }
 
 void dbDisplay2::Form_Load() {
@@ -308,17 +324,18 @@ void dbDisplay2::Form_Resize() {
     laying_ = true;
     Step([this] {
         grdResults->hide();
-        const int bar = menuBar->sizeHint().height();
+        const int bar = menuBar->isHidden() ? 0 : menuBar->sizeHint().height();
         menuBar->setGeometry(0, 0, width(), bar);
         client->setGeometry(0, bar, width(), std::max(0, height() - bar));
-        const int H = client->height() * mWinToVB, W = client->width() * mWinToVB;
+        // Below the smallest size the layout is made at that size and drawn at the size there is.
+        const int twips = mWinToVB > 0 ? mWinToVB : 15;
+        layoutScale_ = LayoutScale(client->width() * twips, client->height() * twips, kDbMinWidth - 1,
+                                   kDbMinHeight - 1);
+        const int H = static_cast<int>(std::ceil(client->height() * twips * layoutScale_));
+        const int W = static_cast<int>(std::ceil(client->width() * twips * layoutScale_));
         const DbLayout l = DbFormLayout(H, W, lblPieWarning->isVisible(), mNumObjects,
                                         gridModel->columnCount() + 2, Prefs().MatrixSize);
-        if (l.resizeOnly) {
-            laying_ = false;
-            ResizeTwips(l.height, l.width);
-            return;
-        }
+        if (l.resizeOnly) return;
         TabStrip2->setGeometry(0, Px(45), Px(l.strip2Width), Px(360));
         TabStrip1->setGeometry(Px(500), Px(420), Px(l.strip1Width), Px(360));
         for (QFrame* page : Picture1) page->resize(Px(l.pageWidth), Px(l.pageHeight));
@@ -340,6 +357,9 @@ void dbDisplay2::Form_Resize() {
         grdResults->horizontalHeader()->setMinimumSectionSize(Px(300));
         grdResults->setVisible(SelectedViewTab() == 5);
     });
+    // The open views follow their frames.
+    for (std::int32_t view : {hwnd_pie, hwnd_tree, hwnd_3dtree, hwnd_Advanced})
+        if (view > 0) Step([view] { ResizeOGLWindow(view); });
     laying_ = false;
 }
 
@@ -354,6 +374,10 @@ void dbDisplay2::Form_Unload() {
     unloaded_ = true;
     Step([this] { CloseResultViews(); });
     Step([this] { CloseDetachedViews(); });
+    // The fragment viewer shows this window's picks: it goes with it.
+    Step([] {
+        if (frmFragmentViewer* viewer = OpenFragmentViewerWindow()) UnloadForm(viewer);
+    });
     Step([] {
         if (AutoDB* autoDB = LoadedAutoDB()) UnloadForm(autoDB);
     });

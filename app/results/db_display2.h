@@ -146,6 +146,7 @@ public:
     void ShowLogFile();
 
 protected:
+    bool event(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -174,6 +175,8 @@ private:
     bool loaded_ = false;
     bool unloaded_ = false;
     bool laying_ = false;
+    // Twips per pixel are multiplied by this while the window is below its smallest layout.
+    double layoutScale_ = 1.0;
 };
 
 // The program-wide instance, created (not shown) on first use and after it was unloaded.

@@ -33,6 +33,7 @@
 #include <QToolBar>
 #include <QTreeWidget>
 
+#include <cmath>
 #include <algorithm>
 #include <cstdint>
 #include <functional>
@@ -53,6 +54,7 @@
 #include "app/core/run_log.h"
 #include "app/core/sample_info.h"
 #include "app/core/settings.h"
+#include "app/core_gui/child_window_fit.h"
 #include "app/core/user_paths.h"
 #include "app/options/current_options.h"
 #include "app/runs/run_driver.h"
@@ -485,7 +487,10 @@ void multiDisplay2::resizeEvent(QResizeEvent* event) {
 }
 
 void multiDisplay2::Form_Resize() {
-    const bool laidOut = LayoutOnResize(layout, width() * mWinToVB, height() * mWinToVB, mNumPatterns);
+    // Below the smallest size the layout is made at that size and drawn at the size there is.
+    layoutScale = LayoutScale(width() * mWinToVB, height() * mWinToVB, 13000, 10000);
+    const bool laidOut = LayoutOnResize(layout, static_cast<int>(std::ceil(width() * mWinToVB * layoutScale)),
+                                        static_cast<int>(std::ceil(height() * mWinToVB * layoutScale)), mNumPatterns);
     PlaceControls();
     ShowSelectedPage();
     if (!laidOut || !loaded_) return;

@@ -27,6 +27,7 @@
 #include "app/core/helpers.h"
 #include "app/core/sample_info.h"
 #include "app/core/settings.h"
+#include "app/core_gui/child_window_fit.h"
 #include "app/results/core/pattern_panel.h"
 #include "app/results/core/results_files.h"
 #include "app/results/core/view_loaders.h"
@@ -127,7 +128,16 @@ QAction* ResultsWindowBase::Menu(const std::string& name) const {
 
 // ---------------------------------------------------------------- layout
 
-int ResultsWindowBase::Px(int twips) const { return twips / (mWinToVB > 0 ? mWinToVB : 15); }
+int ResultsWindowBase::Px(int twips) const {
+    return static_cast<int>(twips / ((mWinToVB > 0 ? mWinToVB : 15) * layoutScale));
+}
+
+void ResultsWindowBase::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (fitted_) return;
+    fitted_ = true;
+    FitIntoDocumentArea(*this);
+}
 
 // ---------------------------------------------------------------- the sample panel
 

@@ -356,6 +356,10 @@ protected:
     // Whether an overlay curve shifted on the x axis keeps its pattern's scale factor.
     virtual bool ScalesShiftedCurves() const { return false; }
     int Px(int twips) const;
+    // Opened inside the main window, the window first takes the client area there is.
+    void showEvent(QShowEvent* event) override;
+    // Twips per pixel are multiplied by this while the window is below its smallest layout.
+    double layoutScale = 1.0;
     void CreatePatternGraph();
     void AddPatternToGraph(const Pattern& pattern, std::int32_t index);
     void FindSampleImage(const Pattern& pattern);
@@ -366,6 +370,7 @@ protected:
     std::map<std::string, QAction*> actions_;
 
 private:
+    bool fitted_ = false;
     // The key press handed on to the controls: one press reaches the window once.
     const QWidget* lastKeyReceiver_ = nullptr;
     unsigned long lastKeyTime_ = 0;

@@ -230,10 +230,14 @@ inline std::vector<Vec> CarboxylateShape() {
             {-1.31 * std::cos(112 * d), -1.31 * std::sin(112 * d), 0}};
 }
 
+// As ConQuest writes them, each hit numbered within its structure (1 for a structure's first).
 inline std::string CorText(const std::vector<Hit>& hits) {
     std::string text;
     for (std::size_t h = 0; h < hits.size(); ++h) {
-        text += CorHeaderLine(hits[h].refcode, static_cast<std::int32_t>(h % 99 + 1)) + "\n";
+        std::int32_t number = 1;
+        for (std::size_t k = 0; k < h; ++k)
+            if (hits[k].refcode == hits[h].refcode) ++number;
+        text += CorHeaderLine(hits[h].refcode, number) + "\n";
         text += CorCellLine(hits[h].cell) + "\n";
         for (const CorAtom& a : hits[h].atoms) text += CorAtomLine(a.label, a.xyz.data()) + "\n";
     }

@@ -292,6 +292,7 @@ int COglTreeScene::InitGL(SceneHost* h) {
     if (leaves == 0) return 1;
     if (leaves > 1) leafSpacing = width / static_cast<float>(leaves - 1);
     if (view->focus1 < 1 || view->focus1 > leaves) view->focus1 = static_cast<std::int32_t>(leaves / 2.0 + 0.5);
+    AssignGroups();
     BuildLegendList(false, nullptr);
     return 0;
 }
@@ -339,7 +340,28 @@ std::vector<std::string> COglTreeScene::LabelsByNumber() const {
     return labels;
 }
 
+void COglTreeScene::AssignGroups() {
+    // The groups a drawing pass gives, over the tree it draws: the host may ask before a frame.
+    CSceneNode* top = compactRoot ? compactRoot : root;
+    order.clear();
+    if (!top) return;
+    groupCounter = 0;
+    groupStartPending = true;
+    PostOrder(top, [&](CSceneNode* node) {
+        if (IsLeaf(node)) {
+            AdvanceGroup(node);
+            node->group = static_cast<std::int32_t>(groupCounter);
+            order.push_back(node);
+        } else {
+            const bool below = node->level < Cut();
+            if (below) AdvanceGroup(node);
+            node->group = below ? static_cast<std::int32_t>(groupCounter) : 0;
+        }
+    });
+}
+
 void COglTreeScene::GetGroups(std::int32_t* groups, std::size_t length, float* level) {
+    AssignGroups();
     const double strideValue = level ? *level : 0.0;
     const std::size_t stride = strideValue >= 1.0 ? static_cast<std::size_t>(strideValue) : 0;
     std::size_t row = 0, column = 0;
@@ -359,7 +381,8 @@ void COglTreeScene::GetGroups(std::int32_t* groups, std::size_t length, float* l
     if (level) *level = view->level;
 }
 
-std::vector<ItemGroup> COglTreeScene::GetItemTable() const {
+std::vector<ItemGroup> COglTreeScene::GetItemTable() {
+    AssignGroups();
     std::vector<ItemGroup> table;
     table.reserve(items.size());
     for (const CSceneNode* item : items) {

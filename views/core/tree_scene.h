@@ -51,7 +51,7 @@ public:
     // Nodes below the node drawn with that sequence number.
     int CountDescendants(int sequence) const;
     // (number, group) of every leaf in item order, for the linked windows.
-    std::vector<ItemGroup> GetItemTable() const;
+    std::vector<ItemGroup> GetItemTable();
     std::size_t GetFeedbackSize() const;
 
     // Leaves in display order (depth first, children in order): items and order refilled.
@@ -59,6 +59,9 @@ public:
     // The group at the cut of every leaf by number - 1, numbered from 1 from left to right
     // (a new number where neighbouring leaves lie in different clusters); groupsOut = count.
     std::vector<std::int32_t> GroupsAtCut(std::int32_t& groupsOut) const;
+    // Each node's group and the display order at the current cut, as a drawing pass sets them;
+    // the tree's edits and the cut change them, so they are worked out again before being read.
+    void AssignGroups();
     // Labels by number - 1.
     std::vector<std::string> LabelsByNumber() const;
     // The node drawn with that sequence number in the last pass (0 is the root), null when none.

@@ -125,9 +125,8 @@ DbGridData LoadDbGridData(const fs::path& folder, bool matrixData) {
         while (p < text.size()) {
             std::size_t e = text.find('\n', p);
             if (e == std::string::npos) e = text.size();
-            std::size_t len = e - p;
-            if (len > 0 && text[e - 1] == '\r') --len;
-            if (len > 0) ++n;
+            // A line of blanks holds no object: the match-all ends its matrix with one.
+            if (text.find_first_not_of(" \t\r", p) < e) ++n;
             p = e + 1;
         }
     }
@@ -362,10 +361,10 @@ DbLayout DbFormLayout(int height, int width, bool pieWarning, int numObjects, in
     l.width = width;
     l.strip1Height = height - 450;
     l.strip2Height = height - 200;
-    if (height < 10000 || width < 13000) {
+    if (height < kDbMinHeight || width < kDbMinWidth) {
         l.resizeOnly = true;
-        l.height = 10000;
-        l.width = 13000;
+        l.height = kDbMinHeight;
+        l.width = kDbMinWidth;
         return l;
     }
     l.strip1Width = width - 815;

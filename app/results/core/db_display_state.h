@@ -76,7 +76,7 @@ void SetDataSources(DbDisplayState& s, std::string& folder, std::string& frameFo
 // ---- The correlation grid.
 
 // The correlation matrix and labels of one result set. n counts the lines of
-// "correlations.txt" that hold a character; the n x n numbers are read as one stream
+// "correlations.txt" that hold more than blanks; the n x n numbers are read as one stream
 // (blanks, tabs, commas and line ends separate them), an unreadable value staying 0.
 struct DbGridData {
     bool missing = false;  // no "correlations.txt"
@@ -185,6 +185,10 @@ std::string DbCaption(const std::string& dataView);
 std::vector<std::string> DbViewTabs(int lastClusterIndicator);
 
 // ---- Layout (twips).
+
+// The smallest size the layout is made for; a smaller window is laid out at it, scaled down.
+inline constexpr int kDbMinWidth = 13000;
+inline constexpr int kDbMinHeight = 10000;
 
 struct DbLayout {
     bool resizeOnly = false;  // the window was set to 10000 x 13000 and is laid out again

@@ -29,6 +29,7 @@
 #include "app/core/results_archive.h"
 #include "app/core/settings.h"
 #include "app/core/user_paths.h"
+#include "app/core_gui/child_window_fit.h"
 #include "app/results/core/results_layout.h"
 #include "app/results/core/view_loaders.h"
 #include "app/runs/qt/q_display_views.h"
@@ -285,6 +286,13 @@ void frmQdisplay::resizeEvent(QResizeEvent* event) {
         if (view3d_) views_.Resize(view3d_);
         if (patternView_) views_.Resize(patternView_);
     }
+}
+
+void frmQdisplay::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (fitted_) return;
+    fitted_ = true;
+    FitIntoDocumentArea(*this);
 }
 
 void frmQdisplay::setDataSources(DataArchive& database, const std::string& outputFolder,

@@ -96,6 +96,8 @@ protected:
     bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    // Opened inside the main window, the window first takes the client area there is.
+    void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
@@ -127,6 +129,7 @@ private:
     bool inlineImage_ = false;
     bool folderMadeByProgram_ = false;
     bool closing_ = false;
+    bool fitted_ = false;
     std::string lastArchive_;
     std::int32_t current_ = 1;
 };

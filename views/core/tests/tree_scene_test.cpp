@@ -238,6 +238,26 @@ TEST_F(TreeScene, CutAtZeroAndOneAndUnjoinedLeaves) {
     EXPECT_EQ(table[4].group, 4);
 }
 
+TEST_F(TreeScene, TheHostGetsTheGroupsAtTheCutBeforeAnyFrame) {
+    // A hidden or offscreen host asks before the window ever drew, and after a cut change.
+    auto scene = Read(kSixLeaves, 0.3f);
+    const Partition atPointThree{{1, 2}, {3, 4}, {5, 6}};
+    float cut = 0;
+    EXPECT_EQ(HostGroups(*scene, 8, &cut), atPointThree);
+    EXPECT_FLOAT_EQ(cut, 0.3f);
+    w.view.level = 0.5f;
+    EXPECT_EQ(HostGroups(*scene, 8), (Partition{{1, 2, 3, 4}, {5, 6}}));
+    std::map<int, std::set<int>> linked;
+    for (const ItemGroup& item : scene->GetItemTable()) linked[item.group].insert(item.number);
+    EXPECT_EQ(linked.size(), 2u);
+    EXPECT_EQ(linked.begin()->second, (std::set<int>{1, 2, 3, 4}));
+    // What a frame then finds is the same.
+    DrawOnce(*scene, w);
+    EXPECT_EQ(HostGroups(*scene, 8), (Partition{{1, 2, 3, 4}, {5, 6}}));
+    w.view.level = 0.05f;
+    EXPECT_EQ(HostGroups(*scene, 8), (Partition{{1}, {2}, {3}, {4}, {5}, {6}}));
+}
+
 TEST_F(TreeScene, PieDataNamesThirtyGroups) {
     // 31 leaves never joined: 31 groups, of which the key table names 30.
     std::string text = "31\n";

@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "app/core/tests/core_test_support.h"
+#include "app/matching/correlation_matrix_text.h"
 #include "app/results/core/db_display_state.h"
 #include "app/results/core/dendrogram_bookkeeping.h"
 #include "app/results/core/results_layout.h"
@@ -168,21 +169,37 @@ TEST(DbScreen, TwipsPerPixelByResolution) {
 
 // ---------------------------------------------------------------- grid
 
-TEST_F(DbCore, TheGridCountsLinesWithTextAndReadsOneStreamOfNumbers) {
-    Write("correlations.txt", " 1.000  0.5,0.25\n\n 0.5  1.000 oops\n   \n0.25 0.125 1.000\n");
+TEST_F(DbCore, TheGridCountsLinesWithNumbersAndReadsOneStreamOfNumbers) {
+    Write("correlations.txt", " 1.000  0.5,0.25\n\n 0.5  1.000 oops\n \t \r\n0.25 0.125 1.000\n");
     Write("labels.dat", "  ABCDEF01  extra words\n\nXYZ\n");
     const DbGridData d = LoadDbGridData(folder(), true);
-    // The blank-only line has characters: it counts, the empty one does not.
-    ASSERT_EQ(d.n, 4);
+    // Neither the empty line nor the one of blanks is an object.
+    ASSERT_EQ(d.n, 3);
     EXPECT_FLOAT_EQ(d.at(0, 1), 0.5f);
     EXPECT_FLOAT_EQ(d.at(0, 2), 0.25f);
-    EXPECT_FLOAT_EQ(d.at(1, 0), 1.0f);
-    EXPECT_FLOAT_EQ(d.at(1, 1), 0.0f);  // "oops" keeps its place as 0
-    EXPECT_FLOAT_EQ(d.at(1, 2), 0.25f);
-    EXPECT_FLOAT_EQ(d.at(1, 3), 0.125f);
-    EXPECT_EQ(d.labels, (std::vector<std::string>{"ABCDEF01", "", "XYZ", ""}));
+    EXPECT_FLOAT_EQ(d.at(1, 0), 0.5f);
+    EXPECT_FLOAT_EQ(d.at(1, 2), 0.0f);  // "oops" keeps its place as 0
+    EXPECT_FLOAT_EQ(d.at(2, 0), 0.25f);
+    EXPECT_FLOAT_EQ(d.at(2, 2), 1.0f);
+    EXPECT_EQ(d.labels, (std::vector<std::string>{"ABCDEF01", "", "XYZ"}));
     EXPECT_TRUE(d.haveLabels);
     EXPECT_EQ(Read("labels_old.dat"), Read("labels.dat"));
+}
+
+TEST_F(DbCore, TheGridTakesTheMatrixAsTheMatchAllWritesIt) {
+    // Rows of " v\t...\t" and a last line of one blank: one row per pattern, each from its first column.
+    const int n = 44;
+    std::vector<float> matrix(static_cast<std::size_t>(n * n));
+    for (int r = 0; r < n; ++r)
+        for (int c = 0; c < n; ++c) matrix[static_cast<std::size_t>(r * n + c)] = r == c ? 1.0f : 0.01f * (r + 1) + 0.0001f * (c + 1);
+    const std::string text = CorrelationMatrixText(matrix, n);
+    ASSERT_EQ(text.substr(text.size() - 5), "\r\n \r\n") << "the writer's last line is one blank";
+    Write("correlations.txt", text);
+    const DbGridData d = LoadDbGridData(folder(), true);
+    ASSERT_EQ(d.n, n);
+    ASSERT_EQ(d.labels.size(), static_cast<std::size_t>(n));
+    for (int r = 0; r < n; ++r)
+        for (int c = 0; c < n; ++c) EXPECT_FLOAT_EQ(d.at(r, c), matrix[static_cast<std::size_t>(r * n + c)]) << r << "," << c;
 }
 
 TEST_F(DbCore, WithoutLabelsTheObjectsAreNumberedAndOtherDataLoadNothing) {

@@ -62,21 +62,6 @@ int ResultWindowsIn(const QWidget* frame) {
     return n;
 }
 
-// The generated hits number their fragments through the whole file; ConQuest numbers them
-// within each structure, which is what the labels of the results say (every structure here has
-// one hit, so each is its structure's fragment 1).
-void NumberFragmentsPerStructure(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::string text, line;
-    while (std::getline(in, line)) {
-        const std::size_t marker = line.find("**FRAG**");
-        if (marker != std::string::npos) line = line.substr(0, marker) + "**FRAG**        1";
-        text += line + "\n";
-    }
-    in.close();
-    std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
-}
-
 class FragmentViewerGl : public ShellTest {
 protected:
     void SetUp() override {
@@ -92,7 +77,6 @@ protected:
         run_ = Root() / "out" / "carboxylate";
         fs::create_directories(run_.parent_path());
         fs::copy(road, run_, fs::copy_options::recursive);
-        NumberFragmentsPerStructure(run_ / "search_selected.cor");
         elsewhere_ = Root() / "elsewhere";
         fs::create_directories(elsewhere_);
         fs::current_path(elsewhere_);
@@ -196,6 +180,25 @@ TEST_F(FragmentViewerGl, ThreePicksShowThreeSuperposedHitsInAFragmentWindow) {
     // Now another may open.
     w.mnuViewSelectedFragments_Click();
     EXPECT_TRUE(Viewer());
+}
+
+TEST_F(FragmentViewerGl, TheKeptRoadsPicksAreListedAndTheViewerClosesWithItsResultsWindow) {
+    // The fragment run as trov_classify left it: its coordinates file untouched.
+    EXPECT_EQ(ReadFile(run_ / "search_selected.cor"),
+              ReadFile(fs::path(FRAGMENT_ROAD_DIR) / "carboxylate" / "output" / "search_selected.cor"));
+    dbDisplay2& w = OpenWithThreePicks();
+    w.Menu("mnuViewSelectedFragments")->trigger();
+    QPointer<frmFragmentViewer> viewer = Viewer();
+    ASSERT_TRUE(viewer);
+    ASSERT_EQ(viewer->List1->count(), 3);
+    for (int i = 0; i < 3; ++i) viewer->List1->item(i)->setSelected(true);
+    viewer->update->click();
+    QApplication::processEvents();
+    EXPECT_NE(viewer->FragmentWindow(), 0);
+    UnloadForm(&w);
+    FlushDeletes();
+    EXPECT_FALSE(viewer);
+    EXPECT_FALSE(OpenFragmentViewerWindow());
 }
 
 TEST_F(FragmentViewerGl, TheListsChoiceReachesTheWindowLibrary) {
