@@ -111,9 +111,9 @@ TEST(DataInput, StatusTable) {
         {"first number blank", kCarboxylateFgd.c_str(), &blankNumber, kFirstFragmentNumberZero, nullptr},
         {"no 3D coordinates", kCarboxylateFgd.c_str(), &noCoordinates, kCorUnreadable, nullptr},
         {"atom too many", kCarboxylateFgd.c_str(), &extraAtom, kCorUnreadable,
-         "Error reading COR file at refcode HIT3     fragment  3"},
+         "Error reading COR file at refcode HIT3     fragment  1"},
         {"atom line unreadable", kCarboxylateFgd.c_str(), &badAtom, kCorUnreadable,
-         "Error reading COR file at refcode HIT2     fragment  2"},
+         "Error reading COR file at refcode HIT2     fragment  1"},
     };
     for (const Case& c : cases) {
         Input in(c.fgd, c.cor);

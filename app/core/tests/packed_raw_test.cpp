@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <iterator>
 #include <string>
 
 #include "app/core/packed_raw.h"
@@ -163,7 +164,9 @@ TEST(ZipUnpack, WhatEachWayOfTakingAnArchiveRefuses) {
         const UnpackReport report = UnpackZipEntries(zip, target.path(), UnpackOptions{});
         EXPECT_EQ(report.result, UnpackResult::RefusedEntry);
         EXPECT_EQ(report.refused, (std::vector<std::string>{"./", "../up"}));
-        EXPECT_TRUE(fs::is_empty(target.path()));
+        // Only the folder's own hold is there.
+        EXPECT_EQ(std::distance(fs::directory_iterator(target.path()), fs::directory_iterator()), 1);
+        EXPECT_TRUE(fs::exists(target.path() / kTempFolderMarker));
     }
     {
         // Passing refused entries over: the folder entry itself is nothing to refuse, and a

@@ -122,8 +122,7 @@ TEST_P(TrovFive, StartsTheFragmentClusterProgramBesideTheProgramWithItsLogs) {
     EXPECT_TRUE(trov->End());
 }
 
-// Needs the program's own preparation of the numeric table for the fragment cluster program.
-TEST_P(TrovFive, DISABLED_FinishesOpensTheResultsAndClustersAsTheFragmentRoad) {
+TEST_P(TrovFive, FinishesOpensTheResultsAndClustersAsTheFragmentRoad) {
     auto trov = Start("trov", {"5", table_.string()});
     ASSERT_TRUE(trov->WaitForWindow("dbDisplay2", 60)) << trov->Err() << trov->WindowLog();
     Picture("dbDisplay2");
@@ -169,8 +168,7 @@ TEST_P(RunArchive, TheUnpackFolderLastsAsLongAsTheWindow) {
     EXPECT_FALSE(fs::exists(folder)) << "the unpack folder outlived its window";
 }
 
-// Needs the automatic-run window to receive the archive's database and folders.
-TEST_P(RunArchive, DISABLED_ADatabaseEditionArchiveOpensAndItsFolderGoesWithTheWindow) {
+TEST_P(RunArchive, ADatabaseEditionArchiveOpensAndItsFolderGoesWithTheWindow) {
     if (!fs::exists(kRoad / "numeric" / "output" / "correlations.txt")) GTEST_SKIP() << "no fragment road run";
     const fs::path archive = Work() / "db.ptrovarchive";
     ASSERT_TRUE(trov::app::SaveResultsArchive((kRoad / "numeric" / "output").string(), archive.string(), false, true));
