@@ -1037,7 +1037,7 @@ void multiDisplay2::Form_Unload() {
         lastOfRun = run_->WindowClosed();
     });
     SaveOutcome outcome = SaveOutcome::NotAsked;
-    if (lastOfRun && AskToSave) {
+    if (lastOfRun && AskToSave && !run_->showsAnArchive()) {
         Step([&] {
             const MsgAnswer answer = MsgBox(
                 "Do you wish to save the results from the current run?\nThe results will be lost if you choose not to "

@@ -153,13 +153,14 @@ void CopyMatrix(const std::string& matrix, const std::string& outputFolder) {
     fs::copy_file(fs::path(matrix), target, fs::copy_options::overwrite_existing);
 }
 
-// Only a private folder the set-up made is the program's: a folder the run took from
-// elsewhere afterwards is the user's.
+// Only a private folder the set-up made, or an archive's unpack folder, is the program's: a
+// folder the run took from elsewhere afterwards is the user's.
 bool ProgramMadeOutputFolder(const AutoRun& run) {
     if (!run.outputFolderMadeByProgram || run.fileloc_trov.empty()) return false;
     fs::path folder(run.fileloc_trov);
     if (!folder.has_filename()) folder = folder.parent_path();
-    return IsPrivateFolderName(folder.filename().string(), "ptrov_");
+    const std::string name = folder.filename().string();
+    return IsPrivateFolderName(name, "ptrov_") || IsTempFolderName(name);
 }
 
 void ShowResults(AutoRun& run) {

@@ -2,6 +2,8 @@
 
 #include <system_error>
 
+#include "app/core/temp_folder.h"
+
 namespace trov::app {
 
 namespace fs = std::filesystem;
@@ -9,6 +11,19 @@ namespace fs = std::filesystem;
 ResultsRun::ResultsRun(RunDescription description, bool madeByProgram)
     : description_(std::move(description)), outputFolder_(description_.outputFolder), madeByProgram_(madeByProgram) {
     deletedFolder_ = outputFolder_;
+    // An archive's unpack folder goes whole, wherever in it the run lies.
+    if (madeByProgram_) {
+        fs::path base = TempBaseFolder().lexically_normal();
+        if (!base.has_filename()) base = base.parent_path();
+        for (fs::path p = outputFolder_.lexically_normal(); p.has_relative_path(); p = p.parent_path()) {
+            if (!p.has_filename()) continue;
+            if (p.parent_path() == base && IsTempFolderName(p.filename().string())) {
+                deletedFolder_ = p;
+                showsAnArchive_ = true;
+                break;
+            }
+        }
+    }
     // A rerun takes over the program-made folder of the run it came from, when it lies there.
     std::string& root = MultiRun().rerunRoot;
     if (madeByProgram_ && !root.empty()) {

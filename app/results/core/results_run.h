@@ -29,6 +29,9 @@ public:
     // The run's output folder (the description's outputFolder).
     const std::filesystem::path& outputFolder() const { return outputFolder_; }
     bool madeByProgram() const { return madeByProgram_; }
+    // The run is an archive the program unpacked into a temporary folder of its own: the
+    // archive still holds it, so closing its windows loses nothing.
+    bool showsAnArchive() const { return showsAnArchive_; }
 
     // The windows of this run that are open now.
     int openWindows() const { return openWindows_; }
@@ -61,6 +64,7 @@ private:
     std::filesystem::path outputFolder_;
     std::filesystem::path deletedFolder_;  // the output folder, or the folder a rerun lies in
     bool madeByProgram_;
+    bool showsAnArchive_ = false;
     int openWindows_ = 0;
 };
 

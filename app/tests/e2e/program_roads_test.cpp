@@ -20,9 +20,9 @@ std::map<std::string, std::string> Membership(const fs::path& folder) {
     std::map<std::string, std::string> members;
     for (std::string label, cluster; std::getline(labels, label) && std::getline(clusters, cluster);) {
         std::istringstream l(label), c(cluster);
-        std::string name, number;
+        std::string name, object, number;
         l >> name;
-        c >> number;
+        c >> object >> number;  // object number, cluster number
         members[name] = number;
     }
     return members;
@@ -147,7 +147,7 @@ TEST_P(InstalledTree, TheMainJobClassifiesTheRealDataFromAnyFolder) {
     for (const char* file : {"results.ptrov", "TROVlog.txt", "correlations.txt"})
         EXPECT_TRUE(fs::exists(Work() / "out" / file)) << file;
     EXPECT_TRUE(Contains(run->Out(), "Cut level:")) << run->Out();
-    EXPECT_TRUE(Contains(run->Out(), "Cluster 1 (")) << run->Out();
+    EXPECT_TRUE(Contains(run->Out(), "  cluster 1: ")) << run->Out();
     EXPECT_FALSE(Contains(run->Err(), "Unable to write to the logfile")) << run->Err();
 }
 
