@@ -22,6 +22,7 @@
 #include "app/options/current_options.h"
 #include "app/runs/auto_import.h"
 #include "bench/real_profiles.h"
+#include "app/runs/tests/recording_stages.h"
 
 namespace fs = std::filesystem;
 using namespace trov::app;
@@ -69,7 +70,7 @@ public:
 struct Bench {
     TimedWindow window;
     RecordingAutoRunHost host;
-    AutoImportStages stages;
+    RecordingImportStages stages;
     AutoRun run{window, host, stages};
     fs::path out = BenchFolder() / "out";
 

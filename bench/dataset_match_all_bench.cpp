@@ -27,6 +27,7 @@
 #include "app/runs/recording_run_window.h"
 #include "mixture_patterns.h"
 #include "platform/scripted_prompter.h"
+#include "app/runs/tests/recording_stages.h"
 
 namespace fs = std::filesystem;
 using namespace trov;
@@ -119,7 +120,7 @@ int main(int argc, char** argv) {
         for (int threads : {1, 8}) {
             RecordingAutoRunWindow window;
             RecordingAutoRunHost host;
-            AutoRunStages stages;
+            RecordingAutoRunStages stages;
             AutoRun automatic(window, host, stages);
             automatic.db->OpenFile(run.sampleDatabase[0], true);
             automatic.fileloc_trov = folder.string() + "/";

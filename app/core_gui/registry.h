@@ -1,5 +1,5 @@
 #pragma once
-// Reads from the stand-in registry: the INI-format file "registry.ini" in the per-user folder,
+// Reads from the program's registry: the INI-format file "registry.ini" in the per-user folder,
 // which holds the install folders that the program looks up (outside structure viewers, the
 // system information tool). Sections name keys with their root, as in
 // [HKEY_LOCAL_MACHINE\SOFTWARE\Foo]; a line "name"="text" holds a text value,

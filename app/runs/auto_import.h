@@ -3,7 +3,7 @@
 // (importKnownPhases), the data folder's new files into the run database while the folder is
 // watched (importNewDataFiles), and the examination of the imported patterns with the masking
 // of excluded ranges (examineImportedData, auto_examine.h). AutoImportStages puts them in the
-// pipeline in place of the stand-ins.
+// pipeline.
 
 #include <cstdint>
 #include <functional>

@@ -352,27 +352,6 @@ void RecordingAutoRunHost::Record(const char* window, const AutoRunResults& resu
     handedOver.push_back(results);
 }
 
-// ---- Stand-in stages
-
-std::int16_t AutoRunStages::StandIn(const char* stage) {
-    calls.emplace_back(stage);
-    const auto found = status.find(stage);
-    return found == status.end() ? 0 : found->second;
-}
-
-std::int16_t AutoRunStages::importKnownPhases(AutoRun&, const std::string&, DataArchive*, std::int16_t& result) {
-    result = 0;
-    return StandIn("importKnownPhases");
-}
-std::int16_t AutoRunStages::importNewDataFiles(AutoRun&) { return StandIn("importNewDataFiles"); }
-std::int16_t AutoRunStages::examineImportedData(AutoRun&) { return StandIn("examineImportedData"); }
-std::int16_t AutoRunStages::quantifyPossibleMixtures(AutoRun&) { return StandIn("quantifyPossibleMixtures"); }
-std::int16_t AutoRunStages::matchAutomatically(AutoRun&) { return StandIn("matchAutomatically"); }
-std::int16_t AutoRunStages::runClusterAnalysis(AutoRun&) { return StandIn("runClusterAnalysis"); }
-std::int16_t AutoRunStages::writePieData(AutoRun&) { return StandIn("writePieData"); }
-std::int16_t AutoRunStages::prepareFragmentRun(AutoRun&, const std::string&, const std::string&) {
-    return StandIn("prepareFragmentRun");
-}
 void AutoRunStages::setupFileRun(AutoRun& run) { trov::app::setupFileRun(run); }
 void AutoRunStages::setupQualityControlRun(AutoRun& run) { trov::app::setupQualityControlRun(run); }
 void AutoRunStages::setupFilesDBRun(AutoRun& run) { trov::app::setupFilesDBRun(run); }

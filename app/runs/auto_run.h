@@ -168,31 +168,28 @@ private:
 };
 
 // The stages of the pipeline and the set-ups built elsewhere. Each gives 0 for success; the
-// import gives 3 when the user ended the run. The stand-ins give what `status` holds for
-// them (0 by default) and record their calls; the set-ups are the real ones.
+// import gives 3 when the user ended the run. The program's stages are AutoRunPipelineStages
+// (auto_stages.h); the set-ups are the same for every kind of stages.
 class AutoRunStages {
 public:
     virtual ~AutoRunStages();
     // `result` is 1 when known phases were imported into `runDatabase` (null: only phaseDB).
     virtual std::int16_t importKnownPhases(AutoRun& run, const std::string& location, DataArchive* runDatabase,
-                                           std::int16_t& result);
-    virtual std::int16_t importNewDataFiles(AutoRun& run);
-    virtual std::int16_t examineImportedData(AutoRun& run);
-    virtual std::int16_t quantifyPossibleMixtures(AutoRun& run);
-    virtual std::int16_t matchAutomatically(AutoRun& run);
-    virtual std::int16_t runClusterAnalysis(AutoRun& run);
-    virtual std::int16_t writePieData(AutoRun& run);
+                                           std::int16_t& result) = 0;
+    virtual std::int16_t importNewDataFiles(AutoRun& run) = 0;
+    virtual std::int16_t examineImportedData(AutoRun& run) = 0;
+    virtual std::int16_t quantifyPossibleMixtures(AutoRun& run) = 0;
+    virtual std::int16_t matchAutomatically(AutoRun& run) = 0;
+    virtual std::int16_t runClusterAnalysis(AutoRun& run) = 0;
+    virtual std::int16_t writePieData(AutoRun& run) = 0;
     // PrepareFragmentRun of a numeric matrix run: 0 prepared; anything else failed.
-    virtual std::int16_t prepareFragmentRun(AutoRun& run, const std::string& dataFile, const std::string& outputFolder);
+    virtual std::int16_t prepareFragmentRun(AutoRun& run, const std::string& dataFile, const std::string& outputFolder) = 0;
     virtual void setupFileRun(AutoRun& run);
     virtual void setupQualityControlRun(AutoRun& run);
     virtual void setupFilesDBRun(AutoRun& run);
 
-    std::map<std::string, std::int16_t> status;
+    // The stages run so far, in order.
     std::vector<std::string> calls;
-
-protected:
-    std::int16_t StandIn(const char* stage);
 };
 
 // The blackboard of one automatic run and the parts it runs with.

@@ -1,8 +1,7 @@
 #pragma once
 // The computing stages of an automatic run: the preparation of numeric and fragment input,
-// mixtures, match-all, cluster analysis and pie data,
-// over either the seam's stand-ins for the import stages (AutoRunComputingStages, for runs over
-// a filled database) or the real import stages (AutoRunPipelineStages, the program's).
+// mixtures, match-all, cluster analysis and pie data, over the import stages
+// (AutoRunPipelineStages, the program's stages).
 
 #include <cstdint>
 
@@ -44,7 +43,6 @@ public:
     std::int32_t matchThreads = 0;
 };
 
-using AutoRunComputingStages = ComputingStagesOver<AutoRunStages>;
 using AutoRunPipelineStages = ComputingStagesOver<AutoImportStages>;
 
 }  // namespace trov::app

@@ -33,7 +33,7 @@ std::vector<AboutReference> AboutReferences(const std::string& appTitle);
 // The build label: "Build: " followed by the build date.
 std::string BuildLabel();
 
-// Reads a text value from the stand-in registry into value; false (and an empty value) when
+// Reads a text value from the program's registry into value; false (and an empty value) when
 // the key or the value is missing. A number value comes back as its decimal text.
 bool GetKeyValue(std::uint32_t rootKey, const std::string& keyName, const std::string& valueName, std::string& value);
 

@@ -39,6 +39,7 @@
 #include "app/shell/program_values.h"
 #include "app/shell/tests/shell_test_support.h"
 #include "platform/qt/rtf/rtf.h"
+#include "app/runs/tests/recording_stages.h"
 
 using namespace trov;
 using namespace trov::app;
@@ -67,7 +68,7 @@ TEST_F(DbCommandsTest, ThreePicksWriteTheirRowsAndRestartNothing) {
 }
 
 // The automatic run's numeric preparation, as the program runs it.
-class PreparingStages : public AutoRunStages {
+class PreparingStages : public RecordingAutoRunStages {
 public:
     std::int16_t prepareFragmentRun(AutoRun&, const std::string& dataFile, const std::string& outputFolder) override {
         prepared.push_back({dataFile, outputFolder});

@@ -1,5 +1,5 @@
 // The database results window's fragment and structure-database commands offscreen: the hit
-// list handed to the outside structure viewer (through the stand-in registry), the fragment
+// list handed to the outside structure viewer (through the program's registry), the fragment
 // viewer's command and the viewer over a recording front end and the stand-in fragment-window
 // library, and the fragment definition's view.
 #include <QAction>

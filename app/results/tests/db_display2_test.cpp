@@ -27,6 +27,7 @@
 #include "app/shell/tests/shell_test_support.h"
 #include "app/runs/auto_run.h"
 #include "app/shell/auto_run_host.h"
+#include "app/runs/tests/recording_stages.h"
 
 using namespace trov;
 using namespace trov::app;
@@ -230,7 +231,7 @@ TEST_F(DbDisplayTest, ClosingClosesTheDetachedViewsAndTheAutomaticRunWindow) {
     QPointer<QWidget> watched = pane;
     // The automatic-run window is loaded only while its run goes on: close the results
     // window from inside a run.
-    class ClosingDuringTheRun : public AutoRunStages {
+    class ClosingDuringTheRun : public RecordingAutoRunStages {
     public:
         explicit ClosingDuringTheRun(dbDisplay2& w) : window(w) {}
         std::int16_t importNewDataFiles(AutoRun&) override { return CloseOnce(); }
@@ -292,7 +293,7 @@ protected:
         Prefs().Smooth = 2.5f;
         SavePreferences();
         // The hand-over is under test, not the stages: they stand in and succeed.
-        SetAutoRunStages(std::make_shared<AutoRunStages>());
+        SetAutoRunStages(std::make_shared<RecordingAutoRunStages>());
     }
     void TearDown() override {
         SetAutoRunStages(nullptr);

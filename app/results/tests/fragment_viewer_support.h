@@ -72,7 +72,7 @@ struct RecordingFrontEnd {
     }
 };
 
-// One text value of the stand-in registry, in its file format.
+// One text value of the program's registry, in its file format.
 inline std::string RegistryEntry(const std::string& key, const std::string& name, const std::string& value) {
     std::string quoted;
     for (char c : value) {

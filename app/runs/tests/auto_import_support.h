@@ -17,6 +17,7 @@
 #include "app/runs/auto_import.h"
 #include "app/shell/program_values.h"
 #include "runs_test_support.h"
+#include "app/runs/tests/recording_stages.h"
 
 namespace trov::app::test {
 
@@ -98,7 +99,7 @@ protected:
 
     HookedAutoRunWindow autoWindow_;
     RecordingAutoRunHost host_;
-    AutoImportStages stages_;
+    RecordingImportStages stages_;
     FixedClock autoClock_ = FixedClock::At(2026, 12, 14, 9, 30, 0);
     AutoRun autoRun_{autoWindow_, host_, stages_, autoClock_};
     std::filesystem::path data_, out_;

@@ -22,6 +22,7 @@
 #include "app/runs/q_run_options.h"
 #include "app/shell/program_values.h"
 #include "runs_test_support.h"
+#include "app/runs/tests/recording_stages.h"
 
 namespace trov::app::test {
 namespace {
@@ -56,7 +57,7 @@ protected:
         RunsTest::TearDown();
     }
 
-    AutoRun NewRun(AutoRunStages& stages) { return AutoRun(autoWindow_, host_, stages, clock_); }
+    AutoRun NewRun(RecordingAutoRunStages& stages) { return AutoRun(autoWindow_, host_, stages, clock_); }
     static std::string Bytes(const fs::path& file) {
         std::ifstream in(file, std::ios::binary);
         std::ostringstream s;
@@ -100,7 +101,7 @@ protected:
     std::map<std::string, int> shown_;
     RecordingAutoRunWindow autoWindow_;
     RecordingAutoRunHost host_;
-    AutoRunStages stages_;
+    RecordingAutoRunStages stages_;
     fs::path data_, out_;
 };
 
@@ -267,7 +268,7 @@ TEST_F(AutoRunSetupsTest, AFileRunTellsTheResultsWindowWhetherItsFolderIsTheProg
         MDIMainValues().mode = "Auto_Files";
         MDIMainValues().ZT_SelectedZenTROV = "TRUE";
         AnswerFileRun(data_);
-        AutoRunStages stages;
+        RecordingAutoRunStages stages;
         AutoRun run = NewRun(stages);
         FormLoad(run);
         EXPECT_TRUE(run.finished) << title;

@@ -16,11 +16,12 @@
 #include "app/options/current_options.h"
 #include "app/shell/program_values.h"
 #include "runs_test_support.h"
+#include "app/runs/tests/recording_stages.h"
 
 namespace trov::app::test {
 namespace {
 
-class ThrowingStages : public AutoRunStages {
+class ThrowingStages : public RecordingAutoRunStages {
 public:
     std::int16_t examineImportedData(AutoRun&) override { throw std::runtime_error("lost"); }
 };
@@ -50,7 +51,7 @@ protected:
         SetRunOutputFolder(out_.string());
         SetRunReferenceLocation("<None>");
     }
-    void Run(AutoRunStages& stages) {
+    void Run(RecordingAutoRunStages& stages) {
         AutoRun run(window_, host_, stages, clock_);
         FormLoad(run);
         EXPECT_TRUE(run.finished);
@@ -60,7 +61,7 @@ protected:
         prompter_ = std::make_shared<ScriptedPrompter>();
         SetPrompter(prompter_);
     }
-    AutoRun NewRun(AutoRunStages& stages) { return AutoRun(window_, host_, stages, clock_); }
+    AutoRun NewRun(RecordingAutoRunStages& stages) { return AutoRun(window_, host_, stages, clock_); }
     std::string ErrorLog() { return ReadFile(out_ / "errorlog.txt"); }
     std::string RunLog() { return ReadFile(out_ / "TROVlog.txt"); }
     static std::string Bytes(const fs::path& file) {
@@ -82,7 +83,7 @@ protected:
 
     RecordingAutoRunWindow window_;
     RecordingAutoRunHost host_;
-    AutoRunStages stages_;
+    RecordingAutoRunStages stages_;
     FixedClock clock_ = FixedClock::At(2026, 12, 13, 4, 5, 9);
     fs::path data_, out_;
 };
@@ -129,7 +130,7 @@ TEST_F(AutoRunTest, EachFailingStageWritesItsTextAndShowsOneMessage) {
         fs::remove(out_ / "errorlog.txt");
         FreshPrompter();
         host_.windows.clear();
-        AutoRunStages stages;
+        RecordingAutoRunStages stages;
         stages.status[stage] = 7;
         Launch();
         Run(stages);
@@ -151,7 +152,7 @@ TEST_F(AutoRunTest, MixturesAndPiesFailWithTheirOwnTexts) {
              {"writePieData", "Error during creating data for OGL pies display."}}) {
         fs::remove(out_ / "errorlog.txt");
         FreshPrompter();
-        AutoRunStages stages;
+        RecordingAutoRunStages stages;
         stages.status[stage] = 1;
         stages.status["importKnownPhases"] = 0;
         Launch();
@@ -183,7 +184,7 @@ TEST_F(AutoRunTest, TheUserCancellingTheImportAndAFailureWithoutText) {
 }
 
 TEST_F(AutoRunTest, AUserWhoLeftTheRunGetsNoMessageAndNoLine) {
-    class Leaving : public AutoRunStages {
+    class Leaving : public RecordingAutoRunStages {
     public:
         std::int16_t importNewDataFiles(AutoRun& run) override {
             run.manualCancelRun = true;
@@ -229,7 +230,7 @@ TEST_F(AutoRunTest, ARunOnADatabaseWorksOnACopyAndLeavesTheChosenOneAsItWas) {
     Database(chosen, 3);
     fs::permissions(chosen, fs::perms::owner_write, fs::perm_options::remove);
     const std::string before = Bytes(chosen);
-    class Marking : public AutoRunStages {
+    class Marking : public RecordingAutoRunStages {
     public:
         std::int16_t examineImportedData(AutoRun& run) override {
             Pattern p;
@@ -265,7 +266,7 @@ TEST_F(AutoRunTest, TheResultsWindowFollowsTheEditionAndTheRunType) {
         FreshPrompter();
         SetEdition(c.edition, c.edition);
         Launch();
-        AutoRunStages stages;
+        RecordingAutoRunStages stages;
         MDIMainValues().ZT_DataSource = c.dataSource;
         if (std::string(c.dataSource) == "MATRIX") {
             WriteFile(data_ / "matrix.txt", "1\t0.5\r\n0.5\t1\r\n");
@@ -309,7 +310,7 @@ TEST_F(AutoRunTest, ANumericMatrixWhosePreparationFailedEndsWithItsMessage) {
     for (std::int16_t status : {-1, 1, 5}) {
         FreshPrompter();
         Launch();
-        AutoRunStages stages;
+        RecordingAutoRunStages stages;
         stages.status["prepareFragmentRun"] = status;
         Run(stages);
         ASSERT_EQ(prompter_->messages().size(), 1u) << status;
@@ -552,7 +553,7 @@ TEST_F(AutoRunTest, ModesThatOnlyRemapRunNoSetUp) {
 TEST_F(AutoRunTest, SetUpsWhoseDialogIsClosedCancelTheRun) {
     // Without a screen a dialog is closed by its close box at once.
     for (const char* mode : {"Auto_Files", "Auto_qTROV", "Auto_FilesDB"}) {
-        AutoRunStages stages;
+        RecordingAutoRunStages stages;
         Launch(mode);
         AutoRun run = NewRun(stages);
         FormLoad(run);

@@ -15,6 +15,7 @@
 #include "app/runs/auto_run.h"
 #include "app/shell/program_values.h"
 #include "runs_test_support.h"
+#include "app/runs/tests/recording_stages.h"
 
 namespace trov::app::test {
 
@@ -63,7 +64,7 @@ protected:
 
     RecordingAutoRunWindow autoWindow_;
     RecordingAutoRunHost host_;
-    AutoRunStages stages_;
+    RecordingAutoRunStages stages_;
     std::unique_ptr<AutoRun> run_;
     fs::path out_;
 };

@@ -19,6 +19,7 @@
 #include "app/shell/tests/shell_test_support.h"
 #include "app/shell/tests/display_stand_ins.h"
 #include "app/runs/qt/frm_qdisplay.h"
+#include "app/runs/tests/recording_stages.h"
 
 using namespace trov::app;
 using namespace trov::app::test;
@@ -30,7 +31,7 @@ protected:
     void SetUp() override {
         ShellTest::SetUp();
         // The hand-over is under test here, not the stages.
-        SetAutoRunStages(std::make_shared<AutoRunStages>());
+        SetAutoRunStages(std::make_shared<RecordingAutoRunStages>());
         StandInEvents().clear();
         StartedAutoRuns().clear();
         data_ = Root() / "data";
@@ -199,7 +200,7 @@ TEST_F(AutoRunHostTest, TheResultsWindowLetsTheProgramsRunFolderGoWithTheRun) {
 }
 
 TEST_F(AutoRunHostTest, ALaunchDuringARunOnlyBringsItsWindowForward) {
-    class Relaunching : public AutoRunStages {
+    class Relaunching : public RecordingAutoRunStages {
     public:
         std::int16_t importNewDataFiles(AutoRun&) override {
             running = LoadedAutoDB();

@@ -16,6 +16,7 @@
 #include "app/shell/auto_run_host.h"
 #include "app/shell/program_values.h"
 #include "app/results/tests/auto/auto_display_fixture.h"
+#include "app/runs/tests/recording_stages.h"
 
 using namespace trov;
 using namespace trov::app;
@@ -490,7 +491,7 @@ TEST_F(AutoMrpTest, ARerunWithNoneAddedClearsTheKnownPhasesAndStartsNothing) {
 // closes and the next automatic run starts, as a re-run, on this run's samples with the MRP
 // database as its known phases, into "MRP_rerun".
 TEST_F(AutoMrpTest, TheRerunRelaunchesTheAutomaticRunAndClosesThisWindow) {
-    struct Seen : AutoRunStages {
+    struct Seen : RecordingAutoRunStages {
         std::int16_t examineImportedData(AutoRun& run) override { return Note(run, "examine"); }
         std::int16_t runClusterAnalysis(AutoRun& run) override { return Note(run, "cluster"); }
         std::int16_t Note(AutoRun& run, const char* stage) {

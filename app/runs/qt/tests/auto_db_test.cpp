@@ -14,6 +14,7 @@
 #include "app/options/current_options.h"
 #include "app/runs/tests/runs_test_support.h"
 #include "app/shell/program_values.h"
+#include "app/runs/tests/recording_stages.h"
 
 namespace trov::app::test {
 namespace {
@@ -49,7 +50,7 @@ protected:
 };
 
 // A stage that lets a test act on the window while the run is going on.
-class Acting : public AutoRunStages {
+class Acting : public RecordingAutoRunStages {
 public:
     std::function<void()> duringImport;
     std::int16_t importNewDataFiles(AutoRun& run) override {
@@ -59,7 +60,7 @@ public:
 };
 
 TEST_F(AutoDBTest, TheControlsCarryTheirNamesAndCaptions) {
-    AutoRunStages stages;
+    RecordingAutoRunStages stages;
     AutoDB window(host_, stages);
     EXPECT_EQ(Named<QLabel>(window, "Label5")->text(), "Looking for data in:");
     EXPECT_EQ(Named<QLabel>(window, "Label10")->text(), "Output files saved in:");
@@ -77,7 +78,7 @@ TEST_F(AutoDBTest, TheControlsCarryTheirNamesAndCaptions) {
 }
 
 TEST_F(AutoDBTest, ARunEndsInTheResultsWindowWithTheWindowHidden) {
-    AutoRunStages stages;
+    RecordingAutoRunStages stages;
     AutoDB window(host_, stages);
     window.show();
     window.Form_Load();
@@ -92,7 +93,7 @@ TEST_F(AutoDBTest, ARunEndsInTheResultsWindowWithTheWindowHidden) {
 
 TEST_F(AutoDBTest, RemappedModesRunNoSetUp) {
     for (const char* mode : {"Auto_ArchiveView", "Auto_DB_Quiet"}) {
-        AutoRunStages stages;
+        RecordingAutoRunStages stages;
         AutoDB window(host_, stages);
         MDIMainValues().mode = mode;
         MDIMainValues().ZT_SelectedZenTROV = "TRUE";
@@ -184,7 +185,7 @@ TEST_F(AutoDBTest, ClosingTheWindowDuringTheRunEndsItWithoutAQuestion) {
 }
 
 TEST_F(AutoDBTest, ResizingUpTo13000By10000TwipsMovesNothing) {
-    AutoRunStages stages;
+    RecordingAutoRunStages stages;
     AutoDB window(host_, stages);
     QWidget* grid = Named<QTableView>(window, "grdPats");
     QWidget* quit = Named<QPushButton>(window, "cmdQuit");
@@ -202,7 +203,7 @@ TEST_F(AutoDBTest, ResizingUpTo13000By10000TwipsMovesNothing) {
 }
 
 TEST_F(AutoDBTest, ChoosingAGridRowShowsThePattern) {
-    AutoRunStages stages;
+    RecordingAutoRunStages stages;
     AutoDB window(host_, stages);
     const fs::path path = out_ / "samples.par";
     {

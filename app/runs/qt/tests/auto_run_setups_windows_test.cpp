@@ -21,6 +21,7 @@
 #include "app/runs/tests/runs_test_support.h"
 #include "app/shell/program_values.h"
 #include "app/options/qt/form_binder.h"
+#include "app/runs/tests/recording_stages.h"
 
 namespace trov::app::test {
 namespace {
@@ -65,7 +66,7 @@ protected:
 
     ModalShower previous_;
     RecordingAutoRunHost host_;
-    AutoRunStages stages_;
+    RecordingAutoRunStages stages_;
     fs::path data_, out_;
 };
 

@@ -37,6 +37,7 @@
 #include "app/shell/forms.h"
 #include "app/shell/tests/shell_test_support.h"
 #include "platform/text_lines.h"
+#include "app/runs/tests/recording_stages.h"
 
 using namespace trov::app;
 using namespace trov::app::test;
@@ -269,7 +270,7 @@ TEST_F(AutomaticRunTest, TheClusterProgramsPreferredPlotMarksItsTab) {
     CurrentClusterRunValues() = {};
     RecordingAutoRunWindow window;
     RecordingAutoRunHost host;
-    AutoRunStages stages;
+    RecordingAutoRunStages stages;
     AutoRun run(window, host, stages);
     run.fileloc_trov = folder.string() + "/";
     ASSERT_EQ(runClusterAnalysis(run), 0) << ReadFile(folder / "errorlog.txt");
