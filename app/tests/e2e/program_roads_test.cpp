@@ -183,6 +183,30 @@ TEST_P(RunArchive, ADatabaseEditionArchiveOpensAndItsFolderGoesWithTheWindow) {
     EXPECT_FALSE(fs::exists(unpacked.front()));
 }
 
+// The archives of an automatic run and of a quality-control run (the kept runs of the
+// automatic-run fixture): the delivered edition shows each in its results window, and the
+// unpack folder lasts as long as the window.
+TEST_P(RunArchive, AnAutomaticAndAQualityControlRunsArchiveOpen) {
+    const fs::path kept = TROV_AUTO_RUN_FIXTURE_DIR;
+    for (const char* run : {"zentrov", "qtrov"}) {
+        SCOPED_TRACE(run);
+        if (!fs::is_regular_file(kept / run / "out" / "correlations.txt")) GTEST_SKIP() << "the automatic runs were not kept";
+        const fs::path archive = Work() / (std::string(run) + ".ptrovarchive");
+        ASSERT_TRUE(trov::app::ZipToArchive((kept / run / "out").string(), archive.string(), false, true));
+        auto trov = Start("trov", {archive.string()});
+        ASSERT_TRUE(trov->WaitForWindow("dbDisplay2", 30)) << trov->Err() << trov->WindowLog();
+        std::vector<fs::path> unpacked;
+        for (const fs::path& f : TmpFolders())
+            if (trov::app::IsTempFolderName(f.filename().string()) && fs::exists(f / "correlations.txt"))
+                unpacked.push_back(f);
+        ASSERT_EQ(unpacked.size(), 1u);
+        Picture(std::string("dbDisplay2_") + run);
+        ASSERT_TRUE(trov->End());
+        EXPECT_FALSE(fs::exists(unpacked.front()));
+        EXPECT_FALSE(Contains(trov->Err(), "Input folder was set the same as the output folder")) << trov->Err();
+    }
+}
+
 TEST_P(TwoPrograms, AStartLeavesARunningJobAndAnotherInstancesArchiveAlone) {
     if (!HaveRealData()) GTEST_SKIP() << "the real data folder is absent";
     // What a crashed copy left: a temporary folder nobody holds.
