@@ -277,10 +277,12 @@ TEST_F(PanelTest, ASamplePictureBesideTheDataIsFound) {
 
 TEST_F(PanelTest, GroupsListedLoggedAndExported) {
     multiDisplay2* w = Open(8);
+    // As on the Dendrograms tab: its view is open and both commands are enabled.
     w->mTreeWindow = 77;
     for (int g = 1; g <= 30; ++g) views_.groups.push_back({static_cast<std::int32_t>(g % 8 + 1)});
     prompter_->QueueMessage(MsgAnswer::OK);
     w->Menu("mnuListClusters")->setEnabled(true);
+    w->Menu("mnuExportClusters")->setEnabled(true);
     w->Menu("mnuListClusters")->trigger();
     EXPECT_EQ(w->mNumberOfClusters, 30);
     EXPECT_NE(w->mGroupListing.find("Group D1:\r\n"), std::string::npos);
