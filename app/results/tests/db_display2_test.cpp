@@ -252,12 +252,13 @@ TEST_F(DbDisplayTest, ClosingClosesTheDetachedViewsAndTheAutomaticRunWindow) {
             if (running) return 0;
             running = LoadedAutoDB();
             window.mnuClose->trigger();
-            runningUnloaded = IsUnloaded(running);
+            // The run's window goes only once its run has ended: the close ends the run.
+            runCancelled = running && running->run().manualCancelRun && running->isHidden();
             return 0;
         }
         dbDisplay2& window;
         AutoDB* running = nullptr;
-        bool runningUnloaded = false;
+        bool runCancelled = false;
     };
     auto stages = std::make_shared<ClosingDuringTheRun>(w);
     SetAutoRunStages(stages);
@@ -277,8 +278,8 @@ TEST_F(DbDisplayTest, ClosingClosesTheDetachedViewsAndTheAutomaticRunWindow) {
     ASSERT_NE(stages->running, nullptr);
     EXPECT_TRUE(IsUnloaded(&w));
     EXPECT_TRUE(watched.isNull() || IsUnloaded(watched));
-    // The run's window is unloaded at once and deleted once its run has returned.
-    EXPECT_TRUE(stages->runningUnloaded);
+    // The run's window is told to end its run at once, and unloaded once its run has returned.
+    EXPECT_TRUE(stages->runCancelled);
     EXPECT_EQ(LoadedAutoDB(), nullptr);
     EXPECT_EQ(LoadedDbDisplay2(), nullptr);
 }
