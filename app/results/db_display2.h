@@ -51,6 +51,8 @@ public:
     std::string GetRefCode(std::int16_t index, bool dataFolder) const;
     // The second folder of the window: the Data result set's.
     const std::string& DataFolder() const { return mDataFolder; }
+    // Twips per pixel are multiplied by this while the window is below its smallest layout.
+    double LayoutScaleInUse() const { return layoutScale_; }
 
     // ---- Controls, named as designed.
     QMenuBar* menuBar;

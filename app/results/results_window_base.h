@@ -117,6 +117,8 @@ public:
     std::string fileloc_trov;
     std::string fileloc_data;
     std::int32_t mWinToVB = 15;
+    // Twips per pixel are multiplied by this while the window is below its smallest layout.
+    double LayoutScaleInUse() const { return layoutScale; }
     std::string mZTMode;
     std::string DataSource;
     bool mUserModifiedTree = false;

@@ -12,6 +12,7 @@
 #include <QTabBar>
 #include <QTableView>
 
+#include <cmath>
 #include <fstream>
 #include <sstream>
 
@@ -204,13 +205,24 @@ TEST_F(DbDisplayTest, NotificationsWithoutTheirViewAndTheDendrogramCodes) {
     EXPECT_EQ(w.mSelectedLabels[2], "");
 }
 
-TEST_F(DbDisplayTest, SmallSizesGrowToTheLeastAndTheEditionsTabs) {
+TEST_F(DbDisplayTest, SmallSizesAreLaidOutAtTheLeastDrawnSmallerAndTheEditionsTabs) {
     dbDisplay2& w = Open(run_);
     w.ResizeTwips(9000, 15000);
     QApplication::processEvents();
-    // Whole pixels: within one pixel of 13000 x 10000 twips.
-    EXPECT_NEAR(w.client->width() * w.mWinToVB, 13000, w.mWinToVB);
-    EXPECT_NEAR(w.client->height() * w.mWinToVB, 10000, w.mWinToVB);
+    // Below 10000 twips high the window keeps the room it has and its layout is made at the
+    // least height, drawn smaller: whole pixels, within one pixel of 10000 twips high and as
+    // much wider; every page lies inside the window.
+    ASSERT_LT(w.client->height() * w.mWinToVB, 10000);
+    const double twips = w.mWinToVB * w.LayoutScaleInUse();
+    EXPECT_NEAR(w.client->height() * twips, 10000, twips);
+    EXPECT_GE(w.client->width() * twips, 13000);
+    const int H = static_cast<int>(std::ceil(w.client->height() * twips));
+    const int W = static_cast<int>(std::ceil(w.client->width() * twips));
+    EXPECT_EQ(w.TabStrip1->width(), static_cast<int>((W - 815) / twips));
+    EXPECT_EQ(w.Picture1[0]->height(), static_cast<int>((H - 450 - 480) / twips));
+    EXPECT_EQ(w.Picture1[0]->width(), static_cast<int>((W - 815 - 240) / twips));
+    EXPECT_TRUE(w.client->rect().contains(w.Picture1[0]->geometry()));
+    EXPECT_TRUE(w.client->rect().contains(w.TabStrip1->geometry()));
     EXPECT_EQ(w.TabStrip2->count(), 2);
     UnloadForm(&w);
     FlushDeletes();
@@ -241,12 +253,13 @@ TEST_F(DbDisplayTest, ClosingClosesTheDetachedViewsAndTheAutomaticRunWindow) {
             if (running) return 0;
             running = LoadedAutoDB();
             window.mnuClose->trigger();
-            runningUnloaded = IsUnloaded(running);
+            // The run's window goes only once its run has ended: the close ends the run.
+            runCancelled = running && running->run().manualCancelRun && running->isHidden();
             return 0;
         }
         dbDisplay2& window;
         AutoDB* running = nullptr;
-        bool runningUnloaded = false;
+        bool runCancelled = false;
     };
     auto stages = std::make_shared<ClosingDuringTheRun>(w);
     SetAutoRunStages(stages);
@@ -266,8 +279,8 @@ TEST_F(DbDisplayTest, ClosingClosesTheDetachedViewsAndTheAutomaticRunWindow) {
     ASSERT_NE(stages->running, nullptr);
     EXPECT_TRUE(IsUnloaded(&w));
     EXPECT_TRUE(watched.isNull() || IsUnloaded(watched));
-    // The run's window is unloaded at once and deleted once its run has returned.
-    EXPECT_TRUE(stages->runningUnloaded);
+    // The run's window is told to end its run at once, and unloaded once its run has returned.
+    EXPECT_TRUE(stages->runCancelled);
     EXPECT_EQ(LoadedAutoDB(), nullptr);
     EXPECT_EQ(LoadedDbDisplay2(), nullptr);
 }

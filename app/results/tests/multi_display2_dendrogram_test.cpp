@@ -463,9 +463,9 @@ TEST_F(DendrogramCommandsTest, ADataSetTabShowsTwoSelectedPatternsInTheWideView)
     w->mPatternSelected[3] = 1;
     w->TabStrip2->setCurrentIndex(1);
     w->TabStrip2_Click();
-    const int twips = w->mWinToVB;
-    EXPECT_EQ(w->frmNewGraph->x(), 120 / twips);
-    EXPECT_GE(w->frmNewGraph->width(), (w->frmPatInfo->width() - 300 / twips) - 1);
+    // Twips of the layout, drawn smaller while the window is below its smallest size.
+    EXPECT_EQ(w->frmNewGraph->x(), LayoutPixels(*w, 120));
+    EXPECT_GE(w->frmNewGraph->width(), (w->frmPatInfo->width() - LayoutPixels(*w, 300)) - 1);
     if (const char* shot = std::getenv("TROV_TABS_SHOT")) {
         MDIMain::Instance().resize(1280, 960);
         if (QWidget* sub = w->parentWidget()) sub->showMaximized();
@@ -476,7 +476,7 @@ TEST_F(DendrogramCommandsTest, ADataSetTabShowsTwoSelectedPatternsInTheWideView)
     w->mPatternSelected[2] = 0;
     w->TabStrip2->setCurrentIndex(0);
     w->TabStrip2_Click();
-    EXPECT_GT(w->frmNewGraph->x(), 4000 / twips);
+    EXPECT_GT(w->frmNewGraph->x(), LayoutPixels(*w, 4000));
 }
 
 TEST_F(DendrogramCommandsTest, TheDisplayToggles) {

@@ -125,7 +125,7 @@ TEST_F(PanelTest, TwoPatternsOfAViewOverlaidWithThePairCaption) {
     EXPECT_EQ(w->frmPatInfo->title().toStdString(), "Selected Samples (3, 7 - PXRD Rank: " + w->gridModel->CellText(3, 7) + "):");
     EXPECT_EQ(w->gridModel->CellText(3, 7), "0.370");
     EXPECT_GE(views_.resized, 1);
-    EXPECT_EQ(w->frmNewGraph->x(), 120 / w->mWinToVB);
+    EXPECT_EQ(w->frmNewGraph->x(), LayoutPixels(*w, 120));
     EXPECT_EQ(w->mPatternSelected, (std::vector<std::int16_t>{0, 0, 0, 1, 0, 0, 0, 1, 0}));
 
     // Three: all drawn, the caption without a pair.
@@ -265,7 +265,7 @@ TEST_F(PanelTest, ASamplePictureBesideTheDataIsFound) {
     picture.fill(Qt::darkCyan);
     ASSERT_TRUE(picture.save(QString::fromStdString((Root() / "pictures" / "sample_3.jpg").string())));
     w->mnuShowSampleImages->setChecked(true);
-    const int before = w->frmPatInfo->width() - 4500 / w->mWinToVB;
+    const int before = w->frmPatInfo->width() - LayoutPixels(*w, 4500);
     w->FillGraph(3, 0, 0);
     EXPECT_EQ(w->mSampleImagePath, w->fileloc_data + "sample_3.jpg");
     EXPECT_FALSE(w->imageview->isHidden());
@@ -277,10 +277,12 @@ TEST_F(PanelTest, ASamplePictureBesideTheDataIsFound) {
 
 TEST_F(PanelTest, GroupsListedLoggedAndExported) {
     multiDisplay2* w = Open(8);
+    // As on the Dendrograms tab: its view is open and both commands are enabled.
     w->mTreeWindow = 77;
     for (int g = 1; g <= 30; ++g) views_.groups.push_back({static_cast<std::int32_t>(g % 8 + 1)});
     prompter_->QueueMessage(MsgAnswer::OK);
     w->Menu("mnuListClusters")->setEnabled(true);
+    w->Menu("mnuExportClusters")->setEnabled(true);
     w->Menu("mnuListClusters")->trigger();
     EXPECT_EQ(w->mNumberOfClusters, 30);
     EXPECT_NE(w->mGroupListing.find("Group D1:\r\n"), std::string::npos);
@@ -411,8 +413,8 @@ TEST_F(PanelTest, TheGridsHiddenLastColumnAndItsWidths) {
     EXPECT_FALSE(w->gridModel->index(0, n).data(Qt::DisplayRole).isValid());
     EXPECT_FALSE(w->gridModel->index(0, n).data(Qt::BackgroundRole).isValid());
     EXPECT_EQ(w->gridModel->CellText(1, n + 1), "");
-    // Every row is in: the name column and the pattern columns take 1300 twips.
-    const int column = 1300 / w->mWinToVB;
+    // Every row is in: the name column and the pattern columns take 1300 twips of the layout.
+    const int column = LayoutPixels(*w, 1300);
     EXPECT_EQ(w->grdResults->verticalHeader()->width(), column);
     for (int c = 0; c < n; ++c) EXPECT_EQ(w->grdResults->columnWidth(c), column) << c;
     if (const char* shot = std::getenv("TROV_GRID_SHOT")) {
@@ -437,7 +439,7 @@ TEST_F(PanelTest, AMatrixTooLargeToHoldKeepsTheTitlesAndWarns) {
     EXPECT_EQ(w->gridModel->headerData(0, Qt::Horizontal).toString(), "sample_1.raw");
     EXPECT_TRUE(w->grdResults->isColumnHidden(8));
     // No row came in: every column keeps the grid's width shared out by the eight patterns.
-    const int shared = static_cast<int>(std::nearbyint(w->layout.grdResults.width / 8.0)) / w->mWinToVB;
+    const int shared = LayoutPixels(*w, static_cast<int>(std::nearbyint(w->layout.grdResults.width / 8.0)));
     EXPECT_EQ(w->grdResults->verticalHeader()->width(), shared);
     for (int c = 0; c < 8; ++c) EXPECT_EQ(w->grdResults->columnWidth(c), shared) << c;
 

@@ -20,6 +20,7 @@
 #include <QTreeWidget>
 #include <QtTest/QTest>
 
+#include <algorithm>
 #include <array>
 #include <functional>
 #include <cstdio>
@@ -157,7 +158,14 @@ TEST_F(ResultsWindowTest, MoreRecordsThanThePatternLimitGiveOneMessageNamingBoth
               (std::vector<std::string>{"Sorry, the sample database holds 6 patterns, but at most 5 can be displayed."}));
     EXPECT_FALSE(w->mHaveReferenceDB);
     EXPECT_EQ(w->windowTitle(), "Results Display - PXRD");
-    EXPECT_EQ(std::count(w->StandInCalls.begin(), w->StandInCalls.end(), "FillGraph(1, 0, 0)"), 0);
+    // The load stops at the message: it neither marks the patterns nor shows the first one
+    // itself (the view tab's first-pattern timer still draws it once the window is laid out).
+    EXPECT_TRUE(w->mPatternSelected.empty());
+    const std::vector<std::string> loadShowsTheFirst{"UpdatePatternInformation(1, 0)", "FillGraph(1, 0, 0)"};
+    EXPECT_EQ(std::search(w->StandInCalls.begin(), w->StandInCalls.end(), loadShowsTheFirst.begin(),
+                          loadShowsTheFirst.end()),
+              w->StandInCalls.end())
+        << ::testing::PrintToString(w->StandInCalls);
     SetEditionPatternLimit(4000);
 }
 
@@ -299,15 +307,23 @@ TEST_F(ResultsWindowTest, LayoutAndTheDisplayToggle) {
     const ResultsLayout before = w->layout;
     const std::int32_t shownBefore = w->mPieWindow;
     w->resize(866, 800);
+    // At most 13000 twips wide the layout is made just wider than that and drawn smaller: the
+    // tab strip keeps its width in twips, fits the window, and the view is made to fit it.
     EXPECT_EQ(w->layout.TabStrip1.width, before.TabStrip1.width);
-    EXPECT_EQ(w->mPieWindow, shownBefore);  // no new view below the layout's width
+    EXPECT_NEAR(w->layout.TabStrip1.width, 13001 - 2000, 1);
+    EXPECT_GT(w->LayoutScaleInUse(), 1.0);
+    EXPECT_EQ(w->TabStrip1->width(), LayoutPixels(*w, w->layout.TabStrip1.width));
+    EXPECT_LE(w->TabStrip1->x() + w->TabStrip1->width(), w->width());
+    EXPECT_GT(w->mPieWindow, shownBefore);
+    const std::int32_t narrow = w->mPieWindow;
     w->resize(867, 800);
+    EXPECT_EQ(w->LayoutScaleInUse(), 1.0);
     EXPECT_EQ(w->layout.TabStrip1.width, 867 * 15 - 2000);
     EXPECT_EQ(w->TabStrip1->width(), (867 * 15 - 2000) / 15);
     EXPECT_EQ(w->Picture1[0]->height(), w->layout.Picture1[0].height / 15);
     // The view of tab 1 made anew: a handle never given before, its window in the pie frame.
     const std::int32_t remade = w->mPieWindow;
-    EXPECT_GT(remade, shownBefore);
+    EXPECT_GT(remade, narrow);
     EXPECT_EQ(ViewsIn(w->frmPies).size(), 1u);  // the earlier one is gone
     const ResultsLayout shown = w->layout;
     w->cmdDisplaySwitch->click();

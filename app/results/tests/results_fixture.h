@@ -235,6 +235,7 @@ inline void InstallClusterResults(const fs::path& engineFolder, const fs::path& 
 #include "app/results/core/result_view_calls.h"
 #include "app/results/core/results_run.h"
 #include "app/results/multi_display2.h"
+#include "app/results/tests/layout_pixels.h"
 #include "app/shell/forms.h"
 #include "app/shell/tests/shell_test_support.h"
 

@@ -9,6 +9,8 @@
 #include <QTableView>
 #include <QTreeWidget>
 
+#include <algorithm>
+#include <cmath>
 #include <fstream>
 
 #include "app/results/core/picks.h"
@@ -47,7 +49,10 @@ TEST_F(ResultsGridTest, CellsClicksAndPopUp) {
     EXPECT_EQ(w->gridModel->index(1, 4).data().toString(), "0.250");
     // The titles are the record names first.
     EXPECT_EQ(w->gridModel->headerData(0, Qt::Horizontal).toString().toStdString(), w->mSampleDB->itemName(1));
-    EXPECT_EQ(w->grdResults->horizontalHeader()->defaultSectionSize(), 1300 / w->mWinToVB);
+    // Laid out once the grid was filled, the window shared the grid's width, less 2300 twips,
+    // out among the columns the grid had (the names, six patterns and the hidden last) less two.
+    const int shared = std::max(500, static_cast<int>(std::nearbyint((w->layout.grdResults.width - 2300) / 6.0)));
+    EXPECT_EQ(w->grdResults->horizontalHeader()->defaultSectionSize(), LayoutPixels(*w, shared));
 
     w->mPatternSelected.assign(7, 1);
     w->grdResults_Click(0, 0, 0, 0);  // the corner only clears

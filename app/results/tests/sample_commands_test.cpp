@@ -171,7 +171,7 @@ TEST_F(SampleCommandsTest, TheSamplePictureInlineOrThroughTheDesktop) {
     w->cmdViewImage_Click();
     EXPECT_TRUE(prompter_->messages().empty());
     EXPECT_NEAR(w->imageview->height(), w->imageview->width() / 2, 1);
-    EXPECT_EQ(w->imageview->x() + w->imageview->width(), w->frmPatInfo->width() - 120 / w->mWinToVB);
+    EXPECT_EQ(w->imageview->x() + w->imageview->width(), w->frmPatInfo->width() - LayoutPixels(*w, 120));
     // Inline with no picture: the image message.
     w->mSampleImagePath.clear();
     w->cmdViewImage_Click();

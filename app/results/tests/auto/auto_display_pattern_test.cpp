@@ -29,6 +29,7 @@
 #include "app/runs/shared_pattern_view.h"
 #include "app/shell/program_values.h"
 #include "app/results/tests/auto/auto_display_fixture.h"
+#include "app/results/tests/layout_pixels.h"
 #include "views/testing/engine_fixture.h"
 
 using namespace trov;
@@ -375,7 +376,7 @@ TEST_F(PatternCommandsTest, TheImageItemsRunTheFrameAndPictureCommandsAndClearTh
     EXPECT_FALSE(w->mShowImageInline);
     EXPECT_TRUE(w->imageview->isVisibleTo(w));
     EXPECT_NEAR(w->imageview->height(), w->imageview->width() / 2, 1);
-    EXPECT_EQ(w->imageview->x() + w->imageview->width(), w->frmPatInfo->width() - 120 / w->mWinToVB);
+    EXPECT_EQ(w->imageview->x() + w->imageview->width(), w->frmPatInfo->width() - LayoutPixels(*w, 120));
     EXPECT_TRUE(opened.empty());
     // Then the picture goes to the desktop's viewer; with the automatic display on the command
     // sets the flag again and the item clears it after.
