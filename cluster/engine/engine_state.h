@@ -68,6 +68,14 @@ struct EngineState {
     MultiDataSetState Multi;
     ScalingState Scaling;
 
+    // The values of the correlation unit as last read whole (n x n, column-major), with the
+    // unit's version then: a run reads the same file many times.
+    struct ReadValues {
+        std::uint64_t version = 0;
+        int n = 0;
+        std::vector<float> values;
+    } CorrelationValues;
+
     // --- patterns ---
     int PatternCount = 0;  // N
     int NonCrystallineCount = 0;

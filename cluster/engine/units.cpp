@@ -69,6 +69,7 @@ UnitTable::Unit* UnitTable::Find(int unit) {
 bool UnitTable::Open(int unit, const fs::path& name, OpenStatus status, bool append) {
     Close(unit, true);
     Unit u;
+    u.version = Changed();
     if (status != OpenStatus::Scratch) {
         u.path = Absolute(name);
         std::error_code ec;
@@ -172,6 +173,7 @@ void UnitTable::Write(int unit, std::string_view line) {
     u->text.push_back('\n');
     u->pos = u->text.size();
     u->dirty = true;
+    u->version = Changed();
 }
 
 void UnitTable::Rewind(int unit) {
@@ -194,6 +196,7 @@ void UnitTable::EndFile(int unit) {
     if (!u) return;
     u->text.resize(u->pos);
     u->dirty = true;
+    u->version = Changed();
 }
 
 bool UnitTable::ReadLine(int unit, std::string& line) {
@@ -262,6 +265,11 @@ int UnitTable::CountValueLines(int unit) {
     if (value) ++n;
     u->pos = 0;
     return n;
+}
+
+std::uint64_t UnitTable::Version(int unit) const {
+    auto it = units_.find(unit);
+    return it == units_.end() ? 0 : it->second.version;
 }
 
 std::string UnitTable::Content(int unit) const {
