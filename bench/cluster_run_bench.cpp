@@ -1,6 +1,7 @@
 // Whole clusterF calls (method -1, everything the default control file turns on), timed once
 // each, and R's comparable work on the same matrix side by side:
 //   bench_cluster_run [n ...]     (default: 2000)
+//   bench_cluster_run --no-r [n ...]    our runs only
 //   bench_cluster_run --matrix FILE n   writes the realistic matrix of n patterns only (for
 //                                       runs of the cluster program outside the benchmark)
 // For each n:
@@ -220,7 +221,11 @@ int main(int argc, char** argv) {
     if (argc == 4 && std::string(argv[1]) == "--matrix")
         return trovclus::testing::WriteRealisticCorrelations(TROV_REAL_DATA_DIR, argv[2], std::atoi(argv[3])) ? 0 : 1;
     std::vector<int> sizes;
-    for (int i = 1; i < argc; ++i) sizes.push_back(std::atoi(argv[i]));
+    bool withR = true;
+    for (int i = 1; i < argc; ++i) {
+        if (std::string(argv[i]) == "--no-r") withR = false;
+        else sizes.push_back(std::atoi(argv[i]));
+    }
     if (sizes.empty()) sizes = {2000};
     const fs::path work = fs::temp_directory_path() / ("trovclus_bench_" + std::to_string(getpid()));
     fs::create_directories(work);
@@ -233,7 +238,8 @@ int main(int argc, char** argv) {
             std::printf("  ours: %.2f s (%d clusters)\n", ours.seconds, ours.clusters);
             PrintModules(ours);
             RRun r;
-            if (TimeR(realistic, r)) {
+            if (!withR) {
+            } else if (TimeR(realistic, r)) {
                 std::printf("  R (one BLAS thread): %.2f s (hclust x 7 %.2f s, cmdscale %.2f s, prcomp %.2f s; reading %.2f s not counted)\n",
                             r.Work(), r.trees, r.scaling, r.components, r.read);
                 std::printf("  ratio ours / R: %.3f (target at most 0.36; load average after R %s)\n",
