@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -23,6 +24,8 @@ struct ClusterMember {
     std::int32_t cluster = 0;
     float silhouette = 0.0f;
 };
+
+class TreeBank;
 
 struct EngineState {
     // --- switches of the call ---
@@ -107,6 +110,8 @@ struct EngineState {
     // module solves its own (the results are the same; tests compare the two).
     PreparedEigen Prepared;
     bool SolveAhead = true;
+    // The trees of the method choice, made ahead beside the displays (with SolveAhead).
+    std::shared_ptr<TreeBank> Trees;
     RealVector Eigenvalues;
     RealVector WorkVectorE;
     RealVector WorkVectorS;
