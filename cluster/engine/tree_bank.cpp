@@ -15,8 +15,7 @@ constexpr int kMethods[] = {1, 2, 3, 4, 5, 7};
 // them (the labels kept two columns at a time).
 TreeBank::Tree Build(const RealMatrix& distances, int n, int method) {
     TreeBank::Tree tree;
-    RealMatrix d(n, n);
-    for (int j = 1; j <= n; ++j) std::copy_n(&distances(1, j), n, &d(1, j));
+    RealMatrix d = distances;  // n x n, as Start was given it
     IntVector sizes(n);
     for (int r = 1; r <= n; ++r) sizes(r) = 1;
     IntMatrix columns(n, 2);
@@ -51,6 +50,7 @@ TreeBank::Tree Build(const RealMatrix& distances, int n, int method) {
 
 void TreeBank::Start(std::shared_ptr<const RealMatrix> distances, int n, std::uint64_t version, float largest) {
     Clear();
+    if (!distances || distances->rows() != n || distances->cols() != n) return;
     started_ = true;
     n_ = n;
     version_ = version;
