@@ -17,6 +17,22 @@ bool IsSeparator(char c) { return c == ' ' || c == '\t' || c == ',' || c == '\r'
 bool LoadFile(const fs::path& path, std::string& text) {
     std::ifstream in(path, std::ios::binary);
     if (!in) return false;
+    // A regular file is read whole into a string of its size: a matrix file of tens of
+    // megabytes is not copied through a growing buffer.
+    std::error_code ec;
+    const auto size = fs::is_regular_file(path, ec) ? fs::file_size(path, ec) : 0;
+    if (!ec && size > 0) {
+        text.resize(static_cast<std::size_t>(size));
+        in.read(text.data(), static_cast<std::streamsize>(size));
+        text.resize(static_cast<std::size_t>(in.gcount()));
+        if (in.bad()) return false;
+        // Whatever grew after the size was taken is read on as before.
+        in.clear();
+        std::ostringstream rest;
+        rest << in.rdbuf();
+        text += std::move(rest).str();
+        return true;
+    }
     std::ostringstream ss;
     ss << in.rdbuf();
     text = std::move(ss).str();
