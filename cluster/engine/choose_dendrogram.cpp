@@ -377,7 +377,7 @@ int CHOOSE_DENDROGRAM(EngineState& e, RealMatrix& scratch, RealMatrix& matrix, i
     const int h = LENGTH(e, n);
 
     TreeBank* bank = nullptr;
-    if (e.Trees && !e.Verbose && !e.Debug && e.NonCrystallineCount == 0 &&
+    if (e.Trees && !e.Verbose && !e.Debug && e.NonCrystallineCount == 0 && !e.ExtraDataOn &&
         e.Trees->Holds(n, e.Units.Version(kCorrelationUnit)))
         bank = e.Trees.get();
     const std::vector<int> candidates = oneAndSeven != 0 ? std::vector<int>{1, 7} : std::vector<int>{1, 2, 3, 4, 5, 7};

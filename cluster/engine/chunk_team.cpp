@@ -1,7 +1,6 @@
 #include "cluster/engine/chunk_team.h"
 
 #include <algorithm>
-#include <cstdlib>
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
@@ -49,10 +48,6 @@ void ChunkTeam::SetLimit(int threads) { gLimit.store(threads); }
 int ChunkTeam::Limit() {
     const int limit = gLimit.load();
     if (limit > 0) return std::min(limit, Hardware());
-    if (const char* env = std::getenv("TROV_ENGINE_THREADS")) {
-        const int t = std::atoi(env);
-        if (t > 0) return std::min(t, Hardware());
-    }
     return Hardware();
 }
 

@@ -3,11 +3,11 @@
 // body(c) for every chunk c in 0 .. chunks-1, on the calling thread and the team's, and
 // returns when all are done. Chunks are taken one by one, so a thread the machine does not
 // run at the moment holds up at most the chunk it took, not a fixed share of the job; on a
-// busy machine the calling thread alone can finish a job. A job is one pass of a long series
-// (a step of a reduction), so the threads stay between jobs and wait briefly before sleeping.
+// busy machine the calling thread alone can finish a job. The threads stay between jobs,
+// waiting briefly before they sleep, so that a series of jobs pays for them once.
 //
 // Results do not depend on the team: a body must compute each chunk independently of the
-// others, as the reductions here do (each element's sum in its own fixed order).
+// others (each element's sum in its own fixed order, as the cross-products do).
 
 #include <atomic>
 #include <cstdint>

@@ -197,10 +197,13 @@ void StartDisplaySolutions(EngineState& e, int n) {
 
 // The trial trees of the method choice depend on the input alone: with the method left open
 // they are made from one distance matrix on threads of their own beside the displays. Runs
-// whose logs list the joins, and runs with non-crystalline patterns, build them as they go.
+// whose logs list the joins, runs with non-crystalline patterns and runs that blend extra
+// information into the correlations build them as they go.
 void StartTrees(EngineState& e, int method, int m) {
     constexpr int kAhead = 100;
-    if (method >= 0 || !e.SolveAhead || e.Verbose || e.Debug || e.NonCrystallineCount != 0 || m < kAhead) return;
+    if (method >= 0 || !e.SolveAhead || e.Verbose || e.Debug || e.NonCrystallineCount != 0 || e.ExtraDataOn ||
+        m < kAhead)
+        return;
     auto distances = std::make_shared<RealMatrix>(m, m);
     RealMatrix scratch(m, m);
     int status = 0;
@@ -218,7 +221,7 @@ void StartTrees(EngineState& e, int method, int m) {
 
 // The trees made ahead, when they are those of these m patterns as the file now holds them.
 TreeBank* BankedTrees(EngineState& e, int m) {
-    if (!e.Trees || e.Verbose || e.Debug || e.NonCrystallineCount != 0) return nullptr;
+    if (!e.Trees || e.Verbose || e.Debug || e.NonCrystallineCount != 0 || e.ExtraDataOn) return nullptr;
     return e.Trees->Holds(m, e.Units.Version(kCorrelationUnit)) ? e.Trees.get() : nullptr;
 }
 
