@@ -1,12 +1,16 @@
 // Whole clusterF calls (method -1, everything the default control file turns on), timed once
 // each, and R's comparable work on the same matrix side by side:
 //   bench_cluster_run [n ...]     (default: 2000)
+//   bench_cluster_run --no-r [n ...]    our runs only
+//   bench_cluster_run --matrix FILE n   writes the realistic matrix of n patterns only (for
+//                                       runs of the cluster program outside the benchmark)
 // For each n:
 //   - the realistic matrix: n random mixtures of the measured powder patterns of the real-data
 //     folder, with small shifts and counting noise, compared by Spearman's rank correlation;
 //     our run with the time of each module, then Rscript doing seven hclust trees,
 //     cmdscale(k = 3) and prcomp on the same "correlations.txt" (R's reading not counted), and
-//     the ratio of the two;
+//     the ratio of the two. R runs with OPENBLAS_NUM_THREADS=1 (and OMP_NUM_THREADS=1), so that
+//     its figure does not depend on how busy a shared machine is;
 //   - the eight-phase matrix (profiles drawn around eight synthetic phases): our run.
 // R is skipped with a message where Rscript is missing.
 
@@ -124,6 +128,19 @@ OurRun RunOurs(const fs::path& matrix) {
     return run;
 }
 
+// Our environment with R's linear algebra held to one thread.
+std::vector<std::string> OneThreadEnvironment() {
+    std::vector<std::string> env;
+    for (char** p = environ; *p; ++p) {
+        const std::string entry = *p;
+        if (entry.rfind("OPENBLAS_NUM_THREADS=", 0) == 0 || entry.rfind("OMP_NUM_THREADS=", 0) == 0) continue;
+        env.push_back(entry);
+    }
+    env.emplace_back("OPENBLAS_NUM_THREADS=1");
+    env.emplace_back("OMP_NUM_THREADS=1");
+    return env;
+}
+
 // Rscript's standard output, started with an argument vector; empty when it fails.
 std::string RunR(const fs::path& script) {
     if (access(kRscript, X_OK) != 0) return {};
@@ -135,8 +152,12 @@ std::string RunR(const fs::path& script) {
     posix_spawn_file_actions_addclose(&actions, fds[0]);
     std::string program = kRscript, vanilla = "--vanilla", path = script.string();
     char* argv[] = {program.data(), vanilla.data(), path.data(), nullptr};
+    std::vector<std::string> env = OneThreadEnvironment();
+    std::vector<char*> envp;
+    for (auto& entry : env) envp.push_back(entry.data());
+    envp.push_back(nullptr);
     pid_t pid = 0;
-    const int rc = posix_spawn(&pid, kRscript, &actions, nullptr, argv, environ);
+    const int rc = posix_spawn(&pid, kRscript, &actions, nullptr, argv, envp.data());
     posix_spawn_file_actions_destroy(&actions);
     close(fds[1]);
     std::string out;
@@ -176,6 +197,14 @@ bool TimeR(const fs::path& matrix, RRun& r) {
     return static_cast<bool>(in >> r.read >> r.trees >> r.scaling >> r.components);
 }
 
+// The first three figures of /proc/loadavg, so that a table says how busy the machine was.
+std::string LoadAverage() {
+    std::ifstream in("/proc/loadavg");
+    std::string one, five, fifteen;
+    if (!(in >> one >> five >> fifteen)) return "unknown";
+    return one + " " + five + " " + fifteen;
+}
+
 void PrintModules(const OurRun& run) {
     std::printf("  %-32s %9s\n", "module", "seconds");
     double sum = 0.0;
@@ -189,8 +218,14 @@ void PrintModules(const OurRun& run) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 4 && std::string(argv[1]) == "--matrix")
+        return trovclus::testing::WriteRealisticCorrelations(TROV_REAL_DATA_DIR, argv[2], std::atoi(argv[3])) ? 0 : 1;
     std::vector<int> sizes;
-    for (int i = 1; i < argc; ++i) sizes.push_back(std::atoi(argv[i]));
+    bool withR = true;
+    for (int i = 1; i < argc; ++i) {
+        if (std::string(argv[i]) == "--no-r") withR = false;
+        else sizes.push_back(std::atoi(argv[i]));
+    }
     if (sizes.empty()) sizes = {2000};
     const fs::path work = fs::temp_directory_path() / ("trovclus_bench_" + std::to_string(getpid()));
     fs::create_directories(work);
@@ -198,14 +233,17 @@ int main(int argc, char** argv) {
         const fs::path realistic = work / ("realistic_" + std::to_string(n) + ".txt");
         if (trovclus::testing::WriteRealisticCorrelations(TROV_REAL_DATA_DIR, realistic, n)) {
             const OurRun ours = RunOurs(realistic);
-            std::printf("Realistic matrix, N = %d (mixtures of the measured patterns):\n", n);
+            std::printf("Realistic matrix, N = %d (mixtures of the measured patterns; load average %s):\n", n,
+                        LoadAverage().c_str());
             std::printf("  ours: %.2f s (%d clusters)\n", ours.seconds, ours.clusters);
             PrintModules(ours);
             RRun r;
-            if (TimeR(realistic, r)) {
-                std::printf("  R: %.2f s (hclust x 7 %.2f s, cmdscale %.2f s, prcomp %.2f s; reading %.2f s not counted)\n",
+            if (!withR) {
+            } else if (TimeR(realistic, r)) {
+                std::printf("  R (one BLAS thread): %.2f s (hclust x 7 %.2f s, cmdscale %.2f s, prcomp %.2f s; reading %.2f s not counted)\n",
                             r.Work(), r.trees, r.scaling, r.components, r.read);
-                std::printf("  ratio ours / R: %.3f (target at most 0.36)\n", ours.seconds / r.Work());
+                std::printf("  ratio ours / R: %.3f (target at most 0.36; load average after R %s)\n",
+                            ours.seconds / r.Work(), LoadAverage().c_str());
             } else {
                 std::printf("  R: skipped (%s is missing or failed)\n", kRscript);
             }

@@ -11,6 +11,7 @@
 #include "cluster/engine/numerics.h"
 #include "cluster/engine/silhouettes.h"
 #include "cluster/engine/text_fields.h"
+#include "cluster/engine/tree_bank.h"
 #include "platform/fixed_field.h"
 
 namespace trovclus {
@@ -375,6 +376,10 @@ int CHOOSE_DENDROGRAM(EngineState& e, RealMatrix& scratch, RealMatrix& matrix, i
     e.Log(std::string(16, ' ') + "    ------------------------------------");
     const int h = LENGTH(e, n);
 
+    TreeBank* bank = nullptr;
+    if (e.Trees && !e.Verbose && !e.Debug && e.NonCrystallineCount == 0 && !e.ExtraDataOn &&
+        e.Trees->Holds(n, e.Units.Version(kCorrelationUnit)))
+        bank = e.Trees.get();
     const std::vector<int> candidates = oneAndSeven != 0 ? std::vector<int>{1, 7} : std::vector<int>{1, 2, 3, 4, 5, 7};
     Figures overlap{}, intra{}, centre{};
     std::vector<std::int32_t> keys(static_cast<std::size_t>(n > 0 ? n : 0));
@@ -386,8 +391,23 @@ int CHOOSE_DENDROGRAM(EngineState& e, RealMatrix& scratch, RealMatrix& matrix, i
             e.Log(" Trying " + ListName(m));
             e.LogBlank();
         }
-        const int k = ReclusterAtCut(e, matrix, scratch, clusterSizes, membership, n, m,
-                                     cutLevel[static_cast<std::size_t>(m)], largestCorrelation);
+        const float level = cutLevel[static_cast<std::size_t>(m)];
+        int k = 0;
+        IntMatrix partition;
+        if (bank) {
+            // The tree made ahead, cut where the agglomeration would stop.
+            const TreeBank::Tree& tree = bank->Get(m);
+            int merges = 0;
+            while (merges < tree.joins && merges < n - 1 && !(level <= tree.rec[static_cast<std::size_t>(merges + 1)].d))
+                ++merges;
+            const std::vector<int> labels = bank->LabelsAfter(m, merges);
+            partition.Resize(n, 1);
+            for (int r = 1; r <= n; ++r) partition(r, 1) = labels[static_cast<std::size_t>(r - 1)];
+            largestCorrelation = bank->Largest();
+            k = merges + 1;
+        } else {
+            k = ReclusterAtCut(e, matrix, scratch, clusterSizes, membership, n, m, level, largestCorrelation);
+        }
         if (k == 0) {
             errorFlag = 1;
             return 7;
@@ -396,7 +416,8 @@ int CHOOSE_DENDROGRAM(EngineState& e, RealMatrix& scratch, RealMatrix& matrix, i
             const bool reduced = e.NonCrystallineCount > 0;
             const int unit = plot == 1 ? (reduced ? kMmdsNaUnit : kMmdsUnit) : (reduced ? kPcaNaUnit : kPcaUnit);
             READ_COORDS(e, unit, n, 1);
-            ASSIGN_CLUSTER(e, membership, k, n);
+            if (bank) ASSIGN_CLUSTER(e, partition, 1, n);
+            else ASSIGN_CLUSTER(e, membership, k, n);
             for (int i = 1; i <= n; ++i) {
                 keys[static_cast<std::size_t>(i - 1)] = static_cast<std::int32_t>(std::lround(e.PlotPoints(i, 4)));
                 patterns[static_cast<std::size_t>(i - 1)] = i;

@@ -1,5 +1,6 @@
 #include "cluster/engine/cluster.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <ctime>
@@ -25,6 +26,7 @@
 #include "cluster/engine/silhouettes.h"
 #include "cluster/engine/symmetric_eigen.h"
 #include "cluster/engine/text_fields.h"
+#include "cluster/engine/tree_bank.h"
 #include "platform/fixed_field.h"
 
 namespace trovclus {
@@ -193,6 +195,40 @@ void StartDisplaySolutions(EngineState& e, int n) {
     });
 }
 
+// The trial trees of the method choice depend on the input alone: with the method left open
+// they are made from one distance matrix on threads of their own beside the displays. Runs
+// whose logs list the joins, runs with non-crystalline patterns and runs that blend extra
+// information into the correlations build them as they go.
+void StartTrees(EngineState& e, int method, int m) {
+    constexpr int kAhead = 100;
+    if (method >= 0 || !e.SolveAhead || e.Verbose || e.Debug || e.NonCrystallineCount != 0 || e.ExtraDataOn ||
+        m < kAhead)
+        return;
+    auto distances = std::make_shared<RealMatrix>(m, m);
+    RealMatrix scratch(m, m);
+    int status = 0;
+    LoadTreeMatrix(e, *distances, scratch, m, true, status);
+    if (status != 0) return;
+    float largest = -999.9f;
+    for (int b = 1; b <= m; ++b)
+        for (int a = 1; a <= m; ++a) largest = std::max(largest, (*distances)(a, b));
+    for (int b = 1; b <= m; ++b)
+        for (int a = 1; a <= m; ++a) (*distances)(a, b) = 1.0f - std::fabs((*distances)(a, b));
+    SYMMETRISE(*distances, m);
+    if (!e.Trees) e.Trees = std::make_shared<TreeBank>();
+    e.Trees->Start(distances, m, e.Units.Version(kCorrelationUnit), largest);
+}
+
+// The trees made ahead, when they are those of these m patterns as the file now holds them.
+TreeBank* BankedTrees(EngineState& e, int m) {
+    if (!e.Trees || e.Verbose || e.Debug || e.NonCrystallineCount != 0 || e.ExtraDataOn) return nullptr;
+    return e.Trees->Holds(m, e.Units.Version(kCorrelationUnit)) ? e.Trees.get() : nullptr;
+}
+
+void ClearTrees(EngineState& e) {
+    if (e.Trees) e.Trees->Clear();
+}
+
 // The file set and the run log of a folder, each checked for files it could not write.
 void CloseFolderFiles(EngineState& e) {
     CLOSE_FILES(e);
@@ -263,6 +299,7 @@ PassEnd RunPass(EngineState& e, ClusterArguments& a, int method, int k, int& sta
         toSilhouettes = true;
     } else {
         StartDisplaySolutions(e, n);
+        StartTrees(e, method, m);
         PRE_SCAN(e, e.CorrelationMatrix, e.InputMatrixCopy, e.WorkMatrix, e.SingularValues, n, status);
         if (status != 0) {
             a.clusters = -999;
@@ -302,10 +339,17 @@ PassEnd RunPass(EngineState& e, ClusterArguments& a, int method, int k, int& sta
             const int choice = method != -1 ? 1 : 0;
             e.Units.Rewind(kCutPointsUnit);
             int trialMethod = 1;
+            TreeBank* bank = BankedTrees(e, m);
             for (int t = 1; t <= 7; ++t) {
-                DENDROGRAM(e, trialMethod, e.InputMatrixCopy, e.CorrelationMatrix, e.SecondWorkMatrix,
-                           e.PatternNumbers, e.ClusterMembership, m, largest, e.ClusterNumber, e.CutValue,
-                           e.ClusterRange[1], e.ClusterRange[2], a.preferredPlot, status, 1);
+                if (bank) {
+                    const TreeBank::Tree& tree = bank->Get(trialMethod);
+                    TrialFromTree(e, trialMethod, tree.rec, tree.counts, tree.joins, bank->Largest(), largest,
+                                  e.ClusterNumber, e.CutValue, e.ClusterRange[1], e.ClusterRange[2], status);
+                } else {
+                    DENDROGRAM(e, trialMethod, e.InputMatrixCopy, e.CorrelationMatrix, e.SecondWorkMatrix,
+                               e.PatternNumbers, e.ClusterMembership, m, largest, e.ClusterNumber, e.CutValue,
+                               e.ClusterRange[1], e.ClusterRange[2], a.preferredPlot, status, 1);
+                }
                 ++trialMethod;
             }
             e.Units.EndFile(kCutPointsUnit);
@@ -314,6 +358,7 @@ PassEnd RunPass(EngineState& e, ClusterArguments& a, int method, int k, int& sta
             useMethod = CHOOSE_DENDROGRAM(e, e.InputMatrixCopy, e.CorrelationMatrix, choice, e.PatternNumbers,
                                           e.ClusterMembership, m, largest, a.clusters, a.preferredPlot,
                                           e.ModuleStatus);
+            ClearTrees(e);
             CPU_TIME_LINE(e);
             clock.End("choice of the method");
         } else {
@@ -368,6 +413,7 @@ PassEnd RunPass(EngineState& e, ClusterArguments& a, int method, int k, int& sta
 
 void ClosePass(EngineState& e, bool discard) {
     e.Prepared.Clear();
+    ClearTrees(e);
     if (e.MultiDataSetRun && discard) {
         e.Units.Close(e.LogUnit, false);
         for (int u = 13; u <= 50; ++u)

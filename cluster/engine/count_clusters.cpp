@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <future>
 #include <string>
 
 #include "cluster/engine/progress.h"
@@ -275,16 +276,23 @@ void CUT(EngineState& e, RealMatrix& matrix, int n, std::array<int, 21>& estimat
         const double t0 = total / n;
         BADSRT(sums, spreads);
 
-        for (int method = 1; method <= 4; ++method) {
-            std::vector<float> gamma(ln, 0.0f), ch(ln, 0.0f), c(ln, 0.0f);
-            e.LogBlank();
-            e.Log(" Estimation of the number of clusters using the " + Padded(kMethodNames[method - 1], 26));
-            e.LogBlank();
-            e.Log("  No of clusters   Gamma       C-H        C");
+        // The four agglomerations are independent: each runs on a thread of its own and
+        // keeps its table rows; the log and the progress bar then take them in method order.
+        struct Outcome {
+            std::vector<float> gamma, ch, c;
+            std::vector<std::string> rows;
+        };
+        auto agglomerate = [&](int method) {
+            Outcome o;
+            o.gamma.assign(ln, 0.0f);
+            o.ch.assign(ln, 0.0f);
+            o.c.assign(ln, 0.0f);
+            auto& gamma = o.gamma;
+            auto& ch = o.ch;
+            auto& c = o.c;
             CutAgglomeration g(matrix, initial, n);
             double w = 0.0, sw = 0.0;
             std::int64_t nw = 0;
-            int rows = 0;
             for (int t = 1; t <= n - 1; ++t) {
                 CutAgglomeration::Join join;
                 if (!g.Next(method, join)) break;
@@ -303,22 +311,37 @@ void CUT(EngineState& e, RealMatrix& matrix, int n, std::array<int, 21>& estimat
                 c[ut] = std::fabs(spreads[at]) > 0.0f ? static_cast<float>((sw - sums[at]) / spreads[at]) : 0.0f;
                 if (t >= firstStep && t <= lastStep) {
                     if (n <= kGammaLimit) gamma[ut] = Gamma(g, n);
-                    e.Log(trov::FixedLine().X(6).I(n - t, 4).X(6).F(gamma[ut], 10, 5).F(ch[ut], 10, 3).F(c[ut], 10, 5).str());
-                    ++rows;
-                    e.ProgressStage = 5;
-                    UPDATE_PROGRESS_BAR(e, label);
+                    o.rows.push_back(trov::FixedLine().X(6).I(n - t, 4).X(6).F(gamma[ut], 10, 5).F(ch[ut], 10, 3).F(c[ut], 10, 5).str());
                 }
             }
-            if (rows == 0) {
+            return o;
+        };
+        std::vector<std::future<Outcome>> outcomes;
+        constexpr int kAlone = 100;  // below this many patterns threads cost more than they save
+        for (int method = 1; method <= 4; ++method)
+            outcomes.push_back(std::async(n < kAlone ? std::launch::deferred : std::launch::async, agglomerate, method));
+
+        for (int method = 1; method <= 4; ++method) {
+            Outcome o = outcomes[static_cast<std::size_t>(method - 1)].get();
+            e.LogBlank();
+            e.Log(" Estimation of the number of clusters using the " + Padded(kMethodNames[method - 1], 26));
+            e.LogBlank();
+            e.Log("  No of clusters   Gamma       C-H        C");
+            for (const std::string& row : o.rows) {
+                e.Log(row);
+                e.ProgressStage = 5;
+                UPDATE_PROGRESS_BAR(e, label);
+            }
+            if (o.rows.empty()) {
                 e.LogBlank();
                 e.Log("       No estimate available in range");
                 e.LogBlank();
             }
             const std::size_t last = static_cast<std::size_t>(n - 1);
-            if (n <= kGammaLimit) gamma[last] = 1.0f;
-            ch[last] = 0.0f;
-            c[last] = 0.0f;
-            ESTIMATE_CLUSTERS(gamma, ch, c, estimates, entry, n, firstStep, lastStep);
+            if (n <= kGammaLimit) o.gamma[last] = 1.0f;
+            o.ch[last] = 0.0f;
+            o.c[last] = 0.0f;
+            ESTIMATE_CLUSTERS(o.gamma, o.ch, o.c, estimates, entry, n, firstStep, lastStep);
             entry += 3;
         }
     }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -128,12 +130,17 @@ std::string JoinListingLine(const JoinRecord& r, float similarity) {
 
 TreeCut CUT_TREE(const std::vector<JoinRecord>& rec, const IntMatrix& labels, int n, int joins, int target,
                  int lowLimit, int highLimit) {
+    return CutTreeByCounts(rec, [&](int s) { return COUNT_CL(labels, s, n); }, joins, target, lowLimit, highLimit);
+}
+
+TreeCut CutTreeByCounts(const std::vector<JoinRecord>& rec, const std::function<int(int)>& count, int joins,
+                        int target, int lowLimit, int highLimit) {
     auto d = [&](int s) { return rec[static_cast<std::size_t>(s)].d; };
     auto midpoint = [&](int s) { return (d(s) + d(s - 1)) / 2.0f; };
     TreeCut cut;
     for (int s = 1; s <= joins; ++s) {
         cut.lastStep = s;
-        const int c = COUNT_CL(labels, s, n);
+        const int c = count(s);
         if (c == target) {
             if (s > 1) {
                 cut.value = midpoint(s);
@@ -335,37 +342,42 @@ void Agglomeration::SumOfSquares(float& sumOfSquares, float& sum, int& count) co
     }
 }
 
-void LabelJoin(IntMatrix& labels, int s, int i, int j, int n) {
-    const int col = s + 1;
-    for (int r = 1; r <= n; ++r) labels(r, col) = 0;
-    if (s == 1) {
-        labels(i, 1) = -1;
-        labels(j, 1) = -1;
+void LabelColumns(std::int32_t* previous, std::int32_t* next, bool first, int i, int j, int n) {
+    auto prev = [previous](int r) -> std::int32_t& { return previous[r - 1]; };
+    auto col = [next](int r) -> std::int32_t& { return next[r - 1]; };
+    for (int r = 1; r <= n; ++r) col(r) = 0;
+    if (first) {
+        prev(i) = -1;
+        prev(j) = -1;
     } else {
-        const int a = labels(i, s);
-        const int b = labels(j, s);
+        const int a = prev(i);
+        const int b = prev(j);
         if (a < 0 && b < 0) {
             const int keep = std::max(a, b);
             for (int r = 1; r <= n; ++r)
-                if (labels(r, s) == a || labels(r, s) == b) labels(r, col) = keep;
+                if (prev(r) == a || prev(r) == b) col(r) = keep;
         } else if (a < 0 || b < 0) {
             const int keep = a < 0 ? a : b;
-            labels(i, col) = keep;
-            labels(j, col) = keep;
+            col(i) = keep;
+            col(j) = keep;
         } else {
             int smallest = n;
-            for (int r = 1; r <= n; ++r) smallest = std::min(smallest, labels(r, s));
-            labels(i, col) = smallest - 1;
-            labels(j, col) = smallest - 1;
+            for (int r = 1; r <= n; ++r) smallest = std::min<int>(smallest, prev(r));
+            col(i) = smallest - 1;
+            col(j) = smallest - 1;
         }
     }
     for (int r = 1; r <= n; ++r)
-        if (labels(r, col) == 0 && labels(r, s) < 0) labels(r, col) = labels(r, s);
+        if (col(r) == 0 && prev(r) < 0) col(r) = prev(r);
     int smallest = n;
-    for (int r = 1; r <= n; ++r) smallest = std::min(smallest, labels(r, col));
-    int next = 1;
+    for (int r = 1; r <= n; ++r) smallest = std::min<int>(smallest, col(r));
+    int label = 1;
     for (int r = 1; r <= n; ++r)
-        if (labels(r, col) == 0) labels(r, col) = next++ - smallest;
+        if (col(r) == 0) col(r) = label++ - smallest;
+}
+
+void LabelJoin(IntMatrix& labels, int s, int i, int j, int n) {
+    LabelColumns(&labels(1, s), &labels(1, s + 1), s == 1, i, j, n);
 }
 
 int LoadTreeMatrix(EngineState& e, RealMatrix& matrix, RealMatrix& scratch, int n, bool perturb, int& status) {
@@ -457,6 +469,32 @@ void ONE_CLUSTER(float& a, float& b, float& c) {
 }
 
 // --- the dendrogram ---
+
+void TrialFromTree(EngineState& e, int& method, const std::vector<JoinRecord>& rec, const std::vector<int>& counts,
+                   int joins, float largest, float& largestCorrelation, int clusterNumber, float& cutValue,
+                   int lowLimit, int highLimit, int& status) {
+    if (method == 6) method = 7;
+    status = 0;
+    largestCorrelation = largest;
+    const TreeCut cut = CutTreeByCounts(rec, [&](int s) { return counts[static_cast<std::size_t>(s)]; }, joins,
+                                        clusterNumber, lowLimit, highLimit);
+    cutValue = cut.value;
+    float lowLevel = cut.low;
+    float highLevel = cut.high;
+    if (clusterNumber == 1) {
+        lowLevel = 0.0f;
+        highLevel = 1.0f;
+        cutValue = 0.5f;
+    }
+    e.Units.Write(kCutPointsUnit, trov::FixedLine()
+                                      .I(method, 5)
+                                      .I(cut.step, 5)
+                                      .F(cutValue, 10, 5)
+                                      .F(lowLevel, 10, 5)
+                                      .F(highLevel, 10, 5)
+                                      .str());
+    e.KeepFlags[kCutPointsUnit] = 1;
+}
 
 void DENDROGRAM(EngineState& e, int& method, RealMatrix& scratch, RealMatrix& matrix, RealMatrix& secondScratch,
                 IntVector& clusterSizes, IntMatrix& membership, int n, float& largestCorrelation, int clusterNumber,

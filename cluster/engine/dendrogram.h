@@ -3,6 +3,8 @@
 // "dendrogram.dat", "membership.dat" and "cut_points.dat". The agglomeration itself (closest
 // pair, distance update, label table) is shared with the choice of the method.
 
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -63,6 +65,15 @@ struct TreeCut {
 };
 TreeCut CUT_TREE(const std::vector<JoinRecord>& rec, const IntMatrix& labels, int n, int joins, int target,
                  int lowLimit, int highLimit);
+// The same cut with the count of each join s given by count(s).
+TreeCut CutTreeByCounts(const std::vector<JoinRecord>& rec, const std::function<int(int)>& count, int joins,
+                        int target, int lowLimit, int highLimit);
+
+// A trial run of DENDROGRAM (its line of cut points, method, cutValue and the largest
+// correlation) from a tree made ahead of the same distances.
+void TrialFromTree(EngineState& e, int& method, const std::vector<JoinRecord>& rec, const std::vector<int>& counts,
+                   int joins, float largest, float& largestCorrelation, int clusterNumber, float& cutValue,
+                   int lowLimit, int highLimit, int& status);
 
 // The step listing line of one join; similarity is the value of its "Similarity" column.
 std::string JoinListingLine(const JoinRecord& r, float similarity);
@@ -117,6 +128,9 @@ private:
 
 // Writes label column s + 1 after join s of clusters i and j (at s = 1 also column 1).
 void LabelJoin(IntMatrix& labels, int s, int i, int j, int n);
+// The same on two columns of n labels: next after a join from previous (at the first join,
+// first set, previous is changed too).
+void LabelColumns(std::int32_t* previous, std::int32_t* next, bool first, int i, int j, int n);
 
 // Loads the correlations of a tree over n patterns into the leading n x n block: the first
 // n patterns, their non-crystalline ones made dissimilar when perturb is set; or, for the

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -23,6 +24,8 @@ struct ClusterMember {
     std::int32_t cluster = 0;
     float silhouette = 0.0f;
 };
+
+class TreeBank;
 
 struct EngineState {
     // --- switches of the call ---
@@ -68,6 +71,14 @@ struct EngineState {
     MultiDataSetState Multi;
     ScalingState Scaling;
 
+    // The values of the correlation unit as last read whole (n x n, column-major), with the
+    // unit's version then: a run reads the same file many times.
+    struct ReadValues {
+        std::uint64_t version = 0;
+        int n = 0;
+        std::vector<float> values;
+    } CorrelationValues;
+
     // --- patterns ---
     int PatternCount = 0;  // N
     int NonCrystallineCount = 0;
@@ -99,6 +110,8 @@ struct EngineState {
     // module solves its own (the results are the same; tests compare the two).
     PreparedEigen Prepared;
     bool SolveAhead = true;
+    // The trees of the method choice, made ahead beside the displays (with SolveAhead).
+    std::shared_ptr<TreeBank> Trees;
     RealVector Eigenvalues;
     RealVector WorkVectorE;
     RealVector WorkVectorS;

@@ -1,6 +1,7 @@
 // Spearman's rank correlation with tie corrections, and the significance of a correlation
 // from Student's t through the regularised incomplete beta function.
 #include <cmath>
+#include <future>
 #include <utility>
 #include <vector>
 
@@ -78,19 +79,49 @@ void CRANK(int n, float* w, double& s) {
     if (j == n) w[n - 1] = static_cast<float>(n);
 }
 
-void SORT_SPEAR(int n, float* ra, float* rb, int& status) {
-    // Parts of at most this many elements (last - first < kInsert) are finished by insertion.
-    constexpr int kInsert = 7;
+namespace {
+
+// Parts of at most this many elements (last - first < kInsert) are finished by insertion.
+constexpr int kInsert = 7;
+
+// The median-of-three partition of A(l..ir) (with B alongside): the pivot ends at j; the
+// parts left to sort are l .. j - 1 and i .. ir.
+void Partition(float* ra, float* rb, int l, int ir, int& i, int& j) {
+    auto A = [&](int q) -> float& { return ra[q - 1]; };
+    auto B = [&](int q) -> float& { return rb[q - 1]; };
+    auto swap2 = [&](int p, int k) {
+        std::swap(A(p), A(k));
+        std::swap(B(p), B(k));
+    };
+    // Median of three: the middle element goes second, and first <= second <= last.
+    const int k = (l + ir) / 2;
+    swap2(k, l + 1);
+    if (A(l) > A(ir)) swap2(l, ir);
+    if (A(l + 1) > A(ir)) swap2(l + 1, ir);
+    if (A(l) > A(l + 1)) swap2(l, l + 1);
+    i = l + 1;
+    j = ir;
+    const float a = A(l + 1), b = B(l + 1);
+    for (;;) {
+        do ++i; while (i < ir && A(i) < a);
+        do --j; while (j > l && A(j) > a);
+        if (j < i) break;
+        swap2(i, j);
+    }
+    A(l + 1) = A(j);
+    A(j) = a;
+    B(l + 1) = B(j);
+    B(j) = b;
+}
+
+// Sorts A(first..last) with B alongside, the smaller part of each partition first.
+void SortRange(float* ra, float* rb, int first, int last, int& status) {
     constexpr int kStack = 1000;
     status = 0;
     auto A = [&](int i) -> float& { return ra[i - 1]; };
     auto B = [&](int i) -> float& { return rb[i - 1]; };
-    auto swap2 = [&](int i, int k) {
-        std::swap(A(i), A(k));
-        std::swap(B(i), B(k));
-    };
     std::vector<int> stack(kStack + 1);
-    int jstack = 0, l = 1, ir = n;
+    int jstack = 0, l = first, ir = last;
     for (;;) {
         if (ir - l < kInsert) {
             for (int j = l + 1; j <= ir; ++j) {
@@ -109,24 +140,8 @@ void SORT_SPEAR(int n, float* ra, float* rb, int& status) {
             l = stack[static_cast<std::size_t>(jstack - 1)];
             jstack -= 2;
         } else {
-            // Median of three: the middle element goes second, and first <= second <= last.
-            const int k = (l + ir) / 2;
-            swap2(k, l + 1);
-            if (A(l) > A(ir)) swap2(l, ir);
-            if (A(l + 1) > A(ir)) swap2(l + 1, ir);
-            if (A(l) > A(l + 1)) swap2(l, l + 1);
-            int i = l + 1, j = ir;
-            const float a = A(l + 1), b = B(l + 1);
-            for (;;) {
-                do ++i; while (i < ir && A(i) < a);
-                do --j; while (j > l && A(j) > a);
-                if (j < i) break;
-                swap2(i, j);
-            }
-            A(l + 1) = A(j);
-            A(j) = a;
-            B(l + 1) = B(j);
-            B(j) = b;
+            int i = 0, j = 0;
+            Partition(ra, rb, l, ir, i, j);
             jstack += 2;
             if (jstack > kStack) {
                 status = 1;
@@ -144,6 +159,31 @@ void SORT_SPEAR(int n, float* ra, float* rb, int& status) {
             }
         }
     }
+}
+
+// Parts above this size are split over threads, their halves sorted side by side: each part
+// is sorted by the same steps as alone, so the order of equal values is the same.
+void SortSplit(float* ra, float* rb, int first, int last, int depth, int& status) {
+    constexpr int kSplit = 100000;
+    if (depth == 0 || last - first < kSplit) {
+        SortRange(ra, rb, first, last, status);
+        return;
+    }
+    int i = 0, j = 0;
+    Partition(ra, rb, first, last, i, j);
+    int upper = 0;
+    auto other = std::async(std::launch::async, [&] { SortSplit(ra, rb, i, last, depth - 1, upper); });
+    int lower = 0;
+    SortSplit(ra, rb, first, j - 1, depth - 1, lower);
+    other.wait();
+    status = lower != 0 || upper != 0 ? 1 : 0;
+}
+
+}  // namespace
+
+void SORT_SPEAR(int n, float* ra, float* rb, int& status) {
+    status = 0;
+    SortSplit(ra, rb, 1, n, 3, status);
 }
 
 float GAMMLN(float xx) {

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <vector>
 
+#include "cluster/engine/chunk_team.h"
 #include "cluster/engine/mmds.h"
 #include "cluster/engine/symmetric_eigen.h"
 #include "cluster/engine/text_fields.h"
@@ -20,11 +21,16 @@ constexpr int kDimensions = 6;  // loadings kept per component for the display
 // y(i, j) = sum over k of x(i, k) x(j, k) for the rows i >= j of each column j (every row
 // when whole), each element's products added in the order of k. Eight columns of y and 64
 // rows at a time stay in the cache while x passes: n^3 / 2 multiply-adds for the triangle.
+// Each block of eight columns is computed on its own, so the blocks are shared out over a
+// team of threads without changing a value.
 void CrossProducts(const RealMatrix& x, int n, float* y, std::size_t ldy, bool whole) {
     constexpr int kColumns = 8, kRows = 64;
     const std::size_t ldx = static_cast<std::size_t>(x.ld());
     const float* xd = x.data();
-    for (int j0 = 0; j0 < n; j0 += kColumns) {
+    const double work = static_cast<double>(n) * n * n * (whole ? 1.0 : 0.5);
+    ChunkTeam team(ChunkTeam::ThreadsFor(work));
+    team.Run((n + kColumns - 1) / kColumns, [&](int block) {
+        const int j0 = block * kColumns;
         const int jb = std::min(kColumns, n - j0);
         for (int i0 = whole ? 0 : j0; i0 < n; i0 += kRows) {
             const int ib = std::min(kRows, n - i0);
@@ -44,7 +50,7 @@ void CrossProducts(const RealMatrix& x, int n, float* y, std::size_t ldy, bool w
             for (int jj = 0; jj < jb; ++jj)
                 std::copy_n(acc.col(jj).data(), ib, y + static_cast<std::size_t>(i0) + static_cast<std::size_t>(j0 + jj) * ldy);
         }
-    }
+    });
 }
 
 void FailForNoSpread(EngineState& e, RealMatrix& vectors, RealVector& values, int n) {

@@ -2,6 +2,10 @@
 
 #include <Eigen/Core>
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
+
 #include <algorithm>
 #include <cmath>
 #include <numeric>
@@ -16,6 +20,59 @@ namespace {
 // Vectors are turned in chunks of this many, so that a chunk stays in the cache while every
 // rotation and reflection passes over it.
 constexpr int kChunk = 16;
+
+// The two column operations of the reduction, element by element as the published steps do
+// them: a := a - (u pk + p uk) over rows, then sum := sum + a vk over the first sumRows rows.
+// The same single-precision operations in the same order for every element (no fused
+// multiply-add), so the width of the registers changes no value; where the processor has
+// them, eight lanes instead of four. The wide version is built for AVX2 alone: a target that
+// brings fused multiply-adds (AVX-512 does) would let the compiler contract the operations
+// and change the last bits.
+using ColumnKernel = void (*)(float* a, const float* u, const float* p, float pk, float uk, int rows, float* sum,
+                              float vk, int sumRows, bool update);
+
+void ColumnStep(float* a, const float* u, const float* p, float pk, float uk, int rows, float* sum, float vk,
+                int sumRows, bool update) {
+    if (update) {
+        Eigen::Map<Eigen::VectorXf> column(a, rows);
+        column -= (Eigen::Map<const Eigen::VectorXf>(u, rows) * pk + Eigen::Map<const Eigen::VectorXf>(p, rows) * uk);
+    }
+    if (sum) Eigen::Map<Eigen::VectorXf>(sum, sumRows) += Eigen::Map<const Eigen::VectorXf>(a, sumRows) * vk;
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+__attribute__((target("avx2"))) void ColumnStepWide(float* a, const float* u, const float* p, float pk, float uk,
+                                                      int rows, float* sum, float vk, int sumRows, bool update) {
+    const __m256 PK = _mm256_set1_ps(pk), UK = _mm256_set1_ps(uk), VK = _mm256_set1_ps(vk);
+    int r = 0;
+    if (update && sum) {
+        for (; r + 8 <= sumRows; r += 8) {
+            __m256 x = _mm256_loadu_ps(a + r);
+            const __m256 t = _mm256_add_ps(_mm256_mul_ps(_mm256_loadu_ps(u + r), PK), _mm256_mul_ps(_mm256_loadu_ps(p + r), UK));
+            x = _mm256_sub_ps(x, t);
+            _mm256_storeu_ps(a + r, x);
+            _mm256_storeu_ps(sum + r, _mm256_add_ps(_mm256_loadu_ps(sum + r), _mm256_mul_ps(x, VK)));
+        }
+    }
+    if (update) {
+        for (int q = r; q + 8 <= rows; q += 8) {
+            const __m256 t = _mm256_add_ps(_mm256_mul_ps(_mm256_loadu_ps(u + q), PK), _mm256_mul_ps(_mm256_loadu_ps(p + q), UK));
+            _mm256_storeu_ps(a + q, _mm256_sub_ps(_mm256_loadu_ps(a + q), t));
+        }
+        for (int q = r + (rows - r) / 8 * 8; q < rows; ++q) a[q] = a[q] - (u[q] * pk + p[q] * uk);
+    }
+    if (sum) {
+        int q = r;
+        for (; q + 8 <= sumRows; q += 8)
+            _mm256_storeu_ps(sum + q, _mm256_add_ps(_mm256_loadu_ps(sum + q), _mm256_mul_ps(_mm256_loadu_ps(a + q), VK)));
+        for (; q < sumRows; ++q) sum[q] = sum[q] + a[q] * vk;
+    }
+}
+
+ColumnKernel ChooseColumnKernel() { return __builtin_cpu_supports("avx2") ? ColumnStepWide : ColumnStep; }
+#else
+ColumnKernel ChooseColumnKernel() { return ColumnStep; }
+#endif
 
 }  // namespace
 
@@ -63,9 +120,10 @@ void SymmetricEigen::Reduce() {
         return true;
     };
     // p = A v over the leading l x l block, each element summed over k = 1 .. l in turn.
+    static const ColumnKernel step = ChooseColumnKernel();
     auto multiply = [&](const Eigen::VectorXf& v, int l) {
         p.head(l).setZero();
-        for (int k = 0; k < l; ++k) p.head(l) += A.col(k).head(l) * v(k);
+        for (int k = 0; k < l; ++k) step(&A(0, k), nullptr, nullptr, 0.0f, 0.0f, l, p.data(), v(k), l, false);
     };
 
     float h = 0.0f;
@@ -98,10 +156,8 @@ void SymmetricEigen::Reduce() {
             if (i - 1 >= 2) nextReflect = prepare(i - 1, next, nextH);
             const int ln = l - 1;
             if (nextReflect) product.head(ln).setZero();
-            for (int k = 0; k < l - 1; ++k) {
-                update(k);
-                if (nextReflect) product.head(ln) += A.col(k).head(ln) * next(k);
-            }
+            for (int k = 0; k < l - 1; ++k)
+                step(&A(0, k), u.data(), p.data(), p(k), u(k), l, nextReflect ? product.data() : nullptr, next(k), ln, true);
             if (nextReflect) p.head(ln) = product.head(ln);
         }
         std::swap(u, next);

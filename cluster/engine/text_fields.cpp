@@ -58,11 +58,24 @@ void READ_CORRELATION_MATRIX(EngineState& e, RealMatrix& matrix, int n, int& sta
         status = 1;
         return;
     }
-    for (int i = 1; i <= n; ++i) {
-        if (e.Units.ReadReals(kCorrelationUnit, &matrix(i, 1), n, matrix.ld()) != ReadResult::Ok) {
-            status = 1;
-            return;
+    // A run reads the same file up to twenty times; the values of a whole read are kept with
+    // the file's version and copied instead of parsed again.
+    auto& kept = e.CorrelationValues;
+    const std::uint64_t version = e.Units.Version(kCorrelationUnit);
+    const std::size_t ld = static_cast<std::size_t>(n);
+    if (version != 0 && kept.version == version && kept.n == n) {
+        for (int j = 1; j <= n; ++j) std::copy_n(kept.values.data() + static_cast<std::size_t>(j - 1) * ld, n, &matrix(1, j));
+    } else {
+        for (int i = 1; i <= n; ++i) {
+            if (e.Units.ReadReals(kCorrelationUnit, &matrix(i, 1), n, matrix.ld()) != ReadResult::Ok) {
+                status = 1;
+                return;
+            }
         }
+        kept.values.resize(ld * ld);
+        for (int j = 1; j <= n; ++j) std::copy_n(&matrix(1, j), n, kept.values.data() + static_cast<std::size_t>(j - 1) * ld);
+        kept.version = version;
+        kept.n = n;
     }
     if (reading == CorrelationReading::Plain) {
         e.Units.Rewind(kCorrelationUnit);

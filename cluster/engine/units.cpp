@@ -17,6 +17,22 @@ bool IsSeparator(char c) { return c == ' ' || c == '\t' || c == ',' || c == '\r'
 bool LoadFile(const fs::path& path, std::string& text) {
     std::ifstream in(path, std::ios::binary);
     if (!in) return false;
+    // A regular file is read whole into a string of its size: a matrix file of tens of
+    // megabytes is not copied through a growing buffer.
+    std::error_code ec;
+    const auto size = fs::is_regular_file(path, ec) ? fs::file_size(path, ec) : 0;
+    if (!ec && size > 0) {
+        text.resize(static_cast<std::size_t>(size));
+        in.read(text.data(), static_cast<std::streamsize>(size));
+        text.resize(static_cast<std::size_t>(in.gcount()));
+        if (in.bad()) return false;
+        // Whatever grew after the size was taken is read on as before.
+        in.clear();
+        std::ostringstream rest;
+        rest << in.rdbuf();
+        text += std::move(rest).str();
+        return true;
+    }
     std::ostringstream ss;
     ss << in.rdbuf();
     text = std::move(ss).str();
@@ -69,6 +85,7 @@ UnitTable::Unit* UnitTable::Find(int unit) {
 bool UnitTable::Open(int unit, const fs::path& name, OpenStatus status, bool append) {
     Close(unit, true);
     Unit u;
+    u.version = Changed();
     if (status != OpenStatus::Scratch) {
         u.path = Absolute(name);
         std::error_code ec;
@@ -172,6 +189,7 @@ void UnitTable::Write(int unit, std::string_view line) {
     u->text.push_back('\n');
     u->pos = u->text.size();
     u->dirty = true;
+    u->version = Changed();
 }
 
 void UnitTable::Rewind(int unit) {
@@ -194,6 +212,7 @@ void UnitTable::EndFile(int unit) {
     if (!u) return;
     u->text.resize(u->pos);
     u->dirty = true;
+    u->version = Changed();
 }
 
 bool UnitTable::ReadLine(int unit, std::string& line) {
@@ -262,6 +281,11 @@ int UnitTable::CountValueLines(int unit) {
     if (value) ++n;
     u->pos = 0;
     return n;
+}
+
+std::uint64_t UnitTable::Version(int unit) const {
+    auto it = units_.find(unit);
+    return it == units_.end() ? 0 : it->second.version;
 }
 
 std::string UnitTable::Content(int unit) const {

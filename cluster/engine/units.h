@@ -90,6 +90,9 @@ public:
 
     // The whole text of a unit, for tests and for routines that inspect what they wrote.
     std::string Content(int unit) const;
+    // A number that changes whenever what a unit holds may have changed (opened, written,
+    // ended): values read from a unit of the same version are the same. 0 when not open.
+    std::uint64_t Version(int unit) const;
 
 private:
     struct Unit {
@@ -97,6 +100,7 @@ private:
         std::string text;
         std::size_t pos = 0;
         bool dirty = false;
+        std::uint64_t version = 0;
     };
     Unit* Find(int unit);
     template <class T, class Parse>
@@ -104,7 +108,10 @@ private:
     bool Save(Unit& u);
     void Failed(const std::filesystem::path& path);
 
+    std::uint64_t Changed() { return ++lastVersion_; }
+
     std::map<int, Unit> units_;
+    std::uint64_t lastVersion_ = 0;
     std::vector<std::filesystem::path> failures_;
 };
 

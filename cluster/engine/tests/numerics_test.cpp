@@ -90,6 +90,84 @@ TEST(SortSpear, SortsLargeArraysAndCarriesTheSecond) {
     }
 }
 
+// The published sort, one part at a time: the order of equal values it leaves decides in
+// which order the rank differences are added.
+void PublishedSort(std::vector<float>& a, std::vector<float>& b) {
+    const int n = static_cast<int>(a.size());
+    auto A = [&](int i) -> float& { return a[static_cast<std::size_t>(i - 1)]; };
+    auto B = [&](int i) -> float& { return b[static_cast<std::size_t>(i - 1)]; };
+    auto swap2 = [&](int i, int k) {
+        std::swap(A(i), A(k));
+        std::swap(B(i), B(k));
+    };
+    std::vector<int> stack;
+    int l = 1, ir = n;
+    for (;;) {
+        if (ir - l < 7) {
+            for (int j = l + 1; j <= ir; ++j) {
+                const float x = A(j), y = B(j);
+                int i = j - 1;
+                for (; i >= l && A(i) > x; --i) {
+                    A(i + 1) = A(i);
+                    B(i + 1) = B(i);
+                }
+                A(i + 1) = x;
+                B(i + 1) = y;
+            }
+            if (stack.empty()) return;
+            ir = stack.back();
+            stack.pop_back();
+            l = stack.back();
+            stack.pop_back();
+        } else {
+            const int k = (l + ir) / 2;
+            swap2(k, l + 1);
+            if (A(l) > A(ir)) swap2(l, ir);
+            if (A(l + 1) > A(ir)) swap2(l + 1, ir);
+            if (A(l) > A(l + 1)) swap2(l, l + 1);
+            int i = l + 1, j = ir;
+            const float x = A(l + 1), y = B(l + 1);
+            for (;;) {
+                do ++i; while (i < ir && A(i) < x);
+                do --j; while (j > l && A(j) > x);
+                if (j < i) break;
+                swap2(i, j);
+            }
+            A(l + 1) = A(j);
+            A(j) = x;
+            B(l + 1) = B(j);
+            B(j) = y;
+            if (ir - i + 1 >= j - l) {
+                stack.push_back(i);
+                stack.push_back(ir);
+                ir = j - 1;
+            } else {
+                stack.push_back(l);
+                stack.push_back(j - 1);
+                l = i;
+            }
+        }
+    }
+}
+
+// Large arrays are sorted in parts side by side; equal values end in the published order.
+TEST(SortSpear, PartsSortedSideBySideLeaveEqualValuesInThePublishedOrder) {
+    std::mt19937 gen(5);
+    std::uniform_int_distribution<int> level(0, 999);  // three decimals: ties everywhere
+    std::vector<float> a(700000), b(a.size());
+    for (std::size_t k = 0; k < a.size(); ++k) {
+        a[k] = static_cast<float>(level(gen)) / 1000.0f;
+        b[k] = static_cast<float>(k);
+    }
+    std::vector<float> ra = a, rb = b;
+    PublishedSort(ra, rb);
+    int status = -1;
+    SORT_SPEAR(static_cast<int>(a.size()), a.data(), b.data(), status);
+    EXPECT_EQ(status, 0);
+    EXPECT_TRUE(a == ra);
+    EXPECT_TRUE(b == rb);
+}
+
 TEST(Betai, Values) {
     int status = -1;
     EXPECT_NEAR(BETAI(1.5f, 0.5f, 0.36f, status), 0.104f, 1e-3);

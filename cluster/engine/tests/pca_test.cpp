@@ -8,6 +8,7 @@
 #include <random>
 #include <sstream>
 
+#include "cluster/engine/chunk_team.h"
 #include "cluster/engine/mmds.h"
 #include "cluster/engine/numerics.h"
 #include "cluster/engine/tests/display_test_support.h"
@@ -190,6 +191,29 @@ TEST_F(PrincipalComponents, LoadingsFollowTheirFormula) {
         for (int i = 0; i < n; ++i)
             EXPECT_NEAR(engine->WorkMatrix(i + 1, j + 1), std::sqrt(l[j]) * V(i, j) * f[j], 1e-3 * largest) << i << " " << j;
     for (int i = 0; i < n; ++i) EXPECT_NEAR(engine->WorkVectorE(i + 1), f[i], 1e-3 * std::fabs(f[i]) + 1e-6);
+}
+
+// The cross-products shared out over threads are those of one thread, and each element is
+// the sum of its products in the order of k.
+TEST(CrossProducts, ThreadsChangeNoValue) {
+    constexpr int n = 203;
+    RealMatrix x(n, n);
+    std::mt19937 gen(17);
+    std::uniform_real_distribution<float> u(-1.0f, 1.0f);
+    for (int j = 1; j <= n; ++j)
+        for (int i = 1; i <= n; ++i) x(i, j) = u(gen);
+    RealMatrix many(n, n), one(n, n);
+    MXMXT(x, many, n);
+    ChunkTeam::SetLimit(1);
+    MXMXT(x, one, n);
+    ChunkTeam::SetLimit(0);
+    for (int j = 1; j <= n; ++j)
+        for (int i = 1; i <= n; ++i) {
+            ASSERT_EQ(many(i, j), one(i, j)) << i << " " << j;
+            float sum = 0.0f;
+            for (int k = 1; k <= n; ++k) sum += x(i, k) * x(j, k);
+            ASSERT_EQ(many(i, j), sum) << i << " " << j;
+        }
 }
 
 TEST_F(PrincipalComponents, DisplayCoordinatesAreScaledToOne) {

@@ -103,30 +103,39 @@ TEST_F(RealisticRun, SingularValuesConvergeAndAgreeWithNumpy) {
     }
 }
 
-// The eigen solutions made ahead on threads of their own give the very files of a run in
-// which every module solves its own.
+// The eigen solutions and the trial trees made ahead on threads of their own give the very
+// files of a run in which every module makes its own: on the realistic matrix, and on one
+// whose distances tie everywhere (the order of equal joins decides the trees).
 TEST_F(RealisticRun, SolutionsMadeAheadGiveTheSameFiles) {
-    constexpr int n = 150;
-    if (!testing::WriteRealisticCorrelations(TROV_REAL_DATA_DIR, "input.txt", n))
+    if (!testing::WriteRealisticCorrelations(TROV_REAL_DATA_DIR, "realistic.txt", 150))
         GTEST_SKIP() << "no measured patterns in " << TROV_REAL_DATA_DIR;
+    WriteMatrix("ties.txt", Groups(120));
     const char* files[] = {"pca.dat", "mmds.dat", "scree.dat", "dendrogram.dat", "membership.dat", "cut_points.dat",
-                           "silhouettes.dat", "fuzzy.dat", "mst.dat", "long_report.tmp"};
-    std::vector<std::string> results[2];
-    for (bool ahead : {false, true}) {
-        fs::create_directory(ahead ? "ahead" : "own");
-        fs::copy_file("input.txt", std::string(ahead ? "ahead" : "own") + "/correlations.txt");
-        fs::current_path(folder / (ahead ? "ahead" : "own"));
-        engine = std::make_unique<EngineState>();
-        engine->StartWaitSeconds = 0.0;
-        engine->SolveAhead = ahead;
-        const ClusterArguments a = Run();
-        EXPECT_GE(a.clusters, 2);
-        for (const char* f : files) results[ahead].push_back(ReadFile(f));
-        fs::current_path(folder);
-    }
-    for (std::size_t k = 0; k < results[0].size(); ++k) {
-        EXPECT_FALSE(results[0][k].empty()) << files[k];
-        EXPECT_EQ(results[1][k], results[0][k]) << files[k];
+                           "silhouettes.dat", "fuzzy.dat", "mst.dat", "long_report.tmp", "brief_report.tmp"};
+    for (const char* input : {"realistic.txt", "ties.txt"}) {
+        std::vector<std::string> results[2];
+        std::string logs[2];
+        for (bool ahead : {false, true}) {
+            const std::string name = std::string(input) + (ahead ? ".ahead" : ".own");
+            fs::create_directory(name);
+            fs::copy_file(input, name + "/correlations.txt");
+            fs::current_path(folder / name);
+            engine = std::make_unique<EngineState>();
+            engine->StartWaitSeconds = 0.0;
+            engine->SolveAhead = ahead;
+            const ClusterArguments a = Run();
+            EXPECT_GE(a.clusters, 2) << input;
+            for (const char* f : files) results[ahead].push_back(ReadFile(f));
+            // The log up to its closing time.
+            const std::string log = ReadFile("TROVlog.txt");
+            logs[ahead] = log.substr(0, log.find(" Log file closed at"));
+            fs::current_path(folder);
+        }
+        for (std::size_t k = 0; k < results[0].size(); ++k) {
+            EXPECT_FALSE(results[0][k].empty()) << input << " " << files[k];
+            EXPECT_EQ(results[1][k], results[0][k]) << input << " " << files[k];
+        }
+        EXPECT_EQ(logs[1], logs[0]) << input;
     }
 }
 

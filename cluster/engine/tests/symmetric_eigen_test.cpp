@@ -78,6 +78,31 @@ TEST(SymmetricEigen, GivesThePublishedValuesAndVectorsInOrderAndSign) {
     }
 }
 
+// Larger matrices, whose columns go through the wide registers with tails of every length,
+// and rows that need no reflection (all zero left of the subdiagonal) amid others: the
+// published values exactly, the vectors to rounding.
+TEST(SymmetricEigen, LargeMatricesAndRowsWithoutReflectionAsPublished) {
+    for (int n : {131, 260}) {
+        for (bool zeroRows : {false, true}) {
+            Matrix a = RandomSymmetric(n, 5u + static_cast<unsigned>(n));
+            if (zeroRows)
+                for (int i = 0; i < n; ++i)
+                    for (int j = 0; j < n; ++j)
+                        if (i != j && (i % 9 == 4 || j % 9 == 4)) a[i + j * n] = 0.0;
+            const Published ref = Reference(a, n);
+            SymmetricEigen solver;
+            Load(solver, a, n);
+            ASSERT_EQ(solver.Solve(true), 0);
+            const std::vector<int> order = solver.DescendingOrder();
+            const Matrix v = SortedVectors(solver, order);
+            for (int k = 0; k < n; ++k) {
+                ASSERT_EQ(solver.Values()[order[k]], ref.values[k]) << n << " value " << k;
+                for (int i = 0; i < n; i += 7) ASSERT_NEAR(v[i + k * n], ref.vectors[i + k * n], 5e-5) << n << " vector " << k;
+            }
+        }
+    }
+}
+
 TEST(SymmetricEigen, VectorsSatisfyTheEigenEquation) {
     const int n = 60;
     const Matrix a = RandomSymmetric(n, 3);

@@ -72,6 +72,38 @@ TEST_F(MatrixRead, RowsStartOnNewLinesAndMayContinue) {
     EXPECT_EQ(status, 1);
 }
 
+// The values of a whole read are kept and reused while the file stays as it was; a file
+// opened again, written or read for another size is read anew.
+TEST_F(MatrixRead, RepeatedReadsTakeTheFileAsItIsNow) {
+    int status = -1;
+    RealMatrix m = Read("0 0.25\n0.25 0\n", 2, status);
+    ASSERT_EQ(status, 0);
+    RealMatrix again(2, 2);
+    READ_CORRELATION_MATRIX(*engine, again, 2, status);  // kept values, converted again
+    EXPECT_EQ(status, 0);
+    EXPECT_FLOAT_EQ(again(1, 2), 0.5f);
+    EXPECT_FLOAT_EQ(again(1, 1), 1.0f);
+    READ_CORRELATION_MATRIX(*engine, again, 2, status, CorrelationReading::Plain);  // as written
+    EXPECT_FLOAT_EQ(again(1, 2), 0.25f);
+    m = Read("1 0.7\n0.6 1\n", 2, status);  // the same name opened again
+    EXPECT_FLOAT_EQ(m(1, 2), 0.7f);
+    EXPECT_FLOAT_EQ(m(2, 1), 0.6f);
+    engine->Units.Rewind(kCorrelationUnit);
+    engine->Units.Write(kCorrelationUnit, "1 0.1");
+    engine->Units.Write(kCorrelationUnit, "0.1 1");
+    READ_CORRELATION_MATRIX(*engine, m, 2, status);  // written in place
+    EXPECT_FLOAT_EQ(m(1, 2), 0.1f);
+    RealMatrix one(1, 1);
+    READ_CORRELATION_MATRIX(*engine, one, 1, status);  // another size
+    EXPECT_EQ(status, 0);
+    EXPECT_FLOAT_EQ(one(1, 1), 1.0f);
+    engine->Units.Rewind(kCorrelationUnit);
+    engine->Units.Write(kCorrelationUnit, "1 x");
+    engine->Units.EndFile(kCorrelationUnit);
+    READ_CORRELATION_MATRIX(*engine, m, 2, status);  // a bad file is never read from what was kept
+    EXPECT_EQ(status, 1);
+}
+
 TEST_F(MatrixRead, ExtraInformationIsBlendedIn) {
     WriteFile("extra_info.dat", "0.3\n1 5\n2 9\n");
     engine->ExtraDataOn = true;
