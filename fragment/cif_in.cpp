@@ -150,8 +150,11 @@ std::int32_t Grab(MCIFIN& m, const std::string& ciffile, const std::string& fgdf
     }
     std::string name = ciffile;
     PathStrip(name, 0);
-    if (!AppendCorBlock(std::string(TrimRight(corfile)), name, fragno, m.CELL, atoms)) {
-        SHOW_ERROR("Error open COR file", m.log);
+    const CorAppend appended = AppendCorBlock(std::string(TrimRight(corfile)), name, fragno, m.CELL, atoms);
+    if (appended != CorAppend::Written) {
+        // A block that would not read back as written (a label with a blank, a coordinate too
+        // wide for its field) is refused like an unreadable atom row.
+        SHOW_ERROR(appended == CorAppend::NotReadable ? "Error read CIF file" : "Error open COR file", m.log);
         return 1;
     }
     return 0;

@@ -1,5 +1,7 @@
 #include "fragment/coordinate_file.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <memory>
 
@@ -70,6 +72,29 @@ void Finish(MSYMMAP& m, OutFile& out, std::int32_t& status) {
     m.XYZ.clear();
     m.XYZ.shrink_to_fit();
     status = kCorWritten;
+}
+
+// No control character (a line break above all) that would split or end the line.
+bool PlainText(std::string_view text) {
+    return std::none_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; });
+}
+
+// A number as its fixed field holds it, without the leading blanks; empty when it does not fit
+// or is no finite number.
+std::string NumberField(float value, int width, int decimals) {
+    if (!std::isfinite(value)) return {};
+    const std::string field = FixedF(value, width, decimals);
+    return std::string(TrimLeft(field));
+}
+
+// The free-format items of the line are exactly these texts, and those after the first are
+// numbers.
+bool ReadsBackAs(std::string_view line, const std::vector<std::string>& fields) {
+    if (!PlainText(line) || ListItems(line) != fields) return false;
+    float v = 0;
+    for (std::size_t k = 1; k < fields.size(); ++k)
+        if (!ParseListReal(fields[k], v) || !std::isfinite(v)) return false;
+    return true;
 }
 
 bool HitsHeld(const MSYMMAP& m) {
@@ -146,15 +171,42 @@ bool ReadCorBlock(LineFile& file, std::int32_t natom, CorBlock& block) {
     return true;
 }
 
-bool AppendCorBlock(const std::string& file, std::string_view name, std::int32_t fragment,
-                    const std::array<float, 6>& cell, const std::vector<CorAtom>& atoms) {
+std::string CorBlockText(std::string_view name, std::int32_t fragment, const std::array<float, 6>& cell,
+                         const std::vector<CorAtom>& atoms) {
+    const std::string header = CorHeaderLine(name, fragment);
+    if (!PlainText(header) || !HasFragMarkAt9(header) || !ReadFixedInt(std::string_view(header).substr(20))) return {};
+    std::string text = header + "\n";
+
+    const std::string cellLine = CorCellLine(cell);
+    std::vector<std::string> fields{"CELL"};
+    for (float v : cell) fields.push_back(NumberField(v, 8, 3));
+    if (!ReadsBackAs(cellLine, fields)) return {};
+    text += cellLine + "\n";
+
+    for (const CorAtom& atom : atoms) {
+        const std::string line = CorAtomLine(atom.label, atom.xyz.data());
+        const std::string label(TrimRight(FieldA(atom.label, 6)));
+        // The free-format reading of other programs ends an item at a slash as well.
+        if (label.empty() || label.find('/') != std::string::npos) return {};
+        if (IsCellOrSymmLine(line) || FirstToken4(line) == "SYMM" || HoldsFragMark(line)) return {};
+        fields = {label};
+        for (float v : atom.xyz) fields.push_back(NumberField(v, 10, 5));
+        fields.push_back("1111111");
+        if (!ReadsBackAs(line, fields)) return {};
+        text += line + "\n";
+    }
+    return text;
+}
+
+CorAppend AppendCorBlock(const std::string& file, std::string_view name, std::int32_t fragment,
+                         const std::array<float, 6>& cell, const std::vector<CorAtom>& atoms) {
+    const std::string text = CorBlockText(name, fragment, cell, atoms);
+    if (text.empty()) return CorAppend::NotReadable;
     OutFile out(std::fopen(file.c_str(), "ab"));
-    if (!out) return false;
+    if (!out) return CorAppend::NotWritten;
     // One write, so that a failure leaves no part of a block behind.
-    std::string text = CorHeaderLine(name, fragment) + "\n" + CorCellLine(cell) + "\n";
-    for (const CorAtom& atom : atoms) text += CorAtomLine(atom.label, atom.xyz.data()) + "\n";
     const bool written = std::fwrite(text.data(), 1, text.size(), out.get()) == text.size();
-    return std::fclose(out.release()) == 0 && written;
+    return std::fclose(out.release()) == 0 && written ? CorAppend::Written : CorAppend::NotWritten;
 }
 
 std::int32_t CHECK_COR(MSYMMAP& m, LineFile& unit) {

@@ -62,9 +62,19 @@ bool ReadCorCell(std::string_view line, std::array<float, 6>& cell);
 // natom atom lines. False on any read failure or early end.
 bool ReadCorBlock(LineFile& file, std::int32_t natom, CorBlock& block);
 
-// Appends one block in the structure readers' layout (the file is created when missing).
-bool AppendCorBlock(const std::string& file, std::string_view name, std::int32_t fragment,
-                    const std::array<float, 6>& cell, const std::vector<CorAtom>& atoms);
+// One block in the structure readers' layout; empty when a line of it would not read back as
+// written: a label that the free-format reading splits, cuts short or takes for a cell or
+// symmetry line, a number too wide for its fixed field (asterisks, or no blank before the next
+// number), or a line break inside a text.
+std::string CorBlockText(std::string_view name, std::int32_t fragment, const std::array<float, 6>& cell,
+                         const std::vector<CorAtom>& atoms);
+
+enum class CorAppend { Written, NotReadable, NotWritten };
+
+// Appends one block in the structure readers' layout (the file is created when missing). A
+// block that would not read back as written is not appended, and the file is left untouched.
+CorAppend AppendCorBlock(const std::string& file, std::string_view name, std::int32_t fragment,
+                         const std::array<float, 6>& cell, const std::vector<CorAtom>& atoms);
 
 // Status codes of the writers.
 inline constexpr std::int32_t kCorWritten = 0;

@@ -116,8 +116,11 @@ std::int32_t Read(MRESIN& m, const std::string& resfile, const std::string& fgdf
         atoms.push_back({m.LABEL[static_cast<std::size_t>(m.MAP[a] - 1)], {coded[3 * a], coded[3 * a + 1], coded[3 * a + 2]}});
     std::string name = resfile;
     PathStrip(name, 0);
-    if (!AppendCorBlock(std::string(TrimRight(corfile)), name, 1, m.CELL, atoms)) {
-        SHOW_ERROR("Error open COR file", m.log);
+    const CorAppend appended = AppendCorBlock(std::string(TrimRight(corfile)), name, 1, m.CELL, atoms);
+    if (appended != CorAppend::Written) {
+        // A block that would not read back as written (a label with a blank, a coordinate too
+        // wide for its field) is refused like an unreadable atom line.
+        SHOW_ERROR(appended == CorAppend::NotReadable ? "Error READ RES file" : "Error open COR file", m.log);
         return 1;
     }
     return 0;

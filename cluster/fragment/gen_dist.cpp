@@ -76,6 +76,9 @@ void GEN_DIST(RunState& r) {
     u.Rewind(kDataMatrixSlot);
     if (u.ReadInts(kDataMatrixSlot, &labelsFlag, 1) != trovclus::ReadResult::Ok) return readFailure();
     r.E.LabelsPresent = labelsFlag == 1;
+    // A flag above 1 counts leading items of a row that are no data; a flag beyond the items of
+    // the first row leaves no column to read, so no row can be read.
+    if (r.NCols < 0) return readFailure();
     r.RowLabels.clear();
     int extraStatus = 0;
     FIND_EXTRA_DATA(r, extraStatus);

@@ -1,5 +1,6 @@
 #include "cluster/fragment/geometry.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -66,7 +67,7 @@ void FIND_EXTRA_DATA(RunState& r, int& status) {
     r.NExtra = 0;
     u.Rewind(kExtraSlot);
     trov::ListReader reader = SlotReader(r, kExtraSlot);
-    std::vector<float> row(static_cast<std::size_t>(r.NCols));
+    std::vector<float> row(static_cast<std::size_t>(std::max(r.NCols, 0)));
     std::vector<std::string> labels;
     std::string label;
     for (int k = 0; k < kCapacity; ++k) {
@@ -144,7 +145,7 @@ void READ_CCDC(RunState& r, int& status) {
                                            static_cast<std::size_t>(j - 1)];
     // The rows carry labels as the labels flag says, as the distance matrix read them.
     trov::ListReader reader = SlotReader(r, kDataMatrixSlot);
-    std::vector<float> row(static_cast<std::size_t>(columns));
+    std::vector<float> row(static_cast<std::size_t>(std::max(columns, 0)));
     for (int i = r.NExtra + 1; i <= rows; ++i) {
         std::string label;
         if (ReadRecord(reader, r.E.LabelsPresent, columns, label, row.data()) != trov::ListResult::Ok) {

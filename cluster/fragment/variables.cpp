@@ -214,10 +214,12 @@ void SCATTER_PLOT(RunState& r, int x, int y) {
     bool ok = true;
     double counts[2] = {};
     ok = ReadFields(r, 2, counts, true);
-    const int rows = static_cast<int>(counts[0]), columns = static_cast<int>(counts[1]);
-    // Counts and columns that the matrix cannot hold are as unreadable as a short file.
-    ok = ok && counts[0] == rows && counts[1] == columns && rows >= 1 && rows <= kCapacity && columns >= 1 &&
-         columns <= kCapacity && x <= columns && y <= columns;
+    // Counts and columns that the matrix cannot hold are as unreadable as a short file; they are
+    // checked before they become integers, which a count beyond int could not.
+    const auto fits = [](double count) { return count >= 1 && count <= kCapacity; };
+    ok = ok && fits(counts[0]) && fits(counts[1]);
+    const int rows = ok ? static_cast<int>(counts[0]) : 0, columns = ok ? static_cast<int>(counts[1]) : 0;
+    ok = ok && x <= columns && y <= columns;
     if (ok) {
         r.NRows = rows;
         r.NCols = columns;

@@ -78,9 +78,13 @@ TEST(CoordinateFile, BlockReaderAndAppenderAgree) {
     TempDir dir;
     const std::string file = (dir.path() / "a.cor").string();
     const std::vector<CorAtom> atoms = {{"C1", {0.1f, 0.2f, 0.3f}}, {"O1", {-0.5f, 0.25f, 1.0f}}};
-    ASSERT_TRUE(AppendCorBlock(file, "first", 1, {1, 2, 3, 90, 91, 92}, atoms));
-    ASSERT_TRUE(AppendCorBlock(file, "second", 2, {4, 5, 6, 90, 90, 90}, atoms));
-    EXPECT_FALSE(AppendCorBlock((dir.path() / "no" / "a.cor").string(), "x", 1, {}, atoms));
+    const std::string missing = (dir.path() / "b.cor").string();
+    EXPECT_EQ(AppendCorBlock(missing, "x", 1, {}, {{"C 1", {0.1f, 0.2f, 0.3f}}}), CorAppend::NotReadable);
+    EXPECT_EQ(AppendCorBlock(missing, "x", 100, {}, atoms), CorAppend::NotReadable) << "a number of three digits";
+    EXPECT_FALSE(fs::exists(missing)) << "a refused block creates no file";
+    ASSERT_EQ(AppendCorBlock(file, "first", 1, {1, 2, 3, 90, 91, 92}, atoms), CorAppend::Written);
+    ASSERT_EQ(AppendCorBlock(file, "second", 2, {4, 5, 6, 90, 90, 90}, atoms), CorAppend::Written);
+    EXPECT_EQ(AppendCorBlock((dir.path() / "no" / "a.cor").string(), "x", 1, {}, atoms), CorAppend::NotWritten);
     LineFile in(file);
     CorBlock block;
     ASSERT_TRUE(ReadCorBlock(in, 2, block));
