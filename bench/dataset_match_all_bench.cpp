@@ -1,11 +1,13 @@
 // Times the match-all stage of a data set on databases of noisy, shifted mixtures of real
 // patterns:
-//   bench_dataset_match_all [n ...]     (default: 1000 4000)
+//   bench_dataset_match_all [--default] [n ...]     (default: 1000 4000)
 // For each n: n patterns of 2,500 points (22 to 71.98 at 0.02) mixed from the real files'
 // processed profiles and peak-searched as a run prepares them (bench/mixture_patterns.h); then
 // the stage with all four tests (Spearman, Parametric, Kol-Smir, ParaPeaks) on 1 and on 8
 // threads, the peak part timed from the stage's status texts; then the automatic run's
-// match-all on the same database, on 1 and on 8 threads.
+// match-all on the same database, on 1 and on 8 threads. With --default the tests are a run's
+// defaults (Spearman and Parametric, 0.5 each), and the stage's files of both thread counts
+// are compared byte by byte.
 
 #include <stdlib.h>
 #include <sys/resource.h>
@@ -13,6 +15,8 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -49,7 +53,11 @@ int main(int argc, char** argv) {
     // Each line as soon as it is known, also when the output goes to a file.
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     std::vector<std::int32_t> sizes;
-    for (int i = 1; i < argc; ++i) sizes.push_back(std::atoi(argv[i]));
+    bool defaults = false;
+    for (int i = 1; i < argc; ++i) {
+        if (std::string(argv[i]) == "--default") defaults = true;
+        else sizes.push_back(std::atoi(argv[i]));
+    }
     if (sizes.empty()) sizes = {1000, 4000};
 
     char home[] = "/tmp/trov_bench_dataset_match_all_XXXXXX";
@@ -62,6 +70,11 @@ int main(int argc, char** argv) {
     Settings& s = Prefs();
     s.ZTma1 = s.ZTma2 = s.ZTma3 = s.ZTma4 = 1;
     s.ZTw1 = s.ZTw2 = s.ZTw3 = s.ZTw4 = 0.25f;
+    if (defaults) {
+        s.ZTma3 = s.ZTma4 = 0;
+        s.ZTw1 = s.ZTw2 = 0.5f;
+    }
+    const char* const testsName = defaults ? "Spearman and Parametric" : "all four tests";
     SetRunLogFile((folder / "TROVlog.txt").string());
     SetErrorLogFile((folder / "errorlog.txt").string());
 
@@ -87,6 +100,7 @@ int main(int argc, char** argv) {
         }
         std::printf("n = %d: database made in %.1f s\n", n,
                     std::chrono::duration<double>(SteadyClock::now() - t0).count());
+        std::string files[2];
         for (int threads : {1, 8}) {
             // Marks when the profile stage begins.
             struct Window : RecordingRunWindow {
@@ -109,15 +123,22 @@ int main(int argc, char** argv) {
             const double cpu1 = CpuSeconds();
             // On a busy machine the wall time says little; the CPU time over the threads says
             // what an idle machine would take.
-            std::printf("  all four tests, %d thread(s): %.2f s wall, %.2f s CPU (%.2f s on %d idle cores); peak "
+            std::printf("  %s, %d thread(s): %.2f s wall, %.2f s CPU (%.2f s on %d idle cores); peak "
                         "tests %.2f s wall, profile tests %.2f s wall (%.2f s CPU); status %d\n",
-                        threads, std::chrono::duration<double>(t1 - t0).count(), cpu1 - cpu0, (cpu1 - cpu0) / threads,
-                        threads,
+                        testsName, threads, std::chrono::duration<double>(t1 - t0).count(), cpu1 - cpu0,
+                        (cpu1 - cpu0) / threads, threads,
                         std::chrono::duration<double>(window.profileStart - t0).count(),
                         std::chrono::duration<double>(t1 - window.profileStart).count(), cpu1 - window.profileCpu,
                         status);
+            for (const char* name : {"correlations.txt", "correlations_offsets.txt"}) {
+                std::ifstream in(folder / name, std::ios::binary);
+                files[threads == 1 ? 0 : 1] +=
+                    std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            }
         }
+        std::printf("  files of 1 and 8 threads: %s\n", files[0] == files[1] ? "identical" : "DIFFERENT");
         for (int threads : {1, 8}) {
+            if (defaults) break;
             RecordingAutoRunWindow window;
             RecordingAutoRunHost host;
             RecordingAutoRunStages stages;

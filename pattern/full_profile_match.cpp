@@ -10,11 +10,13 @@
 #include <map>
 #include <memory>
 #include <stdexcept>
+#include <string_view>
 #include <tuple>
 
 #include "pattern/parallel_work.h"
 #include "pattern/profile_helpers.h"
 #include "pattern/similarity.h"
+#include "platform/huge_pages.h"
 
 namespace trov::pattern {
 
@@ -22,31 +24,35 @@ namespace {
 
 // ---- Panel products --------------------------------------------------------------------------
 // Eight patterns' runs are stored interleaved, point by point ([k][lane]), so that one vector
-// load gives point k of all eight.
+// load gives point k of all eight. Doubled ranks (whole numbers below 2^24) and deviations
+// (singles) are held as singles and widened when they are multiplied: half the memory of doubles
+// and the same values.
 
 using V8d = double __attribute__((vector_size(64)));
+using V8f = float __attribute__((vector_size(32)));
 constexpr std::size_t kLanes = 8;
 
 // out[r * 8 + l] = sum over k of a[k][r] * b[k][l], each sum gathered in order of k. The
-// values are singles widened to double (doubled ranks or deviations), so each product is exact
-// and a fused multiply-add rounds the same as a multiply and an add: every machine variant of
-// this function gives the same bits as the plain loops of the single-pair measures. The eight
-// sums of a row stay in one vector register across the whole run.
-__attribute__((target_clones("avx512f", "avx2", "default"))) void PanelProducts(const double* a, const double* b,
+// values are singles widened to double, so each product is exact and a fused multiply-add
+// rounds the same as a multiply and an add: every machine variant of this function gives the
+// same bits as the plain loops of the single-pair measures. The eight sums of a row stay in one
+// vector register across the whole run.
+__attribute__((target_clones("avx512f", "avx2", "default"))) void PanelProducts(const float* a, const float* b,
                                                                                  std::int32_t c, double* out) {
     V8d s0 = {}, s1 = {}, s2 = {}, s3 = {}, s4 = {}, s5 = {}, s6 = {}, s7 = {};
     for (std::int32_t k = 0; k < c; ++k) {
-        V8d bv;
-        std::memcpy(&bv, b + kLanes * static_cast<std::size_t>(k), sizeof bv);
-        const double* ak = a + kLanes * static_cast<std::size_t>(k);
-        s0 += ak[0] * bv;
-        s1 += ak[1] * bv;
-        s2 += ak[2] * bv;
-        s3 += ak[3] * bv;
-        s4 += ak[4] * bv;
-        s5 += ak[5] * bv;
-        s6 += ak[6] * bv;
-        s7 += ak[7] * bv;
+        V8f bf;
+        std::memcpy(&bf, b + kLanes * static_cast<std::size_t>(k), sizeof bf);
+        const V8d bv = __builtin_convertvector(bf, V8d);
+        const float* ak = a + kLanes * static_cast<std::size_t>(k);
+        s0 += static_cast<double>(ak[0]) * bv;
+        s1 += static_cast<double>(ak[1]) * bv;
+        s2 += static_cast<double>(ak[2]) * bv;
+        s3 += static_cast<double>(ak[3]) * bv;
+        s4 += static_cast<double>(ak[4]) * bv;
+        s5 += static_cast<double>(ak[5]) * bv;
+        s6 += static_cast<double>(ak[6]) * bv;
+        s7 += static_cast<double>(ak[7]) * bv;
     }
     std::memcpy(out, &s0, sizeof s0);
     std::memcpy(out + 8, &s1, sizeof s1);
@@ -58,17 +64,18 @@ __attribute__((target_clones("avx512f", "avx2", "default"))) void PanelProducts(
     std::memcpy(out + 56, &s7, sizeof s7);
 }
 
-// The rank and deviation runs of a list of patterns over one window, in panels of eight.
+// The rank and deviation runs of a list of patterns over one window, in panels of eight. The
+// panels are left uninitialised until the threads that fill them write them.
 struct FeatureSet {
     std::vector<std::int32_t> members;  // pattern indices, ascending
     std::int32_t count = 0;             // points per run
-    std::vector<double> ranks, deviations;  // singles, widened once
+    std::unique_ptr<float[]> ranks, deviations;
     std::vector<double> ties, rankSquares, devSquares;
 
     std::size_t Panels() const { return (members.size() + kLanes - 1) / kLanes; }
     std::size_t PanelSize() const { return kLanes * static_cast<std::size_t>(count); }
-    const double* RankPanel(std::size_t p) const { return ranks.data() + p * PanelSize(); }
-    const double* DeviationPanel(std::size_t p) const { return deviations.data() + p * PanelSize(); }
+    const float* RankPanel(std::size_t p) const { return ranks.get() + p * PanelSize(); }
+    const float* DeviationPanel(std::size_t p) const { return deviations.get() + p * PanelSize(); }
 };
 
 // Ranks are exact in the panel products while sums of products of doubled ranks stay below
@@ -149,9 +156,16 @@ public:
         MatchMatrix& m = m_;
         m.n = n_;
         m.withShift = search_;
+        ReserveLarge(m.value, cells);
         m.value.assign(cells, 0.0f);
-        if (search_) m.shift.assign(cells, 0);
-        if (needPearson_) pearson_.assign(cells, 0.0f);
+        if (search_) {
+            ReserveLarge(m.shift, cells);
+            m.shift.assign(cells, 0);
+        }
+        if (needPearson_) {
+            ReserveLarge(pearson_, cells);
+            pearson_.assign(cells, 0.0f);
+        }
 
         std::int64_t comparedPairs = 0;
         for (const Prepared& p : prepared_) comparedPairs += p.valid ? 1 : 0;
@@ -308,35 +322,48 @@ private:
         f.count = count;
         const std::size_t size = f.Panels() * f.PanelSize();
         if (needRank_) {
-            f.ranks.assign(size, 0.0);
+            f.ranks.reset(new float[size]);
+            PreferHugePages(f.ranks.get(), size * sizeof(float));
             f.ties.assign(members.size(), 0.0);
             f.rankSquares.assign(members.size(), 0.0);
         }
         if (needPearson_) {
-            f.deviations.assign(size, 0.0);
+            f.deviations.reset(new float[size]);
+            PreferHugePages(f.deviations.get(), size * sizeof(float));
             f.devSquares.assign(members.size(), 0.0);
         }
         ParallelFor(f.Panels(), [this, &f, first, count](std::size_t p) {
             std::vector<double> run(static_cast<std::size_t>(count));
+            float* rankPanel = needRank_ ? f.ranks.get() + p * f.PanelSize() : nullptr;
+            float* deviationPanel = needPearson_ ? f.deviations.get() + p * f.PanelSize() : nullptr;
             for (std::size_t lane = 0; lane < kLanes; ++lane) {
                 const std::size_t m = p * kLanes + lane;
-                if (m >= f.members.size()) break;
+                if (m >= f.members.size()) {
+                    // Lanes past the last member take part in no pair; zeros keep them harmless.
+                    for (std::int32_t k = 0; k < count; ++k) {
+                        const std::size_t at = kLanes * static_cast<std::size_t>(k) + lane;
+                        if (rankPanel) rankPanel[at] = 0.0f;
+                        if (deviationPanel) deviationPanel[at] = 0.0f;
+                    }
+                    continue;
+                }
                 const Prepared& pattern = prepared_[f.members[m]];
                 const float* y = pattern.pattern->y.data();
-                if (needRank_) {
+                if (rankPanel) {
                     f.ties[m] = WindowRanks(pattern.order, y, first, count, run.data());
                     double squares = 0.0;
-                    double* panel = f.ranks.data() + p * f.PanelSize();
                     for (std::int32_t k = 0; k < count; ++k) {
                         squares += run[k] * run[k];
-                        panel[kLanes * static_cast<std::size_t>(k) + lane] = run[k];
+                        // Doubled ranks: whole numbers far below 2^24, exact as singles.
+                        rankPanel[kLanes * static_cast<std::size_t>(k) + lane] = static_cast<float>(run[k]);
                     }
                     f.rankSquares[m] = squares;
                 }
-                if (needPearson_) {
+                if (deviationPanel) {
+                    // Each deviation is a single widened (PearsonDeviations), so exact as one.
                     f.devSquares[m] = PearsonDeviations(y + first, count, run.data());
-                    double* panel = f.deviations.data() + p * f.PanelSize();
-                    for (std::int32_t k = 0; k < count; ++k) panel[kLanes * static_cast<std::size_t>(k) + lane] = run[k];
+                    for (std::int32_t k = 0; k < count; ++k)
+                        deviationPanel[kLanes * static_cast<std::size_t>(k) + lane] = static_cast<float>(run[k]);
                 }
             }
         });
@@ -537,26 +564,40 @@ void WriteValueRows(std::FILE* file, std::int32_t n, const std::function<float(s
     // Bands of rows are formatted on several threads, then written in order.
     const std::size_t band = 32;
     const auto rows = static_cast<std::size_t>(n);
-    std::vector<std::vector<char>> text((rows + band - 1) / band);
-    ParallelFor(text.size(), [&](std::size_t b) {
+    const std::size_t bands = (rows + band - 1) / band;
+    // Each band's room for values of up to "-0.1234\t" in one shared buffer, touched only where
+    // written; a band with wider values goes on in a buffer of its own.
+    const std::size_t room = band * (rows * 8 + 1) + 128;
+    std::unique_ptr<char[]> shared(new char[std::max<std::size_t>(1, bands * room)]);
+    PreferHugePages(shared.get(), bands * room);
+    std::vector<std::string_view> text(bands);
+    std::vector<std::vector<char>> wide(bands);
+    ParallelFor(bands, [&](std::size_t b) {
         const std::size_t first = b * band, last = std::min(rows, first + band);
-        std::vector<char>& out = text[b];
-        out.resize((last - first) * (rows * 8 + 1) + 128);  // "0.1234\t" is 7 characters
-        std::size_t used = 0;
+        char* out = shared.get() + b * room;
+        std::size_t capacity = room, used = 0;
+        auto ensure = [&](std::size_t need) {
+            if (used + need <= capacity) return;
+            std::vector<char> grown(std::max(capacity * 2, used + need));
+            std::memcpy(grown.data(), out, used);
+            wide[b] = std::move(grown);
+            out = wide[b].data();
+            capacity = wide[b].size();
+        };
         for (std::size_t i = first; i < last; ++i) {
             for (std::size_t j = 0; j < rows; ++j) {
-                if (used + 66 > out.size()) out.resize(out.size() * 2);
+                ensure(66);
                 float v = value(i * rows + j);
                 if (v < -9900.0f) v = 0.0f;
-                used = static_cast<std::size_t>(FormatFixed(out.data() + used, v, 4) - out.data());
+                used = static_cast<std::size_t>(FormatFixed(out + used, v, 4) - out);
                 out[used++] = '\t';
             }
-            if (used + 1 > out.size()) out.resize(out.size() * 2);
+            ensure(1);
             out[used++] = '\n';
         }
-        out.resize(used);
+        text[b] = std::string_view(out, used);
     });
-    for (const auto& t : text)
+    for (const std::string_view t : text)
         if (std::fwrite(t.data(), 1, t.size(), file) != t.size()) throw std::runtime_error("cannot write the matrix file");
 }
 

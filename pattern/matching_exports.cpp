@@ -8,6 +8,7 @@
 
 #include "pattern/full_profile_match.h"
 #include "pattern/offset_fit.h"
+#include "pattern/parallel_work.h"
 #include "pattern/pattern_handles.h"
 #include "pattern/pattern_archive.h"
 #include "pattern/similarity_exports.h"
@@ -49,14 +50,14 @@ private:
 };
 
 // Every record of the database as what matching needs of it.
+// Records are read with positional reads of their own, so several threads read them at once.
 std::vector<MatchPattern> LoadMatchPatterns(PatternArchive& archive, std::int32_t n) {
-    std::vector<MatchPattern> patterns;
-    patterns.reserve(static_cast<std::size_t>(n));
-    for (std::int32_t i = 1; i <= n; ++i) {
-        std::unique_ptr<PatternRecord> record = LoadArchivePattern(archive, i);
+    std::vector<MatchPattern> patterns(static_cast<std::size_t>(n));
+    ParallelFor(patterns.size(), [&](std::size_t k) {
+        std::unique_ptr<PatternRecord> record = LoadArchivePattern(archive, static_cast<std::int32_t>(k) + 1);
         if (!record) throw std::runtime_error("unreadable record");
-        patterns.push_back(MatchPatternFrom(*record));
-    }
+        patterns[k] = MatchPatternFrom(*record);
+    });
     return patterns;
 }
 

@@ -19,7 +19,7 @@ int WorkerThreads() {
     return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
 }
 
-void SetWorkerThreads(int threads) { gThreads.store(std::max(threads, 0)); }
+int SetWorkerThreads(int threads) { return gThreads.exchange(std::max(threads, 0)); }
 
 void ParallelFor(std::size_t count, const std::function<void(std::size_t)>& body, const std::function<void()>& poll) {
     if (count == 0) return;

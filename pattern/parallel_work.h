@@ -9,9 +9,10 @@
 namespace trov::pattern {
 
 // Threads a call may use (the caller's included): the set value, or the machine's hardware
-// threads when none is set (0).
-int WorkerThreads();
-void SetWorkerThreads(int threads);
+// threads when none is set (0). Visible outside the library so that a program can run a call
+// on the threads it chooses (the set value it replaces is returned).
+__attribute__((visibility("default"))) int WorkerThreads();
+__attribute__((visibility("default"))) int SetWorkerThreads(int threads);
 
 // Runs body(k) for every k in 0 .. count-1. The caller's thread calls poll() after each of its
 // own items (progress reports belong to the caller's thread). The first exception thrown by

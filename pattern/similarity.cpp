@@ -149,7 +149,21 @@ std::vector<std::int32_t> RankOrder(const float* y, std::int32_t n) {
         const std::uint32_t ordered = bits & 0x80000000u ? ~bits : bits | 0x80000000u;
         keys[i] = static_cast<std::uint64_t>(ordered) << 32 | i;
     }
-    std::sort(keys.begin(), keys.end());
+    if (count < 256) {
+        std::sort(keys.begin(), keys.end());
+    } else {
+        // A stable radix sort on the value's 32 bits, a byte a pass: the indices start in
+        // ascending order, so equal values keep it, as the full sort orders them.
+        std::vector<std::uint64_t> other(count);
+        for (int shift = 32; shift < 64; shift += 8) {
+            std::size_t start[257] = {};
+            for (std::uint64_t key : keys) ++start[((key >> shift) & 0xFF) + 1];
+            if (start[((keys[0] >> shift) & 0xFF) + 1] == count) continue;  // one byte value: nothing moves
+            for (std::size_t b = 1; b <= 256; ++b) start[b] += start[b - 1];
+            for (std::uint64_t key : keys) other[start[(key >> shift) & 0xFF]++] = key;
+            keys.swap(other);
+        }
+    }
     std::vector<std::int32_t> order(count);
     for (std::size_t i = 0; i < count; ++i) order[i] = static_cast<std::int32_t>(keys[i] & 0xFFFFFFFFu);
     return order;

@@ -281,6 +281,11 @@ std::int32_t CopyToClipboard(OglHandle h, std::int32_t) {
     return 0;
 }
 
+QImage trov::views::WindowPicture(OglHandle h) {
+    COglWindow* w = Find(h);
+    return w ? w->SceneImage() : QImage();
+}
+
 std::int32_t SaveWindowPicture(OglHandle h, const char* path, std::int32_t quality) {
     COglWindow* w = Find(h);
     if (!w || !path || !*path) return 0;

@@ -11,6 +11,7 @@
 
 #include "views/core/pattern_entry.h"
 
+class QImage;
 class QWidget;
 
 #define ZENTROVOGL_API extern "C" __attribute__((visibility("default")))
@@ -45,6 +46,10 @@ private:
     ResultWindowNotice notice_;
     std::uint32_t value_;
 };
+
+// The picture that SaveWindowPicture writes, for a caller that encodes it elsewhere (a null
+// image without such a window). Taken on the thread that draws the window.
+__attribute__((visibility("default"))) QImage WindowPicture(OglHandle handle);
 
 }  // namespace trov::views
 

@@ -1,11 +1,19 @@
 #include "app/runs/dataset_match_all.h"
 
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <atomic>
+#include <bit>
 #include <charconv>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <string_view>
 #include <system_error>
 
 #include "app/core/data_archive.h"
@@ -18,7 +26,9 @@
 #include "app/matching/number_text.h"
 #include "app/matching/peak_matching.h"
 #include "app/runs/setup_tables.h"
+#include "pattern/parallel_work.h"
 #include "pattern/similarity_exports.h"
+#include "platform/huge_pages.h"
 #include "platform/replace_file.h"
 
 namespace trov::app {
@@ -53,16 +63,14 @@ private:
     fs::path path_;
 };
 
-// Adds the file's first n x n numbers, row by row, to the matrix. A file that cannot be read or
-// ends early adds what it holds.
-void AddMatrixFile(const fs::path& file, std::vector<float>& matrix) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return;
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    auto separator = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == ','; };
+bool MatrixSeparator(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == ','; }
+
+// Adds the text's first n x n numbers, row by row, to the matrix. A text that ends early or
+// holds something else adds what comes before.
+void AddMatrixText(std::string_view text, std::vector<float>& matrix) {
     std::size_t pos = 0;
     for (float& cell : matrix) {
-        while (pos < text.size() && separator(text[pos])) ++pos;
+        while (pos < text.size() && MatrixSeparator(text[pos])) ++pos;
         if (pos >= text.size()) return;
         float v = 0.0f;
         const char* first = text.data() + pos;
@@ -71,6 +79,103 @@ void AddMatrixFile(const fs::path& file, std::vector<float>& matrix) {
         pos = static_cast<std::size_t>(end - text.data());
         cell += v;
     }
+}
+
+// The numbers of one line when it holds exactly `count` of them and nothing else.
+bool ReadMatrixLine(const char* first, const char* last, std::size_t count, float* out) {
+    std::size_t read = 0;
+    for (;;) {
+        while (first < last && MatrixSeparator(*first)) ++first;
+        if (first >= last) return read == count;
+        if (read == count) return false;
+        const auto [end, ec] = std::from_chars(first, last, out[read]);
+        if (ec != std::errc()) return false;
+        ++read;
+        first = end;
+    }
+}
+
+// A whole file's bytes, mapped read-only: the library's matrix file is tens of megabytes, and
+// a copy of it would only be read once.
+class FileBytes {
+public:
+    explicit FileBytes(const fs::path& file) {
+        const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) return;
+        struct stat st {};
+        if (::fstat(fd, &st) == 0 && st.st_size > 0) {
+            size_ = static_cast<std::size_t>(st.st_size);
+            void* p = ::mmap(nullptr, size_, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
+            if (p != MAP_FAILED) {
+                mapped_ = static_cast<const char*>(p);
+            } else {
+                // Not mappable: read it as a stream.
+                std::ifstream in(file, std::ios::binary);
+                copy_.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+                size_ = copy_.size();
+            }
+        }
+        ::close(fd);
+        ok_ = true;
+    }
+    ~FileBytes() {
+        if (mapped_) ::munmap(const_cast<char*>(mapped_), size_);
+    }
+    FileBytes(const FileBytes&) = delete;
+    FileBytes& operator=(const FileBytes&) = delete;
+    bool ok() const { return ok_; }
+    std::string_view text() const { return mapped_ ? std::string_view(mapped_, size_) : std::string_view(copy_); }
+
+private:
+    const char* mapped_ = nullptr;
+    std::size_t size_ = 0;
+    std::string copy_;
+    bool ok_ = false;
+};
+
+// AddMatrixText of the file. The library's file holds a row a line: then the lines are read on
+// several threads and each row added as it is read, which adds the same numbers; any other
+// layout is read again as one stream from the matrix as it was.
+void AddMatrixFile(const fs::path& file, std::vector<float>& matrix, std::int32_t n, std::int32_t threads) {
+    const FileBytes bytes(file);
+    if (!bytes.ok()) return;
+    const std::string_view text = bytes.text();
+    const auto rows = static_cast<std::size_t>(std::max(n, 0));
+    std::vector<std::pair<std::size_t, std::size_t>> lines;
+    lines.reserve(rows);
+    for (std::size_t pos = 0; lines.size() < rows && pos < text.size();) {
+        std::size_t end = text.find('\n', pos);
+        if (end == std::string_view::npos) end = text.size();
+        lines.emplace_back(pos, end);
+        pos = end + 1;
+    }
+    if (lines.size() == rows && matrix.size() == rows * rows) {
+        // Zero cells (no peak tests) come back by a fill; others from a copy.
+        const bool zero =
+            std::all_of(matrix.begin(), matrix.end(), [](float v) { return std::bit_cast<std::uint32_t>(v) == 0; });
+        std::vector<float> before;
+        if (!zero) before = matrix;
+        std::atomic<bool> regular{true};
+        ParallelRows(
+            n, threads,
+            [&](std::int32_t r) {
+                thread_local std::vector<float> row;
+                row.resize(rows);
+                const auto [first, last] = lines[static_cast<std::size_t>(r)];
+                if (!regular.load(std::memory_order_relaxed)) return;
+                if (!ReadMatrixLine(text.data() + first, text.data() + last, rows, row.data())) {
+                    regular.store(false);
+                    return;
+                }
+                float* cells = matrix.data() + static_cast<std::size_t>(r) * rows;
+                for (std::size_t c = 0; c < rows; ++c) cells[c] += row[c];
+            },
+            {});
+        if (regular.load()) return;
+        if (zero) std::fill(matrix.begin(), matrix.end(), 0.0f);
+        else matrix = std::move(before);
+    }
+    AddMatrixText(text, matrix);
 }
 
 bool MoveFile(const fs::path& from, const fs::path& to) {
@@ -132,6 +237,7 @@ MatchAllPass ComputeMatchAllMatrix(DataArchive& db, std::int32_t n, const MatchA
         if (hooks.yield) hooks.yield();
     };
     const std::size_t cells = static_cast<std::size_t>(n) * static_cast<std::size_t>(n);
+    ReserveLarge(out.cells, cells);
     out.cells.assign(cells, 0.0f);
     out.profileRan = false;
     out.offsetsUsed = false;
@@ -179,6 +285,12 @@ MatchAllPass ComputeMatchAllMatrix(DataArchive& db, std::int32_t n, const MatchA
         const TemporaryMatrix temporary(plan.folder / kTemporaryMatrix);
         const char* path = temporary.path().c_str();
         float scratch = 0.0f;
+        // The library's call on the stage's threads; its matrix is the same for any number.
+        struct LibraryThreads {
+            explicit LibraryThreads(std::int32_t threads) : before(pattern::SetWorkerThreads(threads)) {}
+            ~LibraryThreads() { pattern::SetWorkerThreads(before); }
+            int before;
+        } libraryThreads(plan.threads);
         // One library call for every profile test; the full-profile distance enters with its
         // weight as the library computes it.
         const std::int32_t status =
@@ -190,7 +302,7 @@ MatchAllPass ComputeMatchAllMatrix(DataArchive& db, std::int32_t n, const MatchA
         yield();
         if (status != 0) return MatchAllPass::Failed;
         out.offsetsUsed = plan.offsets;
-        AddMatrixFile(temporary.path(), matrix);
+        AddMatrixFile(temporary.path(), matrix, n, plan.threads);
         MoveFile(temporary.path(), plan.folder / kOffsetMatrix);
     }
     return MatchAllPass::Done;
@@ -277,8 +389,7 @@ std::int16_t matchAllPatterns(RunContext& ctx, std::int16_t setIndex, std::int32
     }
     FullProfileAsSimilarity(plan.tests, matrix);
 
-    const std::string text = CorrelationMatrixText(matrix, n);
-    if (ReplaceFileContent(plan.folder / kCorrelationMatrix, text) != 0) return failure();
+    if (WriteCorrelationMatrixFile(plan.folder / kCorrelationMatrix, matrix, n, threads) != 0) return failure();
     db.Flush();
     return 0;
 }

@@ -93,8 +93,9 @@ void FullProfileAsSimilarity(const ComparisonTests& tests, std::vector<float>& c
 
 // The stage for data set setIndex (0 to 3): 0 when "correlations.txt" was written, 1 on
 // failure (every reason is in the run log and the error log). The first cell must be exactly 1
-// before the full-profile transformation. threads 0 uses every hardware
-// thread for the peak tests.
+// before the full-profile transformation. `threads` (0: every hardware thread) serve the peak
+// tests, the library's profile tests and the reading and writing of the matrix files; the files
+// are the same for any number.
 std::int16_t matchAllPatterns(RunContext& context, std::int16_t setIndex, std::int32_t threads = 0);
 
 }  // namespace trov::app

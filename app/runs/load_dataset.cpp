@@ -424,6 +424,8 @@ std::int16_t loadDataset(RunContext& context, std::int16_t setIndex, bool isSamp
         yieldNow();
     }
     reader.Stop();
+    // The pictures of the pass are written before anything reads the thumbs folder.
+    if (isSamples && thumbnails) window.FinishProgressPictures();
 
     RunAmorphousRecordStep(database, run, setIndex, isSamples, threads);
     database.Flush();

@@ -33,8 +33,11 @@ public:
     // shows one pattern at a time, captioned by its file name or else by the number.
     virtual void CreateProgressPatternWindow() = 0;
     virtual void ShowProgressPattern(const Pattern& pattern, std::int32_t number) = 0;
-    // Saves the view as it is now as a JPEG picture; false when no picture was written.
+    // Saves the view as it is now as a JPEG picture; false when no picture was written. A
+    // window may take the picture now and write the file on another thread: every file is
+    // there once FinishProgressPictures has returned.
     virtual bool SaveProgressPatternPicture(const std::string& jpegPath) = 0;
+    virtual void FinishProgressPictures() {}
     // The busy pointer while a stage waits or works without yielding.
     virtual void SetBusyPointer(bool busy) = 0;
     // Pending window events are processed once.

@@ -5,8 +5,11 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstdint>
 #include <filesystem>
+#include <limits>
 #include <memory>
+#include <numeric>
 #include <random>
 #include <string>
 #include <vector>
@@ -192,6 +195,35 @@ TEST(SpearmanCorrelation, WindowRanksFromTheWholeOrderEqualRanksOfTheRun) {
         const double t2 = RunRanks(y.data() + first, count, direct.data());
         EXPECT_EQ(fromOrder, direct);
         EXPECT_EQ(t1, t2);
+    }
+}
+
+TEST(SpearmanCorrelation, RankOrderIsAStableSortByValue) {
+    // Unsigned order of the mapped bits is numeric order, -0 before +0, every NaN last.
+    auto key = [](float v) {
+        if (std::isnan(v)) v = std::numeric_limits<float>::quiet_NaN();
+        const auto bits = std::bit_cast<std::uint32_t>(v);
+        return bits & 0x80000000u ? ~bits : bits | 0x80000000u;
+    };
+    std::mt19937 random(9);
+    std::uniform_int_distribution<int> counts(0, 40);
+    std::normal_distribution<float> normal(0.0f, 100.0f);
+    for (int size : {5, 255, 256, 2500, 9000}) {
+        std::vector<float> y(static_cast<std::size_t>(size));
+        for (std::size_t k = 0; k < y.size(); ++k) {
+            switch (k % 5) {
+                case 0: y[k] = static_cast<float>(counts(random)); break;  // many ties
+                case 1: y[k] = normal(random); break;
+                case 2: y[k] = k % 3 ? -0.0f : 0.0f; break;
+                case 3: y[k] = k % 4 ? std::numeric_limits<float>::infinity() : -std::numeric_limits<float>::infinity(); break;
+                default: y[k] = k % 2 ? std::numeric_limits<float>::quiet_NaN() : -std::numeric_limits<float>::quiet_NaN();
+            }
+        }
+        std::shuffle(y.begin(), y.end(), random);
+        std::vector<std::int32_t> expected(y.size());
+        std::iota(expected.begin(), expected.end(), 0);
+        std::stable_sort(expected.begin(), expected.end(), [&](std::int32_t a, std::int32_t b) { return key(y[a]) < key(y[b]); });
+        EXPECT_EQ(RankOrder(y.data(), size), expected) << size;
     }
 }
 

@@ -8,6 +8,8 @@
 #include <QProgressBar>
 #include <QResizeEvent>
 #include <QTextCursor>
+#include <QThread>
+#include <QThreadPool>
 #include <QTextEdit>
 #include <QTimer>
 #include <QTreeWidget>
@@ -44,6 +46,9 @@ multiDB::multiDB(QWidget* parent) : multiDB(ResultWindowLibrary(), parent) {}
 multiDB::multiDB(PatternViewLibrary& library, QWidget* parent) : QWidget(parent), library_(library) {
     setObjectName("multiDB");
     setWindowTitle("Processing Data...");
+    // Thumbnails are encoded beside the loading, which keeps this thread for the window.
+    pictureWriters_ = new QThreadPool(this);
+    pictureWriters_->setMaxThreadCount(std::max(1, QThread::idealThreadCount() - 1));
     lblStatus_ = new QLabel(this);
     lblStatus_->setObjectName("lblStatus");
     lblStatus_->setWordWrap(true);
@@ -84,6 +89,7 @@ multiDB::multiDB(PatternViewLibrary& library, QWidget* parent) : QWidget(parent)
 }
 
 multiDB::~multiDB() {
+    pictureWriters_->waitForDone();
     if (progressPatternWindow_ != 0) library_.DestroyOGLWindow(progressPatternWindow_);
 }
 
@@ -164,8 +170,16 @@ void multiDB::ShowProgressPattern(const Pattern& pattern, std::int32_t number) {
 
 bool multiDB::SaveProgressPatternPicture(const std::string& jpegPath) {
     if (progressPatternWindow_ == 0) return false;
-    return library_.SaveWindowPicture(progressPatternWindow_, jpegPath.c_str(), 100) == 1;
+    QImage picture = library_.WindowPicture(progressPatternWindow_);
+    if (picture.isNull()) return library_.SaveWindowPicture(progressPatternWindow_, jpegPath.c_str(), 100) == 1;
+    // The same image and quality as the library's own writer, so the same file.
+    pictureWriters_->start([picture = std::move(picture), path = QString::fromStdString(jpegPath)] {
+        picture.save(path, nullptr, 100);
+    });
+    return true;
 }
+
+void multiDB::FinishProgressPictures() { pictureWriters_->waitForDone(); }
 
 void multiDB::SetBusyPointer(bool busy) {
     if (busy == busy_) return;

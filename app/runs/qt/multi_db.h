@@ -16,6 +16,7 @@ class QFrame;
 class QGroupBox;
 class QLabel;
 class QProgressBar;
+class QThreadPool;
 class QTextEdit;
 class QTreeWidget;
 
@@ -39,8 +40,10 @@ public:
     void CreateProgressPatternWindow() override;
     // showProgressPattern: nothing while the view has not been made or could not be.
     void ShowProgressPattern(const Pattern& pattern, std::int32_t number) override;
-    // The view's picture as a JPEG file of quality 100; false without a view.
+    // The view's picture as a JPEG file of quality 100; false without a view. The picture is
+    // taken here and encoded and written on a worker thread.
     bool SaveProgressPatternPicture(const std::string& jpegPath) override;
+    void FinishProgressPictures() override;
     void SetBusyPointer(bool busy) override;
     void Yield() override;
     bool ShowLogWindow(const std::string& path) override;
@@ -75,6 +78,7 @@ private:
     QFrame* frmNewGraph_;
     QTextEdit* RichTextBox1_;
     QTreeWidget* ListView1_;
+    QThreadPool* pictureWriters_;
 };
 
 }  // namespace trov::app

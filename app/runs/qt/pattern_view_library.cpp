@@ -6,6 +6,8 @@ namespace trov::app {
 
 PatternViewLibrary::~PatternViewLibrary() = default;
 
+QImage PatternViewLibrary::WindowPicture(std::int32_t) { return {}; }
+
 namespace {
 
 class Library final : public PatternViewLibrary {
@@ -35,6 +37,7 @@ public:
     std::int32_t SaveWindowPicture(std::int32_t handle, const char* path, std::int32_t quality) override {
         return ::SaveWindowPicture(handle, path, quality);
     }
+    QImage WindowPicture(std::int32_t handle) override { return views::WindowPicture(handle); }
 };
 
 }  // namespace

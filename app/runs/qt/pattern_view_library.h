@@ -2,6 +2,8 @@
 // The result-window library's calls that the run window's progress pattern view makes, behind
 // one seam: the program passes them to the library, tests record them.
 
+#include <QImage>
+
 #include <cstdint>
 
 class QWidget;
@@ -29,6 +31,9 @@ public:
     }
     // 1 when the view's picture was written to the file.
     virtual std::int32_t SaveWindowPicture(std::int32_t handle, const char* path, std::int32_t quality) = 0;
+    // The picture SaveWindowPicture would write, to be encoded off the user-interface thread;
+    // a null image where only SaveWindowPicture serves.
+    virtual QImage WindowPicture(std::int32_t /*handle*/);
 };
 
 // The result-window library itself.

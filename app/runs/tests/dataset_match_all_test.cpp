@@ -8,6 +8,11 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <charconv>
+#include <cstdio>
+#include <iterator>
+#include <limits>
 #include <cmath>
 #include <fstream>
 #include <random>
@@ -15,6 +20,7 @@
 
 #include "app/core/data_archive.h"
 #include "app/core/edition.h"
+#include "app/matching/correlation_matrix_text.h"
 #include "app/matching/number_text.h"
 #include "app/matching/peak_matching.h"
 #include "app/matching/tests/matching_test_support.h"
@@ -126,6 +132,103 @@ protected:
 TEST(CorrelationMatrixText, LeadingBlankTabsAndALastBlankLine) {
     EXPECT_EQ(CorrelationMatrixText({1.0f, 0.25f, -0.5f, 1.0f}, 2), " 1\t0.25\t\r\n -0.5\t1\t\r\n \r\n");
     EXPECT_EQ(CorrelationMatrixText({0.1234567f}, 1), " 0.1234567\t\r\n \r\n");
+}
+
+TEST(CorrelationMatrixText, EveryValueIsWrittenAsSingleTextWritesIt) {
+    char buffer[40];
+    std::size_t checked = 0;
+    auto check = [&](float v) {
+        const std::string written(buffer, WriteSingleText(buffer, v));
+        if (written != SingleText(v, '.')) ADD_FAILURE() << std::hexfloat << v << ": " << written;
+        ++checked;
+    };
+    // Every single that a four-decimal text below 10 reads as (the library's matrix values),
+    // and its neighbours.
+    for (int k = -99999; k <= 99999; ++k) {
+        char text[24];
+        const int length = std::snprintf(text, sizeof text, "%.4f", k / 10000.0);
+        float v = 0.0f;
+        std::from_chars(text, text + length, v);
+        for (float w : {v, std::nextafter(v, 100.0f), std::nextafter(v, -100.0f), static_cast<float>(k / 10000.0)})
+            check(w);
+    }
+    // Singles of every size and sign, from their bits.
+    std::mt19937 random(11);
+    for (int i = 0; i < 200000; ++i) check(std::bit_cast<float>(static_cast<std::uint32_t>(random())));
+    for (float v : {0.0f, -0.0f, 1.0f, -1.0f, 1e-5f, 9.99995f, 9.99996f, 10.0f, 99999.5f, 1e7f, -3.4e38f,
+                    std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN(),
+                    std::numeric_limits<float>::denorm_min()})
+        check(v);
+    EXPECT_GT(checked, 1000000u);
+}
+
+TEST(CorrelationMatrixText, TheSameTextOnAnyNumberOfThreadsAndInTheFile) {
+    // Four-decimal values mixed with arbitrary ones, as the peak tests add them.
+    const std::int32_t n = 157;
+    std::mt19937 random(5);
+    std::uniform_int_distribution<int> k(-10000, 10000);
+    std::uniform_real_distribution<float> any(-2.0f, 2.0f);
+    std::vector<float> matrix(static_cast<std::size_t>(n * n));
+    for (std::size_t c = 0; c < matrix.size(); ++c) {
+        char text[24];
+        const int length = std::snprintf(text, sizeof text, "%.4f", k(random) / 10000.0);
+        std::from_chars(text, text + length, matrix[c]);
+        if (c % 7 == 0) matrix[c] += any(random);
+        if (c % 11 == 0) matrix[c] = 0.0f;
+    }
+    std::string expected;
+    for (std::int32_t r = 0; r < n; ++r) {
+        expected += ' ';
+        for (std::int32_t c = 0; c < n; ++c) expected += SingleText(matrix[static_cast<std::size_t>(r * n + c)], '.') + '\t';
+        expected += "\r\n";
+    }
+    expected += " \r\n";
+    for (std::int32_t threads : {1, 3, 8}) EXPECT_EQ(CorrelationMatrixText(matrix, n, threads), expected) << threads;
+    const fs::path file = fs::path(::testing::TempDir()) / "correlations_text_test.txt";
+    ASSERT_EQ(WriteCorrelationMatrixFile(file, matrix, n, 8), 0);
+    std::ifstream in(file, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), expected);
+    fs::remove(file);
+}
+
+TEST_F(DatasetMatchAll, ParallelFilesAreByteForByteThoseOfOneThread) {
+    // Noisy, shifted mixtures of measured patterns; enough of them for the library's panel
+    // products and for every thread to take rows.
+    const auto patterns = Mixtures(150);
+    if (patterns.empty()) GTEST_SKIP() << "the real data folder is absent";
+    Store(patterns);
+    struct Case {
+        const char* name;
+        bool fullProfile;
+    };
+    for (const Case& c : {Case{"defaults", false}, Case{"with the full-profile distance", true}}) {
+        Prefs().ZTma5 = c.fullProfile ? 1 : 0;
+        Prefs().ZTw5 = c.fullProfile ? 0.001f : 0.0f;
+        std::string one[2];
+        for (std::int32_t threads : {1, 8}) {
+            ASSERT_EQ(Match(threads), 0) << c.name << ErrorLogText();
+            const std::string files[2] = {Correlations(), ReadFile(folder_ / "correlations_offsets.txt")};
+            if (threads == 1) {
+                one[0] = files[0];
+                one[1] = files[1];
+                continue;
+            }
+            EXPECT_TRUE(files[0] == one[0]) << c.name << ": correlations.txt differs";
+            EXPECT_TRUE(files[1] == one[1]) << c.name << ": correlations_offsets.txt differs";
+        }
+        if (c.fullProfile) continue;
+        // The stage writes each value of the library's file, read as a single, as SingleText
+        // writes it.
+        const std::vector<float> library = Numbers(one[1]);
+        ASSERT_EQ(library.size(), 150u * 150u);
+        std::string expected;
+        for (std::size_t r = 0; r < 150; ++r) {
+            expected += ' ';
+            for (std::size_t col = 0; col < 150; ++col) expected += SingleText(library[r * 150 + col], '.') + '\t';
+            expected += "\r\n";
+        }
+        EXPECT_TRUE(one[0] == expected + " \r\n");
+    }
 }
 
 TEST_F(DatasetMatchAll, TheTestsFamilyFollowsTheStartOfTheTypeName) {

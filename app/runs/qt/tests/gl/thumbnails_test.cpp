@@ -1,9 +1,11 @@
 // Thumbnails of a loading pass taken from a real OpenGL view (under xvfb-run).
 #include <QApplication>
 #include <QClipboard>
+#include <QFile>
 #include <QImageReader>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -98,6 +100,10 @@ public:
         Flush();
         return real().SaveWindowPicture(h, path, quality);
     }
+    QImage WindowPicture(std::int32_t h) override {
+        Flush();
+        return real().WindowPicture(h);
+    }
     int added = 0;
 
 private:
@@ -133,6 +139,18 @@ TEST_F(ThumbnailsTest, TheWriterSavesTheViewAsAJpegOfItsSize) {
     EXPECT_EQ(reader.size(), host.size());
     const QString identified = Identify(path);
     if (!identified.isEmpty()) EXPECT_EQ(identified, "JPEG 420x300");
+    // The picture handed out and encoded on another thread makes the same file.
+    const QImage picture = views::WindowPicture(h);
+    ASSERT_FALSE(picture.isNull());
+    const QString elsewhere = QString::fromStdString((Home() / "elsewhere.jpg").string());
+    QThread* encoder = QThread::create([&] { picture.save(elsewhere, nullptr, 100); });
+    encoder->start();
+    encoder->wait();
+    delete encoder;
+    QFile a(QString::fromStdString(path)), b(elsewhere);
+    ASSERT_TRUE(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(a.readAll() == b.readAll());
+    EXPECT_TRUE(views::WindowPicture(h + 1000).isNull());
     // No picture without a window or a name.
     EXPECT_EQ(SaveWindowPicture(h + 1000, path.c_str(), 100), 0);
     EXPECT_EQ(SaveWindowPicture(h, "", 100), 0);
