@@ -55,7 +55,9 @@ std::optional<LabelFont> ReadColourFile(const fs::path& file, COglViewSettings& 
     }
     if (in->AtEnd()) return font;
     std::uint32_t value = 0;
-    if (in->Scan("%u\n", &value) == 1) view.renderQuality = static_cast<std::int32_t>(value);
+    // A quality outside the dialog's range keeps the one in force: the scenes' shapes grow with it.
+    if (in->Scan("%u\n", &value) == 1 && value >= kRenderQualityMin && value <= kRenderQualityMax)
+        view.renderQuality = static_cast<std::int32_t>(value);
     if (in->AtEnd()) return font;
     if (in->Scan("%u\n", &value) == 1) view.transparencyLevel = static_cast<std::int32_t>(value);
     if (in->AtEnd()) return font;

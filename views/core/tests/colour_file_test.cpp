@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "views/core/pie_scene.h"
+#include "views/core/tree3d_scene.h"
 #include "views/testing/engine_fixture.h"
 
 namespace trov::views {
@@ -90,6 +92,39 @@ TEST_F(ColourFile, WritesNineLinesThatReadBack) {
 TEST_F(ColourFile, LivesInThePerUserFolder) {
     setenv("TROV_HOME", folder.c_str(), 1);
     EXPECT_EQ(ColourFilePath(kPieColourFile), folder / "zentrovoglp.cfg");
+}
+
+// Damaged colour files whose render quality lies far outside 1..10: one makes "24 * quality"
+// overflow, the other made a pie window take minutes. The quality in force stays, and the
+// scenes build their shapes within the range whatever the record holds.
+TEST_F(ColourFile, ARenderQualityOutsideItsRangeKeepsTheOneInForce) {
+    const fs::path damaged = fs::path(TROV_REAL_DATA_DIR).parent_path() / "fuzz";
+    for (const char* name : {"colour_file-render-quality-overflow.dat", "colour_file-render-quality-slow.dat"}) {
+        if (!fs::exists(damaged / name)) GTEST_SKIP() << "no damaged files folder";
+        COglViewSettings v;
+        COglColourSettings c;
+        ReadColourFile(damaged / name, v, c);
+        EXPECT_EQ(v.renderQuality, 3) << name;
+        EXPECT_EQ(c.background, (Rgb{0, 0, 0})) << name;  // the colours before it are read
+    }
+    for (const auto& [text, quality] : std::vector<std::pair<std::string, int>>{
+             {"0", 3}, {"1", 1}, {"10", 10}, {"11", 3}, {"4294967295", 3}, {"-1", 3}}) {
+        Write("1 2 3\n4 5 6\n7 8 9\n10 11 12\n13 14 15\n" + text + "\n4\n");
+        COglViewSettings v;
+        ReadColourFile(file, v, colours);
+        EXPECT_EQ(v.renderQuality, quality) << text;
+        EXPECT_EQ(v.transparencyLevel, 4) << text;
+    }
+    COglViewSettings v;
+    v.renderQuality = 89478486;
+    COglPieScene pies(&v, &colours, folder / "none.dat");
+    pies.InitGL(nullptr);
+    EXPECT_EQ(pies.pieSlices, 240);
+    pies.SetDetail(-5);
+    EXPECT_EQ(pies.pieSlices, 24);
+    COgl3DTreeScene tree(&v, &colours, folder / "none.dat");
+    tree.SetDetail(1 << 30);
+    EXPECT_EQ(tree.stacks, 50);
 }
 
 }  // namespace
