@@ -89,6 +89,28 @@ TEST_F(ColourFile, WritesNineLinesThatReadBack) {
     EXPECT_EQ(c2.foreground.r, 200);
 }
 
+// A face name is text without NUL bytes or line ends: such bytes are dropped on reading, and a
+// face of nothing else is no font, so that what is written reads back with the values after it.
+TEST_F(ColourFile, AFaceWithNulBytesReadsBackAsWritten) {
+    const std::string colourLines = "255 255 255\n0 0 0\n255 255 42\n240 0 240\n15 255 55\n";
+    for (const auto& [line, face] : std::vector<std::pair<std::string, std::string>>{
+             {std::string("\"A\0\x05rial\" -13 400 0\n", 20), "A\x05rial"}, {"\"\r\n\" -13 400 0\n", ""}}) {
+        Write(colourLines + line + "7\n4\n");
+        COglViewSettings v;
+        const auto font = ReadColourFile(file, v, colours);
+        EXPECT_EQ(font.has_value(), !face.empty());
+        if (font) EXPECT_EQ(font->face, face);
+        EXPECT_EQ(v.renderQuality, 7);
+        const fs::path copy = folder / "copy.cfg";
+        ASSERT_TRUE(WriteColourFile(copy, v, colours, font ? font : LabelFont{std::string(1, '\0'), 1, 2, 0}));
+        COglViewSettings back;
+        const auto fontBack = ReadColourFile(copy, back, colours);
+        EXPECT_EQ(fontBack, font);
+        EXPECT_EQ(back.renderQuality, 7);
+        EXPECT_EQ(back.transparencyLevel, 4);
+    }
+}
+
 TEST_F(ColourFile, LivesInThePerUserFolder) {
     setenv("TROV_HOME", folder.c_str(), 1);
     EXPECT_EQ(ColourFilePath(kPieColourFile), folder / "zentrovoglp.cfg");
