@@ -1,6 +1,7 @@
 #include "fragment/symmetry_mapping.h"
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 
 #include "fragment/coordinate_file.h"
@@ -241,32 +242,43 @@ void Run::DecideCorrection(bool declined) {
 }
 
 bool Run::WriteParameters() {
+    std::int32_t written = 0;
+    std::string text = "refcode" + std::string(8, ' ');
+    for (int p = 1; p <= m_.NPARAM; ++p) {
+        std::string& name = m_.PARAM_NAME[static_cast<std::size_t>(p - 1)];
+        if (Involves(m_.PARAM_ATOMS[static_cast<std::size_t>(p - 1)], m_.CHOSEN)) name = std::string(kNameLength, ' ');
+        if (IsBlankText(name)) continue;
+        text += FieldA(name, kNameLength) + " ";
+        ++written;
+    }
+    // The table is made whole before the file is opened: a value that does not fit its field
+    // (asterisks, or no number at all) would leave a table the cluster program cannot read, so
+    // the run ends naming the hit and no table is written.
+    const int step = std::max(1, m_.NPARAM / 10);
+    for (int f = 1; f <= m_.NFRAG; ++f) {
+        if (f % step == 0) BarPosition(m_, 40 + (55 * f) / m_.NFRAG);
+        const std::string& refcode = m_.REFCODE[static_cast<std::size_t>(f - 1)];
+        text += "\n" + FieldA(refcode, 11) + " ";
+        const float* values = m_.PARAM_VALUE.Row(1, f);
+        for (int p = 1; p <= m_.NPARAM; ++p) {
+            const std::string& name = m_.PARAM_NAME[static_cast<std::size_t>(p - 1)];
+            if (IsBlankText(name)) continue;
+            const std::string field = FixedF(values[p - 1], 8, 3);
+            if (!std::isfinite(values[p - 1]) || field.find('*') != std::string::npos) {
+                Error("The geometric parameter " + std::string(TrimRight(name)) + " of the hit " +
+                      std::string(TrimRight(refcode)) + " does not fit the parameter file");
+                return false;
+            }
+            text += field + "   ";
+        }
+    }
+    text += "\n";
     OutFile out(std::fopen(param_.c_str(), "wb"));
     if (!out) {
         Error("Open " + param_ + " failed");
         return false;
     }
-    std::int32_t written = 0;
-    std::string header = "refcode" + std::string(8, ' ');
-    for (int p = 1; p <= m_.NPARAM; ++p) {
-        std::string& name = m_.PARAM_NAME[static_cast<std::size_t>(p - 1)];
-        if (Involves(m_.PARAM_ATOMS[static_cast<std::size_t>(p - 1)], m_.CHOSEN)) name = std::string(kNameLength, ' ');
-        if (IsBlankText(name)) continue;
-        header += FieldA(name, kNameLength) + " ";
-        ++written;
-    }
-    Put(out.get(), header);
-    const int step = std::max(1, m_.NPARAM / 10);
-    for (int f = 1; f <= m_.NFRAG; ++f) {
-        if (f % step == 0) BarPosition(m_, 40 + (55 * f) / m_.NFRAG);
-        std::string line = "\n" + FieldA(m_.REFCODE[static_cast<std::size_t>(f - 1)], 11) + " ";
-        const float* values = m_.PARAM_VALUE.Row(1, f);
-        for (int p = 1; p <= m_.NPARAM; ++p)
-            if (!IsBlankText(m_.PARAM_NAME[static_cast<std::size_t>(p - 1)]))
-                line += FixedF(values[p - 1], 8, 3) + "   ";
-        Put(out.get(), line);
-    }
-    Put(out.get(), "\n");
+    Put(out.get(), text);
     if (!Closed(out)) {
         Error("Error writing " + param_);
         return false;

@@ -69,8 +69,8 @@ void setupNumericDataset(RunDescription& run, std::int16_t setIndex, bool contro
                             false, 0);
             return;
         }
+        // The preparation's count leaves the weights line out already; a names row is in it.
         std::int32_t count = prepared;
-        if (s.DBTusingWeights == 1) --count;
         if (s.DBThaveVariableNames == 1) --count;
         run.sampleCount[i] = static_cast<std::int16_t>(count - 1);
     } else {

@@ -321,6 +321,36 @@ TEST(SymMap, FailuresAndCancelsEndTheRun) {
     EXPECT_TRUE(Mapping::Has(bonds.run, " Variable bond types detected"));
 }
 
+// A damaged search result whose third hit lies far outside its cell: a distance too wide for
+// the table's field. The run ends with an error naming the hit and leaves no table behind (the
+// cluster program could not read one with asterisks in it). The result file holds the fragment
+// geometry, a line "=====" and the coordinates.
+TEST(SymMap, AParameterTooWideForTheTableEndsTheRunNamingTheHit) {
+    const std::filesystem::path damaged =
+        std::filesystem::path(TROV_REAL_DATA_DIR).parent_path() / "fuzz" / "fragment_road-parameter-overflow.dat";
+    if (!std::filesystem::exists(damaged)) GTEST_SKIP() << "no damaged files folder";
+    const std::string text = ReadAll(damaged);
+    const std::size_t split = text.find("=====\n");
+    ASSERT_NE(split, std::string::npos);
+    TempDir dir;
+    const std::string fgd = dir.Write("search.fgd", text.substr(0, split));
+    const std::string cor = dir.Write("search.cor", text.substr(split + 6));
+    const std::string param = (dir.path() / "processed.dat").string();
+    const std::string selected = (dir.path() / "search_selected.cor").string();
+    ScriptedBoxes prompter;
+    MSYMMAP m;
+    EXPECT_EQ(SYMMAP(m, fgd, cor, (dir.path() / "search_selected.fgd").string(), selected, param,
+                     (dir.path() / "TROVlog.txt").string(), 0, 1, (dir.path() / "pre.txt").string(), 2),
+              kSymMapFailed);
+    ASSERT_EQ(prompter->messages().size(), 1u);
+    EXPECT_EQ(prompter->messages()[0], "The geometric parameter d_1_2 of the hit HIT0003 does not fit the parameter file");
+    const std::vector<std::string> log = FileLines(dir.path() / "TROVlog.txt");
+    EXPECT_TRUE(Mapping::Has(log, " The geometric parameter d_1_2 of the hit HIT0003 does not fit the parameter file"));
+    EXPECT_EQ(log.back(), " Aborted.");
+    EXPECT_FALSE(std::filesystem::exists(param));
+    EXPECT_FALSE(std::filesystem::exists(selected));
+}
+
 TEST(SymMap, SevenUnbondedEquivalentAtomsAreTooManyPossibilities) {
     SearchFragment s;
     std::vector<Vec> shape;

@@ -29,7 +29,7 @@ bool ReadColour(TextScanner& in, std::uint8_t& r, std::uint8_t& g, std::uint8_t&
 std::string CleanFace(const std::string& face) {
     std::string out;
     for (char c : face)
-        if (c != '"' && c != '\n' && c != '\r' && out.size() < kFaceLength) out += c;
+        if (c != '"' && c != '\n' && c != '\r' && c != '\0' && out.size() < kFaceLength) out += c;
     return out;
 }
 
@@ -50,12 +50,15 @@ std::optional<LabelFont> ReadColourFile(const fs::path& file, COglViewSettings& 
         std::string face;
         long height = 0, weight = 0;
         std::uint32_t italic = 0;
-        if (in->Scan("\"%[^\"]\" %ld %ld %u\n", &face, &height, &weight, &italic) == 4)
+        // A face of nothing the writer could write again (NUL bytes, line ends) makes no font.
+        if (in->Scan("\"%[^\"]\" %ld %ld %u\n", &face, &height, &weight, &italic) == 4 && !CleanFace(face).empty())
             font = LabelFont{CleanFace(face), height, weight, italic};
     }
     if (in->AtEnd()) return font;
     std::uint32_t value = 0;
-    if (in->Scan("%u\n", &value) == 1) view.renderQuality = static_cast<std::int32_t>(value);
+    // A quality outside the dialog's range keeps the one in force: the scenes' shapes grow with it.
+    if (in->Scan("%u\n", &value) == 1 && value >= kRenderQualityMin && value <= kRenderQualityMax)
+        view.renderQuality = static_cast<std::int32_t>(value);
     if (in->AtEnd()) return font;
     if (in->Scan("%u\n", &value) == 1) view.transparencyLevel = static_cast<std::int32_t>(value);
     if (in->AtEnd()) return font;
@@ -81,7 +84,7 @@ bool WriteColourFile(const fs::path& file, const COglViewSettings& view, const C
     colour(colours.axisColour.r, colours.axisColour.g, colours.axisColour.b);
     colour(colours.highlight2.r, colours.highlight2.g, colours.highlight2.b);
     colour(colours.highlight.r, colours.highlight.g, colours.highlight.b);
-    if (font)
+    if (font && !CleanFace(font->face).empty())
         std::fprintf(f, "\"%s\" %ld %ld %u\n", CleanFace(font->face).c_str(), font->height, font->weight,
                      font->italic ? 1u : 0u);
     std::fprintf(f, "%u\n", static_cast<unsigned>(view.renderQuality));

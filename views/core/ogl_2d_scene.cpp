@@ -29,7 +29,7 @@ COgl2DScene::COgl2DScene(COglViewSettings* v, COglColourSettings* w, std::filesy
 
 int COgl2DScene::InitGL(SceneHost* h) {
     COglScene::InitGL(h);
-    slices = 7 * view->renderQuality;
+    slices = 7 * RenderDetail(view->renderQuality);
     BuildLegendList(false, nullptr);
     return 0;
 }

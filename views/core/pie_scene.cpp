@@ -217,8 +217,8 @@ int COglPieScene::InitGL(SceneHost* h) {
     COglScene::InitGL(h);
     if (view->focus1 < 1 || view->focus1 > view->pieColumns) view->focus1 = view->pieColumns / 2 + 1;
     if (view->focus2 < 1 || view->focus2 > view->pieRows) view->focus2 = view->pieRows / 2 + 1;
-    pieSlices = 24 * view->renderQuality;
-    columnSlices = 5 * view->renderQuality;
+    pieSlices = 24 * RenderDetail(view->renderQuality);
+    columnSlices = 5 * RenderDetail(view->renderQuality);
     BuildPieLists();
     BuildLegendList(true, nullptr);
     return 0;
@@ -239,8 +239,8 @@ void COglPieScene::BuildPieLists() {
 }
 
 void COglPieScene::SetDetail(int n) {
-    pieSlices = 24 * n;
-    columnSlices = 5 * n;
+    pieSlices = 24 * RenderDetail(n);
+    columnSlices = 5 * RenderDetail(n);
     BuildPieLists();
 }
 

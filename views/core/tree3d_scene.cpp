@@ -268,8 +268,8 @@ int COgl3DTreeScene::SetAtomColouring(int) { return 0; }
 // ---- scene operations -------------------------------------------------------------------------
 
 void COgl3DTreeScene::SetDetail(int n) {
-    slices = 7 * n;
-    stacks = 5 * n;
+    slices = 7 * RenderDetail(n);
+    stacks = 5 * RenderDetail(n);
     BuildShapeLists();
 }
 
@@ -285,8 +285,8 @@ std::vector<ItemListRecord> COgl3DTreeScene::GetItemList() {
 
 int COgl3DTreeScene::InitGL(SceneHost* h) {
     COglScene::InitGL(h);
-    slices = 7 * view->renderQuality;
-    stacks = 5 * view->renderQuality;
+    slices = 7 * RenderDetail(view->renderQuality);
+    stacks = 5 * RenderDetail(view->renderQuality);
     BuildShapeLists();
     BuildMarkList();
     BuildLegendList(true, nullptr);

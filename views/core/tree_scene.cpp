@@ -1026,7 +1026,11 @@ int COglTreeScene::SaveTree(const std::filesystem::path& path) {
     std::fprintf(f, "TITLE Saved tree from ZenTROVOgl\n");
     std::fprintf(f, "%.6f %.6f %.6f\n", view->level, view->referenceLevel1, view->referenceLevel2);
     std::fprintf(f, "%d\n", static_cast<int>(leaves_.size()));
-    for (const CSceneNode* leaf : leaves_) std::fprintf(f, "%s\n", leaf->label.c_str());
+    // Label bytes as read: a label is any word the reader took, NUL bytes included.
+    for (const CSceneNode* leaf : leaves_) {
+        std::fwrite(leaf->label.data(), 1, leaf->label.size(), f);
+        std::fputc('\n', f);
+    }
     if (root) {
         PostOrder(root, [&](CSceneNode* node) {
             if (IsLeaf(node)) return;
@@ -1055,8 +1059,13 @@ int COglTreeScene::WritePieData(const std::string& pieFileName) {
         text += GroupKey(k);
     }
     text += "\n";
-    for (std::size_t i = 0; i < leaves_.size(); ++i)
-        text += leaves_[i]->label + " 1 " + std::to_string(groups[i]) + " 1.0\n";
+    for (std::size_t i = 0; i < leaves_.size(); ++i) {
+        // A first record that begins like a header line would be read as one: a blank before it
+        // ends the header, and the record's reading skips it.
+        const std::string& label = leaves_[i]->label;
+        if (i == 0 && (label == "KEYTABLE" || label == "TITLE")) text += ' ';
+        text += label + " 1 " + std::to_string(groups[i]) + " 1.0\n";
+    }
     const bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
     if (std::fclose(f) != 0 || !ok) return 0;
     return static_cast<int>(leaves_.size());

@@ -77,7 +77,7 @@ public:
     std::int32_t labelBy = 1;
     std::int32_t flipX = 0, flipY = 0;
     std::int32_t maskedGroup = 0, linksShown = 0;
-    std::int32_t renderQuality = 3;
+    std::int32_t renderQuality = 3;  // kRenderQualityMin..kRenderQualityMax
     std::int32_t transparencyLevel = 3;
     std::uint32_t lightPosition = 0x30003;
     std::int32_t statusOffset = 0;
@@ -136,5 +136,14 @@ public:
     TextMetrics textMetrics{};
     std::array<std::int32_t, 2> tipAnchor{0, 0};
 };
+
+// Render quality: the detail of round shapes (a pie takes 24 slices per step).
+inline constexpr std::int32_t kRenderQualityMin = 1;
+inline constexpr std::int32_t kRenderQualityMax = 10;
+// The detail a scene builds its shapes with: the quality kept within its range, so that no
+// value from a file or a message makes a shape's cost unbounded.
+inline std::int32_t RenderDetail(std::int32_t quality) {
+    return quality < kRenderQualityMin ? kRenderQualityMin : quality > kRenderQualityMax ? kRenderQualityMax : quality;
+}
 
 }  // namespace trov::views

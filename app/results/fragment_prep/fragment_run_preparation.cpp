@@ -1,5 +1,6 @@
 #include "app/results/fragment_prep/fragment_run_preparation.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -101,6 +102,14 @@ std::vector<std::string_view> Fields(std::string_view line) {
 
 std::string_view FirstField(std::string_view line) { return Fields(line).front(); }
 
+// A line with nothing but blanks and control characters holds no row: it is skipped like an
+// empty line, wherever it stands, so that it never becomes a row without values.
+bool BlankLine(std::string_view line) {
+    for (const char c : line)
+        if (static_cast<unsigned char>(c) > ' ' && c != '\x7f') return false;
+    return true;
+}
+
 // "generate_matrix.dat" as it grows; whatever was written is on disk when the writer ends, so a
 // failure midway leaves the part written before it.
 class MatrixWriter {
@@ -158,7 +167,10 @@ std::int16_t WriteDataMatrix(const std::string& table, const std::string& out, b
     matrix.Line(std::to_string(s.DBTusingWeights));
 
     std::size_t next = 0;
-    auto readLine = [&]() -> const std::string* { return next < lines->size() ? &(*lines)[next++] : nullptr; };
+    auto readLine = [&]() -> const std::string* {
+        while (next < lines->size() && BlankLine((*lines)[next])) ++next;
+        return next < lines->size() ? &(*lines)[next++] : nullptr;
+    };
 
     std::int32_t count = 1;
     const std::string* first = readLine();
@@ -201,10 +213,9 @@ std::int16_t WriteDataMatrix(const std::string& table, const std::string& out, b
     }
     std::string previousLabel = labels ? std::string(FirstField(*first)) : std::to_string(count - 1);
     int repeat = 0;
-    if (lines->size() < 2) return 1;
+    if (std::count_if(lines->begin(), lines->end(), [](const std::string& l) { return !BlankLine(l); }) < 2) return 1;
 
     while (const std::string* line = readLine()) {
-        if (line->empty()) continue;
         ++count;
         const std::vector<std::string_view> fields = Fields(*line);
         const std::string label = labels ? std::string(fields.front()) : std::to_string(count - 1);

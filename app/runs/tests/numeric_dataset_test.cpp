@@ -87,7 +87,9 @@ TEST_F(NumericDataset, AboveTheLimitTheMessageCountsTheEntries) {
     EXPECT_EQ(prompter_->messages()[0], "Error: there are 11 fragments, but dTROV can only handle 10.");
 }
 
-TEST_F(NumericDataset, RawDataWithWeightsAndNamesCountEightEntries) {
+// The weights line is no row of the count the preparation gives, so nine entries are nine
+// samples with weights as without.
+TEST_F(NumericDataset, RawDataWithWeightsAndNamesCountNineEntries) {
     WriteFile(input_ / "table.dat", Table());
     run_.dataLocation[0] = (input_ / "table.dat").string();
     answer_ = [](frmNumericOptions& d) {
@@ -101,7 +103,7 @@ TEST_F(NumericDataset, RawDataWithWeightsAndNamesCountEightEntries) {
     setupNumericDataset(run_, 0, false);
     EXPECT_EQ(shown_, 1);
     EXPECT_EQ(run_.sourceKind[0], "NUMERIC");
-    EXPECT_EQ(run_.sampleCount[0], 8);
+    EXPECT_EQ(run_.sampleCount[0], 9);
     EXPECT_EQ(Prefs().DBTusingWeights, 1);
     EXPECT_EQ(Prefs().DBTlambdaValue, 1.5f);
     EXPECT_EQ(ReadFile(output_ / "generate_matrix.dat").substr(0, 11), "1\r\n1.5\r\n1\r\n");
@@ -145,7 +147,7 @@ TEST_F(NumericDataset, AControlFileRunAsksNothingAndTakesTheKindFromTheExtension
     run_.dataLocation[0] = (input_ / "table.dat").string();
     setupNumericDataset(run_, 0, true);
     EXPECT_EQ(run_.sourceKind[0], "NUMERIC");
-    EXPECT_EQ(run_.sampleCount[0], 8);
+    EXPECT_EQ(run_.sampleCount[0], 9);
     // Prepared as a table, not as a fragment search.
     EXPECT_EQ(run_.dataSetUsed[0], 1);
     EXPECT_EQ(ReadFile(output_ / "processed.dat"), Table());
@@ -156,6 +158,24 @@ TEST_F(NumericDataset, AControlFileRunAsksNothingAndTakesTheKindFromTheExtension
     EXPECT_EQ(run_.sourceKind[0], "MATRIX");
     EXPECT_EQ(run_.sampleCount[0], 1);
     EXPECT_EQ(shown_, 0);
+}
+
+// A damaged table with weights: an empty line before the weights line, then four rows. The
+// weights are the weights line's, and the set counts its four samples, as a set of four pattern
+// files beside it does (one short, a run of several sets stopped as inconsistent).
+TEST_F(NumericDataset, AWeightsLineAfterAnEmptyLineCountsEveryRow) {
+    const fs::path damaged = fs::path(TROV_REAL_DATA_DIR).parent_path() / "fuzz" / "numeric-weights-line-count.dat";
+    if (!fs::exists(damaged)) GTEST_SKIP() << "no damaged files folder";
+    Prefs().DBTusingWeights = 1;
+    Prefs().DBThaveVariableNames = 0;
+    Prefs().DBThaveLabels = 0;
+    run_.dataLocation[0] = damaged.string();
+    setupNumericDataset(run_, 0, true);
+    EXPECT_EQ(run_.dataSetUsed[0], 1);
+    EXPECT_EQ(run_.sampleCount[0], 4);
+    const std::string matrix = ReadFile(output_ / "generate_matrix.dat");
+    EXPECT_EQ(matrix.substr(0, matrix.find("Refcode")), "1\r\n2\r\n1\r\n1\t1\t1\r\nParameter Values for Query: 1\r\n");
+    EXPECT_NE(matrix.find("\r\n4\t0.2\t0.9\t0.1\r\n"), std::string::npos);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "pattern/tests/python_tool.h"
 #include "platform/scripted_prompter.h"
+#include "views/core/pie_scene.h"
 #include "views/core/recorded_list.h"
 #include "views/core/tests/scene_test_support.h"
 #include "views/core/tree_scene.h"
@@ -402,6 +403,85 @@ TEST_F(TreeScene, TooManyLabelsAreCutWithAWarning) {
     ASSERT_EQ(prompter_->messages().size(), 1u);
     EXPECT_EQ(prompter_->messages()[0], "Too many patterns, extras are ignored");
     EXPECT_EQ(scene->nodeCount, 20000 + 1 + 1);
+}
+
+// The damaged files of the readers, used where they lie.
+fs::path DamagedFile(const char* name) { return fs::path(TROV_REAL_DATA_DIR).parent_path() / "fuzz" / name; }
+
+// A private folder for the files a tree writes beside itself.
+struct Folder {
+    fs::path path;
+    Folder() {
+        std::string templ = (fs::temp_directory_path() / "tree_files_XXXXXX").string();
+        if (mkdtemp(templ.data())) path = templ;
+    }
+    ~Folder() {
+        std::error_code ec;
+        fs::remove_all(path, ec);
+    }
+};
+
+std::vector<std::string> PieLabels(const fs::path& pieFile) {
+    WindowRecords w;
+    COglPieScene pies(&w.view, &w.colours, pieFile);
+    std::vector<std::string> labels;
+    if (pies.LoadData() != 0) return {"unreadable"};
+    for (const auto& pie : pies.pies) labels.push_back(pie->label + " " + std::to_string(pie->groups[0]));
+    return labels;
+}
+
+// A first leaf named like a header word of the pie data file ("KEYTABLE", "TITLE") is still a
+// pie of its own when the groups are read back, and every later pie keeps its group.
+TEST_F(TreeScene, AFirstLeafNamedLikeAHeaderWordStaysAPie) {
+    Folder folder;
+    ASSERT_FALSE(folder.path.empty());
+    const fs::path damaged = DamagedFile("tree_view-keytable-first-label.dat");
+    if (!fs::exists(damaged)) GTEST_SKIP() << "no damaged files folder";
+    // The tree is read where it lies; the pie data goes beside the link to it.
+    fs::create_symlink(damaged, folder.path / "tree.dat");
+    EXPECT_EQ(WritePseudoPieFile(folder.path / "tree.dat", "pie.dat", -1.0f), 3);
+    EXPECT_EQ(PieLabels(folder.path / "pie.dat"), (std::vector<std::string>{"KEYTABLE 1", "B 1", "C 2"}));
+
+    for (const std::string first : {"TITLE", "KEYTABLE", "KEYTABLEX", "TITLE_1"}) {
+        std::ofstream(folder.path / "own.dat") << "3\n" << first << "\nB\nC\n1 2 0.2\n";
+        EXPECT_EQ(WritePseudoPieFile(folder.path / "own.dat", "own_pie.dat", 0.5f), 3);
+        EXPECT_EQ(PieLabels(folder.path / "own_pie.dat"), (std::vector<std::string>{first + " 1", "B 1", "C 2"}));
+        // Labels that are no header word are written as before.
+        if (first != "TITLE" && first != "KEYTABLE")
+            EXPECT_NE(testing::ReadWholeFile(folder.path / "own_pie.dat").find("\n" + first + " 1 1 1.0\n"),
+                      std::string::npos);
+    }
+}
+
+// Every label the reader takes is saved so that it reads back: a NUL byte in a label kept
+// nothing after it and shifted every later label onto the wrong leaf.
+TEST_F(TreeScene, ASavedTreeKeepsEveryLabelItRead) {
+    Folder folder;
+    ASSERT_FALSE(folder.path.empty());
+    const fs::path damaged = DamagedFile("tree_view-nul-label-save.dat");
+    if (!fs::exists(damaged)) GTEST_SKIP() << "no damaged files folder";
+    WindowRecords first;
+    first.view.level = -1.0f;
+    COglTreeScene tree(&first.view, &first.colours, damaged);
+    ASSERT_EQ(tree.LoadData(), 0);
+    ASSERT_EQ(tree.InitGL(&host), 0);
+    const std::vector<std::string> labels = tree.LabelsByNumber();
+    EXPECT_EQ(labels, (std::vector<std::string>{std::string("\0x", 2), "B", "C"}));
+    std::int32_t groups = 0;
+    const std::vector<std::int32_t> before = tree.GroupsAtCut(groups);
+
+    first.view.treeModified = 1;
+    ASSERT_EQ(tree.SaveTree(folder.path / "tree_mod.dat"), 1);
+    WindowRecords second;
+    second.view.level = -1.0f;
+    COglTreeScene back(&second.view, &second.colours, folder.path / "tree_mod.dat");
+    ASSERT_EQ(back.LoadData(), 0);
+    ASSERT_EQ(back.InitGL(&host), 0);
+    EXPECT_EQ(back.LabelsByNumber(), labels);
+    EXPECT_EQ(back.nodeCount, tree.nodeCount);  // no join lost
+    std::int32_t groupsBack = 0;
+    EXPECT_EQ(back.GroupsAtCut(groupsBack), before);
+    EXPECT_EQ(groupsBack, groups);
 }
 
 }  // namespace

@@ -192,5 +192,33 @@ TEST_F(TablePreparation, OtherEditionsTakeEveryInputAsATableAndDropTheNamesRow) 
     EXPECT_EQ(MatrixLines(), (std::vector<std::string>{"1", "2", "0", "r1\t1", "r2\t2"}));
 }
 
+// A line of nothing but blanks or control characters holds no row wherever it stands: a damaged
+// table whose first line is a lone control character gave a matrix row without values, which
+// the cluster program cannot read.
+TEST_F(TablePreparation, ALineWithoutValuesNeverBecomesARow) {
+    const fs::path damaged = fs::path(TROV_REAL_DATA_DIR).parent_path() / "fuzz" / "numeric-leading-empty-line.dat";
+    if (!fs::exists(damaged)) GTEST_SKIP() << "no damaged files folder";
+    Program().NumericDataMode = true;
+    Prefs().DBThaveVariableNames = 0;
+    EXPECT_EQ(PrepareFragmentRun(damaged.string(), Out(), true), 4);
+    EXPECT_EQ(MatrixLines(), (std::vector<std::string>{"1", "2", "0", "Parameter Values for Query: 1",
+                                                       "Refcode\tVAR1 (A)\tVAR2 (A)\tVAR3 (A)", "0.1\t0.2\t0.3",
+                                                       "0.4\t0.5\t0.6", "0.7\t0.8\t0.9"}));
+    EXPECT_EQ(ReadFile(out_ / "processed.dat"), ReadFile(damaged));
+
+    // Blank lines before the weights, between the rows and at the end; a table of one row
+    // among blank lines is a one-line table.
+    Prefs().DBTusingWeights = 1;
+    Prefs().DBThaveLabels = 1;
+    WriteFile(in_ / "blank.dat", "\r\n \t\n1\t2\nA\t1\t2\n\x01\nB\t3\t4\n\t\t\n");
+    EXPECT_EQ(PrepareFragmentRun((in_ / "blank.dat").string(), Out(), true), 3);
+    EXPECT_EQ(MatrixLines(), (std::vector<std::string>{"1", "2", "1", "1\t2", "Parameter Values for Query: 1",
+                                                       "Refcode\tVAR1 (A)\tVAR2 (A)\tVAR3 (A)", "A\t1\t2",
+                                                       "B\t3\t4"}));
+    Prefs().DBTusingWeights = 0;
+    WriteFile(in_ / "single.dat", "\nA\t1\t2\n\n \n");
+    EXPECT_EQ(PrepareFragmentRun((in_ / "single.dat").string(), Out(), true), 1);
+}
+
 }  // namespace
 }  // namespace trov::app::test
