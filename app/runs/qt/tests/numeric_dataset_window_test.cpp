@@ -54,7 +54,8 @@ protected:
     fs::path input_, output_;
 };
 
-TEST_F(NumericDatasetWindowTest, RawDataWithWeightsAndNamesGiveEightEntries) {
+// The weights line is no sample: nine entries are nine samples with weights as without.
+TEST_F(NumericDatasetWindowTest, RawDataWithWeightsAndNamesGiveNineEntries) {
     std::string table = "1\t1\r\nname\tv1\r\n";
     for (int k = 1; k <= 9; ++k) table += "e" + std::to_string(k) + "\t" + std::to_string(k) + "\r\n";
     WriteFile(input_ / "table.dat", table);
@@ -68,7 +69,7 @@ TEST_F(NumericDatasetWindowTest, RawDataWithWeightsAndNamesGiveEightEntries) {
     });
     setupNumericDataset(run_, 0, false);
     EXPECT_EQ(run_.sourceKind[0], "NUMERIC");
-    EXPECT_EQ(run_.sampleCount[0], 8);
+    EXPECT_EQ(run_.sampleCount[0], 9);
     EXPECT_EQ(Prefs().DBTusingWeights, 1);
     EXPECT_EQ(Prefs().DBTlambdaValue, 3.0f);
 }
