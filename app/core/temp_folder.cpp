@@ -142,6 +142,16 @@ bool IsTempFolderName(std::string_view name) {
     return name.size() >= 10 && name.starts_with("ptrov_") && name.ends_with(".tmp");
 }
 
+fs::path EnclosingTempFolder(const fs::path& inside) {
+    fs::path base = TempBaseFolder().lexically_normal();
+    if (!base.has_filename()) base = base.parent_path();
+    fs::path folder = inside.lexically_normal();
+    if (!folder.has_filename()) folder = folder.parent_path();
+    for (; folder.has_relative_path(); folder = folder.parent_path())
+        if (folder.parent_path() == base && IsTempFolderName(folder.filename().string())) return folder;
+    return {};
+}
+
 void RemoveAbandonedTempFolders(const fs::path& base) {
     std::error_code ec;
     for (fs::directory_iterator it(base, ec), end; !ec && it != end; it.increment(ec))

@@ -35,6 +35,8 @@ std::filesystem::path MakeTempFolder(const std::string& prefix = "ptrov_");
 void RemoveTempFolder(const std::filesystem::path& folder);
 // Whether a name is one the clean-up looks at: "ptrov_", any characters, ".tmp" (case matters).
 bool IsTempFolderName(std::string_view name);
+// The temporary folder of the base folder that is `inside` or holds it; empty when there is none.
+std::filesystem::path EnclosingTempFolder(const std::filesystem::path& inside);
 // Removes every temporary folder of the base folder that is certainly abandoned: a real folder
 // (not a link) of this user with a temporary folder's name, holding the marker, which no process
 // holds. Failures are skipped.

@@ -13,15 +13,9 @@ ResultsRun::ResultsRun(RunDescription description, bool madeByProgram)
     deletedFolder_ = outputFolder_;
     // An archive's unpack folder goes whole, wherever in it the run lies.
     if (madeByProgram_) {
-        fs::path base = TempBaseFolder().lexically_normal();
-        if (!base.has_filename()) base = base.parent_path();
-        for (fs::path p = outputFolder_.lexically_normal(); p.has_relative_path(); p = p.parent_path()) {
-            if (!p.has_filename()) continue;
-            if (p.parent_path() == base && IsTempFolderName(p.filename().string())) {
-                deletedFolder_ = p;
-                showsAnArchive_ = true;
-                break;
-            }
+        if (fs::path unpacked = EnclosingTempFolder(outputFolder_); !unpacked.empty()) {
+            deletedFolder_ = unpacked;
+            showsAnArchive_ = true;
         }
     }
     // A rerun takes over the program-made folder of the run it came from, when it lies there.

@@ -91,16 +91,7 @@ void AutoDisplayStandIn::mnuRerun_Click() {
 
 BasicDisplayStandIn::BasicDisplayStandIn() : DisplayStandIn("BasicDisplay", "Results") {}
 
-void BasicDisplayStandIn::setDataSources(const AutoRunResults& r) {
-    db = r.db;
-    phaseDB = r.phaseDB;
-    outputFolder = r.outputFolder;
-    dataFolder = r.dataFolder;
-    cutLevel = r.cutLevel;
-    runType = r.runType;
-    allowShift = r.allowShift;
-    amorphousCount = r.amorphousCount;
-}
+void BasicDisplayStandIn::setDataSources(const AutoRunResults& r) { static_cast<AutoRunResults&>(*this) = r; }
 
 AutoDisplayStandIn& AutoDisplayInstance() { return Instance(gAutoDisplay); }
 BasicDisplayStandIn& BasicDisplayInstance() { return Instance(gBasicDisplay); }

@@ -14,13 +14,12 @@
 #include <vector>
 
 #include "app/core/data_archive.h"
+#include "app/runs/auto_run.h"
 
 class QAction;
 class QLabel;
 
 namespace trov::app {
-
-struct AutoRunResults;
 
 // What the stand-in windows were asked, in order ("dbDisplay2 unloaded", ...).
 std::vector<std::string>& StandInEvents();
@@ -53,20 +52,12 @@ public:
 
 // The single-set results window of the one-dimensional professional edition: it keeps the
 // run's databases open for as long as it is loaded, as the real window does.
-class BasicDisplayStandIn : public DisplayStandIn {
+// Keeps what it was handed as its own AutoRunResults.
+class BasicDisplayStandIn : public DisplayStandIn, public AutoRunResults {
     Q_OBJECT
 public:
     BasicDisplayStandIn();
     void setDataSources(const AutoRunResults& results);
-
-    std::shared_ptr<DataArchive> db;
-    std::shared_ptr<DataArchive> phaseDB;
-    std::string outputFolder;
-    std::string dataFolder;
-    float cutLevel = 0;
-    std::string runType;
-    bool allowShift = false;
-    std::int16_t amorphousCount = 0;
 };
 
 // The program-wide instances, loaded (and shown inside the main window) on first use.
