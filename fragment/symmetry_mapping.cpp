@@ -241,6 +241,16 @@ void Run::DecideCorrection(bool declined) {
     }
 }
 
+// The cluster program reads the table word by word: a refcode with a blank in it, or none at
+// all, would shift its row's values by a column.
+std::string TableWord(const std::string& refcode) {
+    std::string word(TrimRight(refcode));
+    if (word.empty()) return "_";
+    for (char& c : word)
+        if (c == ' ' || c == '\t') c = '_';
+    return word;
+}
+
 bool Run::WriteParameters() {
     std::int32_t written = 0;
     std::string text = "refcode" + std::string(8, ' ');
@@ -258,7 +268,7 @@ bool Run::WriteParameters() {
     for (int f = 1; f <= m_.NFRAG; ++f) {
         if (f % step == 0) BarPosition(m_, 40 + (55 * f) / m_.NFRAG);
         const std::string& refcode = m_.REFCODE[static_cast<std::size_t>(f - 1)];
-        text += "\n" + FieldA(refcode, 11) + " ";
+        text += "\n" + FieldA(TableWord(refcode), 11) + " ";
         const float* values = m_.PARAM_VALUE.Row(1, f);
         for (int p = 1; p <= m_.NPARAM; ++p) {
             const std::string& name = m_.PARAM_NAME[static_cast<std::size_t>(p - 1)];

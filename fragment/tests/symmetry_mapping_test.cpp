@@ -178,6 +178,26 @@ TEST(SymMap, WritesItsThreeFilesAndBothLogs) {
     EXPECT_EQ(run.bar->destroyed, 1);
 }
 
+TEST(SymMap, ARefcodeWithBlanksStaysOneWordOfTheTable) {
+    // The table is read word by word: a blank inside a refcode, or no refcode at all, would
+    // shift that row's values by a column.
+    std::vector<Hit> hits = Hits(kFourAtoms, 3, 5);
+    hits[0].refcode = "CARB2 X";
+    hits[1].refcode = "";
+    const Mapping run(FgdText(DistinctAtoms()), hits, Mode(2));
+    ASSERT_EQ(run.result, kSymMapWritten);
+    ASSERT_EQ(run.processed.size(), 4u);
+    const std::vector<std::string> names = {"CARB2_X", "_", "REF3"};
+    for (std::size_t f = 0; f < hits.size(); ++f) {
+        std::istringstream in(run.processed[f + 1]);
+        std::vector<std::string> words;
+        for (std::string word; in >> word;) words.push_back(word);
+        ASSERT_EQ(words.size(), 7u) << run.processed[f + 1];
+        EXPECT_EQ(words[0], names[f]);
+        EXPECT_EQ(run.processed[f + 1].substr(0, 12), FieldA(names[f], 11) + " ");
+    }
+}
+
 TEST(SymMap, ParameterNamesOfTheModes) {
     const Mapping distances(FgdText(DistinctAtoms()), Hits(kFourAtoms, 2, 6), Mode(2));
     EXPECT_EQ(distances.Names(), (std::vector<std::string>{"d_1_2", "d_1_3", "d_1_4", "d_2_3", "d_2_4", "d_3_4"}));
