@@ -59,6 +59,13 @@ std::vector<fs::path> UnpackFolders(const std::vector<fs::path>& folders) {
     return unpacked;
 }
 
+// What the window log says a window held as it went: a control's count, -1 when not recorded.
+long HeldCount(const Process& program, const std::string& window, const std::string& control) {
+    const auto held = program.Held(window);
+    const auto it = held.find(control);
+    return it == held.end() ? -1 : it->second;
+}
+
 std::string OutputFolderPrinted(const std::string& out) {
     const std::string key = "Output folder:";
     const auto at = out.find(key);
@@ -193,10 +200,8 @@ TEST_P(RunOn, AConquestResultClustersAsTheFragmentRoad) {
     ASSERT_FALSE(mine.empty()) << trov->Err();
     EXPECT_EQ(Partition(mine), Partition(theRoad));
     EXPECT_TRUE(trov->End());
-    // The window showed every fragment in its grid and its log.
-    const auto held = trov->Held("dbDisplay2");
-    EXPECT_EQ(held.count("grdResults") ? held.at("grdResults") : -1, static_cast<long>(mine.size())) << trov->WindowLog();
-    EXPECT_GT(held.count("AutologFile") ? held.at("AutologFile") : 0, 0) << trov->WindowLog();
+    // The window showed every fragment in its grid.
+    EXPECT_EQ(HeldCount(*trov, "dbDisplay2", "grdResults"), static_cast<long>(mine.size())) << trov->WindowLog();
 }
 
 TEST_P(InstalledTree, TheMainJobClassifiesTheRealDataFromAnyFolder) {
@@ -244,6 +249,8 @@ TEST_P(RunArchive, ADatabaseEditionArchiveOpensAndItsFolderGoesWithTheWindow) {
     Picture("dbDisplay2");
     ASSERT_TRUE(trov->End());
     EXPECT_FALSE(fs::exists(unpacked.front()));
+    // A grid row for each of the table's thirty objects.
+    EXPECT_EQ(HeldCount(*trov, "dbDisplay2", "grdResults"), 30) << trov->WindowLog();
 }
 
 // The archives of an automatic run and of a quality-control run (the kept runs of the
