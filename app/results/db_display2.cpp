@@ -54,6 +54,10 @@ QPointer<dbDisplay2> gDbDisplay2;
 
 std::int32_t Flag(bool on) { return on ? -1 : 0; }
 
+constexpr const char* kFewSamplesForPies =
+    "Sorry, unable to display pies due to the small number of samples in the current database. Please use > 3 for "
+    "best results.";
+
 bool NonEmptyFile(const fs::path& p) {
     std::error_code ec;
     return fs::exists(p, ec) && fs::file_size(p, ec) > 0 && !ec;
@@ -175,9 +179,7 @@ void dbDisplay2::BuildControls() {
         Picture1[i]->hide();
     }
     frmPies = frame(Picture1[0], "frmPies");
-    lblNoPies = label(frmPies, "lblNoPies",
-                      "Sorry, unable to display pies due to the small number of samples in the current database. Please "
-                      "use > 3 for best results.");
+    lblNoPies = label(frmPies, "lblNoPies", kFewSamplesForPies);
     lblNoPies->hide();
     lblPieWarning = label(Picture1[0], "lblPieWarning",
                           "Note: As no known phases were provided, these results are generated from the Dendrogram "
@@ -726,6 +728,16 @@ void dbDisplay2::ShowPieView(QWidget* parent) {
         const fs::path folder(fileloc_trov);
         const std::int32_t perRow = DbPiesPerRow(Prefs().NumOGLPiesPerRow);
         const std::int32_t pieFlag = Flag(!Prefs().OGLPiesMode);
+        // A run that clustered nothing (a quality-control run) has no pies to draw: say so
+        // rather than leave the page blank.
+        const bool noCells = !NonEmptyFile(folder / "pie.dat") && !NonEmptyFile(folder / "dendrogram.dat");
+        lblNoPies->setText(noCells ? "Sorry, this run holds no cluster tree, so there are no cells to display."
+                                   : kFewSamplesForPies);
+        lblNoPies->setVisible(noCells);
+        if (noCells) {
+            lblNoPies->raise();
+            return;
+        }
         if (NonEmptyFile(folder / "pie.dat")) {
             CreationDefaults(0.0f, BigFont());
             const std::string files = CreationFileList(folder / "pie.dat");

@@ -5,6 +5,8 @@
 #include <QFile>
 #include <QMdiSubWindow>
 #include <QSocketNotifier>
+#include <QTableView>
+#include <QTextEdit>
 #include <QWidget>
 
 #include <fcntl.h>
@@ -27,7 +29,9 @@ void OnEndSignal(int) {
     [[maybe_unused]] const ssize_t written = ::write(gEndPipe[1], &byte, 1);
 }
 
-// "shown <class> <objectName> <title>" and "hidden ..." for windows and the main window's children.
+// "shown <class> <objectName> <title>" and "hidden ..." for windows and the main window's children;
+// before "hidden", what the window held as it went: "held <class> <objectName> <control> <count>"
+// for each named table (its rows) and each named text pane (its characters).
 class WindowLog : public QObject {
 public:
     explicit WindowLog(const QString& path) : file_(path) { file_.open(QIODevice::WriteOnly | QIODevice::Append); }
@@ -43,6 +47,7 @@ public:
         } else if (!widget->isWindow()) {
             return false;
         }
+        if (type == QEvent::Hide) WriteHeld(shown);
         const QString line = QString("%1 %2 %3 %4\n")
                                  .arg(type == QEvent::Show ? "shown" : "hidden")
                                  .arg(QString::fromLatin1(shown->metaObject()->className()))
@@ -54,6 +59,17 @@ public:
     }
 
 private:
+    void WriteHeld(QWidget* window) {
+        const QString head = QString("held %1 %2 ")
+                                 .arg(QString::fromLatin1(window->metaObject()->className()))
+                                 .arg(window->objectName().isEmpty() ? "-" : window->objectName());
+        for (QTableView* table : window->findChildren<QTableView*>())
+            if (!table->objectName().isEmpty() && table->model())
+                file_.write((head + QString("%1 %2\n").arg(table->objectName()).arg(table->model()->rowCount())).toUtf8());
+        for (QTextEdit* text : window->findChildren<QTextEdit*>())
+            if (!text->objectName().isEmpty())
+                file_.write((head + QString("%1 %2\n").arg(text->objectName()).arg(text->toPlainText().size())).toUtf8());
+    }
     QFile file_;
 };
 

@@ -15,6 +15,7 @@
 #include "app/options/current_options.h"
 #include "app/options/qt/sub_dialog_windows.h"
 #include "app/runs/qt/setup_dialog_windows.h"
+#include "platform/answer_file_prompter.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/prompter.h"
 #include "platform/qt/qt_dialogs_sink.h"
@@ -25,15 +26,19 @@ namespace trov::app {
 
 void InstallQtServices() {
     SetDefaultTitleSource([] { return AppTitle(); });
-    const char* choice = std::getenv("TROV_PROMPTER");
+    // TROV_PROMPTER: "unattended", "qt", or the path of a file of answers; unset, the screen decides.
+    const std::string choice = std::getenv("TROV_PROMPTER") ? std::getenv("TROV_PROMPTER") : "";
     const QString platform = QGuiApplication::platformName();
-    const bool unattended = (choice && std::string(choice) == "unattended") ||
-                            (!(choice && std::string(choice) == "qt") &&
-                             (platform == "offscreen" || platform == "minimal"));
-    if (unattended) trov::SetPrompter(std::make_shared<trov::UnattendedPrompter>(LogUnattendedQuestion));
+    const bool noScreen = platform == "offscreen" || platform == "minimal";
+    const bool answerFile = !choice.empty() && choice != "unattended" && choice != "qt";
+    const bool unattended = choice == "unattended" || (choice.empty() && noScreen);
+    if (answerFile) trov::SetPrompter(std::make_shared<trov::AnswerFilePrompter>(choice, LogUnattendedQuestion));
+    else if (unattended) trov::SetPrompter(std::make_shared<trov::UnattendedPrompter>(LogUnattendedQuestion));
     else trov::SetPrompter(std::make_shared<trov::QtPrompter>());
-    // The libraries' progress bars and messages: on the screen, or in the run log unattended.
-    trov::SetDialogsSink(std::make_shared<trov::QtDialogsSink>(!unattended, LogUnattendedQuestion));
+    // The libraries' progress bars and messages: on the screen, or in the run log when nobody
+    // sits at it.
+    const bool onScreen = !unattended && !(answerFile && noScreen);
+    trov::SetDialogsSink(std::make_shared<trov::QtDialogsSink>(onScreen, LogUnattendedQuestion));
     InstallOptionsAsLiveOptions();
     InstallOptionsWindows();
     InstallRunSetupWindows();

@@ -103,6 +103,26 @@ TEST_F(DbDisplayTest, TheHandOverLoadsTheDataSetAndLabelsItsFiles) {
     EXPECT_EQ(Prefs().DBTdatabaseLocation, "");
 }
 
+// A quality-control run compares samples with reference centroids and clusters nothing: it holds
+// no tree and no pies. Its Cell Display says so instead of staying blank without a word.
+TEST_F(DbDisplayTest, ARunWithoutATreeSaysItHasNoCellsToShow) {
+    for (const char* file : {"dendrogram.dat", "pie.dat", "pseudo_pie.dat", "membership.dat"}) fs::remove(run_ / file);
+    dbDisplay2& w = Open(run_);
+    w.SelectViewTab(1);
+    QApplication::processEvents();
+    EXPECT_EQ(w.gridModel->rowCount(), 16);
+    EXPECT_TRUE(w.lblNoPies->isVisibleTo(&w));
+    EXPECT_NE(w.lblNoPies->text().toStdString().find("no cluster tree"), std::string::npos)
+        << w.lblNoPies->text().toStdString();
+    // A run with its tree shows its pies, not the notice.
+    const fs::path with = Root() / "out" / "run2";
+    ASSERT_TRUE(CopyNumericRun(with));
+    dbDisplay2& other = Open(with);
+    other.SelectViewTab(1);
+    QApplication::processEvents();
+    EXPECT_FALSE(other.lblNoPies->isVisibleTo(&other));
+}
+
 TEST_F(DbDisplayTest, ASecondHandOverClosesTheOpenWindowAndShowsOnlyTheNewRun) {
     const fs::path second = Root() / "out" / "run2";
     ASSERT_TRUE(CopyNumericRun(second));

@@ -18,12 +18,14 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -101,9 +103,24 @@ public:
             std::istringstream words(line);
             std::string what, cls, name;
             words >> what >> cls >> name;
-            if (cls == window || name == window) shown = what == "shown";
+            if ((what == "shown" || what == "hidden") && (cls == window || name == window)) shown = what == "shown";
         }
         return shown;
+    }
+    // What the window log says the window held as it was last hidden: control name -> count (a
+    // table's rows, a text pane's characters).
+    std::map<std::string, long> Held(const std::string& window) const {
+        std::map<std::string, long> held;
+        std::istringstream lines(WindowLog());
+        for (std::string line; std::getline(lines, line);) {
+            std::istringstream words(line);
+            std::string what, cls, name, control;
+            long count = 0;
+            words >> what >> cls >> name;
+            if (what == "shown" && (cls == window || name == window)) held.clear();
+            if (what == "held" && (cls == window || name == window) && words >> control >> count) held[control] = count;
+        }
+        return held;
     }
     // Waits until the window is shown or the program ends; whether it is shown.
     bool WaitForWindow(const std::string& window, double seconds) {
@@ -128,6 +145,91 @@ private:
     fs::path out_, err_, windowLog_;
     bool ended_ = false;
     int status_ = 0;
+};
+
+
+// An X server of the test's own (Xvfb on a display number it picks itself), for the cases that
+// drive a program by its keyboard as a user does, with xdotool. Parallel tests never share one.
+class PrivateDisplay {
+public:
+    PrivateDisplay() {
+        int fds[2];
+        if (::pipe(fds) != 0) return;
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::close(fds[0]);
+            const int devnull = ::open("/dev/null", O_RDWR);
+            ::dup2(devnull, 0);
+            ::dup2(devnull, 1);
+            ::dup2(devnull, 2);
+            const std::string fd = std::to_string(fds[1]);
+            ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
+                     static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        ::close(fds[1]);
+        std::string number;
+        char c = 0;
+        while (::read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+        ::close(fds[0]);
+        if (!number.empty()) name_ = ":" + number;
+    }
+    ~PrivateDisplay() {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGTERM);
+            ::waitpid(pid_, nullptr, 0);
+        }
+    }
+    PrivateDisplay(const PrivateDisplay&) = delete;
+    PrivateDisplay& operator=(const PrivateDisplay&) = delete;
+
+    static bool Available() { return std::system("command -v Xvfb >/dev/null && command -v xdotool >/dev/null") == 0; }
+    // ":N", or empty when the server did not start.
+    const std::string& Name() const { return name_; }
+
+    // Runs xdotool on this display; its standard output, or nothing when it failed.
+    std::optional<std::string> Xdotool(const std::string& arguments) const {
+        const std::string command = "DISPLAY=" + name_ + " xdotool " + arguments + " 2>/dev/null";
+        FILE* pipe = ::popen(command.c_str(), "r");
+        if (!pipe) return std::nullopt;
+        std::string out;
+        char buffer[256];
+        while (std::fgets(buffer, sizeof buffer, pipe)) out += buffer;
+        return ::pclose(pipe) == 0 ? std::optional<std::string>(out) : std::nullopt;
+    }
+    // Gives the keyboard to the shown window of that process whose title holds the text (a window
+    // shown meanwhile may take it: the focus is checked), then types the keys (xdotool key names)
+    // one by one; whether it got there.
+    bool Keys(pid_t pid, const std::string& title, const std::string& keys, double seconds = 20) const {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        std::string window;
+        while (std::chrono::steady_clock::now() < until) {
+            if (window.empty()) {
+                if (auto found = Xdotool("search --all --onlyvisible --pid " + std::to_string(pid) + " --name '" + title + "'")) {
+                    std::istringstream ids(*found);
+                    ids >> window;
+                }
+            }
+            if (!window.empty()) {
+                Xdotool("windowfocus --sync " + window);
+                std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the program takes the focus in
+                const auto focus = Xdotool("getwindowfocus");
+                if (focus && std::stoul("0" + *focus) == std::stoul(window))
+                    return Xdotool("key --delay 150 " + keys).has_value();
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        }
+        return false;
+    }
+    // Saves the screen.
+    bool Picture(const fs::path& file) const {
+        const std::string command = "import -display " + name_ + " -window root '" + file.string() + "'";
+        return std::system(command.c_str()) == 0;
+    }
+
+private:
+    pid_t pid_ = -1;
+    std::string name_;
 };
 
 class E2eTest : public ::testing::TestWithParam<std::string> {
@@ -232,9 +334,10 @@ protected:
         return p;
     }
 
-    // Saves the screen when pictures are asked for.
-    void Picture(const std::string& name) const {
-        const fs::path folder = PictureFolder();
+    // Saves the screen (of the display given, else the test's own) when pictures are asked for.
+    void Picture(const std::string& name, const PrivateDisplay* display = nullptr) const {
+        const char* folderName = std::getenv("TROV_E2E_PICTURES");
+        const fs::path folder = display ? fs::path(folderName ? folderName : "") : PictureFolder();
         if (folder.empty()) return;
         fs::create_directories(folder);
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
@@ -242,7 +345,12 @@ protected:
         for (char& c : test)
             if (c == '/') c = '_';
         std::this_thread::sleep_for(std::chrono::milliseconds(1500));  // let the views draw
-        const std::string command = "import -window root '" + (folder / (test + "_" + name + ".png")).string() + "'";
+        const fs::path file = folder / (test + "_" + name + ".png");
+        if (display) {
+            EXPECT_TRUE(display->Picture(file)) << file;
+            return;
+        }
+        const std::string command = "import -window root '" + file.string() + "'";
         EXPECT_EQ(std::system(command.c_str()), 0) << command;
     }
 

@@ -59,6 +59,13 @@ std::vector<fs::path> UnpackFolders(const std::vector<fs::path>& folders) {
     return unpacked;
 }
 
+// What the window log says a window held as it went: a control's count, -1 when not recorded.
+long HeldCount(const Process& program, const std::string& window, const std::string& control) {
+    const auto held = program.Held(window);
+    const auto it = held.find(control);
+    return it == held.end() ? -1 : it->second;
+}
+
 std::string OutputFolderPrinted(const std::string& out) {
     const std::string key = "Output folder:";
     const auto at = out.find(key);
@@ -99,6 +106,38 @@ protected:
 };
 
 class InstalledTree : public E2eTest {};
+
+// Run On... of the delivered edition, reached through the main window's menu with the keyboard
+// on an X server of the test's own, the dialogs answered from a file of answers.
+class RunOn : public E2eTest {
+protected:
+    void SetUp() override {
+        E2eTest::SetUp();
+        if (!PrivateDisplay::Available()) GTEST_SKIP() << "no Xvfb or xdotool";
+        display_ = std::make_unique<PrivateDisplay>();
+        ASSERT_FALSE(display_->Name().empty()) << "Xvfb did not start";
+    }
+    // Starts trov with the answers; the main window is up.
+    std::unique_ptr<Process> StartWithAnswers(const std::string& answers) {
+        const fs::path file = Root() / "answers.txt";
+        WriteFile(file, answers);
+        auto trov = Start("trov", {}, "home", {},
+                          {{"DISPLAY", display_->Name()}, {"QT_QPA_PLATFORM", "xcb"}, {"TROV_PROMPTER", file.string()}});
+        EXPECT_TRUE(trov->WaitForWindow("MDIMain", 30)) << trov->Err() << trov->WindowLog();
+        return trov;
+    }
+    // File > Run On..., then the dialog's keys.
+    void RunOnWithKeys(Process& trov, const std::string& dialogKeys) {
+        // The welcome window may come up and take the keyboard just then: the menu is tried again.
+        for (int tries = 0; tries < 3 && !trov.Shown("dbRunOn"); ++tries) {
+            ASSERT_TRUE(display_->Keys(trov.pid(), "dTROV", "alt+f Return")) << trov.Err();
+            trov.WaitForWindow("dbRunOn", 10);
+        }
+        ASSERT_TRUE(trov.Shown("dbRunOn")) << trov.Err() << trov.WindowLog();
+        ASSERT_TRUE(display_->Keys(trov.pid(), "Run On Structural Data", dialogKeys)) << trov.Err();
+    }
+    std::unique_ptr<PrivateDisplay> display_;
+};
 class TwoPrograms : public E2eTest {};
 
 }  // namespace
@@ -134,6 +173,35 @@ TEST_P(TrovFive, FinishesOpensTheResultsAndClustersAsTheFragmentRoad) {
     EXPECT_EQ(Partition(mine), Partition(road));
     EXPECT_EQ(Partition(road).size(), 3u);
     EXPECT_TRUE(trov->End());
+}
+
+TEST_P(RunOn, AConquestResultClustersAsTheFragmentRoad) {
+    const fs::path road = kRoad / "carboxylate";
+    if (!fs::exists(road / "output" / "membership.dat")) GTEST_SKIP() << "no carboxylate road run";
+    const fs::path search = Work() / "search", output = Work() / "out";
+    fs::create_directories(search);
+    fs::create_directories(output);
+    for (const char* file : {"X.cor", "X.fgd", "X.cqs"}) fs::copy_file(road / file, search / file);
+    auto trov = StartWithAnswers("file " + (search / "X.fgd").string() + "\n"
+                                 "folder " + output.string() + "\n"
+                                 "message OK\n");
+    // The focus starts on OK (the default button): Tab Tab to "File...", Tab to "Folder...", Tab to
+    // the check box, whose Return is the default button's.
+    RunOnWithKeys(*trov, "Tab Tab space Tab space Tab Return");
+    ASSERT_TRUE(trov->WaitForWindow("dbDisplay2", 120)) << trov->Err() << trov->WindowLog();
+    Picture("dbDisplay2", display_.get());
+    // Each question found its answer, and no answer was left over.
+    EXPECT_FALSE(Contains(trov->Err(), "Error: ")) << trov->Err();
+    EXPECT_TRUE(Contains(trov->Err(), "Answered question 3 (message: dTROV: dTROV has detected topological symmetry"))
+        << trov->Err();
+    EXPECT_TRUE(fs::is_regular_file(output / "search.fgd"));
+    const auto mine = Membership(output);
+    const auto theRoad = Membership(road / "output");
+    ASSERT_FALSE(mine.empty()) << trov->Err();
+    EXPECT_EQ(Partition(mine), Partition(theRoad));
+    EXPECT_TRUE(trov->End());
+    // The window showed every fragment in its grid.
+    EXPECT_EQ(HeldCount(*trov, "dbDisplay2", "grdResults"), static_cast<long>(mine.size())) << trov->WindowLog();
 }
 
 TEST_P(InstalledTree, TheMainJobClassifiesTheRealDataFromAnyFolder) {
@@ -181,6 +249,8 @@ TEST_P(RunArchive, ADatabaseEditionArchiveOpensAndItsFolderGoesWithTheWindow) {
     Picture("dbDisplay2");
     ASSERT_TRUE(trov->End());
     EXPECT_FALSE(fs::exists(unpacked.front()));
+    // A grid row for each of the table's thirty objects.
+    EXPECT_EQ(HeldCount(*trov, "dbDisplay2", "grdResults"), 30) << trov->WindowLog();
 }
 
 // The archives of an automatic run and of a quality-control run (the kept runs of the
@@ -260,5 +330,6 @@ TEST_P(TwoPrograms, AStartLeavesARunningJobAndAnotherInstancesArchiveAlone) {
 auto TreeName = [](const ::testing::TestParamInfo<std::string>& info) { return info.param; };
 INSTANTIATE_TEST_SUITE_P(Trees, TrovFive, ::testing::ValuesIn(E2eTrees()), TreeName);
 INSTANTIATE_TEST_SUITE_P(Trees, RunArchive, ::testing::ValuesIn(E2eTrees()), TreeName);
+INSTANTIATE_TEST_SUITE_P(Trees, RunOn, ::testing::ValuesIn(E2eTrees()), TreeName);
 INSTANTIATE_TEST_SUITE_P(Installed, InstalledTree, ::testing::Values("install"), TreeName);
 INSTANTIATE_TEST_SUITE_P(Build, TwoPrograms, ::testing::Values("build"), TreeName);
