@@ -388,8 +388,13 @@ std::int32_t PatternArchive::GetEntry(std::int32_t index, ArchiveDirectoryEntry&
 }
 
 std::int32_t PatternArchive::IndexOf(std::string_view name) const {
-    for (std::size_t i = 0; i < entries_.size(); ++i)
-        if (entries_[i].Name() == name) return static_cast<std::int32_t>(i + 1);
+    // Compared in place: a pass over thousands of records runs once per stored record.
+    for (std::size_t i = 0; i < entries_.size(); ++i) {
+        const auto& n = entries_[i].name;
+        const auto end = std::find(n.begin(), n.end(), '\0');
+        if (std::string_view(n.data(), static_cast<std::size_t>(end - n.begin())) == name)
+            return static_cast<std::int32_t>(i + 1);
+    }
     return 0;
 }
 
@@ -470,6 +475,17 @@ std::int32_t PatternArchive::ReadRecord(std::int32_t index, ItemTree& tree) {
     return tree.ReadFrom(stream);
 }
 
+std::int32_t DeserialiseTree(const std::string& data, ItemTree& tree) {
+    try {
+        tree.Reset();
+        PatternMemoryStream stream(data);
+        return tree.ReadFrom(stream);
+    } catch (const std::bad_alloc&) {
+        tree.Reset();
+        return StreamCode::NoMemory;
+    }
+}
+
 std::int32_t PatternArchive::AppendRecord(std::string_view name, const std::string& data, std::uint32_t slack,
                                           ArchiveDirectoryEntry& entry, std::uint64_t& newEnd) {
     const std::uint64_t dataOffset = endOfData_ + kEntrySize;
@@ -505,6 +521,12 @@ std::int32_t PatternArchive::AddRecord(std::string_view name, const ItemTree& tr
     if (!file_ || !writable_ || openWrite_) return ArchiveCode::Refused;
     std::string data;
     if (std::int32_t code = SerialiseTree(tree, data)) return code;
+    return AddRecordData(name, data, slack);
+}
+
+std::int32_t PatternArchive::AddRecordData(std::string_view name, const std::string& data, std::uint32_t slack) {
+    if (!file_ || !writable_ || openWrite_) return ArchiveCode::Refused;
+    if (data.size() > kMaxOffset) return ArchiveCode::NoRoom;
     entries_.reserve(entries_.size() + 1);
     ArchiveDirectoryEntry entry;
     std::uint64_t end = 0;
@@ -532,6 +554,11 @@ std::int32_t PatternArchive::RewriteRecord(std::int32_t index, const ItemTree& t
     if (std::int32_t code = CheckWritable(index)) return code;
     std::string data;
     if (std::int32_t code = SerialiseTree(tree, data)) return code;
+    return RewriteRecordData(index, data);
+}
+
+std::int32_t PatternArchive::RewriteRecordData(std::int32_t index, const std::string& data) {
+    if (std::int32_t code = CheckWritable(index)) return code;
     const ArchiveDirectoryEntry& entry = entries_[static_cast<std::size_t>(index - 1)];
     if (entry.damaged) return ArchiveCode::BadFormat;
     if (data.size() > entry.capacity) return ArchiveCode::NoRoom;
@@ -542,6 +569,12 @@ std::int32_t PatternArchive::UpdateRecord(std::int32_t index, const ItemTree& tr
     if (std::int32_t code = CheckWritable(index)) return code;
     std::string data;
     if (std::int32_t code = SerialiseTree(tree, data)) return code;
+    return UpdateRecordData(index, data);
+}
+
+std::int32_t PatternArchive::UpdateRecordData(std::int32_t index, const std::string& data) {
+    if (std::int32_t code = CheckWritable(index)) return code;
+    if (data.size() > kMaxOffset) return ArchiveCode::NoRoom;
     entries_.reserve(entries_.size() + 1);
     const auto i = static_cast<std::size_t>(index - 1);
     // Whether it fits is known before a byte is written, so a long stream never cuts into
