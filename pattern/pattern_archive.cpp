@@ -25,6 +25,13 @@ void PutBe32(unsigned char* b, std::uint32_t v) {
 
 std::uint64_t RoundUp4(std::uint64_t v) { return (v + 3) & ~std::uint64_t{3}; }
 
+// Room for one more entry before anything is written, so that taking it in cannot fail
+// afterwards; grown by half again, so that thousands of additions copy the directory rarely.
+void ReserveOneMore(std::vector<ArchiveDirectoryEntry>& entries) {
+    if (entries.size() < entries.capacity()) return;
+    entries.reserve(std::max<std::size_t>(16, entries.size() + entries.size() / 2 + 1));
+}
+
 }  // namespace
 
 // ---- directory entry ----
@@ -443,7 +450,7 @@ std::int32_t PatternArchive::OpenRecord(std::int32_t index, bool write, std::uni
 std::unique_ptr<ArchiveRecord> PatternArchive::NewRecord(std::string_view name, std::uint32_t slack) {
     if (!file_ || !writable_ || openWrite_) return nullptr;
     if (endOfData_ + kEntrySize > kMaxOffset) return nullptr;
-    entries_.reserve(entries_.size() + 1);
+    ReserveOneMore(entries_);
     ArchiveDirectoryEntry entry;
     entry.SetName(name);
     // Tagged removed until it is finished, so a walk of the headers skips it meanwhile.
@@ -527,7 +534,7 @@ std::int32_t PatternArchive::AddRecord(std::string_view name, const ItemTree& tr
 std::int32_t PatternArchive::AddRecordData(std::string_view name, const std::string& data, std::uint32_t slack) {
     if (!file_ || !writable_ || openWrite_) return ArchiveCode::Refused;
     if (data.size() > kMaxOffset) return ArchiveCode::NoRoom;
-    entries_.reserve(entries_.size() + 1);
+    ReserveOneMore(entries_);
     ArchiveDirectoryEntry entry;
     std::uint64_t end = 0;
     if (std::int32_t code = AppendRecord(name, data, slack, entry, end)) return code;
@@ -575,7 +582,7 @@ std::int32_t PatternArchive::UpdateRecord(std::int32_t index, const ItemTree& tr
 std::int32_t PatternArchive::UpdateRecordData(std::int32_t index, const std::string& data) {
     if (std::int32_t code = CheckWritable(index)) return code;
     if (data.size() > kMaxOffset) return ArchiveCode::NoRoom;
-    entries_.reserve(entries_.size() + 1);
+    ReserveOneMore(entries_);
     const auto i = static_cast<std::size_t>(index - 1);
     // Whether it fits is known before a byte is written, so a long stream never cuts into
     // the old copy; a failed write in place still falls back to a fresh copy at the end.
