@@ -27,6 +27,16 @@ namespace {
 
 using LoadDatasetTest = LoadDatasetFixture;
 
+// Smoothing, background, normalising and the amorphous check: uneven work per file.
+void UnevenProcessing(ProcessingOptions& o) {
+    o.smooth = 1;
+    o.smoothingLevel = 2.0f;
+    o.backgroundSubtraction = 1;
+    o.normalise = 1;
+    o.normaliseMaximum = 1000.0f;
+    o.amorphousCheck = 1;
+}
+
 TEST_F(LoadDatasetTest, SamplePassStoresReadableFilesAndLogsTheRest) {
     XyFile("a.xy", 300);
     XyFile("b.xy", 9);
@@ -136,13 +146,7 @@ TEST_F(LoadDatasetTest, ManyThreadsStoreAndLogExactlyWhatOneThreadDoes) {
     // The real folder holds files that do not read and one that is no pattern; processing with
     // smoothing, background and masks makes the work per file uneven.
     run_.dataLocation[0] = readertest::RealDataDir().string();
-    ProcessingOptions& o = run_.processingOptions[0];
-    o.smooth = 1;
-    o.smoothingLevel = 2.0f;
-    o.backgroundSubtraction = 1;
-    o.normalise = 1;
-    o.normaliseMaximum = 1000.0f;
-    o.amorphousCheck = 1;
+    UnevenProcessing(run_.processingOptions[0]);
     auto pass = [&](int threads) {
         fs::remove_all(set_);
         fs::create_directories(set_);
@@ -196,13 +200,7 @@ TEST_F(LoadDatasetTest, MixturesHumpsAndKnownsInTheSampleDatabaseComeOutAsFromOn
     fs::copy_file(data_ / "sample_05.xy", refs / "sample_05.xy");
     Prefs().ZTcreateThumbnails = 1;
     Prefs().ZTincludeKnownsInMainCalculation = 1;
-    ProcessingOptions& o = run_.processingOptions[0];
-    o.smooth = 1;
-    o.smoothingLevel = 2.0f;
-    o.backgroundSubtraction = 1;
-    o.normalise = 1;
-    o.normaliseMaximum = 1000.0f;
-    o.amorphousCheck = 1;
+    UnevenProcessing(run_.processingOptions[0]);
     auto pass = [&](int threads) {
         fs::remove_all(set_);
         fs::create_directories(set_);
