@@ -151,3 +151,58 @@ TALVEX_API std::int32_t Archive_GetPattern(ArchiveHandle h, PatternHandle p, std
         return StreamCode::NoMemory;
     }
 }
+
+namespace trov::pattern {
+
+std::int32_t PatternRecordBytes(PatternHandle p, std::string& data) {
+    PatternRecord* r = RecordOf(p);
+    if (!r) return -1;
+    try {
+        return SerialiseTree(*r, data);
+    } catch (...) {
+        return StreamCode::NoMemory;
+    }
+}
+
+std::int32_t PatternFromRecordBytes(PatternHandle p, const std::string& data) {
+    PatternRecord* r = RecordOf(p);
+    if (!r) return -1;
+    try {
+        return DeserialiseTree(data, *r);
+    } catch (...) {
+        r->Reset();
+        return StreamCode::NoMemory;
+    }
+}
+
+std::int32_t ArchiveAddRecordBytes(ArchiveHandle h, const char* name, const std::string& data) {
+    PatternArchive* a = ArchiveOf(h);
+    if (!a) return -1;
+    try {
+        return a->AddRecordData(TextOf(name), data);
+    } catch (...) {
+        return StreamCode::NoMemory;
+    }
+}
+
+std::int32_t ArchiveUpdateRecordBytes(ArchiveHandle h, std::int32_t index, const std::string& data) {
+    PatternArchive* a = ArchiveOf(h);
+    if (!a) return -1;
+    try {
+        return a->UpdateRecordData(index, data) == 0 ? 0 : -1;
+    } catch (...) {
+        return -1;
+    }
+}
+
+std::int32_t ArchiveRewriteRecordBytes(ArchiveHandle h, std::int32_t index, const std::string& data) {
+    PatternArchive* a = ArchiveOf(h);
+    if (!a) return -1;
+    try {
+        return a->RewriteRecordData(index, data);
+    } catch (...) {
+        return ArchiveCode::NotWritable;
+    }
+}
+
+}  // namespace trov::pattern

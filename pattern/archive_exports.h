@@ -4,6 +4,7 @@
 // database; 3 bad index, read-only, missing file; 4 not writable; 5, 6 record stream codes.
 
 #include <cstdint>
+#include <string>
 
 #include "pattern/talvex.h"
 
@@ -34,3 +35,22 @@ TALVEX_API std::int32_t Archive_AddPattern(ArchiveHandle h, PatternHandle p, con
 TALVEX_API std::int32_t Archive_UpdatePattern(ArchiveHandle h, PatternHandle p, const char* name);
 // Empties the pattern and reads record index into it.
 TALVEX_API std::int32_t Archive_GetPattern(ArchiveHandle h, PatternHandle p, std::int32_t index);
+
+// A record's stream as bytes, so that a caller can stream patterns on its own threads and keep
+// the database's writes, in order, on one. Codes as above.
+namespace trov::pattern {
+// The pattern's record stream; data is unchanged on failure.
+__attribute__((visibility("default"))) std::int32_t PatternRecordBytes(PatternHandle p, std::string& data);
+// Empties the pattern and reads it from a record stream, as Archive_GetPattern reads a record.
+__attribute__((visibility("default"))) std::int32_t PatternFromRecordBytes(PatternHandle p, const std::string& data);
+// Archive_AddPattern with the record's stream already made.
+__attribute__((visibility("default"))) std::int32_t ArchiveAddRecordBytes(ArchiveHandle h, const char* name,
+                                                                          const std::string& data);
+// Rewrites record index (not the first of its name), in place when it fits, else as a new copy
+// at the end that keeps the index.
+__attribute__((visibility("default"))) std::int32_t ArchiveUpdateRecordBytes(ArchiveHandle h, std::int32_t index,
+                                                                             const std::string& data);
+// Rewrites record index in place only: 6 when the stream does not fit (nothing is written).
+__attribute__((visibility("default"))) std::int32_t ArchiveRewriteRecordBytes(ArchiveHandle h, std::int32_t index,
+                                                                              const std::string& data);
+}  // namespace trov::pattern

@@ -25,6 +25,13 @@ void PutBe32(unsigned char* b, std::uint32_t v) {
 
 std::uint64_t RoundUp4(std::uint64_t v) { return (v + 3) & ~std::uint64_t{3}; }
 
+// Room for one more entry before anything is written, so that taking it in cannot fail
+// afterwards; grown by half again, so that thousands of additions copy the directory rarely.
+void ReserveOneMore(std::vector<ArchiveDirectoryEntry>& entries) {
+    if (entries.size() < entries.capacity()) return;
+    entries.reserve(std::max<std::size_t>(16, entries.size() + entries.size() / 2 + 1));
+}
+
 }  // namespace
 
 // ---- directory entry ----
@@ -388,8 +395,13 @@ std::int32_t PatternArchive::GetEntry(std::int32_t index, ArchiveDirectoryEntry&
 }
 
 std::int32_t PatternArchive::IndexOf(std::string_view name) const {
-    for (std::size_t i = 0; i < entries_.size(); ++i)
-        if (entries_[i].Name() == name) return static_cast<std::int32_t>(i + 1);
+    // Compared in place: a pass over thousands of records runs once per stored record.
+    for (std::size_t i = 0; i < entries_.size(); ++i) {
+        const auto& n = entries_[i].name;
+        const auto end = std::find(n.begin(), n.end(), '\0');
+        if (std::string_view(n.data(), static_cast<std::size_t>(end - n.begin())) == name)
+            return static_cast<std::int32_t>(i + 1);
+    }
     return 0;
 }
 
@@ -438,7 +450,7 @@ std::int32_t PatternArchive::OpenRecord(std::int32_t index, bool write, std::uni
 std::unique_ptr<ArchiveRecord> PatternArchive::NewRecord(std::string_view name, std::uint32_t slack) {
     if (!file_ || !writable_ || openWrite_) return nullptr;
     if (endOfData_ + kEntrySize > kMaxOffset) return nullptr;
-    entries_.reserve(entries_.size() + 1);
+    ReserveOneMore(entries_);
     ArchiveDirectoryEntry entry;
     entry.SetName(name);
     // Tagged removed until it is finished, so a walk of the headers skips it meanwhile.
@@ -468,6 +480,17 @@ std::int32_t PatternArchive::ReadRecord(std::int32_t index, ItemTree& tree) {
     if (std::int32_t code = OpenRecord(index, false, record)) return code;
     ArchiveRecordStream stream(*record);
     return tree.ReadFrom(stream);
+}
+
+std::int32_t DeserialiseTree(const std::string& data, ItemTree& tree) {
+    try {
+        tree.Reset();
+        PatternMemoryStream stream(data);
+        return tree.ReadFrom(stream);
+    } catch (const std::bad_alloc&) {
+        tree.Reset();
+        return StreamCode::NoMemory;
+    }
 }
 
 std::int32_t PatternArchive::AppendRecord(std::string_view name, const std::string& data, std::uint32_t slack,
@@ -505,7 +528,13 @@ std::int32_t PatternArchive::AddRecord(std::string_view name, const ItemTree& tr
     if (!file_ || !writable_ || openWrite_) return ArchiveCode::Refused;
     std::string data;
     if (std::int32_t code = SerialiseTree(tree, data)) return code;
-    entries_.reserve(entries_.size() + 1);
+    return AddRecordData(name, data, slack);
+}
+
+std::int32_t PatternArchive::AddRecordData(std::string_view name, const std::string& data, std::uint32_t slack) {
+    if (!file_ || !writable_ || openWrite_) return ArchiveCode::Refused;
+    if (data.size() > kMaxOffset) return ArchiveCode::NoRoom;
+    ReserveOneMore(entries_);
     ArchiveDirectoryEntry entry;
     std::uint64_t end = 0;
     if (std::int32_t code = AppendRecord(name, data, slack, entry, end)) return code;
@@ -532,6 +561,11 @@ std::int32_t PatternArchive::RewriteRecord(std::int32_t index, const ItemTree& t
     if (std::int32_t code = CheckWritable(index)) return code;
     std::string data;
     if (std::int32_t code = SerialiseTree(tree, data)) return code;
+    return RewriteRecordData(index, data);
+}
+
+std::int32_t PatternArchive::RewriteRecordData(std::int32_t index, const std::string& data) {
+    if (std::int32_t code = CheckWritable(index)) return code;
     const ArchiveDirectoryEntry& entry = entries_[static_cast<std::size_t>(index - 1)];
     if (entry.damaged) return ArchiveCode::BadFormat;
     if (data.size() > entry.capacity) return ArchiveCode::NoRoom;
@@ -542,7 +576,13 @@ std::int32_t PatternArchive::UpdateRecord(std::int32_t index, const ItemTree& tr
     if (std::int32_t code = CheckWritable(index)) return code;
     std::string data;
     if (std::int32_t code = SerialiseTree(tree, data)) return code;
-    entries_.reserve(entries_.size() + 1);
+    return UpdateRecordData(index, data);
+}
+
+std::int32_t PatternArchive::UpdateRecordData(std::int32_t index, const std::string& data) {
+    if (std::int32_t code = CheckWritable(index)) return code;
+    if (data.size() > kMaxOffset) return ArchiveCode::NoRoom;
+    ReserveOneMore(entries_);
     const auto i = static_cast<std::size_t>(index - 1);
     // Whether it fits is known before a byte is written, so a long stream never cuts into
     // the old copy; a failed write in place still falls back to a fresh copy at the end.

@@ -74,6 +74,11 @@ struct ArchiveDirectoryEntry {
 
 class PatternArchive;
 
+// A tree's record stream as bytes: 0, or the stream's code (data is then unchanged).
+std::int32_t SerialiseTree(const ItemTree& tree, std::string& data);
+// Empties the tree and reads it from a record stream's bytes.
+std::int32_t DeserialiseTree(const std::string& data, ItemTree& tree);
+
 // One open record. A record opened for reading is independent of its archive; the one record
 // open for writing belongs to the archive until it is finished (by Finish, by its destructor,
 // or by the archive's Close).
@@ -186,6 +191,11 @@ public:
     // point at the new copy, so no record changes its index. 0 on success; on failure the old
     // record stays as it was. A damaged record gets a sound copy the same way.
     std::int32_t UpdateRecord(std::int32_t index, const ItemTree& tree);
+    // The same three on a record's stream as bytes (made by SerialiseTree), so that the
+    // streaming can happen elsewhere, on other threads.
+    std::int32_t AddRecordData(std::string_view name, const std::string& data, std::uint32_t slack = kDefaultSlack);
+    std::int32_t UpdateRecordData(std::int32_t index, const std::string& data);
+    std::int32_t RewriteRecordData(std::int32_t index, const std::string& data);
 
 private:
     friend class ArchiveRecord;

@@ -18,6 +18,7 @@
 #include "app/core/settings.h"
 #include "app/core/variant_convert.h"
 #include "app/matching/match_all.h"
+#include "pattern/archive_exports.h"
 
 namespace trov::app {
 
@@ -157,53 +158,100 @@ void WriteAmorphousFlags(const std::string& flagsFile, bool listFlags, const std
     for (std::int32_t j : flagged) AppendTextLine(flagsFile, 0, std::to_string(j));
 }
 
-std::int32_t UpdatePatternAt(DataArchive& database, std::int32_t index, const Pattern& pattern) {
+namespace {
+
+// Rewrites the record at that position through update(name), which rewrites the first record of
+// that name.
+template <class Update>
+std::int32_t UpdateAt(DataArchive& database, std::int32_t index, const Update& update) {
     const std::string name = database.itemName(index);
     if (name.empty()) return -1;
-    if (database.ItemIndex(name) == index) return database.UpdatePattern(pattern, name);
+    if (database.ItemIndex(name) == index) return update(name);
     // An update by name reaches the first record of a shared name only: this one takes a name
     // of its own for the update and gets its name back; the library keeps its place.
     const std::string own = UniqueRecordName(database, "~" + name);
     if (Archive_RenameItem(database.GetHandle(), index, own.c_str()) != 0) return -1;
-    const std::int32_t code = database.UpdatePattern(pattern, own);
+    const std::int32_t code = update(own);
     const std::int32_t now = database.ItemIndex(own);
     if (now > 0) Archive_RenameItem(database.GetHandle(), now, name.c_str());
     return code == 0 ? 0 : -1;
 }
 
-namespace {
+// The verdict's items on the record; indicator becomes the value the extra information takes.
+void MarkVerdict(Pattern& record, bool check, std::int16_t status, std::int16_t crystalline, float& indicator) {
+    if (check && status == 0 && crystalline == 0) {
+        record.item("crystalline", Variant::I2(0));
+        record.item("amorphIndicator", Variant::R4(indicator));
+        return;
+    }
+    record.item("crystalline", Variant::I2(1));
+    if (check) indicator = 0.0f;
+}
+
+void LogCheckFailure(const std::string& fileName) {
+    WriteReportLine(true, true, "\tError during checking pattern " + GetFileNamePart(fileName) + " for amorphous content.",
+                    false, 0);
+}
 
 // Stores one record's check result (or its plain crystalline mark) and its extra information.
 void RecordAmorphousResult(DataArchive& database, const std::string& folder, std::int32_t j, bool check,
                            std::int16_t status, std::int16_t crystalline, float indicator, std::int16_t peakCount,
                            Pattern& record, std::vector<std::int32_t>& flagged) {
-    if (check) {
-        if (status != 0) {
-            WriteReportLine(true, true,
-                            "\tError during checking pattern " + GetFileNamePart(record.fileName()) +
-                                " for amorphous content.",
-                            false, 0);
-            record.item("crystalline", Variant::I2(1));
-            indicator = 0.0f;
-        } else if (crystalline == 0) {
-            flagged.push_back(j);
-            record.item("crystalline", Variant::I2(0));
-            record.item("amorphIndicator", Variant::R4(indicator));
-        } else {
-            record.item("crystalline", Variant::I2(1));
-            indicator = 0.0f;
-        }
-    } else {
-        record.item("crystalline", Variant::I2(1));
-    }
+    if (check && status != 0) LogCheckFailure(record.fileName());
+    if (check && status == 0 && crystalline == 0) flagged.push_back(j);
+    MarkVerdict(record, check, status, crystalline, indicator);
     UpdatePatternAt(database, j, record);
     WriteExtraInfo(folder, static_cast<std::int16_t>(j), peakCount, RoundedIndicator(indicator));
 }
 
+// The same for a record whose check was prepared ahead.
+void RecordPreparedResult(DataArchive& database, const std::string& folder, std::int32_t j, bool check,
+                          PreparedRecordCheck& c, std::vector<std::int32_t>& flagged) {
+    c.output.Give();
+    if (check && c.status != 0) LogCheckFailure(c.fileName);
+    if (check && c.status == 0 && c.crystalline == 0) flagged.push_back(j);
+    float indicator = c.indicator;
+    if (check && !(c.status == 0 && c.crystalline == 0)) indicator = 0.0f;
+    if (!c.written) UpdateRecordBytesAt(database, j, c.updated);
+    WriteExtraInfo(folder, static_cast<std::int16_t>(j), c.peakCount, RoundedIndicator(indicator));
+}
+
 }  // namespace
 
+std::int32_t UpdatePatternAt(DataArchive& database, std::int32_t index, const Pattern& pattern) {
+    return UpdateAt(database, index, [&](const std::string& name) { return database.UpdatePattern(pattern, name); });
+}
+
+std::int32_t UpdateRecordBytesAt(DataArchive& database, std::int32_t index, const std::string& stream) {
+    return UpdateAt(database, index, [&](const std::string& name) {
+        return pattern::ArchiveUpdateRecordBytes(database.GetHandle(), database.ItemIndex(name), stream);
+    });
+}
+
+bool ChecksAmorphousContent(const RunDescription& run, int setIndex) {
+    return run.processingOptions[static_cast<std::size_t>(setIndex)].amorphousCheck == 1;
+}
+
+PreparedRecordCheck PrepareRecordCheck(const std::string& stored, bool check, const LiveOptions& options) {
+    PreparedRecordCheck c;
+    Pattern record, scratch;
+    if (pattern::PatternFromRecordBytes(record.mHandle(), stored) != 0) return c;
+    if (check) {
+        if (pattern::PatternFromRecordBytes(scratch.mHandle(), stored) != 0) return c;
+        const PinnedLiveOptions pinned(options);
+        const HeldOutputScope held(c.output);
+        c.status = checkAmorphousContent(scratch, c.crystalline, c.indicator, c.peakCount);
+        c.fileName = record.fileName();
+    }
+    float indicator = c.indicator;
+    MarkVerdict(record, check, c.status, c.crystalline, indicator);
+    if (pattern::PatternRecordBytes(record.mHandle(), c.updated) != 0) return c;
+    c.ready = true;
+    return c;
+}
+
 std::vector<std::int32_t> RunAmorphousRecordStep(DataArchive& database, const RunDescription& run, int setIndex,
-                                                 bool isSamples, std::int32_t threads) {
+                                                 bool isSamples, std::int32_t threads, PreparedRecordChecks* prepared) {
     const auto i = static_cast<std::size_t>(setIndex);
     const std::string folder = run.combinationFolder[i];
     const bool check = run.processingOptions[i].amorphousCheck == 1;
@@ -224,7 +272,13 @@ std::vector<std::int32_t> RunAmorphousRecordStep(DataArchive& database, const Ru
         const std::int32_t last = std::min(total, first + kBlock - 1);
         block.clear();
         block.resize(static_cast<std::size_t>(last - first + 1));
+        auto preparedAt = [&](std::int32_t j) -> PreparedRecordCheck* {
+            if (!prepared) return nullptr;
+            const auto found = prepared->find(j);
+            return found != prepared->end() && found->second.ready ? &found->second : nullptr;
+        };
         for (std::int32_t j = first; j <= last; ++j) {
+            if (preparedAt(j)) continue;
             Checked& c = block[static_cast<std::size_t>(j - first)];
             c.record = database.GetPattern(j);
             c.scratch = database.GetPattern(j);
@@ -240,6 +294,11 @@ std::vector<std::int32_t> RunAmorphousRecordStep(DataArchive& database, const Ru
                          },
                          {});
         for (std::int32_t j = first; j <= last; ++j) {
+            if (PreparedRecordCheck* p = preparedAt(j)) {
+                RecordPreparedResult(database, folder, j, check, *p, flagged);
+                prepared->erase(j);
+                continue;
+            }
             Checked& c = block[static_cast<std::size_t>(j - first)];
             if (!c.record || !c.scratch) continue;
             c.output.Give();

@@ -7,9 +7,12 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "app/core/data_archive.h"
+#include "app/core/held_output.h"
+#include "app/core/live_options.h"
 #include "app/core/pattern.h"
 #include "app/core/run_description.h"
 
@@ -46,12 +49,35 @@ std::int16_t checkAmorphousContent(Pattern& pattern, std::int16_t& crystalline, 
 
 // Rewrites the record at that position, also when another record shares its name: 0, or -1.
 std::int32_t UpdatePatternAt(DataArchive& database, std::int32_t index, const Pattern& pattern);
+// The same with the record's stream already made.
+std::int32_t UpdateRecordBytesAt(DataArchive& database, std::int32_t index, const std::string& stream);
+
+// One record's part of the per-record step, done ahead on a worker thread from the record's
+// stream as stored: the test of a scratch copy and the record's stream with its verdict. The
+// step then only writes (unless the loading already wrote it in place) and logs.
+struct PreparedRecordCheck {
+    bool ready = false;  // false: the stream did not read; the step reads the record itself
+    std::int16_t status = 0, crystalline = 0, peakCount = 0;
+    float indicator = 0.0f;
+    std::string fileName;  // the record's file name, for the failure line
+    std::string updated;   // the record's stream with its verdict, until written
+    bool written = false;  // already rewritten at its place
+    HeldOutput output;     // the test's report lines
+};
+PreparedRecordCheck PrepareRecordCheck(const std::string& stored, bool check, const LiveOptions& options);
+// Whether the pass's sets check their records (the option of the set).
+bool ChecksAmorphousContent(const RunDescription& run, int setIndex);
+
+// The records' prepared checks by 1-based index.
+using PreparedRecordChecks = std::unordered_map<std::int32_t, PreparedRecordCheck>;
 
 // The per-record step of a pass on its open database (neither flushed nor closed here).
 // Returns the 1-based indices of the flagged records. The checks run on that many threads
-// (0: one per core); the records and files come out as from one thread.
+// (0: one per core); the records and files come out as from one thread. Records found in
+// prepared take their prepared check.
 std::vector<std::int32_t> RunAmorphousRecordStep(DataArchive& database, const RunDescription& run, int setIndex,
-                                                 bool isSamples, std::int32_t threads = 0);
+                                                 bool isSamples, std::int32_t threads = 0,
+                                                 PreparedRecordChecks* prepared = nullptr);
 
 // The flags file: with listFlags the count and the 1-based indices, one a line, written anew;
 // otherwise a line 0, appended, or written anew when asked.

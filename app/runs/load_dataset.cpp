@@ -29,6 +29,7 @@
 #include "app/runs/folder_listing.h"
 #include "app/runs/run_archive.h"
 #include "app/matching/match_all.h"
+#include "pattern/archive_exports.h"
 
 namespace trov::app {
 
@@ -121,6 +122,10 @@ struct LoadedFile {
     std::unique_ptr<Pattern> pattern;
     std::int32_t status = 0;
     std::int32_t last = -1;
+    // The record's stream as the database will hold it, and the per-record step's work on it.
+    std::int32_t streamed = -1;
+    std::string stream;
+    PreparedRecordCheck check;
     HeldOutput readOutput;     // the reader's messages
     HeldOutput processOutput;  // the processing's log lines
     std::exception_ptr error;  // what the reading threw, thrown again where it is taken
@@ -128,7 +133,7 @@ struct LoadedFile {
 
 // Runs on a worker thread: nothing here reaches a window or a log directly.
 LoadedFile ReadAndProcess(const std::string& path, const std::string& name, const RunDescription& run, std::size_t i,
-                          bool isSamples, const LiveOptions& options) {
+                          bool isSamples, const LiveOptions& options, bool checks) {
     const PinnedLiveOptions pinned(options);
     LoadedFile f;
     {
@@ -141,6 +146,11 @@ LoadedFile ReadAndProcess(const std::string& path, const std::string& name, cons
         f.pattern->item("fileName", Variant::Str(BStr(name)));
         f.pattern->item("longfilename", Variant::Str(BStr(path)));
         Process(*f.pattern, run, i, isSamples);
+    }
+    if (f.status == 0 && f.last >= 10) {
+        // Nothing on the way to the database changes the pattern after this.
+        f.streamed = pattern::PatternRecordBytes(f.pattern->mHandle(), f.stream);
+        if (f.streamed == 0) f.check = PrepareRecordCheck(f.stream, checks, options);
     }
     return f;
 }
@@ -358,16 +368,35 @@ std::int16_t loadDataset(RunContext& context, std::int16_t setIndex, bool isSamp
     for (std::size_t k = 0; k < listed.size(); ++k)
         if (listed[k].kind == ListedFile::Kind::Read) reads.push_back(k);
     const StoredLiveOptions options = LiveOptionsNow();
+    const bool checks = ChecksAmorphousContent(run, setIndex);
     AheadReader reader(reads.size(), threads, [&](std::size_t r) {
         const ListedFile& f = listed[reads[r]];
-        return ReadAndProcess(f.path, f.name, run, i, isSamples, options);
+        return ReadAndProcess(f.path, f.name, run, i, isSamples, options, checks);
     });
+    // The per-record step's checks of the records this pass stores, made ahead with the reading.
+    PreparedRecordChecks prepared;
 
     std::int32_t met = 0, examined = 0, accepted = 0, readIndex = 0;
+    // The window is drawn only when the message loop runs: until then only the last count,
+    // pattern and caption could be seen, and the log box gets its lines in one piece. Each
+    // thumbnail needs its pattern in the view, so with thumbnails every pattern is shown.
+    struct Pending {
+        std::int32_t progress = -1;
+        std::unique_ptr<Pattern> pattern;
+        std::string log, caption;
+    } pending;
+    auto showPending = [&] {
+        if (pending.progress >= 0) window.SetProgressValue(pending.progress);
+        if (pending.pattern) window.ShowProgressPattern(*pending.pattern, 1);
+        if (!pending.log.empty()) window.AppendLog(pending.log);
+        if (!pending.caption.empty()) window.SetFileCaption(pending.caption);
+        pending = Pending{};
+    };
     auto lastYield = std::chrono::steady_clock::now();
     auto yieldNow = [&] {
         const auto now = std::chrono::steady_clock::now();
         if (now - lastYield >= std::chrono::milliseconds(50)) {
+            showPending();
             window.Yield();
             lastYield = now;
         }
@@ -401,14 +430,28 @@ std::int16_t loadDataset(RunContext& context, std::int16_t setIndex, bool isSamp
             continue;
         }
         ++accepted;
-        window.SetProgressValue(accepted);
+        pending.progress = accepted;
         if (status != 0) continue;
 
         loaded.processOutput.Give();
         if (isSamples) ReadSampleInfo(*pattern, accepted, run.outputFolder, run.dataLocation[i]);
         // Stored without the per-record flush of AddPattern: the pass flushes once at its end.
-        std::int32_t stored = Archive_AddPattern(database.GetHandle(), pattern->mHandle(), name.c_str());
-        if (second) stored = Archive_AddPattern(second->GetHandle(), pattern->mHandle(), name.c_str());
+        std::int32_t stored =
+            loaded.streamed != 0 ? loaded.streamed
+                                 : pattern::ArchiveAddRecordBytes(database.GetHandle(), name.c_str(), loaded.stream);
+        if (stored == 0 && loaded.check.ready) {
+            const std::int32_t index = database.count();
+            // The verdict goes in at once where it fits in place, which leaves the same bytes
+            // as the step's rewrite would; the step then only logs it.
+            loaded.check.written =
+                pattern::ArchiveRewriteRecordBytes(database.GetHandle(), index, loaded.check.updated) == 0;
+            if (loaded.check.written) std::string().swap(loaded.check.updated);
+            prepared.emplace(index, std::move(loaded.check));
+        }
+        if (second)
+            stored = loaded.streamed != 0
+                         ? loaded.streamed
+                         : pattern::ArchiveAddRecordBytes(second->GetHandle(), name.c_str(), loaded.stream);
         if (!isSamples && context.main.mode == "Auto_qTROV") qtNewPatIndexRecord(context, database.ItemIndex(name));
         if (stored != 0) {
             Log(true, true, "Error when adding data file " + name + " to the database.");
@@ -416,18 +459,23 @@ std::int16_t loadDataset(RunContext& context, std::int16_t setIndex, bool isSamp
             Log(true, false, "Data file " + std::to_string(examined) + ": " + name + " loaded successfully.", 2);
         }
         if (isSamples) {
-            window.ShowProgressPattern(*pattern, 1);
-            if (thumbnails) window.SaveProgressPatternPicture(ThumbnailPath(folder, name));
-            window.AppendLog(name + " loaded.\r\n");
-            window.SetFileCaption("(" + std::to_string(met) + ") " + name);
+            if (thumbnails) {
+                window.ShowProgressPattern(*pattern, 1);
+                window.SaveProgressPatternPicture(ThumbnailPath(folder, name));
+            } else {
+                pending.pattern = std::move(pattern);
+            }
+            pending.log += name + " loaded.\r\n";
+            pending.caption = "(" + std::to_string(met) + ") " + name;
         }
         yieldNow();
     }
     reader.Stop();
+    showPending();
     // The pictures of the pass are written before anything reads the thumbs folder.
     if (isSamples && thumbnails) window.FinishProgressPictures();
 
-    RunAmorphousRecordStep(database, run, setIndex, isSamples, threads);
+    RunAmorphousRecordStep(database, run, setIndex, isSamples, threads, &prepared);
     database.Flush();
     const std::int32_t loaded = database.count();
     database.CloseArchive();

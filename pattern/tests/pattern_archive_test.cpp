@@ -483,6 +483,68 @@ TEST(PatternArchive, RewriteInPlaceRefusesWhatDoesNotFit) {
     EXPECT_EQ(a.RewriteRecord(3, r), 3);
 }
 
+// Records streamed elsewhere and handed over as bytes make the same file as records handed over
+// as patterns: adds, an update in place, one that moves to the end, a rewrite that does not fit,
+// and a second record of one name. The bytes read back into the same record.
+TEST(PatternArchive, RecordStreamsAsBytesWriteWhatPatternsWrite) {
+    TempDir dir;
+    auto build = [&](const std::string& name, bool bytes) {
+        const std::string path = dir / name;
+        ArchiveHandleGuard a;
+        EXPECT_EQ(Archive_NewFile(a.h, path.c_str()), 0);
+        Handle p;
+        std::string stream;
+        auto add = [&](const char* record, std::size_t size, unsigned char fill) {
+            FillRecord(p.record(), size, fill);
+            if (!bytes) return Archive_AddPattern(a.h, p.h, record);
+            EXPECT_EQ(PatternRecordBytes(p.h, stream), 0);
+            return ArchiveAddRecordBytes(a.h, record, stream);
+        };
+        auto update = [&](std::int32_t index, std::size_t size, unsigned char fill) {
+            FillRecord(p.record(), size, fill);
+            if (!bytes) return Archive_UpdatePattern(a.h, p.h, index == 1 ? "a" : "b");
+            EXPECT_EQ(PatternRecordBytes(p.h, stream), 0);
+            return ArchiveUpdateRecordBytes(a.h, index, stream);
+        };
+        EXPECT_EQ(add("a", 200, 1), 0);
+        EXPECT_EQ(add("b", 300, 2), 0);
+        EXPECT_EQ(add("b", 100, 3), 0);
+        EXPECT_EQ(update(1, 900, 4), 0);   // fits its slack
+        EXPECT_EQ(update(2, 3000, 5), 0);  // moves to the end, keeps its index
+        EXPECT_EQ(Archive_Flush(a.h), 0);
+        return ReadFile(path);
+    };
+    EXPECT_EQ(build("patterns.par", false), build("bytes.par", true));
+
+    PatternArchive a;
+    ASSERT_EQ(a.CreateFile(dir / "rw.par"), 0);
+    PatternRecord r;
+    FillRecord(r, 100, 7);
+    std::string stream;
+    ASSERT_EQ(SerialiseTree(r, stream), 0);
+    ASSERT_EQ(a.AddRecordData("a", stream, 0), 0);
+    ASSERT_EQ(a.Flush(), 0);
+    const std::string before = ReadFile(dir / "rw.par");
+    FillRecord(r, 102, 8);
+    std::string longer;
+    ASSERT_EQ(SerialiseTree(r, longer), 0);
+    EXPECT_EQ(a.RewriteRecordData(1, longer), 6);
+    EXPECT_EQ(ReadFile(dir / "rw.par"), before);
+    Handle back;
+    ASSERT_EQ(PatternFromRecordBytes(back.h, stream), 0);
+    EXPECT_EQ(back.record().NumericItem("Tag"), 7.0f);
+    // Read back as Archive_GetPattern reads the record.
+    ArchiveHandleGuard h;
+    ASSERT_EQ(Archive_Open(h.h, (dir / "rw.par").c_str(), 0), 0);
+    Handle read;
+    ASSERT_EQ(Archive_GetPattern(h.h, read.h, 1), 0);
+    std::string fromFile, fromBytes;
+    ASSERT_EQ(PatternRecordBytes(read.h, fromFile), 0);
+    ASSERT_EQ(PatternRecordBytes(back.h, fromBytes), 0);
+    EXPECT_EQ(fromBytes, fromFile);
+    EXPECT_NE(PatternFromRecordBytes(back.h, stream.substr(0, 20)), 0);
+}
+
 TEST(PatternArchive, LoadArchivePatternGivesANewRecordOrNone) {
     TempDir dir;
     PatternArchive a;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 
 #include "app/core/data_archive.h"
@@ -10,6 +11,7 @@
 #include "app/core/run_log.h"
 #include "app/core/settings.h"
 #include "app/core/tests/pattern_fixtures.h"
+#include "pattern/archive_exports.h"
 #include "runs_test_support.h"
 
 namespace trov::app::test {
@@ -175,8 +177,11 @@ protected:
             }
             p.fileName("/data/" + name);
             ASSERT_EQ(db.AddPattern(p, name), 0);
+            streams_.emplace_back();
+            ASSERT_EQ(pattern::PatternRecordBytes(p.mHandle(), streams_.back()), 0);
         }
     }
+    std::vector<std::string> streams_;  // each record's stream as stored
     static std::int16_t Crystalline(const DataArchive& db, int j) {
         return static_cast<std::int16_t>(NumericValue(db.GetPattern(j)->item("crystalline")).value_or(-1));
     }
@@ -240,6 +245,49 @@ TEST_F(AmorphousStepTest, RewritesKeepPlacesAndRecordsOfOneNameKeepTheirItems) {
     RunAmorphousRecordStep(db, run_, 0, true);
     EXPECT_TRUE(db.GetPattern(4)->exists("who"));
     EXPECT_EQ(Crystalline(db, 4), 1);
+}
+
+// Checks prepared ahead from the stored streams (as the loading makes them on its threads) leave
+// the database, the logs and the files exactly as the step that reads every record itself:
+// rewritten at once in place, left to the step, a record sharing its name with an earlier one,
+// and records with no prepared check beside them.
+TEST_F(AmorphousStepTest, PreparedChecksLeaveTheSameFilesAsTheStepAlone) {
+    run_.processingOptions[0].amorphousCheck = 1;
+    const std::vector<std::pair<std::string, bool>> records = {
+        {"a.raw", false}, {"b.raw", true}, {"c.raw", true}, {"a.raw", true}, {"d.raw", false}, {"e.raw", true}};
+    auto pass = [&](bool ahead) {
+        fs::remove_all(out_);
+        Folder("out/PXRD");
+        DataArchive db;
+        streams_.clear();
+        Fill(db, records);
+        PreparedRecordChecks prepared;
+        if (ahead) {
+            const StoredLiveOptions options = LiveOptionsNow();
+            for (std::int32_t j = 2; j <= 6; ++j) {
+                PreparedRecordCheck c = PrepareRecordCheck(streams_[static_cast<std::size_t>(j - 1)], true, options);
+                EXPECT_TRUE(c.ready) << j;
+                if (j % 2 == 0)
+                    c.written = pattern::ArchiveRewriteRecordBytes(db.GetHandle(), j, c.updated) == 0;
+                prepared.emplace(j, std::move(c));
+            }
+        }
+        const auto flagged = RunAmorphousRecordStep(db, run_, 0, true, 3, &prepared);
+        EXPECT_EQ(flagged, (std::vector<std::int32_t>{1, 5}));
+        EXPECT_TRUE(prepared.empty());
+        db.Flush();
+        db.CloseArchive();
+        std::vector<std::string> kept;
+        for (const auto& entry : fs::directory_iterator(set_)) kept.push_back(entry.path().filename().string() + ReadFile(entry.path()));
+        std::sort(kept.begin(), kept.end());
+        kept.push_back(ReadFile(RunLogFile()));
+        return kept;
+    };
+    const auto alone = pass(false);
+    const auto ahead = pass(true);
+    ASSERT_EQ(alone.size(), ahead.size());
+    EXPECT_GT(alone.size(), 3u);
+    for (std::size_t k = 0; k < alone.size(); ++k) EXPECT_TRUE(alone[k] == ahead[k]) << alone[k].substr(0, 40);
 }
 
 }  // namespace

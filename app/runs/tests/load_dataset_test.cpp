@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <fstream>
+#include <random>
+#include <sstream>
 
 #include "app/core/data_archive.h"
 #include "app/core/edition.h"
@@ -16,12 +19,23 @@
 #include "app/runs/run_archive.h"
 #include "pattern/tests/reader_test_support.h"
 #include "load_dataset_fixture.h"
+#include "run_driver_support.h"
 #include "platform/tests/private_tmpdir.h"
 
 namespace trov::app::test {
 namespace {
 
 using LoadDatasetTest = LoadDatasetFixture;
+
+// Smoothing, background, normalising and the amorphous check: uneven work per file.
+void UnevenProcessing(ProcessingOptions& o) {
+    o.smooth = 1;
+    o.smoothingLevel = 2.0f;
+    o.backgroundSubtraction = 1;
+    o.normalise = 1;
+    o.normaliseMaximum = 1000.0f;
+    o.amorphousCheck = 1;
+}
 
 TEST_F(LoadDatasetTest, SamplePassStoresReadableFilesAndLogsTheRest) {
     XyFile("a.xy", 300);
@@ -132,13 +146,7 @@ TEST_F(LoadDatasetTest, ManyThreadsStoreAndLogExactlyWhatOneThreadDoes) {
     // The real folder holds files that do not read and one that is no pattern; processing with
     // smoothing, background and masks makes the work per file uneven.
     run_.dataLocation[0] = readertest::RealDataDir().string();
-    ProcessingOptions& o = run_.processingOptions[0];
-    o.smooth = 1;
-    o.smoothingLevel = 2.0f;
-    o.backgroundSubtraction = 1;
-    o.normalise = 1;
-    o.normaliseMaximum = 1000.0f;
-    o.amorphousCheck = 1;
+    UnevenProcessing(run_.processingOptions[0]);
     auto pass = [&](int threads) {
         fs::remove_all(set_);
         fs::create_directories(set_);
@@ -164,6 +172,81 @@ TEST_F(LoadDatasetTest, ManyThreadsStoreAndLogExactlyWhatOneThreadDoes) {
     EXPECT_GT(one[0].size(), 10000u);
     EXPECT_NE(one[1].find("loaded successfully"), std::string::npos);
     for (std::size_t k = 0; k < one.size(); ++k) EXPECT_TRUE(one[k] == many[k]) << "file " << k << " differs: " << one[k].substr(0, 80);
+}
+
+// A realistic set: noisy, shifted mixtures of the real patterns, a few amorphous humps, the real
+// folder's files (some that do not read, one that is no pattern), and reference phases stored
+// into the sample database before it, one of them under a sample's name; thumbnails on and the
+// amorphous check on. Both passes write the same bytes on one thread and on many.
+TEST_F(LoadDatasetTest, MixturesHumpsAndKnownsInTheSampleDatabaseComeOutAsFromOneThread) {
+    if (!readertest::HaveRealData()) GTEST_SKIP() << "the real data folder is absent";
+    const MixtureParts parts = RealMixtureParts();
+    ASSERT_GE(parts.parts.size(), 2u);
+    WriteMixtureFolder(data_, parts, 90, 31, 3, 0.05f);
+    for (const auto& e : fs::directory_iterator(readertest::RealDataDir()))
+        if (e.is_regular_file()) fs::create_symlink(e.path(), data_ / e.path().filename());
+    std::mt19937 random(7);
+    std::normal_distribution<float> noise(0.0f, 1.0f);
+    for (int k = 0; k < 5; ++k) {
+        std::ofstream out(data_ / ("glass_" + std::to_string(k) + ".xy"), std::ios::binary);
+        for (int i = 0; i < 2500; ++i) {
+            const float x = parts.start + parts.step * static_cast<float>(i);
+            const float hump = std::exp(-std::pow((x - 30.0f - 2.0f * static_cast<float>(k)) / 7.0f, 2.0f));
+            out << x << " " << std::max(0.0f, 300.0f + 900.0f * hump + 20.0f * noise(random)) << "\r\n";
+        }
+    }
+    const fs::path refs = Folder("refs");
+    WriteKnownFolder(refs, parts, 3);
+    fs::copy_file(data_ / "sample_05.xy", refs / "sample_05.xy");
+    Prefs().ZTcreateThumbnails = 1;
+    Prefs().ZTincludeKnownsInMainCalculation = 1;
+    UnevenProcessing(run_.processingOptions[0]);
+    auto pass = [&](int threads) {
+        fs::remove_all(set_);
+        fs::create_directories(set_);
+        fs::remove(RunLogFile());
+        fs::remove(ErrorLogFile());
+        NewDatabase(run_.sampleDatabase[0]);
+        UseReferences(refs, 4);
+        run_.sampleCount[0] = 120;
+        window_ = RecordingRunWindow{};
+        RunContext context = Context();
+        EXPECT_EQ(loadDataset(context, 0, false, threads), 0);
+        EXPECT_EQ(loadDataset(context, 0, true, threads), 0);
+        std::vector<std::string> kept;
+        for (const auto& entry : fs::recursive_directory_iterator(set_))
+            if (entry.is_regular_file())
+                kept.push_back(fs::relative(entry.path(), set_).string() + "\n" + ReadFile(entry.path()));
+        std::sort(kept.begin(), kept.end());
+        kept.push_back(ReadFile(RunLogFile()));
+        std::string errors = ReadFile(ErrorLogFile());
+        // The error log stamps each entry with the time.
+        std::string lines;
+        std::istringstream in(errors);
+        for (std::string line; std::getline(in, line);)
+            if (line.find(':') == std::string::npos || line.find("File") != std::string::npos) lines += line + "\n";
+        kept.push_back(lines);
+        std::string shown;
+        for (const auto& p : window_.shownPatterns) shown += p.caption + ";";
+        for (const auto& p : window_.pictures) shown += p + ";";
+        kept.push_back(shown);
+        return kept;
+    };
+    const auto one = pass(1);
+    const auto many = pass(8);
+    ASSERT_EQ(one.size(), many.size());
+    EXPECT_GT(one.size(), 100u);  // the databases, the report parts, the flags and every thumbnail
+    const std::string& log = one[one.size() - 3];
+    EXPECT_NE(log.find(": sample_90.xy loaded successfully."), std::string::npos);
+    EXPECT_NE(log.find("Probably amorphous."), std::string::npos);
+    EXPECT_NE(log.find("completed; 4 files loaded"), std::string::npos);
+    for (std::size_t k = 0; k < one.size(); ++k)
+        EXPECT_TRUE(one[k] == many[k]) << "part " << k << " differs: " << one[k].substr(0, 60);
+    DataArchive db;
+    ASSERT_EQ(db.OpenFile(run_.sampleDatabase[0], false), 0);
+    EXPECT_EQ(db.itemName(4), "sample_05.xy");
+    EXPECT_EQ(db.ItemIndex("sample_05.xy"), 4);
+    EXPECT_NE(ReadFile(set_ / "amorphous.dat").substr(0, 2), "0\r");
 }
 
 TEST_F(LoadDatasetTest, DscFilesAreReadFromAPlainTextCopyThatIsRemoved) {
