@@ -176,18 +176,21 @@ void StartDisplaySolutions(EngineState& e, int n) {
     auto distances = std::make_shared<RealMatrix>(n, n);
     RESTORE_DISTANCE(*distances, e.InputMatrixCopy, n);
     using Kind = PreparedEigen::Kind;
-    e.Prepared.Start(Kind::Transformed, distances, n, [distances, n] {
+    const int threads = SideBySideThreads();
+    e.Prepared.Start(Kind::Transformed, distances, n, [distances, n, threads] {
         PreparedEigen::Solution s;
         auto solver = std::make_shared<SymmetricEigen>();
+        solver->SetThreads(threads);
         RealMatrix scratch(n, n);
         if (!TransformedProducts(*distances, scratch, n, solver->Matrix(n))) return s;
         s.status = solver->Solve(true);
         s.solver = std::move(solver);
         return s;
     });
-    e.Prepared.Start(Kind::ScalarProducts, distances, n, [distances, n] {
+    e.Prepared.Start(Kind::ScalarProducts, distances, n, [distances, n, threads] {
         PreparedEigen::Solution s;
         auto solver = std::make_shared<SymmetricEigen>();
+        solver->SetThreads(threads);
         ScalarProducts(*distances, n, 1, solver->Matrix(n));
         s.status = solver->Solve(true);
         s.solver = std::move(solver);
