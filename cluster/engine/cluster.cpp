@@ -16,6 +16,7 @@
 #include "cluster/engine/files.h"
 #include "cluster/engine/fuzzy.h"
 #include "cluster/engine/indscal.h"
+#include "cluster/engine/large_blocks.h"
 #include "cluster/engine/mmds.h"
 #include "cluster/engine/mst.h"
 #include "cluster/engine/mtrov.h"
@@ -434,6 +435,8 @@ void Finish(EngineState& e, ClusterArguments& a) {
     ALL_DONE(e);
     e.CheckWrites();
     if (e.WriteFailed) a.clusters = -999;
+    // The matrices a run dropped are not kept for the next one.
+    large_blocks::ReleaseAll();
 }
 
 }  // namespace
