@@ -112,7 +112,9 @@ ColumnKernel ChooseColumnKernel() { return ColumnStep; }
 
 }  // namespace
 
-int SideBySideThreads() { return std::max(1, ChunkTeam::Limit() / 3); }
+// Three reductions side by side already stream three matrices through the memory; on a
+// shared machine a team each was seen to slow the others down more than it gained.
+int SideBySideThreads() { return 1; }
 
 float* SymmetricEigen::Matrix(int n) {
     n_ = n > 0 ? n : 0;
