@@ -8,6 +8,8 @@
 #include <type_traits>
 #include <vector>
 
+#include "cluster/engine/large_blocks.h"
+
 namespace trovclus {
 
 // The engine's pattern capacity: inputs beyond it are refused with the routines' messages.
@@ -52,7 +54,7 @@ public:
     const T* data() const { return v_.data(); }
 
 private:
-    std::vector<T> v_;
+    LargeVector<T> v_;
 };
 
 template <class T>
@@ -84,7 +86,7 @@ public:
     MatView<const T> view() const { return {v_.data(), rows_}; }
 
 private:
-    std::vector<T> v_;
+    LargeVector<T> v_;
     int rows_ = 0;
     int cols_ = 0;
 };

@@ -16,6 +16,7 @@
 #include "cluster/engine/files.h"
 #include "cluster/engine/fuzzy.h"
 #include "cluster/engine/indscal.h"
+#include "cluster/engine/large_blocks.h"
 #include "cluster/engine/mmds.h"
 #include "cluster/engine/mst.h"
 #include "cluster/engine/mtrov.h"
@@ -176,18 +177,21 @@ void StartDisplaySolutions(EngineState& e, int n) {
     auto distances = std::make_shared<RealMatrix>(n, n);
     RESTORE_DISTANCE(*distances, e.InputMatrixCopy, n);
     using Kind = PreparedEigen::Kind;
-    e.Prepared.Start(Kind::Transformed, distances, n, [distances, n] {
+    const int threads = SideBySideThreads();
+    e.Prepared.Start(Kind::Transformed, distances, n, [distances, n, threads] {
         PreparedEigen::Solution s;
         auto solver = std::make_shared<SymmetricEigen>();
+        solver->SetThreads(threads);
         RealMatrix scratch(n, n);
         if (!TransformedProducts(*distances, scratch, n, solver->Matrix(n))) return s;
         s.status = solver->Solve(true);
         s.solver = std::move(solver);
         return s;
     });
-    e.Prepared.Start(Kind::ScalarProducts, distances, n, [distances, n] {
+    e.Prepared.Start(Kind::ScalarProducts, distances, n, [distances, n, threads] {
         PreparedEigen::Solution s;
         auto solver = std::make_shared<SymmetricEigen>();
+        solver->SetThreads(threads);
         ScalarProducts(*distances, n, 1, solver->Matrix(n));
         s.status = solver->Solve(true);
         s.solver = std::move(solver);
@@ -431,6 +435,8 @@ void Finish(EngineState& e, ClusterArguments& a) {
     ALL_DONE(e);
     e.CheckWrites();
     if (e.WriteFailed) a.clusters = -999;
+    // The matrices a run dropped are not kept for the next one.
+    large_blocks::ReleaseAll();
 }
 
 }  // namespace

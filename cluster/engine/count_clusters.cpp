@@ -54,7 +54,7 @@ int Nearest(float value) { return static_cast<int>(std::lround(value)); }
 // O(n) plus a rescan of the rows whose minimum it removed or raised.
 class CutAgglomeration {
 public:
-    CutAgglomeration(const RealMatrix& matrix, const std::vector<float>& initial, int n)
+    CutAgglomeration(const RealMatrix& matrix, const LargeVector<float>& initial, int n)
         : matrix_(matrix), n_(n), work_(initial), size_(static_cast<std::size_t>(n) + 1, 1),
           label_(static_cast<std::size_t>(n) + 1), members_(static_cast<std::size_t>(n) + 1),
           within_(static_cast<std::size_t>(n) + 1, 0.0), active_(static_cast<std::size_t>(n) + 1, 1),
@@ -160,7 +160,7 @@ private:
 
     const RealMatrix& matrix_;
     int n_;
-    std::vector<float> work_;
+    LargeVector<float> work_;
     std::vector<std::int64_t> size_;
     std::vector<int> label_;
     std::vector<std::vector<int>> members_;
@@ -262,7 +262,7 @@ void CUT(EngineState& e, RealMatrix& matrix, int n, std::array<int, 21>& estimat
 
         // Every method starts from the upper triangle as it is now.
         const std::size_t ln = static_cast<std::size_t>(n);
-        std::vector<float> initial(ln * ln, 0.0f);
+        LargeVector<float> initial(ln * ln, 0.0f);
         for (int a = 1; a < n; ++a)
             for (int b = a + 1; b <= n; ++b) initial[static_cast<std::size_t>(a - 1) * ln + static_cast<std::size_t>(b - 1)] = matrix(a, b);
         std::vector<float> sums, spreads;

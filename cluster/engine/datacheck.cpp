@@ -106,6 +106,7 @@ void PRE_SCAN(EngineState& e, RealMatrix& matrix, const RealMatrix& copy, RealMa
     // singular values as the decomposition leaves them.
     if (n >= 2 && Symmetric(copy, n)) {
         auto solver = std::make_shared<SymmetricEigen>();
+        if (e.SolveAhead) solver->SetThreads(SideBySideThreads());
         float* a = solver->Matrix(n);
         for (int k = 1; k <= n; ++k)
             for (int i = k; i <= n; ++i)

@@ -555,12 +555,7 @@ void DENDROGRAM(EngineState& e, int& method, RealMatrix& scratch, RealMatrix& ma
         // Only a matrix with entries below 0 (correlations beyond 1) can run out of pairs.
         if (!agg.ClosestPair(i, j, d)) break;
         JoinRecord& r = rec[static_cast<std::size_t>(s)];
-        r.i = i;
-        r.j = j;
-        r.d = d;
-        r.ni = clusterSizes(i);
-        r.nj = clusterSizes(j);
-        r.left = n - s;
+        r = Joining(s, i, j, d, clusterSizes, n);
         // The sum of squares shows only in the verbose log and in the listed top steps; a
         // verbose run pays O(n^2) per join for it, as the log wants it added up entry by entry.
         if (e.Verbose || (final && s >= n - nTop)) {

@@ -49,6 +49,19 @@ struct JoinRecord {
     float d = 0.0f, level = 0.0f, ss = 0.0f;
 };
 
+// Join s of an agglomeration of n objects: clusters i and j, of the sizes they have before
+// it, at distance d.
+inline JoinRecord Joining(int s, int i, int j, float d, const IntVector& sizes, int n) {
+    JoinRecord r;
+    r.i = i;
+    r.j = j;
+    r.d = d;
+    r.ni = sizes(i);
+    r.nj = sizes(j);
+    r.left = n - s;
+    return r;
+}
+
 // Where a tree of n objects is cut for target clusters. Join s (from 1) is rec[s]; rec[0]
 // stands for the level before the first join, 0. Label column s holds the partition that the
 // count of join s sees (LabelJoin). A join whose column counts target clusters puts the cut

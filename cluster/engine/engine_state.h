@@ -76,7 +76,7 @@ struct EngineState {
     struct ReadValues {
         std::uint64_t version = 0;
         int n = 0;
-        std::vector<float> values;
+        LargeVector<float> values;
     } CorrelationValues;
 
     // --- patterns ---

@@ -7,10 +7,13 @@
 #endif
 
 #include <algorithm>
+#include <chrono>
+#include <memory>
 #include <cmath>
 #include <numeric>
 #include <utility>
 
+#include "cluster/engine/chunk_team.h"
 #include "cluster/engine/numerics.h"
 
 namespace trovclus {
@@ -20,6 +23,39 @@ namespace {
 // Vectors are turned in chunks of this many, so that a chunk stays in the cache while every
 // rotation and reflection passes over it.
 constexpr int kChunk = 16;
+
+// Rows of the reduction's update per share of a team, and the smallest block that is shared:
+// below it a step takes less than the team's hand-over.
+constexpr int kRowChunk = 128;
+constexpr int kTeamRows = 384;
+
+// Whether a team's steps beat one thread's: every kEvery-th step is a probe run alone, and
+// after each window of kEvery steps the team's time per element is compared with the last
+// probe's. The choice changes only who computes, never a value.
+class TeamPace {
+public:
+    bool Probe() { return step_ % kEvery == 0; }
+    // False when the team should be let go.
+    bool Record(bool alone, double seconds, double elements) {
+        ++step_;
+        if (alone) {
+            alonePace_ = seconds / elements;
+            return true;
+        }
+        teamSeconds_ += seconds;
+        teamElements_ += elements;
+        if (step_ % kEvery != 0) return true;
+        const bool faster = teamSeconds_ < kGain * alonePace_ * teamElements_;
+        teamSeconds_ = teamElements_ = 0.0;
+        return faster;
+    }
+
+private:
+    static constexpr int kEvery = 8;
+    static constexpr double kGain = 0.8;
+    int step_ = 0;
+    double alonePace_ = 0.0, teamSeconds_ = 0.0, teamElements_ = 0.0;
+};
 
 // The two column operations of the reduction, element by element as the published steps do
 // them: a := a - (u pk + p uk) over rows, then sum := sum + a vk over the first sumRows rows.
@@ -76,6 +112,10 @@ ColumnKernel ChooseColumnKernel() { return ColumnStep; }
 
 }  // namespace
 
+// Three reductions side by side already stream three matrices through the memory; on a
+// shared machine a team each was seen to slow the others down more than it gained.
+int SideBySideThreads() { return 1; }
+
 float* SymmetricEigen::Matrix(int n) {
     n_ = n > 0 ? n : 0;
     a_.assign(static_cast<std::size_t>(n_) * static_cast<std::size_t>(n_), 0.0f);
@@ -126,6 +166,13 @@ void SymmetricEigen::Reduce() {
         for (int k = 0; k < l; ++k) step(&A(0, k), nullptr, nullptr, 0.0f, 0.0f, l, p.data(), v(k), l, false);
     };
 
+    // The update of a large block is shared out by rows over a team of threads.
+    std::unique_ptr<ChunkTeam> team;
+    const int threads = threads_ > 0 ? std::min(threads_, ChunkTeam::Limit()) : ChunkTeam::Limit();
+    if (n >= kTeamRows && threads > 1) team = std::make_unique<ChunkTeam>(threads);
+
+    TeamPace pace;
+
     float h = 0.0f;
     bool reflect = n >= 2 && prepare(n, u, h);
     if (reflect) multiply(u, n - 1);
@@ -156,8 +203,31 @@ void SymmetricEigen::Reduce() {
             if (i - 1 >= 2) nextReflect = prepare(i - 1, next, nextH);
             const int ln = l - 1;
             if (nextReflect) product.head(ln).setZero();
-            for (int k = 0; k < l - 1; ++k)
-                step(&A(0, k), u.data(), p.data(), p(k), u(k), l, nextReflect ? product.data() : nullptr, next(k), ln, true);
+            // Rows [r0, r1) of every column in turn: each element sees the same operations
+            // in the same order whichever thread takes its rows.
+            auto rows = [&](int chunk) {
+                const int r0 = chunk * kRowChunk, r1 = std::min(l, r0 + kRowChunk);
+                const int sumRows = std::max(0, std::min(r1, ln) - r0);
+                float* sum = nextReflect && sumRows > 0 ? product.data() + r0 : nullptr;
+                for (int k = 0; k < l - 1; ++k)
+                    step(&A(r0, k), u.data() + r0, p.data() + r0, p(k), u(k), r1 - r0, sum, next(k), sumRows, true);
+            };
+            const int chunks = (l + kRowChunk - 1) / kRowChunk;
+            if (team && l >= kTeamRows) {
+                // Now and then a step runs on this thread alone as the yardstick; a team
+                // whose steps are no faster (its threads get no processor on a busy
+                // machine) is let go and the rest runs here.
+                const bool alone = pace.Probe();
+                const auto start = std::chrono::steady_clock::now();
+                if (alone)
+                    for (int c = 0; c < chunks; ++c) rows(c);
+                else
+                    team->Run(chunks, rows);
+                const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+                if (!pace.Record(alone, seconds, static_cast<double>(l) * l) && !holdTeam_) team.reset();
+            } else {
+                for (int c = 0; c < chunks; ++c) rows(c);
+            }
             if (nextReflect) p.head(ln) = product.head(ln);
         }
         std::swap(u, next);

@@ -11,11 +11,19 @@
 // instead of being applied to an n x n matrix (about 6 n^3), and the eigenvectors a module
 // asks for are formed from the record and the Householder vectors, O(n^2) each, in double
 // precision: at n = 2000 the eigenvalues with a few eigenvectors take the reduction's time.
+// The update of each step is shared out by rows over a team of threads (every element's sums
+// stay in their order), so the values do not depend on the number of threads.
 
 #include <cstdint>
 #include <vector>
 
+#include "cluster/engine/large_blocks.h"
+
 namespace trovclus {
+
+// The threads each of the display modules' three eigen solutions takes when they run side
+// by side (at least one).
+int SideBySideThreads();
 
 class SymmetricEigen {
 public:
@@ -23,6 +31,12 @@ public:
     // lower triangle (element (i, k), i >= k), the part TRED2 reads; Solve consumes it.
     float* Matrix(int n);
     int size() const { return n_; }
+    // The most threads the reduction of a large matrix takes (0: as many as the engine's
+    // teams may). The values do not depend on it.
+    void SetThreads(int threads) { threads_ = threads; }
+    // Keeps the team even where it is no faster than one thread, so that tests can compare
+    // what a team computes with what one thread does.
+    void HoldTeam() { holdTeam_ = true; }
 
     // Reduction and QL iterations. withVectors keeps what the eigenvectors are made from.
     // Returns 1 when an eigenvalue has not split off after maxSteps QL steps (the values are
@@ -48,9 +62,11 @@ private:
     void ApplyReflections(double* x, int count) const;
 
     int n_ = 0;
+    int threads_ = 0;
+    bool holdTeam_ = false;
     // The matrix, kept whole and symmetric during the reduction; afterwards column i holds
     // above its diagonal the Householder vector of row i.
-    std::vector<float> a_;
+    LargeVector<float> a_;
     std::vector<float> h_;  // per row i (from 0): H of its reflection, 0 when none was made
     std::vector<float> d_;
     std::vector<float> e_;

@@ -28,13 +28,7 @@ TreeBank::Tree Build(const RealMatrix& distances, int n, int method) {
         int i = 0, j = 0;
         float dij = 0.0f;
         if (!agg.ClosestPair(i, j, dij)) break;
-        JoinRecord& r = tree.rec[static_cast<std::size_t>(s)];
-        r.i = i;
-        r.j = j;
-        r.d = dij;
-        r.ni = sizes(i);
-        r.nj = sizes(j);
-        r.left = n - s;
+        tree.rec[static_cast<std::size_t>(s)] = Joining(s, i, j, dij, sizes, n);
         agg.Join(i, j, dij);
         const int next = 3 - previous;
         LabelColumns(&columns(1, previous), &columns(1, next), s == 1, i, j, n);

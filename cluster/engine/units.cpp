@@ -6,6 +6,8 @@
 #include <sstream>
 #include <system_error>
 
+#include "platform/huge_pages.h"
+
 namespace fs = std::filesystem;
 
 namespace trovclus {
@@ -22,6 +24,7 @@ bool LoadFile(const fs::path& path, std::string& text) {
     std::error_code ec;
     const auto size = fs::is_regular_file(path, ec) ? fs::file_size(path, ec) : 0;
     if (!ec && size > 0) {
+        trov::ReserveLarge(text, static_cast<std::size_t>(size));
         text.resize(static_cast<std::size_t>(size));
         in.read(text.data(), static_cast<std::streamsize>(size));
         text.resize(static_cast<std::size_t>(in.gcount()));

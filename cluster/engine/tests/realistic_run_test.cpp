@@ -7,6 +7,7 @@
 #include <functional>
 #include <sstream>
 
+#include "cluster/engine/chunk_team.h"
 #include "cluster/engine/cluster.h"
 #include "cluster/engine/datacheck.h"
 #include "cluster/engine/numerics.h"
@@ -137,6 +138,39 @@ TEST_F(RealisticRun, SolutionsMadeAheadGiveTheSameFiles) {
         }
         EXPECT_EQ(logs[1], logs[0]) << input;
     }
+}
+
+// A run large enough for the eigen reductions to share their steps over teams leaves the
+// very files of a run held to one thread.
+TEST_F(RealisticRun, ThreadsChangeNoFile) {
+    if (!testing::WriteRealisticCorrelations(TROV_REAL_DATA_DIR, "realistic.txt", 420))
+        GTEST_SKIP() << "no measured patterns in " << TROV_REAL_DATA_DIR;
+    const char* files[] = {"pca.dat", "mmds.dat", "scree.dat", "dendrogram.dat", "membership.dat", "cut_points.dat",
+                           "silhouettes.dat", "fuzzy.dat", "mst.dat", "long_report.tmp", "brief_report.tmp"};
+    std::vector<std::string> results[2];
+    std::string logs[2];
+    for (int threads : {1, 0}) {
+        const std::string name = threads == 1 ? "one" : "many";
+        fs::create_directory(name);
+        fs::copy_file("realistic.txt", name + "/correlations.txt");
+        fs::current_path(folder / name);
+        ChunkTeam::SetLimit(threads);
+        engine = std::make_unique<EngineState>();
+        engine->StartWaitSeconds = 0.0;
+        const ClusterArguments a = Run();
+        ChunkTeam::SetLimit(0);
+        EXPECT_GE(a.clusters, 2);
+        for (const char* f : files) results[threads == 0].push_back(ReadFile(f));
+        const std::string log = ReadFile("TROVlog.txt");
+        logs[threads == 0] = log.substr(0, log.find(" Log file closed at"));
+        fs::current_path(folder);
+    }
+    // (This matrix leaves no pattern between clusters: its fuzzy listing is empty.)
+    for (std::size_t k = 0; k < results[0].size(); ++k) {
+        if (std::string(files[k]) != "fuzzy.dat") EXPECT_FALSE(results[0][k].empty()) << files[k];
+        EXPECT_EQ(results[1][k], results[0][k]) << files[k];
+    }
+    EXPECT_EQ(logs[1], logs[0]);
 }
 
 TEST_F(RealisticRun, TheLogsReachTheDiskModuleByModule) {

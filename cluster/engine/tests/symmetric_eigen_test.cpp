@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <numeric>
 #include <random>
 #include <vector>
@@ -100,6 +102,44 @@ TEST(SymmetricEigen, LargeMatricesAndRowsWithoutReflectionAsPublished) {
                 for (int i = 0; i < n; i += 7) ASSERT_NEAR(v[i + k * n], ref.vectors[i + k * n], 5e-5) << n << " vector " << k;
             }
         }
+    }
+}
+
+// Matrices large enough for the reduction to share its steps over a team: the same values
+// and vectors, bit for bit, with one thread and with several (the team held even where the
+// machine is too busy for it to pay), and the published values.
+TEST(SymmetricEigen, ATeamComputesWhatOneThreadDoes) {
+    const int n = 700;
+    for (bool zeroRows : {false, true}) {
+        Matrix a = RandomSymmetric(n, 17);
+        if (zeroRows)
+            for (int i = 0; i < n; ++i)
+                for (int j = 0; j < n; ++j)
+                    if (i != j && (i % 97 == 50 || j % 97 == 50)) a[i + j * n] = 0.0;
+        auto solve = [&](int threads, std::vector<float>& values, std::vector<double>& vectors) {
+            SymmetricEigen solver;
+            solver.SetThreads(threads);
+            solver.HoldTeam();
+            Load(solver, a, n);
+            ASSERT_EQ(solver.Solve(true), 0);
+            values = solver.Values();
+            // A few eigenvectors and one weighted sum of them all.
+            constexpr int kCount = 4;
+            vectors.assign(static_cast<std::size_t>(n * kCount), 0.0);
+            for (int k = 0; k < 3; ++k) vectors[static_cast<std::size_t>(k * 200 + k * n)] = 1.0;
+            for (int i = 0; i < n; ++i) vectors[static_cast<std::size_t>(i + 3 * n)] = 1.0 / (1.0 + i);
+            solver.Combine(vectors.data(), kCount);
+        };
+        std::vector<float> oneValues, teamValues;
+        std::vector<double> oneVectors, teamVectors;
+        solve(1, oneValues, oneVectors);
+        solve(4, teamValues, teamVectors);
+        EXPECT_EQ(teamValues, oneValues) << zeroRows;
+        EXPECT_EQ(teamVectors, oneVectors) << zeroRows;
+        std::vector<float> sorted = oneValues;
+        std::sort(sorted.begin(), sorted.end(), std::greater<float>());
+        const Published ref = Reference(a, n);
+        EXPECT_EQ(sorted, ref.values) << zeroRows;
     }
 }
 

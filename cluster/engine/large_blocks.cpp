@@ -1,0 +1,80 @@
+#include "cluster/engine/large_blocks.h"
+
+#include <mutex>
+#include <utility>
+
+#include "platform/huge_pages.h"
+
+namespace trovclus::large_blocks {
+
+namespace {
+
+constexpr std::align_val_t kAlign{std::size_t{2} << 20};
+// The pool keeps at most this much; a block beyond it is freed at once.
+constexpr std::size_t kPoolLimit = std::size_t{512} << 20;
+
+std::size_t Rounded(std::size_t bytes) {
+    const auto align = static_cast<std::size_t>(kAlign);
+    return (bytes + align - 1) / align * align;
+}
+
+struct Pool {
+    std::mutex lock;
+    std::vector<std::pair<std::size_t, void*>> blocks;  // rounded size, block
+    std::size_t held = 0;
+};
+
+Pool& ThePool() {
+    static Pool* pool = new Pool;  // outlives every static that may still drop a block
+    return *pool;
+}
+
+}  // namespace
+
+void* Take(std::size_t bytes) {
+    const std::size_t size = Rounded(bytes);
+    Pool& pool = ThePool();
+    {
+        std::lock_guard<std::mutex> guard(pool.lock);
+        for (auto it = pool.blocks.begin(); it != pool.blocks.end(); ++it)
+            if (it->first == size) {
+                void* block = it->second;
+                pool.blocks.erase(it);
+                pool.held -= size;
+                return block;
+            }
+    }
+    void* block = ::operator new(size, kAlign);
+    trov::PreferHugePages(block, size);
+    return block;
+}
+
+void Give(void* block, std::size_t bytes) noexcept {
+    const std::size_t size = Rounded(bytes);
+    Pool& pool = ThePool();
+    {
+        std::lock_guard<std::mutex> guard(pool.lock);
+        if (pool.held + size <= kPoolLimit) {
+            try {
+                pool.blocks.emplace_back(size, block);
+                pool.held += size;
+                return;
+            } catch (...) {
+            }
+        }
+    }
+    ::operator delete(block, kAlign);
+}
+
+void ReleaseAll() noexcept {
+    std::vector<std::pair<std::size_t, void*>> blocks;
+    {
+        Pool& pool = ThePool();
+        std::lock_guard<std::mutex> guard(pool.lock);
+        blocks.swap(pool.blocks);
+        pool.held = 0;
+    }
+    for (auto& [size, block] : blocks) ::operator delete(block, kAlign);
+}
+
+}  // namespace trovclus::large_blocks
