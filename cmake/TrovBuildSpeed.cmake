@@ -1,21 +1,14 @@
-# Build speed: a faster linker, and precompiled headers shared by every target of a kind.
+# Build speed: a faster linker, and precompiled headers shared by the targets of a kind.
 #
-# Most of the build's time went into compiling the same standard, Qt, GoogleTest and Eigen headers
-# for each of about a thousand sources. Each kind of target (library or program, with or without
-# Qt, test or not) now takes one precompiled header made once by a small holder target
-# (PRECOMPILE_HEADERS_REUSE_FROM). Targets are sorted into kinds at the end of the configure step,
-# from what they link, so new folders and tests need nothing of their own.
+# Test programs compile GoogleTest's and GoogleMock's headers in every source, and windows Qt's.
+# Each kind of such target (library or program, with Qt, test or not) takes one precompiled
+# header of them, made once by a small holder target (PRECOMPILE_HEADERS_REUSE_FROM). Targets are
+# sorted into kinds at the end of the configure step, from what they link, so new folders and
+# tests need nothing of their own. Sources without Qt or GoogleTest get none: with GCC, loading a
+# header of the standard library and Eigen cost them more than it saved in our measurements: most of
+# their time goes into optimising and debug information, not into reading headers.
 #
-#   TROV_PCH=OFF       compile without precompiled headers (e.g. to check a source's own includes)
-#   TROV_FAST_LINK=OFF link with the compiler's default linker instead of lld
-#   TROV_UNITY=OFF     compile every source on its own
-#   set_target_properties(T PROPERTIES TROV_NO_PCH ON)   leave one target out
-#   cmake/unity_exclusions.txt   sources compiled on their own, one path a line relative to the
-#                      checkout: those whose file-local names (anonymous namespace, static) clash
-#                      with another source's of the same target. A new source that clashes shows as
-#                      a redefinition error in a "unity_N_cxx.cxx"; list it there or rename.
-
-option(TROV_PCH "Precompiled headers for the standard library, Qt, GoogleTest and Eigen" ON)
+option(TROV_PCH "Precompiled headers of Qt and GoogleTest for the targets that use them" ON)
 option(TROV_FAST_LINK "Link with lld where the compiler can use it" ON)
 option(TROV_UNITY "Compile each target's sources in batches (unity build)" OFF)
 set(TROV_UNITY_BATCH_SIZE 8 CACHE STRING "Sources compiled together in one batch of a unity build")
@@ -30,12 +23,7 @@ if(TROV_FAST_LINK AND CMAKE_CXX_COMPILER_ID MATCHES "^(GNU|Clang)$")
   endif()
 endif()
 
-set(TROV_PCH_STD
-  <algorithm> <array> <atomic> <chrono> <cmath> <cstdint> <cstdio> <cstdlib> <cstring> <filesystem>
-  <fstream> <functional> <iomanip> <iostream> <iterator> <limits> <map> <memory> <mutex> <numeric>
-  <optional> <random> <set> <sstream> <stdexcept> <string> <string_view> <system_error> <thread>
-  <tuple> <unordered_map> <utility> <variant> <vector>)
-set(TROV_PCH_EIGEN <Eigen/Dense>)
+set(TROV_PCH_STD <algorithm> <functional> <map> <memory> <optional> <string> <vector>)
 set(TROV_PCH_GTEST <gtest/gtest.h> <gmock/gmock.h>)
 # The Qt headers most sources include; a whole module header would cost every source more to load.
 set(TROV_PCH_QT
@@ -100,10 +88,6 @@ function(_trov_pch_holder kind out)
   endif()
   set(headers ${TROV_PCH_STD})
   set(libs "")
-  if(kind MATCHES "eigen")
-    list(APPEND headers ${TROV_PCH_EIGEN})
-    list(APPEND libs Eigen3::Eigen)
-  endif()
   if(kind MATCHES "qt")
     list(APPEND headers ${TROV_PCH_QT})
     list(APPEND libs Qt6::Widgets)
@@ -161,14 +145,14 @@ function(trov_apply_precompiled_headers)
     else()
       set(kind library)
     endif()
-    if("Eigen3::Eigen" IN_LIST closure)
-      string(APPEND kind _eigen)
-    endif()
     if("Qt6::Core" IN_LIST closure)
       string(APPEND kind _qt)
     endif()
     if("GTest::gtest" IN_LIST closure OR "GTest::GTest" IN_LIST closure)
       string(APPEND kind _test)
+    endif()
+    if(NOT kind MATCHES "_(qt|test)")
+      continue()
     endif()
     _trov_pch_holder(${kind} holder)
     get_target_property(libs ${holder} TROV_PCH_LIBS)

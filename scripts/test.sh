@@ -8,14 +8,16 @@ jobs=$(nproc)
 phases=()
 started=$SECONDS
 phase_start=$SECONDS
-# phase NAME: ends the phase that ran since the last call and names it
+current=setup
+# phase NEXT: ends the current phase and starts the one named NEXT
 phase() {
-  phases+=("$1 $((SECONDS - phase_start))")
+  phases+=("$current $((SECONDS - phase_start))")
   phase_start=$SECONDS
+  current=$1
 }
 report() {
   local rc=$? entry name secs
-  [[ $rc -eq 0 ]] || phases+=("(unfinished) $((SECONDS - phase_start))")
+  [[ -z $current ]] || phases+=("$current (unfinished) $((SECONDS - phase_start))")
   phases+=("total $((SECONDS - started))")
   echo
   echo "== times (${jobs} cores)"
@@ -24,23 +26,22 @@ report() {
     secs=${entry##* }
     printf '   %-22s %3dm %02ds\n' "$name" $((secs / 60)) $((secs % 60))
   done
-  [[ $rc -eq 0 ]] || echo "   stopped early, exit $rc"
+  [[ -z $current ]] || echo "   stopped early, exit $rc"
 }
 trap report EXIT
 
 bash scripts/setup.sh
-phase "setup"
-
+phase build
 bash scripts/build.sh -DTROV_LIBS_ONLY=OFF -DTROV_SANITIZE=OFF
-phase "build"
+phase tests
 # Under a virtual X server, so the OpenGL tests (label gl) draw with Mesa; the other window
 # tests choose the offscreen platform themselves.
 display=()
 command -v xvfb-run >/dev/null && display=(xvfb-run -a -s "-screen 0 1280x1024x24")
 "${display[@]}" ctest --test-dir build --output-on-failure --parallel "$jobs" --timeout 600
-phase "tests"
 
-TROV_BUILD_DIR=build-asan bash scripts/build.sh -DTROV_SANITIZE=ON -DTROV_LIBS_ONLY=ON -DTROV_BENCH=OFF
 phase "sanitizer build"
-ASAN_OPTIONS=detect_leaks=1 ctest --test-dir build-asan --output-on-failure --parallel "$jobs" --timeout 600 -L lib
+TROV_BUILD_DIR=build-asan bash scripts/build.sh -DTROV_SANITIZE=ON -DTROV_LIBS_ONLY=ON -DTROV_BENCH=OFF
 phase "sanitizer tests"
+ASAN_OPTIONS=detect_leaks=1 ctest --test-dir build-asan --output-on-failure --parallel "$jobs" --timeout 600 -L lib
+phase ""
