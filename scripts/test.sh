@@ -1,17 +1,47 @@
 #!/usr/bin/env bash
-# Sets everything up, builds, and runs every test: the whole suite, then the libraries'
-# tests again under AddressSanitizer and UndefinedBehaviorSanitizer.
+# Sets everything up, builds, and runs every test: the whole suite, then the libraries' tests
+# again under AddressSanitizer and UndefinedBehaviorSanitizer. Ends with the time of each phase.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/setup.sh
 jobs=$(nproc)
 
+phases=()
+started=$SECONDS
+phase_start=$SECONDS
+current=setup
+# phase NEXT: ends the current phase and starts the one named NEXT
+phase() {
+  phases+=("$current $((SECONDS - phase_start))")
+  phase_start=$SECONDS
+  current=$1
+}
+report() {
+  local rc=$? entry name secs
+  [[ -z $current ]] || phases+=("$current (unfinished) $((SECONDS - phase_start))")
+  phases+=("total $((SECONDS - started))")
+  echo
+  echo "== times (${jobs} cores)"
+  for entry in "${phases[@]}"; do
+    name=${entry% *}
+    secs=${entry##* }
+    printf '   %-22s %3dm %02ds\n' "$name" $((secs / 60)) $((secs % 60))
+  done
+  [[ -z $current ]] || echo "   stopped early, exit $rc"
+}
+trap report EXIT
+
+bash scripts/setup.sh
+phase build
 bash scripts/build.sh -DTROV_LIBS_ONLY=OFF -DTROV_SANITIZE=OFF
+phase tests
 # Under a virtual X server, so the OpenGL tests (label gl) draw with Mesa; the other window
 # tests choose the offscreen platform themselves.
 display=()
 command -v xvfb-run >/dev/null && display=(xvfb-run -a -s "-screen 0 1280x1024x24")
 "${display[@]}" ctest --test-dir build --output-on-failure --parallel "$jobs" --timeout 600
 
+phase "sanitizer build"
 TROV_BUILD_DIR=build-asan bash scripts/build.sh -DTROV_SANITIZE=ON -DTROV_LIBS_ONLY=ON -DTROV_BENCH=OFF
+phase "sanitizer tests"
 ASAN_OPTIONS=detect_leaks=1 ctest --test-dir build-asan --output-on-failure --parallel "$jobs" --timeout 600 -L lib
+phase ""
