@@ -8,10 +8,13 @@
 # header of the standard library and Eigen cost them more than it saved in our measurements: most of
 # their time goes into optimising and debug information, not into reading headers.
 #
-option(TROV_PCH "Precompiled headers of Qt and GoogleTest for the targets that use them" ON)
+#   TROV_PCH=ON        compile with these shared precompiled headers (off by default: they saved
+#                      5-20 % on Qt and test sources, and turning them on makes every cached
+#                      object new)
+#   TROV_FAST_LINK=OFF link with the compiler's default linker instead of lld
+
+option(TROV_PCH "Precompiled headers of Qt and GoogleTest for the targets that use them" OFF)
 option(TROV_FAST_LINK "Link with lld where the compiler can use it" ON)
-option(TROV_UNITY "Compile each target's sources in batches (unity build)" OFF)
-set(TROV_UNITY_BATCH_SIZE 8 CACHE STRING "Sources compiled together in one batch of a unity build")
 
 # lld links the large test programs in a fraction of the time of the default linker. Only where
 # the compiler accepts -fuse-ld=lld and lld is installed; otherwise the default linker, silently.
@@ -172,31 +175,4 @@ endfunction()
 
 if(TROV_PCH)
   cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL trov_apply_precompiled_headers)
-endif()
-
-# Unity builds: a batch of sources compiles as one, so the templates the headers instantiate and
-# their debug information are made once a batch, not once a source.
-function(trov_apply_unity_exclusions)
-  file(STRINGS ${PROJECT_SOURCE_DIR}/cmake/unity_exclusions.txt excluded REGEX "^[^#]")
-  list(TRANSFORM excluded PREPEND "${PROJECT_SOURCE_DIR}/")
-  _trov_targets_below(${PROJECT_SOURCE_DIR} targets)
-  foreach(t IN LISTS targets)
-    get_target_property(unity ${t} UNITY_BUILD)
-    if(NOT unity)
-      continue()
-    endif()
-    get_target_property(dir ${t} SOURCE_DIR)
-    get_target_property(sources ${t} SOURCES)
-    foreach(source IN LISTS sources)
-      cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY ${dir} NORMALIZE OUTPUT_VARIABLE path)
-      if(path IN_LIST excluded)
-        set_source_files_properties(${source} TARGET_DIRECTORY ${t} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
-      endif()
-    endforeach()
-  endforeach()
-endfunction()
-if(TROV_UNITY)
-  set(CMAKE_UNITY_BUILD ON)
-  set(CMAKE_UNITY_BUILD_BATCH_SIZE ${TROV_UNITY_BATCH_SIZE})
-  cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL trov_apply_unity_exclusions)
 endif()
