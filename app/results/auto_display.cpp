@@ -578,7 +578,7 @@ LoaderInputs AutoDisplay::loaderInputs() const {
     in.numPatterns = mNumberOfDataFiles;
     in.hideToolbars = mHideToolbars;
     in.piesPerRowSetting = Prefs().NumOGLPiesPerRow;
-    in.piesMode = Prefs().OGLPiesMode != -1;
+    in.piesMode = Prefs().OGLPiesMode;
     in.showOGLToolBars = Prefs().ShowOGLToolBars;
     in.maxFilesForLabels = Prefs().ZTmaxFilesForLabels;
     in.pseudoCellsChecked = mnuShowPseudoCells->isChecked();

@@ -119,6 +119,16 @@ TEST_F(AutoDisplayTest, MorePatternsThanTheLimitSetTheCountsAndNoView) {
     EXPECT_FALSE(fs::exists(Root() / "many" / "indexes.dat"));
 }
 
+TEST_F(AutoDisplayTest, ThePieSettingChoosesPiesOrStacks) {
+    const Opened o = Hand(Root() / "pies", 4);
+    const bool kept = Prefs().OGLPiesMode;
+    for (bool pies : {true, false}) {
+        Prefs().OGLPiesMode = pies;
+        EXPECT_EQ(o.window->loaderInputs().piesMode, pies);
+    }
+    Prefs().OGLPiesMode = kept;
+}
+
 TEST_F(AutoDisplayTest, AnEmptyDatabaseWithAMatrixChosenTurnsTheRunTypeIntoMatrix) {
     const fs::path folder = Root() / "empty";
     fixture::OneSetRun(folder, 3);
