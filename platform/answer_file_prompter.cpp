@@ -39,7 +39,7 @@ std::vector<std::string> Paths(const std::string& value) {
 }  // namespace
 
 AnswerFilePrompter::AnswerFilePrompter(Unread, std::string source, std::function<void(const std::string&)> log)
-    : source_(std::move(source)), log_(std::move(log)) {}
+    : UnattendedPrompter(log), source_(std::move(source)), log_(std::move(log)) {}
 
 AnswerFilePrompter::AnswerFilePrompter(const std::string& file, std::function<void(const std::string&)> log)
     : AnswerFilePrompter(Unread{}, file, std::move(log)) {
@@ -149,21 +149,6 @@ std::optional<std::string> AnswerFilePrompter::Folder(const FolderRequest& reque
     auto answer = Take("folder", request.title);
     if (!answer || answer->value == kCancel) return std::nullopt;
     return answer->value;
-}
-
-std::optional<std::uint32_t> AnswerFilePrompter::Colour(const ColourRequest& request) {
-    Log("Colour dialog not shown in an unattended run: " + request.title);
-    return std::nullopt;
-}
-
-std::optional<FontChoice> AnswerFilePrompter::Font(const FontRequest& request) {
-    Log("Font dialog not shown in an unattended run: " + request.title);
-    return std::nullopt;
-}
-
-std::optional<PrintChoice> AnswerFilePrompter::Print(const PrintRequest& request) {
-    Log("Print dialog not shown in an unattended run: " + request.title);
-    return std::nullopt;
 }
 
 }  // namespace trov

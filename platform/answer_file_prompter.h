@@ -19,7 +19,8 @@
 
 namespace trov {
 
-class AnswerFilePrompter : public Prompter {
+// Colour, font and print dialogs go as in any unattended run.
+class AnswerFilePrompter : public UnattendedPrompter {
 public:
     // Reads the answers of the file; a line it cannot read is logged and ends the answers there.
     AnswerFilePrompter(const std::string& file, std::function<void(const std::string&)> log = {});
@@ -31,9 +32,6 @@ public:
     std::optional<std::string> Input(const InputRequest& request) override;
     FileDialogResult File(const FileDialogRequest& request) override;
     std::optional<std::string> Folder(const FolderRequest& request) override;
-    std::optional<std::uint32_t> Colour(const ColourRequest& request) override;
-    std::optional<FontChoice> Font(const FontRequest& request) override;
-    std::optional<PrintChoice> Print(const PrintRequest& request) override;
 
     // Answers not yet taken.
     std::size_t pending() const { return answers_.size(); }
