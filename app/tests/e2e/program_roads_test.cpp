@@ -436,6 +436,47 @@ TEST_P(RunArchive, AnAutomaticAndAQualityControlRunsArchiveOpen) {
     }
 }
 
+// The archive of a quality-control run (a run description with "flag.qtrov" beside it) opens the
+// quality-control results window, the one road to it in this edition. Closed with Yes, it
+// archives its own run, lets its unpack folder go, and leaves the output folder of the settings,
+// where another run left its results, alone.
+TEST_P(RunArchive, AQualityControlRunsWindowArchivesItsOwnRunOnClosing) {
+    if (!HaveRealData()) GTEST_SKIP() << "the real data folder is absent";
+    const fs::path made = MakeArchive();
+    ASSERT_FALSE(made.empty());
+    const fs::path qc = Work() / "qc";
+    fs::copy(Work() / "made", qc, fs::copy_options::recursive);
+    WriteFile(qc / "flag.qtrov", "");
+    const fs::path archive = Work() / "qc.ptrovarchive";
+    ASSERT_TRUE(trov::app::ZipToArchive(qc.string(), archive.string(), false, true));
+    const fs::path other = Work() / "other";
+    WriteFile(other / "correlations.txt", "1.0\n");
+    WriteFile(other / "TROVlog.txt", "an earlier run\n");
+    WriteFile(Home() / "trov.ini", "[Advanced]\nZToutputDir=" + other.string() + "/\n");
+    const fs::path saved = Work() / "saved" / "qc_saved.ptrovarchive";
+    fs::create_directories(saved.parent_path());
+    const fs::path answers = Root() / "answers.txt";
+    WriteFile(answers, "message Yes\nfile " + saved.string() + "\n");
+    auto trov = Start("trov", {archive.string()}, "home", {},
+                      {{"DISPLAY", display_->Name()}, {"QT_QPA_PLATFORM", "xcb"}, {"TROV_PROMPTER", answers.string()}});
+    ASSERT_TRUE(trov->WaitForWindow("frmQdisplay", 30)) << trov->Err() << trov->WindowLog();
+    const std::vector<fs::path> unpacked = UnpackFolders(TmpFolders());
+    ASSERT_EQ(unpacked.size(), 1u) << trov->Err();
+    EXPECT_TRUE(fs::exists(unpacked.front() / "flag.qtrov"));
+    Picture("frmQdisplay", display_.get());
+    ASSERT_TRUE(trov->End(60)) << trov->Err();
+    EXPECT_TRUE(Contains(trov->Err(), "Answered question 1 (message: ")) << trov->Err();
+    EXPECT_FALSE(Contains(trov->Err(), "Error: ")) << trov->Err();
+    // Its own run in the archive, its unpack folder gone, the other run's folder as it was.
+    ASSERT_TRUE(fs::is_regular_file(saved)) << trov->Err();
+    // The archive is sealed with the program's password; its entries' names read as they are.
+    const std::string packed = ReadFile(saved);
+    for (const char* name : {"flag.qtrov", "results.ptrov", "dendrogram.dat"}) EXPECT_TRUE(Contains(packed, name)) << name;
+    EXPECT_FALSE(fs::exists(unpacked.front()));
+    EXPECT_EQ(ReadFile(other / "TROVlog.txt"), "an earlier run\n");
+    EXPECT_TRUE(fs::is_regular_file(other / "correlations.txt"));
+}
+
 TEST_P(TwoPrograms, AStartLeavesARunningJobAndAnotherInstancesArchiveAlone) {
     if (!HaveRealData()) GTEST_SKIP() << "the real data folder is absent";
     // What a crashed copy left: a temporary folder nobody holds.
