@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QLocale>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QWidget>
 
 #include <fcntl.h>
@@ -136,7 +138,11 @@ void EndProgram() {
     }
     gEnding = true;
     try {
-        // Files are opened and closed within each operation; what is left is the windows.
+        // Files are opened and closed within each operation; what is left is the windows. The
+        // main window's children are closed first, each its own way (its save question, its
+        // folders), as they would be one by one.
+        if (MDIMain::IsLoaded())
+            for (QMdiSubWindow* child : MDIMain::Instance().mdiArea->subWindowList()) child->close();
         for (QWidget* window : QApplication::topLevelWidgets()) window->close();
         frmDBsplash::Unload();
         UnloadOptions();

@@ -4,6 +4,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
@@ -43,6 +44,7 @@ CifInDialog::CifInDialog(QWidget* parent) : QDialog(parent) {
     structureList_->setColumnCount(1);
     structureList_->setFixedWidth(structureList_->fontMetrics().horizontalAdvance("WWWWWWW") + 40);
     structureList_->viewport()->installEventFilter(this);
+    structureList_->installEventFilter(this);
     (new QVBoxLayout(structureGroup_))->addWidget(structureList_);
 
     auto* searchGroup = new QGroupBox("Search fragment atoms", this);
@@ -169,6 +171,17 @@ void CifInDialog::ClearAll() {
 }
 
 bool CifInDialog::eventFilter(QObject* watched, QEvent* event) {
+    // From the keyboard: Return or Space on the current structure atom opens the list of search
+    // atoms beside it, as a click does (Return would otherwise press OK on an unfinished map).
+    if (watched == structureList_ && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        const QModelIndex index = structureList_->currentIndex();
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) && index.isValid()) {
+            const QRect item = structureList_->visualRect(index);
+            StructureAtomClicked(index.row(), structureList_->viewport()->mapToGlobal(item.bottomLeft()) - QPoint(0, 100));
+            return true;
+        }
+    }
     if (watched == structureList_->viewport() && event->type() == QEvent::MouseButtonRelease) {
         auto* mouse = static_cast<QMouseEvent*>(event);
         if (mouse->button() == Qt::LeftButton) {

@@ -27,6 +27,7 @@
 #include "app/core/edition.h"
 #include "app/core/helpers.h"
 #include "app/core/results_archive.h"
+#include "app/core/temp_folder.h"
 #include "app/core/settings.h"
 #include "app/core/user_paths.h"
 #include "app/core_gui/child_window_fit.h"
@@ -51,7 +52,8 @@ constexpr const char* kSaveQuestion =
 
 bool IsMatrixSource() { return MDIMainValues().ZT_DataSource == "MATRIX"; }
 
-// Whether the archive names every file below the folder (by its path inside the folder).
+// Whether the archive names every file below the folder (by its path inside the folder); the
+// marker of a folder the program holds is no file of the run.
 bool ArchiveHoldsEveryFile(const std::string& archive, const fs::path& folder) {
     int error = 0;
     zip_t* z = zip_open(archive.c_str(), ZIP_RDONLY, &error);
@@ -63,7 +65,7 @@ bool ArchiveHoldsEveryFile(const std::string& archive, const fs::path& folder) {
     zip_close(z);
     std::error_code ec;
     for (fs::recursive_directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        if (!it->is_regular_file(ec)) continue;
+        if (!it->is_regular_file(ec) || it->path().filename() == kTempFolderMarker) continue;
         const std::string relative = fs::relative(it->path(), folder, ec).generic_string();
         bool found = names.count(relative) > 0;
         for (auto name = names.begin(); !found && name != names.end(); ++name)

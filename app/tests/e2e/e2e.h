@@ -122,6 +122,51 @@ public:
         }
         return held;
     }
+    // The lines a text pane of the window held when the window log last looked (its first lines).
+    std::vector<std::string> HeldText(const std::string& window, const std::string& control) const {
+        std::vector<std::string> text;
+        std::istringstream lines(WindowLog());
+        for (std::string line; std::getline(lines, line);) {
+            std::istringstream words(line);
+            std::string what, cls, name, pane;
+            words >> what >> cls >> name >> pane;
+            if ((what != "held" && what != "text") || (cls != window && name != window) || pane != control) continue;
+            if (what == "held") {
+                text.clear();
+            } else {
+                std::string rest;
+                std::getline(words, rest);
+                text.push_back(rest.empty() ? rest : rest.substr(1));
+            }
+        }
+        return text;
+    }
+    // Where the window log last saw a tab of the window's tab bar with that caption on the screen.
+    std::optional<std::pair<int, int>> TabAt(const std::string& window, const std::string& bar,
+                                             const std::string& caption) const {
+        std::optional<std::pair<int, int>> at;
+        std::istringstream lines(WindowLog());
+        for (std::string line; std::getline(lines, line);) {
+            std::istringstream words(line);
+            std::string what, cls, name, control, text;
+            int index = 0, x = 0, y = 0;
+            if (!(words >> what >> cls >> name >> control >> index >> x >> y) || what != "tab") continue;
+            std::getline(words, text);
+            if ((cls == window || name == window) && control == bar && text == " " + caption) at = std::make_pair(x, y);
+        }
+        return at;
+    }
+    // Asks the program what its shown windows hold now (SIGUSR1) and waits until the window log
+    // has it; whether it was written.
+    bool Look(double seconds = 20) {
+        if (Ended()) return false;
+        const std::string looked = "looked " + std::to_string(pid_) + " " + std::to_string(++looks_) + "\n";
+        ::kill(pid_, SIGUSR1);
+        const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        while (WindowLog().find(looked) == std::string::npos && !Ended() && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        return WindowLog().find(looked) != std::string::npos;
+    }
     // Waits until the window is shown or the program ends; whether it is shown.
     bool WaitForWindow(const std::string& window, double seconds) {
         const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
@@ -145,6 +190,7 @@ private:
     fs::path out_, err_, windowLog_;
     bool ended_ = false;
     int status_ = 0;
+    int looks_ = 0;
 };
 
 
@@ -220,6 +266,10 @@ public:
             std::this_thread::sleep_for(std::chrono::milliseconds(200));
         }
         return false;
+    }
+    // Clicks the first mouse button at a point of the screen.
+    bool Click(int x, int y) const {
+        return Xdotool("mousemove --sync " + std::to_string(x) + " " + std::to_string(y) + " click 1").has_value();
     }
     // Saves the screen.
     bool Picture(const fs::path& file) const {

@@ -87,9 +87,48 @@ protected:
     fs::path table_;
 };
 
+// The objects of a run: the non-empty lines of its correlation matrix.
+long ObjectCount(const fs::path& folder) {
+    long count = 0;
+    std::istringstream lines(ReadFile(folder / "correlations.txt"));
+    for (std::string line; std::getline(lines, line);)
+        if (line.find_first_not_of(" \t\r") != std::string::npos) ++count;
+    return count;
+}
+
+
+// The first non-empty lines of a run log, each trimmed.
+std::vector<std::string> FirstLogLines(const fs::path& log, std::size_t count) {
+    std::vector<std::string> lines;
+    std::istringstream in(ReadFile(log));
+    for (std::string line; lines.size() < count && std::getline(in, line);) {
+        const auto first = line.find_first_not_of(" \t\r"), last = line.find_last_not_of(" \t\r");
+        if (first != std::string::npos) lines.push_back(line.substr(first, last - first + 1));
+    }
+    return lines;
+}
+
+// Where a results window shows a run: its view tabs' dendrogram and log tabs and the log's pane.
+struct ResultsTabs {
+    std::string window;
+    std::string dendrogram;
+    std::string log;
+    std::string logPane;
+};
+const ResultsTabs kDbDisplayTabs{"dbDisplay2", "Dendrogram", "View Logfile", "AutologFile"};
+const ResultsTabs kMultiDisplayTabs{"multiDisplay2", "Dendrograms", "Logfile", "AutoLogFile"};
+
 // A run archive made the program's way: trov_classify with the settings that keep an archive.
+// The archive opens on an X server of the test's own, where the views draw as on a user's screen,
+// and the window is looked at as a user looks at it: tab by tab, clicked with the mouse.
 class RunArchive : public E2eTest {
 protected:
+    void SetUp() override {
+        E2eTest::SetUp();
+        if (!PrivateDisplay::Available()) GTEST_SKIP() << "no Xvfb or xdotool";
+        display_ = std::make_unique<PrivateDisplay>();
+        ASSERT_FALSE(display_->Name().empty()) << "Xvfb did not start";
+    }
     fs::path MakeArchive() {
         if (!HaveRealData()) return {};
         const fs::path archives = Work() / "archives";
@@ -103,6 +142,41 @@ protected:
         ADD_FAILURE() << "no archive written\n" << run->Out();
         return {};
     }
+    std::unique_ptr<Process> Open(const fs::path& archive) {
+        return Start("trov", {archive.string()}, "home", {},
+                     {{"DISPLAY", display_->Name()}, {"QT_QPA_PLATFORM", "xcb"}});
+    }
+    // Brings up a view tab of the results window with a click on it.
+    void ShowTab(Process& trov, const std::string& window, const std::string& caption) {
+        ASSERT_TRUE(trov.Look()) << trov.Err();
+        const auto at = trov.TabAt(window, "TabStrip1", caption);
+        ASSERT_TRUE(at) << "no tab " << caption << "\n" << trov.WindowLog();
+        ASSERT_TRUE(display_->Click(at->first, at->second));
+        std::this_thread::sleep_for(std::chrono::seconds(2));  // the view draws
+    }
+    // The window shows the run: its grid's rows, a dendrogram drawn when the run made one, and
+    // the log tab with the run's log (the first lines of its log, read before the window may add
+    // to it). The pictures are named after tag.
+    void ExpectShowsItsRun(Process& trov, const ResultsTabs& tabs, const std::string& tag, long rows,
+                           bool dendrogram, const std::vector<std::string>& logLines) {
+        ASSERT_TRUE(trov.WaitForWindow(tabs.window, 30)) << trov.Err() << trov.WindowLog();
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        ShowTab(trov, tabs.window, tabs.dendrogram);
+        ASSERT_TRUE(trov.Look()) << trov.Err();
+        Picture(tag + "_dendrogram", display_.get());
+        if (dendrogram)
+            EXPECT_GT(HeldCount(trov, tabs.window, "frmDendro.picture"), 0) << "a blank dendrogram\n" << trov.WindowLog();
+        ShowTab(trov, tabs.window, tabs.log);
+        ASSERT_TRUE(trov.Look()) << trov.Err();
+        Picture(tag + "_log", display_.get());
+        EXPECT_EQ(HeldCount(trov, tabs.window, "grdResults"), rows) << trov.WindowLog();
+        const std::vector<std::string> shown = trov.HeldText(tabs.window, tabs.logPane);
+        ASSERT_FALSE(logLines.empty());
+        for (const std::string& line : logLines)
+            EXPECT_NE(std::find(shown.begin(), shown.end(), line), shown.end())
+                << "the log tab lacks the run log's line: " << line << "\n" << trov.WindowLog();
+    }
+    std::unique_ptr<PrivateDisplay> display_;
 };
 
 class InstalledTree : public E2eTest {};
@@ -204,6 +278,83 @@ TEST_P(RunOn, AConquestResultClustersAsTheFragmentRoad) {
     EXPECT_EQ(HeldCount(*trov, "dbDisplay2", "grdResults"), static_cast<long>(mine.size())) << trov->WindowLog();
 }
 
+// Run On... with "Select CIFs to include in calculation" ticked: two CIF files of the real
+// structure (a zinc framework whose linker carries the carboxylate) chosen beside the ConQuest
+// result, each mapped onto the search fragment in the atom-mapping dialog with the keyboard; their
+// fragments join the run and cluster as the fragment road clusters the run's own table.
+TEST_P(RunOn, CifFilesTickedJoinTheConquestResultAndClusterAsTheFragmentRoad) {
+    const fs::path road = kRoad / "carboxylate";
+    if (!fs::exists(road / "output" / "membership.dat")) GTEST_SKIP() << "no carboxylate road run";
+    const fs::path cif = fs::path(TROV_REAL_DATA_DIR) / "1517474.cif";
+    if (!fs::exists(cif)) GTEST_SKIP() << "no real CIF";
+    const fs::path search = Work() / "search", cifs = Work() / "cifs", output = Work() / "out";
+    fs::create_directories(search);
+    fs::create_directories(cifs);
+    fs::create_directories(output);
+    for (const char* file : {"X.cor", "X.fgd", "X.cqs"}) fs::copy_file(road / file, search / file);
+    const std::vector<std::string> names{"ZNDOBA", "ZNDOBB"};
+    std::string chosen;
+    for (const std::string& name : names) {
+        fs::copy_file(cif, cifs / (name + ".cif"));
+        chosen += (chosen.empty() ? "" : "|") + (cifs / (name + ".cif")).string();
+    }
+    auto trov = StartWithAnswers("file " + (search / "X.fgd").string() + "\n"
+                                 "folder " + output.string() + "\n"
+                                 "file " + chosen + "\n"
+                                 "message OK\n");
+    // File..., Folder..., then the check box ticked; Return is the default button's.
+    RunOnWithKeys(*trov, "Tab Tab space Tab space Tab space Return");
+    // The search fragment's atoms C(4 bonds), C(3), O, O in the structure's list Zn1 O1 O2 O3 C1
+    // C2 ...: C2, C1, O1, O2. Each row: the structure atom from the top, its list of search atoms,
+    // the search atom; then OK.
+    std::string keys;
+    for (const auto& [structureRow, searchAtom] : std::vector<std::pair<int, int>>{{5, 0}, {4, 1}, {1, 2}, {2, 3}}) {
+        keys += " Home";
+        for (int i = 0; i < structureRow; ++i) keys += " Down";
+        keys += " Return";
+        for (int i = 0; i <= searchAtom; ++i) keys += " Down";
+        keys += " Return";
+    }
+    // Off the list (Return there opens the list of search atoms), Return is OK's.
+    keys += " Tab Return";
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        const std::string title = "Map CIF atoms to search fragment atoms for " + name + ".cif";
+        ASSERT_TRUE(trov->WaitForWindow("CifInDialog", 60)) << trov->Err() << trov->WindowLog();
+        Picture("CifInDialog_" + name, display_.get());
+        ASSERT_TRUE(display_->Keys(trov->pid(), title, keys)) << trov->Err();
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!Contains(trov->WindowLog(), "hidden QDialog CifInDialog " + title) && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        ASSERT_TRUE(Contains(trov->WindowLog(), "hidden QDialog CifInDialog " + title))
+            << "the map was not taken\n" << trov->Err() << trov->WindowLog();
+    }
+    ASSERT_TRUE(trov->WaitForWindow("dbDisplay2", 120)) << trov->Err() << trov->WindowLog();
+    Picture("dbDisplay2", display_.get());
+    EXPECT_FALSE(Contains(trov->Err(), "Error: ")) << trov->Err();
+    // Each CIF's structure was appended to the run's coordinates as a block of its own, and its
+    // atom map logged.
+    const std::string coordinates = ReadFile(output / "search_original.cor") + ReadFile(output / "search.cor");
+    const std::string log = ReadFile(output / "TROVlog.txt");
+    for (const std::string& name : names) {
+        EXPECT_TRUE(Contains(coordinates, name)) << name;
+        EXPECT_TRUE(Contains(log, "Atomic coordinates taken from " + (cifs / (name + ".cif")).string())) << log;
+    }
+    EXPECT_TRUE(Contains(log, "CIF atom C2") && Contains(log, "mapped to FGD atom No  1")) << log;
+    // The run's table holds the result's hits and the two structures.
+    const auto mine = Membership(output);
+    const auto result = Membership(road / "output");
+    ASSERT_FALSE(mine.empty()) << trov->Err();
+    EXPECT_EQ(mine.size(), result.size() + names.size()) << ReadFile(output / "labels.dat");
+    EXPECT_TRUE(trov->End());
+    EXPECT_EQ(HeldCount(*trov, "dbDisplay2", "grdResults"), static_cast<long>(mine.size())) << trov->WindowLog();
+    // The fragment road on the run's own table clusters it the same way.
+    auto again = RunToEnd("trov_classify", {"--fragments", (output / "processed.dat").string(), "--output",
+                                            (Work() / "again").string()}, 120, "again");
+    ASSERT_EQ(again->Status(), 0) << again->Out() << again->Err();
+    EXPECT_EQ(Partition(Membership(Work() / "again")), Partition(mine)) << again->Out();
+}
+
 TEST_P(InstalledTree, TheMainJobClassifiesTheRealDataFromAnyFolder) {
     if (!HaveRealData()) GTEST_SKIP() << "the real data folder is absent";
     // Started from a folder of its own, far from the build.
@@ -223,7 +374,7 @@ TEST_P(RunArchive, TheUnpackFolderLastsAsLongAsTheWindow) {
     if (!HaveRealData()) GTEST_SKIP() << "the real data folder is absent";
     const fs::path archive = MakeArchive();
     ASSERT_FALSE(archive.empty());
-    auto trov = Start("trov", {archive.string()});
+    auto trov = Open(archive);
     ASSERT_TRUE(trov->WaitForWindow("multiDisplay2", 30)) << trov->Err() << trov->WindowLog();
     // The program's own start-up ran after the archive was unpacked, and left it alone.
     const std::vector<fs::path> unpacked = UnpackFolders(TmpFolders());
@@ -231,7 +382,9 @@ TEST_P(RunArchive, TheUnpackFolderLastsAsLongAsTheWindow) {
     const fs::path folder = unpacked.front();
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     EXPECT_TRUE(fs::is_regular_file(folder / "results.ptrov"));
-    Picture("multiDisplay2");
+    Picture("multiDisplay2", display_.get());
+    ExpectShowsItsRun(*trov, kMultiDisplayTabs, "multiDisplay2", ObjectCount(Work() / "made"), true,
+                      FirstLogLines(Work() / "made" / "TROVlog.txt", 3));
     ASSERT_TRUE(trov->End());
     EXPECT_FALSE(fs::exists(folder)) << "the unpack folder outlived its window";
 }
@@ -240,17 +393,18 @@ TEST_P(RunArchive, ADatabaseEditionArchiveOpensAndItsFolderGoesWithTheWindow) {
     if (!fs::exists(kRoad / "numeric" / "output" / "correlations.txt")) GTEST_SKIP() << "no fragment road run";
     const fs::path archive = Work() / "db.ptrovarchive";
     ASSERT_TRUE(trov::app::SaveResultsArchive((kRoad / "numeric" / "output").string(), archive.string(), false, true));
-    auto trov = Start("trov", {archive.string()});
+    auto trov = Open(archive);
     ASSERT_TRUE(trov->WaitForWindow("dbDisplay2", 30)) << trov->Err() << trov->WindowLog();
     std::vector<fs::path> unpacked;
     for (const fs::path& f : TmpFolders())
         if (trov::app::IsTempFolderName(f.filename().string())) unpacked.push_back(f);
     ASSERT_EQ(unpacked.size(), 1u);
-    Picture("dbDisplay2");
+    Picture("dbDisplay2", display_.get());
+    // The table's thirty objects.
+    ExpectShowsItsRun(*trov, kDbDisplayTabs, "dbDisplay2", 30, true,
+                      FirstLogLines(kRoad / "numeric" / "output" / "TROVlog.txt", 3));
     ASSERT_TRUE(trov->End());
     EXPECT_FALSE(fs::exists(unpacked.front()));
-    // A grid row for each of the table's thirty objects.
-    EXPECT_EQ(HeldCount(*trov, "dbDisplay2", "grdResults"), 30) << trov->WindowLog();
 }
 
 // The archives of an automatic run and of a quality-control run (the kept runs of the
@@ -263,18 +417,64 @@ TEST_P(RunArchive, AnAutomaticAndAQualityControlRunsArchiveOpen) {
         if (!fs::is_regular_file(kept / run / "out" / "correlations.txt")) GTEST_SKIP() << "the automatic runs were not kept";
         const fs::path archive = Work() / (std::string(run) + ".ptrovarchive");
         ASSERT_TRUE(trov::app::ZipToArchive((kept / run / "out").string(), archive.string(), false, true));
-        auto trov = Start("trov", {archive.string()});
+        auto trov = Open(archive);
         ASSERT_TRUE(trov->WaitForWindow("dbDisplay2", 30)) << trov->Err() << trov->WindowLog();
         std::vector<fs::path> unpacked;
         for (const fs::path& f : TmpFolders())
             if (trov::app::IsTempFolderName(f.filename().string()) && fs::exists(f / "correlations.txt"))
                 unpacked.push_back(f);
         ASSERT_EQ(unpacked.size(), 1u);
-        Picture(std::string("dbDisplay2_") + run);
+        Picture(std::string("dbDisplay2_") + run, display_.get());
+        // The grid of a run on pattern files shows only its header row (it holds a matrix run's
+        // correlations); a quality-control run makes no dendrogram.
+        ExpectShowsItsRun(*trov, kDbDisplayTabs, std::string("dbDisplay2_") + run, 0,
+                          fs::exists(kept / run / "out" / "dendrogram.dat"),
+                          FirstLogLines(kept / run / "out" / "TROVlog.txt", 3));
         ASSERT_TRUE(trov->End());
         EXPECT_FALSE(fs::exists(unpacked.front()));
         EXPECT_FALSE(Contains(trov->Err(), "Input folder was set the same as the output folder")) << trov->Err();
     }
+}
+
+// The archive of a quality-control run (a run description with "flag.qtrov" beside it) opens the
+// quality-control results window, the one road to it in this edition. Closed with Yes, it
+// archives its own run, lets its unpack folder go, and leaves the output folder of the settings,
+// where another run left its results, alone.
+TEST_P(RunArchive, AQualityControlRunsWindowArchivesItsOwnRunOnClosing) {
+    if (!HaveRealData()) GTEST_SKIP() << "the real data folder is absent";
+    const fs::path made = MakeArchive();
+    ASSERT_FALSE(made.empty());
+    const fs::path qc = Work() / "qc";
+    fs::copy(Work() / "made", qc, fs::copy_options::recursive);
+    WriteFile(qc / "flag.qtrov", "");
+    const fs::path archive = Work() / "qc.ptrovarchive";
+    ASSERT_TRUE(trov::app::ZipToArchive(qc.string(), archive.string(), false, true));
+    const fs::path other = Work() / "other";
+    WriteFile(other / "correlations.txt", "1.0\n");
+    WriteFile(other / "TROVlog.txt", "an earlier run\n");
+    WriteFile(Home() / "trov.ini", "[Advanced]\nZToutputDir=" + other.string() + "/\n");
+    const fs::path saved = Work() / "saved" / "qc_saved.ptrovarchive";
+    fs::create_directories(saved.parent_path());
+    const fs::path answers = Root() / "answers.txt";
+    WriteFile(answers, "message Yes\nfile " + saved.string() + "\n");
+    auto trov = Start("trov", {archive.string()}, "home", {},
+                      {{"DISPLAY", display_->Name()}, {"QT_QPA_PLATFORM", "xcb"}, {"TROV_PROMPTER", answers.string()}});
+    ASSERT_TRUE(trov->WaitForWindow("frmQdisplay", 30)) << trov->Err() << trov->WindowLog();
+    const std::vector<fs::path> unpacked = UnpackFolders(TmpFolders());
+    ASSERT_EQ(unpacked.size(), 1u) << trov->Err();
+    EXPECT_TRUE(fs::exists(unpacked.front() / "flag.qtrov"));
+    Picture("frmQdisplay", display_.get());
+    ASSERT_TRUE(trov->End(60)) << trov->Err();
+    EXPECT_TRUE(Contains(trov->Err(), "Answered question 1 (message: ")) << trov->Err();
+    EXPECT_FALSE(Contains(trov->Err(), "Error: ")) << trov->Err();
+    // Its own run in the archive, its unpack folder gone, the other run's folder as it was.
+    ASSERT_TRUE(fs::is_regular_file(saved)) << trov->Err();
+    // The archive is sealed with the program's password; its entries' names read as they are.
+    const std::string packed = ReadFile(saved);
+    for (const char* name : {"flag.qtrov", "results.ptrov", "dendrogram.dat"}) EXPECT_TRUE(Contains(packed, name)) << name;
+    EXPECT_FALSE(fs::exists(unpacked.front()));
+    EXPECT_EQ(ReadFile(other / "TROVlog.txt"), "an earlier run\n");
+    EXPECT_TRUE(fs::is_regular_file(other / "correlations.txt"));
 }
 
 TEST_P(TwoPrograms, AStartLeavesARunningJobAndAnotherInstancesArchiveAlone) {

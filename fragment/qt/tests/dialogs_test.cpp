@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QImage>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -196,6 +197,32 @@ TEST(CifInDialog, AStructureAtomMovesToItsSecondSearchAtom) {
     Release(pane, {2, 2});
     EXPECT_EQ(beeps.count, 2) << "no atom hit";
     EXPECT_EQ(map, (std::vector<std::int32_t>{0, 0, 2, 0}));
+}
+
+TEST(CifInDialog, TheKeyboardMapsTheCurrentStructureAtomAsAClickDoes) {
+    TempDir dir;
+    ScriptedBoxes prompter;
+    const std::string fgd = dir.Write("search.fgd", kFourAtomQuery);
+    std::vector<std::int32_t> map(4, 0);
+    CifInDialog dialog;
+    ASSERT_TRUE(dialog.SetUp("x.cif", fgd, {"C1", "C2", "C3", "O1", "H1"}, &map, 0));
+    dialog.show();
+    auto* structures = Child<QTreeWidget>(dialog, "id1027");
+    auto key = [](QWidget* widget, int code) {
+        QKeyEvent press(QEvent::KeyPress, code, Qt::NoModifier);
+        QApplication::sendEvent(widget, &press);
+    };
+    // Return and Space each open the list of search atoms; Down, Down and Return take the second.
+    for (const int opener : {Qt::Key_Return, Qt::Key_Space}) {
+        structures->setCurrentItem(structures->topLevelItem(opener == Qt::Key_Return ? 3 : 0));
+        key(structures, opener);
+        ASSERT_TRUE(dialog.menu()->isVisible());
+        for (const int k : {Qt::Key_Down, Qt::Key_Down, Qt::Key_Return}) key(dialog.menu(), k);
+        dialog.menu()->hide();
+    }
+    EXPECT_EQ(map, (std::vector<std::int32_t>{0, 1, 0, 0})) << "the second structure atom took the search atom";
+    EXPECT_TRUE(dialog.isVisible()) << "Return on the list did not press OK";
+    EXPECT_TRUE(prompter->messages().empty());
 }
 
 TEST(CifInDialog, ACompleteMapClosesOnOkAndClearAllDoesNot) {
