@@ -54,6 +54,9 @@ QPointer<dbDisplay2> gDbDisplay2;
 
 std::int32_t Flag(bool on) { return on ? -1 : 0; }
 
+constexpr const char* kTooFewForDendrogram =
+    "Sorry, unable to display dendrogram as there are less than 3 patterns in the database - it is not possible to "
+    "cluster this few samples.";
 constexpr const char* kFewSamplesForPies =
     "Sorry, unable to display pies due to the small number of samples in the current database. Please use > 3 for "
     "best results.";
@@ -186,9 +189,7 @@ void dbDisplay2::BuildControls() {
                           "display, at cut-level 0.03. ");
     lblPieWarning->hide();
     frmDendro = frame(Picture1[1], "frmDendro");
-    lblNoPats = label(frmDendro, "lblNoPats",
-                      "Sorry, unable to display dendrogram as there are less than 3 patterns in the database - it is not "
-                      "possible to cluster this few samples.");
+    lblNoPats = label(frmDendro, "lblNoPats", kTooFewForDendrogram);
     lblNoPats->hide();
     Label2 = label(Picture1[1], "Label2", "Warning");
     Label2->hide();
@@ -709,6 +710,17 @@ bool BigFont() { return Prefs().ZTlabelDisplayMethod != 0; }
 
 void dbDisplay2::ShowDendrogramView(QWidget* parent, std::int32_t mode, float cut) {
     try {
+        // A run that clustered nothing has no tree: its page says so rather than stay blank.
+        if (!parent) {
+            const bool noTree = !NonEmptyFile(fs::path(fileloc_trov) / "dendrogram.dat");
+            lblNoPats->setText(noTree ? "Sorry, this run holds no cluster tree, so there is no dendrogram to display."
+                                      : kTooFewForDendrogram);
+            lblNoPats->setVisible(noTree);
+            if (noTree) {
+                lblNoPats->raise();
+                return;
+            }
+        }
         CreationDefaults(0.0f, BigFont());
         const std::string files = CreationFileList(fs::path(fileloc_trov) / "dendrogram.dat");
         hwnd_tree = CreateTreeWindow1(parent ? parent : frmDendro, 1, files.c_str(), DendrogramCut(cut),

@@ -105,7 +105,7 @@ TEST_F(DbDisplayTest, TheHandOverLoadsTheDataSetAndLabelsItsFiles) {
 
 // A quality-control run compares samples with reference centroids and clusters nothing: it holds
 // no tree and no pies. Its Cell Display says so instead of staying blank without a word.
-TEST_F(DbDisplayTest, ARunWithoutATreeSaysItHasNoCellsToShow) {
+TEST_F(DbDisplayTest, ARunWithoutATreeSaysItHasNoCellsOrDendrogramToShow) {
     for (const char* file : {"dendrogram.dat", "pie.dat", "pseudo_pie.dat", "membership.dat"}) fs::remove(run_ / file);
     dbDisplay2& w = Open(run_);
     w.SelectViewTab(1);
@@ -114,6 +114,11 @@ TEST_F(DbDisplayTest, ARunWithoutATreeSaysItHasNoCellsToShow) {
     EXPECT_TRUE(w.lblNoPies->isVisibleTo(&w));
     EXPECT_NE(w.lblNoPies->text().toStdString().find("no cluster tree"), std::string::npos)
         << w.lblNoPies->text().toStdString();
+    // Nor a dendrogram.
+    w.SelectViewTab(2);
+    QApplication::processEvents();
+    EXPECT_TRUE(w.lblNoPats->isVisibleTo(&w));
+    EXPECT_NE(w.lblNoPats->text().toStdString().find("no dendrogram"), std::string::npos);
     // A run with its tree shows its pies, not the notice.
     const fs::path with = Root() / "out" / "run2";
     ASSERT_TRUE(CopyNumericRun(with));
@@ -121,6 +126,9 @@ TEST_F(DbDisplayTest, ARunWithoutATreeSaysItHasNoCellsToShow) {
     other.SelectViewTab(1);
     QApplication::processEvents();
     EXPECT_FALSE(other.lblNoPies->isVisibleTo(&other));
+    other.SelectViewTab(2);
+    QApplication::processEvents();
+    EXPECT_FALSE(other.lblNoPats->isVisibleTo(&other));
 }
 
 TEST_F(DbDisplayTest, ASecondHandOverClosesTheOpenWindowAndShowsOnlyTheNewRun) {
