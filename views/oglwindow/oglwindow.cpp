@@ -677,9 +677,11 @@ WindowFrame COglWindow::SceneFrame() {
     auto* gl = dynamic_cast<QOpenGLWidget*>(area_);
     QOpenGLContext* context = gl && glReadyContext_ && gl->isValid() ? gl->context() : nullptr;
     // Read here only as the widget's own grab would read it: desktop OpenGL 1.2 or later and
-    // one sample a pixel (no resolving); anything else takes the grab.
+    // one sample a pixel (no resolving), and only where a paint event draws; anything else
+    // takes the grab.
     const QSurfaceFormat f = context ? context->format() : QSurfaceFormat();
-    if (!context || context->isOpenGLES() || (f.majorVersion() < 2 && f.minorVersion() < 2) || gl->format().samples() > 0)
+    if (!context || context->isOpenGLES() || (f.majorVersion() < 2 && f.minorVersion() < 2) ||
+        gl->format().samples() > 0 || !gl->updatesEnabled())
         return WindowFrame(SceneImage(), false);
     // Drawn into the area's framebuffer as a repaint draws it, then read from there.
     QPaintEvent paint(gl->rect());
