@@ -93,6 +93,9 @@ public:
     std::int32_t SaveWindowPicture(std::int32_t h, const char* path, std::int32_t quality) override {
         return real().SaveWindowPicture(h, path, quality);
     }
+    // As the program's library: the picture is handed out and encoded on the writers.
+    QImage WindowPicture(std::int32_t h) override { return real().WindowPicture(h); }
+    trov::views::WindowFrame WindowPictureFrame(std::int32_t h) override { return real().WindowPictureFrame(h); }
     bool standIn = false;
 
 private:

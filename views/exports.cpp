@@ -286,6 +286,17 @@ QImage trov::views::WindowPicture(OglHandle h) {
     return w ? w->SceneImage() : QImage();
 }
 
+QImage trov::views::WindowFrame::Picture() const {
+    if (!bottomUp_) return rows_.convertToFormat(QImage::Format_RGB32);
+    // Turned as the widget's own grab turns it, then converted as SceneImage converts that.
+    return rows_.mirrored(false, true).convertToFormat(QImage::Format_RGB32);
+}
+
+trov::views::WindowFrame trov::views::WindowPictureFrame(OglHandle h) {
+    COglWindow* w = Find(h);
+    return w ? w->SceneFrame() : WindowFrame();
+}
+
 std::int32_t SaveWindowPicture(OglHandle h, const char* path, std::int32_t quality) {
     COglWindow* w = Find(h);
     if (!w || !path || !*path) return 0;

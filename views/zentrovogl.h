@@ -6,12 +6,12 @@
 // host as a ResultWindowNotification event posted to that widget.
 
 #include <QEvent>
+#include <QImage>
 
 #include <cstdint>
 
 #include "views/core/pattern_entry.h"
 
-class QImage;
 class QWidget;
 
 #define ZENTROVOGL_API extern "C" __attribute__((visibility("default")))
@@ -50,6 +50,23 @@ private:
 // The picture that SaveWindowPicture writes, for a caller that encodes it elsewhere (a null
 // image without such a window). Taken on the thread that draws the window.
 __attribute__((visibility("default"))) QImage WindowPicture(OglHandle handle);
+
+// The same picture in two steps: the frame as drawn, taken on the thread that draws the window,
+// and the picture made from it on any thread. Only the drawing and the reading stay with the
+// window's thread; the frame's buffer serves again once the frame is gone.
+class __attribute__((visibility("default"))) WindowFrame {
+public:
+    WindowFrame() = default;
+    // `bottomUp`: the rows as an OpenGL framebuffer holds them.
+    WindowFrame(QImage rows, bool bottomUp) : rows_(std::move(rows)), bottomUp_(bottomUp) {}
+    bool isNull() const { return rows_.isNull(); }
+    QImage Picture() const;
+
+private:
+    QImage rows_;
+    bool bottomUp_ = false;
+};
+__attribute__((visibility("default"))) WindowFrame WindowPictureFrame(OglHandle handle);
 
 }  // namespace trov::views
 

@@ -392,14 +392,18 @@ std::int16_t loadDataset(RunContext& context, std::int16_t setIndex, bool isSamp
         if (!pending.caption.empty()) window.SetFileCaption(pending.caption);
         pending = Pending{};
     };
-    auto lastYield = std::chrono::steady_clock::now();
+    // At most every 50 ms, and less often where drawing the window takes long (a software
+    // OpenGL composes the whole window each time): the pass spends at most a tenth of its time
+    // drawing.
+    using Clock = std::chrono::steady_clock;
+    auto nextYield = Clock::now() + std::chrono::milliseconds(50);
     auto yieldNow = [&] {
-        const auto now = std::chrono::steady_clock::now();
-        if (now - lastYield >= std::chrono::milliseconds(50)) {
-            showPending();
-            window.Yield();
-            lastYield = now;
-        }
+        const auto now = Clock::now();
+        if (now < nextYield) return;
+        showPending();
+        window.Yield();
+        const auto done = Clock::now();
+        nextYield = done + std::max<Clock::duration>(std::chrono::milliseconds(50), 9 * (done - now));
     };
     for (const ListedFile& file : listed) {
         ++met;

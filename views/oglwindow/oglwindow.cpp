@@ -31,6 +31,7 @@
 #include "views/core/pick_renderer.h"
 #include "views/dialogs/window_dialogs.h"
 #include "views/gl_renderer.h"
+#include "views/oglwindow/frame_buffers.h"
 #include "views/oglwindow/toolbar_icons.h"
 #include "views/oglwindow/window_resources.h"
 
@@ -661,10 +662,36 @@ QImage COglWindow::SceneImage() {
     QImage image;
     if (auto* gl = dynamic_cast<QOpenGLWidget*>(area_); gl && glReadyContext_) image = gl->grabFramebuffer();
     if (image.isNull()) {
-        image = QImage(area_ ? area_->size() : QSize(1, 1), QImage::Format_RGB32);
-        image.fill(QColor(background.r, background.g, background.b));
+        const QSize size = area_ ? area_->size() : QSize(1, 1);
+        const QColor colour(background.r, background.g, background.b);
+        if (blank_.size() != size || blank_.isNull() || blank_.pixel(0, 0) != colour.rgb()) {
+            blank_ = QImage(size, QImage::Format_RGB32);
+            blank_.fill(colour);
+        }
+        return blank_;
     }
     return image.convertToFormat(QImage::Format_RGB32);
+}
+
+WindowFrame COglWindow::SceneFrame() {
+    auto* gl = dynamic_cast<QOpenGLWidget*>(area_);
+    QOpenGLContext* context = gl && glReadyContext_ && gl->isValid() ? gl->context() : nullptr;
+    // Read here only as the widget's own grab would read it: desktop OpenGL 1.2 or later and
+    // one sample a pixel (no resolving), and only where a paint event draws; anything else
+    // takes the grab.
+    const QSurfaceFormat f = context ? context->format() : QSurfaceFormat();
+    if (!context || context->isOpenGLES() || (f.majorVersion() < 2 && f.minorVersion() < 2) ||
+        gl->format().samples() > 0 || !gl->updatesEnabled())
+        return WindowFrame(SceneImage(), false);
+    // Drawn into the area's framebuffer as a repaint draws it, then read from there.
+    QPaintEvent paint(gl->rect());
+    QCoreApplication::sendEvent(gl, &paint);
+    gl->makeCurrent();
+    const QSize size = gl->size() * gl->devicePixelRatio();
+    QImage rows = FrameBuffer(size, gl->format().hasAlpha() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+    if (rows.isNull()) return WindowFrame(SceneImage(), false);
+    glReadPixels(0, 0, size.width(), size.height(), GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, rows.bits());
+    return WindowFrame(std::move(rows), true);
 }
 
 // ---- picking ----------------------------------------------------------------------------------

@@ -90,6 +90,9 @@ public:
 
     // Picture of the scene area as last drawn (drawn afresh first).
     QImage SceneImage();
+    // The same picture as a frame read straight from the scene area's framebuffer, the turning
+    // and converting left to whoever makes the picture.
+    WindowFrame SceneFrame();
     void CopyRectToClipboard(const QRect& rect);
     void CopyWindowToClipboard();
     void PrintWindowImage();
@@ -223,6 +226,7 @@ private:
     std::array<std::uint8_t, 128> faceStipple_{}, currentMarkStipple_{};
     unsigned stripeTexture_ = 0;
     QImage lastFrame_;
+    QImage blank_;  // the picture without OpenGL, handed out again while it fits
     int framesDrawn_ = 0;
 };
 

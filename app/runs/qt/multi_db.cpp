@@ -170,11 +170,12 @@ void multiDB::ShowProgressPattern(const Pattern& pattern, std::int32_t number) {
 
 bool multiDB::SaveProgressPatternPicture(const std::string& jpegPath) {
     if (progressPatternWindow_ == 0) return false;
-    QImage picture = library_.WindowPicture(progressPatternWindow_);
-    if (picture.isNull()) return library_.SaveWindowPicture(progressPatternWindow_, jpegPath.c_str(), 100) == 1;
-    // The same image and quality as the library's own writer, so the same file.
-    pictureWriters_->start([picture = std::move(picture), path = QString::fromStdString(jpegPath)] {
-        picture.save(path, nullptr, 100);
+    views::WindowFrame frame = library_.WindowPictureFrame(progressPatternWindow_);
+    if (frame.isNull()) return library_.SaveWindowPicture(progressPatternWindow_, jpegPath.c_str(), 100) == 1;
+    // The same image and quality as the library's own writer, so the same file; only the
+    // drawing and reading of the frame stay on this thread.
+    pictureWriters_->start([frame = std::move(frame), path = QString::fromStdString(jpegPath)] {
+        frame.Picture().save(path, nullptr, 100);
     });
     return true;
 }

@@ -8,6 +8,10 @@ PatternViewLibrary::~PatternViewLibrary() = default;
 
 QImage PatternViewLibrary::WindowPicture(std::int32_t) { return {}; }
 
+views::WindowFrame PatternViewLibrary::WindowPictureFrame(std::int32_t handle) {
+    return views::WindowFrame(WindowPicture(handle), false);
+}
+
 namespace {
 
 class Library final : public PatternViewLibrary {
@@ -38,6 +42,7 @@ public:
         return ::SaveWindowPicture(handle, path, quality);
     }
     QImage WindowPicture(std::int32_t handle) override { return views::WindowPicture(handle); }
+    views::WindowFrame WindowPictureFrame(std::int32_t handle) override { return views::WindowPictureFrame(handle); }
 };
 
 }  // namespace

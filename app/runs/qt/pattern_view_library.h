@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "views/zentrovogl.h"
+
 class QWidget;
 
 namespace trov::app {
@@ -34,6 +36,8 @@ public:
     // The picture SaveWindowPicture would write, to be encoded off the user-interface thread;
     // a null image where only SaveWindowPicture serves.
     virtual QImage WindowPicture(std::int32_t /*handle*/);
+    // The same picture as a frame whose picture is made on the thread that encodes it.
+    virtual views::WindowFrame WindowPictureFrame(std::int32_t handle);
 };
 
 // The result-window library itself.

@@ -150,6 +150,15 @@ TEST_F(ThumbnailsTest, TheWriterSavesTheViewAsAJpegOfItsSize) {
     QFile a(QString::fromStdString(path)), b(elsewhere);
     ASSERT_TRUE(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
     EXPECT_TRUE(a.readAll() == b.readAll());
+    // The frame read for the writers makes the same picture, also once the view has changed.
+    for (int round = 0; round < 2; ++round) {
+        const views::WindowFrame frame = views::WindowPictureFrame(h);
+        ASSERT_FALSE(frame.isNull());
+        EXPECT_TRUE(frame.Picture() == views::WindowPicture(h)) << round;
+        host.resize(360, 280);
+        Flush();
+    }
+    EXPECT_TRUE(views::WindowPictureFrame(h + 1000).isNull());
     EXPECT_TRUE(views::WindowPicture(h + 1000).isNull());
     // No picture without a window or a name.
     EXPECT_EQ(SaveWindowPicture(h + 1000, path.c_str(), 100), 0);
@@ -202,6 +211,42 @@ TEST_F(ThumbnailsTest, TheRealPatternViewTakesThePictures) {
         EXPECT_TRUE(fs::exists(Thumb(name))) << name;
         EXPECT_EQ(QImageReader(QString::fromStdString(Thumb(name).string())).format(), "jpeg") << name;
     }
+}
+
+// The pass's pictures, drawn and read for the writers, against the view's own writer taking
+// each record's picture one at a time: the same files, on the real instrument files.
+TEST_F(ThumbnailsTest, ThePassWritesTheFilesTheViewsOwnWriterWritesOneAtATime) {
+    const fs::path real = TROV_REAL_DATA_DIR;
+    if (!fs::is_directory(real)) GTEST_SKIP() << "no real data files";
+    multiDB window;
+    window.show();
+    Flush();
+    window.CreateProgressPatternWindow();
+    ASSERT_NE(window.progressPatternWindow(), 0);
+    run_.dataLocation[0] = real.string();
+    run_.sampleCount[0] = static_cast<std::int16_t>(std::distance(fs::directory_iterator(real), {}));
+    RunContext context{window, main_.Link(), clock_, run_, values_};
+    ASSERT_EQ(loadDataset(context, 0, true), 0);
+    ASSERT_GE(run_.sampleCount[0], 5);
+
+    DataArchive db;
+    ASSERT_EQ(db.OpenFile(run_.sampleDatabase[0], false), 0);
+    const fs::path plain = Folder("plain");
+    int compared = 0;
+    for (std::int32_t k = 1; k <= db.count(); ++k) {
+        const std::unique_ptr<Pattern> pattern = db.GetPattern(k);
+        ASSERT_TRUE(pattern) << k;
+        const std::string name = db.itemName(k);
+        window.ShowProgressPattern(*pattern, 1);
+        const std::string one = (plain / (name + ".jpg")).string();
+        ASSERT_EQ(SaveWindowPicture(window.progressPatternWindow(), one.c_str(), 100), 1) << name;
+        QFile a(QString::fromStdString(one)), b(QString::fromStdString((set_ / "thumbs" / (name + ".jpg")).string()));
+        ASSERT_TRUE(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly)) << name;
+        EXPECT_TRUE(a.readAll() == b.readAll()) << name;
+        ++compared;
+    }
+    EXPECT_EQ(compared, run_.sampleCount[0]);
+    db.CloseArchive();
 }
 
 }  // namespace
