@@ -1,5 +1,6 @@
 // Spearman's rank correlation with tie corrections, and the significance of a correlation
 // from Student's t through the regularised incomplete beta function.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -7,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "cluster/engine/large_blocks.h"
 #include "cluster/engine/numerics.h"
 
 namespace trovclus {
@@ -46,17 +48,12 @@ std::uint32_t OrderKey(float v) {
     return (bits & 0x80000000u) ? ~bits : (bits | 0x80000000u);
 }
 
-// Twice the rank of every value (ties sharing the mean of their positions, as CRANK gives
-// them) and CRANK's sum of t^3 - t, the groups taken in ascending order as there.
-void DoubledRanks(const float* x, int n, std::vector<std::uint32_t>& twice, double& s) {
+// Least significant digit first: three stable passes of eleven bits over the keys, the
+// indices (when given) moved along.
+void RadixSort(LargeVector<std::uint32_t>& key, LargeVector<std::uint32_t>* index) {
     constexpr int kBits = 11, kBuckets = 1 << kBits;
-    const std::size_t count = static_cast<std::size_t>(n);
-    std::vector<std::uint32_t> key(count), index(count), key2(count), index2(count);
-    for (std::size_t i = 0; i < count; ++i) {
-        key[i] = OrderKey(x[i]);
-        index[i] = static_cast<std::uint32_t>(i);
-    }
-    // Least significant digit first: three stable passes of eleven bits.
+    const std::size_t count = key.size();
+    LargeVector<std::uint32_t> key2(count), index2(index ? count : 0);
     for (int shift = 0; shift < 32; shift += kBits) {
         std::vector<std::uint32_t> start(kBuckets + 1, 0);
         for (std::size_t i = 0; i < count; ++i) ++start[((key[i] >> shift) & (kBuckets - 1)) + 1];
@@ -64,11 +61,25 @@ void DoubledRanks(const float* x, int n, std::vector<std::uint32_t>& twice, doub
         for (std::size_t i = 0; i < count; ++i) {
             const std::uint32_t at = start[(key[i] >> shift) & (kBuckets - 1)]++;
             key2[at] = key[i];
-            index2[at] = index[i];
+            if (index) index2[at] = (*index)[i];
         }
         key.swap(key2);
-        index.swap(index2);
+        if (index) index->swap(index2);
     }
+}
+
+// Twice the rank of every value (ties sharing the mean of their positions, as CRANK gives
+// them) and CRANK's sum of t^3 - t, the groups taken in ascending order as there.
+// The arrays are taken from the engine's pool of large blocks: fresh memory costs more than
+// the sort.
+void DoubledRanks(const float* x, int n, LargeVector<std::uint32_t>& twice, double& s) {
+    const std::size_t count = static_cast<std::size_t>(n);
+    LargeVector<std::uint32_t> key(count), index(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        key[i] = OrderKey(x[i]);
+        index[i] = static_cast<std::uint32_t>(i);
+    }
+    RadixSort(key, &index);
     twice.assign(count, 0);
     s = 0.0;
     for (std::size_t j0 = 0; j0 < count;) {
@@ -125,7 +136,7 @@ void SpearmanOfRanks(const float* x, const float* y, int n, float& rs, float& pr
             SPEAR(x, y, n, w1.data(), w2.data(), rs, prob, status);
             return;
         }
-    std::vector<std::uint32_t> rx, ry;
+    LargeVector<std::uint32_t> rx, ry;
     double sf = 0.0, sg = 0.0;
     auto ranksOfY = std::async(std::launch::async, [&] { DoubledRanks(y, n, ry, sg); });
     DoubledRanks(x, n, rx, sf);
@@ -138,6 +149,26 @@ void SpearmanOfRanks(const float* x, const float* y, int n, float& rs, float& pr
         sum += static_cast<unsigned __int128>(static_cast<std::uint64_t>(diff * diff));
     }
     SpearmanOfSums(n, static_cast<double>(sum) / 4.0, sf, sg, rs, prob, status);
+}
+
+void SortAscending(std::vector<float>& a) {
+    for (float v : a)
+        if (std::isnan(v)) {
+            std::sort(a.begin(), a.end());
+            return;
+        }
+    // Every bit pattern its own key, in the order of the values (-0 before 0, which are equal).
+    LargeVector<std::uint32_t> key(a.size());
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        std::uint32_t bits = 0;
+        std::memcpy(&bits, &a[i], sizeof bits);
+        key[i] = (bits & 0x80000000u) ? ~bits : (bits | 0x80000000u);
+    }
+    RadixSort(key, nullptr);
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        const std::uint32_t bits = (key[i] & 0x80000000u) ? (key[i] & 0x7FFFFFFFu) : ~key[i];
+        std::memcpy(&a[i], &bits, sizeof bits);
+    }
 }
 
 void CRANK(int n, float* w, double& s) {

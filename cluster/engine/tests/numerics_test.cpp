@@ -210,6 +210,28 @@ TEST(SpearmanOfRanks, GivesWhatSpearGives) {
     }
 }
 
+TEST(SortAscending, OrdersAsStdSort) {
+    std::mt19937 gen(3);
+    std::uniform_int_distribution<int> level(-999, 999);
+    std::vector<float> many(500000);
+    for (float& v : many) v = static_cast<float>(level(gen)) / 1000.0f;
+    const std::vector<std::vector<float>> cases = {
+        {},
+        {1.0f},
+        {3.0f, -0.0f, 0.0f, -2.5f, 1e30f, -1e-30f, 0.0f, -0.0f, std::numeric_limits<float>::infinity()},
+        {2.0f, std::nanf(""), 1.0f},
+        many,
+    };
+    for (const auto& c : cases) {
+        std::vector<float> expected = c, sorted = c;
+        std::sort(expected.begin(), expected.end());
+        SortAscending(sorted);
+        ASSERT_EQ(sorted.size(), expected.size());
+        for (std::size_t k = 0; k < sorted.size(); ++k)
+            if (!std::isnan(expected[k])) ASSERT_EQ(sorted[k], expected[k]) << c.size() << " at " << k;
+    }
+}
+
 TEST(Betai, Values) {
     int status = -1;
     EXPECT_NEAR(BETAI(1.5f, 0.5f, 0.36f, status), 0.104f, 1e-3);
