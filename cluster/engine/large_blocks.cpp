@@ -21,6 +21,7 @@ std::size_t Rounded(std::size_t bytes) {
 struct Pool {
     std::mutex lock;
     std::vector<std::pair<std::size_t, void*>> blocks;  // rounded size, block
+    std::vector<std::pair<void*, std::size_t>> larger;  // blocks out for a smaller size: their size
     std::size_t held = 0;
 };
 
@@ -35,14 +36,20 @@ void* Take(std::size_t bytes) {
     const std::size_t size = Rounded(bytes);
     Pool& pool = ThePool();
     {
+        // The smallest waiting block that fits and is at most twice the size: fresh memory
+        // costs far more than the arithmetic in it, so a smaller array takes a larger block
+        // (given back, it waits with its own size again).
         std::lock_guard<std::mutex> guard(pool.lock);
+        auto best = pool.blocks.end();
         for (auto it = pool.blocks.begin(); it != pool.blocks.end(); ++it)
-            if (it->first == size) {
-                void* block = it->second;
-                pool.blocks.erase(it);
-                pool.held -= size;
-                return block;
-            }
+            if (it->first >= size && it->first <= 2 * size && (best == pool.blocks.end() || it->first < best->first)) best = it;
+        if (best != pool.blocks.end()) {
+            void* block = best->second;
+            if (best->first != size) pool.larger.emplace_back(block, best->first);
+            pool.held -= best->first;
+            pool.blocks.erase(best);
+            return block;
+        }
     }
     void* block = ::operator new(size, kAlign);
     trov::PreferHugePages(block, size);
@@ -50,10 +57,16 @@ void* Take(std::size_t bytes) {
 }
 
 void Give(void* block, std::size_t bytes) noexcept {
-    const std::size_t size = Rounded(bytes);
+    std::size_t size = Rounded(bytes);
     Pool& pool = ThePool();
     {
         std::lock_guard<std::mutex> guard(pool.lock);
+        for (auto it = pool.larger.begin(); it != pool.larger.end(); ++it)
+            if (it->first == block) {
+                size = it->second;
+                pool.larger.erase(it);
+                break;
+            }
         if (pool.held + size <= kPoolLimit) {
             try {
                 pool.blocks.emplace_back(size, block);
@@ -73,6 +86,7 @@ void ReleaseAll() noexcept {
         std::lock_guard<std::mutex> guard(pool.lock);
         blocks.swap(pool.blocks);
         pool.held = 0;
+        pool.larger.clear();
     }
     for (auto& [size, block] : blocks) ::operator delete(block, kAlign);
 }

@@ -4,7 +4,8 @@
 // faults take longer than the arithmetic done in the block; a run makes and drops dozens of
 // such matrices. Blocks of a few megabytes or more are therefore aligned to 2 MiB, get huge
 // pages before their first touch, and go back to a pool of the engine when dropped, from
-// which the next block of that size is taken; the pool is emptied at the end of a run.
+// which the next block of that size (or of up to twice it) is taken; the pool is emptied at
+// the end of a run.
 // Smaller blocks come from the ordinary heap. Contents start as the containers make them.
 
 #include <cstddef>
@@ -18,7 +19,8 @@ namespace large_blocks {
 
 inline constexpr std::size_t kLarge = std::size_t{4} << 20;
 
-// A block of at least bytes (kLarge or more), from the pool where one of its size waits.
+// A block of at least bytes (kLarge or more), from the pool where one of its size or of up to
+// twice it waits.
 void* Take(std::size_t bytes);
 // Gives a block of Take back.
 void Give(void* block, std::size_t bytes) noexcept;

@@ -228,7 +228,9 @@ TEST(SortAscending, OrdersAsStdSort) {
         SortAscending(sorted);
         ASSERT_EQ(sorted.size(), expected.size());
         for (std::size_t k = 0; k < sorted.size(); ++k)
-            if (!std::isnan(expected[k])) ASSERT_EQ(sorted[k], expected[k]) << c.size() << " at " << k;
+            if (!std::isnan(expected[k])) {
+                ASSERT_EQ(sorted[k], expected[k]) << c.size() << " at " << k;
+            }
     }
 }
 
