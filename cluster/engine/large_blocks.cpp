@@ -1,6 +1,11 @@
 #include "cluster/engine/large_blocks.h"
 
+#include <sys/mman.h>
+
+#include <cstdint>
+#include <cstring>
 #include <mutex>
+#include <new>
 #include <utility>
 
 #include "platform/huge_pages.h"
@@ -25,6 +30,21 @@ struct Pool {
     std::size_t held = 0;
 };
 
+// A block of the system, aligned to kAlign; its pages are zero until first written.
+void* Fresh(std::size_t size) {
+    const auto align = static_cast<std::size_t>(kAlign);
+    void* raw = mmap(nullptr, size + align, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (raw == MAP_FAILED) throw std::bad_alloc();
+    const auto start = reinterpret_cast<std::uintptr_t>(raw);
+    const std::uintptr_t aligned = (start + align - 1) / align * align;
+    if (aligned > start) munmap(raw, aligned - start);
+    const std::uintptr_t end = aligned + size, rawEnd = start + size + align;
+    if (rawEnd > end) munmap(reinterpret_cast<void*>(end), rawEnd - end);
+    return reinterpret_cast<void*>(aligned);
+}
+
+void Free(void* block, std::size_t size) noexcept { munmap(block, size); }
+
 Pool& ThePool() {
     static Pool* pool = new Pool;  // outlives every static that may still drop a block
     return *pool;
@@ -32,7 +52,7 @@ Pool& ThePool() {
 
 }  // namespace
 
-void* Take(std::size_t bytes) {
+void* Take(std::size_t bytes, bool zeroed) {
     const std::size_t size = Rounded(bytes);
     Pool& pool = ThePool();
     {
@@ -48,10 +68,11 @@ void* Take(std::size_t bytes) {
             if (best->first != size) pool.larger.emplace_back(block, best->first);
             pool.held -= best->first;
             pool.blocks.erase(best);
+            if (zeroed) std::memset(block, 0, bytes);
             return block;
         }
     }
-    void* block = ::operator new(size, kAlign);
+    void* block = Fresh(size);
     trov::PreferHugePages(block, size);
     return block;
 }
@@ -76,7 +97,7 @@ void Give(void* block, std::size_t bytes) noexcept {
             }
         }
     }
-    ::operator delete(block, kAlign);
+    Free(block, size);
 }
 
 void ReleaseAll() noexcept {
@@ -88,7 +109,7 @@ void ReleaseAll() noexcept {
         pool.held = 0;
         pool.larger.clear();
     }
-    for (auto& [size, block] : blocks) ::operator delete(block, kAlign);
+    for (auto& [size, block] : blocks) Free(block, size);
 }
 
 }  // namespace trovclus::large_blocks
