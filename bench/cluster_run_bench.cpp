@@ -2,8 +2,11 @@
 // each, and R's comparable work on the same matrix side by side:
 //   bench_cluster_run [n ...]     (default: 2000)
 //   bench_cluster_run --no-r [n ...]    our runs only
+//   bench_cluster_run --realistic-only [n ...]   without the eight-phase matrix (for profiles)
 //   bench_cluster_run --matrix FILE n   writes the realistic matrix of n patterns only (for
 //                                       runs of the cluster program outside the benchmark)
+//   bench_cluster_run --run FILE [DIR]  our run alone on a matrix written so (for profiles);
+//                                       with DIR, the result files are copied there
 // For each n:
 //   - the realistic matrix: n random mixtures of the measured powder patterns of the real-data
 //     folder, with small shifts and counting noise, compared by Spearman's rank correlation;
@@ -15,6 +18,7 @@
 // R is skipped with a message where Rscript is missing.
 
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -96,12 +100,20 @@ void WriteEightPhases(const fs::path& file, int n) {
 
 struct OurRun {
     double seconds = 0.0;
+    double cpuSeconds = 0.0;  // user + system time of every thread, which load does not change
     int clusters = 0;
     std::vector<std::pair<std::string, double>> modules;
 };
 
+double ProcessCpuSeconds() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + 1e-6 * static_cast<double>(t.tv_usec); };
+    return seconds(u.ru_utime) + seconds(u.ru_stime);
+}
+
 // One run in a fresh folder holding only the matrix, as the host makes it.
-OurRun RunOurs(const fs::path& matrix) {
+OurRun RunOurs(const fs::path& matrix, const fs::path& keep = {}) {
     std::string templ = (fs::temp_directory_path() / "trovclus_run_XXXXXX").string();
     if (!mkdtemp(templ.data())) return {};
     const fs::path folder = templ, previous = fs::current_path();
@@ -115,15 +127,18 @@ OurRun RunOurs(const fs::path& matrix) {
     a.fullAnalysis = 1;
     a.fuzzyOwnLimit = 0.5f;
     a.fuzzyOtherLimit = 0.3f;
+    const double cpuStart = ProcessCpuSeconds();
     const auto start = std::chrono::steady_clock::now();
     trovclus::RunClusterF(*engine, a);
     OurRun run;
     run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    run.cpuSeconds = ProcessCpuSeconds() - cpuStart;
     run.clusters = a.clusters;
     run.modules = engine->ModuleSeconds;
     trov::SetDialogsSink(old);
     fs::current_path(previous);
     std::error_code ec;
+    if (!keep.empty()) fs::copy(folder, keep, fs::copy_options::recursive | fs::copy_options::overwrite_existing, ec);
     fs::remove_all(folder, ec);
     return run;
 }
@@ -220,10 +235,18 @@ void PrintModules(const OurRun& run) {
 int main(int argc, char** argv) {
     if (argc == 4 && std::string(argv[1]) == "--matrix")
         return trovclus::testing::WriteRealisticCorrelations(TROV_REAL_DATA_DIR, argv[2], std::atoi(argv[3])) ? 0 : 1;
+    if ((argc == 3 || argc == 4) && std::string(argv[1]) == "--run") {
+        const OurRun ours = RunOurs(argv[2], argc == 4 ? fs::path(argv[3]) : fs::path());
+        std::printf("%s: ours %.2f s (%d clusters; CPU time of all threads %.2f s; load average %s)\n", argv[2],
+                    ours.seconds, ours.clusters, ours.cpuSeconds, LoadAverage().c_str());
+        PrintModules(ours);
+        return 0;
+    }
     std::vector<int> sizes;
-    bool withR = true;
+    bool withR = true, phases = true;
     for (int i = 1; i < argc; ++i) {
         if (std::string(argv[i]) == "--no-r") withR = false;
+        else if (std::string(argv[i]) == "--realistic-only") phases = false;
         else sizes.push_back(std::atoi(argv[i]));
     }
     if (sizes.empty()) sizes = {2000};
@@ -235,7 +258,8 @@ int main(int argc, char** argv) {
             const OurRun ours = RunOurs(realistic);
             std::printf("Realistic matrix, N = %d (mixtures of the measured patterns; load average %s):\n", n,
                         LoadAverage().c_str());
-            std::printf("  ours: %.2f s (%d clusters)\n", ours.seconds, ours.clusters);
+            std::printf("  ours: %.2f s (%d clusters; CPU time of all threads %.2f s)\n", ours.seconds, ours.clusters,
+                        ours.cpuSeconds);
             PrintModules(ours);
             RRun r;
             if (!withR) {
@@ -250,10 +274,13 @@ int main(int argc, char** argv) {
         } else {
             std::printf("Realistic matrix, N = %d: skipped (no measured patterns in %s)\n", n, TROV_REAL_DATA_DIR);
         }
-        const fs::path phases = work / ("phases_" + std::to_string(n) + ".txt");
-        WriteEightPhases(phases, n);
-        const OurRun eight = RunOurs(phases);
-        std::printf("Eight-phase matrix, N = %d: ours %.2f s (%d clusters)\n", n, eight.seconds, eight.clusters);
+        std::fflush(stdout);
+        if (!phases) continue;
+        const fs::path phaseMatrix = work / ("phases_" + std::to_string(n) + ".txt");
+        WriteEightPhases(phaseMatrix, n);
+        const OurRun eight = RunOurs(phaseMatrix);
+        std::printf("Eight-phase matrix, N = %d: ours %.2f s (%d clusters; CPU time %.2f s)\n", n, eight.seconds,
+                    eight.clusters, eight.cpuSeconds);
         PrintModules(eight);
         std::fflush(stdout);
     }

@@ -5,6 +5,7 @@
 #include <cassert>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <type_traits>
 #include <vector>
 
@@ -34,12 +35,26 @@ struct MatView {
     }
 };
 
+// The storage of the arrays: zero when made, without writing the zeros.
+template <class T>
+using Storage = std::vector<T, ZeroedAllocator<T>>;
+
+template <class T>
+bool IsZero(const T& value) {
+    const T zero{};
+    return std::memcmp(&value, &zero, sizeof(T)) == 0;
+}
+
 template <class T>
 class Array1 {
 public:
     Array1() = default;
     explicit Array1(int n, T value = T{}) { Resize(n, value); }
-    void Resize(int n, T value = T{}) { v_.assign(static_cast<std::size_t>(n > 0 ? n : 0), value); }
+    void Resize(int n, T value = T{}) {
+        const std::size_t count = static_cast<std::size_t>(n > 0 ? n : 0);
+        if (IsZero(value)) Storage<T>(count).swap(v_);
+        else v_.assign(count, value);
+    }
     void Fill(T value) { v_.assign(v_.size(), value); }
     T& operator()(int i) {
         assert(i >= 1 && i <= size());
@@ -54,7 +69,7 @@ public:
     const T* data() const { return v_.data(); }
 
 private:
-    LargeVector<T> v_;
+    Storage<T> v_;
 };
 
 template <class T>
@@ -62,11 +77,12 @@ class Array2 {
 public:
     Array2() = default;
     Array2(int rows, int cols) { Resize(rows, cols); }
-    // Reallocates and clears; the leading dimension becomes rows.
+    // Reallocates and clears (fresh pages stay untouched until used); the leading dimension
+    // becomes rows.
     void Resize(int rows, int cols) {
         rows_ = rows > 0 ? rows : 0;
         cols_ = cols > 0 ? cols : 0;
-        v_.assign(static_cast<std::size_t>(rows_) * static_cast<std::size_t>(cols_), T{});
+        Storage<T>(static_cast<std::size_t>(rows_) * static_cast<std::size_t>(cols_)).swap(v_);
     }
     void Fill(T value) { v_.assign(v_.size(), value); }
     T& operator()(int i, int j) {
@@ -86,7 +102,7 @@ public:
     MatView<const T> view() const { return {v_.data(), rows_}; }
 
 private:
-    LargeVector<T> v_;
+    Storage<T> v_;
     int rows_ = 0;
     int cols_ = 0;
 };

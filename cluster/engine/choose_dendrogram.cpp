@@ -1,9 +1,11 @@
 #include "cluster/engine/choose_dendrogram.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <future>
 #include <string>
 #include <vector>
 
@@ -385,6 +387,19 @@ int CHOOSE_DENDROGRAM(EngineState& e, RealMatrix& scratch, RealMatrix& matrix, i
     std::vector<std::int32_t> keys(static_cast<std::size_t>(n > 0 ? n : 0));
     std::vector<std::int32_t> patterns(keys.size());
     std::vector<float> zeros(keys.size());
+    // The trees made ahead are cut where the agglomeration would stop; the partitions (each
+    // a replay of the joins) are read off side by side.
+    std::array<int, 8> merges{};
+    std::array<std::future<std::vector<int>>, 8> labelsOf;
+    if (bank)
+        for (int m : candidates) {
+            const TreeBank::Tree& tree = bank->Get(m);
+            const float level = cutLevel[static_cast<std::size_t>(m)];
+            int& done = merges[static_cast<std::size_t>(m)];
+            while (done < tree.joins && done < n - 1 && !(level <= tree.rec[static_cast<std::size_t>(done + 1)].d)) ++done;
+            labelsOf[static_cast<std::size_t>(m)] =
+                std::async(std::launch::async, [bank, m, done] { return bank->LabelsAfter(m, done); });
+        }
     for (int m : candidates) {
         if (e.Verbose) {
             e.LogBlank();
@@ -395,16 +410,11 @@ int CHOOSE_DENDROGRAM(EngineState& e, RealMatrix& scratch, RealMatrix& matrix, i
         int k = 0;
         IntMatrix partition;
         if (bank) {
-            // The tree made ahead, cut where the agglomeration would stop.
-            const TreeBank::Tree& tree = bank->Get(m);
-            int merges = 0;
-            while (merges < tree.joins && merges < n - 1 && !(level <= tree.rec[static_cast<std::size_t>(merges + 1)].d))
-                ++merges;
-            const std::vector<int> labels = bank->LabelsAfter(m, merges);
+            const std::vector<int> labels = labelsOf[static_cast<std::size_t>(m)].get();
             partition.Resize(n, 1);
             for (int r = 1; r <= n; ++r) partition(r, 1) = labels[static_cast<std::size_t>(r - 1)];
             largestCorrelation = bank->Largest();
-            k = merges + 1;
+            k = merges[static_cast<std::size_t>(m)] + 1;
         } else {
             k = ReclusterAtCut(e, matrix, scratch, clusterSizes, membership, n, m, level, largestCorrelation);
         }

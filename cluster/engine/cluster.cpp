@@ -209,9 +209,10 @@ void StartTrees(EngineState& e, int method, int m) {
         m < kAhead)
         return;
     auto distances = std::make_shared<RealMatrix>(m, m);
-    RealMatrix scratch(m, m);
+    // Only the reduced analysis needs a scratch matrix, and it builds its trees as it goes.
+    RealMatrix noScratch;
     int status = 0;
-    LoadTreeMatrix(e, *distances, scratch, m, true, status);
+    LoadTreeMatrix(e, *distances, noScratch, m, true, status);
     if (status != 0) return;
     float largest = -999.9f;
     for (int b = 1; b <= m; ++b)

@@ -59,7 +59,7 @@ void SPEARMAN(MatView<const float> a, MatView<const float> b, int n, float& rs, 
         return;
     }
     const std::size_t m = static_cast<std::size_t>(n) * static_cast<std::size_t>(n - 1) / 2;
-    LargeVector<float> list1(m), list2(m), w1(m), w2(m);
+    LargeVector<float> list1(m), list2(m);
     std::size_t p = 0;
     for (int j = 1; j <= n - 1; ++j)
         for (int i = j + 1; i <= n; ++i) {
@@ -68,7 +68,7 @@ void SPEARMAN(MatView<const float> a, MatView<const float> b, int n, float& rs, 
             ++p;
         }
     float r = 0.0f;
-    SPEAR(list1.data(), list2.data(), static_cast<int>(m), w1.data(), w2.data(), r, prob, ierr);
+    SpearmanOfRanks(list1.data(), list2.data(), static_cast<int>(m), r, prob, ierr);
     rs = 0.0f - r;
 }
 

@@ -5,6 +5,7 @@
 #include <future>
 #include <string>
 
+#include "cluster/engine/numerics.h"
 #include "cluster/engine/progress.h"
 #include "cluster/engine/text_fields.h"
 #include "platform/fixed_field.h"
@@ -200,7 +201,7 @@ void GET_RANGE(EngineState&, int& firstStep, int& lastStep, int m, int estimate)
 
 void BADSRT(std::vector<float>& a, std::vector<float>& b) {
     // Equal values are interchangeable, so any sort gives the published result.
-    std::sort(a.begin(), a.end());
+    SortAscending(a);
     const std::size_t m = a.size();
     b.assign(m, 0.0f);
     double large = 0.0;

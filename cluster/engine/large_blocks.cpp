@@ -1,6 +1,11 @@
 #include "cluster/engine/large_blocks.h"
 
+#include <sys/mman.h>
+
+#include <cstdint>
+#include <cstring>
 #include <mutex>
+#include <new>
 #include <utility>
 
 #include "platform/huge_pages.h"
@@ -21,8 +26,24 @@ std::size_t Rounded(std::size_t bytes) {
 struct Pool {
     std::mutex lock;
     std::vector<std::pair<std::size_t, void*>> blocks;  // rounded size, block
+    std::vector<std::pair<void*, std::size_t>> larger;  // blocks out for a smaller size: their size
     std::size_t held = 0;
 };
+
+// A block of the system, aligned to kAlign; its pages are zero until first written.
+void* Fresh(std::size_t size) {
+    const auto align = static_cast<std::size_t>(kAlign);
+    void* raw = mmap(nullptr, size + align, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (raw == MAP_FAILED) throw std::bad_alloc();
+    const auto start = reinterpret_cast<std::uintptr_t>(raw);
+    const std::uintptr_t aligned = (start + align - 1) / align * align;
+    if (aligned > start) munmap(raw, aligned - start);
+    const std::uintptr_t end = aligned + size, rawEnd = start + size + align;
+    if (rawEnd > end) munmap(reinterpret_cast<void*>(end), rawEnd - end);
+    return reinterpret_cast<void*>(aligned);
+}
+
+void Free(void* block, std::size_t size) noexcept { munmap(block, size); }
 
 Pool& ThePool() {
     static Pool* pool = new Pool;  // outlives every static that may still drop a block
@@ -31,29 +52,42 @@ Pool& ThePool() {
 
 }  // namespace
 
-void* Take(std::size_t bytes) {
+void* Take(std::size_t bytes, bool zeroed) {
     const std::size_t size = Rounded(bytes);
     Pool& pool = ThePool();
     {
+        // The smallest waiting block that fits and is at most twice the size: fresh memory
+        // costs far more than the arithmetic in it, so a smaller array takes a larger block
+        // (given back, it waits with its own size again).
         std::lock_guard<std::mutex> guard(pool.lock);
+        auto best = pool.blocks.end();
         for (auto it = pool.blocks.begin(); it != pool.blocks.end(); ++it)
-            if (it->first == size) {
-                void* block = it->second;
-                pool.blocks.erase(it);
-                pool.held -= size;
-                return block;
-            }
+            if (it->first >= size && it->first <= 2 * size && (best == pool.blocks.end() || it->first < best->first)) best = it;
+        if (best != pool.blocks.end()) {
+            void* block = best->second;
+            if (best->first != size) pool.larger.emplace_back(block, best->first);
+            pool.held -= best->first;
+            pool.blocks.erase(best);
+            if (zeroed) std::memset(block, 0, bytes);
+            return block;
+        }
     }
-    void* block = ::operator new(size, kAlign);
+    void* block = Fresh(size);
     trov::PreferHugePages(block, size);
     return block;
 }
 
 void Give(void* block, std::size_t bytes) noexcept {
-    const std::size_t size = Rounded(bytes);
+    std::size_t size = Rounded(bytes);
     Pool& pool = ThePool();
     {
         std::lock_guard<std::mutex> guard(pool.lock);
+        for (auto it = pool.larger.begin(); it != pool.larger.end(); ++it)
+            if (it->first == block) {
+                size = it->second;
+                pool.larger.erase(it);
+                break;
+            }
         if (pool.held + size <= kPoolLimit) {
             try {
                 pool.blocks.emplace_back(size, block);
@@ -63,7 +97,7 @@ void Give(void* block, std::size_t bytes) noexcept {
             }
         }
     }
-    ::operator delete(block, kAlign);
+    Free(block, size);
 }
 
 void ReleaseAll() noexcept {
@@ -73,8 +107,9 @@ void ReleaseAll() noexcept {
         std::lock_guard<std::mutex> guard(pool.lock);
         blocks.swap(pool.blocks);
         pool.held = 0;
+        pool.larger.clear();
     }
-    for (auto& [size, block] : blocks) ::operator delete(block, kAlign);
+    for (auto& [size, block] : blocks) Free(block, size);
 }
 
 }  // namespace trovclus::large_blocks

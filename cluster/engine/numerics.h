@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <vector>
 
 #include "cluster/svd/svd.h"
 
@@ -27,6 +28,12 @@ inline T Sign(T a, T b) {
 // correlation: rs 0 and probability 1.
 void SPEAR(const float* x, const float* y, int n, float* w1, float* w2, float& rs, float& prob,
            int& status);
+// SPEAR's rs and probability for callers that want nothing else: the ranks are found by a
+// radix sort and their squared differences summed exactly, so the order in which a sort leaves
+// equal values does not matter (values with a NaN go through SPEAR).
+void SpearmanOfRanks(const float* x, const float* y, int n, float& rs, float& prob, int& status);
+// Sorts a ascending (a radix sort; values with a NaN go through std::sort).
+void SortAscending(std::vector<float>& a);
 // w sorted ascending on entry becomes its ranks, ties sharing the mean of their positions;
 // s = sum of t^3 - t over the groups of t equal values.
 void CRANK(int n, float* w, double& s);

@@ -1,13 +1,102 @@
 // Spearman's rank correlation with tie corrections, and the significance of a correlation
 // from Student's t through the regularised incomplete beta function.
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <future>
 #include <utility>
 #include <vector>
 
+#include "cluster/engine/large_blocks.h"
 #include "cluster/engine/numerics.h"
 
 namespace trovclus {
+
+namespace {
+
+// rs and its significance from the sum d of squared rank differences and the tie sums.
+void SpearmanOfSums(int n, double d, double sf, double sg, float& rs, float& prob, int& status) {
+    const double en = n;
+    const double en3n = en * en * en - en;
+    const double fac = (1.0 - sf / en3n) * (1.0 - sg / en3n);
+    if (!(fac > 0.0)) {
+        // One series holds a single value throughout: nothing is correlated with it.
+        rs = 0.0f;
+        prob = 1.0f;
+        return;
+    }
+    const double r = (1.0 - (6.0 / en3n) * (d + (sf + sg) / 12.0)) / std::sqrt(fac);
+    rs = static_cast<float>(r);
+    // The significance is that of the coefficient as returned.
+    const double rf = rs;
+    const double f = (1.0 + rf) * (1.0 - rf);
+    if (f > 0.0 && n > 2) {
+        const double df = en - 2.0;
+        const double t = rf * std::sqrt(df / f);
+        prob = BETAI(static_cast<float>(0.5 * df), 0.5f, static_cast<float>(df / (df + t * t)), status);
+    } else {
+        prob = 0.0f;
+    }
+}
+
+// A key per value that orders as the values do; equal values (0 and -0 too) share it.
+std::uint32_t OrderKey(float v) {
+    if (v == 0.0f) v = 0.0f;
+    std::uint32_t bits = 0;
+    std::memcpy(&bits, &v, sizeof bits);
+    return (bits & 0x80000000u) ? ~bits : (bits | 0x80000000u);
+}
+
+// Least significant digit first: three stable passes of eleven bits over the keys, the
+// indices (when given) moved along.
+void RadixSort(LargeVector<std::uint32_t>& key, LargeVector<std::uint32_t>* index) {
+    constexpr int kBits = 11, kBuckets = 1 << kBits;
+    const std::size_t count = key.size();
+    LargeVector<std::uint32_t> key2(count), index2(index ? count : 0);
+    for (int shift = 0; shift < 32; shift += kBits) {
+        std::vector<std::uint32_t> start(kBuckets + 1, 0);
+        for (std::size_t i = 0; i < count; ++i) ++start[((key[i] >> shift) & (kBuckets - 1)) + 1];
+        for (int b = 0; b < kBuckets; ++b) start[b + 1] += start[b];
+        for (std::size_t i = 0; i < count; ++i) {
+            const std::uint32_t at = start[(key[i] >> shift) & (kBuckets - 1)]++;
+            key2[at] = key[i];
+            if (index) index2[at] = (*index)[i];
+        }
+        key.swap(key2);
+        if (index) index->swap(index2);
+    }
+}
+
+// Twice the rank of every value (ties sharing the mean of their positions, as CRANK gives
+// them) and CRANK's sum of t^3 - t, the groups taken in ascending order as there.
+// The arrays are taken from the engine's pool of large blocks: fresh memory costs more than
+// the sort.
+void DoubledRanks(const float* x, int n, LargeVector<std::uint32_t>& twice, double& s) {
+    const std::size_t count = static_cast<std::size_t>(n);
+    LargeVector<std::uint32_t> key(count), index(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        key[i] = OrderKey(x[i]);
+        index[i] = static_cast<std::uint32_t>(i);
+    }
+    RadixSort(key, &index);
+    twice.assign(count, 0);
+    s = 0.0;
+    for (std::size_t j0 = 0; j0 < count;) {
+        std::size_t j1 = j0 + 1;
+        while (j1 < count && key[j1] == key[j0]) ++j1;
+        // Positions j0 + 1 .. j1 (from 1) share the rank (j0 + 1 + j1) / 2.
+        const std::uint32_t doubled = static_cast<std::uint32_t>(j0 + 1 + j1);
+        for (std::size_t j = j0; j < j1; ++j) twice[index[j]] = doubled;
+        if (j1 - j0 > 1) {
+            const double t = static_cast<double>(j1 - j0);
+            s += t * t * t - t;
+        }
+        j0 = j1;
+    }
+}
+
+}  // namespace
 
 void SPEAR(const float* x, const float* y, int n, float* w1, float* w2, float& rs, float& prob,
            int& status) {
@@ -36,26 +125,49 @@ void SPEAR(const float* x, const float* y, int n, float* w1, float* w2, float& r
         const double diff = static_cast<double>(w1[j]) - static_cast<double>(w2[j]);
         d += diff * diff;
     }
-    const double en = n;
-    const double en3n = en * en * en - en;
-    const double fac = (1.0 - sf / en3n) * (1.0 - sg / en3n);
-    if (!(fac > 0.0)) {
-        // One series holds a single value throughout: nothing is correlated with it.
-        rs = 0.0f;
-        prob = 1.0f;
-        return;
+    SpearmanOfSums(n, d, sf, sg, rs, prob, status);
+}
+
+void SpearmanOfRanks(const float* x, const float* y, int n, float& rs, float& prob, int& status) {
+    status = 0;
+    for (int j = 0; j < n; ++j)
+        if (std::isnan(x[j]) || std::isnan(y[j])) {
+            std::vector<float> w1(static_cast<std::size_t>(n)), w2(static_cast<std::size_t>(n));
+            SPEAR(x, y, n, w1.data(), w2.data(), rs, prob, status);
+            return;
+        }
+    LargeVector<std::uint32_t> rx, ry;
+    double sf = 0.0, sg = 0.0;
+    auto ranksOfY = std::async(std::launch::async, [&] { DoubledRanks(y, n, ry, sg); });
+    DoubledRanks(x, n, rx, sf);
+    ranksOfY.wait();
+    // Doubled ranks are integers: the sum of their squared differences is exact whatever the
+    // order (it may pass 2^64 when the series run opposite).
+    unsigned __int128 sum = 0;
+    for (std::size_t j = 0; j < rx.size(); ++j) {
+        const std::int64_t diff = static_cast<std::int64_t>(rx[j]) - static_cast<std::int64_t>(ry[j]);
+        sum += static_cast<unsigned __int128>(static_cast<std::uint64_t>(diff * diff));
     }
-    const double r = (1.0 - (6.0 / en3n) * (d + (sf + sg) / 12.0)) / std::sqrt(fac);
-    rs = static_cast<float>(r);
-    // The significance is that of the coefficient as returned.
-    const double rf = rs;
-    const double f = (1.0 + rf) * (1.0 - rf);
-    if (f > 0.0 && n > 2) {
-        const double df = en - 2.0;
-        const double t = rf * std::sqrt(df / f);
-        prob = BETAI(static_cast<float>(0.5 * df), 0.5f, static_cast<float>(df / (df + t * t)), status);
-    } else {
-        prob = 0.0f;
+    SpearmanOfSums(n, static_cast<double>(sum) / 4.0, sf, sg, rs, prob, status);
+}
+
+void SortAscending(std::vector<float>& a) {
+    for (float v : a)
+        if (std::isnan(v)) {
+            std::sort(a.begin(), a.end());
+            return;
+        }
+    // Every bit pattern its own key, in the order of the values (-0 before 0, which are equal).
+    LargeVector<std::uint32_t> key(a.size());
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        std::uint32_t bits = 0;
+        std::memcpy(&bits, &a[i], sizeof bits);
+        key[i] = (bits & 0x80000000u) ? ~bits : (bits | 0x80000000u);
+    }
+    RadixSort(key, nullptr);
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        const std::uint32_t bits = (key[i] & 0x80000000u) ? (key[i] & 0x7FFFFFFFu) : ~key[i];
+        std::memcpy(&a[i], &bits, sizeof bits);
     }
 }
 

@@ -1,6 +1,8 @@
 #include "cluster/engine/pca.h"
 
-#include <Eigen/Core>
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
 
 #include <algorithm>
 #include <cmath>
@@ -18,39 +20,81 @@ namespace {
 
 constexpr int kDimensions = 6;  // loadings kept per component for the display
 
+// One tile of y: rows i0 .. i0+ib-1 of columns j0 .. j0+jb-1 take the terms k0 .. k1-1 of
+// their sums, each element's terms added in the order of k to what the earlier terms left in
+// y (or to 0 when first).
+void CrossTile(const float* x, std::size_t ldx, float* y, std::size_t ldy, int i0, int ib, int j0, int jb, int k0, int k1,
+               bool first) {
+    for (int jj = 0; jj < jb; ++jj)
+        for (int ii = 0; ii < ib; ++ii) {
+            float& out = y[static_cast<std::size_t>(i0 + ii) + static_cast<std::size_t>(j0 + jj) * ldy];
+            float acc = first ? 0.0f : out;
+            for (int k = k0; k < k1; ++k) {
+                const float* column = x + static_cast<std::size_t>(k) * ldx;
+                acc = acc + column[i0 + ii] * column[j0 + jj];
+            }
+            out = acc;
+        }
+}
+
+using TileKernel = void (*)(const float*, std::size_t, float*, std::size_t, int, int, int, int, bool);
+
+void CrossTileScalar(const float* x, std::size_t ldx, float* y, std::size_t ldy, int i0, int j0, int k0, int k1,
+                     bool first) {
+    CrossTile(x, ldx, y, ldy, i0, 8, j0, 8, k0, k1, first);
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+// An eight-by-eight tile in registers: a product and an addition per term, as above (the
+// AVX2 target brings no fused multiply-add to change the rounding).
+__attribute__((target("avx2"))) void CrossTileWide(const float* x, std::size_t ldx, float* y, std::size_t ldy, int i0,
+                                                   int j0, int k0, int k1, bool first) {
+    __m256 acc[8];
+    for (int jj = 0; jj < 8; ++jj)
+        acc[jj] = first ? _mm256_setzero_ps()
+                        : _mm256_loadu_ps(y + static_cast<std::size_t>(i0) + static_cast<std::size_t>(j0 + jj) * ldy);
+    for (int k = k0; k < k1; ++k) {
+        const float* column = x + static_cast<std::size_t>(k) * ldx;
+        const __m256 xi = _mm256_loadu_ps(column + i0);
+        for (int jj = 0; jj < 8; ++jj) acc[jj] = _mm256_add_ps(acc[jj], _mm256_mul_ps(xi, _mm256_set1_ps(column[j0 + jj])));
+    }
+    for (int jj = 0; jj < 8; ++jj)
+        _mm256_storeu_ps(y + static_cast<std::size_t>(i0) + static_cast<std::size_t>(j0 + jj) * ldy, acc[jj]);
+}
+
+TileKernel ChooseTileKernel() { return __builtin_cpu_supports("avx2") ? CrossTileWide : CrossTileScalar; }
+#else
+TileKernel ChooseTileKernel() { return CrossTileScalar; }
+#endif
+
 // y(i, j) = sum over k of x(i, k) x(j, k) for the rows i >= j of each column j (every row
-// when whole), each element's products added in the order of k. Eight columns of y and 64
-// rows at a time stay in the cache while x passes: n^3 / 2 multiply-adds for the triangle.
-// Each block of eight columns is computed on its own, so the blocks are shared out over a
-// team of threads without changing a value.
+// when whole; the rows of a diagonal tile above it come along), each element's products added
+// in the order of k. The terms go in chunks of k, so that the columns of x a chunk reads stay
+// in the cache while every tile takes them; each chunk's tiles are shared out over a team
+// of threads by blocks of eight columns, without changing a value: n^3 / 2 multiply-adds
+// for the triangle.
 void CrossProducts(const RealMatrix& x, int n, float* y, std::size_t ldy, bool whole) {
-    constexpr int kColumns = 8, kRows = 64;
+    constexpr int kTile = 8, kChunk = 128;
+    static const TileKernel wide = ChooseTileKernel();
     const std::size_t ldx = static_cast<std::size_t>(x.ld());
     const float* xd = x.data();
     const double work = static_cast<double>(n) * n * n * (whole ? 1.0 : 0.5);
     ChunkTeam team(ChunkTeam::ThreadsFor(work));
-    team.Run((n + kColumns - 1) / kColumns, [&](int block) {
-        const int j0 = block * kColumns;
-        const int jb = std::min(kColumns, n - j0);
-        for (int i0 = whole ? 0 : j0; i0 < n; i0 += kRows) {
-            const int ib = std::min(kRows, n - i0);
-            Eigen::Matrix<float, kRows, kColumns> acc;
-            acc.setZero();
-            for (int k = 0; k < n; ++k) {
-                const float* column = xd + static_cast<std::size_t>(k) * ldx;
-                Eigen::Map<const Eigen::Matrix<float, kRows, 1>> xi(column + i0);
-                for (int jj = 0; jj < jb; ++jj) {
-                    const float coefficient = column[j0 + jj];
-                    if (ib == kRows)
-                        acc.col(jj) += xi * coefficient;
-                    else
-                        acc.col(jj).head(ib) += Eigen::Map<const Eigen::VectorXf>(column + i0, ib) * coefficient;
-                }
+    const int blocks = (n + kTile - 1) / kTile;
+    for (int k0 = 0; k0 < n; k0 += kChunk) {
+        const int k1 = std::min(n, k0 + kChunk);
+        team.Run(blocks, [&](int block) {
+            const int j0 = block * kTile;
+            const int jb = std::min(kTile, n - j0);
+            for (int i0 = whole ? 0 : j0; i0 < n; i0 += kTile) {
+                const int ib = std::min(kTile, n - i0);
+                if (ib == kTile && jb == kTile)
+                    wide(xd, ldx, y, ldy, i0, j0, k0, k1, k0 == 0);
+                else
+                    CrossTile(xd, ldx, y, ldy, i0, ib, j0, jb, k0, k1, k0 == 0);
             }
-            for (int jj = 0; jj < jb; ++jj)
-                std::copy_n(acc.col(jj).data(), ib, y + static_cast<std::size_t>(i0) + static_cast<std::size_t>(j0 + jj) * ldy);
-        }
-    });
+        });
+    }
 }
 
 void FailForNoSpread(EngineState& e, RealMatrix& vectors, RealVector& values, int n) {

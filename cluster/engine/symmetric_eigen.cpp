@@ -110,6 +110,112 @@ ColumnKernel ChooseColumnKernel() { return __builtin_cpu_supports("avx2") ? Colu
 ColumnKernel ChooseColumnKernel() { return ColumnStep; }
 #endif
 
+// One step on the lower triangle of the leading m x m block (column-major, leading dimension
+// ld): a(r, k) := a(r, k) - (u(r) q(k) + q(r) u(k)) for r >= k when update is set, then, when v
+// is given, product(r) := sum over k of a(r, k) v(k) with the matrix taken as symmetric. Each
+// element's sum runs over k in order, as down a whole column: the terms k < r come from row r
+// (column by column, as the columns are passed), the terms k >= r from column r itself. So the
+// values are those of the whole-matrix pass while half the matrix is read and written.
+// Columns go in panels of eight; below a panel's triangular head the rows go eight at a time.
+using PanelKernel = void (*)(float* a, std::size_t ld, int m, int c0, int rowsFrom, const float* u, const float* q,
+                             const float* v, float* product, bool update);
+
+// Rows rowsFrom .. m-1 of the panel c0 .. c0+w-1 below its head, one element at a time.
+void PanelRows(float* a, std::size_t ld, int m, int c0, int w, int rowsFrom, const float* u, const float* q,
+               const float* v, float* product, bool update) {
+    for (int r = rowsFrom; r < m; ++r)
+        for (int j = 0; j < w; ++j) {
+            float& x = a[static_cast<std::size_t>(r) + static_cast<std::size_t>(c0 + j) * ld];
+            if (update) x = x - (u[r] * q[c0 + j] + q[r] * u[c0 + j]);
+            if (v) {
+                product[r] = product[r] + x * v[c0 + j];
+                product[c0 + j] = product[c0 + j] + x * v[r];
+            }
+        }
+}
+
+int PanelRowsScalar(float*, std::size_t, int, int, int rowsFrom, const float*, const float*, const float*, float*,
+                    bool) {
+    return rowsFrom;
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+// Rows in groups of eight for a full panel: the update and the row sums with the rows across
+// the lanes, then the eight-by-eight block turned over so that the column sums take the rows
+// in order with the columns across the lanes. Returns the first row left to PanelRows.
+__attribute__((target("avx2"))) int PanelRowsWide(float* a, std::size_t ld, int m, int c0, int rowsFrom,
+                                                  const float* u, const float* q, const float* v, float* product,
+                                                  bool update) {
+    int r = rowsFrom;
+    __m256 chains = v ? _mm256_loadu_ps(product + c0) : _mm256_setzero_ps();
+    for (; r + 8 <= m; r += 8) {
+        __m256 x[8];
+        const __m256 U = update ? _mm256_loadu_ps(u + r) : _mm256_setzero_ps();
+        const __m256 Q = update ? _mm256_loadu_ps(q + r) : _mm256_setzero_ps();
+        for (int j = 0; j < 8; ++j) {
+            float* column = a + static_cast<std::size_t>(r) + static_cast<std::size_t>(c0 + j) * ld;
+            x[j] = _mm256_loadu_ps(column);
+            if (update) {
+                const __m256 t = _mm256_add_ps(_mm256_mul_ps(U, _mm256_set1_ps(q[c0 + j])),
+                                               _mm256_mul_ps(Q, _mm256_set1_ps(u[c0 + j])));
+                x[j] = _mm256_sub_ps(x[j], t);
+                _mm256_storeu_ps(column, x[j]);
+            }
+        }
+        if (!v) continue;
+        __m256 rows = _mm256_loadu_ps(product + r);
+        for (int j = 0; j < 8; ++j) rows = _mm256_add_ps(rows, _mm256_mul_ps(x[j], _mm256_set1_ps(v[c0 + j])));
+        _mm256_storeu_ps(product + r, rows);
+        // Turn the block over: t[s] holds row r + s of the eight columns.
+        const __m256 a0 = _mm256_unpacklo_ps(x[0], x[1]), a1 = _mm256_unpackhi_ps(x[0], x[1]);
+        const __m256 a2 = _mm256_unpacklo_ps(x[2], x[3]), a3 = _mm256_unpackhi_ps(x[2], x[3]);
+        const __m256 a4 = _mm256_unpacklo_ps(x[4], x[5]), a5 = _mm256_unpackhi_ps(x[4], x[5]);
+        const __m256 a6 = _mm256_unpacklo_ps(x[6], x[7]), a7 = _mm256_unpackhi_ps(x[6], x[7]);
+        const __m256 b0 = _mm256_shuffle_ps(a0, a2, 0x44), b1 = _mm256_shuffle_ps(a0, a2, 0xEE);
+        const __m256 b2 = _mm256_shuffle_ps(a1, a3, 0x44), b3 = _mm256_shuffle_ps(a1, a3, 0xEE);
+        const __m256 b4 = _mm256_shuffle_ps(a4, a6, 0x44), b5 = _mm256_shuffle_ps(a4, a6, 0xEE);
+        const __m256 b6 = _mm256_shuffle_ps(a5, a7, 0x44), b7 = _mm256_shuffle_ps(a5, a7, 0xEE);
+        const __m256 t[8] = {_mm256_permute2f128_ps(b0, b4, 0x20), _mm256_permute2f128_ps(b1, b5, 0x20),
+                             _mm256_permute2f128_ps(b2, b6, 0x20), _mm256_permute2f128_ps(b3, b7, 0x20),
+                             _mm256_permute2f128_ps(b0, b4, 0x31), _mm256_permute2f128_ps(b1, b5, 0x31),
+                             _mm256_permute2f128_ps(b2, b6, 0x31), _mm256_permute2f128_ps(b3, b7, 0x31)};
+        for (int s = 0; s < 8; ++s) chains = _mm256_add_ps(chains, _mm256_mul_ps(t[s], _mm256_set1_ps(v[r + s])));
+    }
+    if (v) _mm256_storeu_ps(product + c0, chains);
+    return r;
+}
+
+using PanelBody = int (*)(float*, std::size_t, int, int, int, const float*, const float*, const float*, float*, bool);
+PanelBody ChoosePanelBody() { return __builtin_cpu_supports("avx2") ? PanelRowsWide : PanelRowsScalar; }
+#else
+using PanelBody = int (*)(float*, std::size_t, int, int, int, const float*, const float*, const float*, float*, bool);
+PanelBody ChoosePanelBody() { return PanelRowsScalar; }
+#endif
+
+void LowerPass(float* a, std::size_t ld, int m, const float* u, const float* q, const float* v, float* product,
+               bool update) {
+    static const PanelBody body = ChoosePanelBody();
+    constexpr int kPanel = 8;
+    if (v) std::fill(product, product + m, 0.0f);
+    for (int c0 = 0; c0 < m; c0 += kPanel) {
+        const int w = std::min(kPanel, m - c0);
+        auto at = [&](int r, int c) -> float& { return a[static_cast<std::size_t>(r) + static_cast<std::size_t>(c) * ld]; };
+        // The head: the triangle of rows c0 .. c0+w-1. Row c0+t takes its terms from the
+        // panel's earlier columns, then its own column starts at the diagonal.
+        if (update)
+            for (int j = 0; j < w; ++j)
+                for (int r = c0 + j; r < c0 + w; ++r) at(r, c0 + j) = at(r, c0 + j) - (u[r] * q[c0 + j] + q[r] * u[c0 + j]);
+        if (v)
+            for (int t = 0; t < w; ++t) {
+                const int r = c0 + t;
+                for (int s = 0; s < t; ++s) product[r] = product[r] + at(r, c0 + s) * v[c0 + s];
+                for (int below = r; below < c0 + w; ++below) product[r] = product[r] + at(below, r) * v[below];
+            }
+        const int rest = w == kPanel ? body(a, ld, m, c0, c0 + w, u, q, v, product, update) : c0 + w;
+        PanelRows(a, ld, m, c0, w, rest, u, q, v, product, update);
+    }
+}
+
 }  // namespace
 
 // Three reductions side by side already stream three matrices through the memory; on a
@@ -125,31 +231,39 @@ float* SymmetricEigen::Matrix(int n) {
 
 void SymmetricEigen::Reduce() {
     // Householder reduction from the last row up, as TRED2. Each element's sums run over the
-    // same terms in the same order as there, so every value is the same to the last bit;
-    // keeping the matrix whole (the upper triangle mirrors the lower) lets those sums run
-    // down whole columns. The rank-2 update of one step and the product of the next step's
-    // vector with the updated block share one pass over the block. The accumulation of the
+    // same terms in the same order as there, so every value is the same to the last bit. The
+    // rank-2 update of one step and the product of the next step's vector with the updated
+    // block share one pass over the block. Alone, a step passes over the lower triangle only
+    // (LowerPass); a team shares out rows of the whole matrix (the upper triangle mirroring
+    // the lower), since the sums of a column cannot be split. The accumulation of the
     // transformation is left out: Combine applies the reflections to the vectors asked for.
     const int n = n_;
+    const std::size_t ld = static_cast<std::size_t>(n);
     Eigen::Map<Eigen::MatrixXf> A(a_.data(), n, n);
-    for (int k = 0; k < n; ++k)
-        for (int i = k + 1; i < n; ++i) A(k, i) = A(i, k);
     Eigen::VectorXf u(n), next(n), p(n), product(n);
 
-    // The reflection of row i, taken from column i - 1 of the current matrix: its vector v,
-    // H and e(i); false when the row needs none.
+    // The update of a large block is shared out by rows over a team of threads.
+    std::unique_ptr<ChunkTeam> team;
+    const int threads = threads_ > 0 ? std::min(threads_, ChunkTeam::Limit()) : ChunkTeam::Limit();
+    if (n >= kTeamRows && threads > 1) team = std::make_unique<ChunkTeam>(threads);
+    if (team)
+        for (int k = 0; k < n; ++k)
+            for (int i = k + 1; i < n; ++i) A(k, i) = A(i, k);
+
+    // The reflection of row i, taken from row i - 1 of the current matrix (left of the
+    // diagonal): its vector v, H and e(i); false when the row needs none.
     auto prepare = [&](int i, Eigen::VectorXf& v, float& h) {
         const int l = i - 1;
         h = 0.0f;
         float scale = 0.0f;
         if (l > 1)
-            for (int k = 0; k < l; ++k) scale += std::fabs(A(k, i - 1));
+            for (int k = 0; k < l; ++k) scale += std::fabs(A(i - 1, k));
         if (scale == 0.0f) {
-            e_[static_cast<std::size_t>(i - 1)] = A(l - 1, i - 1);
+            e_[static_cast<std::size_t>(i - 1)] = A(i - 1, l - 1);
             return false;
         }
         for (int k = 0; k < l; ++k) {
-            v(k) = A(k, i - 1) / scale;
+            v(k) = A(i - 1, k) / scale;
             h += v(k) * v(k);
         }
         const float f = v(l - 1);
@@ -161,15 +275,7 @@ void SymmetricEigen::Reduce() {
     };
     // p = A v over the leading l x l block, each element summed over k = 1 .. l in turn.
     static const ColumnKernel step = ChooseColumnKernel();
-    auto multiply = [&](const Eigen::VectorXf& v, int l) {
-        p.head(l).setZero();
-        for (int k = 0; k < l; ++k) step(&A(0, k), nullptr, nullptr, 0.0f, 0.0f, l, p.data(), v(k), l, false);
-    };
-
-    // The update of a large block is shared out by rows over a team of threads.
-    std::unique_ptr<ChunkTeam> team;
-    const int threads = threads_ > 0 ? std::min(threads_, ChunkTeam::Limit()) : ChunkTeam::Limit();
-    if (n >= kTeamRows && threads > 1) team = std::make_unique<ChunkTeam>(threads);
+    auto multiply = [&](const Eigen::VectorXf& v, int l) { LowerPass(a_.data(), ld, l, nullptr, nullptr, v.data(), p.data(), false); };
 
     TeamPace pace;
 
@@ -195,28 +301,33 @@ void SymmetricEigen::Reduce() {
             }
             const float hh = f / (h + h);
             for (int j = 0; j < l; ++j) p(j) = p(j) - hh * u(j);
-            // A - u q^T - q u^T on both triangles alike; the last column of the block first,
-            // since the next row's reflection is taken from it.
-            auto update = [&](int k) { A.col(k).head(l) -= (u.head(l) * p(k) + p.head(l) * u(k)); };
-            update(l - 1);
+            // A - u q^T - q u^T; the last row of the block first, since the next row's
+            // reflection is taken from it.
+            const int ln = l - 1;
+            if (team) {
+                A.col(l - 1).head(l) -= (u.head(l) * p(l - 1) + p.head(l) * u(l - 1));
+                for (int k = 0; k < l - 1; ++k) A(l - 1, k) = A(k, l - 1);
+            } else {
+                for (int k = 0; k < l; ++k) A(l - 1, k) = A(l - 1, k) - (u(l - 1) * p(k) + p(l - 1) * u(k));
+            }
             A.col(i - 1).head(l) = u.head(l);
             if (i - 1 >= 2) nextReflect = prepare(i - 1, next, nextH);
-            const int ln = l - 1;
-            if (nextReflect) product.head(ln).setZero();
-            // Rows [r0, r1) of every column in turn: each element sees the same operations
-            // in the same order whichever thread takes its rows.
-            auto rows = [&](int chunk) {
-                const int r0 = chunk * kRowChunk, r1 = std::min(l, r0 + kRowChunk);
-                const int sumRows = std::max(0, std::min(r1, ln) - r0);
-                float* sum = nextReflect && sumRows > 0 ? product.data() + r0 : nullptr;
-                for (int k = 0; k < l - 1; ++k)
-                    step(&A(r0, k), u.data() + r0, p.data() + r0, p(k), u(k), r1 - r0, sum, next(k), sumRows, true);
-            };
-            const int chunks = (l + kRowChunk - 1) / kRowChunk;
-            if (team && l >= kTeamRows) {
+            if (!team) {
+                LowerPass(a_.data(), ld, ln, u.data(), p.data(), nextReflect ? next.data() : nullptr, product.data(), true);
+            } else {
+                if (nextReflect) product.head(ln).setZero();
+                // Rows [r0, r1) of every column but the last, already done: each element
+                // sees the same operations in the same order whichever thread takes its rows.
+                auto rows = [&](int chunk) {
+                    const int r0 = chunk * kRowChunk, r1 = std::min(ln, r0 + kRowChunk);
+                    float* sum = nextReflect ? product.data() + r0 : nullptr;
+                    for (int k = 0; k < ln; ++k)
+                        step(&A(r0, k), u.data() + r0, p.data() + r0, p(k), u(k), r1 - r0, sum, next(k), r1 - r0, true);
+                };
+                const int chunks = (ln + kRowChunk - 1) / kRowChunk;
                 // Now and then a step runs on this thread alone as the yardstick; a team
-                // whose steps are no faster (its threads get no processor on a busy
-                // machine) is let go and the rest runs here.
+                // whose steps are no faster (its threads get no processor on a busy machine)
+                // is let go, and the rest runs here on the lower triangle.
                 const bool alone = pace.Probe();
                 const auto start = std::chrono::steady_clock::now();
                 if (alone)
@@ -225,8 +336,6 @@ void SymmetricEigen::Reduce() {
                     team->Run(chunks, rows);
                 const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
                 if (!pace.Record(alone, seconds, static_cast<double>(l) * l) && !holdTeam_) team.reset();
-            } else {
-                for (int c = 0; c < chunks; ++c) rows(c);
             }
             if (nextReflect) p.head(ln) = product.head(ln);
         }

@@ -7,12 +7,13 @@
 // numbers. The reduction therefore performs every element's additions in the published order,
 // only across whole columns at a time, and the QL iterations are the published ones.
 //
-// Cost: the reduction is (4/3) n^3 of column-wise multiply-adds. The QL rotations are recorded
-// instead of being applied to an n x n matrix (about 6 n^3), and the eigenvectors a module
-// asks for are formed from the record and the Householder vectors, O(n^2) each, in double
-// precision: at n = 2000 the eigenvalues with a few eigenvectors take the reduction's time.
-// The update of each step is shared out by rows over a team of threads (every element's sums
-// stay in their order), so the values do not depend on the number of threads.
+// Cost: the reduction is (2/3) n^3 multiply-adds on the lower triangle when one thread runs
+// it; a team shares out the rows of the whole matrix, (4/3) n^3 (every element's sums stay in
+// their order either way, so the values do not depend on the number of threads). The QL
+// rotations are recorded instead of being applied to an n x n matrix (about 6 n^3), and the
+// eigenvectors a module asks for are formed from the record and the Householder vectors,
+// O(n^2) each, in double precision: at n = 2000 the eigenvalues with a few eigenvectors take
+// the reduction's time.
 
 #include <cstdint>
 #include <vector>
@@ -64,8 +65,8 @@ private:
     int n_ = 0;
     int threads_ = 0;
     bool holdTeam_ = false;
-    // The matrix, kept whole and symmetric during the reduction; afterwards column i holds
-    // above its diagonal the Householder vector of row i.
+    // The matrix: its lower triangle during the reduction (the whole, symmetric, while a team
+    // works on it); afterwards column i holds above its diagonal the Householder vector of row i.
     LargeVector<float> a_;
     std::vector<float> h_;  // per row i (from 0): H of its reflection, 0 when none was made
     std::vector<float> d_;

@@ -66,11 +66,9 @@ void READ_CORRELATION_MATRIX(EngineState& e, RealMatrix& matrix, int n, int& sta
     if (version != 0 && kept.version == version && kept.n == n) {
         for (int j = 1; j <= n; ++j) std::copy_n(kept.values.data() + static_cast<std::size_t>(j - 1) * ld, n, &matrix(1, j));
     } else {
-        for (int i = 1; i <= n; ++i) {
-            if (e.Units.ReadReals(kCorrelationUnit, &matrix(i, 1), n, matrix.ld()) != ReadResult::Ok) {
-                status = 1;
-                return;
-            }
+        if (e.Units.ReadRealRows(kCorrelationUnit, &matrix(1, 1), n, n, matrix.ld(), 1) != ReadResult::Ok) {
+            status = 1;
+            return;
         }
         kept.values.resize(ld * ld);
         for (int j = 1; j <= n; ++j) std::copy_n(&matrix(1, j), n, kept.values.data() + static_cast<std::size_t>(j - 1) * ld);

@@ -1,6 +1,7 @@
 #include "cluster/engine/tree_bank.h"
 
 #include <algorithm>
+#include <iterator>
 #include <utility>
 
 #include "cluster/engine/choose_dendrogram.h"
@@ -50,9 +51,17 @@ void TreeBank::Start(std::shared_ptr<const RealMatrix> distances, int n, std::ui
     version_ = version;
     largest_ = largest;
     distances_ = std::move(distances);
-    for (int method : kMethods) {
+    // Three threads, two trees each in turn: every tree works on a copy of the distances, and
+    // fresh memory for six at once costs more than the second tree waits.
+    for (std::size_t k = 0; k + 1 < std::size(kMethods); k += 2) {
         auto source = distances_;
-        trees_[method] = std::async(std::launch::async, [source, n, method] { return Build(*source, n, method); }).share();
+        const int first = kMethods[k], second = kMethods[k + 1];
+        trees_[first] = std::async(std::launch::async, [source, n, first] { return Build(*source, n, first); }).share();
+        auto before = trees_[first];
+        trees_[second] = std::async(std::launch::async, [source, before, n, second] {
+                             before.wait();
+                             return Build(*source, n, second);
+                         }).share();
     }
 }
 

@@ -1,11 +1,15 @@
 #include "cluster/engine/units.h"
 
+#include <algorithm>
+#include <atomic>
 #include <charconv>
+#include <cstring>
 #include <cmath>
 #include <fstream>
 #include <sstream>
 #include <system_error>
 
+#include "cluster/engine/chunk_team.h"
 #include "platform/huge_pages.h"
 
 namespace fs = std::filesystem;
@@ -266,6 +270,61 @@ ReadResult UnitTable::ReadReals(int unit, float* out, int count, std::ptrdiff_t 
 
 ReadResult UnitTable::ReadInts(int unit, std::int32_t* out, int count, std::ptrdiff_t stride) {
     return ReadValues(unit, out, count, stride, ParseInt);
+}
+
+ReadResult UnitTable::ReadRealRows(int unit, float* out, int rows, int count, std::ptrdiff_t stride,
+                                   std::ptrdiff_t rowStride) {
+    Unit* u = Find(unit);
+    if (!u) return ReadResult::End;
+    auto oneByOne = [&] {
+        for (int r = 0; r < rows; ++r) {
+            const ReadResult got = ReadReals(unit, out + r * rowStride, count, stride);
+            if (got != ReadResult::Ok) return got;
+        }
+        return ReadResult::Ok;
+    };
+    constexpr long kSideBySide = 100000;  // values below which threads cost more than they save
+    if (rows < 2 || count < 1 || static_cast<long>(rows) * count < kSideBySide) return oneByOne();
+
+    // Where every read is one line, read r is line r from here: each line must give count
+    // values before its end. Anything else (blank lines, reads over several lines, a value that
+    // does not parse) goes the one-by-one way from the start, with its own outcome.
+    const char* base = u->text.data();
+    const char* end = base + u->text.size();
+    std::vector<const char*> starts(static_cast<std::size_t>(rows) + 1);
+    const char* p = base + u->pos;
+    for (int r = 0; r < rows; ++r) {
+        if (p >= end) return oneByOne();
+        starts[static_cast<std::size_t>(r)] = p;
+        const void* nl = std::memchr(p, '\n', static_cast<std::size_t>(end - p));
+        p = nl ? static_cast<const char*>(nl) + 1 : end;
+    }
+    starts[static_cast<std::size_t>(rows)] = p;
+    constexpr int kRowChunk = 64;
+    std::atomic<bool> fits{true};
+    ChunkTeam team(ChunkTeam::Limit());
+    team.Run((rows + kRowChunk - 1) / kRowChunk, [&](int chunk) {
+        const int r1 = std::min(rows, (chunk + 1) * kRowChunk);
+        for (int r = chunk * kRowChunk; r < r1 && fits.load(std::memory_order_relaxed); ++r) {
+            const char* q = starts[static_cast<std::size_t>(r)];
+            const char* lineEnd = starts[static_cast<std::size_t>(r) + 1];
+            if (lineEnd > q && lineEnd[-1] == '\n') --lineEnd;
+            float* row = out + r * rowStride;
+            int got = 0;
+            while (got < count) {
+                while (q < lineEnd && IsSeparator(*q)) ++q;
+                if (q >= lineEnd) break;
+                const char* t = q;
+                while (q < lineEnd && !IsSeparator(*q)) ++q;
+                if (!ParseReal(t, q, row[got * stride])) break;
+                ++got;
+            }
+            if (got < count) fits.store(false, std::memory_order_relaxed);
+        }
+    });
+    if (!fits.load()) return oneByOne();
+    u->pos = static_cast<std::size_t>(starts[static_cast<std::size_t>(rows)] - base);
+    return ReadResult::Ok;
 }
 
 int UnitTable::CountValueLines(int unit) {

@@ -85,6 +85,11 @@ public:
     // over the rest of its last line. Values go to out[0], out[stride], ...
     ReadResult ReadReals(int unit, float* out, int count, std::ptrdiff_t stride = 1);
     ReadResult ReadInts(int unit, std::int32_t* out, int count, std::ptrdiff_t stride = 1);
+    // rows reads of count reals each, as that many ReadReals calls make them: read r puts its
+    // values at out[r * rowStride + k * stride]. Where every read is one line of the file
+    // (the rule for a matrix), the lines are parsed side by side; otherwise one after another.
+    // When a read fails, what the reads after it leave in out is not defined.
+    ReadResult ReadRealRows(int unit, float* out, int rows, int count, std::ptrdiff_t stride, std::ptrdiff_t rowStride);
     // Counts the lines that hold anything but separators, then rewinds.
     int CountValueLines(int unit);
 

@@ -168,6 +168,72 @@ TEST(SortSpear, PartsSortedSideBySideLeaveEqualValuesInThePublishedOrder) {
     EXPECT_TRUE(b == rb);
 }
 
+// The radix route gives SPEAR's coefficient and probability to the last bit: on small series
+// with ties of every kind, and on series of distances with three decimals (ties everywhere)
+// large enough to be split over threads and to run opposite or alike; a NaN goes through SPEAR.
+TEST(SpearmanOfRanks, GivesWhatSpearGives) {
+    struct Case {
+        std::vector<float> x, y;
+    };
+    std::vector<Case> cases = {
+        {{1, 2, 3, 4, 5}, {2, 1, 4, 3, 5}},
+        {{1, 2, 2, 3}, {1, 3, 2, 4}},
+        {{1, 2, 3, 4, 5}, {5, 4, 3, 2, 1}},
+        {{2, 2, 2, 2}, {1, 3, 2, 4}},
+        {{0.0f, -0.0f, 1, -1}, {3, 3, -2, 0.5f}},
+        {{1, std::nanf(""), 3, 4}, {4, 3, 2, 1}},
+    };
+    std::mt19937 gen(11);
+    std::uniform_int_distribution<int> level(0, 999);
+    std::normal_distribution<float> noise(0.0f, 0.05f);
+    for (int size : {3000, 300000}) {
+        for (float slope : {1.0f, -1.0f, 0.0f}) {
+            Case c;
+            for (int k = 0; k < size; ++k) {
+                const float v = static_cast<float>(level(gen)) / 1000.0f;
+                c.x.push_back(v);
+                c.y.push_back(std::round((slope * v + noise(gen)) * 1000.0f) / 1000.0f);
+            }
+            cases.push_back(std::move(c));
+        }
+    }
+    for (const Case& c : cases) {
+        const int n = static_cast<int>(c.x.size());
+        std::vector<float> w1(c.x.size()), w2(c.x.size());
+        float rs = 0, prob = 0, fastRs = 0, fastProb = 0;
+        int status = -1, fastStatus = -1;
+        SPEAR(c.x.data(), c.y.data(), n, w1.data(), w2.data(), rs, prob, status);
+        SpearmanOfRanks(c.x.data(), c.y.data(), n, fastRs, fastProb, fastStatus);
+        EXPECT_EQ(fastRs, rs) << n;
+        EXPECT_EQ(fastProb, prob) << n;
+        EXPECT_EQ(fastStatus, status) << n;
+    }
+}
+
+TEST(SortAscending, OrdersAsStdSort) {
+    std::mt19937 gen(3);
+    std::uniform_int_distribution<int> level(-999, 999);
+    std::vector<float> many(500000);
+    for (float& v : many) v = static_cast<float>(level(gen)) / 1000.0f;
+    const std::vector<std::vector<float>> cases = {
+        {},
+        {1.0f},
+        {3.0f, -0.0f, 0.0f, -2.5f, 1e30f, -1e-30f, 0.0f, -0.0f, std::numeric_limits<float>::infinity()},
+        {2.0f, std::nanf(""), 1.0f},
+        many,
+    };
+    for (const auto& c : cases) {
+        std::vector<float> expected = c, sorted = c;
+        std::sort(expected.begin(), expected.end());
+        SortAscending(sorted);
+        ASSERT_EQ(sorted.size(), expected.size());
+        for (std::size_t k = 0; k < sorted.size(); ++k)
+            if (!std::isnan(expected[k])) {
+                ASSERT_EQ(sorted[k], expected[k]) << c.size() << " at " << k;
+            }
+    }
+}
+
 TEST(Betai, Values) {
     int status = -1;
     EXPECT_NEAR(BETAI(1.5f, 0.5f, 0.36f, status), 0.104f, 1e-3);

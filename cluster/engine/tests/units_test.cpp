@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+#include <vector>
+
 #include "cluster/engine/tests/engine_test_support.h"
 
 namespace trovclus {
@@ -46,6 +50,50 @@ TEST_F(Units, AUnitWrittenWithoutOpenGoesToFortFile) {
     t.Write(10, " ERROR: x");
     t.CloseAll(true);
     EXPECT_EQ(ReadFile("fort.10"), " ERROR: x\n");
+}
+
+// Rows read side by side give what one read after another gives: the values, the outcome
+// and where the next read starts, for a matrix of one line per row and for files that break
+// that rule (a blank line, a row over two lines, extra values, a bad value, too few lines).
+TEST_F(Units, RowsReadSideBySideAsOneAfterAnother) {
+    constexpr int n = 400;  // large enough to be shared out
+    auto matrix = [&](const std::function<void(int, std::string&)>& edit) {
+        std::string text;
+        for (int r = 0; r < n; ++r) {
+            std::string line;
+            for (int c = 0; c < n; ++c) line += (c ? " " : "") + std::to_string((r * 7 + c * 3) % 1000 / 1000.0);
+            edit(r, line);
+            text += line + (r % 3 == 0 ? "\r\n" : "\n");
+        }
+        return text + "tail 1\n";
+    };
+    const std::vector<std::string> files = {
+        matrix([](int, std::string&) {}),
+        matrix([](int r, std::string& l) { if (r == 200) l = "\n" + l; }),
+        matrix([](int r, std::string& l) { if (r == 100) l.replace(l.find(' ', 50), 1, "\n"); }),
+        matrix([](int r, std::string& l) { if (r == 5) l += " 9 9 9"; }),
+        matrix([](int r, std::string& l) { if (r == 300) l.replace(0, 1, "x"); }),
+        matrix([](int r, std::string& l) { if (r == 7) l = "1d-1 " + l.substr(l.find(' ') + 1); }),
+        matrix([](int, std::string&) {}).substr(0, 1000000),
+    };
+    for (std::size_t f = 0; f < files.size(); ++f) {
+        WriteFile("rows.txt", files[f]);
+        std::vector<float> one(static_cast<std::size_t>(n * n), -1.0f), side(one.size(), -1.0f);
+        UnitTable a, b;
+        a.Open(21, "rows.txt", OpenStatus::Old);
+        b.Open(21, "rows.txt", OpenStatus::Old);
+        ReadResult expected = ReadResult::Ok;
+        int last = 0;  // the last read made
+        for (; last < n; ++last)
+            if ((expected = a.ReadReals(21, one.data() + last, n, n)) != ReadResult::Ok) break;
+        EXPECT_EQ(b.ReadRealRows(21, side.data(), n, n, n, 1), expected) << f;
+        for (int c = 0; c < n; ++c)
+            for (int r = 0; r <= last && r < n; ++r)
+                ASSERT_EQ(side[static_cast<std::size_t>(r + c * n)], one[static_cast<std::size_t>(r + c * n)]) << f;
+        std::string nextA, nextB;
+        EXPECT_EQ(a.ReadLine(21, nextA), b.ReadLine(21, nextB)) << f;
+        EXPECT_EQ(nextA, nextB) << f;
+    }
 }
 
 TEST_F(Units, FreeFormReadsGoOverLinesAndSkipTheRestOfTheLastOne) {
