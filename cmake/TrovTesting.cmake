@@ -12,6 +12,9 @@ set(TROV_PYTHON /usr/bin/python3 CACHE FILEPATH "Debian's interpreter with numpy
 function(trov_add_gtest name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS;LABELS;FIXTURES" ${ARGN})
   add_executable(${name} ${T_SOURCES})
+  # The tests' own code needs little optimising and compiles faster without; the code under test
+  # keeps its own level.
+  target_compile_options(${name} PRIVATE $<$<CONFIG:RelWithDebInfo,Release>:-O1>)
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
   target_compile_definitions(${name} PRIVATE
     TROV_REAL_DATA_DIR="${TROV_REAL_DATA_DIR}"
