@@ -31,6 +31,24 @@ void Give(void* block, std::size_t bytes) noexcept;
 // Frees every block the pool holds.
 void ReleaseAll() noexcept;
 
+// Room for n elements: a block of Take when large, else from the ordinary heap; zeroed: all
+// zero.
+template <class T>
+T* Allocate(std::size_t n, bool zeroed) {
+    if (n > static_cast<std::size_t>(-1) / sizeof(T)) throw std::bad_array_new_length();
+    const std::size_t bytes = n * sizeof(T);
+    if (bytes >= kLarge) return static_cast<T*>(Take(bytes, zeroed));
+    T* p = std::allocator<T>().allocate(n);
+    if (zeroed) std::memset(static_cast<void*>(p), 0, bytes);
+    return p;
+}
+// Gives back the room of Allocate.
+template <class T>
+void Deallocate(T* p, std::size_t n) noexcept {
+    if (n * sizeof(T) < kLarge) std::allocator<T>().deallocate(p, n);
+    else Give(p, n * sizeof(T));
+}
+
 }  // namespace large_blocks
 
 template <class T>
@@ -41,16 +59,8 @@ struct LargeAllocator {
     template <class U>
     LargeAllocator(const LargeAllocator<U>&) noexcept {}
 
-    T* allocate(std::size_t n) {
-        if (n > static_cast<std::size_t>(-1) / sizeof(T)) throw std::bad_array_new_length();
-        const std::size_t bytes = n * sizeof(T);
-        if (bytes < large_blocks::kLarge) return std::allocator<T>().allocate(n);
-        return static_cast<T*>(large_blocks::Take(bytes));
-    }
-    void deallocate(T* p, std::size_t n) noexcept {
-        if (n * sizeof(T) < large_blocks::kLarge) std::allocator<T>().deallocate(p, n);
-        else large_blocks::Give(p, n * sizeof(T));
-    }
+    T* allocate(std::size_t n) { return large_blocks::Allocate<T>(n, false); }
+    void deallocate(T* p, std::size_t n) noexcept { large_blocks::Deallocate(p, n); }
     template <class U>
     bool operator==(const LargeAllocator<U>&) const noexcept {
         return true;
@@ -74,18 +84,8 @@ struct ZeroedAllocator {
     template <class U>
     ZeroedAllocator(const ZeroedAllocator<U>&) noexcept {}
 
-    T* allocate(std::size_t n) {
-        if (n > static_cast<std::size_t>(-1) / sizeof(T)) throw std::bad_array_new_length();
-        const std::size_t bytes = n * sizeof(T);
-        if (bytes >= large_blocks::kLarge) return static_cast<T*>(large_blocks::Take(bytes, true));
-        T* p = std::allocator<T>().allocate(n);
-        std::memset(static_cast<void*>(p), 0, bytes);
-        return p;
-    }
-    void deallocate(T* p, std::size_t n) noexcept {
-        if (n * sizeof(T) < large_blocks::kLarge) std::allocator<T>().deallocate(p, n);
-        else large_blocks::Give(p, n * sizeof(T));
-    }
+    T* allocate(std::size_t n) { return large_blocks::Allocate<T>(n, true); }
+    void deallocate(T* p, std::size_t n) noexcept { large_blocks::Deallocate(p, n); }
     template <class U>
     void construct(U* p) noexcept(std::is_nothrow_default_constructible_v<U>) {
         if constexpr (!std::is_trivially_default_constructible_v<U>) ::new (static_cast<void*>(p)) U();
