@@ -25,15 +25,15 @@ std::vector<std::int16_t> Map(const Variant& map) {
     return std::vector<std::int16_t>(a->data<std::int16_t>(), a->data<std::int16_t>() + a->count());
 }
 
-class PatternComparison : public test::CoreTest {
+class PatternComparison : public trov::app::test::CoreTest {
 protected:
     void SetUp() override {
         CoreTest::SetUp();
         LoadPreferences();
         SetRunLogFile(RunLogFileIn(Home().string()));
         SetErrorLogFile(ErrorLogFileIn(Home().string()));
-        test::FillPattern(a_, 5.0, 40.0, 3501, {{10.0, 1000.0, 0.08}, {20.0, 500.0, 0.08}});
-        test::FillPattern(b_, 5.0, 40.0, 3501, {{15.0, 900.0, 0.08}, {30.0, 700.0, 0.08}});
+        trov::app::test::FillPattern(a_, 5.0, 40.0, 3501, {{10.0, 1000.0, 0.08}, {20.0, 500.0, 0.08}});
+        trov::app::test::FillPattern(b_, 5.0, 40.0, 3501, {{15.0, 900.0, 0.08}, {30.0, 700.0, 0.08}});
         a_.Interpolate();
         b_.Interpolate();
     }
@@ -88,7 +88,7 @@ TEST_F(PatternComparison, WeightFractionsNeedThreePositiveNumbers) {
 }
 
 TEST_F(PatternComparison, ChiSquareAnswersTheExportsValue) {
-    Variant values = test::FloatArray({0.1f, -0.2f, 0.05f, 0.0f, 0.3f, -0.1f, 0.2f, 0.1f, -0.05f, 0.0f, 0.1f});
+    Variant values = trov::app::test::FloatArray({0.1f, -0.2f, 0.05f, 0.0f, 0.3f, -0.1f, 0.2f, 0.1f, -0.05f, 0.0f, 0.1f});
     std::int32_t n = 11;
     float probability = -1.0f;
     EXPECT_EQ(a_.ch_sq_0(values, n, probability), -1.0f);
@@ -156,7 +156,7 @@ TEST_F(PatternComparison, SendpatsTakesTheSampleRangeAndTheRunLog) {
     DataArchive db;
     ASSERT_EQ(db.NewFile((Home() / "mixture.par").string()), 0);
     Pattern sample;
-    test::FillPattern(sample, 5.0, 40.0, 3501,
+    trov::app::test::FillPattern(sample, 5.0, 40.0, 3501,
                       {{10.0, 600.0, 0.08}, {20.0, 300.0, 0.08}, {15.0, 360.0, 0.08}, {30.0, 280.0, 0.08}});
     sample.Interpolate();
     ASSERT_EQ(db.AddPattern(sample, "sample"), 0);

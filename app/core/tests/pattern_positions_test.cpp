@@ -18,7 +18,7 @@ Variant Profile(std::int32_t count, std::int32_t lowerBound = 1) {
     return Variant::Array(SafeArray::FromValues(VT_R4, values.data(), count, lowerBound));
 }
 
-class PatternPositions : public test::CoreTest {
+class PatternPositions : public trov::app::test::CoreTest {
 protected:
     void SetUp() override {
         CoreTest::SetUp();

@@ -57,7 +57,7 @@ std::vector<std::map<std::string, std::string>> Starts(const fs::path& file) {
     return starts;
 }
 
-std::vector<std::string> Lines(const std::string& text) {
+std::vector<std::string> CrLfLines(const std::string& text) {
     std::vector<std::string> lines;
     std::size_t start = 0;
     while (start < text.size()) {
@@ -267,7 +267,7 @@ TEST_F(ProteinFrontTest, SplitAndConvertStartWithTheirArgumentsAndAreLogged) {
     EXPECT_EQ(split[0].at("args"), "/SPLIT");
     EXPECT_EQ(split[0].at("PDBROOT"), pdb_.string());
     EXPECT_EQ(Starts(records_ / "halvos.cmd.txt").at(0).at("args"), "d");
-    const auto log = Lines(Log(UserFolder()));
+    const auto log = CrLfLines(Log(UserFolder()));
     ASSERT_EQ(log.size(), 2u);
     EXPECT_EQ(log[0], "\"" + Prefs().vorlekPath + "\" /SPLIT");
     EXPECT_EQ(log[1], "\"" + Prefs().halvosPath + "\" d");
@@ -276,7 +276,7 @@ TEST_F(ProteinFrontTest, SplitAndConvertStartWithTheirArgumentsAndAreLogged) {
     Prefs().vorlekPath = (tools_ / "no such tool").string();
     window->Command_split->click();
     EXPECT_TRUE(Asked("Failed to start CMD"));
-    EXPECT_EQ(Lines(Log(UserFolder())).back(), "\"" + Prefs().vorlekPath + "\" /SPLIT failed to start");
+    EXPECT_EQ(CrLfLines(Log(UserFolder())).back(), "\"" + Prefs().vorlekPath + "\" /SPLIT failed to start");
 }
 
 TEST_F(ProteinFrontTest, StartAnalysisStopsOnMissingFoldersBeforeDeletingAnything) {
@@ -349,7 +349,7 @@ TEST_F(ProteinFrontTest, StartAnalysisBuildsTheMatrixAndHandsItOver) {
     EXPECT_EQ(runs[0].mode, "Auto_FilesDB");
     EXPECT_EQ(runs[0].dataType, "NUMERIC");
     // The command was logged in the output folder.
-    EXPECT_EQ(Lines(Log(work_)), std::vector<std::string>{"\"" + Prefs().kavimxPath + "\" /debug"});
+    EXPECT_EQ(CrLfLines(Log(work_)), std::vector<std::string>{"\"" + Prefs().kavimxPath + "\" /debug"});
 }
 
 TEST_F(ProteinFrontTest, ComparingOneChainPassesChainAndThresholdApart) {
@@ -372,7 +372,7 @@ TEST_F(ProteinFrontTest, NoMatrixGivesTheFailureStatusAndNoHandOver) {
     auto window = OwnedWindow();
     window->Command_mat->click();
     EXPECT_EQ(window->lblStatus->text(), "Matrix generation failed: no score matrix was written.");
-    EXPECT_EQ(Lines(Log(work_)).back(), "Matrix generation failed: no score matrix was written.");
+    EXPECT_EQ(CrLfLines(Log(work_)).back(), "Matrix generation failed: no score matrix was written.");
     EXPECT_TRUE(AutoRuns().empty());
     EXPECT_TRUE(fs::exists(work_ / "my.log"));
     EXPECT_FALSE(Program().ProteinFrontRun);
@@ -381,14 +381,14 @@ TEST_F(ProteinFrontTest, NoMatrixGivesTheFailureStatusAndNoHandOver) {
     Prefs().kavimxPath = (tools_ / "none").string();
     window->Command_mat->click();
     EXPECT_TRUE(Asked("Failed to start CMD"));
-    EXPECT_EQ(Lines(Log(work_)).back(), "\"" + Prefs().kavimxPath + "\" /debug failed to start");
+    EXPECT_EQ(CrLfLines(Log(work_)).back(), "\"" + Prefs().kavimxPath + "\" /debug failed to start");
 }
 
 TEST_F(ProteinFrontTest, NotificationsLogTheirStatusAndHandOverAFinishedBuild) {
     auto window = OwnedWindow();
     window->Notify(5, 2);
     window->Notify(7, 0);
-    EXPECT_EQ(Lines(Log(UserFolder())), (std::vector<std::string>{"Operation: Make MATRIX  Failed ",
+    EXPECT_EQ(CrLfLines(Log(UserFolder())), (std::vector<std::string>{"Operation: Make MATRIX  Failed ",
                                                                     "Operation: Make MATRIX  Failed ", "", ""}));
     WriteFile(work_ / "MATRIXr.txt", "r");
     WriteFile(work_ / "my.log", "log");
@@ -421,10 +421,10 @@ TEST_F(ProteinFrontTest, TheSocketTakesOnlyLinesWithTheToken) {
     EXPECT_EQ(Log(UserFolder()), "");
     EXPECT_TRUE(AutoRuns().empty());
     Send(notifier, notifier.Token() + " 5 2\n");
-    EXPECT_EQ(Lines(Log(UserFolder())).size(), 2u);
+    EXPECT_EQ(CrLfLines(Log(UserFolder())).size(), 2u);
     EXPECT_TRUE(AutoRuns().empty());
     Send(notifier, notifier.Token() + " 5 0\n");
-    EXPECT_EQ(Lines(Log(UserFolder())),
+    EXPECT_EQ(CrLfLines(Log(UserFolder())),
               (std::vector<std::string>{"Operation: Make MATRIX  Failed ", "Operation: Make MATRIX  Failed ",
                                         "Operation: Make MATRIX Done ", "Operation: Make MATRIX Done "}));
     EXPECT_EQ(ReadFile(work_ / "matrix.dat"), "s");

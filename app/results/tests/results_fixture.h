@@ -241,17 +241,6 @@ inline void InstallClusterResults(const fs::path& engineFolder, const fs::path& 
 
 namespace trov::app::test {
 
-// A text's lines without their line ends (CR LF or LF).
-inline std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> out;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        out.push_back(line);
-    }
-    return out;
-}
-
 // The result windows living in a frame (a destroyed one is gone at once).
 inline std::vector<QWidget*> ViewsIn(const QWidget* frame) {
     std::vector<QWidget*> out;

@@ -145,7 +145,7 @@ TEST(CellMatrices, AgreeWithGemmi) {
         script << "u = gemmi.UnitCell(" << c[0] << "," << c[1] << "," << c[2] << "," << c[3] * scale << ","
                << c[4] * scale << "," << c[5] * scale << ")\n"
                << "print(' '.join('%.9f' % v for r in u.orth.mat.tolist() + u.frac.mat.tolist() for v in r))\n";
-    const std::string path = testing::TempDir() + "cell_matrices.py";
+    const std::string path = ::testing::TempDir() + "cell_matrices.py";
     std::ofstream(path) << script.str();
     FILE* p = popen((std::string(TROV_PYTHON) + " " + path + " 2>/dev/null").c_str(), "r");
     ASSERT_NE(p, nullptr);

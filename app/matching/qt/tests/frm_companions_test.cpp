@@ -43,7 +43,7 @@ FileDialogResult Chosen(const std::filesystem::path& path, int filterIndex) {
     return r;
 }
 
-std::vector<std::string> Lines(const std::string& text) {
+std::vector<std::string> CrLfLines(const std::string& text) {
     std::vector<std::string> out;
     std::size_t at = 0;
     while (at < text.size()) {
@@ -170,7 +170,7 @@ TEST_F(CompanionTest, TheResidualOfAnExactMixIsZeroAndExportsUseDots) {
     w.cmdExportRes->click();
     prompter_->QueueFile(Chosen(Root() / "positive.txt", 2));
     w.cmdExportRes->click();
-    const auto full = Lines(ReadFile(Root() / "full.txt")), positive = Lines(ReadFile(Root() / "positive.txt"));
+    const auto full = CrLfLines(ReadFile(Root() / "full.txt")), positive = CrLfLines(ReadFile(Root() / "positive.txt"));
     ASSERT_EQ(full.size(), mix.size());
     ASSERT_EQ(positive.size(), mix.size());
     EXPECT_EQ(full[1].substr(0, 6), "22.02\t");
@@ -188,7 +188,7 @@ TEST_F(CompanionTest, TheResidualOfAnExactMixIsZeroAndExportsUseDots) {
     EXPECT_FALSE(std::filesystem::exists(Root() / "calc.TXT"));
     prompter_->QueueFile(Chosen(Root() / "calc.prn", 2));
     w.cmdExportSim->click();
-    EXPECT_EQ(Lines(ReadFile(Root() / "calc.prn")).front().substr(0, 3), "22 ");
+    EXPECT_EQ(CrLfLines(ReadFile(Root() / "calc.prn")).front().substr(0, 3), "22 ");
 }
 
 TEST_F(CompanionTest, ResidualsOfAMixtureAnalysisAreAddedWithNamesAndCancelAddsNothing) {
@@ -332,7 +332,7 @@ TEST_F(CompanionTest, IdenticalPatternsDifferByNothingAndPrintOneLandscapePage) 
     ASSERT_TRUE(answers.done());
     EXPECT_EQ(values, std::vector<double>(a_.size(), 0.0));
     EXPECT_EQ(percent, "100");
-    EXPECT_EQ(Lines(ReadFile(Root() / "diff.txt")).size(), a_.size());
+    EXPECT_EQ(CrLfLines(ReadFile(Root() / "diff.txt")).size(), a_.size());
     QProcess info;
     info.start("pdfinfo", {QString::fromStdString(pdf.outputFile)});
     if (!info.waitForFinished(10000) || info.exitCode() != 0) GTEST_SKIP() << "pdfinfo missing";
