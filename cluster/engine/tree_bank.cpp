@@ -14,9 +14,11 @@ constexpr int kMethods[] = {1, 2, 3, 4, 5, 7};
 
 // The joins of one method's tree and the count of every label column, as DENDROGRAM makes
 // them (the labels kept two columns at a time).
-TreeBank::Tree Build(const RealMatrix& distances, int n, int method) {
+TreeBank::Tree Build(std::shared_ptr<const RealMatrix> distances, int n, int method) {
     TreeBank::Tree tree;
-    RealMatrix d = distances;  // n x n, as Start was given it
+    RealMatrix d = *distances;  // n x n, as Start was given it
+    // Let go at once: the last tree to copy the distances frees them for the run's next matrices.
+    distances.reset();
     IntVector sizes(n);
     for (int r = 1; r <= n; ++r) sizes(r) = 1;
     IntMatrix columns(n, 2);
@@ -50,17 +52,17 @@ void TreeBank::Start(std::shared_ptr<const RealMatrix> distances, int n, std::ui
     n_ = n;
     version_ = version;
     largest_ = largest;
-    distances_ = std::move(distances);
     // Three threads, two trees each in turn: every tree works on a copy of the distances, and
     // fresh memory for six at once costs more than the second tree waits.
     for (std::size_t k = 0; k + 1 < std::size(kMethods); k += 2) {
-        auto source = distances_;
         const int first = kMethods[k], second = kMethods[k + 1];
-        trees_[first] = std::async(std::launch::async, [source, n, first] { return Build(*source, n, first); }).share();
+        trees_[first] = std::async(std::launch::async, [source = distances, n, first]() mutable {
+                            return Build(std::move(source), n, first);
+                        }).share();
         auto before = trees_[first];
-        trees_[second] = std::async(std::launch::async, [source, before, n, second] {
+        trees_[second] = std::async(std::launch::async, [source = distances, before, n, second]() mutable {
                              before.wait();
-                             return Build(*source, n, second);
+                             return Build(std::move(source), n, second);
                          }).share();
     }
 }
@@ -86,7 +88,6 @@ void TreeBank::Clear() {
     for (auto& t : trees_)
         if (t.valid()) t.wait();
     for (auto& t : trees_) t = {};
-    distances_.reset();
     started_ = false;
 }
 

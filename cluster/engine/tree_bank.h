@@ -33,7 +33,8 @@ public:
 
     // Starts the trees of methods 1..5 and 7 over the leading n x n block of distances (as the
     // dendrogram makes them: 1 - |r|, one triangle mirrored), made from the correlation file
-    // of the given version, with the given largest correlation.
+    // of the given version, with the given largest correlation. Each tree lets go of distances
+    // once it has its own copy.
     void Start(std::shared_ptr<const RealMatrix> distances, int n, std::uint64_t version, float largest);
     // True when trees of n patterns from that version of the file are there or being made.
     bool Holds(int n, std::uint64_t version) const { return started_ && n_ == n && version_ == version; }
@@ -54,7 +55,6 @@ private:
     std::uint64_t version_ = 0;
     float largest_ = 0.0f;
     std::shared_future<Tree> trees_[8];
-    std::shared_ptr<const RealMatrix> distances_;
 };
 
 }  // namespace trovclus
