@@ -1,7 +1,6 @@
 #include "cluster/engine/tree_bank.h"
 
 #include <algorithm>
-#include <iterator>
 #include <utility>
 
 #include "cluster/engine/choose_dendrogram.h"
@@ -10,7 +9,11 @@ namespace trovclus {
 
 namespace {
 
-constexpr int kMethods[] = {1, 2, 3, 4, 5, 7};
+// Two threads, three trees each in turn, the slow single-link tree with the quick ones: every
+// tree works on a copy of the distances, fresh memory costs more than the later trees wait,
+// and the trees are done long before the method choice while the displays' solutions, which
+// the run waits for, have the other cores.
+constexpr int kChains[2][3] = {{1, 4, 7}, {3, 5, 2}};
 
 // The joins of one method's tree and the count of every label column, as DENDROGRAM makes
 // them (the labels kept two columns at a time).
@@ -52,18 +55,15 @@ void TreeBank::Start(std::shared_ptr<const RealMatrix> distances, int n, std::ui
     n_ = n;
     version_ = version;
     largest_ = largest;
-    // Three threads, two trees each in turn: every tree works on a copy of the distances, and
-    // fresh memory for six at once costs more than the second tree waits.
-    for (std::size_t k = 0; k + 1 < std::size(kMethods); k += 2) {
-        const int first = kMethods[k], second = kMethods[k + 1];
-        trees_[first] = std::async(std::launch::async, [source = distances, n, first]() mutable {
-                            return Build(std::move(source), n, first);
-                        }).share();
-        auto before = trees_[first];
-        trees_[second] = std::async(std::launch::async, [source = distances, before, n, second]() mutable {
-                             before.wait();
-                             return Build(std::move(source), n, second);
-                         }).share();
+    for (const auto& chain : kChains) {
+        std::shared_future<Tree> before;
+        for (const int method : chain) {
+            trees_[method] = std::async(std::launch::async, [source = distances, before, n, method]() mutable {
+                                 if (before.valid()) before.wait();
+                                 return Build(std::move(source), n, method);
+                             }).share();
+            before = trees_[method];
+        }
     }
 }
 

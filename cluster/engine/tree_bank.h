@@ -2,7 +2,7 @@
 // The trial trees of the method choice, made ahead on threads of their own. A run with the
 // method left open builds the tree of every method over the same patterns several times
 // (seven trial trees, then each candidate again up to its cut); the joins depend on the
-// distances alone, so each method's tree is built once, on three threads (two trees each)
+// distances alone, so each method's tree is built once, on two threads (three trees each)
 // from one distance matrix while the displays are solved, and the trial cuts and the candidates'
 // partitions are read off the joins. What is read off equals what the agglomerations give.
 
