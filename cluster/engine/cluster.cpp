@@ -183,8 +183,11 @@ std::shared_ptr<const RealMatrix> StartDisplaySolutions(EngineState& e, int n) {
         PreparedEigen::Solution s;
         auto solver = std::make_shared<SymmetricEigen>();
         solver->SetThreads(threads);
-        RealMatrix scratch(n, n);
-        if (!TransformedProducts(*distances, scratch, n, solver->Matrix(n))) return s;
+        {
+            // Given back before the long solve, for the matrices made meanwhile.
+            RealMatrix scratch(n, n);
+            if (!TransformedProducts(*distances, scratch, n, solver->Matrix(n))) return s;
+        }
         s.status = solver->Solve(true);
         s.solver = std::move(solver);
         return s;

@@ -100,7 +100,8 @@ private:
         const float* operator[](std::size_t r) const { return blocks_[r / kPerBlock] + 2 * (r % kPerBlock); }
 
     private:
-        static constexpr std::size_t kPerBlock = large_blocks::kLarge / (2 * sizeof(float));
+        // 8 MB, the size of the rank arrays of a run's comparisons, so that either reuses the other's.
+        static constexpr std::size_t kPerBlock = 2 * large_blocks::kLarge / (2 * sizeof(float));
         void AddBlock();
         std::vector<float*> blocks_;
         std::size_t used_ = 0;  // pairs in the last block

@@ -170,10 +170,10 @@ TEST(SymmetricEigen, VectorsSatisfyTheEigenEquation) {
 }
 
 // A matrix whose QL steps make more rotations than one block of their record holds (over
-// half a million), solved twice by one solver: the largest, a middle and the smallest
+// a million), solved twice by one solver: the largest, a middle and the smallest
 // eigenvector of each solve satisfy the eigen equation and have unit length.
 TEST(SymmetricEigen, VectorsFromARecordOfSeveralBlocksAndASecondSolve) {
-    const int n = 1100;
+    const int n = 1400;
     SymmetricEigen solver;
     for (unsigned seed : {21u, 22u}) {
         const Matrix a = RandomSymmetric(n, seed);
