@@ -101,13 +101,19 @@ void WriteEightPhases(const fs::path& file, int n) {
 struct OurRun {
     double seconds = 0.0;
     double cpuSeconds = 0.0;  // user + system time of every thread, which load does not change
+    long pageFaults = 0;      // minor faults: first touches of fresh memory, costly on a virtual machine
+    long peakKilobytes = 0;   // the process's peak resident size so far
     int clusters = 0;
     std::vector<std::pair<std::string, double>> modules;
 };
 
-double ProcessCpuSeconds() {
+rusage ProcessUsage() {
     rusage u{};
     getrusage(RUSAGE_SELF, &u);
+    return u;
+}
+
+double CpuSeconds(const rusage& u) {
     auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + 1e-6 * static_cast<double>(t.tv_usec); };
     return seconds(u.ru_utime) + seconds(u.ru_stime);
 }
@@ -127,12 +133,15 @@ OurRun RunOurs(const fs::path& matrix, const fs::path& keep = {}) {
     a.fullAnalysis = 1;
     a.fuzzyOwnLimit = 0.5f;
     a.fuzzyOtherLimit = 0.3f;
-    const double cpuStart = ProcessCpuSeconds();
+    const rusage before = ProcessUsage();
     const auto start = std::chrono::steady_clock::now();
     trovclus::RunClusterF(*engine, a);
     OurRun run;
     run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    run.cpuSeconds = ProcessCpuSeconds() - cpuStart;
+    const rusage after = ProcessUsage();
+    run.cpuSeconds = CpuSeconds(after) - CpuSeconds(before);
+    run.pageFaults = after.ru_minflt - before.ru_minflt;
+    run.peakKilobytes = after.ru_maxrss;
     run.clusters = a.clusters;
     run.modules = engine->ModuleSeconds;
     trov::SetDialogsSink(old);
@@ -237,8 +246,10 @@ int main(int argc, char** argv) {
         return trovclus::testing::WriteRealisticCorrelations(TROV_REAL_DATA_DIR, argv[2], std::atoi(argv[3])) ? 0 : 1;
     if ((argc == 3 || argc == 4) && std::string(argv[1]) == "--run") {
         const OurRun ours = RunOurs(argv[2], argc == 4 ? fs::path(argv[3]) : fs::path());
-        std::printf("%s: ours %.2f s (%d clusters; CPU time of all threads %.2f s; load average %s)\n", argv[2],
-                    ours.seconds, ours.clusters, ours.cpuSeconds, LoadAverage().c_str());
+        std::printf("%s: ours %.2f s (%d clusters; CPU time of all threads %.2f s; %ld page faults; peak resident "
+                    "%ld MB; load average %s)\n",
+                    argv[2], ours.seconds, ours.clusters, ours.cpuSeconds, ours.pageFaults, ours.peakKilobytes / 1024,
+                    LoadAverage().c_str());
         PrintModules(ours);
         return 0;
     }
@@ -258,8 +269,9 @@ int main(int argc, char** argv) {
             const OurRun ours = RunOurs(realistic);
             std::printf("Realistic matrix, N = %d (mixtures of the measured patterns; load average %s):\n", n,
                         LoadAverage().c_str());
-            std::printf("  ours: %.2f s (%d clusters; CPU time of all threads %.2f s)\n", ours.seconds, ours.clusters,
-                        ours.cpuSeconds);
+            std::printf("  ours: %.2f s (%d clusters; CPU time of all threads %.2f s; %ld page faults; peak resident "
+                        "%ld MB)\n",
+                        ours.seconds, ours.clusters, ours.cpuSeconds, ours.pageFaults, ours.peakKilobytes / 1024);
             PrintModules(ours);
             RRun r;
             if (!withR) {

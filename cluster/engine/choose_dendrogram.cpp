@@ -246,24 +246,14 @@ void AVERAGE_CLUSTER_DISTANCE(EngineState& e, int n, int mode, float& result) {
     if (e.Verbose)
         e.Log(" Cluster no.  No. of patterns  Average distance  No of distances   Maximum distance        esd");
     constexpr float kThird = 1.0f / 3.0f;
-    std::vector<float> dist;
     int counted = 0;
     for (int c = 1; c <= ncl; ++c) {
         const auto& m = members[static_cast<std::size_t>(c)];
         if (m.size() <= 2) continue;
         ++counted;
-        dist.clear();
         auto point = [&](int i, int axis) { return e.PlotPoints(i, axis); };
-        if (mode == 0) {
-            for (std::size_t a = 0; a < m.size(); ++a)
-                for (std::size_t b = a + 1; b < m.size(); ++b) {
-                    const float dx = point(m[a], 1) - point(m[b], 1);
-                    const float dy = point(m[a], 2) - point(m[b], 2);
-                    const float dz = point(m[a], 3) - point(m[b], 3);
-                    dist.push_back(std::sqrt(dx * dx + dy * dy + dz * dz));
-                }
-        } else {
-            float cx = 0.0f, cy = 0.0f, cz = 0.0f;
+        float cx = 0.0f, cy = 0.0f, cz = 0.0f;
+        if (mode != 0) {
             for (int i : m) {
                 cx += point(i, 1);
                 cy += point(i, 2);
@@ -273,21 +263,36 @@ void AVERAGE_CLUSTER_DISTANCE(EngineState& e, int n, int mode, float& result) {
             cx *= inv;
             cy *= inv;
             cz *= inv;
-            for (int i : m) {
-                const float dx = point(i, 1) - cx, dy = point(i, 2) - cy, dz = point(i, 3) - cz;
-                dist.push_back(std::sqrt(dx * dx + dy * dy + dz * dz));
-            }
         }
+        // The distances are made again for each pass rather than kept: a large cluster has a
+        // million pairs, and the same operations give the same values.
+        auto eachDistance = [&](auto&& use) {
+            if (mode == 0) {
+                for (std::size_t a = 0; a < m.size(); ++a)
+                    for (std::size_t b = a + 1; b < m.size(); ++b) {
+                        const float dx = point(m[a], 1) - point(m[b], 1);
+                        const float dy = point(m[a], 2) - point(m[b], 2);
+                        const float dz = point(m[a], 3) - point(m[b], 3);
+                        use(std::sqrt(dx * dx + dy * dy + dz * dz));
+                    }
+            } else {
+                for (int i : m) {
+                    const float dx = point(i, 1) - cx, dy = point(i, 2) - cy, dz = point(i, 3) - cz;
+                    use(std::sqrt(dx * dx + dy * dy + dz * dz));
+                }
+            }
+        };
         float sum = 0.0f;
         float largest = -999.9f;
-        for (float d : dist) {
+        eachDistance([&](float d) {
             sum += d;
             largest = std::max(largest, d);
-        }
-        const auto number = static_cast<float>(dist.size());
+        });
+        const std::size_t pairs = mode == 0 ? m.size() * (m.size() - 1) / 2 : m.size();
+        const auto number = static_cast<float>(pairs);
         const float mean = mode == 0 ? sum / number : sum * (1.0f / static_cast<float>(m.size()));
         float squares = 0.0f;
-        for (float d : dist) squares += (d - mean) * (d - mean);
+        eachDistance([&](float d) { squares += (d - mean) * (d - mean); });
         const float esd = std::sqrt(squares / (number - 1.0f));
         result += static_cast<float>(m.size()) * (mean + esd + largest) * kThird;
         if (e.Verbose)
@@ -298,7 +303,7 @@ void AVERAGE_CLUSTER_DISTANCE(EngineState& e, int n, int mode, float& result) {
                       .X(7)
                       .F(mean, 12, 4)
                       .X(4)
-                      .I(static_cast<long long>(dist.size()), 13)
+                      .I(static_cast<long long>(pairs), 13)
                       .X(9)
                       .F(largest, 12, 4)
                       .X(5)

@@ -170,10 +170,11 @@ void AnalyseDisplays(EngineState& e, ClusterArguments& a, int n, int m, ModuleCl
 
 // The eigenproblems of the principal components of the transformed matrix and of metric
 // scaling depend on the input matrix alone: they are started on threads of their own beside
-// the pre-scan, which solves the third (small runs gain nothing by it).
-void StartDisplaySolutions(EngineState& e, int n) {
+// the pre-scan, which solves the third (small runs gain nothing by it). Returns the
+// distances they work from (null when none are started).
+std::shared_ptr<const RealMatrix> StartDisplaySolutions(EngineState& e, int n) {
     constexpr int kAhead = 100;
-    if (n < kAhead || !e.SolveAhead) return;
+    if (n < kAhead || !e.SolveAhead) return nullptr;
     auto distances = std::make_shared<RealMatrix>(n, n);
     RESTORE_DISTANCE(*distances, e.InputMatrixCopy, n);
     using Kind = PreparedEigen::Kind;
@@ -182,8 +183,11 @@ void StartDisplaySolutions(EngineState& e, int n) {
         PreparedEigen::Solution s;
         auto solver = std::make_shared<SymmetricEigen>();
         solver->SetThreads(threads);
-        RealMatrix scratch(n, n);
-        if (!TransformedProducts(*distances, scratch, n, solver->Matrix(n))) return s;
+        {
+            // Given back before the long solve, for the matrices made meanwhile.
+            RealMatrix scratch(n, n);
+            if (!TransformedProducts(*distances, scratch, n, solver->Matrix(n))) return s;
+        }
         s.status = solver->Solve(true);
         s.solver = std::move(solver);
         return s;
@@ -197,29 +201,50 @@ void StartDisplaySolutions(EngineState& e, int n) {
         s.solver = std::move(solver);
         return s;
     });
+    return distances;
+}
+
+// True when the n x n block is symmetric, element for element.
+bool Mirrored(const RealMatrix& m, int n) {
+    for (int b = 2; b <= n; ++b)
+        for (int a = 1; a < b; ++a)
+            if (!(m(a, b) == m(b, a))) return false;
+    return true;
 }
 
 // The trial trees of the method choice depend on the input alone: with the method left open
 // they are made from one distance matrix on threads of their own beside the displays. Runs
 // whose logs list the joins, runs with non-crystalline patterns and runs that blend extra
-// information into the correlations build them as they go.
-void StartTrees(EngineState& e, int method, int m) {
+// information into the correlations build them as they go. displays: the distances of the
+// display solutions, or null.
+void StartTrees(EngineState& e, int method, int m, const std::shared_ptr<const RealMatrix>& displays) {
     constexpr int kAhead = 100;
     if (method >= 0 || !e.SolveAhead || e.Verbose || e.Debug || e.NonCrystallineCount != 0 || e.ExtraDataOn ||
         m < kAhead)
         return;
-    auto distances = std::make_shared<RealMatrix>(m, m);
-    // Only the reduced analysis needs a scratch matrix, and it builds its trees as it goes.
-    RealMatrix noScratch;
-    int status = 0;
-    LoadTreeMatrix(e, *distances, noScratch, m, true, status);
-    if (status != 0) return;
     float largest = -999.9f;
-    for (int b = 1; b <= m; ++b)
-        for (int a = 1; a <= m; ++a) largest = std::max(largest, (*distances)(a, b));
-    for (int b = 1; b <= m; ++b)
-        for (int a = 1; a <= m; ++a) (*distances)(a, b) = 1.0f - std::fabs((*distances)(a, b));
-    SYMMETRISE(*distances, m);
+    std::shared_ptr<const RealMatrix> distances;
+    if (displays && m == e.PatternCount && displays->rows() == m && Mirrored(*displays, m)) {
+        // The input copy holds what the tree would read from the file in this pass (all
+        // patterns crystalline, nothing blended in), and the displays' 1 - |r| of it are then
+        // the tree's distances: one matrix serves both.
+        for (int b = 1; b <= m; ++b)
+            for (int a = 1; a <= m; ++a) largest = std::max(largest, e.InputMatrixCopy(a, b));
+        distances = displays;
+    } else {
+        auto own = std::make_shared<RealMatrix>(m, m);
+        // Only the reduced analysis needs a scratch matrix, and it builds its trees as it goes.
+        RealMatrix noScratch;
+        int status = 0;
+        LoadTreeMatrix(e, *own, noScratch, m, true, status);
+        if (status != 0) return;
+        for (int b = 1; b <= m; ++b)
+            for (int a = 1; a <= m; ++a) largest = std::max(largest, (*own)(a, b));
+        for (int b = 1; b <= m; ++b)
+            for (int a = 1; a <= m; ++a) (*own)(a, b) = 1.0f - std::fabs((*own)(a, b));
+        SYMMETRISE(*own, m);
+        distances = std::move(own);
+    }
     if (!e.Trees) e.Trees = std::make_shared<TreeBank>();
     e.Trees->Start(distances, m, e.Units.Version(kCorrelationUnit), largest);
 }
@@ -303,8 +328,8 @@ PassEnd RunPass(EngineState& e, ClusterArguments& a, int method, int k, int& sta
         e.Log(" Re-running the silhouettes and fuzzy clustering modules.");
         toSilhouettes = true;
     } else {
-        StartDisplaySolutions(e, n);
-        StartTrees(e, method, m);
+        const auto displays = StartDisplaySolutions(e, n);
+        StartTrees(e, method, m, displays);
         PRE_SCAN(e, e.CorrelationMatrix, e.InputMatrixCopy, e.WorkMatrix, e.SingularValues, n, status);
         if (status != 0) {
             a.clusters = -999;

@@ -199,7 +199,8 @@ void GET_RANGE(EngineState&, int& firstStep, int& lastStep, int m, int estimate)
     lastStep = std::min(m - 2, d + 4);
 }
 
-void BADSRT(std::vector<float>& a, std::vector<float>& b) {
+template <class Vector>
+void BADSRT(Vector& a, Vector& b) {
     // Equal values are interchangeable, so any sort gives the published result.
     SortAscending(a);
     const std::size_t m = a.size();
@@ -216,6 +217,9 @@ void BADSRT(std::vector<float>& a, std::vector<float>& b) {
     }
     for (std::size_t k = 0; k < m; ++k) b[k] = b[k] - a[k];
 }
+
+template void BADSRT(std::vector<float>& a, std::vector<float>& b);
+template void BADSRT(LargeVector<float>& a, LargeVector<float>& b);
 
 int COUNT_CLUSTERS(const std::vector<float>& s, int n, int firstStep, int lastStep, int mode) {
     auto at = [&s](int t) { return t >= 1 && static_cast<std::size_t>(t) < s.size() ? s[static_cast<std::size_t>(t)] : 0.0f; };
@@ -266,7 +270,8 @@ void CUT(EngineState& e, RealMatrix& matrix, int n, std::array<int, 21>& estimat
         LargeVector<float> initial(ln * ln, 0.0f);
         for (int a = 1; a < n; ++a)
             for (int b = a + 1; b <= n; ++b) initial[static_cast<std::size_t>(a - 1) * ln + static_cast<std::size_t>(b - 1)] = matrix(a, b);
-        std::vector<float> sums, spreads;
+        // Two million sums at 2000 patterns: blocks of the pool, not fresh memory.
+        LargeVector<float> sums, spreads;
         sums.reserve(ln * (ln - 1) / 2);
         double total = 0.0;
         for (int j = 1; j < n; ++j)

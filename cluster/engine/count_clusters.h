@@ -23,7 +23,9 @@ void CUT(EngineState& e, RealMatrix& matrix, int n, std::array<int, 21>& estimat
          std::string_view label);
 // Sorts the m values of a ascending; then a(k) becomes the sum of the k smallest and b(k) the
 // sum of the k largest minus a(k) (both summed in double precision, stored in single).
-void BADSRT(std::vector<float>& a, std::vector<float>& b);
+// For std::vector<float> and LargeVector<float>.
+template <class Vector>
+void BADSRT(Vector& a, Vector& b);
 // Entries entry + 1 .. entry + 3 from the gamma (maximum), C-H (maximum) and C (minimum)
 // statistics, vectors indexed by the join step from 1.
 void ESTIMATE_CLUSTERS(const std::vector<float>& gamma, const std::vector<float>& ch, const std::vector<float>& c,

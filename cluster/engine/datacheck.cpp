@@ -115,9 +115,11 @@ void PRE_SCAN(EngineState& e, RealMatrix& matrix, const RealMatrix& copy, RealMa
         if (solver->Solve(false) == 0) {
             for (int i = 1; i <= n; ++i) w(i) = std::fabs(solver->Values()[static_cast<std::size_t>(i - 1)]);
             if (Usable(w, n)) {
+                // Filed against the input copy itself, not a copy of it: the copy stays as
+                // it is until the displays are done and the solutions are dropped.
                 if (e.SolveAhead)
-                    e.Prepared.Put(PreparedEigen::Kind::Plain, std::make_shared<const RealMatrix>(copy), n,
-                               {std::move(solver), 0});
+                    e.Prepared.Put(PreparedEigen::Kind::Plain, std::shared_ptr<const RealMatrix>(std::shared_ptr<void>(), &copy),
+                                   n, {std::move(solver), 0});
                 return;
             }
         }

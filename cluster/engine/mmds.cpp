@@ -192,7 +192,7 @@ void MMDS(EngineState& e, RealMatrix& distances, RealMatrix& coords, RealMatrix&
     if (!coordinatesOnly) SET_NUMBER(e, numbers, n, reduced);
 
     // A solution made ahead from equal distances is taken as it is.
-    const PreparedEigen::Solution found =
+    PreparedEigen::Solution found =
         centring == 1 ? e.Prepared.Take(PreparedEigen::Kind::ScalarProducts, distances, n) : PreparedEigen::Solution{};
     SymmetricEigen own;
     SymmetricEigen& solver = found.solver ? *found.solver : own;
@@ -225,6 +225,9 @@ void MMDS(EngineState& e, RealMatrix& distances, RealMatrix& coords, RealMatrix&
     for (int j = 1; j <= vectors.cols() && j <= n; ++j)
         for (int i = 1; i <= n; ++i)
             vectors(i, j) = j <= kept ? static_cast<float>(sorted[static_cast<std::size_t>(i - 1) + static_cast<std::size_t>(j - 1) * ld]) : 0.0f;
+    // The solution made ahead is not needed past here: its matrix and rotations go back to the
+    // engine's pool for the comparison below.
+    found.solver.reset();
 
     GENERATE_MMDS_COORDS(values, vectors, coords, n);
     if (n == 2) {

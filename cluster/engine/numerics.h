@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "cluster/engine/large_blocks.h"
 #include "cluster/svd/svd.h"
 
 namespace trovclus {
@@ -34,6 +35,7 @@ void SPEAR(const float* x, const float* y, int n, float* w1, float* w2, float& r
 void SpearmanOfRanks(const float* x, const float* y, int n, float& rs, float& prob, int& status);
 // Sorts a ascending (a radix sort; values with a NaN go through std::sort).
 void SortAscending(std::vector<float>& a);
+void SortAscending(LargeVector<float>& a);
 // w sorted ascending on entry becomes its ranks, ties sharing the mean of their positions;
 // s = sum of t^3 - t over the groups of t equal values.
 void CRANK(int n, float* w, double& s);

@@ -151,25 +151,32 @@ void SpearmanOfRanks(const float* x, const float* y, int n, float& rs, float& pr
     SpearmanOfSums(n, static_cast<double>(sum) / 4.0, sf, sg, rs, prob, status);
 }
 
-void SortAscending(std::vector<float>& a) {
-    for (float v : a)
-        if (std::isnan(v)) {
-            std::sort(a.begin(), a.end());
+namespace {
+
+void SortAscending(float* a, std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i)
+        if (std::isnan(a[i])) {
+            std::sort(a, a + count);
             return;
         }
     // Every bit pattern its own key, in the order of the values (-0 before 0, which are equal).
-    LargeVector<std::uint32_t> key(a.size());
-    for (std::size_t i = 0; i < a.size(); ++i) {
+    LargeVector<std::uint32_t> key(count);
+    for (std::size_t i = 0; i < count; ++i) {
         std::uint32_t bits = 0;
         std::memcpy(&bits, &a[i], sizeof bits);
         key[i] = (bits & 0x80000000u) ? ~bits : (bits | 0x80000000u);
     }
     RadixSort(key, nullptr);
-    for (std::size_t i = 0; i < a.size(); ++i) {
+    for (std::size_t i = 0; i < count; ++i) {
         const std::uint32_t bits = (key[i] & 0x80000000u) ? (key[i] & 0x7FFFFFFFu) : ~key[i];
         std::memcpy(&a[i], &bits, sizeof bits);
     }
 }
+
+}  // namespace
+
+void SortAscending(std::vector<float>& a) { SortAscending(a.data(), a.size()); }
+void SortAscending(LargeVector<float>& a) { SortAscending(a.data(), a.size()); }
 
 void CRANK(int n, float* w, double& s) {
     s = 0.0;

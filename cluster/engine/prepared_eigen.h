@@ -36,7 +36,8 @@ public:
     // Starts make on a thread of its own; make fills and solves the solver it is given and
     // returns the solution (a null solver when it cannot make one).
     void Start(Kind kind, std::shared_ptr<const RealMatrix> source, int n, std::function<Solution()> make);
-    // Files a solution already made.
+    // Files a solution already made. source may be a pointer that owns nothing, to a matrix
+    // that stays unchanged until the solution is taken or dropped.
     void Put(Kind kind, std::shared_ptr<const RealMatrix> source, int n, Solution solution);
     // The solution of that kind made from a matrix whose n x n block equals that of matrix,
     // waited for and handed over; a null solver when there is none.

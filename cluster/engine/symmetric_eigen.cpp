@@ -350,9 +350,8 @@ void SymmetricEigen::Reduce() {
 int SymmetricEigen::Solve(bool withVectors, int maxSteps) {
     const int n = n_;
     vectors_ = withVectors;
-    rotIndex_.clear();
-    rotC_.clear();
-    rotS_.clear();
+    steps_.clear();
+    rotations_.Clear();
     h_.assign(static_cast<std::size_t>(n), 0.0f);
     d_.assign(static_cast<std::size_t>(n), 0.0f);
     e_.assign(static_cast<std::size_t>(n), 0.0f);
@@ -380,6 +379,7 @@ int SymmetricEigen::Solve(bool withVectors, int maxSteps) {
                 g = D(m) - D(l) + E(l) / (g + Sign(r, g));
                 float s = 1.0f, c = 1.0f, p = 0.0f;
                 int i = m - 1;
+                if (withVectors) steps_.push_back({m - 2, 0});
                 for (; i >= l; --i) {
                     float f = s * E(i);
                     const float b = c * E(i);
@@ -398,9 +398,8 @@ int SymmetricEigen::Solve(bool withVectors, int maxSteps) {
                     D(i + 1) = g + p;
                     g = c * r - b;
                     if (withVectors) {
-                        rotIndex_.push_back(i - 1);
-                        rotC_.push_back(c);
-                        rotS_.push_back(s);
+                        rotations_.Push(c, s);
+                        ++steps_.back().count;
                     }
                 }
                 if (r == 0.0f && i >= l) continue;
@@ -439,16 +438,31 @@ std::vector<int> SymmetricEigen::DescendingOrder(std::int32_t* companion) const 
 void SymmetricEigen::ApplyRotations(double* x, int count) const {
     // The eigenvector matrix is Q G1 G2 ... Gm; G1 ... Gm x takes Gm first.
     const std::size_t n = static_cast<std::size_t>(n_);
-    for (std::size_t r = rotIndex_.size(); r-- > 0;) {
-        const std::size_t j = static_cast<std::size_t>(rotIndex_[r]);
-        const double c = rotC_[r], s = rotS_[r];
-        for (int v = 0; v < count; ++v) {
-            double* col = x + static_cast<std::size_t>(v) * n;
-            const double xj = col[j], xj1 = col[j + 1];
-            col[j] = c * xj + s * xj1;
-            col[j + 1] = c * xj1 - s * xj;
+    std::size_t r = rotations_.size();
+    for (auto step = steps_.rbegin(); step != steps_.rend(); ++step)
+        for (std::int32_t t = step->count; t-- > 0;) {
+            const std::size_t j = static_cast<std::size_t>(step->first - t);
+            const float* cs = rotations_[--r];
+            const double c = cs[0], s = cs[1];
+            for (int v = 0; v < count; ++v) {
+                double* col = x + static_cast<std::size_t>(v) * n;
+                const double xj = col[j], xj1 = col[j + 1];
+                col[j] = c * xj + s * xj1;
+                col[j + 1] = c * xj1 - s * xj;
+            }
         }
-    }
+}
+
+void SymmetricEigen::RotationLog::AddBlock() {
+    blocks_.reserve(blocks_.size() + 1);
+    blocks_.push_back(large_blocks::Allocate<float>(2 * kPerBlock, false));
+    used_ = 0;
+}
+
+void SymmetricEigen::RotationLog::Clear() noexcept {
+    for (float* block : blocks_) large_blocks::Deallocate(block, 2 * kPerBlock);
+    blocks_.clear();
+    used_ = 0;
 }
 
 void SymmetricEigen::ApplyReflections(double* x, int count) const {

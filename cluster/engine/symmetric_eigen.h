@@ -72,10 +72,41 @@ private:
     std::vector<float> d_;
     std::vector<float> e_;
     bool vectors_ = false;
-    // QL rotation r turns columns rotIndex_[r] and rotIndex_[r] + 1 of the eigenvector matrix.
-    std::vector<std::int32_t> rotIndex_;
-    std::vector<float> rotC_;
-    std::vector<float> rotS_;
+    // A QL step's rotations turn neighbouring columns from the bottom up: rotation t of a
+    // step turns columns first - t and first - t + 1 of the eigenvector matrix.
+    struct Step {
+        std::int32_t first;
+        std::int32_t count;
+    };
+    std::vector<Step> steps_;
+    // The c and s of every rotation in the order made: some millions at 2000 rows. Kept in
+    // blocks of the engine's pool that are never moved, since a growing array would copy
+    // them and touch fresh memory twice over.
+    class RotationLog {
+    public:
+        RotationLog() = default;
+        RotationLog(const RotationLog&) = delete;
+        RotationLog& operator=(const RotationLog&) = delete;
+        ~RotationLog() { Clear(); }
+        void Clear() noexcept;
+        void Push(float c, float s) {
+            if (used_ == kPerBlock || blocks_.empty()) AddBlock();
+            float* pair = blocks_.back() + 2 * used_++;
+            pair[0] = c;
+            pair[1] = s;
+        }
+        std::size_t size() const { return blocks_.empty() ? 0 : (blocks_.size() - 1) * kPerBlock + used_; }
+        // The c and s of rotation r.
+        const float* operator[](std::size_t r) const { return blocks_[r / kPerBlock] + 2 * (r % kPerBlock); }
+
+    private:
+        // 8 MB, the size of the rank arrays of a run's comparisons, so that either reuses the other's.
+        static constexpr std::size_t kPerBlock = 2 * large_blocks::kLarge / (2 * sizeof(float));
+        void AddBlock();
+        std::vector<float*> blocks_;
+        std::size_t used_ = 0;  // pairs in the last block
+    };
+    RotationLog rotations_;
 };
 
 }  // namespace trovclus

@@ -1,7 +1,6 @@
 #include "cluster/engine/tree_bank.h"
 
 #include <algorithm>
-#include <iterator>
 #include <utility>
 
 #include "cluster/engine/choose_dendrogram.h"
@@ -10,13 +9,19 @@ namespace trovclus {
 
 namespace {
 
-constexpr int kMethods[] = {1, 2, 3, 4, 5, 7};
+// Two threads, three trees each in turn, the slow single-link tree with the quick ones: every
+// tree works on a copy of the distances, fresh memory costs more than the later trees wait,
+// and the trees are done long before the method choice while the displays' solutions, which
+// the run waits for, have the other cores.
+constexpr int kChains[2][3] = {{1, 4, 7}, {3, 5, 2}};
 
 // The joins of one method's tree and the count of every label column, as DENDROGRAM makes
 // them (the labels kept two columns at a time).
-TreeBank::Tree Build(const RealMatrix& distances, int n, int method) {
+TreeBank::Tree Build(std::shared_ptr<const RealMatrix> distances, int n, int method) {
     TreeBank::Tree tree;
-    RealMatrix d = distances;  // n x n, as Start was given it
+    RealMatrix d = *distances;  // n x n, as Start was given it
+    // Let go at once: the last tree to copy the distances frees them for the run's next matrices.
+    distances.reset();
     IntVector sizes(n);
     for (int r = 1; r <= n; ++r) sizes(r) = 1;
     IntMatrix columns(n, 2);
@@ -50,18 +55,15 @@ void TreeBank::Start(std::shared_ptr<const RealMatrix> distances, int n, std::ui
     n_ = n;
     version_ = version;
     largest_ = largest;
-    distances_ = std::move(distances);
-    // Three threads, two trees each in turn: every tree works on a copy of the distances, and
-    // fresh memory for six at once costs more than the second tree waits.
-    for (std::size_t k = 0; k + 1 < std::size(kMethods); k += 2) {
-        auto source = distances_;
-        const int first = kMethods[k], second = kMethods[k + 1];
-        trees_[first] = std::async(std::launch::async, [source, n, first] { return Build(*source, n, first); }).share();
-        auto before = trees_[first];
-        trees_[second] = std::async(std::launch::async, [source, before, n, second] {
-                             before.wait();
-                             return Build(*source, n, second);
-                         }).share();
+    for (const auto& chain : kChains) {
+        std::shared_future<Tree> before;
+        for (const int method : chain) {
+            trees_[method] = std::async(std::launch::async, [source = distances, before, n, method]() mutable {
+                                 if (before.valid()) before.wait();
+                                 return Build(std::move(source), n, method);
+                             }).share();
+            before = trees_[method];
+        }
     }
 }
 
@@ -86,7 +88,6 @@ void TreeBank::Clear() {
     for (auto& t : trees_)
         if (t.valid()) t.wait();
     for (auto& t : trees_) t = {};
-    distances_.reset();
     started_ = false;
 }
 

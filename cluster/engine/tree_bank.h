@@ -2,7 +2,7 @@
 // The trial trees of the method choice, made ahead on threads of their own. A run with the
 // method left open builds the tree of every method over the same patterns several times
 // (seven trial trees, then each candidate again up to its cut); the joins depend on the
-// distances alone, so each method's tree is built once, on three threads (two trees each)
+// distances alone, so each method's tree is built once, on two threads (three trees each)
 // from one distance matrix while the displays are solved, and the trial cuts and the candidates'
 // partitions are read off the joins. What is read off equals what the agglomerations give.
 
@@ -33,7 +33,8 @@ public:
 
     // Starts the trees of methods 1..5 and 7 over the leading n x n block of distances (as the
     // dendrogram makes them: 1 - |r|, one triangle mirrored), made from the correlation file
-    // of the given version, with the given largest correlation.
+    // of the given version, with the given largest correlation. Each tree lets go of distances
+    // once it has its own copy.
     void Start(std::shared_ptr<const RealMatrix> distances, int n, std::uint64_t version, float largest);
     // True when trees of n patterns from that version of the file are there or being made.
     bool Holds(int n, std::uint64_t version) const { return started_ && n_ == n && version_ == version; }
@@ -54,7 +55,6 @@ private:
     std::uint64_t version_ = 0;
     float largest_ = 0.0f;
     std::shared_future<Tree> trees_[8];
-    std::shared_ptr<const RealMatrix> distances_;
 };
 
 }  // namespace trovclus

@@ -105,15 +105,19 @@ TEST_F(RealisticRun, SingularValuesConvergeAndAgreeWithNumpy) {
 }
 
 // The eigen solutions and the trial trees made ahead on threads of their own give the very
-// files of a run in which every module makes its own: on the realistic matrix, and on one
-// whose distances tie everywhere (the order of equal joins decides the trees).
+// files of a run in which every module makes its own: on the realistic matrix, on one whose
+// distances tie everywhere (the order of equal joins decides the trees), and on one whose
+// upper triangle differs in places (the trees mirror the lower one, the displays do not).
 TEST_F(RealisticRun, SolutionsMadeAheadGiveTheSameFiles) {
     if (!testing::WriteRealisticCorrelations(TROV_REAL_DATA_DIR, "realistic.txt", 150))
         GTEST_SKIP() << "no measured patterns in " << TROV_REAL_DATA_DIR;
     WriteMatrix("ties.txt", Groups(120));
+    auto uneven = Groups(120);
+    for (int i = 0; i + 40 < 120; i += 7) uneven[i][i + 40] = 0.95;
+    WriteMatrix("uneven.txt", uneven);
     const char* files[] = {"pca.dat", "mmds.dat", "scree.dat", "dendrogram.dat", "membership.dat", "cut_points.dat",
                            "silhouettes.dat", "fuzzy.dat", "mst.dat", "long_report.tmp", "brief_report.tmp"};
-    for (const char* input : {"realistic.txt", "ties.txt"}) {
+    for (const char* input : {"realistic.txt", "ties.txt", "uneven.txt"}) {
         std::vector<std::string> results[2];
         std::string logs[2];
         for (bool ahead : {false, true}) {

@@ -169,6 +169,35 @@ TEST(SymmetricEigen, VectorsSatisfyTheEigenEquation) {
     }
 }
 
+// A matrix whose QL steps make more rotations than one block of their record holds (over
+// a million), solved twice by one solver: the largest, a middle and the smallest
+// eigenvector of each solve satisfy the eigen equation and have unit length.
+TEST(SymmetricEigen, VectorsFromARecordOfSeveralBlocksAndASecondSolve) {
+    const int n = 1400;
+    SymmetricEigen solver;
+    for (unsigned seed : {21u, 22u}) {
+        const Matrix a = RandomSymmetric(n, seed);
+        Load(solver, a, n);
+        ASSERT_EQ(solver.Solve(true), 0);
+        const std::vector<int> order = solver.DescendingOrder();
+        for (int k : {0, n / 2, n - 1}) {
+            std::vector<double> v(static_cast<std::size_t>(n), 0.0);
+            v[static_cast<std::size_t>(order[k])] = 1.0;
+            solver.Combine(v.data(), 1);
+            const double lambda = solver.Values()[order[k]];
+            double norm = 0.0, worst = 0.0;
+            for (int i = 0; i < n; ++i) {
+                double av = 0.0;
+                for (int j = 0; j < n; ++j) av += static_cast<float>(a[i + j * n]) * v[j];
+                worst = std::max(worst, std::fabs(av - lambda * v[i]));
+                norm += v[i] * v[i];
+            }
+            EXPECT_LT(worst, 1e-3) << seed << " vector " << k;
+            EXPECT_NEAR(norm, 1.0, 1e-4) << seed << " vector " << k;
+        }
+    }
+}
+
 TEST(SymmetricEigen, RowsWithOnlyTheirSubdiagonalAreReflectedAsPublished) {
     // A tridiagonal matrix: every row's reflection has a single nonzero element, which the
     // published reduction still turns over (changing its sign).
