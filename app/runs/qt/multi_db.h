@@ -11,6 +11,7 @@
 
 #include "app/runs/progress_view.h"
 #include "app/runs/run_window.h"
+#include "views/zentrovogl.h"
 
 class QFrame;
 class QGroupBox;
@@ -64,6 +65,8 @@ private:
     double Twips(int pixels) const;
     void Place();
     void DrawFileList();
+    // Hands the picture whose reading is under way to the writers.
+    void WriteReadPicture();
 
     PatternViewLibrary& library_;
     std::int32_t progressPatternWindow_ = 0;
@@ -79,6 +82,9 @@ private:
     QTextEdit* RichTextBox1_;
     QTreeWidget* ListView1_;
     QThreadPool* pictureWriters_;
+    // The last picture taken, read while the pass goes on with the next file, and its file.
+    views::PendingWindowFrame readPicture_;
+    std::string readPicturePath_;
 };
 
 }  // namespace trov::app
