@@ -42,7 +42,8 @@ public:
     // showProgressPattern: nothing while the view has not been made or could not be.
     void ShowProgressPattern(const Pattern& pattern, std::int32_t number) override;
     // The view's picture as a JPEG file of quality 100; false without a view. The picture is
-    // taken here and encoded and written on a worker thread.
+    // drawn here, read while the pass goes on with the next file (taken with the next picture
+    // or by FinishProgressPictures), and encoded and written on a worker thread.
     bool SaveProgressPatternPicture(const std::string& jpegPath) override;
     void FinishProgressPictures() override;
     void SetBusyPointer(bool busy) override;
