@@ -96,6 +96,9 @@ public:
     // As the program's library: the picture is handed out and encoded on the writers.
     QImage WindowPicture(std::int32_t h) override { return real().WindowPicture(h); }
     trov::views::WindowFrame WindowPictureFrame(std::int32_t h) override { return real().WindowPictureFrame(h); }
+    trov::views::PendingWindowFrame StartWindowPictureFrame(std::int32_t h) override {
+        return real().StartWindowPictureFrame(h);
+    }
     bool standIn = false;
 
 private:

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <utility>
 
 #include "platform/prompter.h"
 #include "views/core/tree_scene.h"
@@ -288,13 +289,30 @@ QImage trov::views::WindowPicture(OglHandle h) {
 
 QImage trov::views::WindowFrame::Picture() const {
     if (!bottomUp_) return rows_.convertToFormat(QImage::Format_RGB32);
-    // Turned as the widget's own grab turns it, then converted as SceneImage converts that.
-    return rows_.mirrored(false, true).convertToFormat(QImage::Format_RGB32);
+    // Converted straight from the framebuffer's byte order, which gives every pixel value as
+    // converting the grab's own rows would, then turned in place as the grab turns them.
+    QImage picture = rows_.convertToFormat(QImage::Format_RGB32);
+    picture.mirror(false, true);
+    return picture;
 }
 
 trov::views::WindowFrame trov::views::WindowPictureFrame(OglHandle h) {
     COglWindow* w = Find(h);
     return w ? w->SceneFrame() : WindowFrame();
+}
+
+trov::views::PendingWindowFrame trov::views::StartWindowPictureFrame(OglHandle h) {
+    COglWindow* w = Find(h);
+    if (!w) return {};
+    if (const std::uint64_t ticket = w->StartSceneFrame()) return PendingWindowFrame(h, ticket);
+    return PendingWindowFrame(w->SceneFrame());
+}
+
+trov::views::WindowFrame trov::views::PendingWindowFrame::Take() {
+    const std::uint64_t ticket = std::exchange(ticket_, 0);
+    if (ticket == 0) return std::exchange(ready_, WindowFrame());
+    COglWindow* w = Find(handle_);
+    return w ? w->TakeSceneFrame(ticket) : WindowFrame();
 }
 
 std::int32_t SaveWindowPicture(OglHandle h, const char* path, std::int32_t quality) {

@@ -68,6 +68,25 @@ private:
 };
 __attribute__((visibility("default"))) WindowFrame WindowPictureFrame(OglHandle handle);
 
+// The frame of WindowPictureFrame with its reading under way: drawn at the start, collected
+// later on the window's thread, so that the reading runs beside that thread's next work. Where
+// the window reads only at once it holds the frame already.
+class __attribute__((visibility("default"))) PendingWindowFrame {
+public:
+    PendingWindowFrame() = default;
+    explicit PendingWindowFrame(WindowFrame ready) : ready_(std::move(ready)) {}
+    PendingWindowFrame(OglHandle handle, std::uint64_t ticket) : handle_(handle), ticket_(ticket) {}
+    bool isNull() const { return ticket_ == 0 && ready_.isNull(); }
+    // The frame, once; null when it was lost on the way (the window went meanwhile).
+    WindowFrame Take();
+
+private:
+    WindowFrame ready_;
+    OglHandle handle_ = 0;
+    std::uint64_t ticket_ = 0;
+};
+__attribute__((visibility("default"))) PendingWindowFrame StartWindowPictureFrame(OglHandle handle);
+
 }  // namespace trov::views
 
 // Creating calls: `files` holds `count` names, each ended by two zero bytes; at most five are

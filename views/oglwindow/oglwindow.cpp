@@ -25,6 +25,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "platform/prompter.h"
 #include "views/core/helpers.h"
@@ -78,6 +79,8 @@ protected:
     void keyPressEvent(QKeyEvent* e) override { QApplication::sendEvent(&window_, e); }
     void keyReleaseEvent(QKeyEvent* e) override { QApplication::sendEvent(&window_, e); }
     void resizeEvent(QResizeEvent* e) override {
+        // A new size takes a new framebuffer: the frame left in the old one is read first.
+        window_.ReadLeftFrame(e->oldSize() * this->devicePixelRatio());
         Base::resizeEvent(e);
         window_.ResizeView(this->width(), this->height());
     }
@@ -89,6 +92,11 @@ public:
     explicit GlArea(COglWindow& w) : SceneArea<QOpenGLWidget>(w) { setFormat(CompatibilityFormat()); }
 
 protected:
+    // Whatever draws reads the frame left in the framebuffer first.
+    void paintEvent(QPaintEvent* e) override {
+        window_.ReadLeftFrame();
+        SceneArea<QOpenGLWidget>::paintEvent(e);
+    }
     void initializeGL() override { window_.InitializeGl(); }
     void resizeGL(int, int) override {}
     void paintGL() override {
@@ -110,6 +118,15 @@ protected:
         window_.PaintOverlay(this);
     }
 };
+
+// The current framebuffer's rows, bottom row first, in the byte order of the drivers' own
+// framebuffers (the ordering of the grab's rows is left to whoever makes the picture of them):
+// a plain copy where any other order would be converted pixel by pixel.
+QImage ReadRows(QSize size, bool alpha) {
+    QImage rows = FrameBuffer(size, alpha ? QImage::Format_RGBA8888_Premultiplied : QImage::Format_RGBX8888);
+    if (!rows.isNull()) glReadPixels(0, 0, size.width(), size.height(), GL_RGBA, GL_UNSIGNED_BYTE, rows.bits());
+    return rows;
+}
 
 // At most one of the library's dialogs is open in the process.
 bool gDialogOpen = false;
@@ -170,6 +187,19 @@ COglWindow::COglWindow(const WindowCreationParams& params, const char* colourFil
     font_.setPixelSize(13);
     setAttribute(Qt::WA_DeleteOnClose, false);
 }
+
+// The frame last drawn for reading, left in the scene area's framebuffer while the driver
+// draws it, and the frames read from there and not yet taken.
+struct COglWindow::FrameReads {
+    static constexpr std::size_t kKept = 8;
+    std::uint64_t left = 0;  // 0: none left
+    int drawn = 0;           // the frame count once it was drawn
+    QSize size;
+    bool alpha = false;
+    QPointer<QOpenGLContext> context;
+    std::map<std::uint64_t, QImage> read;
+    std::uint64_t lastTicket = 0;
+};
 
 COglWindow::~COglWindow() {
     WriteColourFile(ColourFilePath(colourFileName_), *this, *this, labelFont_);
@@ -601,7 +631,9 @@ void COglWindow::Draw(Renderer& r) {
     statusOffset = 0;
     glDisable(GL_SCISSOR_TEST);
     glClearColor(background.r / 255.0f, background.g / 255.0f, background.b / 255.0f, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | (stencilBits >= 1 ? GL_STENCIL_BUFFER_BIT : 0));
+    // The stencil goes with the depth even where no stencil test reads it: a packed depth and
+    // stencil buffer cleared in part is read and written pixel by pixel.
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     r.Colour(foreground.r / 255.0f, foreground.g / 255.0f, foreground.b / 255.0f, foreground.a / 255.0f);
     r.LineWidth(lineWidth);
     DrawScenes(r, 1);
@@ -659,6 +691,7 @@ void COglWindow::PaintOverlay(QWidget* area) {
 }
 
 QImage COglWindow::SceneImage() {
+    ReadLeftFrame();
     QImage image;
     if (auto* gl = dynamic_cast<QOpenGLWidget*>(area_); gl && glReadyContext_) image = gl->grabFramebuffer();
     if (image.isNull()) {
@@ -673,7 +706,7 @@ QImage COglWindow::SceneImage() {
     return image.convertToFormat(QImage::Format_RGB32);
 }
 
-WindowFrame COglWindow::SceneFrame() {
+QOpenGLWidget* COglWindow::DrawnForReading() {
     auto* gl = dynamic_cast<QOpenGLWidget*>(area_);
     QOpenGLContext* context = gl && glReadyContext_ && gl->isValid() ? gl->context() : nullptr;
     // Read here only as the widget's own grab would read it: desktop OpenGL 1.2 or later and
@@ -682,16 +715,59 @@ WindowFrame COglWindow::SceneFrame() {
     const QSurfaceFormat f = context ? context->format() : QSurfaceFormat();
     if (!context || context->isOpenGLES() || (f.majorVersion() < 2 && f.minorVersion() < 2) ||
         gl->format().samples() > 0 || !gl->updatesEnabled())
-        return WindowFrame(SceneImage(), false);
+        return nullptr;
     // Drawn into the area's framebuffer as a repaint draws it, then read from there.
     QPaintEvent paint(gl->rect());
     QCoreApplication::sendEvent(gl, &paint);
     gl->makeCurrent();
-    const QSize size = gl->size() * gl->devicePixelRatio();
-    QImage rows = FrameBuffer(size, gl->format().hasAlpha() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+    return gl;
+}
+
+WindowFrame COglWindow::SceneFrame() {
+    QOpenGLWidget* gl = DrawnForReading();
+    if (!gl) return WindowFrame(SceneImage(), false);
+    QImage rows = ReadRows(gl->size() * gl->devicePixelRatio(), gl->format().hasAlpha());
     if (rows.isNull()) return WindowFrame(SceneImage(), false);
-    glReadPixels(0, 0, size.width(), size.height(), GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, rows.bits());
     return WindowFrame(std::move(rows), true);
+}
+
+std::uint64_t COglWindow::StartSceneFrame() {
+    // Drawing reads the frame left before, if any.
+    QOpenGLWidget* gl = DrawnForReading();
+    if (!gl) return 0;
+    if (!frameReads_) frameReads_ = std::make_unique<FrameReads>();
+    FrameReads& f = *frameReads_;
+    f.left = ++f.lastTicket;
+    f.drawn = framesDrawn_;
+    f.size = gl->size() * gl->devicePixelRatio();
+    f.alpha = gl->format().hasAlpha();
+    f.context = gl->context();
+    // The driver draws it now, beside this thread; reading it later then only copies it.
+    glFlush();
+    return f.left;
+}
+
+void COglWindow::ReadLeftFrame(QSize framebuffer) {
+    if (!frameReads_ || frameReads_->left == 0) return;
+    FrameReads& f = *frameReads_;
+    const std::uint64_t ticket = std::exchange(f.left, 0);
+    auto* gl = dynamic_cast<QOpenGLWidget*>(area_);
+    // Lost, never mistaken, when anything drew over it or the framebuffer went meanwhile.
+    if (!gl || !gl->isValid() || !f.context || gl->context() != f.context || framesDrawn_ != f.drawn) return;
+    if ((framebuffer.isValid() ? framebuffer : gl->size() * gl->devicePixelRatio()) != f.size) return;
+    gl->makeCurrent();
+    QImage rows = ReadRows(f.size, f.alpha);
+    if (rows.isNull()) return;
+    // Frames nobody takes do not pile up.
+    if (f.read.size() >= FrameReads::kKept) f.read.erase(f.read.begin());
+    f.read.emplace(ticket, std::move(rows));
+}
+
+WindowFrame COglWindow::TakeSceneFrame(std::uint64_t ticket) {
+    if (!frameReads_ || ticket == 0) return {};
+    if (frameReads_->left == ticket) ReadLeftFrame();
+    auto node = frameReads_->read.extract(ticket);
+    return node ? WindowFrame(std::move(node.mapped()), true) : WindowFrame();
 }
 
 // ---- picking ----------------------------------------------------------------------------------

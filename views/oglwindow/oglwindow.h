@@ -22,6 +22,7 @@
 
 class QAction;
 class QMenu;
+class QOpenGLWidget;
 class QRubberBand;
 class QTimer;
 class QToolBar;
@@ -93,6 +94,16 @@ public:
     // The same picture as a frame read straight from the scene area's framebuffer, the turning
     // and converting left to whoever makes the picture.
     WindowFrame SceneFrame();
+    // The same frame in two steps: drawn now and left in the framebuffer while the driver
+    // draws it beside this thread, then taken with the answer, after other work. It is read
+    // when taken or before anything draws over it. 0 where only SceneFrame reads.
+    std::uint64_t StartSceneFrame();
+    // The frame of that start; null when it was lost on the way (the framebuffer went, or
+    // something drew over it unread). Each frame is taken once.
+    WindowFrame TakeSceneFrame(std::uint64_t ticket);
+    // Reads the frame left in the framebuffer, before anything draws over it; `framebuffer`:
+    // its size where the scene area's has changed already.
+    void ReadLeftFrame(QSize framebuffer = {});
     void CopyRectToClipboard(const QRect& rect);
     void CopyWindowToClipboard();
     void PrintWindowImage();
@@ -225,6 +236,10 @@ private:
     std::unique_ptr<GlRenderer> gl_;
     std::array<std::uint8_t, 128> faceStipple_{}, currentMarkStipple_{};
     unsigned stripeTexture_ = 0;
+    // The scene area drawn afresh for reading its framebuffer; null where only the grab serves.
+    QOpenGLWidget* DrawnForReading();
+    struct FrameReads;
+    std::unique_ptr<FrameReads> frameReads_;
     QImage lastFrame_;
     QImage blank_;  // the picture without OpenGL, handed out again while it fits
     int framesDrawn_ = 0;

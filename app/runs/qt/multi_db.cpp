@@ -89,6 +89,7 @@ multiDB::multiDB(PatternViewLibrary& library, QWidget* parent) : QWidget(parent)
 }
 
 multiDB::~multiDB() {
+    WriteReadPicture();
     pictureWriters_->waitForDone();
     if (progressPatternWindow_ != 0) library_.DestroyOGLWindow(progressPatternWindow_);
 }
@@ -146,6 +147,7 @@ void multiDB::SetProgressVisible(bool visible) { pbProgress_->setVisible(visible
 void multiDB::CreateProgressPatternWindow() {
     frmNewGraph_->setVisible(true);
     if (progressPatternWindow_ != 0) {
+        WriteReadPicture();
         library_.DestroyOGLWindow(progressPatternWindow_);
         progressPatternWindow_ = 0;
     }
@@ -170,17 +172,33 @@ void multiDB::ShowProgressPattern(const Pattern& pattern, std::int32_t number) {
 
 bool multiDB::SaveProgressPatternPicture(const std::string& jpegPath) {
     if (progressPatternWindow_ == 0) return false;
-    views::WindowFrame frame = library_.WindowPictureFrame(progressPatternWindow_);
+    // This picture's reading starts now and the last one's is collected: the driver reads each
+    // frame while this thread goes on with the next file.
+    views::PendingWindowFrame frame = library_.StartWindowPictureFrame(progressPatternWindow_);
+    WriteReadPicture();
     if (frame.isNull()) return library_.SaveWindowPicture(progressPatternWindow_, jpegPath.c_str(), 100) == 1;
-    // The same image and quality as the library's own writer, so the same file; only the
-    // drawing and reading of the frame stay on this thread.
-    pictureWriters_->start([frame = std::move(frame), path = QString::fromStdString(jpegPath)] {
-        frame.Picture().save(path, nullptr, 100);
-    });
+    readPicture_ = std::move(frame);
+    readPicturePath_ = jpegPath;
     return true;
 }
 
-void multiDB::FinishProgressPictures() { pictureWriters_->waitForDone(); }
+void multiDB::WriteReadPicture() {
+    if (readPicture_.isNull()) return;
+    views::WindowFrame frame = readPicture_.Take();
+    readPicture_ = {};
+    // Lost on the way: only this picture is missing.
+    if (frame.isNull()) return;
+    // The same image and quality as the library's own writer, so the same file; only the
+    // drawing and reading of the frame stay on this thread.
+    pictureWriters_->start([frame = std::move(frame), path = QString::fromStdString(readPicturePath_)] {
+        frame.Picture().save(path, nullptr, 100);
+    });
+}
+
+void multiDB::FinishProgressPictures() {
+    WriteReadPicture();
+    pictureWriters_->waitForDone();
+}
 
 void multiDB::SetBusyPointer(bool busy) {
     if (busy == busy_) return;

@@ -11,6 +11,7 @@
 
 #include "app/runs/progress_view.h"
 #include "app/runs/run_window.h"
+#include "views/zentrovogl.h"
 
 class QFrame;
 class QGroupBox;
@@ -41,7 +42,8 @@ public:
     // showProgressPattern: nothing while the view has not been made or could not be.
     void ShowProgressPattern(const Pattern& pattern, std::int32_t number) override;
     // The view's picture as a JPEG file of quality 100; false without a view. The picture is
-    // taken here and encoded and written on a worker thread.
+    // drawn here, read while the pass goes on with the next file (taken with the next picture
+    // or by FinishProgressPictures), and encoded and written on a worker thread.
     bool SaveProgressPatternPicture(const std::string& jpegPath) override;
     void FinishProgressPictures() override;
     void SetBusyPointer(bool busy) override;
@@ -64,6 +66,8 @@ private:
     double Twips(int pixels) const;
     void Place();
     void DrawFileList();
+    // Hands the picture whose reading is under way to the writers.
+    void WriteReadPicture();
 
     PatternViewLibrary& library_;
     std::int32_t progressPatternWindow_ = 0;
@@ -79,6 +83,9 @@ private:
     QTextEdit* RichTextBox1_;
     QTreeWidget* ListView1_;
     QThreadPool* pictureWriters_;
+    // The last picture taken, read while the pass goes on with the next file, and its file.
+    views::PendingWindowFrame readPicture_;
+    std::string readPicturePath_;
 };
 
 }  // namespace trov::app

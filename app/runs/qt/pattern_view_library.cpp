@@ -12,6 +12,10 @@ views::WindowFrame PatternViewLibrary::WindowPictureFrame(std::int32_t handle) {
     return views::WindowFrame(WindowPicture(handle), false);
 }
 
+views::PendingWindowFrame PatternViewLibrary::StartWindowPictureFrame(std::int32_t handle) {
+    return views::PendingWindowFrame(WindowPictureFrame(handle));
+}
+
 namespace {
 
 class Library final : public PatternViewLibrary {
@@ -43,6 +47,9 @@ public:
     }
     QImage WindowPicture(std::int32_t handle) override { return views::WindowPicture(handle); }
     views::WindowFrame WindowPictureFrame(std::int32_t handle) override { return views::WindowPictureFrame(handle); }
+    views::PendingWindowFrame StartWindowPictureFrame(std::int32_t handle) override {
+        return views::StartWindowPictureFrame(handle);
+    }
 };
 
 }  // namespace

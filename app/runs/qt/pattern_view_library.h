@@ -38,6 +38,8 @@ public:
     virtual QImage WindowPicture(std::int32_t /*handle*/);
     // The same picture as a frame whose picture is made on the thread that encodes it.
     virtual views::WindowFrame WindowPictureFrame(std::int32_t handle);
+    // The same frame, its reading begun now and the frame collected later on this thread.
+    virtual views::PendingWindowFrame StartWindowPictureFrame(std::int32_t handle);
 };
 
 // The result-window library itself.

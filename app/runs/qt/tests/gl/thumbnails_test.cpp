@@ -10,6 +10,9 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
+#include <memory>
+#include <vector>
 
 #include "app/core/data_archive.h"
 #include "app/core/settings.h"
@@ -247,6 +250,106 @@ TEST_F(ThumbnailsTest, ThePassWritesTheFilesTheViewsOwnWriterWritesOneAtATime) {
     }
     EXPECT_EQ(compared, run_.sampleCount[0]);
     db.CloseArchive();
+}
+
+// A frame whose reading is under way stays the picture of the pattern it was started with,
+// whatever the view does before the frame is taken.
+TEST_F(ThumbnailsTest, AFrameReadLaterIsThePictureOfItsOwnPattern) {
+    const fs::path real = TROV_REAL_DATA_DIR;
+    if (!fs::is_directory(real)) GTEST_SKIP() << "no real data files";
+    std::vector<std::unique_ptr<Pattern>> patterns;
+    for (const char* name : {"Cu3Au-1.raw", "BT86.raw"}) {
+        auto p = std::make_unique<Pattern>();
+        ASSERT_EQ(p->LoadFromFile((real / name).string(), "PXRD"), 0) << name;
+        patterns.push_back(std::move(p));
+    }
+    struct Case {
+        const char* meanwhile;
+        std::function<void(multiDB&)> act;
+    };
+    const std::vector<Case> cases = {
+        {"nothing", [](multiDB&) {}},
+        {"the next pattern shown and repainted",
+         [&](multiDB& w) {
+             w.ShowProgressPattern(*patterns[1], 1);
+             Flush();
+         }},
+        {"the next pattern's frame started", [&](multiDB& w) {
+             w.ShowProgressPattern(*patterns[1], 1);
+             views::StartWindowPictureFrame(w.progressPatternWindow()).Take();
+         }},
+        {"the view's own writer", [&](multiDB& w) {
+             w.ShowProgressPattern(*patterns[1], 1);
+             views::WindowPicture(w.progressPatternWindow());
+         }},
+        {"the view resized", [&](multiDB& w) {
+             auto* area = w.findChild<QWidget*>("sceneArea");
+             ASSERT_NE(area, nullptr);
+             area->resize(area->width() + 40, area->height() + 30);
+             Flush();
+             EXPECT_EQ(views::WindowPicture(w.progressPatternWindow()).size(), area->size());
+         }},
+    };
+    for (const Case& c : cases) {
+        multiDB window;
+        window.show();
+        Flush();
+        window.CreateProgressPatternWindow();
+        const std::int32_t h = window.progressPatternWindow();
+        ASSERT_NE(h, 0);
+        window.ShowProgressPattern(*patterns[0], 1);
+        const QImage expected = views::WindowPicture(h);
+        views::PendingWindowFrame pending = views::StartWindowPictureFrame(h);
+        ASSERT_FALSE(pending.isNull()) << c.meanwhile;
+        c.act(window);
+        const views::WindowFrame frame = pending.Take();
+        ASSERT_FALSE(frame.isNull()) << c.meanwhile;
+        EXPECT_TRUE(frame.Picture() == expected) << c.meanwhile;
+        // Taken once.
+        EXPECT_TRUE(pending.Take().isNull()) << c.meanwhile;
+    }
+}
+
+// Passes of one file and of several, whose last picture is still being read when the file loop
+// ends: each file gets its own pattern's picture, the file the view's own writer writes.
+TEST_F(ThumbnailsTest, EveryFileOfAPassGetsItsOwnPatternsPictureTheLastOneToo) {
+    const fs::path real = TROV_REAL_DATA_DIR;
+    if (!fs::is_directory(real)) GTEST_SKIP() << "no real data files";
+    const std::vector<std::vector<const char*>> passes = {
+        {"Cu3Au-1.raw"}, {"BT86.raw", "Cu3Au-2.raw", "format1.raw", "Cu3Au-1.raw"}};
+    int pass = 0;
+    for (const auto& files : passes) {
+        ++pass;
+        const fs::path data = Folder("pass" + std::to_string(pass));
+        for (const char* name : files) fs::copy_file(real / name, data / name);
+        set_ = Folder("out" + std::to_string(pass) + "/PXRD");
+        run_.combinationFolder[0] = set_.string();
+        run_.dataLocation[0] = data.string();
+        run_.sampleDatabase[0] = (set_ / "samples.par").string();
+        NewDatabase(run_.sampleDatabase[0]);
+        run_.sampleCount[0] = static_cast<std::int16_t>(files.size());
+        multiDB window;
+        window.show();
+        Flush();
+        window.CreateProgressPatternWindow();
+        ASSERT_NE(window.progressPatternWindow(), 0);
+        RunContext context{window, main_.Link(), clock_, run_, values_};
+        ASSERT_EQ(loadDataset(context, 0, true), 0);
+        ASSERT_EQ(run_.sampleCount[0], static_cast<std::int16_t>(files.size())) << pass;
+
+        DataArchive db;
+        ASSERT_EQ(db.OpenFile(run_.sampleDatabase[0], false), 0);
+        for (std::int32_t k = 1; k <= db.count(); ++k) {
+            const std::string name = db.itemName(k);
+            window.ShowProgressPattern(*db.GetPattern(k), 1);
+            const std::string own = (Folder("own" + std::to_string(pass)) / (name + ".jpg")).string();
+            ASSERT_EQ(SaveWindowPicture(window.progressPatternWindow(), own.c_str(), 100), 1) << name;
+            QFile a(QString::fromStdString(own)), b(QString::fromStdString((set_ / "thumbs" / (name + ".jpg")).string()));
+            ASSERT_TRUE(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly)) << pass << " " << name;
+            EXPECT_TRUE(a.readAll() == b.readAll()) << pass << " " << name;
+        }
+        db.CloseArchive();
+    }
 }
 
 }  // namespace
