@@ -34,16 +34,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::vector<std::string> LinesOf(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        lines.push_back(line);
-    }
-    return lines;
-}
-
 // A tree file of the six samples: title, cut, count, labels, then the joins.
 std::string Tree(const std::string& cut, const std::string& count = "6") {
     return "TITLE Edited tree\r\n" + cut + "\r\n" + count +
@@ -116,16 +106,16 @@ TEST_F(DendrogramCommandsTest, AnEditedTreeIsTakenOverTwiceWithItsBackupsIndexAn
     w->RecordDendrogramChange(false);
     EXPECT_EQ(ReadFile(folder_ / "dendrogram_original.dat"), first);
     EXPECT_FALSE(fs::exists(folder_ / "tree_mod.dat"));
-    const auto tree = LinesOf(ReadFile(folder_ / "dendrogram.dat"));
+    const auto tree = Lines(ReadFile(folder_ / "dendrogram.dat"));
     ASSERT_GE(tree.size(), 3u);
     EXPECT_EQ(tree[0], "0.4");  // the title line is dropped
-    const auto index = LinesOf(ReadFile(folder_ / "dendrogram_index.dat"));
+    const auto index = Lines(ReadFile(folder_ / "dendrogram_index.dat"));
     ASSERT_GE(index.size(), 4u);
     EXPECT_EQ(index[2], " 1 ");
     EXPECT_EQ(ReadFile(folder_ / "dendrogram_clean.dat"), ReadFile(folder_ / "dendrogram_index.dat"));
-    EXPECT_EQ(LinesOf(ReadFile(folder_ / "update.dat")), (std::vector<std::string>{"1    1", "2    1", "3    2"}));
+    EXPECT_EQ(Lines(ReadFile(folder_ / "update.dat")), (std::vector<std::string>{"1    1", "2    1", "3    2"}));
     const std::string log = ReadFile(folder_ / "TROVlog.txt").substr(logBefore.size());
-    const auto lines = LinesOf(log);
+    const auto lines = Lines(log);
     ASSERT_GE(lines.size(), 7u) << log;
     EXPECT_EQ(lines[0], "");
     EXPECT_EQ(lines[1], "Original dendrogram saved as " + (folder_ / "dendrogram_original.dat").string());
@@ -172,7 +162,7 @@ TEST_F(DendrogramCommandsTest, PendingGroupsWithAForcedChangeLogTheInitialAssign
     EXPECT_EQ(log.find("User manually changed"), std::string::npos);
     EXPECT_FALSE(w->mGroupsPending);
     // The recorded tree's groups at its own cut, not those of a view of the previous tree.
-    EXPECT_EQ(LinesOf(ReadFile(folder_ / "update.dat")),
+    EXPECT_EQ(Lines(ReadFile(folder_ / "update.dat")),
               (std::vector<std::string>{"1    1", "2    1", "3    1", "4    1", "5    2", "6    2"}));
     // The log lists the same groups: the fifth pattern opens the second.
     const std::size_t second = log.find("Group B:\r\n");
@@ -180,7 +170,7 @@ TEST_F(DendrogramCommandsTest, PendingGroupsWithAForcedChangeLogTheInitialAssign
     EXPECT_EQ(log.find("Sample #    5:", second), log.find("Sample #", second)) << log;
     EXPECT_EQ(w->mNumberOfClusters, 2);
     // The views' colours follow the recorded tree.
-    EXPECT_EQ(LinesOf(ReadFile(folder_ / "colour_index.dat")), (std::vector<std::string>{"1", "1", "1", "1", "2", "2"}));
+    EXPECT_EQ(Lines(ReadFile(folder_ / "colour_index.dat")), (std::vector<std::string>{"1", "1", "1", "1", "2", "2"}));
 }
 
 TEST_F(DendrogramCommandsTest, UndoAsksAsTheBackupsAllow) {
@@ -213,7 +203,7 @@ TEST_F(DendrogramCommandsTest, UndoAsksAsTheBackupsAllow) {
     prompter_->QueueMessage(MsgAnswer::No);
     w->mnuUndoUserChanges_Click();
     EXPECT_NE(ReadFile(folder_ / "TROVlog.txt").find("Reverting to previous dendrogram state."), std::string::npos);
-    EXPECT_EQ(LinesOf(ReadFile(folder_ / "dendrogram.dat"))[0], "0.3");
+    EXPECT_EQ(Lines(ReadFile(folder_ / "dendrogram.dat"))[0], "0.3");
     WriteFile(folder_ / "dendrogram_modified.dat", later);
     before = Snapshot(folder_);
     prompter_->QueueMessage(MsgAnswer::Cancel);
@@ -242,7 +232,7 @@ TEST_F(DendrogramCommandsTest, ReclusteringWritesThePatternFormInItsFolderAndReb
     const std::string logBefore = ReadFile(folder_ / "TROVlog.txt");
     w->Menu("mnuChangeClusterMethod")->trigger();
     EXPECT_EQ(shown, 1);
-    const auto k = LinesOf(ReadFile(folder_ / "kept.dat"));
+    const auto k = Lines(ReadFile(folder_ / "kept.dat"));
     ASSERT_EQ(k.size(), 14u);
     EXPECT_EQ(k[0], folder_.string() + "/");
     EXPECT_EQ(k[1], "2");
@@ -250,7 +240,7 @@ TEST_F(DendrogramCommandsTest, ReclusteringWritesThePatternFormInItsFolderAndReb
     EXPECT_EQ(k[6], "1");  // no count yet: at least 1
     EXPECT_EQ(k[12], "0");
     EXPECT_EQ(k[13], "1");
-    EXPECT_EQ(LinesOf(ReadFile(folder_ / "where.dat"))[0], fs::canonical(folder_).string());
+    EXPECT_EQ(Lines(ReadFile(folder_ / "where.dat"))[0], fs::canonical(folder_).string());
     EXPECT_EQ(w->mLastClusterMethod, 2);
     const std::string log = ReadFile(folder_ / "TROVlog.txt").substr(logBefore.size());
     EXPECT_NE(log.find("Re-running clustering using method #2\r\nStarting clustering at "), std::string::npos);
@@ -261,7 +251,7 @@ TEST_F(DendrogramCommandsTest, ReclusteringWritesThePatternFormInItsFolderAndReb
     // The best method: -1 written and logged.
     AnswerDialog(0, true);
     w->mnuRedoClustering_Click();
-    EXPECT_EQ(LinesOf(ReadFile(folder_ / "kept.dat"))[1], "-1");
+    EXPECT_EQ(Lines(ReadFile(folder_ / "kept.dat"))[1], "-1");
     EXPECT_NE(ReadFile(folder_ / "TROVlog.txt").find("method #-1"), std::string::npos);
 }
 
@@ -279,13 +269,13 @@ TEST_F(DendrogramCommandsTest, AReclusteringRelabelsTheNewTreeAndRecordsItsGroup
     w->mnuRedoClustering_Click();
     Prefs().ZTextractWellIDs = 0;
     // The set's labels went into the index and the tree; the numbered tree is kept beside.
-    EXPECT_EQ(LinesOf(ReadFile(folder_ / "indexes.dat")).size(), 6u);
+    EXPECT_EQ(Lines(ReadFile(folder_ / "indexes.dat")).size(), 6u);
     const std::string tree = ReadFile(folder_ / "dendrogram.dat");
     EXPECT_EQ(tree.find(" 1 \r\n"), std::string::npos) << tree;
-    EXPECT_EQ(LinesOf(ReadFile(folder_ / "dendrogram_index.dat"))[2], " 1 ");
-    EXPECT_EQ(LinesOf(ReadFile(folder_ / "update.dat")),
+    EXPECT_EQ(Lines(ReadFile(folder_ / "dendrogram_index.dat"))[2], " 1 ");
+    EXPECT_EQ(Lines(ReadFile(folder_ / "update.dat")),
               (std::vector<std::string>{"1    1", "2    1", "3    1", "4    2", "5    2", "6    2"}));
-    EXPECT_EQ(LinesOf(ReadFile(folder_ / "colour_index.dat")), (std::vector<std::string>{"1", "1", "1", "2", "2", "2"}));
+    EXPECT_EQ(Lines(ReadFile(folder_ / "colour_index.dat")), (std::vector<std::string>{"1", "1", "1", "2", "2", "2"}));
 }
 
 TEST_F(DendrogramCommandsTest, QuietLargeAndFailedReclusterings) {
@@ -300,7 +290,7 @@ TEST_F(DendrogramCommandsTest, QuietLargeAndFailedReclusterings) {
     w->mQuietMode = true;
     w->mnuRedoClustering_Click();
     EXPECT_EQ(shown, 0);
-    auto k = LinesOf(ReadFile(folder_ / "kept.dat"));
+    auto k = Lines(ReadFile(folder_ / "kept.dat"));
     ASSERT_EQ(k.size(), 14u);
     EXPECT_EQ(k[1], "4");
     EXPECT_EQ(k[5], "0");
@@ -349,10 +339,10 @@ TEST_F(DendrogramCommandsTest, ANumericSetRunsTheFragmentProgramsTwelveLines) {
     EXPECT_EQ(r.program, kFragmentClusterProgram);
     AnswerDialog(5);
     w->mnuRedoClustering_Click();
-    const auto k = LinesOf(ReadFile(folder_ / "kept.dat"));
+    const auto k = Lines(ReadFile(folder_ / "kept.dat"));
     ASSERT_EQ(k.size(), 12u);
     EXPECT_EQ(k[1], "5");
-    EXPECT_EQ(LinesOf(ReadFile(folder_ / "where.dat"))[0], fs::canonical(folder_).string());
+    EXPECT_EQ(Lines(ReadFile(folder_ / "where.dat"))[0], fs::canonical(folder_).string());
 }
 
 // ---------------------------------------------------------------- pages, data-set tabs, toggles
