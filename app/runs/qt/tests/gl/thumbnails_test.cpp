@@ -124,6 +124,31 @@ protected:
         Prefs().ZTcreateThumbnails = 1;
     }
     fs::path Thumb(const char* name) const { return set_ / "thumbs" / (std::string(name) + ".jpg"); }
+    // Shows each record of the pass's database in the window's view and has the view's own
+    // writer save it into `own`: each must be the pass's thumbnail, byte for byte. Returns the
+    // number compared.
+    int ExpectTheViewsOwnPictures(multiDB& window, const fs::path& own) {
+        DataArchive db;
+        EXPECT_EQ(db.OpenFile(run_.sampleDatabase[0], false), 0);
+        int compared = 0;
+        for (std::int32_t k = 1; k <= db.count(); ++k) {
+            const std::unique_ptr<Pattern> pattern = db.GetPattern(k);
+            const std::string name = db.itemName(k);
+            if (!pattern) {
+                ADD_FAILURE() << name;
+                continue;
+            }
+            window.ShowProgressPattern(*pattern, 1);
+            const std::string one = (own / (name + ".jpg")).string();
+            EXPECT_EQ(SaveWindowPicture(window.progressPatternWindow(), one.c_str(), 100), 1) << name;
+            QFile a(QString::fromStdString(one)), b(QString::fromStdString((set_ / "thumbs" / (name + ".jpg")).string()));
+            EXPECT_TRUE(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly)) << name;
+            EXPECT_TRUE(a.readAll() == b.readAll()) << name;
+            ++compared;
+        }
+        db.CloseArchive();
+        return compared;
+    }
 };
 
 TEST_F(ThumbnailsTest, TheWriterSavesTheViewAsAJpegOfItsSize) {
@@ -232,24 +257,7 @@ TEST_F(ThumbnailsTest, ThePassWritesTheFilesTheViewsOwnWriterWritesOneAtATime) {
     ASSERT_EQ(loadDataset(context, 0, true), 0);
     ASSERT_GE(run_.sampleCount[0], 5);
 
-    DataArchive db;
-    ASSERT_EQ(db.OpenFile(run_.sampleDatabase[0], false), 0);
-    const fs::path plain = Folder("plain");
-    int compared = 0;
-    for (std::int32_t k = 1; k <= db.count(); ++k) {
-        const std::unique_ptr<Pattern> pattern = db.GetPattern(k);
-        ASSERT_TRUE(pattern) << k;
-        const std::string name = db.itemName(k);
-        window.ShowProgressPattern(*pattern, 1);
-        const std::string one = (plain / (name + ".jpg")).string();
-        ASSERT_EQ(SaveWindowPicture(window.progressPatternWindow(), one.c_str(), 100), 1) << name;
-        QFile a(QString::fromStdString(one)), b(QString::fromStdString((set_ / "thumbs" / (name + ".jpg")).string()));
-        ASSERT_TRUE(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly)) << name;
-        EXPECT_TRUE(a.readAll() == b.readAll()) << name;
-        ++compared;
-    }
-    EXPECT_EQ(compared, run_.sampleCount[0]);
-    db.CloseArchive();
+    EXPECT_EQ(ExpectTheViewsOwnPictures(window, Folder("plain")), run_.sampleCount[0]);
 }
 
 // A frame whose reading is under way stays the picture of the pattern it was started with,
@@ -336,19 +344,9 @@ TEST_F(ThumbnailsTest, EveryFileOfAPassGetsItsOwnPatternsPictureTheLastOneToo) {
         RunContext context{window, main_.Link(), clock_, run_, values_};
         ASSERT_EQ(loadDataset(context, 0, true), 0);
         ASSERT_EQ(run_.sampleCount[0], static_cast<std::int16_t>(files.size())) << pass;
-
-        DataArchive db;
-        ASSERT_EQ(db.OpenFile(run_.sampleDatabase[0], false), 0);
-        for (std::int32_t k = 1; k <= db.count(); ++k) {
-            const std::string name = db.itemName(k);
-            window.ShowProgressPattern(*db.GetPattern(k), 1);
-            const std::string own = (Folder("own" + std::to_string(pass)) / (name + ".jpg")).string();
-            ASSERT_EQ(SaveWindowPicture(window.progressPatternWindow(), own.c_str(), 100), 1) << name;
-            QFile a(QString::fromStdString(own)), b(QString::fromStdString((set_ / "thumbs" / (name + ".jpg")).string()));
-            ASSERT_TRUE(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly)) << pass << " " << name;
-            EXPECT_TRUE(a.readAll() == b.readAll()) << pass << " " << name;
-        }
-        db.CloseArchive();
+        SCOPED_TRACE(pass);
+        EXPECT_EQ(ExpectTheViewsOwnPictures(window, Folder("own" + std::to_string(pass))),
+                  static_cast<int>(files.size()));
     }
 }
 
