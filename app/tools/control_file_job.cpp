@@ -88,12 +88,14 @@ void PrintClusters(const RunDescription& run) {
 
 // The job's patterns are measured powder patterns of several instruments and ranges: their
 // background goes and they are smoothed before matching, and none is set aside as amorphous
-// for having few peaks in its range, whatever the last interactive run chose.
+// for having few peaks in its range, whatever the last interactive run chose. The job shows no
+// pattern view, so it has no picture to keep as a thumbnail.
 void JobProcessing() {
     Settings& s = Prefs();
     s.MTdefaultProcessing_bgsub_PXRD = 1;
     s.MTdefaultProcessing_denoise_PXRD = 1;
     s.MTdefaultProcessing_amorphcheck_PXRD = 0;
+    s.ZTcreateThumbnails = 0;
 }
 
 // Points the per-user folder at folder, with a copy of the settings file read so far. Defaults

@@ -34,6 +34,11 @@ string(REGEX MATCH "cluster [0-9]+:[^\n]*Cu3Au-1\\.raw[^\n]*" with_first "${out}
 if(NOT with_first MATCHES "Cu3Au-2\\.raw")
   message(FATAL_ERROR "Cu3Au-1.raw and Cu3Au-2.raw are not in one cluster")
 endif()
+# The job has no pattern view to photograph: a thumbnail it left would be no picture at all.
+file(GLOB_RECURSE thumbnails "${OUTPUT}/*.jpg")
+if(thumbnails)
+  message(FATAL_ERROR "trov_classify left thumbnails it cannot have drawn: ${thumbnails}")
+endif()
 if(EXISTS "${OUTPUT}/clustering.dat")
   message(FATAL_ERROR "clustering.dat is still there: the cluster program did not finish")
 endif()
