@@ -136,7 +136,6 @@ int RunControlFileJob(const ControlFileJob& job) {
         }
         run.output = fs::absolute(job.output, ec);
     }
-    if (job.output.empty() || job.output.string().size() < 4) run.output.clear();
 
     SetEdition("dTROV", "dTROV");
     SetAppVersion("1.0.0");

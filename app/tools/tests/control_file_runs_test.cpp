@@ -69,10 +69,12 @@ protected:
         return folder;
     }
 
-    Ended Run(const std::vector<std::string>& args) {
+    // The program started in folder (the test's folder when empty).
+    Ended Run(const std::vector<std::string>& args, const fs::path& folder = {}) {
         const fs::path out = root_ / "stdout.txt", err = root_ / "stderr.txt";
         const pid_t pid = ::fork();
         if (pid == 0) {
+            if (::chdir((folder.empty() ? root_ : folder).c_str()) != 0) ::_exit(127);
             ::setenv("TROV_HOME", (root_ / "home").c_str(), 1);
             ::setenv("TMPDIR", (root_ / "tmp").c_str(), 1);
             ::setenv("HOME", (root_ / "home").c_str(), 1);
@@ -191,6 +193,21 @@ TEST_F(ControlFileRuns, ANumericSetIsPreparedAsATableAndARefusedOneIsLogged) {
     EXPECT_NE(ReadFile(second / "TROVlog.txt").find(why), std::string::npos) << ReadFile(second / "TROVlog.txt");
     EXPECT_NE(ReadFile(second / "errorlog.txt").find(why), std::string::npos);
     EXPECT_EQ(run.status, 0) << run.out << run.err << ReadFile(second / "errorlog.txt");
+}
+
+// "--output" names the output folder whatever its length; a short relative name is a folder
+// of the current one.
+TEST_F(ControlFileRuns, AShortOutputNameIsTheOutputFolder) {
+    const fs::path raw = RawFolder("raw");
+    const fs::path work = root_ / "work";
+    fs::create_directories(work);
+    const Ended run = Run({"--output", "o5", raw.string()}, work);
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_NE(run.out.find("Output folder: " + (work / "o5").string() + "\n"), std::string::npos) << run.out;
+    EXPECT_TRUE(fs::exists(work / "o5" / "TROVlog.txt"));
+    EXPECT_TRUE(fs::exists(work / "o5" / "membership.dat"));
+    for (const auto& entry : fs::recursive_directory_iterator(root_ / "tmp"))
+        EXPECT_NE(entry.path().filename(), "TROVlog.txt") << "a run folder in the temporary folder: " << entry.path();
 }
 
 }  // namespace
