@@ -55,10 +55,16 @@ std::vector<std::string> ReadLabels(const fs::path& file) {
     return labels;
 }
 
-void PrintClusters(const fs::path& folder) {
+// False when the cluster program wrote no membership.
+bool PrintClusters(const fs::path& folder) {
     const std::vector<std::string> labels = ReadLabels(folder / "labels.dat");
+    const auto membership = ReadTextLines(folder / "membership.dat");
+    if (!membership) {
+        std::printf("No membership.dat was written.\n");
+        return false;
+    }
     std::map<long, std::vector<std::string>> clusters;
-    for (const std::string& line : ReadTextLines(folder / "membership.dat").value_or(std::vector<std::string>{})) {
+    for (const std::string& line : *membership) {
         std::istringstream in(line);
         long object = 0, cluster = 0;
         if (!(in >> object >> cluster)) continue;
@@ -70,6 +76,7 @@ void PrintClusters(const fs::path& folder) {
         for (const std::string& m : members) std::printf(" %s", m.c_str());
         std::printf("\n");
     }
+    return true;
 }
 
 void PrintErrorLog(const fs::path& folder) {
@@ -154,7 +161,16 @@ std::optional<int> RunFragmentsOption(int argc, char** argv) {
     }
     std::printf("Cut level:     %.5f\nClusters:      %d\n", static_cast<double>(road.cluster.cut_level),
                 road.cluster.clusterCount);
-    PrintClusters(output);
+    const bool members = PrintClusters(output);
+    // The cluster stage reads what the program left and takes a missing result as none: the
+    // road failed all the same when the program marked its failure or wrote no membership.
+    if (road.cluster.clusterCount == -999 || !members) {
+        std::fflush(stdout);
+        std::fprintf(stderr, "trov_classify: the cluster program failed (%s)\n",
+                     road.cluster.clusterCount == -999 ? "-999 clusters" : "no membership.dat");
+        PrintErrorLog(output);
+        return 1;
+    }
     return 0;
 }
 

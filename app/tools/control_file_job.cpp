@@ -58,7 +58,8 @@ std::string ArchiveOf(const std::string& log) {
     return log.substr(at + marker.size(), end == std::string::npos ? std::string::npos : end - at - marker.size());
 }
 
-void PrintClusters(const RunDescription& run) {
+// The clusters by record name; false when the cluster program wrote no membership.
+bool PrintClusters(const RunDescription& run) {
     const ClusterRunValues& cluster = CurrentClusterRunValues();
     std::printf("\nCut level: %.5f\nClusters: %d\n", static_cast<double>(cluster.cut_level), cluster.clusterCount);
     // The first analysed combination of a run of several data sets, as the results window shows.
@@ -66,7 +67,7 @@ void PrintClusters(const RunDescription& run) {
     const auto members = ReadTextLines((folder / "membership.dat").string());
     if (!members) {
         std::printf("No membership.dat was written.\n");
-        return;
+        return false;
     }
     DataArchive samples;
     const bool open = samples.OpenFile(run.sampleDatabase[0], false) == 0;
@@ -83,6 +84,22 @@ void PrintClusters(const RunDescription& run) {
         std::printf("  cluster %ld:", group);
         for (const std::string& name : names) std::printf(" %s", name.c_str());
         std::printf("\n");
+    }
+    return true;
+}
+
+// The error logs of a run whose cluster program failed: the output folder's and, where a set
+// was clustered in its own folder, that folder's.
+void PrintErrorLogs(const RunDescription& run) {
+    const fs::path output = run.outputFolder;
+    std::vector<fs::path> folders{output};
+    if (run.numDataSets > 1) folders.emplace_back(run.combinationFolder[0]);
+    std::error_code ec;
+    for (std::size_t k = 0; k < folders.size(); ++k) {
+        const fs::path file = folders[k] / "errorlog.txt";
+        if (k > 0 && fs::equivalent(folders[k], output, ec)) continue;
+        const std::string errors = WholeFile(file);
+        if (!errors.empty()) std::fprintf(stderr, "Error log %s:\n%s\n", file.c_str(), errors.c_str());
     }
 }
 
@@ -187,7 +204,16 @@ int RunControlFileJob(const ControlFileJob& job) {
     std::printf("\nRun log (TROVlog.txt):\n%s\n", log.c_str());
     const std::string archive = ArchiveOf(log);
     if (!archive.empty()) std::printf("Archive: %s\n", archive.c_str());
-    PrintClusters(description);
+    const bool members = PrintClusters(description);
+    // The driver shows the results of a run whose cluster program failed; the job ends as failed.
+    const std::int32_t clusters = CurrentClusterRunValues().clusterCount;
+    if (clusters == -999 || !members) {
+        std::fflush(stdout);
+        std::fprintf(stderr, "trov_classify: the cluster program failed (%s)\n",
+                     clusters == -999 ? "-999 clusters" : "no membership.dat");
+        PrintErrorLogs(description);
+        return 1;
+    }
     return 0;
 }
 

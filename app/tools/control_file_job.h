@@ -18,8 +18,9 @@ struct ControlFileJob {
 };
 
 // Runs the job and prints the output folder, the run log, the archive if one was written, the
-// cut level and each cluster's members by record name; at the failure end the error log. The
-// program's exit status: 0 after a run that reached its results.
+// cut level and each cluster's members by record name; at the failure end, and when the cluster
+// program failed (-999 clusters) or wrote no membership, the error log. The program's exit
+// status: 0 after a run that reached its results with the clusters' membership.
 int RunControlFileJob(const ControlFileJob& job);
 
 }  // namespace trov::app

@@ -1,6 +1,7 @@
 // trov_classify started as a process on the real powder files: the job's own control file with
 // the user's settings, and control files of several data sets (a set left with no data, a set
-// of raw numeric data). Every run has a private TROV_HOME and TMPDIR.
+// of raw numeric data); the failures of the cluster programs ending the job as failed. Every run
+// has a private TROV_HOME and TMPDIR.
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -193,6 +194,23 @@ TEST_F(ControlFileRuns, ANumericSetIsPreparedAsATableAndARefusedOneIsLogged) {
     EXPECT_NE(ReadFile(second / "TROVlog.txt").find(why), std::string::npos) << ReadFile(second / "TROVlog.txt");
     EXPECT_NE(ReadFile(second / "errorlog.txt").find(why), std::string::npos);
     EXPECT_EQ(run.status, 0) << run.out << run.err << ReadFile(second / "errorlog.txt");
+}
+
+// A cluster program that fails ends the job as failed on both roads, with the error log's
+// reason: here a table whose second row has a cell that is no number.
+TEST_F(ControlFileRuns, AFailedClusterProgramEndsTheJobWithItsReason) {
+    WriteFile(root_ / "numeric" / "bad.dat", "Refcode\tv1\tv2\nA\t1\tx\nB\t2\t3\nC\t4\t5\n");
+    const fs::path table = root_ / "numeric" / "bad.dat";
+    const std::vector<std::vector<std::string>> roads = {
+        {"--fragments", table.string(), "--output", (root_ / "fragments").string()},
+        {"--control", ControlFile({{4, table}}, root_ / "control").string()},
+    };
+    for (const std::vector<std::string>& args : roads) {
+        const Ended run = Run(args);
+        EXPECT_NE(run.status, 0) << args[0] << "\n" << run.out << run.err;
+        EXPECT_NE(run.err.find("the cluster program failed"), std::string::npos) << args[0] << "\n" << run.err;
+        EXPECT_NE(run.err.find("ERROR: Error reading the matrix file"), std::string::npos) << args[0] << "\n" << run.err;
+    }
 }
 
 // "--output" names the output folder whatever its length; a short relative name is a folder
