@@ -33,7 +33,7 @@ bool IsMatrixFileName(const std::string& path) {
 
 }  // namespace
 
-void setupNumericDataset(RunDescription& run, std::int16_t setIndex, bool controlFileRun) {
+void setupNumericDataset(RunDescription& run, std::int16_t setIndex, bool controlFileRun, ControlForm reader) {
     if (setIndex < 0 || setIndex > 3) return;
     const auto i = static_cast<std::size_t>(setIndex);
     Settings& s = Prefs();
@@ -59,7 +59,7 @@ void setupNumericDataset(RunDescription& run, std::int16_t setIndex, bool contro
     if (raw) {
         run.sourceKind[i] = "NUMERIC";
         // Raw numeric data, whatever mode the program was started in.
-        const std::int16_t prepared = PrepareFragmentRun(run.dataLocation[i], target, true, true);
+        const std::int16_t prepared = PrepareFragmentRun(run.dataLocation[i], target, true, true, reader);
         if (prepared == 1 || prepared == -1) {
             // Unlike a count of 0 or less, a refused table leaves nothing to cluster.
             run.dataSetUsed[i] = 0;

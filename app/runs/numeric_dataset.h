@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "app/core/cluster_program.h"
 #include "app/core/run_description.h"
 
 namespace trov::app {
@@ -16,6 +17,9 @@ namespace trov::app {
 // lines. A run from a control file asks nothing: the settings stand and a ".txt" file is a
 // matrix, any other raw data. Raw data the preparation refuses drop the set (dataSetUsed 0,
 // a line in both logs). Other failing steps are skipped; what they would set keeps its value.
-void setupNumericDataset(RunDescription& run, std::int16_t setIndex, bool controlFileRun);
+// reader: the cluster program of the run, which reads the set's "generate_matrix.dat" in its
+// own form (PrepareFragmentRun).
+void setupNumericDataset(RunDescription& run, std::int16_t setIndex, bool controlFileRun,
+                         ControlForm reader = ControlForm::Fragment);
 
 }  // namespace trov::app

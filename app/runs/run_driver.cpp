@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/core/cluster_program.h"
 #include "app/core/data_archive.h"
 #include "app/core/edition.h"
 #include "app/core/results_archive.h"
@@ -407,7 +408,7 @@ RunDriver::Flow RunDriver::Prepare(bool numbered) {
     for (std::int16_t i = 0; i < 4; ++i) {
         const auto k = static_cast<std::size_t>(i);
         if (run_.dataSetUsed[k] == 1 && (run_.sourceKind[k] == "NUMERIC" || run_.sourceKind[k] == "MATRIX"))
-            setupNumericDataset(run_, i, values_.haveControlFile);
+            setupNumericDataset(run_, i, values_.haveControlFile, ControlFormFor(ctx.main.ZT_DataType, false));
     }
     if (createDatabases(ctx) != 0) return Flow::Failure;
     if (writeRunLogHeader(ctx) != 0) return Flow::Failure;

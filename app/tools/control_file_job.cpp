@@ -58,6 +58,18 @@ std::string ArchiveOf(const std::string& log) {
     return log.substr(at + marker.size(), end == std::string::npos ? std::string::npos : end - at - marker.size());
 }
 
+// Each object's label in "labels.dat" (its first word), for a set that has no pattern database.
+std::vector<std::string> LabelsIn(const fs::path& folder) {
+    std::vector<std::string> labels;
+    for (const std::string& line : ReadTextLines((folder / "labels.dat").string()).value_or(std::vector<std::string>{})) {
+        std::istringstream in(line);
+        std::string word;
+        in >> word;
+        labels.push_back(word);
+    }
+    return labels;
+}
+
 // The clusters by record name; false when the cluster program wrote no membership.
 bool PrintClusters(const RunDescription& run) {
     const ClusterRunValues& cluster = CurrentClusterRunValues();
@@ -70,16 +82,20 @@ bool PrintClusters(const RunDescription& run) {
         return false;
     }
     DataArchive samples;
-    const bool open = samples.OpenFile(run.sampleDatabase[0], false) == 0;
+    const bool open = run.sourceKind[0] != "NUMERIC" && samples.OpenFile(run.sampleDatabase[0], false) == 0;
+    const std::vector<std::string> labels = open ? std::vector<std::string>{} : LabelsIn(folder);
     std::map<long, std::vector<std::string>> byCluster;
     for (const std::string& line : *members) {
         std::istringstream in(line);
         long index = 0, group = 0;
         if (!(in >> index >> group)) continue;
-        std::string name = open ? samples.itemName(static_cast<std::int32_t>(index)) : std::string();
+        std::string name;
+        if (open) name = samples.itemName(static_cast<std::int32_t>(index));
+        else if (index >= 1 && static_cast<std::size_t>(index) <= labels.size())
+            name = labels[static_cast<std::size_t>(index - 1)];
         byCluster[group].push_back(name.empty() ? "#" + std::to_string(index) : name);
     }
-    samples.CloseArchive();
+    if (open) samples.CloseArchive();
     for (const auto& [group, names] : byCluster) {
         std::printf("  cluster %ld:", group);
         for (const std::string& name : names) std::printf(" %s", name.c_str());

@@ -149,10 +149,14 @@ bool CreateEmpty(const std::string& path) {
 
 // Steps of the data matrix: the table becomes "generate_matrix.dat" and its copy
 // "processed.dat"; the result as PrepareFragmentRun gives it.
-std::int16_t WriteDataMatrix(const std::string& table, const std::string& out, bool countRequested) {
+std::int16_t WriteDataMatrix(const std::string& table, const std::string& out, bool countRequested,
+                             ControlForm reader) {
     Settings& s = Prefs();
     ProgramValues& program = Program();
     const bool structure = StructureEdition();
+    // The pattern cluster program reads the rows right after the header values and weights:
+    // no query line and no names row, and rows without labels as they stand.
+    const bool plain = reader == ControlForm::Pattern;
 
     // Read before anything is created, so that a table inside the output folder survives.
     const std::optional<std::vector<std::string>> lines = Exists(table) ? ReadTextLines(table) : std::nullopt;
@@ -182,7 +186,7 @@ std::int16_t WriteDataMatrix(const std::string& table, const std::string& out, b
     const bool paramLine = std::string_view(*first).starts_with("Param");
     if (structure) {
         if (!paramLine) {
-            matrix.Line("Parameter Values for Query: 1");
+            if (!plain) matrix.Line("Parameter Values for Query: 1");
             count = 2;
         }
     } else {
@@ -195,18 +199,26 @@ std::int16_t WriteDataMatrix(const std::string& table, const std::string& out, b
         s.DBThaveVariableNames = 1;
         s.DBThaveLabels = 1;
     }
+    // Lines of the table ahead of its rows that the plain form leaves out: a "Param" line and
+    // the names row.
+    int ahead = 0;
     if (structure) {
         if (s.DBThaveVariableNames == 0 && !program.RerunAnalysis) {
             std::string header = "Refcode";
             for (std::size_t j = 1; j <= firstFields.size(); ++j) header += "\tVAR" + std::to_string(j) + " (A)";
-            matrix.Line(header);
+            if (!plain) matrix.Line(header);
         }
+        if (plain) ahead = (paramLine ? 1 : 0) + (s.DBThaveVariableNames == 1 ? 1 : 0);
     } else if (s.DBThaveVariableNames == 1) {
         if (!(first = readLine())) return 1;
     }
 
     const bool labels = s.DBThaveLabels == 1;
-    if (labels) {
+    // The labels flag opens the text; in the plain form it is the table's own.
+    if (plain && !labels) matrix.Text()[0] = '0';
+    if (ahead > 0) {
+        --ahead;
+    } else if (labels || plain) {
         matrix.Line(*first);
     } else {
         matrix.Line(std::to_string(count - 1) + "\t" + *first);
@@ -219,7 +231,9 @@ std::int16_t WriteDataMatrix(const std::string& table, const std::string& out, b
         ++count;
         const std::vector<std::string_view> fields = Fields(*line);
         const std::string label = labels ? std::string(fields.front()) : std::to_string(count - 1);
-        if (program.NumericDataMode && label == previousLabel) {
+        if (ahead > 0) {
+            --ahead;
+        } else if (program.NumericDataMode && label == previousLabel) {
             ++repeat;
             std::string& text = matrix.Text();
             text += label;
@@ -232,7 +246,7 @@ std::int16_t WriteDataMatrix(const std::string& table, const std::string& out, b
             }
             text += "\r\n";
         } else {
-            if (labels) {
+            if (labels || plain) {
                 matrix.Line(*line);
             } else {
                 std::string& text = matrix.Text();
@@ -287,7 +301,7 @@ FragmentFrontEnd SetFragmentFrontEnd(FragmentFrontEnd frontEnd) {
 }
 
 std::int16_t PrepareFragmentRun(const std::string& givenDataPath, const std::string& givenOutputFolder,
-                                bool countRequested, bool numericTable) {
+                                bool countRequested, bool numericTable, ControlForm reader) {
     try {
         ProgramValues& program = Program();
         Settings& s = Prefs();
@@ -295,7 +309,8 @@ std::int16_t PrepareFragmentRun(const std::string& givenDataPath, const std::str
             if (folder.empty() || (folder.back() != '/' && folder.back() != '\\')) folder += '/';
             return folder;
         };
-        if (program.RerunAnalysis) return WriteDataMatrix(givenDataPath, asFolder(givenOutputFolder), countRequested);
+        if (program.RerunAnalysis)
+            return WriteDataMatrix(givenDataPath, asFolder(givenOutputFolder), countRequested, reader);
 
         // From here on relative names are the program folder's, as if it were the current one;
         // the process's current folder itself is left alone.
@@ -362,7 +377,7 @@ std::int16_t PrepareFragmentRun(const std::string& givenDataPath, const std::str
             program.RunInputPath = out + "correlations.txt";
             return 0;
         }
-        return WriteDataMatrix(table, out, countRequested);
+        return WriteDataMatrix(table, out, countRequested, reader);
     } catch (...) {
         return 1;
     }

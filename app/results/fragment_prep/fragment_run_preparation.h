@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "app/core/cluster_program.h"
+
 namespace trov::app {
 
 // The fragment front end's calls as the preparation makes them, so that a run can use the
@@ -63,7 +65,13 @@ inline constexpr const char* kNoParameterTableWarning =
 // numericTable: the caller hands over a table of raw numeric data (a data set of a run of
 // several data sets). Only a ".fgd" or ".cor" input then goes through fragment preparation,
 // as in a numeric-data run; otherwise the program's numeric-data mode decides.
+//
+// reader: the cluster program that reads "generate_matrix.dat". The fragment cluster program
+// takes a query line and a names row (made when the table has none) between the header values
+// and the rows, and every row labelled. The pattern cluster program takes the plain matrix:
+// the labels flag of the table, the lambda, the weights flag, the weights row, then the rows as
+// they stand, neither a query line nor a names row. The row count is the same in both.
 std::int16_t PrepareFragmentRun(const std::string& dataPath, const std::string& outputFolder, bool countRequested,
-                                bool numericTable = false);
+                                bool numericTable = false, ControlForm reader = ControlForm::Fragment);
 
 }  // namespace trov::app

@@ -160,6 +160,19 @@ TEST_F(NumericDataset, AControlFileRunAsksNothingAndTakesTheKindFromTheExtension
     EXPECT_EQ(shown_, 0);
 }
 
+// A run clustered by the pattern cluster program gets the set's matrix as that program reads
+// it: the header values, the weights row and the nine entries.
+TEST_F(NumericDataset, ThePatternClusterProgramGetsThePlainMatrix) {
+    WriteFile(input_ / "table.dat", Table());
+    Prefs().DBTusingWeights = 1;
+    run_.dataLocation[0] = (input_ / "table.dat").string();
+    setupNumericDataset(run_, 0, true, ControlForm::Pattern);
+    EXPECT_EQ(run_.sampleCount[0], 9);
+    const std::string table = Table();
+    EXPECT_EQ(ReadFile(output_ / "generate_matrix.dat"),
+              "1\r\n2\r\n1\r\n1\t1\t2\r\n" + table.substr(table.find("e1")));
+}
+
 // A damaged table with weights: an empty line before the weights line, then four rows. The
 // weights are the weights line's, and the set counts its four samples, as a set of four pattern
 // files beside it does (one short, a run of several sets stopped as inconsistent).

@@ -1,13 +1,14 @@
 // trov_classify started as a process on the real powder files: the job's own control file with
 // the user's settings, and control files of several data sets (a set left with no data, a set
-// of raw numeric data); the failures of the cluster programs ending the job as failed. Every run
-// has a private TROV_HOME and TMPDIR.
+// of raw numeric data, alone and beside a powder set); the failures of the cluster programs
+// ending the job as failed. Every run has a private TROV_HOME and TMPDIR.
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -37,6 +38,31 @@ std::vector<float> Numbers(const std::string& text) {
     float x;
     while (in >> x) v.push_back(x);
     return v;
+}
+
+// A text file's lines without their line ends.
+std::vector<std::string> LinesOf(const fs::path& file) {
+    std::vector<std::string> lines;
+    std::istringstream in(ReadFile(file));
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+// The members of each cluster as the job prints them ("  cluster 2: a b" after a control file,
+// "Cluster 2 (2): a b" after a fragment run).
+std::vector<std::vector<std::string>> PrintedClusters(const std::string& out) {
+    std::vector<std::vector<std::string>> clusters;
+    std::istringstream printed(out);
+    for (std::string line; std::getline(printed, line);) {
+        if (line.rfind("  cluster ", 0) != 0 && line.rfind("Cluster ", 0) != 0) continue;
+        std::istringstream members(line.substr(line.find(':') + 1));
+        clusters.emplace_back();
+        for (std::string m; members >> m;) clusters.back().push_back(m);
+    }
+    return clusters;
 }
 
 struct Ended {
@@ -194,6 +220,54 @@ TEST_F(ControlFileRuns, ANumericSetIsPreparedAsATableAndARefusedOneIsLogged) {
     EXPECT_NE(ReadFile(second / "TROVlog.txt").find(why), std::string::npos) << ReadFile(second / "TROVlog.txt");
     EXPECT_NE(ReadFile(second / "errorlog.txt").find(why), std::string::npos);
     EXPECT_EQ(run.status, 0) << run.out << run.err << ReadFile(second / "errorlog.txt");
+}
+
+// A control file of one numeric set, the fragment road's table of three planted families of
+// the real patterns: the pattern cluster program reads the set's data matrix as it takes one
+// (header values, then the rows) and clusters it, no family mixed with another.
+TEST_F(ControlFileRuns, ANumericSetAloneIsClusteredByThePatternClusterProgram) {
+    const fs::path families = fs::path(TROV_FRAGMENT_ROAD_DIR) / "numeric" / "families.dat";
+    if (!fs::exists(families)) GTEST_SKIP() << "no families table (the fragment road fixture made none)";
+    const fs::path output = root_ / "out";
+    const Ended run = Run({"--control", ControlFile({{4, families}}, output).string()});
+    ASSERT_EQ(run.status, 0) << run.out << run.err << ReadFile(output / "errorlog.txt");
+    const std::vector<std::string> matrix = LinesOf(output / "generate_matrix.dat");
+    ASSERT_EQ(matrix.size(), 33u);
+    EXPECT_EQ(matrix[3].rfind("A01\t", 0), 0u) << matrix[3];
+    EXPECT_EQ(LinesOf(output / "membership.dat").size(), 30u);
+    EXPECT_EQ(LinesOf(output / "labels.dat").size(), 30u);
+
+    const std::vector<std::vector<std::string>> clusters = PrintedClusters(run.out);
+    EXPECT_NE(run.out.find("Clusters: " + std::to_string(clusters.size()) + "\n"), std::string::npos) << run.out;
+    std::string families_found;
+    std::size_t rows = 0;
+    for (const std::vector<std::string>& members : clusters) {
+        ASSERT_FALSE(members.empty());
+        const char family = members.front().front();
+        for (const std::string& m : members) EXPECT_EQ(m.front(), family) << "a cluster mixes families: " << run.out;
+        if (families_found.find(family) == std::string::npos) families_found += family;
+        rows += members.size();
+    }
+    std::sort(families_found.begin(), families_found.end());
+    EXPECT_EQ(families_found, "ABC") << run.out;
+    EXPECT_EQ(rows, 30u) << run.out;
+}
+
+// A powder set and a numeric set of as many entries: every combination the pattern cluster
+// program analysed, the numeric set's too, has its membership.
+TEST_F(ControlFileRuns, APowderSetAndANumericSetAreClusteredTogether) {
+    std::string table = "Name\tv1\tv2\tv3\r\n";
+    for (int k = 1; k <= 4; ++k)
+        table += "e" + std::to_string(k) + "\t" + std::to_string(k) + "\t" + std::to_string(k * k) + "\t0.5\r\n";
+    WriteFile(root_ / "numeric" / "table.dat", table);
+    const fs::path output = root_ / "out";
+    const Ended run =
+        Run({"--control", ControlFile({{0, RawFolder("raw")}, {4, root_ / "numeric" / "table.dat"}}, output).string()});
+    ASSERT_EQ(run.status, 0) << run.out << run.err << ReadFile(output / "errorlog.txt");
+    const std::vector<std::string> combinations = LinesOf(output / "data_sets.dat");
+    ASSERT_EQ(combinations.size(), 6u);
+    for (std::size_t k = 0; k < combinations.size(); k += 2)
+        EXPECT_EQ(LinesOf(output / combinations[k] / "membership.dat").size(), 4u) << combinations[k];
 }
 
 // A cluster program that fails ends the job as failed on both roads, with the error log's

@@ -100,6 +100,36 @@ TEST_F(TablePreparation, ARefcodeHeaderSetsBothFlagsForThisRunOnly) {
                                                        "Refcode\tx\ty", "P1\t1\t2", "P2\t3\t4"}));
 }
 
+// For the pattern cluster program the matrix is the header values, the weights row and the
+// rows: no query line, no names row (the table's or a made one), rows without labels as they
+// stand under a labels flag of 0. The row count is the fragment form's.
+TEST_F(TablePreparation, ThePatternClusterProgramTakesThePlainMatrix) {
+    struct Case {
+        const char* table;
+        int labels, names, weights;
+        std::int16_t count;
+        std::vector<std::string> matrix;
+    };
+    const std::vector<Case> cases = {
+        {"Refcode\tx\ty\nP1\t1\t2\nP2\t3\t4\n", 0, 0, 0, 4, {"1", "2", "0", "P1\t1\t2", "P2\t3\t4"}},
+        {"1.0 2.0 3.0\n4.0 5.0 6.0\n\n7.0 8.0 9.0\n", 0, 0, 0, 4,
+         {"0", "2", "0", "1.0 2.0 3.0", "4.0 5.0 6.0", "7.0 8.0 9.0"}},
+        {"name\tv1\tv2\nA\t1\t2\nB\t3\t4\n", 1, 1, 0, 4, {"1", "2", "0", "A\t1\t2", "B\t3\t4"}},
+        {"1\t2\r\nParameter Values for Query: 7\r\nrefcode\tD1\tD2\r\nX\t1\t2\r\n", 1, 1, 1, 3,
+         {"1", "2", "1", "1\t2", "X\t1\t2"}},
+    };
+    for (const Case& c : cases) {
+        Prefs().DBThaveLabels = c.labels;
+        Prefs().DBThaveVariableNames = c.names;
+        Prefs().DBTusingWeights = c.weights;
+        WriteFile(in_ / "t.dat", c.table);
+        EXPECT_EQ(PrepareFragmentRun((in_ / "t.dat").string(), Out(), true, true, ControlForm::Pattern), c.count)
+            << c.table;
+        EXPECT_EQ(MatrixLines(), c.matrix) << c.table;
+        EXPECT_EQ(ReadFile(out_ / "processed.dat"), c.table);
+    }
+}
+
 TEST_F(TablePreparation, ParamLineAndWeightsRow) {
     Program().NumericDataMode = true;
     Prefs().DBTusingWeights = 1;
