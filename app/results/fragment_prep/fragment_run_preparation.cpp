@@ -83,7 +83,9 @@ bool CopyOver(const std::string& from, const std::string& to) {
 
 void LogBoth(const std::string& text) { WriteReportLine(true, true, text, false, 0); }
 
-// A table line's fields: split at tabs, or at single blanks when that gives fewer than three.
+// A table line's fields: split at tabs, or at single blanks when that gives fewer than three
+// and the blanks part more of the line. A label and one value apart by a tab stay two fields:
+// split at blanks they were one field that holds a tab.
 std::vector<std::string_view> Fields(std::string_view line) {
     auto split = [line](char separator) {
         std::vector<std::string_view> fields;
@@ -96,7 +98,10 @@ std::vector<std::string_view> Fields(std::string_view line) {
         }
     };
     std::vector<std::string_view> fields = split('\t');
-    if (fields.size() < 3) fields = split(' ');
+    if (fields.size() < 3) {
+        std::vector<std::string_view> blanks = split(' ');
+        if (blanks.size() > fields.size()) fields = std::move(blanks);
+    }
     return fields;
 }
 

@@ -1,7 +1,8 @@
 // trov_classify started as a process on the real powder files: the job's own control file with
 // the user's settings, and control files of several data sets (a set left with no data, a set
-// of raw numeric data, alone and beside a powder set); the failures of the cluster programs
-// ending the job as failed. Every run has a private TROV_HOME and TMPDIR.
+// of raw numeric data, alone and beside a powder set); numeric tables on both roads, and the
+// failures of the cluster programs ending the job as failed. Every run has a private TROV_HOME
+// and TMPDIR.
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -64,6 +65,9 @@ std::vector<std::vector<std::string>> PrintedClusters(const std::string& out) {
     }
     return clusters;
 }
+
+// A one-variable table with tab-separated names: two groups of four rows.
+const char* const kOneVariable = "Refcode\tX\nO1\t0.1\nO2\t0.12\nO3\t0.11\nO4\t0.13\nP1\t0.9\nP2\t0.92\nP3\t0.88\nP4\t0.91\n";
 
 struct Ended {
     int status = -1;
@@ -284,6 +288,32 @@ TEST_F(ControlFileRuns, AFailedClusterProgramEndsTheJobWithItsReason) {
         EXPECT_NE(run.status, 0) << args[0] << "\n" << run.out << run.err;
         EXPECT_NE(run.err.find("the cluster program failed"), std::string::npos) << args[0] << "\n" << run.err;
         EXPECT_NE(run.err.find("ERROR: Error reading the matrix file"), std::string::npos) << args[0] << "\n" << run.err;
+    }
+}
+
+// A table of one variable whose names row is parted by a tab is read on both roads: the names
+// row stays the names row and every row is an object.
+TEST_F(ControlFileRuns, AOneVariableTableIsRead) {
+    WriteFile(root_ / "numeric" / "one.dat", kOneVariable);
+    const fs::path table = root_ / "numeric" / "one.dat";
+    struct Road {
+        std::vector<std::string> args;
+        fs::path output;
+    };
+    const std::vector<Road> roads = {
+        {{"--fragments", table.string(), "--output", (root_ / "fragments").string()}, root_ / "fragments"},
+        {{"--control", ControlFile({{4, table}}, root_ / "control").string()}, root_ / "control"},
+    };
+    for (const Road& road : roads) {
+        const Ended run = Run(road.args);
+        EXPECT_EQ(run.status, 0) << road.args[0] << "\n" << run.out << run.err << ReadFile(road.output / "errorlog.txt");
+        EXPECT_EQ(LinesOf(road.output / "membership.dat").size(), 8u) << road.args[0];
+        std::vector<std::string> printed;
+        for (const std::vector<std::string>& members : PrintedClusters(run.out))
+            printed.insert(printed.end(), members.begin(), members.end());
+        std::sort(printed.begin(), printed.end());
+        EXPECT_EQ(printed, (std::vector<std::string>{"O1", "O2", "O3", "O4", "P1", "P2", "P3", "P4"}))
+            << road.args[0] << "\n" << run.out;
     }
 }
 

@@ -100,6 +100,20 @@ TEST_F(TablePreparation, ARefcodeHeaderSetsBothFlagsForThisRunOnly) {
                                                        "Refcode\tx\ty", "P1\t1\t2", "P2\t3\t4"}));
 }
 
+// A names row of one variable parted by a tab is a names row: the tab split gives two fields,
+// which the blanks do not part further.
+TEST_F(TablePreparation, AOneVariableTableKeepsItsNamesRow) {
+    Program().NumericDataMode = true;
+    Prefs().DBThaveLabels = 0;
+    Prefs().DBThaveVariableNames = 0;
+    WriteFile(in_ / "one.dat", "Refcode\tX\nO1\t0.1\nO2\t0.2\n");
+    EXPECT_EQ(PrepareFragmentRun((in_ / "one.dat").string(), Out(), true), 4);
+    EXPECT_EQ(Prefs().DBThaveLabels, 1);
+    EXPECT_EQ(Prefs().DBThaveVariableNames, 1);
+    EXPECT_EQ(MatrixLines(), (std::vector<std::string>{"1", "2", "0", "Parameter Values for Query: 1", "Refcode\tX",
+                                                       "O1\t0.1", "O2\t0.2"}));
+}
+
 // For the pattern cluster program the matrix is the header values, the weights row and the
 // rows: no query line, no names row (the table's or a made one), rows without labels as they
 // stand under a labels flag of 0. The row count is the fragment form's.
