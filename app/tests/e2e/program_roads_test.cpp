@@ -249,10 +249,29 @@ TEST_P(TrovFive, FinishesOpensTheResultsAndClustersAsTheFragmentRoad) {
     EXPECT_TRUE(trov->End());
 }
 
+// Only a file's own name marks a correlation matrix: a table in a folder whose name holds
+// "correlations" is a table.
+TEST_P(TrovFive, ATableInAFolderNamedForCorrelationsIsPreparedAsATable) {
+    const fs::path folder = Work() / "correlations_study";
+    fs::create_directories(folder);
+    fs::copy_file(table_, folder / "families.dat");
+    auto trov = Start("trov", {"5", "correlations_study/families.dat"});
+    ASSERT_TRUE(trov->WaitForWindow("dbDisplay2", 60)) << trov->Err() << trov->WindowLog();
+    const fs::path output = folder / "dTROV_output";
+    EXPECT_FALSE(Contains(trov->Err(), "No fragments found")) << trov->Err();
+    EXPECT_TRUE(fs::is_regular_file(output / "generate_matrix.dat"));
+    const auto mine = Membership(output);
+    ASSERT_EQ(mine.size(), 30u) << ReadFile(output / "errorlog.txt");
+    EXPECT_EQ(Partition(mine), Partition(Membership(kRoad / "numeric" / "output")));
+    EXPECT_TRUE(trov->End());
+}
+
 TEST_P(RunOn, AConquestResultClustersAsTheFragmentRoad) {
     const fs::path road = kRoad / "carboxylate";
     if (!fs::exists(road / "output" / "membership.dat")) GTEST_SKIP() << "no carboxylate road run";
-    const fs::path search = Work() / "search", output = Work() / "out";
+    // The result lies in a folder whose name holds "correlations": only a file's own name marks
+    // a correlation matrix.
+    const fs::path search = Work() / "my_correlations", output = Work() / "out";
     fs::create_directories(search);
     fs::create_directories(output);
     for (const char* file : {"X.cor", "X.fgd", "X.cqs"}) fs::copy_file(road / file, search / file);
