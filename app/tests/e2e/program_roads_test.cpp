@@ -444,6 +444,38 @@ TEST_P(RunOn, AMatrixThatIsNotSquareIsRefusedBeforeAnythingRuns) {
     EXPECT_TRUE(trov->End());
 }
 
+// Without the numeric-data mode (a plain start) Run On... takes no table or matrix: typed into the
+// file name field, or remembered from a run in that mode, it is refused with the files this mode
+// takes, and nothing goes on to the numeric options or the fragment preparation.
+TEST_P(RunOn, ATableOrMatrixWithoutTheNumericModeIsRefusedWithTheFilesItTakes) {
+    const fs::path data = Work() / "data", output = Work() / "out";
+    WriteFile(data / "families.dat", "Refcode\tv1\tv2\nA1\t1\t2\nA2\t1.1\t2.1\nB1\t5\t9\n");
+    WriteFile(data / "mycorr.txt", "1 0.5\n0.5 1\n");
+    fs::create_directories(output);
+    WriteFile(Home() / "trov.ini", "[Advanced]\nZTlastDataDirectory=" + (data / "mycorr.txt").string() +
+                                       "\nZTlastOutputDirectory=" + output.string() + "/\n");
+    auto trov = StartWithAnswers("message OK\n"
+                                 "file " + (data / "families.dat").string() + "\n"
+                                 "message OK\n");
+    // OK on the remembered matrix, then "File..." with the table typed in; then Cancel (Escape).
+    RunOnWithKeys(*trov, "Return Tab Tab space Escape");
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!Contains(trov->WindowLog(), "hidden trov::app::AutoDB") && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    Picture("cancelled", display_.get());
+    const std::string err = trov->Err();
+    for (const char* name : {"mycorr.txt", "families.dat"})
+        EXPECT_TRUE(Contains(err, std::string("Sorry, ") + name + " cannot be used as input: in this mode dTROV runs on "
+                                                             "ConQuest search results only, COR or FGD files (*.cor, *.fgd)."))
+            << name << "\n" << err;
+    EXPECT_FALSE(Contains(err, "Error: ")) << err;  // every question had its answer
+    EXPECT_FALSE(Contains(trov->WindowLog(), "frmNumericOptions")) << trov->WindowLog();
+    EXPECT_FALSE(Contains(err, "search.fgd")) << err;
+    EXPECT_FALSE(Contains(err, "Sorry, an error occurred")) << err;
+    EXPECT_TRUE(fs::is_empty(output));
+    EXPECT_TRUE(trov->End());
+}
+
 TEST_P(InstalledTree, TheMainJobClassifiesTheRealDataFromAnyFolder) {
     if (!HaveRealData()) GTEST_SKIP() << "the real data folder is absent";
     // Started from a folder of its own, far from the build.
