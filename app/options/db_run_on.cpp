@@ -46,6 +46,22 @@ bool EndsWithEither(const std::string& name, const char* lower, const char* uppe
     return name.ends_with(lower) || name.ends_with(upper);
 }
 
+bool IsTableOrMatrixName(const std::string& name) {
+    return EndsWithEither(name, ".dat", ".DAT") || EndsWithEither(name, ".txt", ".TXT");
+}
+
+// Raw numeric data and correlation matrices are runs of the numeric-data mode (a start on a
+// table from the command line) and of the matrix edition; otherwise the run prepares every
+// input as fragments, which a table is not.
+bool TakesTablesAndMatrices() { return IsMacroTitle() || Program().NumericDataMode; }
+
+std::string NoTablesHereMessage(const std::string& file) {
+    return "Sorry, " + GetFileNamePart(file) + " cannot be used as input: in this mode " + AppTitle() +
+           " runs on ConQuest search results only, COR or FGD files (*.cor, *.fgd).\r\n"
+           "Raw numeric data and correlation matrices (*.dat, *.txt) are run in the numeric-data mode: start " +
+           AppTitle() + " on a numeric table (trov 5 TABLE).";
+}
+
 // The saved search of an input: its path with the last three characters replaced by "cqs".
 std::optional<std::string> SavedSearchOf(const std::string& input) {
     if (input.size() < 3) return std::nullopt;
@@ -158,7 +174,11 @@ void dbRunOn::cmdGetDatabase_Click() {
     if (EndsWithEither(file, ".par", ".PAR")) {
         lblDataLocation.SetCaption(file);
         mdi.ZT_DataSource = "DATABASE";
-    } else if (EndsWithEither(file, ".dat", ".DAT") || EndsWithEither(file, ".txt", ".TXT")) {
+    } else if (IsTableOrMatrixName(file)) {
+        if (!TakesTablesAndMatrices()) {
+            MsgBox(NoTablesHereMessage(file), MsgStyle::OKOnly, AppTitle());
+            return;
+        }
         lblDataLocation.SetCaption(file);
         lblCQSlocation.SetCaption(*SavedSearchOf(file));
         mdi.ZT_DataSource = "MATRIX";
@@ -208,6 +228,9 @@ void dbRunOn::cmdOK_Click() {
             return refuse(
                 "Warning: No .cor file corresponding to the selected .fgd file found in the current directory.");
     }
+
+    // A table remembered from a run in the numeric-data mode is no input for this one.
+    if (IsTableOrMatrixName(input) && !TakesTablesAndMatrices()) return refuse(NoTablesHereMessage(input));
 
     Program().UnattendedRun = false;
     const Settings& s = Prefs();

@@ -15,6 +15,8 @@
 //
 // OK checks the choice, clears the old run output of the folder after asking, remembers input
 // and output as settings, saves them and sets IncludeCIFs, CIFsTheSame and UnattendedRun.
+// Raw numeric data and correlation matrices (".dat", ".txt") are inputs only in the numeric-data
+// mode and the matrix edition; otherwise "File..." and OK refuse them with a message.
 
 #include <functional>
 

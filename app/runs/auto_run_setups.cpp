@@ -18,6 +18,7 @@
 #include "app/runs/auto_run.h"
 #include "app/runs/auto_run_options.h"
 #include "app/runs/compare_pdb_files.h"
+#include "app/runs/numeric_dataset.h"
 #include "app/runs/numeric_options.h"
 #include "app/runs/q_run_options.h"
 #include "app/shell/program_values.h"
@@ -436,6 +437,13 @@ void setupFilesDBRun(AutoRun& run) {
             main.ZT_DataType = "NUMERIC";
             WriteReportLine(true, false, "Output generated from raw numeric data.\r\n", false, 0);
         } else {
+            if (const std::string refused = NonSquareMatrixReason(run.fileloc_frames); !refused.empty()) {
+                // Clustered anyway it would lose its last columns, or fail for want of values.
+                WriteReportLine(true, true, refused, false, 0);
+                MsgBox(refused, MsgStyle::OKOnly, AppTitle());
+                CancelPath(run);
+                return;
+            }
             if (FileExists(run.fileloc_frames)) {
                 const fs::path matrix = fs::path(run.fileloc_trov) / "correlations.txt";
                 if (CopyOver(run.fileloc_frames, matrix)) run.fileloc_frames = matrix.string();

@@ -3,14 +3,20 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <fstream>
 #include <system_error>
+#include <utility>
+#include <vector>
 
+#include "app/core/edition.h"
+#include "app/core/helpers.h"
 #include "app/core/regional_format.h"
 #include "app/core/run_log.h"
 #include "app/core/settings.h"
 #include "app/matching/number_text.h"
 #include "app/runs/fragment_run_preparation.h"
 #include "app/runs/numeric_options.h"
+#include "platform/prompter.h"
 #include "platform/text_lines.h"
 
 namespace trov::app {
@@ -25,6 +31,19 @@ std::optional<float> LambdaFromText(const std::string& text) {
     return std::nullopt;
 }
 
+bool IsMatrixSeparator(char c) { return c == ' ' || c == '\t' || c == ',' || c == '\r'; }
+
+std::size_t ValueCount(const std::string& line) {
+    std::size_t count = 0;
+    bool inValue = false;
+    for (const char c : line) {
+        const bool separator = IsMatrixSeparator(c);
+        if (!separator && !inValue) ++count;
+        inValue = !separator;
+    }
+    return count;
+}
+
 bool IsMatrixFileName(const std::string& path) {
     std::string ext = fs::path(path).extension().string();
     std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
@@ -32,6 +51,29 @@ bool IsMatrixFileName(const std::string& path) {
 }
 
 }  // namespace
+
+std::string NonSquareMatrixReason(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return {};
+    // Each non-empty line: its line number in the file and its count of values.
+    std::vector<std::pair<std::size_t, std::size_t>> rows;
+    std::size_t lineNumber = 0;
+    for (std::string line; std::getline(in, line);) {
+        ++lineNumber;
+        if (const std::size_t values = ValueCount(line); values > 0) rows.emplace_back(lineNumber, values);
+    }
+    if (rows.empty()) return {};
+    const std::size_t n = rows.size();
+    const auto wrong = std::find_if(rows.begin(), rows.end(), [n](const auto& row) { return row.second != n; });
+    if (wrong == rows.end()) return {};
+    const bool even = std::all_of(rows.begin(), rows.end(), [&](const auto& row) { return row.second == wrong->second; });
+    std::string text = "Sorry, the correlation matrix " + GetFileNamePart(path) + " is not square: it has " +
+                       std::to_string(n) + (n == 1 ? " row" : " rows");
+    text += even ? " and " + std::to_string(wrong->second) + (wrong->second == 1 ? " column." : " columns.")
+                 : ", but line " + std::to_string(wrong->first) + " holds " + std::to_string(wrong->second) +
+                       (wrong->second == 1 ? " value." : " values.");
+    return text + "\r\nA correlation matrix needs as many columns as rows: one row and one column for each object.";
+}
 
 void setupNumericDataset(RunDescription& run, std::int16_t setIndex, bool controlFileRun, ControlForm reader) {
     if (setIndex < 0 || setIndex > 3) return;
@@ -75,6 +117,13 @@ void setupNumericDataset(RunDescription& run, std::int16_t setIndex, bool contro
         run.sampleCount[i] = static_cast<std::int16_t>(count - 1);
     } else {
         run.sourceKind[i] = "MATRIX";
+        if (const std::string refused = NonSquareMatrixReason(run.dataLocation[i]); !refused.empty()) {
+            // Clustered anyway it would lose its last columns, or fail for want of values.
+            MsgBox(refused, MsgStyle::OKOnly, AppTitle());
+            WriteReportLine(true, true, refused, false, 0);
+            run.dataSetUsed[i] = 0;
+            return;
+        }
         std::error_code ec;
         fs::copy_file(run.dataLocation[i], fs::path(target) / "correlations.txt", fs::copy_options::overwrite_existing,
                       ec);

@@ -3,6 +3,7 @@
 // prepared for the fragment cluster program, or a ready correlation matrix copied into place.
 
 #include <cstdint>
+#include <string>
 
 #include "app/core/cluster_program.h"
 #include "app/core/run_description.h"
@@ -15,11 +16,19 @@ namespace trov::app {
 // run): raw data through PrepareFragmentRun, sampleCount the entries (the count less the
 // weights line, the names line and one); a matrix copied to "correlations.txt", sampleCount its
 // lines. A run from a control file asks nothing: the settings stand and a ".txt" file is a
-// matrix, any other raw data. Raw data the preparation refuses drop the set (dataSetUsed 0,
-// a line in both logs). Other failing steps are skipped; what they would set keeps its value.
+// matrix, any other raw data. Raw data the preparation refuses, and a matrix that is not square
+// (told in a message too), drop the set (dataSetUsed 0, a line in both logs). Other failing
+// steps are skipped; what they would set keeps its value.
 // reader: the cluster program of the run, which reads the set's "generate_matrix.dat" in its
 // own form (PrepareFragmentRun).
 void setupNumericDataset(RunDescription& run, std::int16_t setIndex, bool controlFileRun,
                          ControlForm reader = ControlForm::Fragment);
+
+// Why a correlation matrix file cannot be clustered as one: its non-empty lines are its rows,
+// the values on each (apart at blanks, tabs or commas) its columns, and the cluster programs read
+// as many values from each row as there are rows, so a matrix that is not square would lose
+// columns or run short. The text names the file, its rows and its columns; empty when the
+// matrix is square or the file cannot be read (the run reports a missing file itself).
+std::string NonSquareMatrixReason(const std::string& path);
 
 }  // namespace trov::app

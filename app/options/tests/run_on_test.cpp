@@ -108,10 +108,26 @@ TEST_F(RunOn, TheInputKindDecidesTheDataSourceAndTheSavedSearch) {
     // The tool tip keeps what loading gave it.
     EXPECT_EQ(dialog.lblDataLocation.ToolTip(), Prefs().ZTinputDir);
     Program().NumericDataMode = false;
+    MDIMainValues().ZT_DataSource.clear();
+    MDIMainValues().ZT_DataType.clear();
     dbRunOn plain;
     prompter_->QueueFile({});
     plain("cmdGetDatabase").Click();
     EXPECT_EQ(prompter_->asked().back().file.filter, "COR or FGD files (*.cor, *.fgd)|*.cor;*.fgd|");
+    // Without the numeric-data mode a table or matrix typed into the file name field is refused,
+    // with the files this mode takes, and nothing changes.
+    const std::string before = plain.lblDataLocation.Caption();
+    for (const char* typed : {"/runs/families.dat", "/runs/mycorr.TXT"}) {
+        const std::size_t told = prompter_->messages().size();
+        prompter_->QueueFile({true, {typed}, false, 1});
+        plain("cmdGetDatabase").Click();
+        ASSERT_EQ(prompter_->messages().size(), told + 1) << typed;
+        const std::string message = prompter_->messages().back();
+        EXPECT_NE(message.find(GetFileNamePart(typed) + " cannot be used as input"), std::string::npos) << message;
+        EXPECT_NE(message.find("COR or FGD files (*.cor, *.fgd)"), std::string::npos) << message;
+        EXPECT_EQ(plain.lblDataLocation.Caption(), before) << typed;
+        EXPECT_EQ(MDIMainValues().ZT_DataSource, "") << typed;
+    }
 }
 
 TEST_F(RunOn, TheOutputFolderIsShownWholeWithItsSlash) {
@@ -172,6 +188,20 @@ TEST_F(RunOn, OkChecksTheInputTheOutputAndThePartnerFile) {
         EXPECT_TRUE(dialog.doneCancel);
     }
     EXPECT_FALSE(fs::exists(SettingsFile()));
+    // A table remembered from a run in the numeric-data mode is refused without that mode.
+    Touch(in_ / "families.dat");
+    for (const bool numericMode : {false, true}) {
+        Program().NumericDataMode = numericMode;
+        dbRunOn dialog;
+        Choose(dialog, (in_ / "families.dat").string(), Slashed(out_));
+        const std::size_t told = prompter_->messages().size();
+        dialog.ShowModal();
+        dialog("cmdOK").Click();
+        EXPECT_EQ(dialog.doneCancel, !numericMode);
+        EXPECT_EQ(prompter_->messages().size(), told + (numericMode ? 0 : 1));
+        if (!numericMode) EXPECT_NE(prompter_->messages().back().find("families.dat cannot be used as input"), std::string::npos);
+    }
+    Program().NumericDataMode = false;
     // A mixed-case extension is no known kind: no partner is looked for.
     dbRunOn dialog;
     Choose(dialog, (in_ / "mixed.Cor").string(), Slashed(out_));

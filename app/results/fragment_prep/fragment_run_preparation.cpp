@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "app/core/edition.h"
+#include "app/core/helpers.h"
 #include "app/core/run_log.h"
 #include "app/core/settings.h"
 #include "app/core/user_paths.h"
@@ -378,7 +379,9 @@ std::int16_t PrepareFragmentRun(const std::string& givenDataPath, const std::str
             table = processedPath;
         }
 
-        if (givenDataPath.find("correlations") != std::string::npos) {
+        // A similarity matrix is told by the file's own name ("correlations.txt" as a run copies
+        // it, "run_correlations.txt"); the folders it lies in say nothing of what it holds.
+        if (GetFileNamePart(givenDataPath).find("correlations") != std::string::npos) {
             program.RunInputPath = out + "correlations.txt";
             return 0;
         }

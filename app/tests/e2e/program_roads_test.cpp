@@ -191,14 +191,30 @@ protected:
         display_ = std::make_unique<PrivateDisplay>();
         ASSERT_FALSE(display_->Name().empty()) << "Xvfb did not start";
     }
-    // Starts trov with the answers; the main window is up.
-    std::unique_ptr<Process> StartWithAnswers(const std::string& answers) {
+    // Starts trov with the answers (and the arguments given); the main window is up.
+    std::unique_ptr<Process> StartWithAnswers(const std::string& answers, const std::vector<std::string>& args = {}) {
         const fs::path file = Root() / "answers.txt";
         WriteFile(file, answers);
-        auto trov = Start("trov", {}, "home", {},
+        auto trov = Start("trov", args, "home", {},
                           {{"DISPLAY", display_->Name()}, {"QT_QPA_PLATFORM", "xcb"}, {"TROV_PROMPTER", file.string()}});
         EXPECT_TRUE(trov->WaitForWindow("MDIMain", 30)) << trov->Err() << trov->WindowLog();
         return trov;
+    }
+    // How many times the automatic-run window has gone: once at the end of every run, whether it
+    // showed its results, failed or was cancelled.
+    static std::size_t RunsEnded(const Process& trov) {
+        std::size_t count = 0;
+        std::istringstream lines(trov.WindowLog());
+        for (std::string line; std::getline(lines, line);)
+            if (line.starts_with("hidden trov::app::AutoDB ")) ++count;
+        return count;
+    }
+    // Waits until more runs have ended than before; whether they had.
+    static bool WaitForRunEnd(Process& trov, std::size_t before, double seconds) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        while (RunsEnded(trov) <= before && !trov.Ended() && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        return RunsEnded(trov) > before;
     }
     // File > Run On..., then the dialog's keys.
     void RunOnWithKeys(Process& trov, const std::string& dialogKeys) {
@@ -249,10 +265,29 @@ TEST_P(TrovFive, FinishesOpensTheResultsAndClustersAsTheFragmentRoad) {
     EXPECT_TRUE(trov->End());
 }
 
+// Only a file's own name marks a correlation matrix: a table in a folder whose name holds
+// "correlations" is a table.
+TEST_P(TrovFive, ATableInAFolderNamedForCorrelationsIsPreparedAsATable) {
+    const fs::path folder = Work() / "correlations_study";
+    fs::create_directories(folder);
+    fs::copy_file(table_, folder / "families.dat");
+    auto trov = Start("trov", {"5", "correlations_study/families.dat"});
+    ASSERT_TRUE(trov->WaitForWindow("dbDisplay2", 60)) << trov->Err() << trov->WindowLog();
+    const fs::path output = folder / "dTROV_output";
+    EXPECT_FALSE(Contains(trov->Err(), "No fragments found")) << trov->Err();
+    EXPECT_TRUE(fs::is_regular_file(output / "generate_matrix.dat"));
+    const auto mine = Membership(output);
+    ASSERT_EQ(mine.size(), 30u) << ReadFile(output / "errorlog.txt");
+    EXPECT_EQ(Partition(mine), Partition(Membership(kRoad / "numeric" / "output")));
+    EXPECT_TRUE(trov->End());
+}
+
 TEST_P(RunOn, AConquestResultClustersAsTheFragmentRoad) {
     const fs::path road = kRoad / "carboxylate";
     if (!fs::exists(road / "output" / "membership.dat")) GTEST_SKIP() << "no carboxylate road run";
-    const fs::path search = Work() / "search", output = Work() / "out";
+    // The result lies in a folder whose name holds "correlations": only a file's own name marks
+    // a correlation matrix.
+    const fs::path search = Work() / "my_correlations", output = Work() / "out";
     fs::create_directories(search);
     fs::create_directories(output);
     for (const char* file : {"X.cor", "X.fgd", "X.cqs"}) fs::copy_file(road / file, search / file);
@@ -353,6 +388,92 @@ TEST_P(RunOn, CifFilesTickedJoinTheConquestResultAndClusterAsTheFragmentRoad) {
                                             (Work() / "again").string()}, 120, "again");
     ASSERT_EQ(again->Status(), 0) << again->Out() << again->Err();
     EXPECT_EQ(Partition(Membership(Work() / "again")), Partition(mine)) << again->Out();
+}
+
+// After a start on a numeric table, Run On... with a matrix that is not square chosen as
+// "Correlation Matrix": the run is refused with its rows and columns named, before anything runs.
+TEST_P(RunOn, AMatrixThatIsNotSquareIsRefusedBeforeAnythingRuns) {
+    const fs::path table = kRoad / "numeric" / "families.dat";
+    if (!fs::exists(table)) GTEST_SKIP() << "no numeric table (no real data)";
+    fs::copy_file(table, Work() / "families.dat");
+    struct Case {
+        std::string name;
+        int rows, columns;
+    };
+    const std::vector<Case> cases{{"wide.txt", 3, 4}, {"tall.txt", 4, 3}};
+    std::string answers;
+    for (const Case& c : cases) {
+        std::string text;
+        for (int r = 0; r < c.rows; ++r) {
+            for (int k = 0; k < c.columns; ++k) text += (k ? " " : "") + std::string(r == k ? "1.0" : "0.2");
+            text += "\n";
+        }
+        WriteFile(Work() / "matrices" / c.name, text);
+        fs::create_directories(Work() / ("out_" + c.name));
+        answers += "file:3 " + (Work() / "matrices" / c.name).string() + "\nfolder " +
+                   (Work() / ("out_" + c.name)).string() + "\nmessage OK\n";
+    }
+    auto trov = StartWithAnswers(answers, {"5", "families.dat"});
+    ASSERT_TRUE(trov->WaitForWindow("dbDisplay2", 60)) << trov->Err() << trov->WindowLog();
+    // Its results window goes (its File menu's first command, "Close Window") and leaves the main
+    // window's own menu.
+    ASSERT_TRUE(display_->Keys(trov->pid(), "dTROV", "alt+f Return")) << trov->Err();
+    for (int k = 0; k < 100 && trov->Shown("dbDisplay2"); ++k) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_FALSE(trov->Shown("dbDisplay2")) << trov->WindowLog();
+    const std::size_t shownResults = RunsEnded(*trov);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::size_t ended = RunsEnded(*trov);
+        RunOnWithKeys(*trov, "Tab Tab space Tab space Tab Return");
+        // "Correlation Matrix (raw n by n matrix)" in the numeric data options, then OK.
+        ASSERT_TRUE(trov->WaitForWindow("frmNumericOptions", 20)) << trov->Err() << trov->WindowLog();
+        ASSERT_TRUE(display_->Keys(trov->pid(), "Select Numeric options", "Down space Return")) << trov->Err();
+        ASSERT_TRUE(WaitForRunEnd(*trov, ended, 60)) << trov->Err() << trov->WindowLog();
+        const std::string refusal = "Sorry, the correlation matrix " + c.name + " is not square: it has " +
+                                    std::to_string(c.rows) + " rows and " + std::to_string(c.columns) + " columns.";
+        EXPECT_TRUE(Contains(trov->Err(), "(message: dTROV: " + refusal)) << trov->Err();
+        EXPECT_TRUE(Contains(ReadFile(Work() / ("out_" + c.name) / "errorlog.txt"), refusal));
+        // Nothing ran: no matrix in place, no cluster program's output, no results.
+        for (const char* file : {"correlations.txt", "clustering.dat", "membership.dat"})
+            EXPECT_FALSE(fs::exists(Work() / ("out_" + c.name) / file)) << file;
+    }
+    EXPECT_FALSE(Contains(trov->Err(), "Error during cluster analysis")) << trov->Err();
+    EXPECT_FALSE(Contains(trov->Err(), "Error: ")) << trov->Err();
+    EXPECT_EQ(RunsEnded(*trov), shownResults + cases.size());
+    Picture("refused", display_.get());
+    EXPECT_TRUE(trov->End());
+}
+
+// Without the numeric-data mode (a plain start) Run On... takes no table or matrix: typed into the
+// file name field, or remembered from a run in that mode, it is refused with the files this mode
+// takes, and nothing goes on to the numeric options or the fragment preparation.
+TEST_P(RunOn, ATableOrMatrixWithoutTheNumericModeIsRefusedWithTheFilesItTakes) {
+    const fs::path data = Work() / "data", output = Work() / "out";
+    WriteFile(data / "families.dat", "Refcode\tv1\tv2\nA1\t1\t2\nA2\t1.1\t2.1\nB1\t5\t9\n");
+    WriteFile(data / "mycorr.txt", "1 0.5\n0.5 1\n");
+    fs::create_directories(output);
+    WriteFile(Home() / "trov.ini", "[Advanced]\nZTlastDataDirectory=" + (data / "mycorr.txt").string() +
+                                       "\nZTlastOutputDirectory=" + output.string() + "/\n");
+    auto trov = StartWithAnswers("message OK\n"
+                                 "file " + (data / "families.dat").string() + "\n"
+                                 "message OK\n");
+    // OK on the remembered matrix, then "File..." with the table typed in; then Cancel (Escape).
+    RunOnWithKeys(*trov, "Return Tab Tab space Escape");
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!Contains(trov->WindowLog(), "hidden trov::app::AutoDB") && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    Picture("cancelled", display_.get());
+    const std::string err = trov->Err();
+    for (const char* name : {"mycorr.txt", "families.dat"})
+        EXPECT_TRUE(Contains(err, std::string("Sorry, ") + name + " cannot be used as input: in this mode dTROV runs on "
+                                                             "ConQuest search results only, COR or FGD files (*.cor, *.fgd)."))
+            << name << "\n" << err;
+    EXPECT_FALSE(Contains(err, "Error: ")) << err;  // every question had its answer
+    EXPECT_FALSE(Contains(trov->WindowLog(), "frmNumericOptions")) << trov->WindowLog();
+    EXPECT_FALSE(Contains(err, "search.fgd")) << err;
+    EXPECT_FALSE(Contains(err, "Sorry, an error occurred")) << err;
+    EXPECT_TRUE(fs::is_empty(output));
+    EXPECT_TRUE(trov->End());
 }
 
 TEST_P(InstalledTree, TheMainJobClassifiesTheRealDataFromAnyFolder) {

@@ -164,6 +164,26 @@ TEST_F(ControlFileRuns, TheFullProfileTestKeepsTheDataSetAndTurnsTheMatrix) {
     EXPECT_TRUE(fs::exists(output / "cluster_output.dat"));
 }
 
+TEST_F(ControlFileRuns, AMatrixSetThatIsNotSquareIsRefusedWithItsRowsAndColumns) {
+    // Four rows for the four powder files, but five values in each.
+    std::string matrix;
+    for (int r = 0; r < 4; ++r) {
+        for (int k = 0; k < 5; ++k) matrix += (k ? "\t" : "") + std::string(r == k ? "1" : "0.25");
+        matrix += "\r\n";
+    }
+    WriteFile(root_ / "numeric" / "matrix.txt", matrix);
+    const fs::path output = root_ / "out";
+    const Ended run =
+        Run({"--control", ControlFile({{0, RawFolder("raw")}, {4, root_ / "numeric" / "matrix.txt"}}, output).string()});
+    const std::string why = "Sorry, the correlation matrix matrix.txt is not square: it has 4 rows and 5 columns.";
+    EXPECT_NE(run.err.find(why), std::string::npos) << run.out << run.err;
+    EXPECT_NE(ReadFile(output / "TROVlog.txt").find(why), std::string::npos) << ReadFile(output / "TROVlog.txt");
+    EXPECT_NE(ReadFile(output / "errorlog.txt").find(why), std::string::npos);
+    // The set was dropped before anything ran on it: no folder holds the matrix.
+    for (const auto& entry : fs::recursive_directory_iterator(output))
+        EXPECT_FALSE(entry.is_regular_file() && ReadFile(entry.path()) == matrix) << entry.path();
+}
+
 TEST_F(ControlFileRuns, ASecondSetWithoutDataLeavesTheRunToTheFirst) {
     const fs::path empty = root_ / "empty";
     fs::create_directories(empty);

@@ -169,6 +169,13 @@ TEST_F(TablePreparation, ASimilarityMatrixNeedsNothingPrepared) {
     EXPECT_EQ(PrepareFragmentRun((in_ / "run_correlations.txt").string(), Out(), true), 0);
     EXPECT_EQ(Program().RunInputPath, Out() + "correlations.txt");
     EXPECT_TRUE(fs::is_empty(out_));
+
+    // Only the file's own name tells: a table in a folder so named is a table.
+    fs::create_directories(in_ / "my_correlations");
+    WriteFile(in_ / "my_correlations" / "t.dat", "Refcode\tv\nr1\t1\nr2\t2\n");
+    EXPECT_GT(PrepareFragmentRun((in_ / "my_correlations" / "t.dat").string(), Out(), true), 0);
+    EXPECT_EQ(Program().RunInputPath, Out() + "generate_matrix.dat");
+    EXPECT_TRUE(fs::exists(out_ / "generate_matrix.dat"));
 }
 
 TEST_F(TablePreparation, ProcessedDataIsTheTableByteForByte) {
