@@ -33,12 +33,84 @@ std::vector<std::string> DefunctChildren(pid_t pid) {
     return defunct;
 }
 
+std::set<std::string> FolderNames(const fs::path& folder) {
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename().string());
+    return names;
+}
+
+// The programs on an X server of the test's own, as a user sees them.
+class OnScreen : public E2eTest {
+protected:
+    void SetUp() override {
+        E2eTest::SetUp();
+        if (!PrivateDisplay::Available()) GTEST_SKIP() << "no Xvfb or xdotool";
+        display_ = std::make_unique<PrivateDisplay>();
+        ASSERT_FALSE(display_->Name().empty()) << "Xvfb did not start";
+    }
+    std::map<std::string, std::string> Screen(const std::map<std::string, std::string>& more = {}) const {
+        std::map<std::string, std::string> values{{"DISPLAY", display_->Name()}, {"QT_QPA_PLATFORM", "xcb"}};
+        for (const auto& [k, v] : more) values[k] = v;
+        return values;
+    }
+    std::unique_ptr<PrivateDisplay> display_;
+};
+
+class UserFolders : public OnScreen {};
 class Children : public E2eTest {};
 class CommandLineFile : public E2eTest {};
 
 }  // namespace run_traces
 
 using namespace run_traces;
+
+// View Results... on a text file in a folder of the user's that holds no run: the program says
+// there is nothing to show and writes nothing there.
+TEST_P(UserFolders, ViewResultsOnATextFileOutsideARunWritesNothingThere) {
+    const fs::path notes = Work() / "notes";
+    WriteFile(notes / "ideas.txt", "1 2 3\n");
+    const fs::path answers = Root() / "answers.txt";
+    WriteFile(answers, "file " + (notes / "ideas.txt").string() + "\nmessage OK\nmessage OK\n");
+    auto trov = Start("trov", {}, "home", {}, Screen({{"TROV_PROMPTER", answers.string()}}));
+    ASSERT_TRUE(trov->WaitForWindow("MDIMain", 30)) << trov->Err() << trov->WindowLog();
+    const auto said = [&] { return Has(trov->Err(), "Correlation matrix file is missing; unable to display results."); };
+    // File > View Results... (the second item of the edition's File menu).
+    for (int tries = 0; tries < 3 && !said(); ++tries) {
+        ASSERT_TRUE(display_->Keys(trov->pid(), "dTROV", "alt+f Down Return")) << trov->Err();
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!said() && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    EXPECT_TRUE(said()) << trov->Err();
+    Picture("after_view_results", display_.get());
+    EXPECT_TRUE(trov->End());
+    EXPECT_EQ(FolderNames(notes), std::set<std::string>{"ideas.txt"});
+    EXPECT_EQ(ReadFile(notes / "ideas.txt"), "1 2 3\n");
+}
+
+// A run's sample database opened in the database window and closed without an edit stays byte
+// for byte as the run wrote it.
+TEST_P(UserFolders, ARunsSampleDatabaseOnlyLookedAtStaysAsItWas) {
+    if (!HaveRealData()) GTEST_SKIP() << "the real data folder is absent";
+    const fs::path made = Work() / "made";
+    WriteFile(Home("maker") / "trov.ini", "[Advanced]\nZTcreateThumbnails=0\n");
+    auto run = RunToEnd("trov_classify", {"--output", made.string(), TROV_REAL_DATA_DIR}, 90, "maker");
+    ASSERT_EQ(run->Status(), 0) << run->Out() << run->Err();
+    fs::path database;
+    for (const auto& entry : fs::directory_iterator(made))
+        if (entry.path().filename().string().starts_with("SampleDatabase_")) database = entry.path();
+    ASSERT_FALSE(database.empty());
+    const std::string before = ReadFile(database);
+    const auto written = fs::last_write_time(database);
+    auto trov = Start("trov", {database.string()}, "home", {}, Screen());
+    ASSERT_TRUE(trov->WaitForWindow("DBInfo", 30)) << trov->Err() << trov->WindowLog();
+    ASSERT_TRUE(trov->Look()) << trov->Err();
+    Picture("database_window", display_.get());
+    EXPECT_GT(trov->Held("DBInfo")["grdDB"], 1) << trov->WindowLog();
+    EXPECT_TRUE(trov->End());
+    EXPECT_TRUE(ReadFile(database) == before) << "the database was written";
+    EXPECT_EQ(fs::last_write_time(database), written);
+}
 
 // After a fragment run in trov, every child it started is collected as soon as it ends.
 TEST_P(Children, AFinishedClusterProgramLeavesNoDefunctChild) {
@@ -76,5 +148,6 @@ TEST_P(CommandLineFile, AFileItDoesNotTakeIsRefusedWithTheKindsItTakes) {
 namespace {
 auto TraceTreeName = [](const ::testing::TestParamInfo<std::string>& info) { return info.param; };
 }  // namespace
+INSTANTIATE_TEST_SUITE_P(Build, UserFolders, ::testing::Values("build"), TraceTreeName);
 INSTANTIATE_TEST_SUITE_P(Build, Children, ::testing::Values("build"), TraceTreeName);
 INSTANTIATE_TEST_SUITE_P(Build, CommandLineFile, ::testing::Values("build"), TraceTreeName);
