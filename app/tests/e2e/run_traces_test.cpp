@@ -15,6 +15,46 @@ namespace run_traces {
 
 bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
+// The files a run loaded, in order, by its run log's "Data file N: NAME loaded successfully.".
+std::vector<std::string> LoadedFiles(const fs::path& log) {
+    std::vector<std::string> files;
+    std::istringstream lines(ReadFile(log));
+    const std::string ending = " loaded successfully.";
+    for (std::string line; std::getline(lines, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.rfind("Data file ", 0) != 0 || line.size() < ending.size() ||
+            line.compare(line.size() - ending.size(), ending.size(), ending) != 0)
+            continue;
+        const auto colon = line.find(": ");
+        if (colon != std::string::npos) files.push_back(line.substr(colon + 2, line.size() - ending.size() - colon - 2));
+    }
+    return files;
+}
+
+std::string Stem(const std::string& name) { return name.substr(0, name.rfind('.')); }
+
+// The lines of a dendrogram file: its labels (after the heading and the count) and its joins.
+struct TreeFile {
+    std::vector<std::string> labels;
+    std::vector<std::string> joins;
+};
+TreeFile ReadTree(const fs::path& file) {
+    std::vector<std::string> lines;
+    std::istringstream in(ReadFile(file));
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        lines.push_back(line);
+    }
+    TreeFile tree;
+    std::size_t at = !lines.empty() && lines[0].rfind("TITLE", 0) == 0 ? 1 : 0;
+    if (lines.size() < at + 2) return tree;
+    const int n = std::stoi(lines[at + 1]);
+    at += 2;
+    for (int i = 0; i < n && at < lines.size(); ++i) tree.labels.push_back(lines[at++]);
+    while (at < lines.size()) tree.joins.push_back(lines[at++]);
+    return tree;
+}
+
 // The children of a process that have ended but were not collected (shown as "<defunct>").
 std::vector<std::string> DefunctChildren(pid_t pid) {
     std::vector<std::string> defunct;
@@ -56,6 +96,7 @@ protected:
     std::unique_ptr<PrivateDisplay> display_;
 };
 
+class ArchivedRun : public OnScreen {};
 class UserFolders : public OnScreen {};
 class Children : public E2eTest {};
 class CommandLineFile : public E2eTest {};
@@ -63,6 +104,47 @@ class CommandLineFile : public E2eTest {};
 }  // namespace run_traces
 
 using namespace run_traces;
+
+// The whole real data folder (XRDML files among them) run by the main job with the setting that
+// keeps an archive; the archive opened in trov names every pattern by its file: the window's
+// relabelled tree keeps the run's joins under the files' names, and its pies carry them.
+TEST_P(ArchivedRun, TheTreeAndThePiesCarryTheFileNames) {
+    if (!HaveRealData()) GTEST_SKIP() << "the real data folder is absent";
+    const fs::path archives = Work() / "archives", made = Work() / "made";
+    WriteFile(Home("maker") / "trov.ini", "[Advanced]\nZTcreateThumbnails=0\n[Multi]\nMTsaveArchive=1\n"
+                                          "MTarchiveResultsPath=" + archives.string() + "/\n");
+    auto run = RunToEnd("trov_classify", {"--output", made.string(), TROV_REAL_DATA_DIR}, 90, "maker");
+    ASSERT_EQ(run->Status(), 0) << run->Out() << run->Err();
+    fs::path archive;
+    for (const auto& entry : fs::directory_iterator(archives))
+        if (entry.path().extension() == ".ptrovarchive") archive = entry.path();
+    ASSERT_FALSE(archive.empty()) << run->Out();
+    const std::vector<std::string> files = LoadedFiles(made / "TROVlog.txt");
+    ASSERT_GE(files.size(), 3u);
+    ASSERT_TRUE(std::any_of(files.begin(), files.end(), [](const std::string& f) { return f.ends_with(".xrdml"); }));
+    std::vector<std::string> names;
+    for (const std::string& f : files) names.push_back(Stem(f));
+    const TreeFile ran = ReadTree(made / "dendrogram.dat");
+    ASSERT_EQ(ran.labels.size(), files.size());
+
+    auto trov = Start("trov", {archive.string()}, "home", {}, Screen());
+    ASSERT_TRUE(trov->WaitForWindow("multiDisplay2", 60)) << trov->Err() << trov->WindowLog();
+    std::vector<fs::path> unpacked;
+    for (const fs::path& f : TmpFolders())
+        if (trov::app::IsTempFolderName(f.filename().string()) && fs::exists(f / "results.ptrov")) unpacked.push_back(f);
+    ASSERT_EQ(unpacked.size(), 1u);
+    // The window writes its labelled files as it opens.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!fs::exists(unpacked.front() / "dendrogram_wells.dat") && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const TreeFile shown = ReadTree(unpacked.front() / "dendrogram.dat");
+    EXPECT_EQ(shown.labels, names);
+    EXPECT_EQ(shown.joins, ran.joins);
+    ASSERT_TRUE(trov->Look()) << trov->Err();
+    Picture("cell_display", display_.get());
+    EXPECT_EQ(trov->HeldText("multiDisplay2", "frmPies.items"), names) << trov->WindowLog();
+    EXPECT_TRUE(trov->End());
+}
 
 // View Results... on a text file in a folder of the user's that holds no run: the program says
 // there is nothing to show and writes nothing there.
@@ -148,6 +230,7 @@ TEST_P(CommandLineFile, AFileItDoesNotTakeIsRefusedWithTheKindsItTakes) {
 namespace {
 auto TraceTreeName = [](const ::testing::TestParamInfo<std::string>& info) { return info.param; };
 }  // namespace
+INSTANTIATE_TEST_SUITE_P(Build, ArchivedRun, ::testing::Values("build"), TraceTreeName);
 INSTANTIATE_TEST_SUITE_P(Build, UserFolders, ::testing::Values("build"), TraceTreeName);
 INSTANTIATE_TEST_SUITE_P(Build, Children, ::testing::Values("build"), TraceTreeName);
 INSTANTIATE_TEST_SUITE_P(Build, CommandLineFile, ::testing::Values("build"), TraceTreeName);
