@@ -296,7 +296,7 @@ bool WriteWellIndexFiles(const WellFilesInput& in, WellLabelSettings& settings, 
         // An empty label would be an empty line, which the readers of these files skip, so that
         // every later label (and a tree's joins) would move up by one.
         if (Blank(entries[k])) entries[k] = FallbackLabel(in.itemNames, k);
-        if (!labelsFromFile) labels[k] = entries[k];
+        labels[k] = entries[k];
         index += std::to_string(i) + "\t" + entries[k] + "\r\n";
     }
     const fs::path& folder = in.folder;
