@@ -13,6 +13,7 @@
 #include <fstream>
 #include <mutex>
 #include <system_error>
+#include <thread>
 
 #include "app/core/helpers.h"
 #include "app/core/run_log.h"
@@ -73,14 +74,16 @@ fs::path OwnFolder() {
     return ec ? fs::current_path(ec) : exe.parent_path();
 }
 
-// Reaps every child that has ended; the ones still running stay listed.
-void ReapChildren() {
-    std::lock_guard lock(gChildMutex);
-    std::erase_if(gChildren, [](const Child& c) {
+// Collects the child as soon as it ends, whoever waits for it or not, so that it never lingers
+// as a zombie; only then does it leave the list of running children.
+void ReapWhenEnded(pid_t pid) {
+    std::thread([pid] {
         int status = 0;
-        const pid_t r = waitpid(c.pid, &status, WNOHANG);
-        return r == c.pid || (r < 0 && errno == ECHILD);
-    });
+        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+        std::lock_guard lock(gChildMutex);
+        std::erase_if(gChildren, [pid](const Child& c) { return c.pid == pid; });
+    }).detach();
 }
 
 // The start failure's code for a spawn error, in the numbering the messages use.
@@ -273,11 +276,18 @@ bool OpenWithShell(const std::string& fileText, std::int32_t /*windowState*/, co
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
     pid_t pid = 0;
-    const int error = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+    int error = 0;
+    {
+        // Listed before its reaper starts, so that a child which ends at once leaves the list too.
+        std::lock_guard lock(gChildMutex);
+        error = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+        if (error == 0) {
+            gChildren.push_back({pid, file.filename().string()});
+            ReapWhenEnded(pid);
+        }
+    }
     posix_spawn_file_actions_destroy(&actions);
     if (error != 0) return ShowFailure(FailureCode(error));
-    std::lock_guard lock(gChildMutex);
-    gChildren.push_back({pid, file.filename().string()});
     return true;
 }
 
@@ -307,10 +317,15 @@ void SetClusterWaitTimes(float pollSeconds, float graceSeconds) {
 }
 
 bool IsChildRunning(const std::string& programName) {
-    ReapChildren();
     std::lock_guard lock(gChildMutex);
-    for (const Child& c : gChildren)
-        if (c.name == programName) return true;
+    for (const Child& c : gChildren) {
+        if (c.name != programName) continue;
+        // One that has ended counts as ended whether or not its reaper has collected it yet.
+        siginfo_t info{};
+        const int r = ::waitid(P_PID, static_cast<id_t>(c.pid), &info, WEXITED | WNOHANG | WNOWAIT);
+        if ((r == 0 && info.si_pid == c.pid) || (r < 0 && errno == ECHILD)) continue;
+        return true;
+    }
     return false;
 }
 

@@ -109,8 +109,8 @@ inline constexpr float kClusterGraceSeconds = 0.5f;
 // Poll interval and grace time of the wait, in seconds.
 void SetClusterWaitTimes(float pollSeconds = kClusterPollSeconds, float graceSeconds = kClusterGraceSeconds);
 
-// Whether a child that we started under that program name still runs (exited children are
-// reaped here).
+// Whether a child that we started under that program name still runs. Every child is reaped
+// as soon as it ends.
 bool IsChildRunning(const std::string& programName);
 // Whether a process of that executable name (exact, case-sensitive) runs on this computer:
 // our own children first, then every live process's name.

@@ -210,6 +210,8 @@ std::int16_t Pattern::Pattern_LoadOPUS(PatternHandle, const std::string& path) {
         profile(Variant::Array(SafeArray::FromValues(VT_R4, spectrum.values.data(),
                                                      static_cast<std::int32_t>(spectrum.values.size()))));
         item("CIF Items:Comment", Variant::Str(BStr(spectrum.statusText)));
+        // The file's name, as every other reader records it.
+        fileName(path);
         return 0;
     } catch (...) {
         return -1;

@@ -52,7 +52,10 @@ std::int32_t Pattern::LoadRAWFile(PatternHandle handle, const std::string& path)
         if (!name) return kNotLoaded;
         const fs::path raw = folder.path() / *name;
         if (!fs::is_regular_file(fs::symlink_status(raw, ec))) return kNotLoaded;
-        return ::Pattern_LoadRAW(handle, raw.c_str());
+        const std::int32_t status = ::Pattern_LoadRAW(handle, raw.c_str());
+        // The file read is the packed one, not the unpack folder that goes with this call.
+        if (status == 0) fileName(path);
+        return status;
     } catch (...) {
         return kNotLoaded;
     }

@@ -114,6 +114,8 @@ std::int16_t Pattern::Pattern_LoadXRDML(PatternHandle, const std::string& path) 
         item("maxIntensity", Variant::R4(maximum));
         item("minIntensity", Variant::R4(minimum));
         item("avgIntensity", Variant::R4(average));
+        // The file's name, as every other reader records it.
+        fileName(path);
         return 0;
     } catch (...) {
         return -1;

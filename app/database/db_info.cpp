@@ -463,6 +463,7 @@ void DBInfo::SelectRecord(const std::string& name) {
         return;
     }
     mCurrentPattern = mDB->GetPattern(k);
+    if (mCurrentPattern) NormaliseRecord(*mCurrentPattern, mDB->itemName(k));
     mCurrentPatternIndex = static_cast<short>(k);
     mCurrentName = name;
 }

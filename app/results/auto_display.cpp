@@ -31,7 +31,6 @@
 #include "app/core/cluster_colours.h"
 #include "app/core/edition.h"
 #include "app/core/helpers.h"
-#include "app/core/run_description.h"
 #include "app/core/run_log.h"
 #include "app/core/settings.h"
 #include "app/core_gui/child_window_fit.h"
@@ -50,6 +49,7 @@
 #include "app/results/view_creation.h"
 #include "app/runs/auto_run.h"
 #include "app/runs/cluster_launch.h"
+#include "app/runs/setup_tables.h"
 #include "app/shell/auto_run_host.h"
 #include "app/shell/forms.h"
 #include "app/shell/mdi_main.h"
@@ -405,10 +405,8 @@ void AutoDisplay::setDataSources(std::shared_ptr<DataArchive> sampleArchive, std
 }
 
 void AutoDisplay::PoorDataCheck() {
-    const RunDescription run = CurrentRunDescription();
-    // A range counts as in use when it is flagged used and its start is set.
-    const bool masked = !run.processingOptions.empty() && run.processingOptions[0].mask[0][0] != 0 &&
-                        run.processingOptions[0].mask[0][1] != -1.0f;
+    // The automatic run's own first range decides; its switch is -1 when off.
+    const bool masked = AutoRunMaskRanges()[0].flag != -1.0f;
     const auto message = SingleSetSignalMessage(SignalRecordsOf(*mSampleArchive), masked);
     if (!message) return;
     MsgBox(*message);

@@ -184,10 +184,12 @@ void AutoDisplay::WriteClusterIndexFiles() {
         const std::int32_t n = mSampleArchive->count();
         for (std::int32_t i = 1; i <= n; ++i) {
             std::string name;
+            const std::string item = mSampleArchive->itemName(i);
             Step([&] {
-                if (auto p = mSampleArchive->GetPattern(i)) name = p->fileName();
+                if (auto p = mSampleArchive->GetPattern(i)) name = LabelFileName(*p, item);
             });
             in.fileNames.push_back(name);
+            in.itemNames.push_back(item);
         }
     }
     Step([&] { trov::app::WriteWellIndexFiles(in, settings, mPatternLabels, mNewClusterResults); });

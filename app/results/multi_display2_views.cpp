@@ -207,7 +207,7 @@ std::vector<std::string> multiDisplay2::RecordFileNames() const {
     for (std::int32_t i = 1; i <= n; ++i) {
         std::string name;
         Step([&] {
-            if (auto p = mSampleDB->GetPattern(i)) name = p->fileName();
+            if (auto p = mSampleDB->GetPattern(i)) name = LabelFileName(*p, mSampleDB->itemName(i));
         });
         names.push_back(name);
     }
@@ -224,6 +224,8 @@ void multiDisplay2::WriteWellIndexFiles() {
     in.folder = fileloc_trov;
     in.fileNames = RecordFileNames();
     in.numPatterns = mNumPatterns;
+    if (DataSource != "MATRIX")
+        for (std::int32_t i = 1; i <= mSampleDB->count(); ++i) in.itemNames.push_back(mSampleDB->itemName(i));
     trov::app::WriteWellIndexFiles(in, settings, mPatternLabels, mLabelsFromFile);
     Prefs().ZToptLabelFormat = settings.format;
 }

@@ -605,6 +605,13 @@ void AutoSetup_Display_only(AutoRun& run) {
         if (!chosen.accepted || chosen.files.empty() || chosen.files[0].empty()) return;
         const std::string file = chosen.files[0];
 
+        // A matrix is shown from its run's folder: a text file elsewhere has nothing to show, and
+        // nothing is written beside it.
+        std::error_code ec;
+        if (IsTextName(file) && !fs::is_regular_file(fs::path(GetFolderPart(file)) / "correlations.txt", ec)) {
+            MsgBox("Correlation matrix file is missing; unable to display results.");
+            return;
+        }
         if (IsTextName(file)) MDIMainValues().ZT_DataSource = "MATRIX";
         run.fileloc_trov = GetFolderPart(file);
         Prefs().ZTlastViewDirectory = run.fileloc_trov;

@@ -189,8 +189,8 @@ Step RunMixtures(const MixtureRunInput& input, const Settings& settings, Mixture
         if (!in) return Step::Failed;
         switch (ReadQuantitativeResults(in, arrays)) {
             case ResultsRead::Done: break;
-            // A data set's analysis ends there with 0: no further item, log line or pie data.
-            case ResultsRead::IndexBelowOne: return window ? Step::Failed : Step::Stop;
+            // The analysis ends there with 0: no further item, log line or pie data.
+            case ResultsRead::IndexBelowOne: return Step::Stop;
             case ResultsRead::Failed: return Step::Failed;
         }
     }

@@ -12,7 +12,9 @@ DatasetSetupTables& SetupTables() {
 namespace trov::app {
 
 std::array<RangeSetting, 3>& AutoRunMaskRanges() {
-    static std::array<RangeSetting, 3> ranges{};
+    // Off until the run's options switch a range on.
+    static std::array<RangeSetting, 3> ranges{RangeSetting{-1.0f, 0.0f, 0.0f}, RangeSetting{-1.0f, 0.0f, 0.0f},
+                                              RangeSetting{-1.0f, 0.0f, 0.0f}};
     return ranges;
 }
 

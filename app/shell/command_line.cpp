@@ -158,6 +158,22 @@ void OpenResultsArchive(const std::vector<std::string>& args, CommandLineHost& h
     host.RunMultipleData(path);
 }
 
+// The kinds of file the command line takes in this edition, for the message about one it does not.
+std::string CommandLineKindsText() {
+    std::string text =
+        "The command line takes a pattern database (\".par\"), a pattern file (\".pat\") or a results archive "
+        "(\".ptrovarchive\")";
+    const std::string& title = AppTitle();
+    if (EditionName() == "dTROV") text += ", or \"5\" followed by a numeric matrix file";
+    else if (title == "ZenTROV 2" || title == "ZenTROV 3") text += ", or \"1\" followed by a run control file";
+    else if (title == "ZenTROV") text += ", or \"1\" followed by a data folder and an output folder";
+    return text + ".";
+}
+
+void RefuseFile(const std::vector<std::string>& args) {
+    MsgBox("Sorry, " + PathFromArguments(args) + " cannot be opened.\r\n" + CommandLineKindsText());
+}
+
 }  // namespace
 
 std::string PathFromArguments(const std::vector<std::string>& args, std::size_t first) {
@@ -196,7 +212,11 @@ void DispatchCommandLine(const std::vector<std::string>& args, CommandLineHost& 
     if (EndsWith(last, "par") || EndsWith(last, "PAR")) OpenDatabase(args, host);
     else if (EndsWith(last, "pat") || EndsWith(last, "PAT")) OpenPatternFile(args, host);
     else if (EndsWith(last, "ptrovarchive") || EndsWith(last, "PTROVARCHIVE")) OpenResultsArchive(args, host);
-    else mdi.mode = "Man";
+    else {
+        // An interactive start, after saying why the file was not opened.
+        mdi.mode = "Man";
+        RefuseFile(args);
+    }
 }
 
 }  // namespace trov::app

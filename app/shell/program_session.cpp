@@ -9,9 +9,11 @@
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QSocketNotifier>
+#include <QStringList>
 #include <QTabBar>
 #include <QTableView>
 #include <QTextEdit>
+#include <QVariant>
 #include <QWidget>
 
 #include <fcntl.h>
@@ -90,7 +92,8 @@ long DrawnPixels(const QImage& picture) {
 // before "hidden", what the window held as it went: "held <class> <objectName> <control> <count>"
 // for each named table (its rows), each named text pane (its characters, and its first lines as
 // "text <class> <objectName> <control> <line>") and each drawing area shown (as
-// "<holder>.picture", the pixels that differ from its background). SIGUSR1 writes the same for
+// "<holder>.picture", the pixels that differ from its background; a view that names its items
+// as "<holder>.items", its labels as the lines of a text pane). SIGUSR1 writes the same for
 // every window shown now, with where its tabs are on the screen, then "looked <process id> <number>".
 class WindowLog : public QObject {
 public:
@@ -156,6 +159,16 @@ private:
         for (QWidget* area : window->findChildren<QWidget*>()) {
             if (!area->inherits("QOpenGLWidget") || !area->isVisible()) continue;
             file_.write((head + QString("%1.picture %2\n").arg(HolderName(area, window)).arg(DrawnPixels(area->grab().toImage()))).toUtf8());
+        }
+        // A view that names its items (a pie's label): "<holder>.items" as a text pane.
+        for (QWidget* view : window->findChildren<QWidget*>()) {
+            const QVariant items = view->property("itemLabels");
+            if (!items.isValid() || !view->isVisible()) continue;
+            const QStringList labels = items.toStringList();
+            const QString control = HolderName(view, window) + ".items";
+            file_.write((head + QString("%1 %2\n").arg(control).arg(labels.size())).toUtf8());
+            const QString textHead = "text" + head.mid(4) + control + " ";
+            for (int k = 0; k < labels.size() && k < kTextLines; ++k) file_.write((textHead + labels[k] + "\n").toUtf8());
         }
         file_.flush();
     }

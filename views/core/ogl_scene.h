@@ -88,6 +88,8 @@ public:
     virtual int SetTourStep(int step);
     virtual int GetDefaultFocus();
     virtual int GetItemCount() { return itemCount; }
+    // The labels the scene shows for its items, in order; empty for a scene that names none.
+    virtual std::vector<std::string> ItemLabels() const { return {}; }
     virtual void SyncView() {}
     virtual int ReadData(TextScanner& in) = 0;
     // 1 when nothing was picked, else 0.

@@ -690,6 +690,13 @@ int COglPieScene::FindItem(std::string& outLabel, const char* label, int seq, bo
     return 0;
 }
 
+std::vector<std::string> COglPieScene::ItemLabels() const {
+    std::vector<std::string> labels;
+    labels.reserve(pies.size());
+    for (const auto& pie : pies) labels.push_back(pie->label);
+    return labels;
+}
+
 int COglPieScene::ToggleMode() {
     mode = mode ? 0 : 1;
     return mode;

@@ -58,6 +58,7 @@ public:
     int GetSelections(std::int32_t* values, std::int32_t* groups, std::size_t length) override;
     int InitGL(SceneHost* host) override;
     int FindItem(std::string& outLabel, const char* label, int seq, bool select, bool caseSensitive, int skip) override;
+    std::vector<std::string> ItemLabels() const override;
     int ToggleMode() override;
     int CentreSelection() override;
     int ReadData(TextScanner& in) override;

@@ -16,6 +16,7 @@
 #include <QPrinter>
 #include <QRubberBand>
 #include <QScreen>
+#include <QStringList>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -433,6 +434,12 @@ bool COglWindow::LoadScenes() {
             scene->SwapView(this, 1, false);
         }
         if (i != 0) static_cast<COglViewSettings&>(*this) = start;
+    }
+    // What the view names, for whoever looks at the window from outside (the program's window log).
+    if (const COglScene* scene = CurrentSceneObject()) {
+        QStringList labels;
+        for (const std::string& label : scene->ItemLabels()) labels << QString::fromStdString(label);
+        if (!labels.isEmpty()) setProperty("itemLabels", labels);
     }
     UpdateUi();
     return true;

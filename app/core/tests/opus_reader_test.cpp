@@ -23,7 +23,8 @@ OpusFileHandler::OpusSpectrum Populate(const TempDir& dir, const std::string& by
 TEST(OpusReader, DescendingWavenumbersAreReversedAndDividedBy100) {
     TempDir dir;
     Pattern p;
-    ASSERT_EQ(p.Pattern_LoadOPUS(0, dir.Write("a.0", SimpleSpectrum(3601, 4000, 400))), 0);
+    const std::string file = dir.Write("a.0", SimpleSpectrum(3601, 4000, 400));
+    ASSERT_EQ(p.Pattern_LoadOPUS(0, file), 0);
     EXPECT_FLOAT_EQ(p.StartAngle(), 4);
     EXPECT_FLOAT_EQ(p.EndAngle(), 40);
     EXPECT_EQ(p.item("Scale Factor").vt(), VT_R8);
@@ -37,7 +38,8 @@ TEST(OpusReader, DescendingWavenumbersAreReversedAndDividedBy100) {
     EXPECT_EQ(p.item("avgIntensity").r4(), 1800);
     EXPECT_EQ(p.item("CIF Items:Comment").bstr().str(), "NPT - 3601\r\nFXV - 4000\r\nLXV - 400\r\n");
     EXPECT_FALSE(p.exists("Wavelength"));
-    EXPECT_FALSE(p.exists("Text Information:File Name"));
+    // The file it read, as every reader records it.
+    EXPECT_EQ(p.fileName(), file);
 
     // Equal ends keep the file's order.
     Pattern q;

@@ -75,6 +75,8 @@ TEST(PackedRaw, APackedFileIsReadAndItsFolderRemoved) {
     ASSERT_TRUE(profile.isArray());
     EXPECT_EQ(profile.array()->count(), 120);
     EXPECT_FLOAT_EQ(p.StartAngle(), 10);
+    // The record names the packed file, not the folder it was unpacked into.
+    EXPECT_EQ(p.fileName(), zip);
     EXPECT_EQ(fs::current_path(), before);
     EXPECT_TRUE(temp.Empty()) << "no unpack folder remains";
 }

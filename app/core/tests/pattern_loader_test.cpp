@@ -116,6 +116,23 @@ TEST(PatternLoader, EachReaderThroughItsExtension) {
     }
 }
 
+// Labels and trees are made from the file names the records keep: every reader records the
+// path it was given, whatever the format.
+TEST(PatternLoader, EveryReaderRecordsTheFileItRead) {
+    TempDir dir;
+    std::vector<std::string> paths = {dir.Write("spectrum.0", opustest::SimpleSpectrum(20, 4000, 400)),
+                                      dir.Write("a.xye", TwoColumns(30))};
+    for (const auto& file : readertest::RealFiles()) paths.push_back(file.string());
+    int xrdml = 0;
+    for (const std::string& path : paths) {
+        Pattern p;
+        if (p.LoadFromFile(path, "") != 0) continue;
+        EXPECT_EQ(p.fileName(), path);
+        xrdml += path.ends_with(".xrdml");
+    }
+    if (readertest::HaveRealData()) EXPECT_GE(xrdml, 1);
+}
+
 TEST(PatternLoader, DscColumnsComeFromTheSettings) {
     TempDir dir;
     std::string text;

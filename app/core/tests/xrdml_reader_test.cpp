@@ -30,7 +30,8 @@ std::string Xrdml(const std::string& intensities, const std::string& start = "5.
 TEST(XrdmlReader, FirstAndLastIntensityTakeTheirNeighbours) {
     TempDir dir;
     Pattern p;
-    ASSERT_EQ(p.Pattern_LoadXRDML(p.mHandle(), dir.Write("a.xrdml", Xrdml("10 20 30 40 50"))), 0);
+    const std::string file = dir.Write("a.xrdml", Xrdml("10 20 30 40 50"));
+    ASSERT_EQ(p.Pattern_LoadXRDML(p.mHandle(), file), 0);
     EXPECT_EQ(Floats(p.profile()), (std::vector<float>{20, 20, 30, 40, 40}));
     EXPECT_EQ(p.item("maxIntensity").r4(), 40);
     EXPECT_EQ(p.item("minIntensity").r4(), 20);
@@ -41,7 +42,8 @@ TEST(XrdmlReader, FirstAndLastIntensityTakeTheirNeighbours) {
     EXPECT_EQ(p.item("Scale Factor").i2(), 1);
     EXPECT_EQ(p.item("Start Angle").vt(), VT_R4);
     EXPECT_FALSE(p.exists("Wavelength"));
-    EXPECT_FALSE(p.exists("Text Information:File Name"));
+    // The file it read, as every reader records it.
+    EXPECT_EQ(p.fileName(), file);
 }
 
 TEST(XrdmlReader, HighCountsKeepTheirTrueMinimum) {

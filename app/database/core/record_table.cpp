@@ -63,22 +63,18 @@ RecordTable BindRecords(DataArchive& database, const RecordWalkProgress& progres
             MatchResult& entry = table[position];
             entry = Entry(uses[name] == 1 ? index : database.ItemIndex(name), name, p.ChemicalName());
             ++readCount;
-            bool changed = false;
-            if (p.fileName() != name) {
-                p.fileName(name);
-                changed = true;
-            }
-            if (p.item("Scale Factor").isNull()) {
-                p.item("Scale Factor", Variant::I2(1));
-                changed = true;
-            }
-            return changed ? RecordStep::Write : RecordStep::Keep;
+            return RecordStep::Keep;
         },
         [&](int i, int total) {
             position = static_cast<std::size_t>(i);
             if (progress) progress(i, total);
         });
     return table;
+}
+
+void NormaliseRecord(Pattern& record, const std::string& name) {
+    if (record.fileName() != name) record.fileName(name);
+    if (record.item("Scale Factor").isNull()) record.item("Scale Factor", Variant::I2(1));
 }
 
 RecordTable ReadRecordTable(const DataArchive& database) {

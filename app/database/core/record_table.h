@@ -32,11 +32,14 @@ GridRow PlaceholderRow();
 bool IsPlaceholder(const GridRow& row);
 
 // Binds a database to the window: every record is read once, by the names taken first, and
-// entered in the table; a record that cannot be read leaves its entry empty. Each record is
-// normalised on the way (its file-name item becomes the record name; a missing "Scale Factor"
-// becomes the whole number 1) and written back only when that changed something; one flush at
-// the end. readCount receives the number of records read.
+// entered in the table; a record that cannot be read leaves its entry empty. Nothing is written:
+// a database only looked at stays as it was. readCount receives the number of records read.
 RecordTable BindRecords(DataArchive& database, const RecordWalkProgress& progress, int& readCount);
+
+// The record as the window works with it, in memory only: its file-name item is the record
+// name, and a missing "Scale Factor" is the whole number 1. A command that writes the record
+// back (an edit) stores them with its change.
+void NormaliseRecord(Pattern& record, const std::string& name);
 
 // The table read afresh from the database; a record that cannot be read is "(Unknown)".
 RecordTable ReadRecordTable(const DataArchive& database);

@@ -11,6 +11,9 @@
 #include <QPushButton>
 #include <QTableView>
 
+#include <fstream>
+#include <iterator>
+
 #include "app/core/live_options.h"
 #include "app/core/settings_store.h"
 #include "app/core/variant_convert.h"
@@ -42,6 +45,11 @@ using Rows3 = std::vector<std::vector<std::string>>;
 
 TEST_F(DBInfoTest, ListsTheRecordsInDatabaseOrder) {
     const std::string file = ThreeRecords();
+    std::string before;
+    {
+        std::ifstream in(file, std::ios::binary);
+        before.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
     DBInfo* w = Open(file);
     EXPECT_EQ(w->windowTitle().toStdString(), file);
     EXPECT_EQ(w->lblDBName->text().toStdString(), file);
@@ -66,13 +74,14 @@ TEST_F(DBInfoTest, ListsTheRecordsInDatabaseOrder) {
     for (QPushButton* b : {w->cmdImport, w->cmdImportFolder, w->cmdExport, w->cmdMatch, w->cmdEdit, w->cmdRemove})
         EXPECT_TRUE(b->isEnabled()) << b->objectName().toStdString();
 
-    // Binding gave every record its record name as file name and a missing scale factor 1.
-    DataArchive db;
-    ASSERT_EQ(db.OpenFile(file, false), 0);
-    EXPECT_EQ(ToSingle(db.GetPattern(1)->item("Scale Factor")), 1.0f);
-    EXPECT_EQ(db.GetPattern(1)->item("Scale Factor").kind(), VT_I2);
-    EXPECT_EQ(ToSingle(db.GetPattern(3)->item("Scale Factor")), 2.5f);
-    EXPECT_EQ(db.GetPattern(2)->fileName(), "unknown.txt");
+    // The selected record has its record name as file name and a missing scale factor 1, in
+    // the window only: binding wrote nothing into the database.
+    EXPECT_EQ(w->mCurrentPattern->fileName(), "q.raw");
+    EXPECT_EQ(ToSingle(w->mCurrentPattern->item("Scale Factor")), 1.0f);
+    EXPECT_EQ(w->mCurrentPattern->item("Scale Factor").kind(), VT_I2);
+    w->mDB->Flush();
+    std::ifstream in(file, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), before);
 }
 
 TEST_F(DBInfoTest, AReadOnlyDatabaseSaysSoAndCannotRemove) {

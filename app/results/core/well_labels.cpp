@@ -9,6 +9,8 @@
 #include <system_error>
 
 #include "app/core/helpers.h"
+#include "app/core/pattern.h"
+#include "app/core/variant_convert.h"
 #include "platform/replace_file.h"
 #include "platform/text_lines.h"
 
@@ -155,6 +157,19 @@ bool CopyWhole(const fs::path& from, const fs::path& to) {
     return ReadBytes(from, bytes) && ReplaceFileContent(to, bytes) == 0;
 }
 
+bool Blank(const std::string& s) { return s.find_first_not_of(" \t\r\n") == std::string::npos; }
+
+// The label of entry k when the rules give none: its item's name without the extension, else
+// its whole name, else its number.
+std::string FallbackLabel(const std::vector<std::string>& itemNames, std::size_t k) {
+    if (k < itemNames.size()) {
+        const std::string name = GetFileNamePart(itemNames[k]);
+        if (const std::string stem = BeforeLastDot(name); !Blank(stem)) return stem;
+        if (!Blank(name)) return Trim(name);
+    }
+    return std::to_string(k + 1);
+}
+
 }  // namespace
 
 namespace {
@@ -236,6 +251,17 @@ std::vector<std::string> WellLabels(const std::vector<std::string>& fileNames, W
     return entries;
 }
 
+std::string LabelFileName(const Pattern& record, const std::string& recordName) {
+    if (std::string name = record.fileName(); !Blank(name)) return name;
+    if (record.exists("longfilename")) {
+        try {
+            if (std::string name = ToText(record.item("longfilename")); !Blank(name)) return name;
+        } catch (...) {
+        }
+    }
+    return recordName;
+}
+
 std::string WellCodeFromFileName(const std::string& name, WellCodeForm form) {
     if (!LikeMatch(name, "*_*_*.*")) return "";
     std::string s = BeforeLastDot(name);
@@ -267,7 +293,10 @@ bool WriteWellIndexFiles(const WellFilesInput& in, WellLabelSettings& settings, 
     for (int i = 1; i <= n; ++i) {
         const std::size_t k = static_cast<std::size_t>(i - 1);
         if (labelsFromFile) entries[k] = labels[k];
-        else labels[k] = entries[k];
+        // An empty label would be an empty line, which the readers of these files skip, so that
+        // every later label (and a tree's joins) would move up by one.
+        if (Blank(entries[k])) entries[k] = FallbackLabel(in.itemNames, k);
+        labels[k] = entries[k];
         index += std::to_string(i) + "\t" + entries[k] + "\r\n";
     }
     const fs::path& folder = in.folder;

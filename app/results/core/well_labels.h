@@ -10,6 +10,8 @@
 
 namespace trov::app {
 
+class Pattern;
+
 // The two windows' rules for labels and relabelled files. MultiSet: a name without the
 // separator, or a first name that does not fit the format, keeps the derived name or its
 // number as the multi-set window has it; the dendrogram keeps n - 1 join lines. AutoRun: a
@@ -51,7 +53,14 @@ struct WellFilesInput {
     std::filesystem::path folder;
     std::vector<std::string> fileNames;  // of the records of the sample database, in order; empty for MATRIX
     int numPatterns = 0;                 // 0: the number of file names
+    // The records' names, in order: a label that would come out empty takes its item's name
+    // (without its extension), else its number.
+    std::vector<std::string> itemNames;
 };
+
+// The file name a record's label is made from: the record's file name, else its
+// "longfilename", else its record name.
+std::string LabelFileName(const Pattern& record, const std::string& recordName);
 
 // Writes "indexes.dat", "pie.dat" with "pie_index.dat" and "pie_wells.dat", "dendrogram.dat"
 // with "dendrogram_index.dat" and "dendrogram_wells.dat". labels are the pattern labels:

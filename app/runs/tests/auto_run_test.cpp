@@ -491,6 +491,22 @@ TEST_F(AutoRunTest, ViewingAMatrixSetsTheDataSourceAndDeletesNothing) {
               window_.statuses.end());
 }
 
+TEST_F(AutoRunTest, ViewingATextFileOutsideARunSaysSoAndWritesNothingThere) {
+    const fs::path notes = Folder("notes");
+    WriteFile(notes / "notes.txt", "a note\r\n");
+    prompter_->QueueFile(Chosen(notes / "notes.txt"));
+    Launch("Auto_Display");
+    SetEdition("dTROV", "dTROV");
+    Run(stages_);
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(notes)) left.push_back(entry.path().filename().string());
+    EXPECT_EQ(left, std::vector<std::string>{"notes.txt"});
+    EXPECT_TRUE(host_.windows.empty());
+    const auto messages = prompter_->messages();
+    EXPECT_NE(std::find(messages.begin(), messages.end(), "Correlation matrix file is missing; unable to display results."),
+              messages.end());
+}
+
 TEST_F(AutoRunTest, ViewingADatabaseOpensItReadOnly) {
     Database(out_ / "Run 01-02-2026.par", 2);
     prompter_->QueueFile(Chosen(out_ / "Run 01-02-2026.par"));

@@ -203,15 +203,29 @@ TEST_F(ResultsWindowMixturesTest, ALibraryFailureLogsBothAndLeavesSingleSlices) 
     EXPECT_EQ(Item(1, "componentFractions"), "<missing>");
 }
 
-TEST_F(ResultsWindowMixturesTest, ABlockBelowOneOrABrokenFileFails) {
-    for (const char* results : {"0\n1\t1\t0\n2\t0\t0\n3\t0\t0\n", "1\n1\t0.5\n"}) {
-        MakeSamples(kSamples);
-        MakeReferences();
-        fs::remove(ErrorLogFile());
-        MixtureArrays arrays;
-        EXPECT_EQ(CheckForMixtures(Input(results), Prefs(), arrays), 1) << results;
-        EXPECT_NE(ErrorLog().find("Error calculating phases for possible mixtures."), std::string::npos);
-    }
+TEST_F(ResultsWindowMixturesTest, ABlockBelowOneEndsWithZeroAndWritesNothingMore) {
+    // Sample 1 is read, then a block names sample 0: nothing after the reading happens.
+    MakeSamples(kSamples);
+    MakeReferences();
+    fs::remove(ErrorLogFile());
+    MixtureArrays arrays;
+    EXPECT_EQ(CheckForMixtures(Input("1\n1\t0.6\t0\n2\t0.4\t0\n3\t0\t0\n0\n1\t1\t0\n2\t0\t0\n3\t0\t0\n"), Prefs(),
+                               arrays),
+              0);
+    EXPECT_EQ(Item(1, "componentFractions"), "<missing>");
+    EXPECT_EQ(Item(3, "possMixture"), "1");
+    EXPECT_FALSE(fs::exists(folder_ / "pie.dat"));
+    EXPECT_EQ(ReadAll(RunLogFile()).find("Quantitative analysis on possible mixture"), std::string::npos);
+    EXPECT_EQ(ErrorLog().find("Error calculating phases"), std::string::npos);
+}
+
+TEST_F(ResultsWindowMixturesTest, ABrokenFileFails) {
+    MakeSamples(kSamples);
+    MakeReferences();
+    fs::remove(ErrorLogFile());
+    MixtureArrays arrays;
+    EXPECT_EQ(CheckForMixtures(Input("1\n1\t0.5\n"), Prefs(), arrays), 1);
+    EXPECT_NE(ErrorLog().find("Error calculating phases for possible mixtures."), std::string::npos);
 }
 
 TEST_F(ResultsWindowMixturesTest, NoKnownPhaseFails) {

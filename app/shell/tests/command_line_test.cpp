@@ -177,3 +177,41 @@ TEST_F(DispatchTest, ADatabaseThatCannotBeOpenedIsReportedAndTheStartGoesOnInter
     EXPECT_EQ(prompter_->messages(), std::vector<std::string>{"Sorry, /d/broken file.par could not be opened."});
     EXPECT_TRUE(Program().ShowMainWindow);
 }
+
+// A file the command line does not take is refused with the kinds it takes, and the start goes
+// on interactively; the kinds follow the edition.
+TEST_F(DispatchTest, AFileTheCommandLineDoesNotTakeIsRefusedWithTheKindsItTakes) {
+    const std::string kinds =
+        "The command line takes a pattern database (\".par\"), a pattern file (\".pat\") or a results archive "
+        "(\".ptrovarchive\")";
+    struct Case {
+        std::string edition, title, line, message;
+    };
+    const Case cases[] = {
+        {"dTROV", "dTROV", "/out/results.ptrov",
+         "Sorry, /out/results.ptrov cannot be opened.\r\n" + kinds + ", or \"5\" followed by a numeric matrix file."},
+        {"dTROV", "dTROV", "/d/a.Par",
+         "Sorry, /d/a.Par cannot be opened.\r\n" + kinds + ", or \"5\" followed by a numeric matrix file."},
+        {"mTROV", "ZenTROV 2", "/my runs/notes.txt",
+         "Sorry, /my runs/notes.txt cannot be opened.\r\n" + kinds + ", or \"1\" followed by a run control file."},
+        {"TROV-1D", "TROV-1D", "/x/y.doc", "Sorry, /x/y.doc cannot be opened.\r\n" + kinds + "."},
+    };
+    for (const Case& c : cases) {
+        ResetProgramValues();
+        SetEdition(c.edition, c.title);
+        FakeHost host;
+        const std::size_t before = prompter_->messages().size();
+        DispatchCommandLine(SplitCommandLine(c.line), host);
+        const auto messages = prompter_->messages();
+        ASSERT_EQ(messages.size(), before + 1) << c.line;
+        EXPECT_EQ(messages.back(), c.message);
+        EXPECT_EQ(MDIMainValues().mode, "Man");
+        EXPECT_TRUE(Program().ShowMainWindow);
+        EXPECT_TRUE(host.calls.empty());
+    }
+    // No file: no message.
+    FakeHost host;
+    const std::size_t before = prompter_->messages().size();
+    DispatchCommandLine(SplitCommandLine(""), host);
+    EXPECT_EQ(prompter_->messages().size(), before);
+}

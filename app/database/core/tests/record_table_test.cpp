@@ -18,18 +18,22 @@ std::vector<std::string> Column(const std::vector<GridRow>& rows, int column) {
 
 }  // namespace
 
-TEST_F(RecordTableTest, BindingNormalisesRecordsAndWritesOnlyThoseThatChange) {
+TEST_F(RecordTableTest, BindingReadsEveryRecordAndWritesNothing) {
     const std::string file = Database("bind.par", {{"quartz", "q.raw"}, {"", "u.txt"}, {"calcite", "c.raw"}});
     {
-        // The third record already has a scale factor of its own and its record name as file name.
+        // Records as a run leaves them: the full path of the file read, no "Scale Factor" on the
+        // first two; the third has a scale factor of its own.
         DataArchive db;
         ASSERT_EQ(db.OpenFile(file, true), 0);
-        std::unique_ptr<Pattern> p = db.GetPattern(3);
-        p->item("Scale Factor", Variant::R4(2.5f));
-        p->fileName("c.raw");
-        ASSERT_EQ(db.UpdatePattern(*p, "c.raw"), 0);
+        for (std::int32_t i = 1; i <= 3; ++i) {
+            std::unique_ptr<Pattern> p = db.GetPattern(i);
+            p->fileName("/data/run/" + db.itemName(i));
+            if (i == 3) p->item("Scale Factor", Variant::R4(2.5f));
+            ASSERT_EQ(db.UpdatePattern(*p, db.itemName(i)), 0);
+        }
         db.Flush();
     }
+    const std::string before = Bytes(file);
     DataArchive db;
     ASSERT_EQ(db.OpenFile(file, true), 0);
     std::vector<int> progress;
@@ -42,26 +46,21 @@ TEST_F(RecordTableTest, BindingNormalisesRecordsAndWritesOnlyThoseThatChange) {
     EXPECT_EQ(table[0].listChemicalName, "quartz");
     EXPECT_EQ(table[1].listChemicalName, "(Unknown)");
     EXPECT_EQ(table[2].listName, "c.raw");
+    db.Flush();
     db.CloseArchive();
-
-    DataArchive again;
-    ASSERT_EQ(again.OpenFile(file, false), 0);
-    for (std::int32_t i = 1; i <= 3; ++i) {
-        std::unique_ptr<Pattern> p = again.GetPattern(i);
-        ASSERT_NE(p, nullptr);
-        EXPECT_EQ(p->fileName(), again.itemName(i));
-    }
-    EXPECT_EQ(again.GetPattern(1)->item("Scale Factor").i2(), 1);
-    EXPECT_FLOAT_EQ(again.GetPattern(3)->item("Scale Factor").r4(), 2.5f);
-    again.CloseArchive();
-
-    // A second binding has nothing left to change: the file stays byte for byte.
-    const std::string before = Bytes(file);
-    DataArchive third;
-    ASSERT_EQ(third.OpenFile(file, true), 0);
-    BindRecords(third, {}, read);
-    third.CloseArchive();
+    // Only looked at: the file stays byte for byte, full paths and all.
     EXPECT_EQ(Bytes(file), before);
+}
+
+TEST_F(RecordTableTest, TheWindowsRecordIsNormalisedInMemory) {
+    Pattern p;
+    p.fileName("/data/run/q.raw");
+    NormaliseRecord(p, "q.raw");
+    EXPECT_EQ(p.fileName(), "q.raw");
+    EXPECT_EQ(p.item("Scale Factor").i2(), 1);
+    p.item("Scale Factor", Variant::R4(2.5f));
+    NormaliseRecord(p, "q.raw");
+    EXPECT_FLOAT_EQ(p.item("Scale Factor").r4(), 2.5f);
 }
 
 TEST_F(RecordTableTest, AnUnreadableRecordLeavesAnEmptyEntryThatShowsIndexZero) {

@@ -305,6 +305,47 @@ TEST_F(WellFiles, NothingWithoutExtractionAndLabelsFromFileForMatrix) {
     EXPECT_EQ(Read("pie.dat").substr(0, 25), "KEYTABLE  RefA RefB\r\nr1 1");
 }
 
+// A label that the rules leave empty (a record without a file name, a name all of whose text
+// is shared with the others) never becomes an empty line: it takes its item's name, else its
+// number, and the tree's joins keep their places.
+TEST_F(WellFiles, AnEmptyLabelTakesItsItemsName) {
+    struct Case {
+        std::vector<std::string> fileNames, itemNames, labels;
+    };
+    const Case cases[] = {
+        {{"/d/a.raw", "", "/d/c.raw"}, {"a.raw", "b.xrdml", "c.raw"}, {"a", "b", "c"}},
+        {{"/d/a.raw", "", "/d/c.raw"}, {}, {"a", "2", "c"}},
+        // The common prefix is all there is of the second name.
+        {{"/d/ab.raw", "/d/a.raw", "/d/ac.raw"}, {"ab.raw", "a.raw", "ac.raw"}, {"b", "a", "c"}},
+        {{"/d/ab.raw", "/d/a.raw", "/d/ac.raw"}, {"ab.raw", ".raw", "ac.raw"}, {"b", ".raw", "c"}},
+    };
+    for (const Case& c : cases) {
+        WriteFile(folder_ / "dendrogram.dat", kTree);
+        for (const char* stale : {"pie.dat", "pie_index.dat", "pie_wells.dat", "dendrogram_index.dat", "dendrogram_wells.dat"})
+            fs::remove(folder_ / stale);
+        WellLabelSettings s;
+        std::vector<std::string> labels;
+        bool fromFile = false;
+        WellFilesInput in{folder_, c.fileNames, 3};
+        in.itemNames = c.itemNames;
+        ASSERT_TRUE(WriteWellIndexFiles(in, s, labels, fromFile));
+        const auto& w = c.labels;
+        EXPECT_EQ(labels, w);
+        EXPECT_EQ(Read("indexes.dat"), "1\t" + w[0] + "\r\n2\t" + w[1] + "\r\n3\t" + w[2] + "\r\n");
+        EXPECT_EQ(Read("dendrogram.dat"), "TITLE run\r\n3 0.5 1\r\n3\r\n" + w[0] + "\r\n" + w[1] + "\r\n" + w[2] +
+                                              "\r\n1 2 0.9\r\n4 3 0.5\r\n");
+    }
+}
+
+TEST(WellLabelFileName, TheFileNameElseTheLongFileNameElseTheRecordName) {
+    Pattern p;
+    EXPECT_EQ(LabelFileName(p, "rec.raw"), "rec.raw");
+    p.item("longfilename", Variant::Str(BStr("/long/l.raw")));
+    EXPECT_EQ(LabelFileName(p, "rec.raw"), "/long/l.raw");
+    p.fileName("/data/f.xrdml");
+    EXPECT_EQ(LabelFileName(p, "rec.raw"), "/data/f.xrdml");
+}
+
 // ---- The strip's pictures.
 
 TEST(ThumbnailStrip, PicturesCaptionsAndColoursByRecord) {

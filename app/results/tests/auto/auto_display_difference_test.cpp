@@ -11,10 +11,12 @@
 
 #include "app/matching/qt/frm_difference.h"
 #include "app/matching/residual.h"
+#include "app/core/run_description.h"
 #include "app/core/run_log.h"
 #include "app/core/preprocess_pattern.h"
 #include "app/results/core/signal_test.h"
 #include "app/results/tests/auto/auto_display_fixture.h"
+#include "app/runs/setup_tables.h"
 #include "graph/graph.h"
 #include "platform/qt/testing/modal_answers.h"
 
@@ -196,6 +198,45 @@ TEST_F(AutoDisplayDifferenceTest, APoorDataRunIsToldThroughThePrompterAndTheRunL
         UnloadForm(w);
     }
     Prefs().ZTwarnPoorData = 1;
+    SetRunLogFile("");
+}
+
+// Only the automatic run's own first masked range spares the warning; the multi-dataset run's
+// ranges are another run's.
+TEST_F(AutoDisplayDifferenceTest, TheAutomaticRunsOwnFirstMaskedRangeDecidesThePoorDataWarning) {
+    struct Case {
+        const char* name;
+        float autoFlag;
+        bool multiDatasetRangeOn;
+        bool warned;
+    };
+    const Case cases[] = {
+        {"auto_on", 1.0f, false, false},
+        {"multi_on", -1.0f, true, true},
+        {"both_off", -1.0f, false, true},
+    };
+    Prefs().ZTwarnPoorData = 1;
+    for (const Case& c : cases) {
+        const fs::path folder = Root() / c.name;
+        fs::create_directories(folder);
+        const auto db = QuietStartDatabase(folder / "samples.par");
+        if (!db) GTEST_SKIP() << "no real patterns";
+        const std::optional<std::string> expected = SingleSetSignalMessage(SignalRecordsOf(*db), false);
+        ASSERT_TRUE(expected);
+        AutoRunMaskRanges()[0] = {c.autoFlag, 10.0f, 12.0f};
+        RunDescription& run = CurrentRunDescription();
+        run.processingOptions[0].mask[0] = {c.multiDatasetRangeOn ? 1.0f : 0.0f, 10.0f, 12.0f, 0.0f, 0.0f};
+        const std::size_t before = prompter_->messages().size();
+        AutoDisplay* w = HandOverSamples(folder, db, views_);
+        const auto messages = prompter_->messages();
+        EXPECT_EQ(std::count(messages.begin() + static_cast<std::ptrdiff_t>(before), messages.end(), *expected),
+                  c.warned ? 1 : 0)
+            << c.name;
+        EXPECT_EQ(ReadFile(folder / "TROVlog.txt").find(*expected) != std::string::npos, c.warned) << c.name;
+        UnloadForm(w);
+    }
+    AutoRunMaskRanges()[0] = {-1.0f, 0.0f, 0.0f};
+    ClearRunDescription();
     SetRunLogFile("");
 }
 
