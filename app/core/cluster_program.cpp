@@ -75,13 +75,15 @@ fs::path OwnFolder() {
 }
 
 // Collects the child as soon as it ends, whoever waits for it or not, so that it never lingers
-// as a zombie; only then does it leave the list of running children.
+// as a zombie. It is reaped only under the list's lock, so a pid still listed is never one that
+// the system may already have given to another process.
 void ReapWhenEnded(pid_t pid) {
     std::thread([pid] {
-        int status = 0;
-        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        siginfo_t info{};
+        while (::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT) < 0 && errno == EINTR) {
         }
         std::lock_guard lock(gChildMutex);
+        ::waitpid(pid, nullptr, 0);
         std::erase_if(gChildren, [pid](const Child& c) { return c.pid == pid; });
     }).detach();
 }
