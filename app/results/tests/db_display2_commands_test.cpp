@@ -34,6 +34,7 @@
 #include "app/results/fragment_prep/fragment_run_preparation.h"
 #include "app/results/m_display_pane.h"
 #include "app/results/tests/db_commands_fixture.h"
+#include "app/results/tests/dendrogram_joins.h"
 #include "app/runs/auto_run.h"
 #include "app/runs/cluster_launch.h"
 #include "app/shell/auto_run_host.h"
@@ -330,26 +331,6 @@ TEST_F(DbCommandsTest, TheRealProgramsNewTreeIsShownAndTheOriginalComesBack) {
     EXPECT_NE(w.hwnd_tree, 0);
 }
 
-// The joins of a dendrogram file (leaf numbers and level of each), without its title, levels
-// line, leaf count and leaf labels.
-std::vector<std::string> TreeJoins(const std::string& text) {
-    std::vector<std::string> lines;
-    for (const std::string& line : Lines(text))
-        if (line.find_first_not_of(" \t") != std::string::npos) lines.push_back(line);
-    std::size_t at = !lines.empty() && lines[0].rfind("TITLE", 0) == 0 ? 1 : 0;
-    ++at;  // the levels
-    if (at >= lines.size()) return {};
-    const std::size_t leaves = static_cast<std::size_t>(std::stoi(lines[at]));
-    at += 1 + leaves;
-    std::vector<std::string> joins;
-    for (; at < lines.size(); ++at) {
-        std::string words;
-        for (const std::string& w : Words(lines[at])) words += w + " ";
-        joins.push_back(words);
-    }
-    return joins;
-}
-
 void ClickTab(QTabBar& bar, const QString& caption) {
     for (int i = 0; i < bar.count(); ++i)
         if (bar.tabText(i) == caption) {
@@ -374,10 +355,10 @@ TEST_F(DbCommandsTest, ACutSavedBeforeAnotherMethodNeverReplacesTheNewTree) {
     single.numObjects = 16;
     ASSERT_TRUE(RunClusterProgramOnce(reference, ReclusterControl(single, 1, false, false, true), ControlForm::Fragment,
                                       kFragmentClusterProgram));
-    const std::vector<std::string> singleLink = TreeJoins(ReadFile(reference / "dendrogram.dat"));
+    const std::vector<std::string> singleLink = DendrogramJoins(ReadFile(reference / "dendrogram.dat"));
     const std::string first = ReadFile(run_ / "dendrogram.dat");
     ASSERT_FALSE(singleLink.empty());
-    ASSERT_NE(TreeJoins(first), singleLink);
+    ASSERT_NE(DendrogramJoins(first), singleLink);
 
     dbDisplay2& w = Open();
     ClickTab(*w.TabStrip1, "Dendrogram");
@@ -391,10 +372,10 @@ TEST_F(DbCommandsTest, ACutSavedBeforeAnotherMethodNeverReplacesTheNewTree) {
     const std::vector<std::string> messages = prompter_->messages();
     const std::vector<std::string> said(messages.begin() + static_cast<long>(before), messages.end());
     EXPECT_EQ(said, (std::vector<std::string>{"Save changes to dendrogram?"}));
-    EXPECT_EQ(TreeJoins(ReadFile(run_ / "dendrogram.dat")), singleLink);
+    EXPECT_EQ(DendrogramJoins(ReadFile(run_ / "dendrogram.dat")), singleLink);
     EXPECT_NE(w.hwnd_tree, 0);
     // The run's own tree is the original; the cut the user saved was filed before the new tree.
-    EXPECT_EQ(TreeJoins(ReadFile(run_ / "dendrogram_original.dat")), TreeJoins(first));
+    EXPECT_EQ(DendrogramJoins(ReadFile(run_ / "dendrogram_original.dat")), DendrogramJoins(first));
     EXPECT_FALSE(fs::exists(run_ / "tree_mod.dat"));
 }
 
