@@ -108,9 +108,9 @@ public:
             if (a[static_cast<std::size_t>(i)] >= 1) out.push_back(i + 1);
         return out;
     }
-    // The middle of each leaf's bar met on the row through the middle of the view, from the
-    // lowest row of the drawing upwards until the bars are met. The far left, where the
-    // similarity axis stands (a click there sets the cut), is not clicked.
+    // The middle of each leaf's bar on the row of the bars, that row found by clicking the
+    // middle fifth of the view from its lowest row upwards. The far left, where the similarity
+    // axis stands (a click there sets the cut), is not clicked.
     std::map<int, QPoint> Leaves() {
         const int left = area_.width() * 3 / 20, right = area_.width() * 17 / 20;
         int row = -1;
