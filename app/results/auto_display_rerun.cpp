@@ -120,7 +120,7 @@ void AutoDisplay::mnuRedoClustering_Click() {
             Step([this] { TabStrip1_Click(); });
             Step([this] { UpdateDendrogramFiles(true); });
         }
-    });
+    }, [this] { TearDownViews(); });
 }
 
 // ---------------------------------------------------------------- re-runs

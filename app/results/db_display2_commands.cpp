@@ -488,6 +488,15 @@ void dbDisplay2::mnuRedoClustering_Click() {
     AskReclusterChoice(hooks, Program().NumericDataMode);
     hooks.now = NowText;
     const bool quiet = mQuietMode;
+    // The dendrogram view asks whether to save its changes (such as a cut level set) as it
+    // closes, and a saved tree is taken over as "dendrogram.dat": it must close before the
+    // program writes the new tree, not when the new tree is shown.
+    bool viewsClosed = false;
+    if (!quiet)
+        hooks.beforeRun = [this, &viewsClosed] {
+            viewsClosed = true;
+            Step([this] { CloseResultViews(); });
+        };
     ReclusterOutcome outcome;
     try {
         YieldToEvents();
@@ -509,6 +518,9 @@ void dbDisplay2::mnuRedoClustering_Click() {
             Step([this] { TabStrip1_Click(); });
             Step([this] { RecordDendrogramEdit(true); });
         }
+    } else if (viewsClosed) {
+        // No new tree: the view comes back on the tree there is.
+        Step([this] { TabStrip1_Click(); });
     }
     mQuietMode = false;
 }

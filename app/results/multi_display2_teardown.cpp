@@ -171,7 +171,7 @@ void multiDisplay2::mnuRedoClustering_Click() {
             Step([this] { RecordDendrogramChange(true); });
             Step([this] { TabStrip1_Click(); });
         }
-    });
+    }, [this] { TearDownViews(); });
     if (!quiet && outcome.end != ReclusterEnd::Done) mLastClusterMethod = request.clusterMethod;
 }
 

@@ -222,9 +222,12 @@ public:
     // Clusters the request's folder again (the compact method dialog unless quiet, with the
     // best-method box when offered) and hands a finished run to refresh, told whether it ran
     // quietly. Quiet mode and the busy pointer end on every way out; request.clusterMethod
-    // takes the dialog's method.
+    // takes the dialog's method. Unless quiet, closeViews closes the window's views (taking
+    // over a tree the user saves as the dendrogram view closes) before the program writes the
+    // new tree; when no new tree comes the current page is shown again.
     using ReclusterRefresh = std::function<void(const ReclusterOutcome& outcome, bool quiet)>;
-    ReclusterOutcome RedoClustering(ReclusterRequest& request, bool offerBestMethod, const ReclusterRefresh& refresh);
+    ReclusterOutcome RedoClustering(ReclusterRequest& request, bool offerBestMethod, const ReclusterRefresh& refresh,
+                                    const std::function<void()>& closeViews = {});
     // Asks for a results archive's name (home folder, "savedresults.ptrovarchive") and packs the
     // folder with its subfolders into it; a name of another ending writes nothing.
     SaveOutcome SaveResultsArchiveOf(const std::string& folder);

@@ -23,12 +23,24 @@ std::string NowShown() { return QDateTime::currentDateTime().toString("M/d/yyyy 
 }  // namespace
 
 ReclusterOutcome ResultsWindowBase::RedoClustering(ReclusterRequest& request, bool offerBestMethod,
-                                                   const ReclusterRefresh& refresh) {
+                                                   const ReclusterRefresh& refresh,
+                                                   const std::function<void()>& closeViews) {
     const bool quiet = mQuietMode;
     request.quiet = quiet;
     ReclusterHooks hooks;
     AskReclusterChoice(hooks, offerBestMethod);
     hooks.now = NowShown;
+    // A tree the dendrogram view saves as it closes is taken over as "dendrogram.dat": the views
+    // close before the program writes the new tree, never when the new tree is shown.
+    bool viewsClosed = false;
+    if (!quiet && closeViews)
+        hooks.beforeRun = [&viewsClosed, &closeViews] {
+            viewsClosed = true;
+            try {
+                closeViews();
+            } catch (...) {
+            }
+        };
     // The pointer goes back however the run ends.
     bool pointerOn = false;
     auto busy = hooks.busy;
@@ -47,6 +59,12 @@ ReclusterOutcome ResultsWindowBase::RedoClustering(ReclusterRequest& request, bo
     if (outcome.end == ReclusterEnd::Done && refresh) {
         try {
             refresh(outcome, quiet);
+        } catch (...) {
+        }
+    } else if (outcome.end != ReclusterEnd::Done && viewsClosed) {
+        // No new tree: the page comes back on the tree there is.
+        try {
+            ShowCurrentTab();
         } catch (...) {
         }
     }

@@ -140,6 +140,12 @@ QPointer<ExamineMixturesWindow>& MixturesWindow() {
     return window;
 }
 
+// One database object, or two objects on one open handle (a share).
+bool SameDatabase(const DataArchive* a, const DataArchive* b) {
+    if (!a || !b) return false;
+    return a == b || (a->GetHandle() != 0 && a->GetHandle() == b->GetHandle());
+}
+
 }  // namespace
 
 QWidget* DatabaseOwnerWindow(const DataArchive* database) {
@@ -147,9 +153,9 @@ QWidget* DatabaseOwnerWindow(const DataArchive* database) {
     for (QWidget* w : QApplication::allWidgets()) {
         auto* r = qobject_cast<ResultsWindowBase*>(w);
         if (!r) continue;
-        if (r->mSampleDB.get() == database || r->mReferenceDB.get() == database || r->mKnownPhaseDB.get() == database ||
-            &r->SampleDatabase() == database || &r->ReferenceDatabase() == database)
-            return r;
+        for (const DataArchive* held : {r->mSampleDB.get(), r->mReferenceDB.get(), r->mKnownPhaseDB.get(),
+                                        &r->SampleDatabase(), &r->ReferenceDatabase()})
+            if (SameDatabase(held, database)) return r;
     }
     return nullptr;
 }
@@ -350,7 +356,7 @@ void RevertDendroWindow::reject() {
 // ---------------------------------------------------------------- non-crystalline samples
 
 AmorphListWindow::AmorphListWindow(const frmZTamorphList& model, QWidget* parent)
-    : QDialog(parent), samples_(model.samples()), writable_(model.writableSamples()) {
+    : QDialog(parent), samples_(model.sharedSamples()), writable_(model.writableSamples() != nullptr) {
     setObjectName("frmZTamorphList");
     setWindowTitle(kCaption);
     setAttribute(Qt::WA_DeleteOnClose);
@@ -366,7 +372,7 @@ AmorphListWindow::AmorphListWindow(const frmZTamorphList& model, QWidget* parent
     cmdListReport->setEnabled(false);
     cmdOK = NamedButton(this, "cmdOK", "OK");
     // Without a writable database there is nothing to override.
-    cmdOverride->setEnabled(writable_ != nullptr);
+    cmdOverride->setEnabled(writable_);
 
     auto* top = new QHBoxLayout;
     top->addWidget(Label1);
@@ -440,13 +446,13 @@ void AmorphListWindow::showSample(std::int32_t record) {
 }
 
 void AmorphListWindow::cmdOverride_Click() {
-    if (!writable_ || record_ < 1) return;
+    if (!writable_ || !samples_ || record_ < 1) return;
     frmZTcrystOverride chooser;
     chooser.Show();
     if (chooser.doneCancel) return;
     // The list stays as it is until the window is opened again. A write that did not happen
     // is told rather than passed over.
-    if (!frmZTamorphList::WriteCrystalline(*writable_, record_, chooser.result))
+    if (!frmZTamorphList::WriteCrystalline(*samples_, record_, chooser.result))
         MsgBox(frmZTamorphList::kOverrideFailure, MsgStyle::OKOnly);
 }
 
@@ -523,11 +529,7 @@ ExamineMixturesWindow::ExamineMixturesWindow(frmZTExamineMixtures& model, QWidge
     }
 }
 
-ExamineMixturesWindow::~ExamineMixturesWindow() {
-    // Closed (also with its run's window): the program's dialog must not reach that run's
-    // databases any more; the next showing hands them again.
-    if (shared_.samples() == model_.samples()) shared_.ForgetSources();
-}
+ExamineMixturesWindow::~ExamineMixturesWindow() = default;
 
 void ExamineMixturesWindow::UpdateDisplay(std::int16_t s) {
     if (s < 1) return;
@@ -609,7 +611,7 @@ void InstallReviewDialogWindows() {
     });
     frmZTExamineMixtures::SetShower([](frmZTExamineMixtures& model) {
         QPointer<ExamineMixturesWindow>& open = MixturesWindow();
-        if (open && open->samples() == model.samples() && open->folder() == model.fileloc_trov()) {
+        if (open && SameDatabase(open->samples(), model.samples()) && open->folder() == model.fileloc_trov()) {
             // The same run: brought forward as it is.
             open->show();
             open->raise();

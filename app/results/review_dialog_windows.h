@@ -2,8 +2,9 @@
 // The windows of the results windows' review dialogs and choosers, over their models
 // (review_dialogs.h, core/choosers.h). InstallReviewDialogWindows puts them in place for the
 // program; the models' Show then opens them. The modal ones run their own event loop; the lists
-// of non-crystalline samples and of mixtures show without waiting and close with the results
-// window whose database they read.
+// of non-crystalline samples and of mixtures show without waiting, hold shares of the databases
+// they read (the results window may open another data set meanwhile) and close with the
+// results window they were opened from.
 
 #include <QDialog>
 
@@ -37,7 +38,8 @@ class Pattern;
 void InstallReviewDialogWindows();
 void RemoveReviewDialogWindows();
 
-// The results window that holds this database, if any: the lists close with it.
+// The results window that holds this database or a share of its handle, if any: the lists
+// close with it.
 QWidget* DatabaseOwnerWindow(const DataArchive* database);
 
 class NearestPhaseWindow : public QDialog {
@@ -113,8 +115,8 @@ public:
 
 private:
     void showSample(std::int32_t record);
-    const DataArchive* samples_;
-    DataArchive* writable_;
+    std::shared_ptr<DataArchive> samples_;  // a share of the list's database
+    bool writable_ = false;
     std::unique_ptr<Pattern> current_;
     std::int32_t record_ = 0;
 };

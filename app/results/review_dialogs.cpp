@@ -164,7 +164,7 @@ std::string AmorphIndicatorText(double value, char separator) {
 
 void frmZTamorphList::setDataSources(DataArchive& samples, std::int16_t flag) {
     setDataSources(static_cast<const DataArchive&>(samples), flag);
-    writable_ = &samples;
+    writable_ = true;
 }
 
 bool frmZTamorphList::WriteCrystalline(DataArchive& samples, std::int32_t record, bool crystalline) {
@@ -184,8 +184,8 @@ bool frmZTamorphList::WriteCrystalline(DataArchive& samples, std::int32_t record
 }
 
 void frmZTamorphList::setDataSources(const DataArchive& samples, std::int16_t /*flag*/) {
-    samples_ = &samples;
-    writable_ = nullptr;
+    samples_ = samples.Share();
+    writable_ = false;
     records_ = samples.count();
     rows.clear();
     lines.clear();
@@ -238,8 +238,8 @@ void frmZTExamineMixtures::setDataSources(const DataArchive& samples, std::int16
                                           DataArchive& knownPhases, const std::string& outputFolder) {
     grid.clear();
     gridResults.clear();
-    samplesDb_ = &samples;
-    knownPhases_ = &knownPhases;
+    samplesDb_ = samples.Share();
+    knownPhases_ = knownPhases.Share();
     shown_ = 0;
     samples_ = samples.count();
     for (std::int32_t i = 1; i <= samples_; ++i) {
@@ -261,8 +261,8 @@ bool frmZTExamineMixtures::ResultsReadable() const {
 }
 
 void frmZTExamineMixtures::ForgetSources() {
-    samplesDb_ = nullptr;
-    knownPhases_ = nullptr;
+    samplesDb_.reset();
+    knownPhases_.reset();
 }
 
 void frmZTExamineMixtures::UpdateDisplay(std::int16_t s) {
@@ -274,6 +274,11 @@ void frmZTExamineMixtures::UpdateDisplay(std::int16_t s) {
 }
 
 void frmZTExamineMixtures::Show() {
+    // The window shown holds shares of its own; this dialog keeps no database open after it.
+    struct Forget {
+        frmZTExamineMixtures& dialog;
+        ~Forget() { dialog.ForgetSources(); }
+    } forget{*this};
     doneCancel = false;
     if (MixturesShower() && samples_ < 1) {
         doneCancel = true;
@@ -313,7 +318,7 @@ void frmZTExamineMixtures::gridResults_DblClick(int row, int col) {
 }
 
 std::optional<std::vector<MixturePhase>> frmZTExamineMixtures::ResidualPhases() const {
-    const DataArchive* known = knownPhases_;
+    const DataArchive* known = knownPhases_.get();
     const auto components = ResidualComponents(
         gridResults, [known](const std::string& name) { return known ? known->ItemIndex(name) : 0; }, UserSeparator());
     if (!components) return std::nullopt;

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -75,6 +76,8 @@ public:
         std::string indicator;  // "00.0"
     };
 
+    // The list keeps a share of the database (DataArchive::Share): the caller may let its own
+    // object go, or open another set in its place, while the list is open.
     void setDataSources(const DataArchive& samples, std::int16_t flag);
     // Given a writable database, the window's "Override..." writes into it.
     void setDataSources(DataArchive& samples, std::int16_t flag);
@@ -83,8 +86,10 @@ public:
     std::vector<Row> rows;
     std::vector<std::string> lines;
 
-    const DataArchive* samples() const { return samples_; }
-    DataArchive* writableSamples() const { return writable_; }
+    const DataArchive* samples() const { return samples_.get(); }
+    DataArchive* writableSamples() const { return writable_ ? samples_.get() : nullptr; }
+    // The list's share, for a window that outlives the list.
+    const std::shared_ptr<DataArchive>& sharedSamples() const { return samples_; }
     // The crystallinity chosen for record `record` ("crystalline" 1 or 0), written into that
     // record (by position) and flushed; false when the record could not be read or written.
     static bool WriteCrystalline(DataArchive& samples, std::int32_t record, bool crystalline);
@@ -93,8 +98,8 @@ public:
     static Shower SetShower(Shower shower);
 
 private:
-    const DataArchive* samples_ = nullptr;
-    DataArchive* writable_ = nullptr;
+    std::shared_ptr<DataArchive> samples_;
+    bool writable_ = false;
     std::int32_t records_ = 0;
 };
 
@@ -114,7 +119,8 @@ public:
 
     static constexpr const char* kResidualFailure = "Sorry, an error occured when calculating the residual.";
 
-    // Both databases stay the caller's and must outlive the dialog's use.
+    // The dialog keeps a share of each database (DataArchive::Share), as does a window made
+    // from it: the caller may let its objects go while the window is open.
     void setDataSources(const DataArchive& samples, std::int16_t flag, DataArchive& knownPhases,
                         const std::string& outputFolder);
     // The rows of record s in gridResults; nothing below 1.
@@ -139,7 +145,7 @@ public:
     bool doneCancel = false;
     std::int16_t result = 0;
     const std::string& fileloc_trov() const { return folder_; }
-    const DataArchive* samples() const { return samplesDb_; }
+    const DataArchive* samples() const { return samplesDb_.get(); }
     std::int16_t shown() const { return shown_; }
     // Whether the output folder's results file reads to its end (a missing or malformed one
     // does not: the window then closes without a word).
@@ -149,7 +155,8 @@ public:
         result = -1;
     }
     void cmdCancel_Click() { doneCancel = true; }
-    // The window closed with its run's window: the databases are no longer reachable.
+    // Lets the shares of the databases go: the window shown holds its own, and the program's
+    // one dialog keeps no database open after it.
     void ForgetSources();
 
     // Shows (or brings forward) the program's one window without waiting.
@@ -160,8 +167,8 @@ private:
     std::vector<std::string> phaseNames_;
     std::int32_t samples_ = 0;
     std::string folder_;
-    const DataArchive* samplesDb_ = nullptr;
-    DataArchive* knownPhases_ = nullptr;
+    std::shared_ptr<DataArchive> samplesDb_;
+    std::shared_ptr<DataArchive> knownPhases_;
     std::int16_t shown_ = 0;
 };
 

@@ -115,6 +115,7 @@ ReclusterOutcome Recluster(ReclusterRequest& r, const ReclusterHooks& hooks, con
         out.end = ReclusterEnd::MissingMatrix;
         return out;
     }
+    if (hooks.beforeRun) hooks.beforeRun();
     // The run's own tree stays the original: the take-over after the run would otherwise
     // file the new tree under that name.
     // It is kept aside and filed only once the run is done.

@@ -58,6 +58,10 @@ struct ReclusterHooks {
     std::function<std::optional<ReclusterChoice>(std::int32_t clusterType, std::int32_t clusterMethod)> dialog;
     std::function<std::string()> now;     // the date and time as the log shows it
     std::function<void(bool)> busy;       // the busy pointer on and off
+    // Once the run is decided, before the program rewrites the tree: the window lets go of
+    // the views that show the old one (and saves what the user changed in them), so that
+    // nothing saved from the old tree later replaces the new.
+    std::function<void()> beforeRun;
 };
 
 enum class ReclusterEnd {

@@ -21,6 +21,12 @@ std::string Trim(const std::string& s) {
     return s.substr(b, s.find_last_not_of(" \r") - b + 1);
 }
 
+std::string TrimBlanks(const std::string& s) {
+    const std::size_t b = s.find_first_not_of(" \t\r");
+    if (b == std::string::npos) return {};
+    return s.substr(b, s.find_last_not_of(" \t\r") - b + 1);
+}
+
 std::string FirstField(const std::string& line) { return line.substr(0, line.find_first_of(" \t,")); }
 
 bool Weighted(const std::string& line) {
@@ -45,7 +51,9 @@ std::optional<SelectedSamples> SelectMatrixRows(const fs::path& matrixFile, cons
     for (std::size_t i = 3; i < headerLines; ++i) out.header.push_back(Trim(lines[i]));
     const std::size_t last = std::min(lines.size(), headerLines + static_cast<std::size_t>(std::max(numObjects, 0)));
     for (int k = 1; k <= numObjects && static_cast<std::size_t>(k) <= markers.size(); ++k) {
-        const std::string& marker = markers[static_cast<std::size_t>(k - 1)];
+        // A label read from "labels.dat" keeps the blanks that pad it there; the matrix's
+        // label does not.
+        const std::string marker = TrimBlanks(markers[static_cast<std::size_t>(k - 1)]);
         if (marker.empty()) continue;
         for (std::size_t i = headerLines; i < last; ++i) {
             const std::string row = Trim(lines[i]);

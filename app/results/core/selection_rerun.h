@@ -20,8 +20,9 @@ struct SelectedSamples {
 };
 
 // The rows of the data matrix for the objects whose marker is not empty (markers[k - 1] for
-// object k, 1..numObjects). A marker takes the first data row whose label (first field)
-// equals it; rows of 10 characters or fewer are not taken; each row is trimmed. With the
+// object k, 1..numObjects). A marker, without the blanks around it, takes the first data row
+// whose label (first field) equals it; rows of 10 characters or fewer are not taken; each row
+// is trimmed. With the
 // weighting flag (line 3) not 0 the weights row is the first header line as well. Nothing
 // when the matrix cannot be read.
 std::optional<SelectedSamples> SelectMatrixRows(const std::filesystem::path& matrixFile,

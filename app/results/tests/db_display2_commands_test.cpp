@@ -13,6 +13,8 @@
 #include <QTableView>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTabBar>
+#include <QTest>
 #include <QTextEdit>
 
 #include <sys/stat.h>
@@ -26,11 +28,13 @@
 #include "app/core/cluster_program.h"
 #include "app/core/helpers.h"
 #include "app/options/frm_cluster_opts.h"
+#include "app/results/core/recluster.h"
 #include "app/results/core/results_run.h"
 #include "app/results/db_display2.h"
 #include "app/results/fragment_prep/fragment_run_preparation.h"
 #include "app/results/m_display_pane.h"
 #include "app/results/tests/db_commands_fixture.h"
+#include "app/results/tests/dendrogram_joins.h"
 #include "app/runs/auto_run.h"
 #include "app/runs/cluster_launch.h"
 #include "app/shell/auto_run_host.h"
@@ -280,9 +284,11 @@ TEST_F(DbCommandsTest, ReclusteringsStops) {
               std::string("Sorry, unable to complete request as the file correlations.txt is not in the current").substr(0, 60));
     EXPECT_FALSE(fs::exists(run_ / "kept.dat"));
     fs::rename(run_ / "correlations.away", run_ / "correlations.txt");
-    // A program that ends leaving the control file.
+    // A program that ends leaving the control file; the dendrogram shown before is shown again.
     const fs::path file = programs_ / kFragmentClusterProgram;
     WriteFile(file, "#!/bin/sh\nexit 2\n");
+    w.SelectViewTab(2);
+    ASSERT_NE(w.hwnd_tree, 0);
     const std::string tree = ReadFile(run_ / "dendrogram.dat");
     const auto start = std::chrono::steady_clock::now();
     w.mnuRedoClustering_Click();
@@ -290,6 +296,7 @@ TEST_F(DbCommandsTest, ReclusteringsStops) {
     EXPECT_FALSE(fs::exists(run_ / "clustering.dat"));
     EXPECT_EQ(prompter_->messages().back(), "Sorry, the cluster program did not complete the re-clustering.");
     EXPECT_EQ(ReadFile(run_ / "dendrogram.dat"), tree);
+    EXPECT_NE(w.hwnd_tree, 0);
 }
 
 TEST_F(DbCommandsTest, TheRealProgramsNewTreeIsShownAndTheOriginalComesBack) {
@@ -322,6 +329,54 @@ TEST_F(DbCommandsTest, TheRealProgramsNewTreeIsShownAndTheOriginalComesBack) {
     EXPECT_EQ(ReadFile(run_ / "dendrogram_original.dat"), first);
     EXPECT_EQ(Words(ReadFile(run_ / "dendrogram.dat")), Words(first));
     EXPECT_NE(w.hwnd_tree, 0);
+}
+
+void ClickTab(QTabBar& bar, const QString& caption) {
+    for (int i = 0; i < bar.count(); ++i)
+        if (bar.tabText(i) == caption) {
+            QTest::mouseClick(&bar, Qt::LeftButton, Qt::NoModifier, bar.tabRect(i).center());
+            QApplication::processEvents();
+            return;
+        }
+    ADD_FAILURE() << "no tab " << caption.toStdString();
+}
+
+// The cut set on the dendrogram, then another linkage method: the view's question whether to
+// save its changes comes before the program writes the new tree, and a Yes keeps the cut with
+// the old tree; the new tree is the one shown and kept.
+TEST_F(DbCommandsTest, ACutSavedBeforeAnotherMethodNeverReplacesTheNewTree) {
+    RealProgram();
+    SetClusterWaitTimes(0.2f, 1.0f);
+    // The single-link tree of the same run, made by the program on a copy.
+    const fs::path reference = Root() / "reference";
+    ASSERT_TRUE(CopyNumericRun(reference));
+    ReclusterRequest single;
+    single.folder = reference;
+    single.numObjects = 16;
+    ASSERT_TRUE(RunClusterProgramOnce(reference, ReclusterControl(single, 1, false, false, true), ControlForm::Fragment,
+                                      kFragmentClusterProgram));
+    const std::vector<std::string> singleLink = DendrogramJoins(ReadFile(reference / "dendrogram.dat"));
+    const std::string first = ReadFile(run_ / "dendrogram.dat");
+    ASSERT_FALSE(singleLink.empty());
+    ASSERT_NE(DendrogramJoins(first), singleLink);
+
+    dbDisplay2& w = Open();
+    ClickTab(*w.TabStrip1, "Dendrogram");
+    ASSERT_NE(w.hwnd_tree, 0);
+    prompter_->QueueInput("0.75");
+    w.Menu("mnuSetCutLevel")->trigger();
+    const std::size_t before = prompter_->messages().size();
+    prompter_->QueueMessage(MsgAnswer::Yes);  // "Save changes to dendrogram?"
+    AnswerDialog(1);                          // single link
+    w.Menu("mnuRedoClustering")->trigger();
+    const std::vector<std::string> messages = prompter_->messages();
+    const std::vector<std::string> said(messages.begin() + static_cast<long>(before), messages.end());
+    EXPECT_EQ(said, (std::vector<std::string>{"Save changes to dendrogram?"}));
+    EXPECT_EQ(DendrogramJoins(ReadFile(run_ / "dendrogram.dat")), singleLink);
+    EXPECT_NE(w.hwnd_tree, 0);
+    // The run's own tree is the original; the cut the user saved was filed before the new tree.
+    EXPECT_EQ(DendrogramJoins(ReadFile(run_ / "dendrogram_original.dat")), DendrogramJoins(first));
+    EXPECT_FALSE(fs::exists(run_ / "tree_mod.dat"));
 }
 
 TEST_F(DbCommandsTest, AReclusteringRecordsTheNewTreesGroups) {

@@ -70,6 +70,9 @@ TEST_F(Commands, ASelectionTakesTheRowsWhoseLabelEqualsItsMarkers) {
         {{"S7", "", "AB", "", "", "", ""}, {"S7", "AB"}},
         // A grid click's "0" matches only a row labelled "0".
         {{"0", "0", "S5", "0", "0", "0", "0"}, {"S5"}},
+        // Labels as a pick takes them from "labels.dat", padded with blanks to 24 columns.
+        {{"ABC                     ", "", "S3                      ", "", "S5                      ", "", ""},
+         {"ABC", "S3", "S5"}},
     };
     for (const Case& c : cases) {
         const auto s = SelectMatrixRows(folder() / "generate_matrix.dat", c.markers, 7);

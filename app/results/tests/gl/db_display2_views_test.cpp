@@ -1,23 +1,32 @@
 // The database results window's views drawn: the dendrogram and its first listing, the pies
-// from an empty pie file, the Validation views, and the picks the views report.
+// from an empty pie file, the Validation views, and the picks the views report; leaves picked
+// with the mouse and clustered again on their own.
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QFrame>
+#include <QPushButton>
 #include <QTabBar>
+#include <QTest>
 
+#include <algorithm>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 #define TROV_RESULTS_WINDOW_TESTS
+#include "app/core/cluster_program.h"
 #include "app/core/settings.h"
 #include "app/results/core/picks.h"
 #include "app/results/core/results_run.h"
 #include "app/results/db_display2.h"
+#include "app/results/review_dialog_windows.h"
 #include "app/results/tests/db_display_fixture.h"
 #include "app/results/tests/results_fixture.h"
+#include "app/shell/auto_run_host.h"
 #include "app/shell/mdi_main.h"
 #include "app/shell/program_values.h"
+#include "platform/qt/testing/modal_answers.h"
 #include "views/zentrovogl.h"
 
 using namespace trov;
@@ -64,6 +73,80 @@ protected:
     }
     fs::path run_, elsewhere_;
 };
+
+// A click on a tab of a tab bar, by its caption.
+void ClickTab(QTabBar& bar, const QString& caption) {
+    for (int i = 0; i < bar.count(); ++i)
+        if (bar.tabText(i) == caption) {
+            QTest::mouseClick(&bar, Qt::LeftButton, Qt::NoModifier, bar.tabRect(i).center());
+            QApplication::processEvents();
+            return;
+        }
+    ADD_FAILURE() << "no tab " << caption.toStdString();
+}
+
+// Which leaves the dendrogram view draws where, found as a user finds them: by clicking. A
+// click at a point selects the leaf drawn there; a Ctrl+click at the same point deselects it
+// again, which tells a hit from a click beside every leaf (that keeps the selection as it was).
+class LeafFinder {
+public:
+    LeafFinder(std::int32_t view, QWidget& area, int leaves) : view_(view), area_(area), leaves_(leaves) {}
+    // The leaf drawn at the point (1-based), 0 for none; nothing stays selected.
+    int At(QPoint p) {
+        QTest::mouseClick(&area_, Qt::LeftButton, Qt::NoModifier, p);
+        const std::vector<int> picked = Selected();
+        if (picked.size() != 1) return 0;
+        QTest::mouseClick(&area_, Qt::LeftButton, Qt::ControlModifier, p);
+        QApplication::processEvents();
+        return Selected().empty() ? picked[0] : 0;
+    }
+    std::vector<int> Selected() {
+        std::vector<std::int32_t> a(static_cast<std::size_t>(leaves_), 0), b(a);
+        GetSelections(view_, a.data(), b.data(), leaves_);
+        std::vector<int> out;
+        for (int i = 0; i < leaves_; ++i)
+            if (a[static_cast<std::size_t>(i)] >= 1) out.push_back(i + 1);
+        return out;
+    }
+    // The middle of each leaf's bar on the row of the bars, that row found by clicking the
+    // middle fifth of the view from its lowest row upwards. The far left, where the similarity
+    // axis stands (a click there sets the cut), is not clicked.
+    std::map<int, QPoint> Leaves() {
+        const int left = area_.width() * 3 / 20, right = area_.width() * 17 / 20;
+        int row = -1;
+        for (int y = area_.height() - 2; y > area_.height() / 3 && row < 0; y -= 2)
+            for (int x = area_.width() * 2 / 5; x < area_.width() * 3 / 5 && row < 0; x += 2)
+                if (At(QPoint(x, y)) != 0) row = y - 2;
+        std::map<int, std::pair<long, int>> sums;
+        if (row >= 0)
+            for (int x = left; x < right; ++x)
+                if (const int k = At(QPoint(x, row))) {
+                    sums[k].first += x;
+                    ++sums[k].second;
+                }
+        std::map<int, QPoint> out;
+        for (const auto& [k, sum] : sums) out[k] = QPoint(static_cast<int>(sum.first / sum.second), row);
+        return out;
+    }
+
+private:
+    std::int32_t view_;
+    QWidget& area_;
+    int leaves_;
+};
+
+std::string Trimmed(const std::string& s) {
+    const std::size_t b = s.find_first_not_of(" \t\r");
+    return b == std::string::npos ? std::string() : s.substr(b, s.find_last_not_of(" \t\r") - b + 1);
+}
+
+std::vector<std::string> TrimmedLines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        if (!Trimmed(line).empty()) lines.push_back(Trimmed(line));
+    return lines;
+}
 
 TEST_F(DbViewsTest, TheDendrogramTabListsTheGroupsOnce) {
     dbDisplay2& w = Open();
@@ -171,6 +254,96 @@ TEST_F(DbViewsTest, ASilhouettePickListsItsItemsAndF4VisitsThem) {
     w.CycleSilhouetteItem();
     EXPECT_EQ(prompter_->messages().back(), "Pattern not found");
     EXPECT_EQ(w.mSilhouetteCursor, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The database results window on a copy of the fragment road's run of its numeric table (what
+// "trov 5 families.dat" makes): a user's picks on its dendrogram and the re-run on them.
+class FragmentRoadPicksTest : public DbViewsTest {
+protected:
+    void SetUp() override {
+        ShellTest::SetUp();
+        const fs::path road = fs::path(FRAGMENT_ROAD_DIR) / "numeric" / "output";
+        if (!fs::exists(road / "dendrogram.dat")) GTEST_SKIP() << "no fragment road run (no real data)";
+        MultiRun() = MultiRunValues{};
+        MDIMainValues().ZT_DataSource = "MATRIX";
+        MDIMain::Instance();
+        prompter_ = std::make_shared<ScriptedPrompter>();
+        SetPrompter(prompter_);
+        run_ = Root() / "out" / "dTROV_output";
+        fs::create_directories(run_.parent_path());
+        fs::copy(road, run_, fs::copy_options::recursive);
+        fs::current_path(Root());
+        SetClusterProgramFolder(fs::path(DTROV_PROGRAM).parent_path());
+        InstallDbDisplayHandOver();
+        InstallReviewDialogWindows();
+    }
+    void TearDown() override {
+        RemoveReviewDialogWindows();
+        SetDbDisplayHandOver(nullptr);
+        SetClusterProgramFolder({});
+        DbViewsTest::TearDown();
+    }
+};
+
+// As a user picks samples for a re-run: the Dendrogram tab, a click on a leaf and Ctrl+clicks on
+// four more, then Tools > Re-Run Analysis On Selected Samples... > Use Default. The automatic run
+// that follows (the program's own, with the fragment cluster program) clusters those five alone.
+TEST_F(FragmentRoadPicksTest, FiveLeavesPickedWithTheMouseAreClusteredOnTheirOwn) {
+    dbDisplay2& w = Open();
+    ClickTab(*w.TabStrip1, "Dendrogram");
+    ASSERT_NE(w.hwnd_tree, 0);
+    QWidget* area = w.frmDendro->findChild<QWidget*>("sceneArea");
+    ASSERT_NE(area, nullptr);
+    if (!area->isVisible()) GTEST_SKIP() << "the dendrogram view is not on a screen";
+    const std::vector<std::string> labels = TrimmedLines(ReadFile(run_ / "labels.dat"));
+    ASSERT_EQ(static_cast<int>(labels.size()), w.mNumObjects);
+
+    // The five leaves nearest the middle of the drawing.
+    const float cutBefore = w.mUserTreeCutoff;
+    LeafFinder finder(w.hwnd_tree, *area, w.mNumObjects);
+    const std::map<int, QPoint> leaves = finder.Leaves();
+    ASSERT_GE(leaves.size(), 5u) << "the leaves were not found in the view";
+    ASSERT_EQ(w.mUserTreeCutoff, cutBefore);
+    std::vector<std::pair<int, QPoint>> byDistance(leaves.begin(), leaves.end());
+    std::sort(byDistance.begin(), byDistance.end(), [&](const auto& a, const auto& b) {
+        return std::abs(a.second.x() - area->width() / 2) < std::abs(b.second.x() - area->width() / 2);
+    });
+    byDistance.resize(5);
+    for (std::size_t i = 0; i < byDistance.size(); ++i) {
+        QTest::mouseClick(area, Qt::LeftButton, i == 0 ? Qt::NoModifier : Qt::ControlModifier, byDistance[i].second);
+        QApplication::processEvents();
+    }
+    std::vector<int> objects;
+    for (const auto& [k, at] : byDistance) objects.push_back(k);
+    std::sort(objects.begin(), objects.end());
+    std::vector<std::string> expected;
+    for (const int k : objects) expected.push_back(labels[static_cast<std::size_t>(k - 1)]);
+    std::vector<std::string> marked;
+    for (const std::string& m : w.mSelectedLabels)
+        if (!m.empty()) marked.push_back(Trimmed(m));
+    ASSERT_EQ(marked, expected);
+
+    qt::testing::ModalAnswers answers;
+    answers.Then("frmZTcrystOverride", [](QDialog& d) { d.findChild<QPushButton*>("cmdCryst")->click(); });
+    w.Menu("mnuRerunSelection")->trigger();
+    EXPECT_TRUE(answers.done());
+    FlushDeletes();
+
+    for (const std::string& m : prompter_->messages())
+        EXPECT_NE(m, "Sorry, at least 4 samples must be selected to re-run the analysis.");
+    EXPECT_EQ(TrimmedLines(ReadFile(run_ / "SelectedSamples.dat")).size(), 7u);
+    const fs::path rerun = run_ / "Rerun_SelectedSamples";
+    EXPECT_EQ(TrimmedLines(ReadFile(rerun / "labels.dat")), expected) << ReadFile(rerun / "errorlog.txt");
+    EXPECT_EQ(TrimmedLines(ReadFile(rerun / "membership.dat")).size(), 5u);
+    // The re-run's results are shown.
+    dbDisplay2* next = LoadedDbDisplay2();
+    ASSERT_NE(next, nullptr);
+    EXPECT_EQ(fs::path(next->fileloc_trov), fs::path(rerun.string() + "/"));
+    EXPECT_EQ(next->mNumObjects, 5);
 }
 
 }  // namespace

@@ -9,7 +9,9 @@
 #define TROV_RESULTS_WINDOW_TESTS
 #include "app/core/cluster_program.h"
 #include "app/options/frm_cluster_opts.h"
+#include "app/results/core/recluster.h"
 #include "app/results/multi_display2.h"
+#include "app/results/tests/dendrogram_joins.h"
 #include "app/results/tests/results_fixture.h"
 #include "views/testing/engine_fixture.h"
 
@@ -133,4 +135,45 @@ TEST_F(DendrogramViewsTest, TheProjectsClusterProgramMakesANewTreeAndTheRunsTree
     w->mnuUndoUserChanges_Click();
     EXPECT_NE(ReadFile(Folder() / "TROVlog.txt").find("Reverting to original dendrogram state."), std::string::npos);
     EXPECT_NE(w->mTreeWindow, 0);
+}
+
+// The cut set on the dendrogram, then another linkage method: the view's question whether to
+// save its changes comes before the program writes the new tree, and a Yes never puts the old
+// tree back in its place.
+TEST_F(DendrogramViewsTest, ACutSavedBeforeAnotherMethodNeverReplacesTheNewTree) {
+    // The single-link tree of the same run, made by the program on a copy.
+    const fs::path reference = Root() / "reference";
+    fs::copy(Folder(), reference, fs::copy_options::recursive);
+    ReclusterRequest single;
+    single.folder = reference;
+    single.numObjects = count_;
+    single.form = ControlForm::Pattern;
+    single.program = kPatternClusterProgram;
+    ASSERT_TRUE(RunClusterProgramOnce(reference, ReclusterControl(single, 1, false, false, true), ControlForm::Pattern,
+                                      kPatternClusterProgram));
+    const std::vector<std::string> singleLink = DendrogramJoins(ReadFile(reference / "dendrogram.dat"));
+    const std::string first = ReadFile(Folder() / "dendrogram.dat");
+    ASSERT_FALSE(singleLink.empty());
+    ASSERT_NE(DendrogramJoins(first), singleLink);
+
+    multiDisplay2* w = Open();
+    w->SelectViewTab(2);
+    ASSERT_NE(w->mTreeWindow, 0);
+    prompter_->QueueInput("0.75");
+    w->Menu("mnuSetCutLevel")->trigger();
+    const std::size_t before = prompter_->messages().size();
+    prompter_->QueueMessage(MsgAnswer::Yes);  // "Save changes to dendrogram?"
+    SetModalShower([](ModalForm& form) {
+        auto& d = dynamic_cast<frmClusterOpts&>(form);
+        d.chkBestMethod.SetCheck(0);
+        d.optCluster(0).SetOption(true);  // single link
+        d.cmdOK.Click();
+    });
+    w->Menu("mnuChangeClusterMethod")->trigger();
+    const std::vector<std::string> messages = prompter_->messages();
+    EXPECT_EQ(std::vector<std::string>(messages.begin() + static_cast<long>(before), messages.end()),
+              (std::vector<std::string>{"Save changes to dendrogram?"}));
+    EXPECT_EQ(DendrogramJoins(ReadFile(Folder() / "dendrogram.dat")), singleLink);
+    EXPECT_NE(w->mTreeWindow, 0);
+    EXPECT_FALSE(fs::exists(Folder() / "tree_mod.dat"));
 }
