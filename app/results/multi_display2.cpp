@@ -294,7 +294,10 @@ void multiDisplay2::BuildControls() {
             [this](const QPoint& at) { grdResults_MouseDown(2, at.x(), at.y()); });
     AutoLogFile = Named(new QTextEdit(Picture1[7]), "AutoLogFile");
     AutoLogFile->setReadOnly(true);
-    AutoLogFile->viewport()->installEventFilter(this);
+    // The right button opens the window's own log menu, never the text box's standard one.
+    AutoLogFile->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(AutoLogFile, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) { AutoLogFile_MouseUp(2, at.x(), at.y()); });
 
     reportPage = new ReportPage(Picture1[8]);
     ReportPane = reportPage->ReportPane;
@@ -1009,10 +1012,6 @@ void multiDisplay2::grdResults_MouseDown(int button, int x, int y) {
 
 bool multiDisplay2::eventFilter(QObject* watched, QEvent* event) {
     if (FilterViewEvent(watched, event)) return true;
-    if (watched == AutoLogFile->viewport() && event->type() == QEvent::MouseButtonRelease) {
-        auto* mouse = static_cast<QMouseEvent*>(event);
-        if (mouse->button() == Qt::RightButton) AutoLogFile_MouseUp(2, mouse->position().toPoint().x(), mouse->position().toPoint().y());
-    }
     return QWidget::eventFilter(watched, event);
 }
 

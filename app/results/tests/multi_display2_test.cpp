@@ -30,6 +30,8 @@
 #include "views/testing/engine_fixture.h"
 #define TROV_RESULTS_WINDOW_TESTS
 #include "app/results/tests/results_fixture.h"
+#include "app/results/tests/user_clicks.h"
+#include "app/shell/mdi_main.h"
 #include "app/runs/cluster_launch.h"
 #include "app/shell/forms.h"
 #include "app/shell/relaunchers.h"
@@ -290,6 +292,19 @@ TEST_F(ResultsWindowTest, TheCommandRefusesAFifthWindowButTheDriverOpensOne) {
     OpenRunResultsWindow(run);
     EXPECT_EQ(LoadedForms("multiDisplay2").size(), 5u);
     EXPECT_EQ(MultiRun().openResultsWindows, 5);
+}
+
+// The right button on the log pane, as a user gives it: the window's own log menu opens, not
+// the text box's standard one.
+TEST_F(ResultsWindowTest, TheLogPanesRightButtonOpensTheWindowsLogMenu) {
+    multiDisplay2* w = OpenRunResultsWindow(OneSet());
+    MDIMain::Instance().show();
+    ASSERT_TRUE(ClickTab(*w->TabStrip1, "Logfile"));
+    ASSERT_TRUE(w->AutoLogFile->isVisible());
+    const OpenedMenu menu = MenuOpenedBy(
+        [&] { ClickThroughWindow(*w->AutoLogFile->viewport(), QPoint(30, 30), Qt::RightButton); });
+    EXPECT_EQ(menu.name, "mnuLogFileClick");
+    EXPECT_EQ(menu.items, (std::vector<std::string>{"Cut", "Copy", "Paste", "Save As...", "Print...", "Print..."}));
 }
 
 TEST_F(ResultsWindowTest, LayoutAndTheDisplayToggle) {
