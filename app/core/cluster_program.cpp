@@ -1,6 +1,7 @@
 #include "app/core/cluster_program.h"
 
 #include <dirent.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -13,6 +14,7 @@
 #include <fstream>
 #include <mutex>
 #include <system_error>
+#include <thread>
 
 #include "app/core/helpers.h"
 #include "app/core/run_log.h"
@@ -312,6 +314,34 @@ bool IsChildRunning(const std::string& programName) {
     for (const Child& c : gChildren)
         if (c.name == programName) return true;
     return false;
+}
+
+bool StopChildProgram(const std::string& programName) {
+    ReapChildren();
+    std::vector<pid_t> stopped;
+    {
+        std::lock_guard lock(gChildMutex);
+        for (const Child& c : gChildren)
+            if (c.name == programName && ::kill(c.pid, SIGTERM) == 0) stopped.push_back(c.pid);
+    }
+    using Clock = std::chrono::steady_clock;
+    const auto killAt = Clock::now() + std::chrono::seconds(2);
+    for (const pid_t pid : stopped) {
+        for (;;) {
+            int status = 0;
+            const pid_t r = ::waitpid(pid, &status, WNOHANG);
+            if (r == pid || (r < 0 && errno == ECHILD)) break;
+            if (Clock::now() >= killAt) {
+                ::kill(pid, SIGKILL);
+                ::waitpid(pid, &status, 0);
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        std::lock_guard lock(gChildMutex);
+        std::erase_if(gChildren, [pid](const Child& c) { return c.pid == pid; });
+    }
+    return !stopped.empty();
 }
 
 bool IsProcessRunning(const std::string& name) {
