@@ -656,17 +656,18 @@ TEST_P(TwoPrograms, AStartLeavesARunningJobAndAnotherInstancesArchiveAlone) {
 // program is stopped at once, no results window opens, and the run log ends with the exit.
 TEST_P(TableRun, ExitAutoModeEndsTheRunAndItsClusterProgram) {
     auto trov = StartRun(2000, "message Yes\n");
-    ASSERT_TRUE(WaitForStatus(*trov, kClusterStatus, 60)) << trov->Err() << trov->WindowLog();
-    ASSERT_TRUE(ChildRunning(trov->pid(), "dTROVv2"));
-    const auto quit = PointSeen(*trov, "button", "AutoDB", "cmdQuit");
-    ASSERT_TRUE(quit) << trov->WindowLog();
-    ASSERT_TRUE(display_->Click(quit->first, quit->second));
-    const auto clicked = std::chrono::steady_clock::now();
     auto waitFor = [&](const std::function<bool()>& done, double seconds) {
         const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
         while (!done() && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(std::chrono::milliseconds(50));
         return done();
     };
+    ASSERT_TRUE(WaitForStatus(*trov, kClusterStatus, 60)) << trov->Err() << trov->WindowLog();
+    // The status comes a moment before the program starts.
+    ASSERT_TRUE(waitFor([&] { return ChildRunning(trov->pid(), "dTROVv2"); }, 10));
+    const auto quit = PointSeen(*trov, "button", "AutoDB", "cmdQuit");
+    ASSERT_TRUE(quit) << trov->WindowLog();
+    ASSERT_TRUE(display_->Click(quit->first, quit->second));
+    const auto clicked = std::chrono::steady_clock::now();
     EXPECT_TRUE(waitFor([&] { return Contains(trov->WindowLog(), "hidden trov::app::AutoDB"); }, 20)) << trov->Err();
     ASSERT_TRUE(waitFor([&] { return !ChildRunning(trov->pid(), "dTROVv2"); }, 60));
     EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - clicked).count(), 3.0)
