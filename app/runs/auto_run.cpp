@@ -7,6 +7,7 @@
 #include <functional>
 #include <stdexcept>
 #include <system_error>
+#include <utility>
 
 #include "app/core/accounts.h"
 #include "app/core/cluster_program.h"
@@ -244,6 +245,18 @@ void Pipeline(AutoRun& run) {
             if (!FolderExists(run.fileloc_trov))
                 Fail("Error: Output folder is on a drive that is not accessible. Please change the settings and re-run.");
         }
+    }
+    if (matrixRun) {
+        // A table goes straight to the cluster program: no files are loaded and no reference
+        // phases take part, and the one long stage has no count to show.
+        for (const char* label : {"lblGotKnownPhases", "lblKnownPhaseLoc", "lblNumLoaded", "Label2", "lblNumLeft"})
+            run.window.SetVisible(label, false);
+        run.window.SetProgressRange(0, 0);
+        // A run started without a set-up (the command line's table) has no locations to show:
+        // their captions go with them.
+        for (const auto& [caption, location] : {std::pair<const char*, const char*>{"Label5", "lblFileLoc"},
+                                                {"Label10", "lblOutputLoc"}})
+            if (run.window.Text(location).empty()) run.window.SetVisible(caption, false);
     }
     run.window.ShowWindow(true);
 

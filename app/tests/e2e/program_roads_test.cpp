@@ -652,6 +652,30 @@ TEST_P(TwoPrograms, AStartLeavesARunningJobAndAnotherInstancesArchiveAlone) {
     EXPECT_TRUE(fs::is_regular_file(output / "results.ptrov"));
 }
 
+// While the cluster program works on the table, the run window fills the main window's document
+// area and says what the run does: its stage, with no reference phases, no count of loaded files
+// and no empty location, which a table run from the command line has not.
+TEST_P(TableRun, TheRunWindowFillsTheDocumentAreaAndSaysWhatTheRunDoes) {
+    auto trov = StartRun(2000, "");
+    ASSERT_TRUE(WaitForStatus(*trov, kClusterStatus, 60)) << trov->Err() << trov->WindowLog();
+    const auto place = RectSeen(*trov, "place", "AutoDB"), area = RectSeen(*trov, "area", "AutoDB");
+    ASSERT_TRUE(place && area) << trov->WindowLog();
+    EXPECT_EQ(place->x, area->x);
+    EXPECT_EQ(place->y, area->y);
+    EXPECT_EQ(place->width, area->width) << "the run window does not fill the document area";
+    EXPECT_EQ(place->height, area->height) << "the run window does not fill the document area";
+    std::map<std::string, std::string> labels = LabelsSeen(*trov, "AutoDB");
+    EXPECT_EQ(labels["lblStatus"], kClusterStatus);
+    for (const char* none : {"lblGotKnownPhases", "lblKnownPhaseLoc", "lblNumLoaded", "Label2", "lblNumLeft"})
+        EXPECT_EQ(labels.count(none), 0u) << none << " shows: " << labels[none];
+    // A caption shows only with the location it names.
+    for (const auto& [caption, location] : {std::pair<const char*, const char*>{"Label5", "lblFileLoc"}, {"Label10", "lblOutputLoc"}})
+        EXPECT_EQ(labels.count(caption), labels.count(location)) << caption << " shows: " << labels[caption];
+    EXPECT_TRUE(PointSeen(*trov, "button", "AutoDB", "cmdQuit")) << trov->WindowLog();
+    Picture("run_window", display_.get());
+    EXPECT_TRUE(trov->End(60)) << trov->Err();
+}
+
 // "Exit Auto Mode" clicked while the cluster program works, "Yes" to its question: the cluster
 // program is stopped at once, no results window opens, and the run log ends with the exit.
 TEST_P(TableRun, ExitAutoModeEndsTheRunAndItsClusterProgram) {
