@@ -711,6 +711,60 @@ TEST_P(TableRun, ExitAutoModeEndsTheRunAndItsClusterProgram) {
     EXPECT_TRUE(trov->End()) << trov->Err();
 }
 
+// Where windows open: the main window and its dialogs centred on the screen; the log window and
+// a view in a window of its own over the document area, below the menus, each in its own place;
+// and the log window closes from its own menu.
+TEST_P(TableRun, DialogsAreCentredAndDetachedWindowsOpenOverTheDocumentArea) {
+    auto trov = StartRun(30, "");
+    ASSERT_TRUE(trov->WaitForWindow("dbDisplay2", 60)) << trov->Err() << trov->WindowLog();
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    ASSERT_TRUE(trov->Look());
+    const ScreenRect screen{0, 0, 1280, 1024};
+    auto centred = [&](const ScreenRect& r) {
+        return std::abs(r.x + r.width / 2 - screen.width / 2) <= 2 && std::abs(r.y + r.height / 2 - screen.height / 2) <= 2;
+    };
+    auto onScreen = [&](const ScreenRect& r) {
+        return r.x >= 0 && r.y >= 0 && r.x + r.width <= screen.width && r.y + r.height <= screen.height;
+    };
+    const auto main = RectSeen(*trov, "place", "MDIMain"), area = RectSeen(*trov, "area", "MDIMain");
+    ASSERT_TRUE(main && area) << trov->WindowLog();
+    EXPECT_TRUE(centred(*main)) << main->x << "," << main->y;
+
+    ChooseMenu(*trov, "MDIMain", "Help", "About dTROV");
+    ASSERT_TRUE(trov->WaitForWindow("frmAbout", 10)) << trov->WindowLog();
+    ASSERT_TRUE(trov->Look());
+    Picture("about", display_.get());
+    const auto about = RectSeen(*trov, "place", "frmAbout");
+    ASSERT_TRUE(about);
+    EXPECT_TRUE(centred(*about)) << "the About dialog stands at " << about->x << "," << about->y;
+    const auto ok = PointSeen(*trov, "button", "frmAbout", "cmdOK");
+    ASSERT_TRUE(ok);
+    ASSERT_TRUE(display_->Click(ok->first, ok->second));
+
+    ChooseMenu(*trov, "MDIMain", "Window", "View Error Log");
+    ASSERT_TRUE(trov->WaitForWindow("frmLogFile", 10)) << trov->WindowLog();
+    ChooseMenu(*trov, "MDIMain", "Display", "Show Current Display in New Window");
+    ASSERT_TRUE(trov->WaitForWindow("mDisplayPane", 10)) << trov->WindowLog();
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    ASSERT_TRUE(trov->Look());
+    Picture("detached", display_.get());
+    const auto log = RectSeen(*trov, "place", "frmLogFile"), pane = RectSeen(*trov, "place", "mDisplayPane");
+    ASSERT_TRUE(log && pane) << trov->WindowLog();
+    for (const auto& [name, r] : {std::pair<const char*, ScreenRect>{"Log File", *log}, {"detached view", *pane}}) {
+        SCOPED_TRACE(name);
+        EXPECT_GE(r.y, area->y) << "over the main window's menus";
+        EXPECT_GE(r.x, area->x);
+        EXPECT_TRUE(onScreen(r)) << r.x << "," << r.y << " " << r.width << "x" << r.height;
+    }
+    EXPECT_FALSE(log->x == pane->x && log->y == pane->y) << "the two windows stand on each other";
+
+    // The log window closes from its own File menu.
+    ChooseMenu(*trov, "frmLogFile", "File", "Close");
+    EXPECT_TRUE(Contains(trov->WindowLog(), "hidden trov::app::frmLogFile")) << trov->WindowLog();
+    EXPECT_TRUE(trov->Shown("dbDisplay2"));
+    EXPECT_TRUE(trov->End()) << trov->Err();
+}
+
 auto TreeName = [](const ::testing::TestParamInfo<std::string>& info) { return info.param; };
 INSTANTIATE_TEST_SUITE_P(Trees, TrovFive, ::testing::ValuesIn(E2eTrees()), TreeName);
 INSTANTIATE_TEST_SUITE_P(Trees, RunArchive, ::testing::ValuesIn(E2eTrees()), TreeName);
