@@ -294,6 +294,22 @@ void GlRenderer::Text(std::string_view text) {
     }
 }
 
+void GlRenderer::TextDown(std::string_view text) {
+    if (!glyphs_.Texture() || !rasterValid_) return;
+    // Turned, a glyph's line runs down the screen and its height lies across: the line is
+    // centred across on the raster position.
+    const float across = static_cast<float>(glyphs_.CellHeight());
+    const float left = rasterX_ - std::floor(across / 2.0f);
+    for (char ch : text) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c < 32 || c > 127) continue;
+        Quad q{left, rasterY_, c, {}, true};
+        std::copy(rasterColour_, rasterColour_ + 4, q.rgba);
+        pending_.push_back(q);
+        rasterY_ -= static_cast<float>(glyphs_.Of(c).advance);
+    }
+}
+
 void GlRenderer::FlushText() {
     if (pending_.empty()) return;
     // Window-pixel quads over the whole surface; the scissor box keeps them inside the viewport.
@@ -328,6 +344,18 @@ void GlRenderer::FlushText() {
         const GlyphLists::Glyph& g = glyphs_.Of(q.c);
         const float w = static_cast<float>(std::min(glyphs_.CellWidth(), g.advance + 1));
         glColor4f(q.rgba[0], q.rgba[1], q.rgba[2], 1.0f);
+        if (q.turned) {
+            // The glyph's bottom edge along the left, its top along the right, read downwards.
+            glTexCoord2f(g.s0, g.t0);
+            glVertex2f(q.x, q.y);
+            glTexCoord2f(g.s1, g.t0);
+            glVertex2f(q.x, q.y - w);
+            glTexCoord2f(g.s1, g.t1);
+            glVertex2f(q.x + h, q.y - w);
+            glTexCoord2f(g.s0, g.t1);
+            glVertex2f(q.x + h, q.y);
+            continue;
+        }
         glTexCoord2f(g.s0, g.t0);
         glVertex2f(q.x, q.y);
         glTexCoord2f(g.s1, g.t0);

@@ -94,6 +94,7 @@ public:
     void SetFragmentPrograms(bool on) { fragmentPrograms_ = on; }
     void RasterPos(double x, double y, double z = 0.0) override;
     void Text(std::string_view text) override;
+    void TextDown(std::string_view text) override;
     // Draws the labels queued since the last flush (before a state change and after a frame).
     void FlushText();
     // The size of the window's drawing surface in pixels.
@@ -104,9 +105,10 @@ public:
 
 private:
     struct Quad {
-        float x, y;  // lower left in window pixels
+        float x, y;  // lower left in window pixels; turned: the glyph's upper left corner
         unsigned char c;
         float rgba[4];
+        bool turned = false;  // a quarter to the right, its top towards +x
     };
     // The GL's own matrix for the current mode, loaded from the tracked one.
     void Load();

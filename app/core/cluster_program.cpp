@@ -1,11 +1,13 @@
 #include "app/core/cluster_program.h"
 
 #include <dirent.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <chrono>
@@ -329,6 +331,36 @@ bool IsChildRunning(const std::string& programName) {
         return true;
     }
     return false;
+}
+
+bool StopChildProgram(const std::string& programName) {
+    // Signalled only while listed, under the lock: the reaper collects a child under the same
+    // lock, so the pid cannot have passed to another process meanwhile.
+    auto signal = [&programName](int sig) {
+        std::lock_guard lock(gChildMutex);
+        bool any = false;
+        for (const Child& c : gChildren)
+            if (c.name == programName && ::kill(c.pid, sig) == 0) any = true;
+        return any;
+    };
+    auto listed = [&programName] {
+        std::lock_guard lock(gChildMutex);
+        return std::any_of(gChildren.begin(), gChildren.end(), [&](const Child& c) { return c.name == programName; });
+    };
+    if (!signal(SIGTERM)) return false;
+    using Clock = std::chrono::steady_clock;
+    const auto killAt = Clock::now() + std::chrono::seconds(2);
+    const auto giveUpAt = killAt + std::chrono::seconds(5);
+    bool killed = false;
+    // The reaper takes each one off the list once it has ended.
+    while (listed() && Clock::now() < giveUpAt) {
+        if (!killed && Clock::now() >= killAt) {
+            signal(SIGKILL);
+            killed = true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
 }
 
 bool IsProcessRunning(const std::string& name) {

@@ -112,6 +112,10 @@ void SetClusterWaitTimes(float pollSeconds = kClusterPollSeconds, float graceSec
 // Whether a child that we started under that program name still runs. Every child is reaped
 // as soon as it ends.
 bool IsChildRunning(const std::string& programName);
+// Stops every child we started under that program name that still runs (asked to end, then
+// killed when it has not ended within two seconds) and reaps it; true when one was stopped.
+// A wait for the program then finds it gone.
+bool StopChildProgram(const std::string& programName);
 // Whether a process of that executable name (exact, case-sensitive) runs on this computer:
 // our own children first, then every live process's name.
 bool IsProcessRunning(const std::string& name);

@@ -30,6 +30,12 @@ frmLogFile::frmLogFile(QWidget* parent) : QMainWindow(parent) {
     mnuSave = file->addAction("Save A Copy...");
     mnuSave->setObjectName("mnuSave");
     connect(mnuSave, &QAction::triggered, this, &frmLogFile::mnuSave_Click);
+    // A window of its own closes from its own menu too, not only from its title bar.
+    file->addSeparator();
+    mnuClose = file->addAction("Close");
+    mnuClose->setObjectName("mnuClose");
+    mnuClose->setShortcut(QKeySequence::Close);
+    connect(mnuClose, &QAction::triggered, this, &QWidget::close);
     auto* area = new QWidget(this);
     setCentralWidget(area);
     txtLogFile = new QTextEdit(area);

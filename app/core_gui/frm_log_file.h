@@ -19,6 +19,8 @@ public:
 
     QTextEdit* txtLogFile;
     QAction* mnuSave;
+    // "Close": closes the window.
+    QAction* mnuClose;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

@@ -208,7 +208,10 @@ void dbDisplay2::BuildControls() {
     AutologFile->setReadOnly(true);
     AutologFile->setFont(QFont("Courier", 8));
     AutologFile->setPlainText("TROV Log File:");
-    AutologFile->viewport()->installEventFilter(this);
+    // The right button opens the window's own log menu, never the text box's standard one.
+    AutologFile->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(AutologFile, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) { AutologFile_MouseUp(2, at.x(), at.y()); });
     Frame1 = frame(Picture1[7], "Frame1");
     Frame1->hide();
     grdResults = new QTableView(client);
@@ -420,11 +423,6 @@ bool dbDisplay2::eventFilter(QObject* watched, QEvent* event) {
                 FramePick(kind, notice->value());
                 return true;
             }
-    }
-    if (watched == AutologFile->viewport() && event->type() == QEvent::MouseButtonRelease) {
-        auto* mouse = static_cast<QMouseEvent*>(event);
-        if (mouse->button() == Qt::RightButton)
-            AutologFile_MouseUp(2, mouse->position().toPoint().x(), mouse->position().toPoint().y());
     }
     return QWidget::eventFilter(watched, event);
 }

@@ -294,7 +294,10 @@ void multiDisplay2::BuildControls() {
             [this](const QPoint& at) { grdResults_MouseDown(2, at.x(), at.y()); });
     AutoLogFile = Named(new QTextEdit(Picture1[7]), "AutoLogFile");
     AutoLogFile->setReadOnly(true);
-    AutoLogFile->viewport()->installEventFilter(this);
+    // The right button opens the window's own log menu, never the text box's standard one.
+    AutoLogFile->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(AutoLogFile, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) { AutoLogFile_MouseUp(2, at.x(), at.y()); });
 
     reportPage = new ReportPage(Picture1[8]);
     ReportPane = reportPage->ReportPane;
@@ -456,14 +459,14 @@ void multiDisplay2::PlaceControls() {
         info->setGeometry(Px(120), Px(240), Px(4200), Px(l.frmPatInfo.height - 500));
     place(frmNewGraph, l.frmNewGraph);
     lblNumericFileInformation->setGeometry(Px(120), Px(240), Px(4200), Px(900));
-    // The buttons sit at the right end of the row above the panel, side by side.
-    const int buttonsTop = l.TabStrip1.top + l.TabStrip1.height + 20;
+    // The buttons sit side by side at the right end of the row just below the view tabs (the
+    // data-set tabs' row while the panel shows), so the views, however tall, never cover them.
+    const int buttonsTop = l.TabStrip1.top + l.TabStrip1.height + 5;
     const int right = l.TabStrip2.left + l.TabStrip2.width;
     const int switchWidth = std::max(Px(l.cmdDisplaySwitch.width), cmdDisplaySwitch->sizeHint().width());
     const int closeWidth = std::max(Px(l.cmdClose.width), cmdClose->sizeHint().width());
-    cmdDisplaySwitch->setGeometry(Px(right) - switchWidth, Px(l.TabStrip2.top - 20), switchWidth, Px(l.cmdDisplaySwitch.height));
-    cmdClose->setGeometry(Px(right) - switchWidth - closeWidth - 4, Px(l.TabStrip2.top - 20), closeWidth, Px(l.cmdClose.height));
-    (void)buttonsTop;
+    cmdDisplaySwitch->setGeometry(Px(right) - switchWidth, Px(buttonsTop), switchWidth, Px(l.cmdDisplaySwitch.height));
+    cmdClose->setGeometry(Px(right) - switchWidth - closeWidth - 4, Px(buttonsTop), closeWidth, Px(l.cmdClose.height));
     frmPatInfo->setVisible(l.frmPatInfoVisible);
     TabStrip2->setVisible(l.TabStrip2Visible);
     ApplyGridWidths();
@@ -524,6 +527,8 @@ void multiDisplay2::ShowSelectedPage() {
     ImageThumbnailCP1->setVisible(tab == 5);
     if (page >= 0) Picture1[static_cast<std::size_t>(page)]->raise();
     if (tab == 5) ImageThumbnailCP1->raise();
+    cmdDisplaySwitch->raise();
+    cmdClose->raise();
 }
 
 void multiDisplay2::TabStrip1_Click() {
@@ -1009,10 +1014,6 @@ void multiDisplay2::grdResults_MouseDown(int button, int x, int y) {
 
 bool multiDisplay2::eventFilter(QObject* watched, QEvent* event) {
     if (FilterViewEvent(watched, event)) return true;
-    if (watched == AutoLogFile->viewport() && event->type() == QEvent::MouseButtonRelease) {
-        auto* mouse = static_cast<QMouseEvent*>(event);
-        if (mouse->button() == Qt::RightButton) AutoLogFile_MouseUp(2, mouse->position().toPoint().x(), mouse->position().toPoint().y());
-    }
     return QWidget::eventFilter(watched, event);
 }
 

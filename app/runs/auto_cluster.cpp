@@ -61,8 +61,17 @@ std::int16_t runClusterAnalysis(AutoRun& run) {
     run.window.SetBusyPointer(true);
     run.window.Yield();
     // No current folder changes hands: the program gets the output folder as its own.
-    if (!StartClusterProgram(fragment ? kFragmentClusterProgram : kPatternClusterProgram, output)) return failure();
-    if (WaitForClusteringProgram(output / kClusteringControlFile, fragment ? 1 : 0) != 0) return failure();
+    const std::string program = fragment ? kFragmentClusterProgram : kPatternClusterProgram;
+    if (!StartClusterProgram(program, output)) return failure();
+    run.clusterProgram = program;
+    const std::int16_t waited = WaitForClusteringProgram(output / kClusteringControlFile, fragment ? 1 : 0);
+    run.clusterProgram.clear();
+    // A run the user ended stopped the program: no failure of the analysis to report.
+    if (run.manualCancelRun) {
+        run.window.SetBusyPointer(false);
+        return 1;
+    }
+    if (waited != 0) return failure();
 
     ClusterRunValues& values = CurrentClusterRunValues();
     values = ClusterRunValues{};

@@ -7,8 +7,10 @@
 #include <functional>
 #include <stdexcept>
 #include <system_error>
+#include <utility>
 
 #include "app/core/accounts.h"
+#include "app/core/cluster_program.h"
 #include "app/core/edition.h"
 #include "app/core/helpers.h"
 #include "app/core/regional_format.h"
@@ -115,6 +117,11 @@ public:
 };
 
 void Fail(const std::string& text) { throw Failure(text); }
+
+// A run the user ended (Exit Auto Mode) stops at the next stage, as a failure without a message.
+void EndIfEndedByUser(const AutoRun& run) {
+    if (run.manualCancelRun) Fail("");
+}
 
 void Finish(AutoRun& run) {
     run.window.SetBusyPointer(false);
@@ -239,6 +246,18 @@ void Pipeline(AutoRun& run) {
                 Fail("Error: Output folder is on a drive that is not accessible. Please change the settings and re-run.");
         }
     }
+    if (matrixRun) {
+        // A table goes straight to the cluster program: no files are loaded and no reference
+        // phases take part, and the one long stage has no count to show.
+        for (const char* label : {"lblGotKnownPhases", "lblKnownPhaseLoc", "lblNumLoaded", "Label2", "lblNumLeft"})
+            run.window.SetVisible(label, false);
+        run.window.SetProgressRange(0, 0);
+        // A run started without a set-up (the command line's table) has no locations to show:
+        // their captions go with them.
+        for (const auto& [caption, location] : {std::pair<const char*, const char*>{"Label5", "lblFileLoc"},
+                                                {"Label10", "lblOutputLoc"}})
+            if (run.window.Text(location).empty()) run.window.SetVisible(caption, false);
+    }
     run.window.ShowWindow(true);
 
     const bool qTROV = EditionName() == "qTROV";
@@ -273,12 +292,16 @@ void Pipeline(AutoRun& run) {
         SetStatus(run, "Beginning matching process...");
         if (run.stages.matchAutomatically(run) != 0) Fail("Error during matching process.");
     }
+    EndIfEndedByUser(run);
     SetStatus(run, "Performing cluster analysis. Please wait...");
     run.window.Yield();
     if (run.stages.runClusterAnalysis(run) != 0) Fail("Error during cluster analysis.");
+    EndIfEndedByUser(run);
     if (!qTROV && run.phaseDB->count() >= 1 && run.stages.writePieData(run) != 0)
         Fail("Error during creating data for OGL pies display.");
     if (AppTitle() == "ZenTROV 2") archiveRunResults(run);
+    // A run the user ended while its last stage finished shows no results.
+    EndIfEndedByUser(run);
     ShowResults(run);
 }
 
@@ -661,10 +684,16 @@ void CmdPrefs_Click(AutoRun& run) {
     run.window.ShowWindow(true);
 }
 
+void StopRunningClusterProgram(AutoRun& run) {
+    if (!run.clusterProgram.empty()) StopChildProgram(run.clusterProgram);
+}
+
 void cmdQuit_Click(AutoRun& run) {
     if (MsgBox("Are you sure you want to exit automatic mode? This will end the current run prematurely!",
                MsgStyle::YesNo) != MsgAnswer::Yes)
         return;
+    // The cluster program writes the same run log: it goes before the line is written.
+    StopRunningClusterProgram(run);
     WriteReportLine(true, false, "Exit command received - returning to Manual mode at " + NowText(run), false, 0);
     run.window.ShowWindow(false);
     run.gotoTimer = false;

@@ -239,6 +239,9 @@ public:
     // Set once the pipeline has ended (results shown, failure reported, cancelled or refused):
     // the window may unload.
     bool finished = false;
+    // The cluster program the run is waiting for (empty when none): a user who ends the run
+    // stops it.
+    std::string clusterProgram;
 };
 
 // Form_Load: the caption, the set-up of MDIMain.mode, then the pipeline unless cancelled.
@@ -274,6 +277,9 @@ void OpenSampleCopy(AutoRun& run, const std::string& source);
 void cmdMatchNow_Click(AutoRun& run);
 void CmdPrefs_Click(AutoRun& run);
 void cmdQuit_Click(AutoRun& run);
+// Stops the cluster program the run waits for, and waits until it has gone, so that nothing
+// it writes (the run log) meets what the program writes next.
+void StopRunningClusterProgram(AutoRun& run);
 // Esc (27) and Enter (13); other keys do nothing.
 void FormKeyDown(AutoRun& run, int keyCode);
 

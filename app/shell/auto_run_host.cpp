@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "app/core/run_description.h"
+#include "app/core_gui/child_window_fit.h"
 #include "app/results/core/results_run.h"
 #include "app/runs/auto_stages.h"
 #include "app/shell/forms.h"
@@ -106,6 +107,9 @@ AutoDB* LoadAndRun() {
     MDIMain& main = MDIMain::Instance();
     auto* window = new AutoDB(Host(), CurrentAutoRunStages());
     main.ShowChild(window);
+    // A window without a layout would open at its frame's smallest size: it takes the whole
+    // document area, as the results windows do, so its status and progress show from the start.
+    FitIntoDocumentArea(*window);
     gRunning = window;
     StartedAutoRuns().push_back({MDIMainValues().mode, MDIMainValues().ZT_DataType, Program().RerunAnalysis});
     QMenuBar* menus = main.menuBar();

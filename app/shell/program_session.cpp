@@ -1,10 +1,15 @@
 #include "app/shell/program_session.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QEvent>
 #include <QFile>
 #include <QHash>
 #include <QImage>
+#include <QLabel>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
@@ -94,7 +99,8 @@ long DrawnPixels(const QImage& picture) {
 // "text <class> <objectName> <control> <line>") and each drawing area shown (as
 // "<holder>.picture", the pixels that differ from its background; a view that names its items
 // as "<holder>.items", its labels as the lines of a text pane). SIGUSR1 writes the same for
-// every window shown now, with where its tabs are on the screen, then "looked <process id> <number>".
+// every window shown now, with where it, its tabs, buttons and menus are on the screen and what
+// its labels say, then "looked <process id> <number>".
 class WindowLog : public QObject {
 public:
     explicit WindowLog(const QString& path) : file_(path) { file_.open(QIODevice::WriteOnly | QIODevice::Append); }
@@ -109,6 +115,7 @@ public:
             if (!window) continue;
             WriteHeld(window);
             WriteTabs(window);
+            WritePlaces(window, widget);
         }
         file_.write(QString("looked %1 %2\n").arg(QCoreApplication::applicationPid()).arg(++looks_).toUtf8());
         file_.flush();
@@ -190,6 +197,77 @@ private:
                                 .toUtf8());
             }
         }
+    }
+    // Where the window is on the screen, and what a user sees on it to read and to press:
+    // "place <class> <objectName> <x> <y> <width> <height>" (its frame; for the main window and
+    // its children also "area ..." with the main window's document area), "button <class> <objectName>
+    // <control> <x> <y> <caption>" (the centre of each named button shown), "label <class>
+    // <objectName> <control> <text>" (each named label shown, its text on one line), "menu <class>
+    // <objectName> <x> <y> <title>" (each title of its menu bar) and, for an open menu, "item
+    // <class> <objectName> <x> <y> <caption>" (each item).
+    void WritePlaces(QWidget* window, QWidget* frame) {
+        const QString head = QString("%1 %2")
+                                 .arg(QString::fromLatin1(window->metaObject()->className()))
+                                 .arg(window->objectName().isEmpty() ? "-" : window->objectName());
+        auto rect = [](const QRect& r) { return QString("%1 %2 %3 %4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()); };
+        const QRect outer = frame->isWindow() ? frame->frameGeometry()
+                                              : QRect(frame->mapToGlobal(QPoint(0, 0)), frame->size());
+        file_.write(QString("place %1 %2\n").arg(head, rect(outer)).toUtf8());
+        QMdiArea* area = nullptr;
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(frame)) area = sub->mdiArea();
+        else if (auto* main = qobject_cast<QMainWindow*>(window)) area = qobject_cast<QMdiArea*>(main->centralWidget());
+        if (area) {
+            const QWidget* viewport = area->viewport();
+            file_.write(QString("area %1 %2\n")
+                            .arg(head, rect(QRect(viewport->mapToGlobal(QPoint(0, 0)), viewport->size())))
+                            .toUtf8());
+        }
+        // A control of a child window of the main window is that child's, not the main window's.
+        auto mine = [frame](QWidget* control) {
+            for (QWidget* w = control->parentWidget(); w; w = w->parentWidget())
+                if (qobject_cast<QMdiSubWindow*>(w)) return w == frame;
+            return true;
+        };
+        for (QAbstractButton* button : window->findChildren<QAbstractButton*>()) {
+            if (button->objectName().isEmpty() || !button->isVisible() || !mine(button)) continue;
+            const QPoint at = button->mapToGlobal(button->rect().center());
+            file_.write(QString("button %1 %2 %3 %4 %5\n")
+                            .arg(head, button->objectName())
+                            .arg(at.x())
+                            .arg(at.y())
+                            .arg(button->text())
+                            .toUtf8());
+        }
+        // The titles of its menu bar, and the items of a menu that is open.
+        for (QMenuBar* bar : window->findChildren<QMenuBar*>()) {
+            if (!bar->isVisible() || !mine(bar)) continue;
+            for (QAction* action : bar->actions()) {
+                const QRect r = bar->actionGeometry(action);
+                if (!action->isVisible() || r.isEmpty()) continue;
+                const QPoint at = bar->mapToGlobal(r.center());
+                file_.write(QString("menu %1 %2 %3 %4\n").arg(head).arg(at.x()).arg(at.y()).arg(Caption(action->text())).toUtf8());
+            }
+        }
+        if (auto* menu = qobject_cast<QMenu*>(window)) {
+            for (QAction* action : menu->actions()) {
+                const QRect r = menu->actionGeometry(action);
+                if (!action->isVisible() || action->isSeparator() || r.isEmpty()) continue;
+                const QPoint at = menu->mapToGlobal(r.center());
+                file_.write(QString("item %1 %2 %3 %4\n").arg(head).arg(at.x()).arg(at.y()).arg(Caption(action->text())).toUtf8());
+            }
+        }
+        for (QLabel* label : window->findChildren<QLabel*>()) {
+            if (label->objectName().isEmpty() || !label->isVisible() || label->text().isEmpty() || !mine(label)) continue;
+            file_.write(QString("label %1 %2 %3\n").arg(head, label->objectName(), label->text().simplified()).toUtf8());
+        }
+    }
+    // A menu caption as it reads: without its mnemonic marks or its shortcut column.
+    static QString Caption(QString text) {
+        text = text.left(text.indexOf('\t') < 0 ? text.size() : text.indexOf('\t'));
+        text.replace("&&", QString(QChar(0x1)));
+        text.remove('&');
+        text.replace(QChar(0x1), "&");
+        return text;
     }
     static constexpr int kTextLines = 200;
     QFile file_;

@@ -12,6 +12,7 @@
 #include "app/core/edition.h"
 #include "app/core/helpers.h"
 #include "app/core/run_log.h"
+#include "app/core_gui/window_placement.h"
 #include "app/options/current_options.h"
 #include "app/options/qt/sub_dialog_windows.h"
 #include "app/runs/qt/setup_dialog_windows.h"
@@ -43,6 +44,8 @@ void InstallQtServices() {
     InstallOptionsWindows();
     InstallRunSetupWindows();
 
+    // Dialogs centred on the screen, other windows of their own over the document area.
+    InstallWindowPlacement();
     SetEventPump([] { QCoreApplication::processEvents(); });
     SetDocumentOpener([](const std::string& document) {
         QDesktopServices::openUrl(QUrl::fromUserInput(ToQString(document), QString(), QUrl::AssumeLocalFile));

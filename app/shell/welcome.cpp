@@ -17,6 +17,7 @@
 #include "app/core/edition.h"
 #include "app/core/helpers.h"
 #include "app/core/settings.h"
+#include "app/core_gui/window_placement.h"
 #include "app/shell/forms.h"
 #include "app/shell/mdi_main.h"
 #include "app/shell/program_values.h"
@@ -88,20 +89,9 @@ void WelcomeWindow::HideRunClose(const std::function<void()>& command) {
     if (self) UnloadForm(self);
 }
 
-void WelcomeWindow::CentreOnMainWindow() {
+void WelcomeWindow::CentreOnScreen() {
     adjustSize();
-    // Over the main window while it shows, so that the welcome stands inside it whatever the
-    // screen's size; over the screen before that. It never reaches past the screen.
-    QScreen* screen = QGuiApplication::primaryScreen();
-    const QRect screenArea = screen ? screen->geometry() : QRect();
-    const MDIMain& main = MDIMain::Instance();
-    const QRect area = main.isVisible() && !main.isMinimized() ? main.frameGeometry() : screenArea;
-    QPoint at(area.x() + (area.width() - width()) / 2, area.y() + (area.height() - height()) / 2);
-    if (!screenArea.isEmpty()) {
-        at.setX(std::clamp(at.x(), screenArea.left(), std::max(screenArea.left(), screenArea.right() + 1 - width())));
-        at.setY(std::clamp(at.y(), screenArea.top(), std::max(screenArea.top(), screenArea.bottom() + 1 - height())));
-    }
-    move(at);
+    ::trov::app::CentreOnScreen(*this);
 }
 
 dbWelcome::dbWelcome() : WelcomeWindow("dbWelcome") {
@@ -152,7 +142,7 @@ dbWelcome::dbWelcome() : WelcomeWindow("dbWelcome") {
     layout->addSpacing(16);
     layout->addLayout(right);
     setMinimumWidth(520);
-    CentreOnMainWindow();
+    CentreOnScreen();
 }
 
 multiWelcome::multiWelcome() : WelcomeWindow("multiWelcome") {
@@ -234,7 +224,7 @@ multiWelcome::multiWelcome() : WelcomeWindow("multiWelcome") {
     layout->addSpacing(16);
     layout->addLayout(right);
     setMinimumWidth(680);
-    CentreOnMainWindow();
+    CentreOnScreen();
 }
 
 QDialog* ShowWelcomeWindow(const char* name) {

@@ -37,7 +37,8 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     // Hides this window, runs the command, then closes this window (deleted later).
     void HideRunClose(const std::function<void()>& command);
-    void CentreOnMainWindow();
+    // Centred on the screen, as every dialog of the program is.
+    void CentreOnScreen();
 };
 
 class dbWelcome : public WelcomeWindow {

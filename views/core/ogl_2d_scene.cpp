@@ -57,6 +57,19 @@ void COgl2DScene::DrawXAxis(Renderer& r, std::string_view title, const std::vect
     TextAt(r, -(static_cast<double>(title.size()) / 2) * cw, -0.5 - 2.5 * ch, title);
 }
 
+void COgl2DScene::DrawXAxisAt(Renderer& r, std::string_view title, const std::vector<double>& ticks,
+                              const std::vector<std::pair<double, std::string>>& labels, double cw, double ch) {
+    Line(r, -0.5, -0.5, 0.5, -0.5);
+    r.Begin(Primitive::Lines);
+    for (double x : ticks) {
+        r.Vertex(x, -0.5);
+        r.Vertex(x, -0.5 - ch / 2);
+    }
+    r.End();
+    for (const auto& [x, text] : labels) TextAt(r, x - static_cast<double>(text.size()) * cw / 2, -0.5 - 1.5 * ch, text);
+    TextAt(r, -(static_cast<double>(title.size()) / 2) * cw, -0.5 - 2.5 * ch, title);
+}
+
 void COgl2DScene::DrawYAxis(Renderer& r, std::string_view title, const std::vector<std::string>& labels, int intervals,
                             bool both, double cw, double ch) {
     const int count = static_cast<int>(labels.size());

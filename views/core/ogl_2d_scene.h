@@ -3,6 +3,7 @@
 // and the drawing of axes with ticks, tick labels and titles.
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "views/core/ogl_scene.h"
@@ -20,6 +21,9 @@ public:
                    double charWidth, double charHeight);
     void DrawYAxis(Renderer& r, std::string_view title, const std::vector<std::string>& labels, int intervals, bool both,
                    double charWidth, double charHeight);
+    // The lower axis of the unit square with ticks and labels where they are given (-0.5 to 0.5).
+    void DrawXAxisAt(Renderer& r, std::string_view title, const std::vector<double>& ticks,
+                     const std::vector<std::pair<double, std::string>>& labels, double charWidth, double charHeight);
     // An axis over a data range with ticks at whole multiples of the unit and grid lines.
     void DrawXScale(Renderer& r, bool labels, bool grid, bool flip, const double range[2], double charWidth,
                     double charHeight, double width, double offset, double zoom);

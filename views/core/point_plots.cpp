@@ -329,11 +329,28 @@ int COglScreeScene::GetHoverText(std::uint32_t kind, std::uint32_t name) {
     return 0;
 }
 
+std::vector<int> COglScreeScene::LabelledComponents(int n) {
+    if (n < 1) return {0};
+    if (n < 6) return {0, n};
+    const int step = (n + 4) / 5;
+    std::vector<int> components;
+    for (int c = 0; c <= n; c += step) components.push_back(c);
+    return components;
+}
+
 std::vector<std::string> COglScreeScene::ComponentLabels(int n) {
-    const int k = n < 6 ? 2 : 6;
     std::vector<std::string> labels;
-    for (int i = 0; i < k; ++i) labels.push_back(std::to_string(static_cast<int>(std::trunc(static_cast<double>(n) * i / (k - 1) + 0.5))));
+    for (int c : LabelledComponents(n)) labels.push_back(std::to_string(c));
     return labels;
+}
+
+std::vector<int> COglScreeScene::TickedComponents(int n) {
+    const std::vector<int> labelled = LabelledComponents(n);
+    const int step = labelled.size() > 1 ? std::max(1, (labelled[1] - labelled[0]) / 2) : 1;
+    std::vector<int> ticks;
+    for (int c = 0; c <= n; ++c)
+        if (c % step == 0 || std::find(labelled.begin(), labelled.end(), c) != labelled.end()) ticks.push_back(c);
+    return ticks;
 }
 
 void COglScreeScene::DrawPlotExtras(Renderer& r, int, double, double) {
@@ -363,9 +380,14 @@ void COglScreeScene::DrawAxesAndTitles(Renderer& r, int, double cw, double ch, d
     const double aspect = w.referenceAspect > 0.0f ? w.referenceAspect : 1.0;
     const double cx = cw / (w.pixelScale * aspect * zoom), cy = ch / (w.pixelScale * zoom);
     Colour(r, w.axisColour);
-    const std::vector<std::string> xLabels = ComponentLabels(static_cast<int>(order.size()));
-    const int k = static_cast<int>(xLabels.size());
-    DrawXAxis(r, "Component Number", xLabels, 2 * k - 2, false, cx, cy);
+    // Component c stands at c / n - 0.5, where its point is drawn: ticks and labels go there.
+    const int n = static_cast<int>(order.size());
+    auto at = [n](int c) { return n > 0 ? static_cast<double>(c) / n - 0.5 : -0.5; };
+    std::vector<double> ticks;
+    for (int c : TickedComponents(n)) ticks.push_back(at(c));
+    std::vector<std::pair<double, std::string>> labels;
+    for (int c : LabelledComponents(n)) labels.emplace_back(at(c), std::to_string(c));
+    DrawXAxisAt(r, "Component Number", ticks, labels, cx, cy);
     DrawYAxis(r, "Normalised Eigenvalue", {"0.0", "0.2", "0.4", "0.6", "0.8", "1.0"}, 10, false, cx, 0.85 * cy);
     DrawFrame(r);
     TextAt(r, -(static_cast<double>(title.size()) / 2) * cx, 0.5 + 1.5 * cy, title);

@@ -63,8 +63,15 @@ public:
     using CPointPlotScene::CPointPlotScene;
     int ReadData(TextScanner& in) override;
     int GetHoverText(std::uint32_t kind, std::uint32_t name) override;
-    // The labels of the component axis for n points.
+    // The component numbers that the axis labels for n points: 0 and n below 6 points, else
+    // every s-th whole number from 0, s being n / 5 rounded up, so that each label stands at
+    // its component.
+    static std::vector<int> LabelledComponents(int n);
+    // Their labels.
     static std::vector<std::string> ComponentLabels(int n);
+    // The component numbers with a tick: every whole number at half the labels' step (at least
+    // every component), and the labelled ones.
+    static std::vector<int> TickedComponents(int n);
 
 protected:
     void DrawPlotExtras(Renderer& r, int mainView, double cw, double ch) override;

@@ -90,6 +90,9 @@ public:
     // Text with the window's bitmap font at the current raster position.
     virtual void RasterPos(double x, double y, double z = 0.0) = 0;
     virtual void Text(std::string_view) {}
+    // Text turned a quarter to the right, read from the top down: its line hangs down from the
+    // raster position and is centred on it across. A renderer that turns no text writes it level.
+    virtual void TextDown(std::string_view text) { Text(text); }
 };
 
 }  // namespace trov::views

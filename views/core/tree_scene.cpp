@@ -540,13 +540,20 @@ void COglTreeScene::DrawLeaf(Renderer& r, CSceneNode* leaf, double zoom, bool sh
             if (auto* tracking = dynamic_cast<TrackingRenderer*>(&r)) {
                 const double px = tracking->Project(x, 0.0, 0.0)[0];
                 const auto& vp = tracking->CurrentViewport();
-                const double margin = w.textMetrics.averageCharWidth;
-                if (px < vp[0] - margin || px > vp[0] + vp[2] + margin || std::fabs(px - lastLabelPixel_) < std::max(1, w.textMetrics.averageCharWidth)) draw = false;
+                const double margin = labelPixels_;
+                if (px < vp[0] - margin || px > vp[0] + vp[2] + margin || std::fabs(px - lastLabelPixel_) < labelPixels_) draw = false;
                 else lastLabelPixel_ = px;
             }
             if (draw) {
                 r.Colour(w.foreground.r / 255.0f, w.foreground.g / 255.0f, w.foreground.b / 255.0f);
-                DrawVerticalText(r, leaf->label, x - labelWidth / 2.0 / zoom, -h - labelHeight / zoom, labelHeight / zoom, false);
+                const std::string_view shown = LabelPart(leaf->label, w.labelLength);
+                if (levelLabels_) {
+                    r.RasterPos(x - static_cast<double>(shown.size()) * labelWidth / 2.0 / zoom, -h - labelHeight / zoom);
+                    r.Text(shown);
+                } else {
+                    r.RasterPos(x, -h - 0.3 * labelHeight / zoom);
+                    r.TextDown(shown);
+                }
             }
         }
     }
@@ -661,6 +668,16 @@ void COglTreeScene::Draw(Renderer& r, int render, int mainView, float sx, float 
     placedLeaves = 0;
     groupCounter = 0;
     lastLabelPixel_ = -1e9;
+    {
+        std::size_t longest = 0;
+        for (const CSceneNode* leaf : leaves_)
+            if (leaf) longest = std::max(longest, LabelPart(leaf->label, w.labelLength).size());
+        const double charPixels = std::max(1, w.textMetrics.averageCharWidth);
+        const double spacingPixels = static_cast<double>(leafSpacing) * pixelsPerUnit;
+        levelLabels_ = static_cast<double>(longest) * charPixels + 2.0 <= spacingPixels;
+        labelPixels_ = levelLabels_ ? static_cast<double>(longest) * charPixels
+                                    : static_cast<double>(std::max(1, w.textMetrics.height));
+    }
     // State changes end the GL's batch of primitives: 20000 leaves would otherwise make some
     // hundred thousand batches. The fills' pattern is set once; switches only where they change.
     static const auto kFaces = BuildStipplePattern(2);

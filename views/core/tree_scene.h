@@ -131,6 +131,11 @@ private:
     std::unique_ptr<TreeState> undo_;                       // the tree before (or after) the last move
     int pendingFind_ = 0;                                   // display position to mark at the next draw
     double lastLabelPixel_ = 0.0;
+    // How this frame writes the leaf labels: level under the leaves where every label fits
+    // between its neighbours, else turned a quarter, read downwards; never one character
+    // under the other, which nobody reads as a number or a name.
+    bool levelLabels_ = false;
+    double labelPixels_ = 1.0;  // a label's room across in the chosen way, in pixels
     bool feedback_ = false;
     bool stripesOn_ = false, stippleOn_ = false;
     double cullFrom_ = 0.0, cullTo_ = 0.0;

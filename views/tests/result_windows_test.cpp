@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 
@@ -97,6 +99,41 @@ TEST_F(ResultWindows, CreateCountAndDestroy) {
     EXPECT_EQ(FindItemBySeq(h, 1, 1, 0), 0);
     EXPECT_EQ(ResetViews(h), 0);
     DestroyOGLWindow(h);  // a second time does nothing
+}
+
+// The engine's scree plot of 13 components: each component number on the axis stands under
+// the point of that component, on a tick, and the labels are whole numbers.
+TEST_F(ResultWindows, TheScreeAxisLabelsStandAtTheirComponents) {
+    if (!testing::HaveGl()) GTEST_SKIP() << "no display: no frame is drawn";
+    const OglHandle h = Open(1, {scree});
+    ASSERT_NE(h, 0);
+    auto& w = dynamic_cast<COgl2DWindow&>(*WindowOf(h));
+    const COglScene& s = *w.CurrentSceneObject();
+    const int n = static_cast<int>(s.order.size());
+    ASSERT_EQ(n, 13);
+    const testing::FrameRecorder frame = testing::RecordFrame(w);
+    // The axis line: the longest level line at the bottom of the plot.
+    QLineF axis;
+    for (const QLineF& l : frame.lines)
+        if (std::abs(l.dy()) < 0.5 && std::abs(l.dx()) > std::abs(axis.dx()) - 0.5 && l.y1() >= axis.y1()) axis = l;
+    ASSERT_GT(std::abs(axis.dx()), 50.0);
+    const double left = std::min(axis.x1(), axis.x2()), right = std::max(axis.x1(), axis.x2());
+    std::vector<double> ticks;
+    for (const QLineF& l : frame.lines)
+        if (std::abs(l.dx()) < 0.5 && std::abs(std::min(l.y1(), l.y2()) - axis.y1()) < 0.5) ticks.push_back(l.x1());
+    int labelled = 0;
+    for (const auto& t : frame.texts) {
+        if (t.at.y() <= axis.y1() + 1 || t.text.find_first_not_of("0123456789") != std::string::npos) continue;
+        const int c = std::stoi(t.text);
+        const double centre = t.at.x() + t.text.size() * w.textMetrics.averageCharWidth / 2.0;
+        const double where = left + (right - left) * c / n;
+        EXPECT_NEAR(centre, where, 1.5) << "label " << t.text << " stands at component " << (centre - left) / (right - left) * n;
+        if (c >= 1) EXPECT_NEAR(centre, testing::ItemPoint(w, *s.order[static_cast<std::size_t>(c - 1)]).x(), 2.0) << t.text;
+        EXPECT_TRUE(std::any_of(ticks.begin(), ticks.end(), [&](double x) { return std::abs(x - where) < 0.75; }))
+            << "no tick at " << t.text;
+        ++labelled;
+    }
+    EXPECT_GE(labelled, 4);
 }
 
 TEST_F(ResultWindows, ClicksPostInOrder) {

@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <algorithm>
 #include <map>
 #include <set>
 #include <sstream>
@@ -114,6 +115,52 @@ protected:
     std::shared_ptr<ScriptedPrompter> prompter = std::make_shared<ScriptedPrompter>();
     std::shared_ptr<Prompter> old_;
 };
+
+// The engine's tree of 24 leaves, labelled 1 to 24: each label is written whole, level under
+// its leaf where the labels fit between the leaves, turned to read downwards where they do not;
+// never one digit under the other.
+TEST_F(TreeWindows, TwoDigitLeafLabelsAreWrittenWhole) {
+    if (!testing::HaveGl()) GTEST_SKIP() << "no display: no frame is drawn";
+    const std::string tree = (folder / "dendrogram.dat").string();
+    const OglHandle h = Keep(CreateTreeWindow(&host, 1, FileList({tree}).c_str(), -1.0f, 0));
+    ASSERT_NE(h, 0);
+    auto& w = dynamic_cast<COglTreeWindow&>(*WindowOf(h));
+    w.showAllLabels = 1;
+    struct Case {
+        int width;
+        bool turned;
+    };
+    for (const Case c : {Case{900, false}, Case{260, true}}) {
+        SCOPED_TRACE(c.width);
+        host.resize(c.width, 480);
+        QTest::qWait(200);  // a shown window's new size arrives from the window system
+        ResizeOGLWindow(h);
+        QTest::qWait(250);
+        Frame(w);
+        const testing::FrameRecorder frame = testing::RecordFrame(w);
+        std::vector<testing::FrameRecorder::Written> labels;
+        for (const auto& t : frame.texts) {
+            const bool number = !t.text.empty() && t.text.find_first_not_of("0123456789") == std::string::npos;
+            if (number) labels.push_back(t);
+        }
+        int whole = 0;
+        for (const auto& t : labels) {
+            const int value = std::stoi(t.text);
+            EXPECT_TRUE(value >= 1 && value <= 24) << "no leaf is labelled " << t.text;
+            if (value >= 10) ++whole;
+            EXPECT_EQ(t.turned, c.turned) << t.text;
+        }
+        EXPECT_GE(whole, 3) << "the two-digit labels were not written whole";
+        // The labels stand side by side, none over its neighbour: a level one takes its
+        // characters' width, a turned one the text's height.
+        std::sort(labels.begin(), labels.end(), [](const auto& a, const auto& b) { return a.at.x() < b.at.x(); });
+        for (std::size_t i = 1; i < labels.size(); ++i) {
+            const double room = c.turned ? w.textMetrics.height
+                                         : labels[i - 1].text.size() * w.textMetrics.averageCharWidth;
+            EXPECT_GE(labels[i].at.x(), labels[i - 1].at.x() + room) << labels[i - 1].text << " runs into " << labels[i].text;
+        }
+    }
+}
 
 TEST_F(TreeWindows, EngineTreeGivesTheMembershipGroups) {
     if (!testing::HaveGl()) GTEST_SKIP() << "no display: no frame is drawn";

@@ -44,6 +44,14 @@ QPoint ItemPoint(COglWindow& w, const CSceneNode& item) {
     return {px, w.clientHeight - fromBottom};
 }
 
+FrameRecorder RecordFrame(COgl2DWindow& window) {
+    FrameRecorder r(window.clientHeight);
+    r.Viewport(0, 0, window.clientWidth, window.clientHeight);
+    window.SetProjection(r, 0, 0, 0, nullptr);
+    window.DrawScenes(r, 1);
+    return r;
+}
+
 void Click(COglWindow& w, QPoint at, Qt::KeyboardModifiers modifiers) {
     QTest::mouseClick(w.SceneArea(), Qt::LeftButton, modifiers, at);
     Flush();

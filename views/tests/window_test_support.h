@@ -4,12 +4,15 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLineF>
+#include <QPointF>
 #include <QWidget>
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/scripted_prompter.h"
@@ -61,6 +64,51 @@ protected:
     std::shared_ptr<ScriptedPrompter> prompter;
     std::shared_ptr<Prompter> old;
 };
+
+// What a frame of a flat window writes and draws where a user sees it, in scene-area pixels
+// (y from the top): each text with its raster position and whether it was turned to read
+// downwards, and each line segment.
+class FrameRecorder : public TrackingRenderer {
+public:
+    struct Written {
+        std::string text;
+        QPointF at;
+        bool turned = false;
+    };
+    explicit FrameRecorder(int height) : height_(height) {}
+    bool Rendering() const override { return true; }
+    void InitNames() override {}
+    void PushName(std::uint32_t) override {}
+    void PopName() override {}
+    void LoadName(std::uint32_t) override {}
+    void Begin(Primitive primitive) override {
+        primitive_ = primitive;
+        vertices_.clear();
+    }
+    void Vertex(double x, double y, double z) override { vertices_.push_back(Pixel(x, y, z)); }
+    void End() override {
+        if (primitive_ != Primitive::Lines) return;
+        for (std::size_t i = 0; i + 1 < vertices_.size(); i += 2) lines.emplace_back(vertices_[i], vertices_[i + 1]);
+    }
+    void RasterPos(double x, double y, double z) override { raster_ = Pixel(x, y, z); }
+    void Text(std::string_view text) override { texts.push_back({std::string(text), raster_, false}); }
+    void TextDown(std::string_view text) override { texts.push_back({std::string(text), raster_, true}); }
+
+    std::vector<Written> texts;
+    std::vector<QLineF> lines;
+
+private:
+    QPointF Pixel(double x, double y, double z) const {
+        const auto p = Project(x, y, z);
+        return {p[0], height_ - p[1]};
+    }
+    int height_;
+    Primitive primitive_ = Primitive::Lines;
+    std::vector<QPointF> vertices_;
+    QPointF raster_;
+};
+// One frame of the window's scenes as it draws them, recorded.
+FrameRecorder RecordFrame(COgl2DWindow& window);
 
 // OpenGL's own selection mode, for comparison with the CPU picking (the context must be current
 // and in selection mode).

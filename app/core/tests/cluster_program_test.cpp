@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
+#include <fstream>
+#include <sstream>
 #include <thread>
 
 #include "app/core/helpers.h"
@@ -57,6 +60,24 @@ using Clock = std::chrono::steady_clock;
 
 double SecondsSince(Clock::time_point start) {
     return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// Whether a child of this process by that name has ended but not been collected.
+bool HasZombieChildNamed(const std::string& name) {
+    for (const auto& entry : fs::directory_iterator("/proc")) {
+        std::ifstream stat(entry.path() / "stat");
+        std::string line;
+        if (!std::getline(stat, line)) continue;
+        const std::size_t close = line.rfind(')');
+        if (close == std::string::npos || line.find('(') == std::string::npos) continue;
+        const std::string comm = line.substr(line.find('(') + 1, close - line.find('(') - 1);
+        std::istringstream rest(line.substr(close + 2));
+        char state = 0;
+        long parent = 0;
+        rest >> state >> parent;
+        if (comm == name && state == 'Z' && parent == static_cast<long>(::getpid())) return true;
+    }
+    return false;
 }
 
 }  // namespace
@@ -223,6 +244,33 @@ TEST_F(ClusterProgram, ProcessNamesCompareExactly) {
     EXPECT_FALSE(IsProcessRunning("namesprobe.exe"));
     while (IsChildRunning("namesprobe")) std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_FALSE(IsProcessRunning("namesprobe"));
+}
+
+// A stopped program is gone and collected when the call returns: one that ends when asked, and
+// one that ignores the request and is killed after the grace time.
+TEST_F(ClusterProgram, AStoppedProgramIsGoneAndCollected) {
+    struct Case {
+        const char* name;
+        const char* body;
+        double atLeast;
+    };
+    const Case cases[] = {
+        {"stopsprobe", "sleep 30\n", 0.0},
+        {"stubbornprobe", "trap '' TERM\nwhile :; do sleep 0.05; done\n", 1.9},
+    };
+    EXPECT_FALSE(StopChildProgram("stopsprobe"));  // none running
+    for (const Case& c : cases) {
+        StandIn(c.name, c.body);
+        ASSERT_TRUE(StartClusterProgram(c.name, output_)) << c.name;
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));  // the trap is set
+        const auto start = Clock::now();
+        EXPECT_TRUE(StopChildProgram(c.name)) << c.name;
+        EXPECT_GE(SecondsSince(start), c.atLeast) << c.name;
+        EXPECT_LT(SecondsSince(start), 4.0) << c.name;
+        EXPECT_FALSE(IsChildRunning(c.name)) << c.name;
+        EXPECT_FALSE(IsProcessRunning(c.name)) << c.name;
+        EXPECT_FALSE(HasZombieChildNamed(c.name)) << c.name;
+    }
 }
 
 TEST_F(ClusterProgram, AMissingClusterProgramIsNamedWithTheFolderLookedIn) {

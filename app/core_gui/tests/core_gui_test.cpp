@@ -1,5 +1,11 @@
 #include <QApplication>
 #include <QClipboard>
+#include <QDialog>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QScreen>
+#include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QStandardItemModel>
 #include <QTableView>
@@ -25,6 +31,7 @@
 #include "app/core_gui/frm_log_file.h"
 #include "app/core_gui/grid_copy.h"
 #include "app/core_gui/registry.h"
+#include "app/core_gui/window_placement.h"
 #include "platform/scripted_prompter.h"
 
 using namespace trov;
@@ -207,6 +214,61 @@ TEST_F(CoreGuiTest, LogViewerShowsTheLogAndSavesACopyAsRichText) {
     const QSize outer = viewer.frameGeometry().size();
     EXPECT_EQ(viewer.txtLogFile->width(), outer.width() - 5);
     EXPECT_EQ(viewer.txtLogFile->height(), outer.height() - 27);
+}
+
+// The log window closes from its own File menu, not only from the title bar.
+TEST_F(CoreGuiTest, TheLogViewerClosesFromItsFileMenu) {
+    auto* viewer = new frmLogFile;
+    viewer->setAttribute(Qt::WA_DeleteOnClose);
+    QPointer<frmLogFile> alive(viewer);
+    viewer->show();
+    QMenu* file = viewer->findChild<QMenu*>("mnuFile");
+    ASSERT_NE(file, nullptr);
+    QStringList items;
+    for (QAction* a : file->actions())
+        if (!a->isSeparator()) items << a->text();
+    EXPECT_EQ(items, (QStringList{"Save A Copy...", "Close"}));
+    viewer->mnuClose->trigger();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(alive.isNull());
+}
+
+// Windows that open on their own: a dialog and the main window centred on the screen, a window
+// of its own over the main window's document area (each further one a step on), and a window
+// its code placed where it was put.
+TEST_F(CoreGuiTest, WindowsThatOpenOnTheirOwnArePlacedByOneRule) {
+    InstallWindowPlacement();
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    auto centredOnScreen = [&](const QWidget& w) {
+        const QRect r = w.frameGeometry();
+        return std::abs(r.center().x() - screen.center().x()) <= 1 && std::abs(r.center().y() - screen.center().y()) <= 1;
+    };
+    QMainWindow main;
+    auto* area = new QMdiArea;
+    main.setCentralWidget(area);
+    main.resize(500, 400);
+    main.show();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(centredOnScreen(main)) << main.x() << "," << main.y();
+    // Once the user has moved it, dialogs still stand centred on the screen, not on it.
+    main.move(0, 0);
+    QCoreApplication::processEvents();
+    QDialog dialog(&main);
+    dialog.resize(200, 100);
+    dialog.show();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(centredOnScreen(dialog)) << dialog.x() << "," << dialog.y();
+    const QPoint origin = area->viewport()->mapToGlobal(QPoint(0, 0));
+    QWidget first, second, placed;
+    for (QWidget* w : {&first, &second, &placed}) w->resize(150, 100);
+    placed.move(7, 9);
+    for (QWidget* w : {&first, &second, &placed}) {
+        w->show();
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(first.pos(), origin);
+    EXPECT_EQ(second.pos(), origin + QPoint(24, 24));
+    EXPECT_EQ(placed.pos(), QPoint(7, 9));
 }
 
 TEST_F(CoreGuiTest, FolderSelectorReportsTheButtonAndTheFolder) {

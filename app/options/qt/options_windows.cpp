@@ -20,6 +20,7 @@
 #include <set>
 
 #include "app/core/edition.h"
+#include "app/core_gui/window_placement.h"
 #include "app/options/current_options.h"
 #include "app/options/options_command.h"
 #include "app/options/qt/form_binder.h"
@@ -186,15 +187,6 @@ private:
     int row_ = 0;
     QHBoxLayout* buttons_ = nullptr;
 };
-
-// The window at its designed width, centred on the screen.
-void CentreOnScreen(QDialog& dialog) {
-    QScreen* screen = dialog.screen() ? dialog.screen() : QGuiApplication::primaryScreen();
-    if (!screen) return;
-    const QRect area = screen->geometry();
-    const QSize size = dialog.size();
-    dialog.move(area.x() + (area.width() - size.width()) / 2, area.y() + (area.height() - size.height()) / 2);
-}
 
 }  // namespace
 

@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "app/core_gui/window_placement.h"
 #include "app/matching/qt/frm_rank_weighting.h"
 #include "app/options/db_run_on.h"
 #include "app/options/frm_bg_options.h"
@@ -276,10 +277,8 @@ void ModalFormWindow::Finish() {
     QSize size = sizeHint().expandedTo(minimumSize());
     if (maximumHeight() < QWIDGETSIZE_MAX) size.setHeight(maximumHeight());  // a designed height
     setFixedSize(size);
-    if (QWidget* owner = parentWidget()) {
-        const QRect area = owner->window()->frameGeometry();
-        move(area.center() - rect().center());
-    }
+    // Dialogs stand centred on the screen, as every dialog of the program does.
+    CentreOnScreen(*this);
 }
 
 void ModalFormWindow::reject() {

@@ -24,7 +24,7 @@ public:
 
 protected:
     FormBinder& binder() const { return *binder_; }
-    // Fixes the window's size from its layout and centres it over its owner.
+    // Fixes the window's size from its layout and centres it on the screen.
     void Finish();
     void reject() override;
 

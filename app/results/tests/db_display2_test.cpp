@@ -21,6 +21,7 @@
 #include "app/results/core/results_run.h"
 #include "app/results/db_display2.h"
 #include "app/results/tests/db_display_fixture.h"
+#include "app/results/tests/user_clicks.h"
 #include "app/runs/cluster_launch.h"
 #include "app/shell/forms.h"
 #include "app/shell/mdi_main.h"
@@ -324,6 +325,21 @@ TEST_F(DbDisplayTest, TheLogPanesPopUpHidesTheDifferencePlot) {
     w.SelectViewTab(6);
     EXPECT_NE(w.AutologFile->toPlainText().toStdString().find("A distance matrix of dimension"), std::string::npos);
     EXPECT_FALSE(w.Menu("mnuViewDatabase")->isEnabled());
+}
+
+// The right button on the log pane, as a user gives it: the window's own log menu opens, not
+// the text box's standard one.
+TEST_F(DbDisplayTest, TheLogPanesRightButtonOpensTheWindowsLogMenu) {
+    dbDisplay2& w = Open(run_);
+    MDIMain::Instance().show();
+    ASSERT_TRUE(ClickTab(*w.TabStrip1, "View Logfile"));
+    ASSERT_TRUE(w.AutologFile->isVisible());
+    const OpenedMenu menu = MenuOpenedBy(
+        [&] { ClickThroughWindow(*w.AutologFile->viewport(), QPoint(30, 30), Qt::RightButton); });
+    EXPECT_EQ(menu.name, "mnuLogFileClick");
+    EXPECT_EQ(menu.items, (std::vector<std::string>{"Cut", "Copy", "Paste", "Save As...", "Print..."}));
+    EXPECT_TRUE(w.Menu("mnuSaveLogfile")->isEnabled());
+    EXPECT_TRUE(w.Menu("mnuPrintLogfile")->isEnabled());
 }
 
 class RelauncherTest : public ShellTest {

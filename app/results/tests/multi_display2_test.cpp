@@ -30,6 +30,8 @@
 #include "views/testing/engine_fixture.h"
 #define TROV_RESULTS_WINDOW_TESTS
 #include "app/results/tests/results_fixture.h"
+#include "app/results/tests/user_clicks.h"
+#include "app/shell/mdi_main.h"
 #include "app/runs/cluster_launch.h"
 #include "app/shell/forms.h"
 #include "app/shell/relaunchers.h"
@@ -290,6 +292,51 @@ TEST_F(ResultsWindowTest, TheCommandRefusesAFifthWindowButTheDriverOpensOne) {
     OpenRunResultsWindow(run);
     EXPECT_EQ(LoadedForms("multiDisplay2").size(), 5u);
     EXPECT_EQ(MultiRun().openResultsWindows, 5);
+}
+
+// The right button on the log pane, as a user gives it: the window's own log menu opens, not
+// the text box's standard one.
+TEST_F(ResultsWindowTest, TheLogPanesRightButtonOpensTheWindowsLogMenu) {
+    multiDisplay2* w = OpenRunResultsWindow(OneSet());
+    MDIMain::Instance().show();
+    ASSERT_TRUE(ClickTab(*w->TabStrip1, "Logfile"));
+    ASSERT_TRUE(w->AutoLogFile->isVisible());
+    const OpenedMenu menu = MenuOpenedBy(
+        [&] { ClickThroughWindow(*w->AutoLogFile->viewport(), QPoint(30, 30), Qt::RightButton); });
+    EXPECT_EQ(menu.name, "mnuLogFileClick");
+    EXPECT_EQ(menu.items, (std::vector<std::string>{"Cut", "Copy", "Paste", "Save As...", "Print...", "Print..."}));
+}
+
+// "Toggle Display Area" clicked where a user sees it, on the views' tabs in turn: the enlarged
+// view leaves both buttons on top and uncovered, so the second click brings the panel back.
+TEST_F(ResultsWindowTest, TheDisplayToggleLeavesItsButtonsWhereTheyCanBeClicked) {
+    multiDisplay2* w = OpenRunResultsWindow(OneSet());
+    MDIMain::Instance().show();
+    QApplication::processEvents();
+    auto centre = [](QWidget* button) { return button->rect().center(); };
+    for (const char* tab : {"Cell Display", "Dendrograms", "Logfile"}) {
+        SCOPED_TRACE(tab);
+        ASSERT_TRUE(ClickTab(*w->TabStrip1, tab));
+        ASSERT_TRUE(w->frmPatInfo->isVisible());
+        ASSERT_TRUE(ClickThroughWindow(*w->cmdDisplaySwitch, centre(w->cmdDisplaySwitch)));
+        ASSERT_FALSE(w->frmPatInfo->isVisible());
+        QWidget* page = nullptr;
+        for (QWidget* p : w->Picture1)
+            if (p->isVisible()) page = p;
+        ASSERT_NE(page, nullptr);
+        for (QWidget* button : {static_cast<QWidget*>(w->cmdDisplaySwitch), static_cast<QWidget*>(w->cmdClose)}) {
+            SCOPED_TRACE(button->objectName().toStdString());
+            EXPECT_TRUE(button->isVisible());
+            const QRect shown(button->mapTo(w, QPoint(0, 0)), button->size());
+            EXPECT_FALSE(shown.intersects(QRect(page->mapTo(w, QPoint(0, 0)), page->size())))
+                << "the page covers the button";
+            EXPECT_TRUE(QRect(QPoint(0, 0), w->size()).contains(shown)) << "the button lies outside the window";
+            EXPECT_EQ(w->childAt(shown.center()), button);
+        }
+        ASSERT_TRUE(ClickThroughWindow(*w->cmdDisplaySwitch, centre(w->cmdDisplaySwitch)));
+        EXPECT_TRUE(w->frmPatInfo->isVisible()) << "the second click did not reach the button";
+        if (!w->frmPatInfo->isVisible()) w->cmdDisplaySwitch_Click();
+    }
 }
 
 TEST_F(ResultsWindowTest, LayoutAndTheDisplayToggle) {

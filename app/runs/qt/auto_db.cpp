@@ -176,6 +176,7 @@ void AutoDB::closeEvent(QCloseEvent* event) {
         run_.domatch = false;
         run_.TotalFiles = static_cast<std::int16_t>(run_.fileCounter);
         run_.currentFilesToLoad = run_.TotalFiles;
+        StopRunningClusterProgram(run_);
         ShowWindow(false);
         event->ignore();
         return;

@@ -105,9 +105,9 @@ TEST_F(WelcomeTest, TheDatabaseWelcomeOfDtrovOffersTwoButtonsAndThreeLinks) {
     EXPECT_EQ(ShowWelcomeWindow("dbWelcome"), window);
 }
 
-// The welcome stands inside a main window of the default size, centred over it, wherever the
-// main window is; before the main window shows it is centred on the screen.
-TEST_F(WelcomeTest, TheWelcomeStandsCentredInsideTheMainWindow) {
+// The welcome is a dialog: it stands centred on the screen, as every dialog does, before the
+// main window shows and wherever the main window is, and never past the screen.
+TEST_F(WelcomeTest, TheWelcomeStandsCentredOnTheScreen) {
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
     MDIMain& main = MDIMain::Instance();
     main.hide();
@@ -124,10 +124,9 @@ TEST_F(WelcomeTest, TheWelcomeStandsCentredInsideTheMainWindow) {
         QApplication::processEvents();
         QDialog* window = ShowWelcomeWindow("dbWelcome");
         ASSERT_NE(window, nullptr);
-        const QRect outer = main.frameGeometry();
-        EXPECT_TRUE(outer.contains(window->frameGeometry())) << at.x();
-        EXPECT_LE(std::abs(window->frameGeometry().center().x() - outer.center().x()), 3) << at.x();
-        EXPECT_LE(std::abs(window->frameGeometry().center().y() - outer.center().y()), 3) << at.x();
+        EXPECT_TRUE(screen.contains(window->geometry())) << at.x();
+        EXPECT_EQ(window->x(), screen.x() + (screen.width() - window->width()) / 2) << at.x();
+        EXPECT_EQ(window->y(), screen.y() + (screen.height() - window->height()) / 2) << at.x();
         CloseWelcomeWindow("dbWelcome");
         FlushDeletes();
     }

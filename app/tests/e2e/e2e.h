@@ -156,6 +156,32 @@ public:
         }
         return at;
     }
+    // What the latest look (Look()) saw of a window (its class or object name): the lines of a
+    // kind ("place", "area", "button", "label", "menu", "item"), each as its words after the
+    // window's class and name.
+    std::vector<std::vector<std::string>> Saw(const std::string& kind, const std::string& window) const {
+        std::vector<std::string> block, last;
+        std::istringstream lines(WindowLog());
+        for (std::string line; std::getline(lines, line);) {
+            if (line.rfind("looked ", 0) == 0) {
+                last = std::move(block);
+                block.clear();
+            } else {
+                block.push_back(line);
+            }
+        }
+        std::vector<std::vector<std::string>> seen;
+        for (const std::string& line : last) {
+            std::istringstream words(line);
+            std::string what, cls, name;
+            words >> what >> cls >> name;
+            if (what != kind || (cls != window && name != window)) continue;
+            std::vector<std::string> rest;
+            for (std::string word; words >> word;) rest.push_back(word);
+            seen.push_back(std::move(rest));
+        }
+        return seen;
+    }
     // Asks the program what its shown windows hold now (SIGUSR1) and waits until the window log
     // has it; whether it was written.
     bool Look(double seconds = 20) {

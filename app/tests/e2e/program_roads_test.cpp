@@ -1,4 +1,6 @@
 // The delivered program's roads, started as a user starts them.
+#include <functional>
+#include <iomanip>
 #include <set>
 
 #include "app/core/results_archive.h"
@@ -229,6 +231,129 @@ protected:
     std::unique_ptr<PrivateDisplay> display_;
 };
 class TwoPrograms : public E2eTest {};
+
+// A numeric table of three families of six values each, as the command line's mode "5" reads it.
+void WriteFamilies(const fs::path& file, int rows) {
+    const double centres[3][6] = {{0.05, 0.13, 0.20, 0.25, 0.08, 0.06},
+                                  {0.20, 0.05, 0.10, 0.05, 0.30, 0.20},
+                                  {0.10, 0.30, 0.05, 0.15, 0.10, 0.25}};
+    std::uint32_t seed = 12345;
+    auto noise = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return (static_cast<double>(seed >> 8) / (1 << 24) - 0.5) * 0.06;
+    };
+    std::ostringstream out;
+    out << "Refcode\tW1\tW2\tW3\tW4\tW5\tW6\n";
+    out << std::fixed << std::setprecision(5);
+    for (int i = 0; i < rows; ++i) {
+        out << "R" << std::setw(4) << std::setfill('0') << i + 1 << std::setfill(' ');
+        for (double centre : centres[i % 3]) out << "\t" << std::max(0.0, centre + noise());
+        out << "\n";
+    }
+    WriteFile(file, out.str());
+}
+
+// Words from the one given on, joined by blanks.
+std::string Joined(const std::vector<std::string>& words, std::size_t from) {
+    std::string text;
+    for (std::size_t i = from; i < words.size(); ++i) text += (i > from ? " " : "") + words[i];
+    return text;
+}
+
+struct ScreenRect {
+    int x = 0, y = 0, width = 0, height = 0;
+};
+// The window's frame ("place") or its document area ("area") as the latest look saw it.
+std::optional<ScreenRect> RectSeen(const Process& program, const std::string& kind, const std::string& window) {
+    const auto seen = program.Saw(kind, window);
+    if (seen.empty() || seen.back().size() < 4) return std::nullopt;
+    const auto& w = seen.back();
+    return ScreenRect{std::stoi(w[0]), std::stoi(w[1]), std::stoi(w[2]), std::stoi(w[3])};
+}
+// The texts of the window's named labels shown, by control.
+std::map<std::string, std::string> LabelsSeen(const Process& program, const std::string& window) {
+    std::map<std::string, std::string> labels;
+    for (const auto& words : program.Saw("label", window))
+        if (!words.empty()) labels[words[0]] = Joined(words, 1);
+    return labels;
+}
+// Where to click: a named button ("button"), a menu bar's title ("menu") or an open menu's item
+// ("item", of the window "QMenu") with that name or caption.
+std::optional<std::pair<int, int>> PointSeen(const Process& program, const std::string& kind, const std::string& window,
+                                             const std::string& name) {
+    for (const auto& words : program.Saw(kind, window)) {
+        if (kind == "button" && words.size() >= 3 && words[0] == name) return std::make_pair(std::stoi(words[1]), std::stoi(words[2]));
+        if (kind != "button" && words.size() >= 3 && Joined(words, 2) == name)
+            return std::make_pair(std::stoi(words[0]), std::stoi(words[1]));
+    }
+    return std::nullopt;
+}
+
+// Whether the program has a child of that name running.
+bool ChildRunning(pid_t parent, const std::string& name) {
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator("/proc", ec)) {
+        const std::string process = entry.path().filename().string();
+        if (process.empty() || process.find_first_not_of("0123456789") != std::string::npos) continue;
+        const std::string stat = ReadFile(entry.path() / "stat");
+        const auto open = stat.find('('), close = stat.rfind(')');
+        if (open == std::string::npos || close == std::string::npos || close + 2 > stat.size()) continue;
+        std::istringstream rest(stat.substr(close + 2));
+        char state = 0;
+        long ppid = 0;
+        if (!(rest >> state >> ppid)) continue;
+        if (ppid == parent && state != 'Z' && stat.substr(open + 1, close - open - 1) == name) return true;
+    }
+    return false;
+}
+
+const char* const kClusterStatus = "Performing cluster analysis. Please wait...";
+
+// The command line's table run ("trov 5 TABLE") on an X server of the test's own, watched and
+// clicked with the mouse as a user does; the program's questions answered from a file.
+class TableRun : public E2eTest {
+protected:
+    void SetUp() override {
+        E2eTest::SetUp();
+        if (!PrivateDisplay::Available()) GTEST_SKIP() << "no Xvfb or xdotool";
+        display_ = std::make_unique<PrivateDisplay>();
+        ASSERT_FALSE(display_->Name().empty()) << "Xvfb did not start";
+        table_ = Work() / "table.dat";
+    }
+    std::unique_ptr<Process> StartRun(int rows, const std::string& answers) {
+        WriteFamilies(table_, rows);
+        const fs::path file = Root() / "answers.txt";
+        WriteFile(file, answers);
+        return Start("trov", {"5", table_.string()}, "home", {},
+                     {{"DISPLAY", display_->Name()}, {"QT_QPA_PLATFORM", "xcb"}, {"TROV_PROMPTER", file.string()}});
+    }
+    // Looks at the run window until its status says so; whether it did in time. (A look is asked
+    // for only once the window shows: before, the program has not taken up the signal.)
+    static bool WaitForStatus(Process& trov, const std::string& status, double seconds) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        if (!trov.WaitForWindow("AutoDB", seconds)) return false;
+        while (std::chrono::steady_clock::now() < until && !trov.Ended()) {
+            if (trov.Look() && LabelsSeen(trov, "AutoDB")["lblStatus"] == status) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        }
+        return false;
+    }
+    // Opens a menu of the window's menu bar with the mouse and clicks its item.
+    void ChooseMenu(Process& trov, const std::string& window, const std::string& title, const std::string& item) {
+        ASSERT_TRUE(trov.Look()) << trov.Err();
+        const auto at = PointSeen(trov, "menu", window, title);
+        ASSERT_TRUE(at) << "no menu " << title << " on " << window << "\n" << trov.WindowLog();
+        ASSERT_TRUE(display_->Click(at->first, at->second));
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        ASSERT_TRUE(trov.Look()) << trov.Err();
+        const auto on = PointSeen(trov, "item", "QMenu", item);
+        ASSERT_TRUE(on) << "no item " << item << " in " << title << "\n" << trov.WindowLog();
+        ASSERT_TRUE(display_->Click(on->first, on->second));
+        std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    }
+    std::unique_ptr<PrivateDisplay> display_;
+    fs::path table_;
+};
 
 }  // namespace
 
@@ -648,9 +773,123 @@ TEST_P(TwoPrograms, AStartLeavesARunningJobAndAnotherInstancesArchiveAlone) {
     EXPECT_TRUE(fs::is_regular_file(output / "results.ptrov"));
 }
 
+// While the cluster program works on the table, the run window fills the main window's document
+// area and says what the run does: its stage, with no reference phases, no count of loaded files
+// and no empty location, which a table run from the command line has not.
+TEST_P(TableRun, TheRunWindowFillsTheDocumentAreaAndSaysWhatTheRunDoes) {
+    auto trov = StartRun(2000, "");
+    ASSERT_TRUE(WaitForStatus(*trov, kClusterStatus, 60)) << trov->Err() << trov->WindowLog();
+    const auto place = RectSeen(*trov, "place", "AutoDB"), area = RectSeen(*trov, "area", "AutoDB");
+    ASSERT_TRUE(place && area) << trov->WindowLog();
+    EXPECT_EQ(place->x, area->x);
+    EXPECT_EQ(place->y, area->y);
+    EXPECT_EQ(place->width, area->width) << "the run window does not fill the document area";
+    EXPECT_EQ(place->height, area->height) << "the run window does not fill the document area";
+    std::map<std::string, std::string> labels = LabelsSeen(*trov, "AutoDB");
+    EXPECT_EQ(labels["lblStatus"], kClusterStatus);
+    for (const char* none : {"lblGotKnownPhases", "lblKnownPhaseLoc", "lblNumLoaded", "Label2", "lblNumLeft"})
+        EXPECT_EQ(labels.count(none), 0u) << none << " shows: " << labels[none];
+    // A caption shows only with the location it names.
+    for (const auto& [caption, location] : {std::pair<const char*, const char*>{"Label5", "lblFileLoc"}, {"Label10", "lblOutputLoc"}})
+        EXPECT_EQ(labels.count(caption), labels.count(location)) << caption << " shows: " << labels[caption];
+    EXPECT_TRUE(PointSeen(*trov, "button", "AutoDB", "cmdQuit")) << trov->WindowLog();
+    Picture("run_window", display_.get());
+    EXPECT_TRUE(trov->End(60)) << trov->Err();
+}
+
+// "Exit Auto Mode" clicked while the cluster program works, "Yes" to its question: the cluster
+// program is stopped at once, no results window opens, and the run log ends with the exit.
+TEST_P(TableRun, ExitAutoModeEndsTheRunAndItsClusterProgram) {
+    auto trov = StartRun(2000, "message Yes\n");
+    auto waitFor = [&](const std::function<bool()>& done, double seconds) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        while (!done() && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        return done();
+    };
+    ASSERT_TRUE(WaitForStatus(*trov, kClusterStatus, 60)) << trov->Err() << trov->WindowLog();
+    // The status comes a moment before the program starts.
+    ASSERT_TRUE(waitFor([&] { return ChildRunning(trov->pid(), "dTROVv2"); }, 10));
+    const auto quit = PointSeen(*trov, "button", "AutoDB", "cmdQuit");
+    ASSERT_TRUE(quit) << trov->WindowLog();
+    ASSERT_TRUE(display_->Click(quit->first, quit->second));
+    const auto clicked = std::chrono::steady_clock::now();
+    EXPECT_TRUE(waitFor([&] { return Contains(trov->WindowLog(), "hidden trov::app::AutoDB"); }, 20)) << trov->Err();
+    ASSERT_TRUE(waitFor([&] { return !ChildRunning(trov->pid(), "dTROVv2"); }, 60));
+    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - clicked).count(), 3.0)
+        << "the cluster program ran on after the exit";
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    EXPECT_FALSE(Contains(trov->WindowLog(), "shown trov::app::dbDisplay2")) << "a results window opened";
+    EXPECT_TRUE(Contains(trov->Err(), "(message: dTROV: Are you sure you want to exit automatic mode?")) << trov->Err();
+    Picture("after_exit", display_.get());
+    const fs::path output = Work() / "dTROV_output";
+    const std::string log = ReadFile(output / "TROVlog.txt");
+    std::string last;
+    std::istringstream lines(log);
+    for (std::string line; std::getline(lines, line);)
+        if (line.find_first_not_of(" \t\r") != std::string::npos) last = line;
+    EXPECT_EQ(last.rfind("Exit command received - returning to Manual mode at ", 0), 0u) << log;
+    EXPECT_FALSE(Contains(ReadFile(output / "errorlog.txt"), "Error during")) << ReadFile(output / "errorlog.txt");
+    EXPECT_TRUE(trov->End()) << trov->Err();
+}
+
+// Where windows open: the main window and its dialogs centred on the screen; the log window and
+// a view in a window of its own over the document area, below the menus, each in its own place;
+// and the log window closes from its own menu.
+TEST_P(TableRun, DialogsAreCentredAndDetachedWindowsOpenOverTheDocumentArea) {
+    auto trov = StartRun(30, "");
+    ASSERT_TRUE(trov->WaitForWindow("dbDisplay2", 60)) << trov->Err() << trov->WindowLog();
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    ASSERT_TRUE(trov->Look());
+    const ScreenRect screen{0, 0, 1280, 1024};
+    auto centred = [&](const ScreenRect& r) {
+        return std::abs(r.x + r.width / 2 - screen.width / 2) <= 2 && std::abs(r.y + r.height / 2 - screen.height / 2) <= 2;
+    };
+    auto onScreen = [&](const ScreenRect& r) {
+        return r.x >= 0 && r.y >= 0 && r.x + r.width <= screen.width && r.y + r.height <= screen.height;
+    };
+    const auto main = RectSeen(*trov, "place", "MDIMain"), area = RectSeen(*trov, "area", "MDIMain");
+    ASSERT_TRUE(main && area) << trov->WindowLog();
+    EXPECT_TRUE(centred(*main)) << main->x << "," << main->y;
+
+    ChooseMenu(*trov, "MDIMain", "Help", "About dTROV");
+    ASSERT_TRUE(trov->WaitForWindow("frmAbout", 10)) << trov->WindowLog();
+    ASSERT_TRUE(trov->Look());
+    Picture("about", display_.get());
+    const auto about = RectSeen(*trov, "place", "frmAbout");
+    ASSERT_TRUE(about);
+    EXPECT_TRUE(centred(*about)) << "the About dialog stands at " << about->x << "," << about->y;
+    const auto ok = PointSeen(*trov, "button", "frmAbout", "cmdOK");
+    ASSERT_TRUE(ok);
+    ASSERT_TRUE(display_->Click(ok->first, ok->second));
+
+    ChooseMenu(*trov, "MDIMain", "Window", "View Error Log");
+    ASSERT_TRUE(trov->WaitForWindow("frmLogFile", 10)) << trov->WindowLog();
+    ChooseMenu(*trov, "MDIMain", "Display", "Show Current Display in New Window");
+    ASSERT_TRUE(trov->WaitForWindow("mDisplayPane", 10)) << trov->WindowLog();
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    ASSERT_TRUE(trov->Look());
+    Picture("detached", display_.get());
+    const auto log = RectSeen(*trov, "place", "frmLogFile"), pane = RectSeen(*trov, "place", "mDisplayPane");
+    ASSERT_TRUE(log && pane) << trov->WindowLog();
+    for (const auto& [name, r] : {std::pair<const char*, ScreenRect>{"Log File", *log}, {"detached view", *pane}}) {
+        SCOPED_TRACE(name);
+        EXPECT_GE(r.y, area->y) << "over the main window's menus";
+        EXPECT_GE(r.x, area->x);
+        EXPECT_TRUE(onScreen(r)) << r.x << "," << r.y << " " << r.width << "x" << r.height;
+    }
+    EXPECT_FALSE(log->x == pane->x && log->y == pane->y) << "the two windows stand on each other";
+
+    // The log window closes from its own File menu.
+    ChooseMenu(*trov, "frmLogFile", "File", "Close");
+    EXPECT_TRUE(Contains(trov->WindowLog(), "hidden trov::app::frmLogFile")) << trov->WindowLog();
+    EXPECT_TRUE(trov->Shown("dbDisplay2"));
+    EXPECT_TRUE(trov->End()) << trov->Err();
+}
+
 auto TreeName = [](const ::testing::TestParamInfo<std::string>& info) { return info.param; };
 INSTANTIATE_TEST_SUITE_P(Trees, TrovFive, ::testing::ValuesIn(E2eTrees()), TreeName);
 INSTANTIATE_TEST_SUITE_P(Trees, RunArchive, ::testing::ValuesIn(E2eTrees()), TreeName);
 INSTANTIATE_TEST_SUITE_P(Trees, RunOn, ::testing::ValuesIn(E2eTrees()), TreeName);
 INSTANTIATE_TEST_SUITE_P(Installed, InstalledTree, ::testing::Values("install"), TreeName);
 INSTANTIATE_TEST_SUITE_P(Build, TwoPrograms, ::testing::Values("build"), TreeName);
+INSTANTIATE_TEST_SUITE_P(Build, TableRun, ::testing::Values("build"), TreeName);
