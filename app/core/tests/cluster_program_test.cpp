@@ -255,7 +255,7 @@ TEST_F(ClusterProgram, AStoppedProgramIsGoneAndCollected) {
         double atLeast;
     };
     const Case cases[] = {
-        {"stopsprobe", "sleep 30\n", 0.0},
+        {"stopsprobe", "while :; do sleep 0.05; done\n", 0.0},
         {"stubbornprobe", "trap '' TERM\nwhile :; do sleep 0.05; done\n", 1.9},
     };
     EXPECT_FALSE(StopChildProgram("stopsprobe"));  // none running
