@@ -28,6 +28,7 @@
 #include "app/core/cluster_program.h"
 #include "app/core/helpers.h"
 #include "app/options/frm_cluster_opts.h"
+#include "app/results/tests/user_clicks.h"
 #include "app/results/core/recluster.h"
 #include "app/results/core/results_run.h"
 #include "app/results/db_display2.h"
@@ -331,16 +332,6 @@ TEST_F(DbCommandsTest, TheRealProgramsNewTreeIsShownAndTheOriginalComesBack) {
     EXPECT_NE(w.hwnd_tree, 0);
 }
 
-void ClickTab(QTabBar& bar, const QString& caption) {
-    for (int i = 0; i < bar.count(); ++i)
-        if (bar.tabText(i) == caption) {
-            QTest::mouseClick(&bar, Qt::LeftButton, Qt::NoModifier, bar.tabRect(i).center());
-            QApplication::processEvents();
-            return;
-        }
-    ADD_FAILURE() << "no tab " << caption.toStdString();
-}
-
 // The cut set on the dendrogram, then another linkage method: the view's question whether to
 // save its changes comes before the program writes the new tree, and a Yes keeps the cut with
 // the old tree; the new tree is the one shown and kept.
@@ -361,7 +352,7 @@ TEST_F(DbCommandsTest, ACutSavedBeforeAnotherMethodNeverReplacesTheNewTree) {
     ASSERT_NE(DendrogramJoins(first), singleLink);
 
     dbDisplay2& w = Open();
-    ClickTab(*w.TabStrip1, "Dendrogram");
+    ASSERT_TRUE(ClickTab(*w.TabStrip1, "Dendrogram"));
     ASSERT_NE(w.hwnd_tree, 0);
     prompter_->QueueInput("0.75");
     w.Menu("mnuSetCutLevel")->trigger();

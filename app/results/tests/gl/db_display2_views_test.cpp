@@ -17,6 +17,7 @@
 #define TROV_RESULTS_WINDOW_TESTS
 #include "app/core/cluster_program.h"
 #include "app/core/settings.h"
+#include "app/results/tests/user_clicks.h"
 #include "app/results/core/picks.h"
 #include "app/results/core/results_run.h"
 #include "app/results/db_display2.h"
@@ -73,17 +74,6 @@ protected:
     }
     fs::path run_, elsewhere_;
 };
-
-// A click on a tab of a tab bar, by its caption.
-void ClickTab(QTabBar& bar, const QString& caption) {
-    for (int i = 0; i < bar.count(); ++i)
-        if (bar.tabText(i) == caption) {
-            QTest::mouseClick(&bar, Qt::LeftButton, Qt::NoModifier, bar.tabRect(i).center());
-            QApplication::processEvents();
-            return;
-        }
-    ADD_FAILURE() << "no tab " << caption.toStdString();
-}
 
 // Which leaves the dendrogram view draws where, found as a user finds them: by clicking. A
 // click at a point selects the leaf drawn there; a Ctrl+click at the same point deselects it
@@ -294,7 +284,7 @@ protected:
 // that follows (the program's own, with the fragment cluster program) clusters those five alone.
 TEST_F(FragmentRoadPicksTest, FiveLeavesPickedWithTheMouseAreClusteredOnTheirOwn) {
     dbDisplay2& w = Open();
-    ClickTab(*w.TabStrip1, "Dendrogram");
+    ASSERT_TRUE(ClickTab(*w.TabStrip1, "Dendrogram"));
     ASSERT_NE(w.hwnd_tree, 0);
     QWidget* area = w.frmDendro->findChild<QWidget*>("sceneArea");
     ASSERT_NE(area, nullptr);

@@ -19,6 +19,7 @@
 #include "app/core/data_archive.h"
 #include "app/core/pattern.h"
 #include "app/core/variant_convert.h"
+#include "app/results/tests/user_clicks.h"
 #include "app/results/multi_display2.h"
 #include "app/results/review_dialog_windows.h"
 #include "app/runs/tests/fixture/run_driver_fixture.h"
@@ -53,16 +54,6 @@ std::string CrystallineOf(const fs::path& database, int record) {
     if (db.OpenFile(database.string(), false) != 0) return "<no database>";
     const auto p = db.GetPattern(record);
     return p && p->exists("crystalline") ? ToText(p->item("crystalline")) : std::string("<missing>");
-}
-
-void ClickTab(QTabBar& bar, const QString& caption) {
-    for (int i = 0; i < bar.count(); ++i)
-        if (bar.tabText(i) == caption) {
-            QTest::mouseClick(&bar, Qt::LeftButton, Qt::NoModifier, bar.tabRect(i).center());
-            QApplication::processEvents();
-            return;
-        }
-    ADD_FAILURE() << "no tab " << caption.toStdString();
 }
 
 void ClickButton(QDialog& d, const char* name) {
@@ -154,7 +145,7 @@ TEST_F(KeptTwoSetRunTest, TheNonCrystallineListKeepsItsSetAfterTheOtherSetIsShow
     const std::string secondName = list->grid->item(1, 1)->text().toStdString();
 
     // The other data set's tab: the window lets the first set's database go.
-    ClickTab(*w->TabStrip2, "Other");
+    ASSERT_TRUE(ClickTab(*w->TabStrip2, "Other"));
     ASSERT_NE(w->mSampleDB->fileName(), pxrd.string());
 
     // The list's second row, clicked: its sample is read from the first set.
@@ -187,7 +178,7 @@ TEST_F(KeptTwoSetRunTest, TheMixturesListKeepsItsSetAfterTheOtherSetIsShown) {
     ASSERT_GE(list->grid->rowCount(), 2);
     const int second = std::stoi(list->grid->item(1, 0)->text().toStdString());
 
-    ClickTab(*w->TabStrip2, "Other");
+    ASSERT_TRUE(ClickTab(*w->TabStrip2, "Other"));
     ASSERT_EQ(w->mSampleDB->fileName().find((run_ / "PXRD").string()), std::string::npos);
 
     QTableWidget& grid = *list->grid;
