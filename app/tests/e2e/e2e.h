@@ -443,4 +443,23 @@ private:
     int started_ = 0;
 };
 
+// A test whose programs draw on an X server of its own, where they are clicked and typed at as
+// a user does; skipped without Xvfb or xdotool.
+class OwnDisplayTest : public E2eTest {
+protected:
+    void SetUp() override {
+        E2eTest::SetUp();
+        if (!PrivateDisplay::Available()) GTEST_SKIP() << "no Xvfb or xdotool";
+        display_ = std::make_unique<PrivateDisplay>();
+        ASSERT_FALSE(display_->Name().empty()) << "Xvfb did not start";
+    }
+    // The environment that puts a program on that display, with more values.
+    std::map<std::string, std::string> Screen(const std::map<std::string, std::string>& more = {}) const {
+        std::map<std::string, std::string> values{{"DISPLAY", display_->Name()}, {"QT_QPA_PLATFORM", "xcb"}};
+        for (const auto& [k, v] : more) values[k] = v;
+        return values;
+    }
+    std::unique_ptr<PrivateDisplay> display_;
+};
+
 }  // namespace trov::e2e

@@ -123,14 +123,8 @@ const ResultsTabs kMultiDisplayTabs{"multiDisplay2", "Dendrograms", "Logfile", "
 // A run archive made the program's way: trov_classify with the settings that keep an archive.
 // The archive opens on an X server of the test's own, where the views draw as on a user's screen,
 // and the window is looked at as a user looks at it: tab by tab, clicked with the mouse.
-class RunArchive : public E2eTest {
+class RunArchive : public OwnDisplayTest {
 protected:
-    void SetUp() override {
-        E2eTest::SetUp();
-        if (!PrivateDisplay::Available()) GTEST_SKIP() << "no Xvfb or xdotool";
-        display_ = std::make_unique<PrivateDisplay>();
-        ASSERT_FALSE(display_->Name().empty()) << "Xvfb did not start";
-    }
     fs::path MakeArchive() {
         if (!HaveRealData()) return {};
         const fs::path archives = Work() / "archives";
@@ -146,7 +140,7 @@ protected:
     }
     std::unique_ptr<Process> Open(const fs::path& archive) {
         return Start("trov", {archive.string()}, "home", {},
-                     {{"DISPLAY", display_->Name()}, {"QT_QPA_PLATFORM", "xcb"}});
+                     Screen());
     }
     // Brings up a view tab of the results window with a click on it.
     void ShowTab(Process& trov, const std::string& window, const std::string& caption) {
@@ -178,27 +172,20 @@ protected:
             EXPECT_NE(std::find(shown.begin(), shown.end(), line), shown.end())
                 << "the log tab lacks the run log's line: " << line << "\n" << trov.WindowLog();
     }
-    std::unique_ptr<PrivateDisplay> display_;
 };
 
 class InstalledTree : public E2eTest {};
 
 // Run On... of the delivered edition, reached through the main window's menu with the keyboard
 // on an X server of the test's own, the dialogs answered from a file of answers.
-class RunOn : public E2eTest {
+class RunOn : public OwnDisplayTest {
 protected:
-    void SetUp() override {
-        E2eTest::SetUp();
-        if (!PrivateDisplay::Available()) GTEST_SKIP() << "no Xvfb or xdotool";
-        display_ = std::make_unique<PrivateDisplay>();
-        ASSERT_FALSE(display_->Name().empty()) << "Xvfb did not start";
-    }
     // Starts trov with the answers (and the arguments given); the main window is up.
     std::unique_ptr<Process> StartWithAnswers(const std::string& answers, const std::vector<std::string>& args = {}) {
         const fs::path file = Root() / "answers.txt";
         WriteFile(file, answers);
         auto trov = Start("trov", args, "home", {},
-                          {{"DISPLAY", display_->Name()}, {"QT_QPA_PLATFORM", "xcb"}, {"TROV_PROMPTER", file.string()}});
+                          Screen({{"TROV_PROMPTER", file.string()}}));
         EXPECT_TRUE(trov->WaitForWindow("MDIMain", 30)) << trov->Err() << trov->WindowLog();
         return trov;
     }
@@ -228,7 +215,6 @@ protected:
         ASSERT_TRUE(trov.Shown("dbRunOn")) << trov.Err() << trov.WindowLog();
         ASSERT_TRUE(display_->Keys(trov.pid(), "Run On Structural Data", dialogKeys)) << trov.Err();
     }
-    std::unique_ptr<PrivateDisplay> display_;
 };
 class TwoPrograms : public E2eTest {};
 
@@ -311,13 +297,10 @@ const char* const kClusterStatus = "Performing cluster analysis. Please wait..."
 
 // The command line's table run ("trov 5 TABLE") on an X server of the test's own, watched and
 // clicked with the mouse as a user does; the program's questions answered from a file.
-class TableRun : public E2eTest {
+class TableRun : public OwnDisplayTest {
 protected:
     void SetUp() override {
-        E2eTest::SetUp();
-        if (!PrivateDisplay::Available()) GTEST_SKIP() << "no Xvfb or xdotool";
-        display_ = std::make_unique<PrivateDisplay>();
-        ASSERT_FALSE(display_->Name().empty()) << "Xvfb did not start";
+        OwnDisplayTest::SetUp();
         table_ = Work() / "table.dat";
     }
     std::unique_ptr<Process> StartRun(int rows, const std::string& answers) {
@@ -325,7 +308,7 @@ protected:
         const fs::path file = Root() / "answers.txt";
         WriteFile(file, answers);
         return Start("trov", {"5", table_.string()}, "home", {},
-                     {{"DISPLAY", display_->Name()}, {"QT_QPA_PLATFORM", "xcb"}, {"TROV_PROMPTER", file.string()}});
+                     Screen({{"TROV_PROMPTER", file.string()}}));
     }
     // Looks at the run window until its status says so; whether it did in time. (A look is asked
     // for only once the window shows: before, the program has not taken up the signal.)
@@ -351,7 +334,6 @@ protected:
         ASSERT_TRUE(display_->Click(on->first, on->second));
         std::this_thread::sleep_for(std::chrono::milliseconds(800));
     }
-    std::unique_ptr<PrivateDisplay> display_;
     fs::path table_;
 };
 
@@ -704,7 +686,7 @@ TEST_P(RunArchive, AQualityControlRunsWindowArchivesItsOwnRunOnClosing) {
     const fs::path answers = Root() / "answers.txt";
     WriteFile(answers, "message Yes\nfile " + saved.string() + "\n");
     auto trov = Start("trov", {archive.string()}, "home", {},
-                      {{"DISPLAY", display_->Name()}, {"QT_QPA_PLATFORM", "xcb"}, {"TROV_PROMPTER", answers.string()}});
+                      Screen({{"TROV_PROMPTER", answers.string()}}));
     ASSERT_TRUE(trov->WaitForWindow("frmQdisplay", 30)) << trov->Err() << trov->WindowLog();
     const std::vector<fs::path> unpacked = UnpackFolders(TmpFolders());
     ASSERT_EQ(unpacked.size(), 1u) << trov->Err();

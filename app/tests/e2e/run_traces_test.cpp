@@ -80,21 +80,7 @@ std::set<std::string> FolderNames(const fs::path& folder) {
 }
 
 // The programs on an X server of the test's own, as a user sees them.
-class OnScreen : public E2eTest {
-protected:
-    void SetUp() override {
-        E2eTest::SetUp();
-        if (!PrivateDisplay::Available()) GTEST_SKIP() << "no Xvfb or xdotool";
-        display_ = std::make_unique<PrivateDisplay>();
-        ASSERT_FALSE(display_->Name().empty()) << "Xvfb did not start";
-    }
-    std::map<std::string, std::string> Screen(const std::map<std::string, std::string>& more = {}) const {
-        std::map<std::string, std::string> values{{"DISPLAY", display_->Name()}, {"QT_QPA_PLATFORM", "xcb"}};
-        for (const auto& [k, v] : more) values[k] = v;
-        return values;
-    }
-    std::unique_ptr<PrivateDisplay> display_;
-};
+using OnScreen = OwnDisplayTest;
 
 class ArchivedRun : public OnScreen {};
 class UserFolders : public OnScreen {};
