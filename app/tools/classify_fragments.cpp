@@ -15,6 +15,7 @@
 #include "app/runs/fragment_pipeline.h"
 #include "app/runs/recording_run_window.h"
 #include "app/shell/program_values.h"
+#include "app/tools/job_report.h"
 #include "platform/text_lines.h"
 
 namespace trov::app {
@@ -43,18 +44,6 @@ fs::path FindFragmentClusterProgram(const fs::path& asked) {
     return ClusterProgramFolder() / kFragmentClusterProgram;
 }
 
-// Each object's label: the first blank-separated word of its line of "labels.dat".
-std::vector<std::string> ReadLabels(const fs::path& file) {
-    std::vector<std::string> labels;
-    for (const std::string& line : ReadTextLines(file).value_or(std::vector<std::string>{})) {
-        std::istringstream in(line);
-        std::string word;
-        in >> word;
-        labels.push_back(word);
-    }
-    return labels;
-}
-
 // False when the cluster program wrote no membership.
 bool PrintClusters(const fs::path& folder) {
     const std::vector<std::string> labels = ReadLabels(folder / "labels.dat");
@@ -77,13 +66,6 @@ bool PrintClusters(const fs::path& folder) {
         std::printf("\n");
     }
     return true;
-}
-
-void PrintErrorLog(const fs::path& folder) {
-    const auto lines = ReadTextLines(folder / "errorlog.txt");
-    if (!lines) return;
-    std::fprintf(stderr, "Error log %s:\n", (folder / "errorlog.txt").c_str());
-    for (const std::string& line : *lines) std::fprintf(stderr, "  %s\n", line.c_str());
 }
 
 }  // namespace
@@ -164,10 +146,7 @@ std::optional<int> RunFragmentsOption(int argc, char** argv) {
     const bool members = PrintClusters(output);
     // The cluster stage reads what the program left and takes a missing result as none: the
     // road failed all the same when the program marked its failure or wrote no membership.
-    if (road.cluster.clusterCount == -999 || !members) {
-        std::fflush(stdout);
-        std::fprintf(stderr, "trov_classify: the cluster program failed (%s)\n",
-                     road.cluster.clusterCount == -999 ? "-999 clusters" : "no membership.dat");
+    if (ClusterProgramFailed(road.cluster.clusterCount, members)) {
         PrintErrorLog(output);
         return 1;
     }

@@ -20,6 +20,7 @@
 #include "app/runs/cluster_launch.h"
 #include "app/runs/recording_run_driver_host.h"
 #include "app/runs/run_driver.h"
+#include "app/tools/job_report.h"
 #include "platform/prompter.h"
 #include "platform/text_lines.h"
 #include "platform/text_number.h"
@@ -58,18 +59,6 @@ std::string ArchiveOf(const std::string& log) {
     return log.substr(at + marker.size(), end == std::string::npos ? std::string::npos : end - at - marker.size());
 }
 
-// Each object's label in "labels.dat" (its first word), for a set that has no pattern database.
-std::vector<std::string> LabelsIn(const fs::path& folder) {
-    std::vector<std::string> labels;
-    for (const std::string& line : ReadTextLines((folder / "labels.dat").string()).value_or(std::vector<std::string>{})) {
-        std::istringstream in(line);
-        std::string word;
-        in >> word;
-        labels.push_back(word);
-    }
-    return labels;
-}
-
 // The clusters by record name; false when the cluster program wrote no membership.
 bool PrintClusters(const RunDescription& run) {
     const ClusterRunValues& cluster = CurrentClusterRunValues();
@@ -83,7 +72,7 @@ bool PrintClusters(const RunDescription& run) {
     }
     DataArchive samples;
     const bool open = run.sourceKind[0] != "NUMERIC" && samples.OpenFile(run.sampleDatabase[0], false) == 0;
-    const std::vector<std::string> labels = open ? std::vector<std::string>{} : LabelsIn(folder);
+    const std::vector<std::string> labels = open ? std::vector<std::string>{} : ReadLabels(folder / "labels.dat");
     std::map<long, std::vector<std::string>> byCluster;
     for (const std::string& line : *members) {
         std::istringstream in(line);
@@ -108,15 +97,10 @@ bool PrintClusters(const RunDescription& run) {
 // was clustered in its own folder, that folder's.
 void PrintErrorLogs(const RunDescription& run) {
     const fs::path output = run.outputFolder;
-    std::vector<fs::path> folders{output};
-    if (run.numDataSets > 1) folders.emplace_back(run.combinationFolder[0]);
+    PrintErrorLog(output);
     std::error_code ec;
-    for (std::size_t k = 0; k < folders.size(); ++k) {
-        const fs::path file = folders[k] / "errorlog.txt";
-        if (k > 0 && fs::equivalent(folders[k], output, ec)) continue;
-        const std::string errors = WholeFile(file);
-        if (!errors.empty()) std::fprintf(stderr, "Error log %s:\n%s\n", file.c_str(), errors.c_str());
-    }
+    if (run.numDataSets > 1 && !fs::equivalent(run.combinationFolder[0], output, ec))
+        PrintErrorLog(run.combinationFolder[0]);
 }
 
 // The job's patterns are measured powder patterns of several instruments and ranges: their
@@ -223,10 +207,7 @@ int RunControlFileJob(const ControlFileJob& job) {
     const bool members = PrintClusters(description);
     // The driver shows the results of a run whose cluster program failed; the job ends as failed.
     const std::int32_t clusters = CurrentClusterRunValues().clusterCount;
-    if (clusters == -999 || !members) {
-        std::fflush(stdout);
-        std::fprintf(stderr, "trov_classify: the cluster program failed (%s)\n",
-                     clusters == -999 ? "-999 clusters" : "no membership.dat");
+    if (ClusterProgramFailed(clusters, members)) {
         PrintErrorLogs(description);
         return 1;
     }
