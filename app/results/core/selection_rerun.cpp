@@ -15,16 +15,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string Trim(const std::string& s) {
-    const std::size_t b = s.find_first_not_of(" \r");
+// The text without the characters given at either end (blanks and carriage returns unless told).
+std::string Trim(const std::string& s, const char* around = " \r") {
+    const std::size_t b = s.find_first_not_of(around);
     if (b == std::string::npos) return {};
-    return s.substr(b, s.find_last_not_of(" \r") - b + 1);
-}
-
-std::string TrimBlanks(const std::string& s) {
-    const std::size_t b = s.find_first_not_of(" \t\r");
-    if (b == std::string::npos) return {};
-    return s.substr(b, s.find_last_not_of(" \t\r") - b + 1);
+    return s.substr(b, s.find_last_not_of(around) - b + 1);
 }
 
 std::string FirstField(const std::string& line) { return line.substr(0, line.find_first_of(" \t,")); }
@@ -53,7 +48,7 @@ std::optional<SelectedSamples> SelectMatrixRows(const fs::path& matrixFile, cons
     for (int k = 1; k <= numObjects && static_cast<std::size_t>(k) <= markers.size(); ++k) {
         // A label read from "labels.dat" keeps the blanks that pad it there; the matrix's
         // label does not.
-        const std::string marker = TrimBlanks(markers[static_cast<std::size_t>(k - 1)]);
+        const std::string marker = Trim(markers[static_cast<std::size_t>(k - 1)], " \t\r");
         if (marker.empty()) continue;
         for (std::size_t i = headerLines; i < last; ++i) {
             const std::string row = Trim(lines[i]);
