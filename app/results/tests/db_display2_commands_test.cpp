@@ -341,12 +341,8 @@ TEST_F(DbCommandsTest, ACutSavedBeforeAnotherMethodNeverReplacesTheNewTree) {
     // The single-link tree of the same run, made by the program on a copy.
     const fs::path reference = Root() / "reference";
     ASSERT_TRUE(CopyNumericRun(reference));
-    ReclusterRequest single;
-    single.folder = reference;
-    single.numObjects = 16;
-    ASSERT_TRUE(RunClusterProgramOnce(reference, ReclusterControl(single, 1, false, false, true), ControlForm::Fragment,
-                                      kFragmentClusterProgram));
-    const std::vector<std::string> singleLink = DendrogramJoins(ReadFile(reference / "dendrogram.dat"));
+    const std::vector<std::string> singleLink =
+        JoinsOfMethod(reference, 1, 16, ControlForm::Fragment, kFragmentClusterProgram);
     const std::string first = ReadFile(run_ / "dendrogram.dat");
     ASSERT_FALSE(singleLink.empty());
     ASSERT_NE(DendrogramJoins(first), singleLink);

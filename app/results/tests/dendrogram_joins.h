@@ -2,9 +2,15 @@
 // The joins of a dendrogram file, to tell one tree from another whoever wrote the file (the
 // cluster programs, the bookkeeping's copies, a view saving its tree).
 
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "app/core/cluster_program.h"
+#include "app/results/core/recluster.h"
 
 namespace trov::app::test {
 
@@ -29,6 +35,22 @@ inline std::vector<std::string> DendrogramJoins(const std::string& text) {
         joins.push_back(join);
     }
     return joins;
+}
+
+// The joins of the tree that the cluster program makes of the run in `folder` (a copy: its tree
+// is replaced) with the method given, 1 being single link; empty when the program failed.
+inline std::vector<std::string> JoinsOfMethod(const std::filesystem::path& folder, std::int32_t method,
+                                              int numObjects, ControlForm form, const std::string& program) {
+    ReclusterRequest request;
+    request.folder = folder;
+    request.numObjects = numObjects;
+    request.form = form;
+    request.program = program;
+    if (!RunClusterProgramOnce(folder, ReclusterControl(request, method, false, false, true), form, program)) return {};
+    std::ifstream in(folder / "dendrogram.dat", std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return DendrogramJoins(text.str());
 }
 
 }  // namespace trov::app::test

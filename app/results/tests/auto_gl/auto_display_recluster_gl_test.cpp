@@ -45,13 +45,8 @@ TEST_F(AutoDisplayReclusterTest, ACutMovedBeforeAnotherMethodNeverReplacesTheNew
     // The single-link tree of the same run, made by the program on a copy.
     const fs::path reference = Root() / "reference";
     fs::copy(out_, reference, fs::copy_options::recursive);
-    ReclusterRequest single;
-    single.folder = reference;
-    single.form = ControlForm::Pattern;
-    single.program = kPatternClusterProgram;
-    ASSERT_TRUE(RunClusterProgramOnce(reference, ReclusterControl(single, 1, false, false, true), ControlForm::Pattern,
-                                      kPatternClusterProgram));
-    const std::vector<std::string> singleLink = DendrogramJoins(ReadFile(reference / "dendrogram.dat"));
+    const std::vector<std::string> singleLink =
+        JoinsOfMethod(reference, 1, 0, ControlForm::Pattern, kPatternClusterProgram);
     ASSERT_FALSE(singleLink.empty());
     ASSERT_NE(DendrogramJoins(ReadFile(out_ / "dendrogram.dat")), singleLink);
 

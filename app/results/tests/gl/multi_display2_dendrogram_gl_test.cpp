@@ -144,14 +144,8 @@ TEST_F(DendrogramViewsTest, ACutSavedBeforeAnotherMethodNeverReplacesTheNewTree)
     // The single-link tree of the same run, made by the program on a copy.
     const fs::path reference = Root() / "reference";
     fs::copy(Folder(), reference, fs::copy_options::recursive);
-    ReclusterRequest single;
-    single.folder = reference;
-    single.numObjects = count_;
-    single.form = ControlForm::Pattern;
-    single.program = kPatternClusterProgram;
-    ASSERT_TRUE(RunClusterProgramOnce(reference, ReclusterControl(single, 1, false, false, true), ControlForm::Pattern,
-                                      kPatternClusterProgram));
-    const std::vector<std::string> singleLink = DendrogramJoins(ReadFile(reference / "dendrogram.dat"));
+    const std::vector<std::string> singleLink =
+        JoinsOfMethod(reference, 1, count_, ControlForm::Pattern, kPatternClusterProgram);
     const std::string first = ReadFile(Folder() / "dendrogram.dat");
     ASSERT_FALSE(singleLink.empty());
     ASSERT_NE(DendrogramJoins(first), singleLink);
