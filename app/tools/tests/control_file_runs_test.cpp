@@ -93,6 +93,15 @@ protected:
     }
 
     // The four RAW files in a folder of the test's own.
+    // "numeric/table.dat": four entries with a row of variable names, as many as the powder set
+    // has files; its text.
+    std::string WriteFourEntryTable() {
+        std::string table = "Name\tv1\tv2\tv3\r\n";
+        for (int k = 1; k <= 4; ++k)
+            table += "e" + std::to_string(k) + "\t" + std::to_string(k) + "\t" + std::to_string(k * k) + "\t0.5\r\n";
+        WriteFile(root_ / "numeric" / "table.dat", table);
+        return table;
+    }
     fs::path RawFolder(const std::string& name) {
         const fs::path folder = root_ / name;
         fs::create_directories(folder);
@@ -220,10 +229,7 @@ TEST_F(ControlFileRuns, ASecondSetWithoutDataLeavesTheRunToTheFirst) {
 
 TEST_F(ControlFileRuns, ANumericSetIsPreparedAsATableAndARefusedOneIsLogged) {
     // Four entries with a row of variable names, as many as the powder set has files.
-    std::string table = "Name\tv1\tv2\tv3\r\n";
-    for (int k = 1; k <= 4; ++k)
-        table += "e" + std::to_string(k) + "\t" + std::to_string(k) + "\t" + std::to_string(k * k) + "\t0.5\r\n";
-    WriteFile(root_ / "numeric" / "table.dat", table);
+    const std::string table = WriteFourEntryTable();
     const fs::path output = root_ / "out";
     const fs::path raw = RawFolder("raw");
     Run({"--control", ControlFile({{0, raw}, {4, root_ / "numeric" / "table.dat"}}, output).string()});
@@ -280,10 +286,7 @@ TEST_F(ControlFileRuns, ANumericSetAloneIsClusteredByThePatternClusterProgram) {
 // A powder set and a numeric set of as many entries: every combination the pattern cluster
 // program analysed, the numeric set's too, has its membership.
 TEST_F(ControlFileRuns, APowderSetAndANumericSetAreClusteredTogether) {
-    std::string table = "Name\tv1\tv2\tv3\r\n";
-    for (int k = 1; k <= 4; ++k)
-        table += "e" + std::to_string(k) + "\t" + std::to_string(k) + "\t" + std::to_string(k * k) + "\t0.5\r\n";
-    WriteFile(root_ / "numeric" / "table.dat", table);
+    WriteFourEntryTable();
     const fs::path output = root_ / "out";
     const Ended run =
         Run({"--control", ControlFile({{0, RawFolder("raw")}, {4, root_ / "numeric" / "table.dat"}}, output).string()});
