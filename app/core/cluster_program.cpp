@@ -64,8 +64,10 @@ struct Child {
     std::string name;
 };
 
-std::mutex gChildMutex;
-std::vector<Child> gChildren;
+// The reapers are detached and may still run while the program exits, so the list they touch
+// is never destroyed.
+std::mutex& gChildMutex = *new std::mutex;
+std::vector<Child>& gChildren = *new std::vector<Child>;
 fs::path gProgramFolder;
 float gPollSeconds = kClusterPollSeconds;
 float gGraceSeconds = kClusterGraceSeconds;

@@ -80,7 +80,29 @@ bool HasZombieChildNamed(const std::string& name) {
     return false;
 }
 
+// Set in a process that is about to exit: its last finaliser, which runs after every static
+// destructor, waits so that a started program ends while the process is being taken down.
+bool gLingerAtExit = false;
+
+__attribute__((destructor)) void LingerAtExit() {
+    if (gLingerAtExit) std::this_thread::sleep_for(std::chrono::milliseconds(600));
+}
+
 }  // namespace
+
+// The program may exit while a started program still runs; that program's end must find
+// nothing of the exiting process torn down.
+TEST_F(ClusterProgram, AProgramEndingWhileThisOneExitsIsCollectedSafely) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    StandIn("exitprobe", "sleep 0.2\n");
+    EXPECT_EXIT(
+        {
+            if (!StartClusterProgram("exitprobe", output_)) std::_Exit(2);
+            gLingerAtExit = true;
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
 
 TEST_F(ClusterProgram, ControlFileHasFourteenLinesForThePatternProgram) {
     ASSERT_TRUE(WriteClusteringControlFile(output_, Control(), ControlForm::Pattern));
