@@ -2,8 +2,6 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <map>
-#include <sstream>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -44,27 +42,20 @@ fs::path FindFragmentClusterProgram(const fs::path& asked) {
     return ClusterProgramFolder() / kFragmentClusterProgram;
 }
 
-// False when the cluster program wrote no membership.
-bool PrintClusters(const fs::path& folder) {
-    const std::vector<std::string> labels = ReadLabels(folder / "labels.dat");
-    const auto membership = ReadTextLines(folder / "membership.dat");
-    if (!membership) {
+// The cut level and the groups as the results window lists them, members by label; false when
+// the cluster program wrote no membership.
+bool PrintClusters(const fs::path& folder, float cut) {
+    if (!ReadTextLines(folder / "membership.dat")) {
         std::printf("No membership.dat was written.\n");
         return false;
     }
-    std::map<long, std::vector<std::string>> clusters;
-    for (const std::string& line : *membership) {
-        std::istringstream in(line);
-        long object = 0, cluster = 0;
-        if (!(in >> object >> cluster)) continue;
+    const std::vector<std::string> labels = ReadLabels(folder / "labels.dat");
+    const RunGroups groups = GroupsAsShown(folder, cut);
+    std::printf("Cut level:     %s\nClusters:      %zu\n", groups.cut.c_str(), groups.groups.size());
+    PrintGroups(groups, [&labels](std::int32_t object) {
         const bool known = object >= 1 && static_cast<std::size_t>(object) <= labels.size();
-        clusters[cluster].push_back(known ? labels[static_cast<std::size_t>(object - 1)] : std::to_string(object));
-    }
-    for (const auto& [cluster, members] : clusters) {
-        std::printf("Cluster %ld (%zu):", cluster, members.size());
-        for (const std::string& m : members) std::printf(" %s", m.c_str());
-        std::printf("\n");
-    }
+        return known ? labels[static_cast<std::size_t>(object - 1)] : std::to_string(object);
+    });
     return true;
 }
 
@@ -141,9 +132,7 @@ std::optional<int> RunFragmentsOption(int argc, char** argv) {
         PrintErrorLog(output);
         return 1;
     }
-    std::printf("Cut level:     %.5f\nClusters:      %d\n", static_cast<double>(road.cluster.cut_level),
-                road.cluster.clusterCount);
-    const bool members = PrintClusters(output);
+    const bool members = PrintClusters(output, road.cluster.cut_level);
     // The cluster stage reads what the program left and takes a missing result as none: the
     // road failed all the same when the program marked its failure or wrote no membership.
     if (ClusterProgramFailed(road.cluster.clusterCount, members)) {

@@ -2,7 +2,8 @@
 // trov_classify's road for fragment-geometry and numeric data: "--fragments FILE [--output DIR]"
 // prepares a ConQuest result (".cor" or ".fgd") or a numeric table as the command line's mode
 // "5" reads it, has the fragment cluster program "dTROVv2" cluster it, and prints the output
-// folder, the cut level and each cluster's members by label.
+// folder, the cut level and the groups with their members by label, as the results window
+// lists them.
 
 #include <optional>
 

@@ -4,9 +4,7 @@
 
 #include <cstdio>
 #include <fstream>
-#include <map>
 #include <memory>
-#include <sstream>
 #include <vector>
 
 #include "app/core/cluster_program.h"
@@ -17,6 +15,7 @@
 #include "app/core/settings.h"
 #include "app/core/settings_store.h"
 #include "app/core/temp_folder.h"
+#include "app/results/core/view_choices.h"
 #include "app/runs/cluster_launch.h"
 #include "app/runs/recording_run_driver_host.h"
 #include "app/runs/run_driver.h"
@@ -59,37 +58,30 @@ std::string ArchiveOf(const std::string& log) {
     return log.substr(at + marker.size(), end == std::string::npos ? std::string::npos : end - at - marker.size());
 }
 
-// The clusters by record name; false when the cluster program wrote no membership.
+// The cut level and the groups as the results window lists them, members by record name; false
+// when the cluster program wrote no membership.
 bool PrintClusters(const RunDescription& run) {
     const ClusterRunValues& cluster = CurrentClusterRunValues();
-    std::printf("\nCut level: %.5f\nClusters: %d\n", static_cast<double>(cluster.cut_level), cluster.clusterCount);
     // The first analysed combination of a run of several data sets, as the results window shows.
     const fs::path folder = run.numDataSets > 1 ? fs::path(run.combinationFolder[0]) : fs::path(run.outputFolder);
-    const auto members = ReadTextLines((folder / "membership.dat").string());
-    if (!members) {
-        std::printf("No membership.dat was written.\n");
+    if (!ReadTextLines((folder / "membership.dat").string())) {
+        std::printf("\nCut level: %s\nClusters: %d\nNo membership.dat was written.\n",
+                    ListedCutLevel(cluster.cut_level).c_str(), cluster.clusterCount);
         return false;
     }
+    const RunGroups groups = GroupsAsShown(folder, cluster.cut_level);
+    std::printf("\nCut level: %s\nClusters: %zu\n", groups.cut.c_str(), groups.groups.size());
     DataArchive samples;
     const bool open = run.sourceKind[0] != "NUMERIC" && samples.OpenFile(run.sampleDatabase[0], false) == 0;
     const std::vector<std::string> labels = open ? std::vector<std::string>{} : ReadLabels(folder / "labels.dat");
-    std::map<long, std::vector<std::string>> byCluster;
-    for (const std::string& line : *members) {
-        std::istringstream in(line);
-        long index = 0, group = 0;
-        if (!(in >> index >> group)) continue;
+    PrintGroups(groups, [&](std::int32_t index) {
         std::string name;
-        if (open) name = samples.itemName(static_cast<std::int32_t>(index));
+        if (open) name = samples.itemName(index);
         else if (index >= 1 && static_cast<std::size_t>(index) <= labels.size())
             name = labels[static_cast<std::size_t>(index - 1)];
-        byCluster[group].push_back(name.empty() ? "#" + std::to_string(index) : name);
-    }
+        return name.empty() ? "#" + std::to_string(index) : name;
+    }, "  ");
     if (open) samples.CloseArchive();
-    for (const auto& [group, names] : byCluster) {
-        std::printf("  cluster %ld:", group);
-        for (const std::string& name : names) std::printf(" %s", name.c_str());
-        std::printf("\n");
-    }
     return true;
 }
 

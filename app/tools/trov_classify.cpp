@@ -2,7 +2,8 @@
 // through the main program's run driver, unattended, from a control file as the main program's
 // command line does: every pattern read into the run's sample database and processed, every
 // pattern matched with every other one into "correlations.txt", and the pattern cluster program
-// run in the output folder. It prints the output folder, the run log and the clusters found.
+// run in the output folder. It prints the output folder, the run log and the groups found, as the
+// results window lists them.
 //
 // Usage: trov_classify [--output FOLDER] [--trovclus PROGRAM] [DATA FOLDER]
 //        trov_classify --control FILE [--trovclus PROGRAM]

@@ -8,6 +8,7 @@
 
 #include "app/core/run_log.h"
 #include "app/results/core/dendrogram_undo.h"
+#include "app/results/core/view_choices.h"
 #include "platform/replace_file.h"
 #include "platform/text_lines.h"
 #include "views/core/tree_scene.h"
@@ -199,9 +200,7 @@ ClusterListing ClusterListingText(float cut, const GroupTable& groups,
                                   const std::function<std::string(int group)>& groupName,
                                   const std::function<std::string(std::int32_t object)>& label) {
     ClusterListing out;
-    char level[32];
-    std::snprintf(level, sizeof level, "%.3f", static_cast<double>(1.0f - cut));
-    out.text = std::string("The current clusters at cut-level ") + level + ":\r\n\r\n";
+    out.text = "The current clusters at cut-level " + ListedCutLevel(cut) + ":\r\n\r\n";
     const auto all = groups.Groups();
     for (std::size_t g = 0; g < all.size(); ++g) {
         out.text += "Group " + groupName(static_cast<int>(g + 1)) + " (" + std::to_string(all[g].size()) + "):\r\n";

@@ -123,10 +123,14 @@ void ClearReclusteringRequest(const fs::path& folder) {
     fs::remove(file, ec);
 }
 
-std::string DendrogramGroupsText(float cut, const std::string& groups) {
+std::string ListedCutLevel(float cut) {
     char level[32];
     std::snprintf(level, sizeof level, "%.3f", static_cast<double>(1.0f - cut));
-    return std::string("The current clusters at cut-level ") + level + ":" + groups;
+    return level;
+}
+
+std::string DendrogramGroupsText(float cut, const std::string& groups) {
+    return "The current clusters at cut-level " + ListedCutLevel(cut) + ":" + groups;
 }
 
 }  // namespace trov::app

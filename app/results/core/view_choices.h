@@ -70,6 +70,10 @@ bool ReclusteringRequested(const std::filesystem::path& folder);
 // Removes "update.dat" when it is still there (read-only files are not forced).
 void ClearReclusteringRequest(const std::filesystem::path& folder);
 
+// The cut level as the group listings show it: a similarity, 1 - the dendrogram's cut (a
+// distance), three decimals ("0.641" for 0.35932).
+std::string ListedCutLevel(float cut);
+
 // The group report line of the dendrogram: "The current clusters at cut-level " + (1 - cut),
 // three decimals, + ":" + the groups.
 std::string DendrogramGroupsText(float cut, const std::string& groups);

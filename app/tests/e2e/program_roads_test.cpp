@@ -594,7 +594,7 @@ TEST_P(InstalledTree, TheMainJobClassifiesTheRealDataFromAnyFolder) {
     for (const char* file : {"results.ptrov", "TROVlog.txt", "correlations.txt"})
         EXPECT_TRUE(fs::exists(Work() / "out" / file)) << file;
     EXPECT_TRUE(Contains(run->Out(), "Cut level:")) << run->Out();
-    EXPECT_TRUE(Contains(run->Out(), "  cluster 1: ")) << run->Out();
+    EXPECT_TRUE(Contains(run->Out(), "  Group A (")) << run->Out();
     EXPECT_FALSE(Contains(run->Err(), "Unable to write to the logfile")) << run->Err();
 }
 

@@ -1,6 +1,6 @@
 # Checks what the fragment road fixture left in ROOT: the numeric table's output folder holds
 # the cluster program's results for the items and the variables, and trov_classify printed the
-# three planted families (A.., B.., C..) as its three clusters; the carboxylate hits were
+# three planted families (A.., B.., C..) as its three groups; the carboxylate hits were
 # clustered one item per hit.
 if(NOT EXISTS "${ROOT}/numeric/families.dat")
   message("TROV_SKIP: no numeric table (the real data folder is absent)")
@@ -22,7 +22,7 @@ file(STRINGS "${ROOT}/numeric/classify.txt" printed)
 set(clusters 0)
 set(families "")
 foreach(line IN LISTS printed)
-  if(line MATCHES "^Cluster [0-9]+ \\(([0-9]+)\\): (.*)$")
+  if(line MATCHES "^Group [A-Z]+ \\(([0-9]+)\\): (.*)$")
     math(EXPR clusters "${clusters} + 1")
     set(count "${CMAKE_MATCH_1}")
     string(REPLACE " " ";" members "${CMAKE_MATCH_2}")

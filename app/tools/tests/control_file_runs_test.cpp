@@ -12,10 +12,16 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include "app/core/data_archive.h"
+#include "app/results/core/dendrogram_bookkeeping.h"
+#include "views/core/tree_scene.h"
 
 namespace {
 
@@ -52,18 +58,74 @@ std::vector<std::string> LinesOf(const fs::path& file) {
     return lines;
 }
 
-// The members of each cluster as the job prints them ("  cluster 2: a b" after a control file,
-// "Cluster 2 (2): a b" after a fragment run).
+// The members of each group as the job prints them ("  Group B (2): a b" after a control file,
+// "Group B (2): a b" after a fragment run).
 std::vector<std::vector<std::string>> PrintedClusters(const std::string& out) {
     std::vector<std::vector<std::string>> clusters;
     std::istringstream printed(out);
     for (std::string line; std::getline(printed, line);) {
-        if (line.rfind("  cluster ", 0) != 0 && line.rfind("Cluster ", 0) != 0) continue;
+        if (line.rfind("  Group ", 0) != 0 && line.rfind("Group ", 0) != 0) continue;
         std::istringstream members(line.substr(line.find(':') + 1));
         clusters.emplace_back();
         for (std::string m; members >> m;) clusters.back().push_back(m);
     }
     return clusters;
+}
+
+// A listing of groups: the cut as its text, then each group's name and its members in order.
+struct Listing {
+    std::string cut;
+    std::vector<std::pair<std::string, std::vector<std::string>>> groups;
+};
+
+// The listing the job printed: "Cut level: C" and a line "Group NAME (COUNT): MEMBER ..." per group.
+Listing PrintedListing(const std::string& out) {
+    Listing listing;
+    std::istringstream printed(out);
+    for (std::string line; std::getline(printed, line);) {
+        std::istringstream words(line);
+        std::string first, second;
+        words >> first >> second;
+        if (first == "Cut" && second == "level:") words >> listing.cut;
+        if (first != "Group") continue;
+        std::istringstream members(line.substr(line.find(':') + 1));
+        listing.groups.push_back({second, {}});
+        for (std::string m; members >> m;) listing.groups.back().second.push_back(m);
+    }
+    return listing;
+}
+
+// What the results window lists for a run folder, by its own code without a window: the
+// dendrogram's groups at the tree's cut as its view hands them out, named and headed as the
+// window's listing names them ("The current clusters at cut-level C:", "Group NAME (COUNT):",
+// a "Sample # ...:<tab>LABEL" line per member), read back from that listing's text.
+Listing WindowListing(const fs::path& folder, const std::function<std::string(std::int32_t)>& label) {
+    float cut = 0;
+    const auto groups = trov::views::TreeFileGroups(folder / "dendrogram.dat", -1.0f, &cut);
+    const std::string text = trov::app::ClusterListingText(cut, trov::app::GroupTable::Of(groups),
+                                                           trov::app::RepeatedLetterGroupName, label)
+                                 .text;
+    Listing listing;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        const std::string header = "The current clusters at cut-level ";
+        if (line.rfind(header, 0) == 0) listing.cut = line.substr(header.size(), line.size() - header.size() - 1);
+        if (line.rfind("Group ", 0) == 0) listing.groups.push_back({line.substr(6, line.find(' ', 6) - 6), {}});
+        if (line.rfind("Sample # ", 0) == 0 && !listing.groups.empty())
+            listing.groups.back().second.push_back(line.substr(line.find('\t') + 1));
+    }
+    return listing;
+}
+
+std::string Shown(const Listing& listing) {
+    std::string text = "cut " + listing.cut + "\n";
+    for (const auto& [name, members] : listing.groups) {
+        text += name + ":";
+        for (const std::string& m : members) text += " " + m;
+        text += "\n";
+    }
+    return text;
 }
 
 // A one-variable table with tab-separated names: two groups of four rows.
@@ -222,7 +284,7 @@ TEST_F(ControlFileRuns, ASecondSetWithoutDataLeavesTheRunToTheFirst) {
     std::istringstream printed(run.out);
     bool together = false;
     for (std::string line; std::getline(printed, line);)
-        if (line.find("  cluster ") == 0 && line.find("Cu3Au-1.raw") != std::string::npos)
+        if (line.find("  Group ") == 0 && line.find("Cu3Au-1.raw") != std::string::npos)
             together = line.find("Cu3Au-2.raw") != std::string::npos;
     EXPECT_TRUE(together) << run.out;
 }
@@ -337,6 +399,56 @@ TEST_F(ControlFileRuns, AOneVariableTableIsRead) {
         std::sort(printed.begin(), printed.end());
         EXPECT_EQ(printed, (std::vector<std::string>{"O1", "O2", "O3", "O4", "P1", "P2", "P3", "P4"}))
             << road.args[0] << "\n" << run.out;
+    }
+}
+
+// The job's listing names the groups and the cut as the results window lists them for the same
+// run: the groups lettered A, B, C... in the dendrogram's order from the left, each with its
+// members in that order, and the cut as the similarity the window shows (three decimals), not
+// the cluster program's numbers and distance. On both roads: a ConQuest result and a numeric
+// table through "--fragments" (members by label), the real powder files through the run driver
+// (members by file name).
+TEST_F(ControlFileRuns, TheListingNamesTheGroupsAndTheCutAsTheResultsWindowDoes) {
+    const fs::path road = TROV_FRAGMENT_ROAD_DIR;
+    if (!fs::exists(road / "carboxylate" / "X.cor")) GTEST_SKIP() << "no carboxylate hits (the fragment road fixture made none)";
+    struct Case {
+        std::string name;
+        std::vector<std::string> args;
+        fs::path output;
+    };
+    const std::vector<Case> cases = {
+        {"ConQuest result", {"--fragments", (road / "carboxylate" / "X.cor").string(), "--output", (root_ / "cor").string()}, root_ / "cor"},
+        {"numeric table", {"--fragments", (road / "numeric" / "families.dat").string(), "--output", (root_ / "table").string()}, root_ / "table"},
+        {"powder files", {"--output", (root_ / "powder").string(), RawFolder("raw").string()}, root_ / "powder"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Ended run = Run(c.args);
+        ASSERT_EQ(run.status, 0) << run.out << run.err;
+        // The window names a fragment by its line of "labels.dat", a pattern by its file name.
+        const std::vector<std::string> labels = [&] {
+            std::vector<std::string> words;
+            for (const std::string& line : LinesOf(c.output / "labels.dat")) {
+                std::istringstream in(line);
+                std::string word;
+                in >> word;
+                words.push_back(word);
+            }
+            return words;
+        }();
+        trov::app::DataArchive samples;
+        fs::path database;
+        for (const auto& entry : fs::directory_iterator(c.output))
+            if (entry.path().filename().string().rfind("SampleDatabase_", 0) == 0) database = entry.path();
+        const bool patterns = !database.empty() && samples.OpenFile(database.string(), false) == 0;
+        const Listing window = WindowListing(c.output, [&](std::int32_t k) {
+            if (patterns) return samples.itemName(k);
+            return k >= 1 && static_cast<std::size_t>(k) <= labels.size() ? labels[static_cast<std::size_t>(k - 1)]
+                                                                          : std::string();
+        });
+        if (patterns) samples.CloseArchive();
+        ASSERT_FALSE(window.groups.empty()) << "the window's code found no groups in " << c.output;
+        EXPECT_EQ(Shown(PrintedListing(run.out)), Shown(window)) << run.out;
     }
 }
 
