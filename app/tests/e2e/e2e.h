@@ -373,13 +373,21 @@ protected:
     std::unique_ptr<Process> Start(const std::string& program, const std::vector<std::string>& args,
                                    const std::string& instance = "home", fs::path folder = {},
                                    const std::map<std::string, std::string>& extra = {}) {
-        if (folder.empty()) folder = Work();
-        fs::create_directories(Home(instance));
-        const std::string tag = instance + "." + program + "." + std::to_string(++started_);
-        const fs::path out = root_ / (tag + ".out"), err = root_ / (tag + ".err");
-        const fs::path windowLog = root_ / (instance + ".windows.txt");
         std::vector<std::string> argv{Program(program).string()};
         argv.insert(argv.end(), args.begin(), args.end());
+        return StartTyped(argv, instance, std::move(folder), extra);
+    }
+
+    // Starts a command line as a user types it in a folder (the work folder unless given): its
+    // first word the program, found as the shell finds a path (a relative one from the folder).
+    std::unique_ptr<Process> StartTyped(std::vector<std::string> argv, const std::string& instance = "home",
+                                        fs::path folder = {}, const std::map<std::string, std::string>& extra = {}) {
+        if (folder.empty()) folder = Work();
+        fs::create_directories(Home(instance));
+        const std::string tag =
+            instance + "." + fs::path(argv.front()).filename().string() + "." + std::to_string(++started_);
+        const fs::path out = root_ / (tag + ".out"), err = root_ / (tag + ".err");
+        const fs::path windowLog = root_ / (instance + ".windows.txt");
         std::vector<std::string> env = Environment(instance, extra);
         const pid_t pid = ::fork();
         if (pid == 0) {
