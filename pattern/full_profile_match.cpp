@@ -37,8 +37,14 @@ constexpr std::size_t kLanes = 8;
 // rounds the same as a multiply and an add: every machine variant of this function gives the
 // same bits as the plain loops of the single-pair measures. The eight sums of a row stay in one
 // vector register across the whole run.
-__attribute__((target_clones("avx512f", "avx2", "default"))) void PanelProducts(const float* a, const float* b,
-                                                                                 std::int32_t c, double* out) {
+// The fuzz build keeps the one default version: the loader runs a multi-version function's
+// resolver while it relocates the library, before the calls of its instrumented code can be made.
+#ifdef TROV_ONE_MACHINE_VERSION
+#define TROV_MACHINE_VERSIONS
+#else
+#define TROV_MACHINE_VERSIONS __attribute__((target_clones("avx512f", "avx2", "default")))
+#endif
+TROV_MACHINE_VERSIONS void PanelProducts(const float* a, const float* b, std::int32_t c, double* out) {
     V8d s0 = {}, s1 = {}, s2 = {}, s3 = {}, s4 = {}, s5 = {}, s6 = {}, s7 = {};
     for (std::int32_t k = 0; k < c; ++k) {
         V8f bf;

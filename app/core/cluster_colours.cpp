@@ -35,11 +35,15 @@ public:
         if (AtEnd()) throw ColouringFailed();
         return lines_[next_++];
     }
-    // The next item line of a pie data file, skipping empty and key-table lines; nothing at the end.
+    // The next item line of a pie data file, skipping empty lines and the key table; nothing at
+    // the end. The key table is the file's head as its writer puts it: lines "KEYTABLE ..."
+    // before the first item. A later line, whatever its label, is an item.
     std::optional<std::string> NextItem() {
         while (!AtEnd()) {
             const std::string& line = lines_[next_++];
-            if (line.empty() || line.rfind("KEYTAB", 0) == 0) continue;
+            if (line.empty()) continue;
+            if (inHead_ && line.rfind("KEYTABLE ", 0) == 0) continue;
+            inHead_ = false;
             return line;
         }
         return std::nullopt;
@@ -48,6 +52,7 @@ public:
 private:
     std::vector<std::string> lines_;
     std::size_t next_ = 0;
+    bool inHead_ = true;
 };
 
 Lines Open(const fs::path& file) {
@@ -82,9 +87,19 @@ double RequireNumber(const std::string& text) {
     return *value;
 }
 
+constexpr double kLargestItem = 2e9;
+
 long long WholeNumber(double value) {
-    if (!std::isfinite(value) || std::fabs(value) > 2e9) throw ColouringFailed();
+    if (!std::isfinite(value) || std::fabs(value) > kLargestItem) throw ColouringFailed();
     return static_cast<long long>(std::nearbyint(value));
+}
+
+// The item a coordinates label stands for ("P12" for item 12, its number cut to a whole one);
+// nothing for a number no item can have ("Pnan", "P1e99").
+std::optional<long long> LabelItem(const std::string& label) {
+    const double value = ParseLeadingNumber(std::string_view(label).substr(1));
+    if (!std::isfinite(value) || std::fabs(value) > kLargestItem) return std::nullopt;
+    return static_cast<long long>(value);
 }
 
 std::string NumberText(double value) {
@@ -200,11 +215,10 @@ void ApplyDendrogramColoursTo3DPlots(const fs::path& pieFile, const fs::path& co
             const std::vector<std::string> values = Fields(coordinates.Next());
             const std::string& label = Field(values, 0);
             if (label == "P*") throw ColouringFailed();
-            // "P12" stands for item 12.
-            const long long n = static_cast<long long>(ParseLeadingNumber(label.substr(1)));
+            const std::optional<long long> n = LabelItem(label);
             std::vector<std::string> fields = Fields(*pieLine);
             if (Number(Field(fields, 0))) {
-                while (WholeNumber(RequireNumber(Field(fields, 0))) != n) fields = Fields(pie.Next());
+                while (!n || WholeNumber(RequireNumber(Field(fields, 0))) != *n) fields = Fields(pie.Next());
             }
             const std::string group = oneColour ? std::string("7") : Field(fields, 2);
             std::string line = LabelFromFile(labels ? &*labels : nullptr, label) + '\t' + Field(values, 1) + '\t' + group;

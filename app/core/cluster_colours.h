@@ -2,8 +2,9 @@
 // Colouring the result files of a cluster analysis by the groups of the current dendrogram:
 // every item takes the number of the dendrogram group it falls in, and a group number stands
 // for a colour. The groups come from a pie data file made from the dendrogram by the result
-// windows' tree reader (views/core/tree_scene.h); key-table and empty lines of it are skipped,
-// every other line gives an item's label (first field) and group (third field).
+// windows' tree reader (views/core/tree_scene.h); its key table (the lines "KEYTABLE ..." at its
+// head, before the first item) and empty lines are skipped, every other line gives an item's
+// label (first field) and group (third field).
 
 #include <cstdint>
 #include <filesystem>

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cfenv>
+#include <sstream>
+
 #include "core_test_support.h"
 
 using namespace trov::app;
@@ -12,6 +15,7 @@ namespace fs = std::filesystem;
 namespace {
 
 const fs::path kData = fs::path(TROV_TEST_DATA_DIR) / "cluster_colours";
+const fs::path kDamaged = fs::path(TROV_REAL_DATA_DIR).parent_path() / "fuzz";
 const char* kSilhouetteFailure = "Sorry, a problem occurred when trying to apply the cluster colours to the silhouette plot.";
 const char* kPlotFailure = "Sorry, a problem occurred when trying to apply the dendrogram colours to the 3D plots.";
 
@@ -183,4 +187,93 @@ TEST_F(ClusterColours, GroupColoursAndPacking) {
     EXPECT_EQ(GroupKeyName(26), "Z");
     EXPECT_EQ(GroupKeyName(27), "A1");
     EXPECT_EQ(GroupKeyName(53), "A2");
+}
+
+// The key table is the head of the pie file as its writer puts it; a sample whose label begins
+// like it is an item like any other. Every sample keeps its own group in the coloured
+// silhouettes, the 3-D plot colours and the colour index.
+TEST_F(ClusterColours, ASampleLabelledLikeTheKeyTableKeepsItsGroup) {
+    struct Case {
+        std::string name;
+        std::string tree;  // empty: the damaged file of that name
+        std::vector<int> groups;
+    };
+    const Case cases[] = {
+        {"colouring-keytab-label.dat", "", {1, 1, 2}},
+        {"S1 KEYTAB2 S3 S4", "0.5 0 1\n4\nS1\nKEYTAB2\nS3\nS4\n1 2 0.1\n3 4 0.2\n1 3 0.9\n", {1, 1, 2, 2}},
+        {"KEYTABLE last", "0.5 0 1\n3\nA\nB\nKEYTABLE\n1 2 0.1\n1 3 0.9\n", {1, 1, 2}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.tree.empty()) {
+            if (!fs::exists(kDamaged / c.name)) GTEST_SKIP() << "no damaged files folder";
+            fs::copy_file(kDamaged / c.name, out_ / "dendrogram.dat", fs::copy_options::overwrite_existing);
+        } else {
+            test::WriteFile(out_ / "dendrogram.dat", c.tree);
+        }
+        std::string silhouettes, coloured, plot = "0.5\n", plotColoured = "0.5\n", index;
+        for (std::size_t i = 0; i < c.groups.size(); ++i) {
+            const std::string item = std::to_string(i + 1), group = std::to_string(c.groups[i]);
+            silhouettes += "                " + item + "      1      0.500\n";
+            coloured += "\t" + item + "\t" + group + "\t0.5\n";
+            plot += "P" + item + " 1 7 1 " + item + " 0 0 0 0 0\n";
+            plotColoured += "P" + item + "\t1\t" + group + "\t1\t" + item + "\t0\t0\t0\t0\t0\n";
+            index += group + "\n";
+        }
+        test::WriteFile(out_ / "silhouettes.dat", silhouettes);
+        test::WriteFile(out_ / "mmds.dat", plot);
+        ApplyClusterColoursToSilhouettes(out_, 0);
+        EXPECT_EQ(Out("silhouettes_coloured.dat"), coloured);
+        ApplyDendrogramColoursTo3DPlots(out_ / "pseudo_pie.dat", out_ / "mmds.dat", out_ / "mmds_coloured.dat",
+                                        static_cast<std::int16_t>(c.groups.size()), false, "", 0);
+        EXPECT_EQ(Out("mmds_coloured.dat"), plotColoured);
+        ApplyDendrogramColoursTo6DPlots(out_ / "pseudo_pie.dat", out_ / "colour_index.dat");
+        EXPECT_EQ(Out("colour_index.dat"), index);
+        EXPECT_TRUE(Asked().empty());
+    }
+}
+
+// Only the head of the file is its key table (two lines past 26 groups); a record after it
+// that begins "KEYTABLE " is an item.
+TEST_F(ClusterColours, TheKeyTableIsTheHeadOfThePieFile) {
+    test::WriteFile(out_ / "dendrogram.dat", "x\n");  // conversion fails; this pie file stays
+    test::WriteFile(out_ / "pseudo_pie.dat", "KEYTABLE A B \nKEYTABLE A1 \n\n1 1 2 1.0\nKEYTABLE 1 1 1.0\nKEYTAB 1 2 1.0\n");
+    test::WriteFile(out_ / "silhouettes.dat", "1 1 0.5\n2 1 0.25\n3 1 0.75\n");
+    ApplyClusterColoursToSilhouettes(out_, 0);
+    EXPECT_EQ(Out("silhouettes_coloured.dat"), "\t1\t2\t0.5\n\t2\t1\t0.25\n\t3\t2\t0.75\n");
+    ApplyDendrogramColoursTo6DPlots(out_ / "pseudo_pie.dat", out_ / "colour_index.dat");
+    EXPECT_EQ(Out("colour_index.dat"), "2\n1\n2\n");
+    EXPECT_TRUE(Asked().empty());
+}
+
+// A coordinates label whose number no item can have ("Pnan", "P1e99") matches no item; it is
+// never converted to an integer, which would raise the invalid-operation flag.
+TEST_F(ClusterColours, ACoordinateLabelBeyondEveryItemMatchesNone) {
+    const fs::path damaged = kDamaged / "colouring-coordinate-label-cast.dat";
+    if (!fs::exists(damaged)) GTEST_SKIP() << "no damaged files folder";
+    std::vector<std::pair<std::string, std::string>> inputs(1);  // pie file, coordinates file
+    std::istringstream in(test::ReadFile(damaged));
+    bool coordinates = false;
+    for (std::string line; std::getline(in, line);) {
+        if (line == "=====") coordinates = true;
+        else (coordinates ? inputs[0].second : inputs[0].first) += line + "\n";
+    }
+    for (const char* label : {"P1e99", "P-1e99", "Pinf", "P9223372036854775808", "P3e9"})
+        inputs.emplace_back("1 1 1 1.0\n", std::string("3\n") + label + " 1 1 1 1 1 1\n");
+    std::size_t failures = 0;
+    for (const auto& [pie, plot] : inputs) {
+        SCOPED_TRACE(plot);
+        test::WriteFile(out_ / "pseudo_pie.dat", pie);
+        test::WriteFile(out_ / "mmds.dat", plot);
+        std::feclearexcept(FE_ALL_EXCEPT);
+        ApplyDendrogramColoursTo3DPlots(out_ / "pseudo_pie.dat", out_ / "mmds.dat", out_ / "out.dat", 1, false, "", 0);
+        EXPECT_FALSE(std::fetestexcept(FE_INVALID)) << "a label was converted to an integer it cannot be";
+        EXPECT_EQ(Out("out.dat"), "3\n");
+        EXPECT_EQ(Asked(), std::vector<std::string>(++failures, kPlotFailure));
+    }
+    // A label in range still finds its item.
+    test::WriteFile(out_ / "mmds.dat", "3\nP1 1 1 1 1 1 1\n");
+    ApplyDendrogramColoursTo3DPlots(out_ / "pseudo_pie.dat", out_ / "mmds.dat", out_ / "out.dat", 1, false, "", 0);
+    EXPECT_EQ(Out("out.dat"), "3\nP1\t1\t1\t1\t1\t1\t1\n");
+    EXPECT_EQ(Asked().size(), failures);
 }

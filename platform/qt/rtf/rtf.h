@@ -15,6 +15,10 @@ class QTextDocument;
 
 namespace trov::rtf {
 
+// Font sizes are read and written in half points from 1 to this (1638 points): the reader
+// refuses other sizes, the writer writes the nearest of these.
+inline constexpr int kLargestFontHalfPoints = 3276;
+
 // True when the bytes begin, after blanks, with "{\rtf".
 bool LooksLikeRtf(std::string_view bytes);
 

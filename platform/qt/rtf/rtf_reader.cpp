@@ -159,6 +159,9 @@ private:
             if (w == "f" && hasParam) {
                 if (!fontName_.isEmpty()) StoreFont();
                 fontNumber_ = static_cast<int>(n);
+            } else if (w == "u" && hasParam) {  // as in text: the character, its fallback skipped
+                fontName_ += QChar(static_cast<char16_t>(n < 0 ? n + 65536 : n));
+                skipFallback_ = s.unicodeSkip;
             } else if (w == "panose" || w == "falt" || w == "fname") {
                 s.destination = Destination::Skip;
             }
@@ -239,7 +242,7 @@ private:
         else if (w == "super") cf.setVerticalAlignment(QTextCharFormat::AlignSuperScript);
         else if (w == "sub") cf.setVerticalAlignment(QTextCharFormat::AlignSubScript);
         else if (w == "nosupersub") cf.setVerticalAlignment(QTextCharFormat::AlignNormal);
-        else if (w == "fs" && hasParam && n > 0) cf.setFontPointSize(n / 2.0);
+        else if (w == "fs" && hasParam && n > 0 && n <= kLargestFontHalfPoints) cf.setFontPointSize(n / 2.0);
         else if (w == "f" && hasParam) ApplyFont(cf, static_cast<int>(n));
         else if (w == "cf" && hasParam) {
             if (n >= 0 && static_cast<std::size_t>(n) < colours_.size() && colours_[n].isValid())
@@ -271,7 +274,8 @@ private:
         switch (s.destination) {
         case Destination::Skip: return;
         case Destination::FontTable:
-            if (c == ';') StoreFont();
+            if (skipFallback_ > 0) --skipFallback_;
+            else if (c == ';') StoreFont();
             else fontName_ += FromCp1252(c);
             return;
         case Destination::ColourTable:
@@ -290,7 +294,8 @@ private:
 
     void Byte(unsigned char c) {
         if (State().destination == Destination::FontTable) {
-            fontName_ += FromCp1252(c);
+            if (skipFallback_ > 0) --skipFallback_;
+            else fontName_ += FromCp1252(c);
             return;
         }
         if (State().destination != Destination::Text) return;

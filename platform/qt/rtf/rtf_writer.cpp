@@ -48,7 +48,7 @@ public:
         }
         std::string out = "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl";
         for (std::size_t i = 0; i < fonts_.size(); ++i)
-            out += "{\\f" + std::to_string(i) + "\\fnil\\fcharset0 " + Escape(fonts_[i]) + ";}";
+            out += "{\\f" + std::to_string(i) + "\\fnil\\fcharset0 " + FontName(fonts_[i]) + ";}";
         out += "}\r\n{\\colortbl ;";
         for (QRgb c : colours_)
             out += "\\red" + std::to_string(qRed(c)) + "\\green" + std::to_string(qGreen(c)) + "\\blue" +
@@ -94,8 +94,9 @@ private:
         QString family = format.fontFamilies().toStringList().value(0);
         if (family.isEmpty()) family = defaultFamily_;
         double size = format.fontPointSize() > 0 ? format.fontPointSize() : defaultSize_;
-        std::string s = "\\f" + std::to_string(FontIndex(family)) + "\\fs" +
-                        std::to_string(static_cast<long>(std::lround(size * 2)));
+        // Half points in the range the reader takes.
+        const double halfPoints = std::clamp(size * 2, 1.0, static_cast<double>(kLargestFontHalfPoints));
+        std::string s = "\\f" + std::to_string(FontIndex(family)) + "\\fs" + std::to_string(std::lround(halfPoints));
         if (format.fontWeight() > QFont::Normal) s += "\\b";
         if (format.fontItalic()) s += "\\i";
         if (format.fontUnderline()) s += "\\ul";
@@ -156,6 +157,23 @@ private:
                 s += "\\u" + std::to_string(static_cast<int>(static_cast<std::int16_t>(c))) + "?";
             }
             // other control characters are dropped
+        }
+        return s;
+    }
+
+    // A font table entry's name: every character the reader keeps in a name reads back, control
+    // characters and the entry's closing ";" as byte escapes.
+    static std::string FontName(const QString& name) {
+        std::string s;
+        for (QChar qc : name) {
+            const char16_t c = qc.unicode();
+            if (c < 0x20 || c == ';' || c == 0x7F) {
+                char hex[8];
+                std::snprintf(hex, sizeof hex, "\\'%02x", static_cast<unsigned>(c));
+                s += hex;
+            } else {
+                s += Escape(QString(qc));
+            }
         }
         return s;
     }

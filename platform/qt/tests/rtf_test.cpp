@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 using namespace trov;
 
 namespace {
@@ -171,4 +173,100 @@ TEST(Rtf, RichTextFileLoadsRtfOrPlainText) {
     ASSERT_TRUE(rtf::LoadRichTextFile(saved, back));
     EXPECT_EQ(back.toPlainText(), doc.toPlainText());
     EXPECT_FALSE(rtf::LoadRichTextFile(dir.filePath("missing.txt"), back));
+}
+
+namespace {
+
+std::string Damaged(const char* name) {
+    QFile file(QString::fromStdString((std::filesystem::path(TROV_REAL_DATA_DIR).parent_path() / "fuzz" / name).string()));
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    return file.readAll().toStdString();
+}
+
+// Reads the RTF text and writes it again.
+std::string Resaved(const std::string& rtf) {
+    QTextDocument doc;
+    rtf::ReadRtf(rtf, doc);
+    return rtf::WriteRtf(doc);
+}
+
+}  // namespace
+
+// What the reader takes from a damaged file the writer writes so that it reads back the same:
+// saving a second time gives the same bytes.
+TEST(Rtf, DamagedFilesSaveTheSameBytesTwice) {
+    for (const char* name : {"rtf-font-size-overflow.rtf", "rtf-control-char-font-name.rtf"}) {
+        SCOPED_TRACE(name);
+        const std::string damaged = Damaged(name);
+        if (damaged.empty()) GTEST_SKIP() << "no damaged files folder";
+        const std::string once = Resaved(damaged);
+        EXPECT_EQ(Resaved(once), once);
+        EXPECT_EQ(once.find("\\fs-"), std::string::npos) << once;
+    }
+    // The text in a font named by a control character keeps that font.
+    QTextDocument doc;
+    rtf::ReadRtf(Resaved(Damaged("rtf-control-char-font-name.rtf")), doc);
+    const auto runs = Runs(doc.begin());
+    ASSERT_EQ(runs.size(), 2u);
+    EXPECT_EQ(runs[1].text, "b");
+    EXPECT_EQ(Family(runs[1].format), QString(QChar(0x0F)));
+}
+
+// Font sizes are read and written in one range of half points, 1 to kLargestFontHalfPoints:
+// the reader refuses others, the writer writes the nearest.
+TEST(Rtf, FontSizesStayInOneRange) {
+    struct Case {
+        double points;
+        std::string written;
+    };
+    const Case cases[] = {{10.25, "\\fs21 "}, {0.1, "\\fs1 "}, {1638, "\\fs3276 "}, {1638.5, "\\fs3276 "},
+                          {1e6, "\\fs3276 "}, {4.6e18, "\\fs3276 "}, {1e300, "\\fs3276 "}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.points);
+        QTextDocument doc;
+        QTextCursor cursor(&doc);
+        QTextCharFormat format;
+        format.setFontPointSize(c.points);
+        cursor.insertText("x", format);
+        const std::string rtf = rtf::WriteRtf(doc);
+        EXPECT_NE(rtf.find(c.written + "x}"), std::string::npos) << rtf;
+        EXPECT_EQ(Resaved(rtf), rtf);
+    }
+    EXPECT_EQ(rtf::kLargestFontHalfPoints, 3276);
+    for (const char* size : {"\\fs0", "\\fs3277", "\\fs-20", "\\fs99999999999999999999", "\\fs9223372036854775807"}) {
+        SCOPED_TRACE(size);
+        QTextDocument doc;
+        rtf::ReadRtf(std::string("{\\rtf1\\fs30 a{") + size + " b}}", doc);
+        const auto runs = Runs(doc.begin());
+        ASSERT_EQ(runs.size(), 1u);
+        EXPECT_EQ(runs[0].format.fontPointSize(), 15);
+    }
+    QTextDocument doc;
+    rtf::ReadRtf("{\\rtf1 {\\fs3276 a}{\\fs1 b}}", doc);
+    const auto runs = Runs(doc.begin());
+    ASSERT_EQ(runs.size(), 2u);
+    EXPECT_EQ(runs[0].format.fontPointSize(), 1638);
+    EXPECT_EQ(runs[1].format.fontPointSize(), 0.5);
+}
+
+// Every character of a font name the reader keeps is written so that it reads back: control
+// characters, the entry's ";" and characters beyond Latin-1.
+TEST(Rtf, FontNamesKeepEveryCharacter) {
+    const QString names[] = {QString(QChar(0x0F)), "A;B", "Tab\tName", QString("Del") + QChar(0x7F),
+                             QString::fromUtf8("Caf\xc3\xa9 \xe5\xae\x8b\xe4\xbd\x93"), "Back\\slash {x}"};
+    for (const QString& name : names) {
+        SCOPED_TRACE(name.toStdString());
+        QTextDocument doc;
+        QTextCursor cursor(&doc);
+        QTextCharFormat format;
+        format.setFontFamilies({name});
+        cursor.insertText("x", format);
+        const std::string rtf = rtf::WriteRtf(doc);
+        QTextDocument back;
+        rtf::ReadRtf(rtf, back);
+        const auto runs = Runs(back.begin());
+        ASSERT_EQ(runs.size(), 1u);
+        EXPECT_EQ(Family(runs[0].format), name) << rtf;
+        EXPECT_EQ(rtf::WriteRtf(back), rtf);
+    }
 }
