@@ -288,6 +288,23 @@ std::int16_t WriteDataMatrix(const std::string& table, const std::string& out, b
 
 }  // namespace
 
+std::string EmptyRunInput(const std::string& givenDataPath) {
+    const std::string dataPath = FromProgramFolder(givenDataPath);
+    std::vector<std::string> files{dataPath};
+    if (dataPath.ends_with(".fgd") || dataPath.ends_with(".cor")) {
+        const std::string stem = dataPath.substr(0, dataPath.size() - 4);
+        files.push_back(stem + (dataPath.ends_with(".fgd") ? ".cor" : ".fgd"));
+    }
+    for (const std::string& file : files) {
+        std::error_code ec;
+        if (!fs::is_regular_file(file, ec)) continue;
+        const std::optional<std::vector<std::string>> lines = ReadTextLines(file);
+        if (lines && std::all_of(lines->begin(), lines->end(), [](const std::string& l) { return BlankLine(l); }))
+            return file;
+    }
+    return {};
+}
+
 FragmentFrontEnd LinkedFragmentFrontEnd() {
     FragmentFrontEnd f;
     f.cifIn = fragment::CallCifIn;
