@@ -429,6 +429,10 @@ void setupFilesDBRun(AutoRun& run) {
         if (main.ZT_DataType == "NUMERIC") numeric.Option1.SetOption(true);
         else numeric.Option2.SetOption(true);
         numeric.ShowModal();
+        if (numeric.doneCancel) {
+            CancelPath(run);
+            return;
+        }
         s.DBThaveLabels = numeric.chkHaveLabels.Check() == 1 ? 1 : 0;
         s.DBTlambdaValue = RangeEnd(numeric.txtLambda.Text());
         s.DBTusingWeights = numeric.chkHaveWeights.Check() == 1 ? 1 : 0;

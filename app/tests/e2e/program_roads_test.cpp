@@ -626,6 +626,36 @@ TEST_P(RunOn, ATableOrMatrixWithoutTheNumericModeIsRefusedWithTheFilesItTakes) {
     EXPECT_TRUE(trov->End());
 }
 
+// After a start on a numeric table, Run On... with the table again: Escape in the numeric data
+// options, which have only OK, starts no run: nothing is prepared or clustered, and no results
+// window opens.
+TEST_P(RunOnUnanswered, EscapeInTheNumericOptionsStartsNoRun) {
+    const fs::path table = kRoad / "numeric" / "families.dat";
+    if (!fs::exists(table)) GTEST_SKIP() << "no numeric table (no real data)";
+    fs::copy_file(table, Work() / "families.dat");
+    const fs::path output = Work() / "out";
+    fs::create_directories(output);
+    auto trov = StartWithAnswers("file:2 " + (Work() / "families.dat").string() + "\nfolder " + output.string() + "\n",
+                                 {"5", "families.dat"});
+    ASSERT_TRUE(trov->WaitForWindow("dbDisplay2", 60)) << trov->Err() << trov->WindowLog();
+    // The first run's results go (File, "Close Window").
+    ASSERT_TRUE(display_->Keys(trov->pid(), "dTROV", "alt+f Return")) << trov->Err();
+    for (int k = 0; k < 100 && trov->Shown("dbDisplay2"); ++k) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_FALSE(trov->Shown("dbDisplay2")) << trov->WindowLog();
+    const std::size_t ended = RunsEnded(*trov);
+    RunOnWithKeys(*trov, "Tab Tab space Tab space Tab Return");
+    ASSERT_TRUE(trov->WaitForWindow("frmNumericOptions", 20)) << trov->Err() << trov->WindowLog();
+    Picture("numeric_options", display_.get());
+    ASSERT_TRUE(display_->Keys(trov->pid(), "Select Numeric options", "Escape")) << trov->Err();
+    ASSERT_TRUE(WaitForRunEnd(*trov, ended, 60)) << trov->Err() << trov->WindowLog();
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    EXPECT_FALSE(trov->Shown("dbDisplay2")) << "a results window opened\n" << trov->WindowLog();
+    for (const char* file : {"generate_matrix.dat", "correlations.txt", "clustering.dat", "membership.dat"})
+        EXPECT_FALSE(fs::exists(output / file)) << file;
+    EXPECT_FALSE(Contains(trov->Err(), "Error: ")) << trov->Err();  // each question had its answer
+    EXPECT_TRUE(trov->End());
+}
+
 // Run On... with "Select CIFs to include in calculation" ticked and the CIF question not answered:
 // the choice of CIF files cancelled, or the atom mapping of the first of two CIF files cancelled
 // (Escape). The run goes on with the ConQuest result's hits alone and says which structures it
