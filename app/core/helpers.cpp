@@ -164,6 +164,10 @@ void OpenDocument(const std::string& document) {
     }
 }
 
+std::string NoViewerMessage(const std::string& document) {
+    return "Sorry, no program was found to show " + GetFileNamePart(document) + ".\r\nThe file is at: " + document;
+}
+
 std::vector<std::string> StripCommonPrefix(std::vector<std::string>& labels) {
     if (labels.empty()) return {};
     std::size_t m = 1000;

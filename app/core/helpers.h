@@ -39,9 +39,12 @@ void YieldToEvents();
 void WaitSeconds(float seconds);
 
 // Opens a document (file path or address) in the desktop's program for it; failures pass
-// unnoticed. The GUI installs its own opener; the default starts "xdg-open" (no shell).
+// unnoticed. The GUI installs its own opener, which tells the user when no program could show
+// the document (NoViewerMessage); the default starts "xdg-open" (no shell).
 void SetDocumentOpener(std::function<void(const std::string&)> opener);
 void OpenDocument(const std::string& document);
+// What the user is told when no program was found to show a document: that, and where it is.
+std::string NoViewerMessage(const std::string& document);
 
 // Cuts the leading characters that all labels share, then removes every blank inside each.
 // Nothing changes (and the result is empty) when one label is empty.

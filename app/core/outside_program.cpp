@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "app/core/settings.h"
+#include "app/core/settings_store.h"
 
 extern char** environ;
 
@@ -111,6 +112,17 @@ ProgramCall StructureViewerCall(const std::string& softwareFolder, const std::st
         call.arguments = {Setting(Prefs().DBTpythonScript, softwareFolder, "lib/csds.py"), "-gcd", hitList};
     }
     return call;
+}
+
+std::string StructureViewerNotStarted(const ProgramCall& call, bool useMercury) {
+    std::error_code ec;
+    const std::string program = fs::absolute(call.program, ec).string();
+    const std::string where = " ([Database] section of " + SettingsFile().string() + ").";
+    if (useMercury)
+        return "The structure viewer " + program + " could not be started. Please name its program in the setting "
+               "DBTmercuryProgram" + where;
+    return "The structure database's Python interpreter " + program + " could not be started. Please name it in the "
+           "setting DBTpythonProgram, and its script in DBTpythonScript" + where;
 }
 
 }  // namespace trov::app

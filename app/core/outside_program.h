@@ -37,4 +37,8 @@ bool StartDetachedProgram(const ProgramCall& call, ProgramStartError& error);
 // with a separator.
 ProgramCall StructureViewerCall(const std::string& softwareFolder, const std::string& hitList, bool useMercury);
 
+// Why a structure viewer call started nothing, for the user: the program looked for (its full
+// path) and the setting that names it.
+std::string StructureViewerNotStarted(const ProgramCall& call, bool useMercury);
+
 }  // namespace trov::app

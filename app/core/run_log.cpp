@@ -171,7 +171,7 @@ std::string DatasetHeader(int number, const std::string& dataType, const std::st
 
 std::string DataTypeNote(const std::string& dataType) {
     if (dataType == "NUMERIC") return "Output generated from raw numeric data.";
-    if (dataType == "MATRIX") return "Output generated from directly from correlation matrix.";
+    if (dataType == "MATRIX") return "Output generated directly from correlation matrix.";
     return {};
 }
 

@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <optional>
 
+#include "app/core/edition.h"
+#include "app/core/helpers.h"
 #include "app/core/user_paths.h"
 #include "app/options/option_rules.h"
 #include "app/shell/program_values.h"
@@ -61,14 +63,24 @@ void ChooseFolderLabel(Control& label, const FolderLabelRule& rule) {
 void ChooseDatabaseInputFile(Control& label) {
     FileDialogRequest request;
     request.title = "Input Data File";
-    request.filter = "All Files (*.*)|*.*|Correlation Matrix (*.txt)|*.txt|Raw Numeric Data (*.dat)|*.dat|";
+    // Only ConQuest results are taken here, so only they are offered.
+    request.filter = "COR or FGD files (*.cor, *.fgd)|*.cor;*.fgd|";
     request.filterIndex = 1;
     request.fileMustExist = true;
+    // The dialog opens where the current input lies: the folder it names, or the file's folder.
+    const std::string current = !label.ToolTip().empty() ? label.ToolTip() : label.Caption();
+    if (IsFolder(current)) request.initialFolder = current;
+    else if (IsFolder(GetFolderPart(current))) request.initialFolder = GetFolderPart(current);
     const FileDialogResult result = CurrentPrompter().File(request);
     if (!result.accepted || result.files.empty()) return;
     const std::string& file = result.files.front();
-    if (!(file.ends_with(".cor") || file.ends_with(".COR") || file.ends_with(".fgd") || file.ends_with(".FGD")))
+    if (!(file.ends_with(".cor") || file.ends_with(".COR") || file.ends_with(".fgd") || file.ends_with(".FGD"))) {
+        // A name typed into the dialog; the input stays as it was.
+        MsgBox("Sorry, " + GetFileNamePart(file) + " cannot be used as the input data file: " + AppTitle() +
+                   " takes ConQuest search results here, COR or FGD files (*.cor, *.fgd).",
+               MsgStyle::OKOnly, AppTitle());
         return;
+    }
     ShowBoth(label, file);
     MDIMainValues().ZT_DataSource = "MATRIX";
     MDIMainValues().ZT_DataType.clear();

@@ -15,6 +15,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
+#include <QSignalBlocker>
 #include <QTabBar>
 #include <QTableView>
 #include <QTextEdit>
@@ -60,6 +61,10 @@ constexpr const char* kTooFewForDendrogram =
 constexpr const char* kFewSamplesForPies =
     "Sorry, unable to display pies due to the small number of samples in the current database. Please use > 3 for "
     "best results.";
+
+constexpr const char* kNoVariablesResultSet =
+    "Sorry, this run has no Variables result set: a run on a correlation matrix clusters its objects only, and has "
+    "no variables to analyse.";
 
 bool NonEmptyFile(const fs::path& p) {
     std::error_code ec;
@@ -678,6 +683,16 @@ void dbDisplay2::cmbAdvanced_Click() {
 void dbDisplay2::TabStrip2_Click() {
     const bool wantVariables = TabStrip2->currentIndex() != 0;
     if ((mDataView == "Variables") == wantVariables) return;
+    if (wantVariables && !Exists(mVariablesFolder)) {
+        // A run on a correlation matrix clusters its objects only: there is no Variables result
+        // set to switch to, and the Data set stays shown.
+        {
+            const QSignalBlocker quiet(TabStrip2);
+            TabStrip2->setCurrentIndex(0);
+        }
+        MsgBox(kNoVariablesResultSet);
+        return;
+    }
     try {
         CloseResultViews();
         grdResults->hide();

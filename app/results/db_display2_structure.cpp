@@ -134,6 +134,7 @@ void dbDisplay2::mnuShowFragment_Click() {
 
 void dbDisplay2::mnuViewDatabase_Click() {
     ProgramStartError error;
+    std::string notStarted;  // why the viewer did not start, when it was its start that failed
     try {
         const fs::path results(fileloc_trov);
         WriteHitList(results, "");
@@ -150,15 +151,16 @@ void dbDisplay2::mnuViewDatabase_Click() {
         }
         ccdcLocation = WithTrailingSeparator(ccdcLocation);
         Prefs().DBTuseMercury = IsMercuryFolder(ccdcLocation);
-        if (StartDetachedProgram(StructureViewerCall(ccdcLocation, hitList.string(), Prefs().DBTuseMercury), error))
-            return;
+        const ProgramCall call = StructureViewerCall(ccdcLocation, hitList.string(), Prefs().DBTuseMercury);
+        if (StartDetachedProgram(call, error)) return;
+        notStarted = StructureViewerNotStarted(call, Prefs().DBTuseMercury);
     } catch (const std::system_error& e) {
         error = {e.code().value(), e.code().message()};
     } catch (const std::exception& e) {
         error = {EIO, e.what()};
     }
     MsgBox("Sorry, unable to view the selected hits in the database.\r\nError " + std::to_string(error.number) + " - " +
-           error.description);
+           error.description + (notStarted.empty() ? std::string() : "\r\n" + notStarted));
 }
 
 void dbDisplay2::FindStructureViewerFolder() {

@@ -21,6 +21,7 @@
 #include "app/options/current_options.h"
 #include "app/runs/auto_run_output.h"
 #include "app/runs/auto_run_setups.h"
+#include "app/runs/fragment_pipeline.h"
 #include "app/runs/run_driver_entry.h"
 #include "app/shell/program_values.h"
 #include "platform/prompter.h"
@@ -232,7 +233,7 @@ void Pipeline(AutoRun& run) {
             } else {
                 // A symmetry mapping that failed (-1) is a failure like any other: the user is told.
                 if (run.stages.prepareFragmentRun(run, run.fileloc_frames, run.fileloc_trov) != 0)
-                    Fail("Sorry, an error occurred when trying to parse the data and cqs files.");
+                    Fail(FragmentParseFailureText(run.fileloc_frames));
             }
         } else {
             if (!unattendedStart() && SameRunLocation(run.fileloc_frames, run.fileloc_trov))

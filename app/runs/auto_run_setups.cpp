@@ -277,7 +277,7 @@ void setupFileRun(AutoRun& run) {
     if (main.ZT_DataType == "NUMERIC") {
         WriteReportLine(true, false, "Output generated from raw numeric data.\r\n", false, 0);
     } else if (main.ZT_DataSource == "MATRIX") {
-        WriteReportLine(true, false, "Output generated from directly from correlation matrix.\r\n", false, 0);
+        WriteReportLine(true, false, "Output generated directly from correlation matrix.\r\n", false, 0);
         if (!IsStructureName(location)) {
             AskLabelsFile(run);
         } else if (!comparePdbFiles(run, location)) {
@@ -429,6 +429,10 @@ void setupFilesDBRun(AutoRun& run) {
         if (main.ZT_DataType == "NUMERIC") numeric.Option1.SetOption(true);
         else numeric.Option2.SetOption(true);
         numeric.ShowModal();
+        if (numeric.doneCancel) {
+            CancelPath(run);
+            return;
+        }
         s.DBThaveLabels = numeric.chkHaveLabels.Check() == 1 ? 1 : 0;
         s.DBTlambdaValue = RangeEnd(numeric.txtLambda.Text());
         s.DBTusingWeights = numeric.chkHaveWeights.Check() == 1 ? 1 : 0;
@@ -447,7 +451,7 @@ void setupFilesDBRun(AutoRun& run) {
             if (FileExists(run.fileloc_frames)) {
                 const fs::path matrix = fs::path(run.fileloc_trov) / "correlations.txt";
                 if (CopyOver(run.fileloc_frames, matrix)) run.fileloc_frames = matrix.string();
-                WriteReportLine(true, false, "Output generated from directly from correlation matrix.\r\n", false, 0);
+                WriteReportLine(true, false, "Output generated directly from correlation matrix.\r\n", false, 0);
             }
             if (FileExists(numeric.labelsFileName))
                 CopyOver(numeric.labelsFileName, fs::path(run.fileloc_trov) / "labels.dat");

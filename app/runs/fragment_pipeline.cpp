@@ -30,14 +30,21 @@ std::string WithoutSeparator(std::string path) {
 
 }  // namespace
 
+std::string FragmentParseFailureText(const std::string& dataPath) {
+    const std::string empty = EmptyRunInput(WithoutSeparator(dataPath));
+    return empty.empty() ? std::string(kFragmentParseFailure)
+                         : std::string(kFragmentParseFailure) + "\r\nThe file " + empty + " is empty.";
+}
+
 void PrepareFragmentRoad(const std::string& dataPath, const std::string& outputFolder,
                          const std::string& additionalStructures, FragmentRoadResult& result) {
     const std::string out = WithSeparator(outputFolder);
     result.prepared = PrepareFragmentRun(WithoutSeparator(dataPath), out, false);
     result.symmetryMappingFailed = result.prepared == -1;
     if (result.prepared != 0) {
-        MsgBox(kFragmentParseFailure, MsgStyle::OKOnly);
-        WriteReportLine(true, true, kFragmentParseFailure, false, 0);
+        const std::string failure = FragmentParseFailureText(dataPath);
+        MsgBox(failure, MsgStyle::OKOnly);
+        WriteReportLine(true, true, failure, false, 0);
         return;
     }
     if (additionalStructures.empty()) return;

@@ -15,6 +15,9 @@ namespace trov::app {
 inline constexpr const char* kFragmentParseFailure =
     "Sorry, an error occurred when trying to parse the data and cqs files.";
 
+// kFragmentParseFailure, followed by a line naming the input file when it is empty.
+std::string FragmentParseFailureText(const std::string& dataPath);
+
 struct FragmentRoadResult {
     // PrepareFragmentRun's result (countRequested False): 0 prepared.
     std::int16_t prepared = 0;
@@ -29,7 +32,7 @@ struct FragmentRoadResult {
 
 // First call: PrepareFragmentRun on dataPath (a trailing separator removed) into outputFolder
 // (a separator added), then a copy of additionalStructures, when given, to "new_data.dat" there.
-// A non-zero preparation shows kFragmentParseFailure once and writes it to both logs.
+// A non-zero preparation shows FragmentParseFailureText once and writes it to both logs.
 void PrepareFragmentRoad(const std::string& dataPath, const std::string& outputFolder,
                          const std::string& additionalStructures, FragmentRoadResult& result);
 

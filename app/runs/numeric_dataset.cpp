@@ -75,8 +75,8 @@ std::string NonSquareMatrixReason(const std::string& path) {
     return text + "\r\nA correlation matrix needs as many columns as rows: one row and one column for each object.";
 }
 
-void setupNumericDataset(RunDescription& run, std::int16_t setIndex, bool controlFileRun, ControlForm reader) {
-    if (setIndex < 0 || setIndex > 3) return;
+bool setupNumericDataset(RunDescription& run, std::int16_t setIndex, bool controlFileRun, ControlForm reader) {
+    if (setIndex < 0 || setIndex > 3) return true;
     const auto i = static_cast<std::size_t>(setIndex);
     Settings& s = Prefs();
     bool raw = true;
@@ -90,6 +90,7 @@ void setupNumericDataset(RunDescription& run, std::int16_t setIndex, bool contro
         dialog.chkHaveWeights.SetCheck(s.DBTusingWeights != 0 ? 1 : 0);
         dialog.chkHaveVariableNames.SetCheck(s.DBThaveVariableNames != 0 ? 1 : 0);
         dialog.ShowModal();
+        if (dialog.doneCancel) return false;
         s.DBThaveLabels = dialog.chkHaveLabels.Check() == 1 ? 1 : 0;
         if (const auto lambda = LambdaFromText(dialog.txtLambda.Text())) s.DBTlambdaValue = *lambda;
         s.DBTusingWeights = dialog.chkHaveWeights.Check() == 1 ? 1 : 0;
@@ -109,7 +110,7 @@ void setupNumericDataset(RunDescription& run, std::int16_t setIndex, bool contro
                             "Problems occurred when try to prepare the numeric data for set " +
                                 std::to_string(setIndex + 1) + " (" + run.dataTypeName[i] + ").",
                             false, 0);
-            return;
+            return true;
         }
         // The preparation's count leaves the weights line out already; a names row is in it.
         std::int32_t count = prepared;
@@ -122,7 +123,7 @@ void setupNumericDataset(RunDescription& run, std::int16_t setIndex, bool contro
             MsgBox(refused, MsgStyle::OKOnly, AppTitle());
             WriteReportLine(true, true, refused, false, 0);
             run.dataSetUsed[i] = 0;
-            return;
+            return true;
         }
         std::error_code ec;
         fs::copy_file(run.dataLocation[i], fs::path(target) / "correlations.txt", fs::copy_options::overwrite_existing,
@@ -130,6 +131,7 @@ void setupNumericDataset(RunDescription& run, std::int16_t setIndex, bool contro
         if (const auto lines = ReadTextLines(run.dataLocation[i]))
             run.sampleCount[i] = static_cast<std::int16_t>(lines->size());
     }
+    return true;
 }
 
 }  // namespace trov::app

@@ -21,7 +21,9 @@ namespace trov::app {
 // steps are skipped; what they would set keeps its value.
 // reader: the cluster program of the run, which reads the set's "generate_matrix.dat" in its
 // own form (PrepareFragmentRun).
-void setupNumericDataset(RunDescription& run, std::int16_t setIndex, bool controlFileRun,
+// False, with nothing prepared or stored, when the question was closed without OK: the run is
+// not to start.
+bool setupNumericDataset(RunDescription& run, std::int16_t setIndex, bool controlFileRun,
                          ControlForm reader = ControlForm::Fragment);
 
 // Why a correlation matrix file cannot be clustered as one: its non-empty lines are its rows,

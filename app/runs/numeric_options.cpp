@@ -88,4 +88,9 @@ void frmNumericOptions::chkLabelFile_Click() {
 
 void frmNumericOptions::cmdOK_Click() { Hide(); }
 
+void frmNumericOptions::CloseBox() {
+    doneCancel = true;
+    Hide();
+}
+
 }  // namespace trov::app

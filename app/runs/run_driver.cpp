@@ -191,6 +191,11 @@ RunEnd RunDriver::Run(std::string& arg) {
             if (!MakeOutputFolder()) return FailureEnd();
             flow = Prepare(numbered);
             if (flow == Flow::Failure) return FailureEnd();
+            if (flow == Flow::End) {
+                DropEarlyLogs(true);
+                host_.SetWindowState(RunDriverHost::WindowState::Unloaded);
+                return endKind_;
+            }
             flow = LoadAndCompare();
             if (flow == Flow::Failure) return FailureEnd();
         }
@@ -407,8 +412,9 @@ RunDriver::Flow RunDriver::Prepare(bool numbered) {
     if (createCombinationFolders(ctx) != 0) return Flow::Failure;
     for (std::int16_t i = 0; i < 4; ++i) {
         const auto k = static_cast<std::size_t>(i);
-        if (run_.dataSetUsed[k] == 1 && (run_.sourceKind[k] == "NUMERIC" || run_.sourceKind[k] == "MATRIX"))
-            setupNumericDataset(run_, i, values_.haveControlFile, ControlFormFor(ctx.main.ZT_DataType, false));
+        if (run_.dataSetUsed[k] == 1 && (run_.sourceKind[k] == "NUMERIC" || run_.sourceKind[k] == "MATRIX") &&
+            !setupNumericDataset(run_, i, values_.haveControlFile, ControlFormFor(ctx.main.ZT_DataType, false)))
+            return Flow::End;  // its question was closed without OK: no run
     }
     if (createDatabases(ctx) != 0) return Flow::Failure;
     if (writeRunLogHeader(ctx) != 0) return Flow::Failure;

@@ -1,10 +1,9 @@
 #include "app/shell/qt_services.h"
 
 #include <QApplication>
-#include <QDesktopServices>
 #include <QGuiApplication>
+#include <QProcess>
 #include <QScreen>
-#include <QUrl>
 
 #include <cstdlib>
 #include <string>
@@ -24,6 +23,33 @@
 #include "platform/qt/qt_text.h"
 
 namespace trov::app {
+
+namespace {
+
+// The desktop's opener ("xdg-open") on the document. Unlike a detached start it is watched to its
+// end, so that a desktop without a program for the document's type (the opener's answers 3, no
+// program found, and 4, the program for the type failed) or without the opener itself is told
+// to the user with the document's place, rather than pass without a word.
+void OpenWithDesktop(const std::string& document) {
+    auto* opener = new QProcess(qApp);
+    opener->setStandardInputFile(QProcess::nullDevice());
+    opener->setStandardOutputFile(QProcess::nullDevice());
+    opener->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    auto noViewer = [document] { MsgBox(NoViewerMessage(document), MsgStyle::OKOnly); };
+    QObject::connect(opener, &QProcess::errorOccurred, opener, [opener, noViewer](QProcess::ProcessError error) {
+        if (error != QProcess::FailedToStart) return;
+        opener->deleteLater();
+        noViewer();
+    });
+    QObject::connect(opener, &QProcess::finished, opener,
+                     [opener, noViewer](int code, QProcess::ExitStatus status) {
+                         opener->deleteLater();
+                         if (status == QProcess::NormalExit && (code == 3 || code == 4)) noViewer();
+                     });
+    opener->start("xdg-open", {ToQString(document)});
+}
+
+}  // namespace
 
 void InstallQtServices() {
     SetDefaultTitleSource([] { return AppTitle(); });
@@ -47,9 +73,7 @@ void InstallQtServices() {
     // Dialogs centred on the screen, other windows of their own over the document area.
     InstallWindowPlacement();
     SetEventPump([] { QCoreApplication::processEvents(); });
-    SetDocumentOpener([](const std::string& document) {
-        QDesktopServices::openUrl(QUrl::fromUserInput(ToQString(document), QString(), QUrl::AssumeLocalFile));
-    });
+    SetDocumentOpener([](const std::string& document) { OpenWithDesktop(document); });
     if (QScreen* screen = QGuiApplication::primaryScreen())
         SetScreenDpi(static_cast<int>(screen->logicalDotsPerInchX()));
 }

@@ -6,8 +6,11 @@
 #include <QHeaderView>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 #include "fragment/qt/front_app.h"
 
@@ -26,10 +29,7 @@ ViewDialog::ViewDialog(QWidget* parent) : QDialog(parent) {
     list_->setSelectionMode(QAbstractItemView::SingleSelection);
     list_->setColumnCount(2);
     list_->setHeaderLabels({"Parameter", "Members"});
-    const QFontMetrics metrics = list_->fontMetrics();
-    list_->setColumnWidth(0, metrics.horizontalAdvance("DIST1000") + 15);
-    list_->setColumnWidth(1, metrics.horizontalAdvance("AT10 AT10 AT10") + 15);
-    list_->setMinimumWidth(list_->columnWidth(0) + list_->columnWidth(1) + 2 * list_->frameWidth() + 20);
+    FitColumns();
     list_->viewport()->installEventFilter(this);
     showSelected_ = new QCheckBox("Show selected parameters", this);
     showSelected_->setObjectName("id1015");
@@ -60,6 +60,20 @@ void ViewDialog::SetUp(const ViewFragment& fragment) {
     for (int i = 0; i < static_cast<int>(model_.parameters().size()); ++i)
         new QTreeWidgetItem(list_, {QString::fromStdString(model_.parameters()[static_cast<std::size_t>(i)].name),
                                     QString::fromStdString(model_.Members(i))});
+    FitColumns();
+}
+
+void ViewDialog::FitColumns() {
+    // At least the designed widths; wider where a parameter's text needs it, as the definitions
+    // of a symmetry mapping ("a_2_1_3  2  1  3") do, so that no text is cut.
+    const QFontMetrics metrics = list_->fontMetrics();
+    int widths[2] = {metrics.horizontalAdvance("DIST1000"), metrics.horizontalAdvance("AT10 AT10 AT10")};
+    for (int row = 0; row < list_->topLevelItemCount(); ++row)
+        for (int column = 0; column < 2; ++column)
+            widths[column] = std::max(widths[column], metrics.horizontalAdvance(list_->topLevelItem(row)->text(column)));
+    for (int column = 0; column < 2; ++column) list_->setColumnWidth(column, widths[column] + 15);
+    list_->setMinimumWidth(list_->columnWidth(0) + list_->columnWidth(1) + 2 * list_->frameWidth() +
+                           list_->verticalScrollBar()->sizeHint().width());
 }
 
 int ViewDialog::ShowHighlights() { return showSelected_->isChecked() ? 1 : 0; }

@@ -33,6 +33,8 @@ protected:
 private:
     void RowClicked(int row);
     void ShowState();
+    // Widens the list's columns to their texts.
+    void FitColumns();
 
     ViewDialogModel model_;
     GraphPane* pane_ = nullptr;

@@ -112,7 +112,7 @@ TEST_F(RunLogTest, HeaderLinesComeFromTheAccountQueries) {
               "Dataset 2 (Raman):\r\nData location: /d/\r\nKnown Phase Location: /k/");
     EXPECT_EQ(ExpectedDatasetsLine(3), "Expecting to load 3 datasets.");
     EXPECT_EQ(DataTypeNote("NUMERIC"), "Output generated from raw numeric data.");
-    EXPECT_EQ(DataTypeNote("MATRIX"), "Output generated from directly from correlation matrix.");
+    EXPECT_EQ(DataTypeNote("MATRIX"), "Output generated directly from correlation matrix.");
     EXPECT_EQ(DataTypeNote("FILES"), "");
 }
 

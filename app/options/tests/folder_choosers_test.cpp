@@ -151,12 +151,16 @@ TEST_F(FolderChoosers, TheDatabaseInputIsACoordinateOrFragmentFileShownWhole) {
     Control& label = db("lblDataDir");
     const std::string before = label.Caption();
     MDIMainValues().ZT_DataType = "NUMERIC";
-    prompter_->QueueFile({true, {"/runs/matrix.txt"}, false, 2});
+    prompter_->QueueFile({true, {"/runs/matrix.txt"}, false, 1});
     db("cmdDataBrowse").Click();
     EXPECT_EQ(label.Caption(), before);
-    EXPECT_EQ(prompter_->asked().back().file.filter,
-              "All Files (*.*)|*.*|Correlation Matrix (*.txt)|*.txt|Raw Numeric Data (*.dat)|*.dat|");
-    EXPECT_EQ(prompter_->asked().back().file.filterIndex, 1);
+    // Only what is taken is offered; a name of another kind typed in is refused in words.
+    EXPECT_EQ(prompter_->asked()[prompter_->asked().size() - 2].file.filter,
+              "COR or FGD files (*.cor, *.fgd)|*.cor;*.fgd|");
+    EXPECT_EQ(prompter_->asked()[prompter_->asked().size() - 2].file.filterIndex, 1);
+    EXPECT_EQ(prompter_->messages().back(),
+              "Sorry, matrix.txt cannot be used as the input data file: dTROV takes ConQuest search results here, "
+              "COR or FGD files (*.cor, *.fgd).");
     EXPECT_EQ(MDIMainValues().ZT_DataSource, "");
 
     const std::string hits = "/runs/" + std::string(80, 'h') + "/hits.FGD";

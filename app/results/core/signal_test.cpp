@@ -66,12 +66,12 @@ std::optional<std::string> GapMessage(const SignalGaps& g, const std::string& wh
     if (g.low && g.high)
         return "There appear to be regions in " + where + " between the ranges of around " + g.s1 + " - " + g.s2 +
                " and " + g.s3 + " - " + g.s4 + " which do not contain much signal.\n" +
-               "Results may be improved by re-running the analysis, and masking out those regions for for the "
+               "Results may be improved by re-running the analysis, and masking out those regions for the "
                "calculation.";
     const std::string range = g.low ? g.s1 + " - " + g.s2 : g.s3 + " - " + g.s4;
     return "There appears to be a region in " + where + " between around " + range +
            " which does not contain much signal.\n" +
-           "Results may be improved by re-running the analysis, and masking out that region for for the calculation.";
+           "Results may be improved by re-running the analysis, and masking out that region for the calculation.";
 }
 
 }  // namespace

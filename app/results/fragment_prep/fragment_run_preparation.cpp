@@ -108,6 +108,23 @@ std::vector<std::string_view> Fields(std::string_view line) {
 
 std::string_view FirstField(std::string_view line) { return Fields(line).front(); }
 
+// Tells (and logs) which CIF files the walk left out, from the first one it did not add; a
+// cancelled choice leaves out one empty name.
+void TellCifsLeftOut(const std::vector<std::string>& leftOut) {
+    std::string text;
+    if (leftOut.size() == 1 && leftOut.front().empty()) {
+        text = "No CIF file was chosen, so no structure of a CIF file is included in the run.";
+    } else {
+        text = "The structure of " + leftOut.front() + " was left out of the run";
+        if (leftOut.size() == 2) text += ", and so was that of the CIF file after it: " + leftOut[1];
+        for (std::size_t i = 1; leftOut.size() > 2 && i < leftOut.size(); ++i)
+            text += (i == 1 ? ", and so were those of the CIF files after it: " : ", ") + leftOut[i];
+        text += ".";
+    }
+    MsgBox(text, MsgStyle::OKOnly, AppTitle());
+    LogBoth(text);
+}
+
 // A line with nothing but blanks and control characters holds no row: it is skipped like an
 // empty line, wherever it stands, so that it never becomes a row without values.
 bool BlankLine(std::string_view line) {
@@ -288,6 +305,23 @@ std::int16_t WriteDataMatrix(const std::string& table, const std::string& out, b
 
 }  // namespace
 
+std::string EmptyRunInput(const std::string& givenDataPath) {
+    const std::string dataPath = FromProgramFolder(givenDataPath);
+    std::vector<std::string> files{dataPath};
+    if (dataPath.ends_with(".fgd") || dataPath.ends_with(".cor")) {
+        const std::string stem = dataPath.substr(0, dataPath.size() - 4);
+        files.push_back(stem + (dataPath.ends_with(".fgd") ? ".cor" : ".fgd"));
+    }
+    for (const std::string& file : files) {
+        std::error_code ec;
+        if (!fs::is_regular_file(file, ec)) continue;
+        const std::optional<std::vector<std::string>> lines = ReadTextLines(file);
+        if (lines && std::all_of(lines->begin(), lines->end(), [](const std::string& l) { return BlankLine(l); }))
+            return file;
+    }
+    return {};
+}
+
 FragmentFrontEnd LinkedFragmentFrontEnd() {
     FragmentFrontEnd f;
     f.cifIn = fragment::CallCifIn;
@@ -346,13 +380,17 @@ std::int16_t PrepareFragmentRun(const std::string& givenDataPath, const std::str
             std::error_code ec;
             if (Exists(lookup)) fs::remove(lookup, ec);
             if (program.IncludeCIFs == 1) {
-                for (const std::string& cif : front.chooseCifFiles()) {
-                    if (!cif.ends_with(".cif")) break;
+                const std::vector<std::string> cifs = front.chooseCifFiles();
+                auto walked = cifs.begin();
+                for (; walked != cifs.end(); ++walked) {
+                    if (!walked->ends_with(".cif")) break;
                     const std::int32_t added =
-                        front.cifIn(program.FragmentGeometryPath, program.FragmentCoordinatesPath, cif, runLog, 1);
+                        front.cifIn(program.FragmentGeometryPath, program.FragmentCoordinatesPath, *walked, runLog, 1);
                     if (program.CIFsTheSame == 0 && Exists(lookup)) fs::remove(lookup, ec);
                     if (added != 0) break;
                 }
+                // The run goes on without what the walk did not add: the user is told which.
+                if (walked != cifs.end()) TellCifsLeftOut(std::vector<std::string>(walked, cifs.end()));
             }
             const std::int32_t mapped = front.doSymMap(
                 program.FragmentGeometryPath, program.FragmentCoordinatesPath, out + "search_selected.fgd",

@@ -51,6 +51,10 @@ inline constexpr const char* kNoSelectedCorWarning =
 inline constexpr const char* kNoParameterTableWarning =
     "Warning: Pre-processing of data file failed. Unable to continue run.";
 
+// The input file of a run that holds nothing but blanks: the data file itself or, for a ConQuest
+// result (".fgd" or ".cor"), its partner beside it; empty when every one holds something.
+std::string EmptyRunInput(const std::string& dataPath);
+
 // dataPath: a ".fgd" or ".cor" file of a ConQuest result, a numeric table or a similarity
 // matrix; outputFolder: the run's output folder (a separator is added when missing). Result: the
 // row count when countRequested, else 0 (also for a similarity matrix, which needs nothing

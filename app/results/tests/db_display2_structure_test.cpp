@@ -180,7 +180,11 @@ TEST_F(DbStructureTest, AProgramThatIsNotExecutableStartsNothing) {
     EXPECT_TRUE(started_.empty());
     EXPECT_EQ(prompter_->messages(),
               std::vector<std::string>{"Sorry, unable to view the selected hits in the database.\r\nError " +
-                                       std::to_string(EACCES) + " - " + std::generic_category().message(EACCES)});
+                                       std::to_string(EACCES) + " - " + std::generic_category().message(EACCES) +
+                                       "\r\nThe structure viewer " + (install / "mercury").string() +
+                                       " could not be started. Please name its program in the setting "
+                                       "DBTmercuryProgram ([Database] section of " + (Home() / "trov.ini").string() +
+                                       ")."});
     // A settings entry naming the program elsewhere is taken instead of the install folder's.
     Executable(Root() / "bin" / "viewer");
     Prefs().DBTmercuryProgram = (Root() / "bin" / "viewer").string();
@@ -188,6 +192,56 @@ TEST_F(DbStructureTest, AProgramThatIsNotExecutableStartsNothing) {
     ASSERT_EQ(started_.size(), 1u);
     EXPECT_EQ(started_[0].program, Prefs().DBTmercuryProgram);
     Prefs().DBTmercuryProgram.clear();
+}
+
+// F3 with no structure viewer (no registry entries, settings that name nothing): after the error,
+// the message names the program looked for and the setting that names it, for Mercury and for the
+// structure database's interpreter.
+TEST_F(DbStructureTest, WithoutAViewerF3NamesTheProgramLookedForAndItsSetting) {
+    const fs::path conquest = Root() / "ccdc" / "ConQuest 1.9", mercury = Root() / "ccdc" / "Mercury 3.0";
+    struct Case {
+        std::string product;  // the install folder's product in the registry ("" for no entries)
+        fs::path folder;
+        fs::path program;     // what is looked for
+        std::string setting;
+    };
+    const std::string interpreter = "in the setting DBTpythonProgram, and its script in DBTpythonScript";
+    const std::vector<Case> cases{
+        // Without entries the folder is none, which names no Mercury: the interpreter, from the root.
+        {"", "", fs::path("/Python/Pythonw"), interpreter},
+        {"ConQuest", conquest, conquest / "Python" / "Pythonw", interpreter},
+        {"Mercury", mercury, mercury / "mercury", "in the setting DBTmercuryProgram"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.program.string());
+        Registry(c.product.empty()
+                     ? std::string()
+                     : RegistryEntry("HKEY_LOCAL_MACHINE\\Software\\CCDC", c.product + "LatestVersion", "1") +
+                           RegistryEntry("HKEY_LOCAL_MACHINE\\Software\\CCDC\\" + c.product + "\\1", "InstallDir",
+                                         c.folder.string()));
+        Prefs().DBTuseMercury = c.product != "ConQuest";
+        dbDisplay2& w = Open();
+        Pick(w, {"ABCDEF_01"});
+        // The Tools menu enables F3 again as it opens.
+        w.menuBar->findChild<QMenu*>("mnuTools")->aboutToShow();
+        ASSERT_TRUE(w.Menu("mnuViewDatabase")->isEnabled());
+        const std::size_t before = prompter_->messages().size();
+        w.Menu("mnuViewDatabase")->trigger();
+        EXPECT_TRUE(started_.empty());
+        ASSERT_EQ(prompter_->messages().size(), before + 1);
+        const std::string told = prompter_->messages().back();
+        EXPECT_EQ(told.rfind("Sorry, unable to view the selected hits in the database.\r\nError " + std::to_string(ENOENT) +
+                                 " - " + std::generic_category().message(ENOENT) + "\r\n",
+                             0),
+                  0u)
+            << told;
+        EXPECT_NE(told.find(" " + c.program.string() + " could not be started."), std::string::npos) << told;
+        EXPECT_NE(told.find(c.setting + " ([Database] section of " + (Home() / "trov.ini").string() + ")."),
+                  std::string::npos)
+            << told;
+        UnloadForm(&w);
+        FlushDeletes();
+    }
 }
 
 TEST_F(DbStructureTest, NoObjectsOrNoPicksGiveTheirMessages) {

@@ -179,6 +179,29 @@ TEST_F(DbDisplayTest, TheSwitchShowsTheVariablesAndKeepsTheBookkeepingOfEachSet)
     EXPECT_EQ(ReadFile(run_ / "TROVlog.txt"), before);
 }
 
+// A run on a correlation matrix has no Variables result set: its tab says so once and the window
+// stays on the Data set, rather than show a blank page after two messages.
+TEST_F(DbDisplayTest, AMatrixRunsVariablesTabSaysOnceThatItHasNoVariablesResultSet) {
+    fs::remove_all(run_ / "Variables");
+    dbDisplay2& w = Open(run_);
+    auto* tabs = w.findChild<QTabBar*>("TabStrip2");
+    ASSERT_NE(tabs, nullptr);
+    const std::string log = ReadFile(run_ / "TROVlog.txt");
+    tabs->setCurrentIndex(1);
+    QApplication::processEvents();
+    EXPECT_EQ(prompter_->messages(),
+              std::vector<std::string>{"Sorry, this run has no Variables result set: a run on a correlation matrix "
+                                       "clusters its objects only, and has no variables to analyse."});
+    EXPECT_EQ(tabs->currentIndex(), 0);
+    EXPECT_EQ(w.mDataView, "Data");
+    EXPECT_EQ(w.fileloc_trov, run_.string() + "/");
+    EXPECT_EQ(w.windowTitle().toStdString(), "Results Display -  Data Analysis");
+    EXPECT_EQ(w.mNumObjects, 16);
+    EXPECT_EQ(w.gridModel->rowCount(), 16);
+    EXPECT_EQ(ReadFile(run_ / "TROVlog.txt"), log);
+    EXPECT_FALSE(fs::exists(run_ / "Variables"));
+}
+
 TEST_F(DbDisplayTest, OnlyTheVariablesGridIsColouredByValue) {
     dbDisplay2& w = Open(run_);
     EXPECT_FALSE(w.gridModel->data(w.gridModel->index(0, 1), Qt::BackgroundRole).isValid());

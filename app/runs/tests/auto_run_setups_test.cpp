@@ -211,7 +211,7 @@ TEST_F(AutoRunSetupsTest, AMatrixAsksForItsLabelsAndYesCopiesThem) {
     ASSERT_EQ(prompter_->messages().size(), 1u);
     EXPECT_EQ(prompter_->messages()[0], "Do you wish to select a labels file for use with this correlation matrix?");
     EXPECT_EQ(ReadFile(out_ / "labels.dat"), "one\ntwo\n");
-    EXPECT_NE(RunLog().find("Output generated from directly from correlation matrix.\r\n"), std::string::npos);
+    EXPECT_NE(RunLog().find("Output generated directly from correlation matrix.\r\n"), std::string::npos);
 }
 
 TEST_F(AutoRunSetupsTest, AnUnopenableKnownPhaseCopyIsSaidAndCancels) {
@@ -552,7 +552,7 @@ TEST_F(FilesDBRunTest, AMatrixIsCopiedWithItsLabels) {
     EXPECT_EQ(ReadFile(out_ / "correlations.txt"), ReadFile(data_ / "matrix.cor"));
     EXPECT_EQ(ReadFile(out_ / "labels.dat"), "x\ny\n");
     EXPECT_EQ(run.fileloc_frames, (out_ / "correlations.txt").string());
-    EXPECT_NE(RunLog().find("Output generated from directly from correlation matrix.\r\n"), std::string::npos);
+    EXPECT_NE(RunLog().find("Output generated directly from correlation matrix.\r\n"), std::string::npos);
     ExpectMarkedNumericMatrix(run);
 }
 

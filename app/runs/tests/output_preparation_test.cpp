@@ -260,7 +260,7 @@ TEST_F(OutputPreparationTest, TheRunLogHeaderNamesWhoWhereAndWhat) {
                   "'.\r\n\r\n"
                   "Expecting to load 2 datasets.\r\n"
                   "Dataset 1 (Powder XRD):\r\nData location: /powder/\r\nKnown Phase Location: /known/\r\n\r\n"
-                  "Output generated from directly from correlation matrix.\r\n\r\n");
+                  "Output generated directly from correlation matrix.\r\n\r\n");
     EXPECT_FALSE(fs::exists(out_ / "errorlog.txt"));
 }
 

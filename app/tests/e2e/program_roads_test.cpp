@@ -216,6 +216,49 @@ protected:
         ASSERT_TRUE(display_->Keys(trov.pid(), "Run On Structural Data", dialogKeys)) << trov.Err();
     }
 };
+// Cases of Run On... about what its questions do when they are not answered with OK, run from the
+// build's program folder only.
+class RunOnUnanswered : public RunOn {
+protected:
+    // Run On... on the carboxylate hits with two CIF files of the real structure ("cifs/ZNDOBA.cif",
+    // "cifs/ZNDOBB.cif") ticked to join: the CIF question answered with cifAnswer, the atom mapping
+    // (when it comes up) cancelled. The run clusters the hits alone and tells what it left out.
+    void RunWithoutTheCifs(const std::string& cifAnswer, bool mapping, const std::string& told) {
+        const fs::path road = kRoad / "carboxylate";
+        if (!fs::exists(road / "output" / "membership.dat")) GTEST_SKIP() << "no carboxylate road run";
+        const fs::path cif = fs::path(TROV_REAL_DATA_DIR) / "1517474.cif";
+        if (!fs::exists(cif)) GTEST_SKIP() << "no real CIF";
+        const fs::path search = Work() / "search", cifs = Work() / "cifs", output = Work() / "out";
+        for (const fs::path& folder : {search, cifs, output}) fs::create_directories(folder);
+        for (const char* file : {"X.cor", "X.fgd", "X.cqs"}) fs::copy_file(road / file, search / file);
+        const std::vector<std::string> names{"ZNDOBA", "ZNDOBB"};
+        for (const std::string& name : names) fs::copy_file(cif, cifs / (name + ".cif"));
+        // The told message, then the library's notice of the oxygens' symmetry.
+        auto trov = StartWithAnswers("file " + (search / "X.fgd").string() + "\n"
+                                     "folder " + output.string() + "\n"
+                                     "file " + cifAnswer + "\n"
+                                     "message OK\n"
+                                     "message OK\n");
+        RunOnWithKeys(*trov, "Tab Tab space Tab space Tab space Return");
+        if (mapping) {
+            ASSERT_TRUE(trov->WaitForWindow("CifInDialog", 60)) << trov->Err() << trov->WindowLog();
+            Picture("CifInDialog", display_.get());
+            ASSERT_TRUE(display_->Keys(trov->pid(), "Map CIF atoms to search fragment atoms for ZNDOBA.cif", "Escape"))
+                << trov->Err();
+        }
+        ASSERT_TRUE(trov->WaitForWindow("dbDisplay2", 120)) << trov->Err() << trov->WindowLog();
+        Picture("dbDisplay2", display_.get());
+        const std::string err = trov->Err();
+        EXPECT_TRUE(Contains(err, "Answered question 4 (message: dTROV: " + told + ")")) << err;
+        EXPECT_FALSE(Contains(err, "Error: ")) << err;  // each question had its answer
+        EXPECT_TRUE(Contains(ReadFile(output / "errorlog.txt"), told)) << ReadFile(output / "errorlog.txt");
+        // The hits alone were clustered.
+        const std::string coordinates = ReadFile(output / "search_original.cor") + ReadFile(output / "search.cor");
+        for (const std::string& name : names) EXPECT_FALSE(Contains(coordinates, name)) << name;
+        EXPECT_EQ(Membership(output).size(), Membership(road / "output").size());
+        EXPECT_TRUE(trov->End());
+    }
+};
 class TwoPrograms : public E2eTest {};
 
 // A numeric table of three families of six values each, as the command line's mode "5" reads it.
@@ -583,6 +626,52 @@ TEST_P(RunOn, ATableOrMatrixWithoutTheNumericModeIsRefusedWithTheFilesItTakes) {
     EXPECT_TRUE(trov->End());
 }
 
+// After a start on a numeric table, Run On... with the table again: Escape in the numeric data
+// options, which have only OK, starts no run: nothing is prepared or clustered, and no results
+// window opens.
+TEST_P(RunOnUnanswered, EscapeInTheNumericOptionsStartsNoRun) {
+    const fs::path table = kRoad / "numeric" / "families.dat";
+    if (!fs::exists(table)) GTEST_SKIP() << "no numeric table (no real data)";
+    fs::copy_file(table, Work() / "families.dat");
+    const fs::path output = Work() / "out";
+    fs::create_directories(output);
+    auto trov = StartWithAnswers("file:2 " + (Work() / "families.dat").string() + "\nfolder " + output.string() + "\n",
+                                 {"5", "families.dat"});
+    ASSERT_TRUE(trov->WaitForWindow("dbDisplay2", 60)) << trov->Err() << trov->WindowLog();
+    // The first run's results go (File, "Close Window").
+    ASSERT_TRUE(display_->Keys(trov->pid(), "dTROV", "alt+f Return")) << trov->Err();
+    for (int k = 0; k < 100 && trov->Shown("dbDisplay2"); ++k) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_FALSE(trov->Shown("dbDisplay2")) << trov->WindowLog();
+    const std::size_t ended = RunsEnded(*trov);
+    RunOnWithKeys(*trov, "Tab Tab space Tab space Tab Return");
+    ASSERT_TRUE(trov->WaitForWindow("frmNumericOptions", 20)) << trov->Err() << trov->WindowLog();
+    Picture("numeric_options", display_.get());
+    ASSERT_TRUE(display_->Keys(trov->pid(), "Select Numeric options", "Escape")) << trov->Err();
+    ASSERT_TRUE(WaitForRunEnd(*trov, ended, 60)) << trov->Err() << trov->WindowLog();
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    EXPECT_FALSE(trov->Shown("dbDisplay2")) << "a results window opened\n" << trov->WindowLog();
+    for (const char* file : {"generate_matrix.dat", "correlations.txt", "clustering.dat", "membership.dat"})
+        EXPECT_FALSE(fs::exists(output / file)) << file;
+    EXPECT_FALSE(Contains(trov->Err(), "Error: ")) << trov->Err();  // each question had its answer
+    EXPECT_TRUE(trov->End());
+}
+
+// Run On... with "Select CIFs to include in calculation" ticked and the CIF question not answered:
+// the choice of CIF files cancelled, or the atom mapping of the first of two CIF files cancelled
+// (Escape). The run goes on with the ConQuest result's hits alone and says which structures it
+// left out.
+TEST_P(RunOnUnanswered, ACancelledCifChoiceSaysNoStructureOfACifFileIsIncluded) {
+    RunWithoutTheCifs("<cancel>", false, "No CIF file was chosen, so no structure of a CIF file is included in the run.");
+}
+
+TEST_P(RunOnUnanswered, ACancelledAtomMappingSaysWhichStructuresAreLeftOut) {
+    const fs::path cifs = Work() / "cifs";
+    RunWithoutTheCifs((cifs / "ZNDOBA.cif").string() + "|" + (cifs / "ZNDOBB.cif").string(), true,
+                      "The structure of " + (cifs / "ZNDOBA.cif").string() +
+                          " was left out of the run, and so was that of the CIF file after it: " +
+                          (cifs / "ZNDOBB.cif").string() + ".");
+}
+
 TEST_P(InstalledTree, TheMainJobClassifiesTheRealDataFromAnyFolder) {
     if (!HaveRealData()) GTEST_SKIP() << "the real data folder is absent";
     // Started from a folder of its own, far from the build.
@@ -872,6 +961,7 @@ auto TreeName = [](const ::testing::TestParamInfo<std::string>& info) { return i
 INSTANTIATE_TEST_SUITE_P(Trees, TrovFive, ::testing::ValuesIn(E2eTrees()), TreeName);
 INSTANTIATE_TEST_SUITE_P(Trees, RunArchive, ::testing::ValuesIn(E2eTrees()), TreeName);
 INSTANTIATE_TEST_SUITE_P(Trees, RunOn, ::testing::ValuesIn(E2eTrees()), TreeName);
+INSTANTIATE_TEST_SUITE_P(Build, RunOnUnanswered, ::testing::Values("build"), TreeName);
 INSTANTIATE_TEST_SUITE_P(Installed, InstalledTree, ::testing::Values("install"), TreeName);
 INSTANTIATE_TEST_SUITE_P(Build, TwoPrograms, ::testing::Values("build"), TreeName);
 INSTANTIATE_TEST_SUITE_P(Build, TableRun, ::testing::Values("build"), TreeName);

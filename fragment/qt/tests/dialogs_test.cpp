@@ -339,6 +339,40 @@ TEST(ViewDialog, AHundredAndOneAtomsShowNone) {
     EXPECT_EQ(Child<QTreeWidget>(view, "id1008")->topLevelItemCount(), 5);
 }
 
+// The definitions a symmetry mapping writes ("a_2_1_3  2  1  3") show whole in the list, not cut
+// to "a_2_1_3 ...".
+TEST(ViewDialog, TheParameterColumnHoldsTheMappedDefinitionsWhole) {
+    TempDir dir;
+    ScriptedBoxes prompter;
+    delete FrontApp().ViewDialog();
+    std::string query = kFourAtomQuery.substr(0, kFourAtomQuery.find("DEFINE"));
+    for (const char* define : {"DEFINE d_1_2  1  2\n", "DEFINE d_2_3  2  3\n", "DEFINE a_2_1_3  2  1  3\n",
+                               "DEFINE a_1_2_3  1  2  3\n"})
+        query += define;
+    const std::string file = dir.Write("search_selected.fgd", query + "END\nREF     **FRAG**        1\nCELL 1 1 1 90 90 90\n");
+    {
+        DialogsShown shown;
+        ASSERT_EQ(ViewFGDFile(file.c_str()), 0);
+        QWidget* view = FrontApp().ViewDialog();
+        ASSERT_NE(view, nullptr);
+        auto* list = Child<QTreeWidget>(*view, "id1008");
+        ASSERT_EQ(list->topLevelItemCount(), 4);
+        EXPECT_EQ(list->topLevelItem(2)->text(0), "a_2_1_3  2  1  3");
+        const QFontMetrics metrics = list->fontMetrics();
+        for (int row = 0; row < 4; ++row) {
+            const QTreeWidgetItem* item = list->topLevelItem(row);
+            const QRect cell = list->visualRect(list->indexFromItem(item, 0));
+            EXPECT_GT(cell.width(), metrics.horizontalAdvance(item->text(0))) << item->text(0).toStdString();
+            EXPECT_EQ(metrics.elidedText(item->text(0), Qt::ElideRight, cell.width()), item->text(0));
+        }
+        // Both columns stay inside the list.
+        EXPECT_LE(list->columnWidth(0) + list->columnWidth(1), list->viewport()->width());
+        Click(*view, "id2");
+    }
+    delete FrontApp().ViewDialog();
+    EXPECT_TRUE(prompter->messages().empty());
+}
+
 TEST(ViewDialog, TheLauncherKeepsOneViewThatSetViewDialogPosMoves) {
     TempDir dir;
     ScriptedBoxes prompter;

@@ -402,6 +402,43 @@ TEST_F(OptionsWindows, ChosenFoldersAreShortenedAndNoneShowsNone) {
     EXPECT_EQ(known->toolTip(), "<None>");
 }
 
+// "Input Data File" Browse... of the database edition offers only the ConQuest results it takes,
+// opens where the current input lies, and says so when another kind of file is typed in.
+TEST_F(OptionsWindows, TheInputDataFileBrowseOffersWhatItTakesFromTheCurrentInputsFolder) {
+    SetEdition("dTROV", "dTROV");
+    const fs::path runs = Home() / "runs", other = Home() / "other";
+    fs::create_directories(runs);
+    fs::create_directories(other);
+    WriteFile(runs / "hits.cor", "");
+    WriteFile(other / "matrix.txt", "");
+    WriteFile(other / "next.fgd", "");
+    Prefs().ZTinputDir = (runs / "hits.cor").string();
+    dbOptionsWindow window;
+    window.show();
+    auto* label = Find<QLabel>(&window, "lblDataDir");
+    ASSERT_EQ(label->toolTip().toStdString(), (runs / "hits.cor").string());
+
+    prompter_->QueueFile({true, {(other / "matrix.txt").string()}, false, 1});
+    Click(&window, "cmdDataBrowse");
+    ASSERT_FALSE(prompter_->asked().empty());
+    const FileDialogRequest& asked = prompter_->asked()[prompter_->asked().size() - 2].file;
+    EXPECT_EQ(asked.title, "Input Data File");
+    EXPECT_EQ(asked.filter, "COR or FGD files (*.cor, *.fgd)|*.cor;*.fgd|");
+    EXPECT_EQ(fs::path(asked.initialFolder), runs / "");
+    EXPECT_EQ(prompter_->messages().back(),
+              "Sorry, matrix.txt cannot be used as the input data file: dTROV takes ConQuest search results here, COR "
+              "or FGD files (*.cor, *.fgd).");
+    EXPECT_EQ(label->toolTip().toStdString(), (runs / "hits.cor").string());
+
+    // A result taken; the next Browse... opens in its folder.
+    prompter_->QueueFile({true, {(other / "next.fgd").string()}, false, 1});
+    Click(&window, "cmdDataBrowse");
+    EXPECT_EQ(label->text().toStdString(), (other / "next.fgd").string());
+    prompter_->QueueFile({});
+    Click(&window, "cmdDataBrowse");
+    EXPECT_EQ(fs::path(prompter_->asked().back().file.initialFolder), other / "");
+}
+
 TEST_F(OptionsWindows, RunOnClearsTheTopRunOutputAndRefusesTheInputFolder) {
     const fs::path in = Home() / "in";
     const fs::path out = Home() / "out";

@@ -155,7 +155,7 @@ TEST(SignalTest, TheMeansOfThePartGiveBothRanges) {
     EXPECT_EQ(*message,
               "There appear to be regions in dataset 1 (PXRD) between the ranges of around 5 - 11 and 33 - 40 which "
               "do not contain much signal.\nResults may be improved by re-running the analysis, and masking out "
-              "those regions for for the calculation.");
+              "those regions for the calculation.");
 }
 
 TEST(SignalTest, Cases) {

@@ -130,6 +130,44 @@ TEST_F(FragmentRoute, ACancelledChoiceImportsNothingAndTheMappingRuns) {
     EXPECT_EQ(record_.symMapCalls.size(), 1u);
 }
 
+// What the walk did not add is told on screen and in both logs, from the first CIF file it did not
+// add: a cancelled choice, a failing CIF file with one or two after it, or none left out.
+TEST_F(FragmentRoute, TheCifFilesLeftOutAreTold) {
+    Program().IncludeCIFs = 1;
+    const std::string a = (in_ / "a.cif").string(), b = (in_ / "b.cif").string(), c = (in_ / "c.cif").string();
+    struct Case {
+        std::vector<std::string> chosen;
+        std::int32_t cifResult;
+        std::string told;  // empty: nothing
+    };
+    const std::vector<Case> cases{
+        {{""}, 0, "No CIF file was chosen, so no structure of a CIF file is included in the run."},
+        {{a, b}, 1, "The structure of " + a + " was left out of the run, and so was that of the CIF file after it: " + b + "."},
+        {{a, b, c}, 1, "The structure of " + a + " was left out of the run, and so were those of the CIF files after it: " +
+                           b + ", " + c + "."},
+        {{a}, 1, "The structure of " + a + " was left out of the run."},
+        {{a, b}, 0, ""},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.told);
+        record_ = FrontEndRecord{};
+        record_.chosen = k.chosen;
+        record_.cifResult = k.cifResult;
+        const std::size_t before = prompter_->messages().size();
+        EXPECT_EQ(Prepare("X.cor"), 0);
+        EXPECT_EQ(record_.symMapCalls.size(), 1u);
+        const std::vector<std::string> messages = prompter_->messages();
+        const std::vector<std::string> told(messages.begin() + static_cast<std::ptrdiff_t>(before), messages.end());
+        if (k.told.empty()) {
+            EXPECT_TRUE(told.empty());
+            continue;
+        }
+        EXPECT_EQ(told, std::vector<std::string>{k.told});
+        EXPECT_NE(ReadFile(out_ / "TROVlog.txt").find(k.told), std::string::npos);
+        EXPECT_NE(ReadFile(out_ / "errorlog.txt").find(k.told), std::string::npos);
+    }
+}
+
 TEST_F(FragmentRoute, TheLookUpFileIsKeptOnlyForCifsOfOneAtomOrder) {
     Program().IncludeCIFs = 1;
     record_.chosen = {(in_ / "a.cif").string(), (in_ / "b.cif").string(), (in_ / "c.cif").string()};

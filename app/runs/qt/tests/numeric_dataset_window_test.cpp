@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -86,6 +87,21 @@ TEST_F(NumericDatasetWindowTest, AMatrixOfAOneSetRunGoesToTheOutputFolder) {
     EXPECT_EQ(run_.sourceKind[0], "MATRIX");
     EXPECT_EQ(run_.sampleCount[0], 3);
     EXPECT_EQ(ReadFile(output_ / "correlations.txt"), ReadFile(input_ / "m.txt"));
+}
+
+// Escape is no answer: the set is not prepared and the settings keep their values.
+TEST_F(NumericDatasetWindowTest, EscapePreparesNothingAndSaysTheRunIsNotToStart) {
+    WriteFile(input_ / "table.dat", "name\tv1\r\ne1\t1\r\ne2\t2\r\n");
+    run_.dataLocation[0] = (input_ / "table.dat").string();
+    Prefs().DBTusingWeights = 0;
+    OnModal([](QWidget* w) {
+        w->findChild<QCheckBox*>("chkHaveWeights")->click();
+        QTest::keyClick(w, Qt::Key_Escape);
+    });
+    EXPECT_FALSE(setupNumericDataset(run_, 0, false));
+    EXPECT_EQ(run_.sourceKind[0], "");
+    EXPECT_EQ(Prefs().DBTusingWeights, 0);
+    EXPECT_FALSE(fs::exists(output_ / "generate_matrix.dat"));
 }
 
 TEST_F(NumericDatasetWindowTest, AControlFileRunShowsNoWindow) {

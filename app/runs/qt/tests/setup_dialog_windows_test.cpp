@@ -74,19 +74,30 @@ TEST_F(SetupDialogWindowsTest, EscapeInTheMaskedRangeWindowIsCancel) {
     EXPECT_EQ(dialog.chkRange1.Check(), 1);
 }
 
-TEST_F(SetupDialogWindowsTest, TheNumericOptionsWindowClosesAsOk) {
+// The window has only OK: Escape and its close box cancel, so that no run starts from them.
+TEST_F(SetupDialogWindowsTest, TheNumericOptionsWindowsEscapeAndCloseBoxCancelAndOkDoesNot) {
     RunDescription run;
     frmNumericOptions dialog(run);
     dialog.setDataSources(2, 2);
-    OnModal([](QWidget* w) {
-        EXPECT_EQ(w->windowTitle(), "Select Numeric options for dataset 2");
-        w->findChild<QAbstractButton*>("Option2")->click();
-        EXPECT_FALSE(w->findChild<QLineEdit*>("txtLambda")->isEnabled());
-        static_cast<QDialog*>(w)->reject();
-    });
-    dialog.ShowModal();
-    EXPECT_TRUE(dialog.Option2.Option());
-    EXPECT_FALSE(dialog.Showing());
+    const std::vector<std::pair<std::string, std::function<void(QWidget*)>>> endings{
+        {"Escape", [](QWidget* w) { QTest::keyClick(w, Qt::Key_Escape); }},
+        {"close box", [](QWidget* w) { w->close(); }},
+        {"OK", [](QWidget* w) { w->findChild<QPushButton*>("cmdOK")->click(); }},
+    };
+    for (const auto& [name, end] : endings) {
+        SCOPED_TRACE(name);
+        OnModal([end](QWidget* w) {
+            EXPECT_EQ(w->windowTitle(), "Select Numeric options for dataset 2");
+            w->findChild<QAbstractButton*>("Option2")->click();
+            EXPECT_FALSE(w->findChild<QLineEdit*>("txtLambda")->isEnabled());
+            EXPECT_EQ(w->findChild<QPushButton*>("cmdCancel"), nullptr);
+            end(w);
+        });
+        dialog.ShowModal();
+        EXPECT_EQ(dialog.doneCancel, name != "OK");
+        EXPECT_TRUE(dialog.Option2.Option());
+        EXPECT_FALSE(dialog.Showing());
+    }
 }
 
 TEST_F(SetupDialogWindowsTest, TheAutomaticRunWindowShowsItsModelAndTurnsEscapeIntoCancel) {

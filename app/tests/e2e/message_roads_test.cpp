@@ -1,0 +1,86 @@
+// What the delivered program tells a user whose road ends early: the file it was given is empty,
+// or no program is there to show a document.
+#include "app/tests/e2e/e2e.h"
+
+using namespace trov::e2e;
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path kFragmentRoadInputs = TROV_FRAGMENT_ROAD_DIR;
+const std::string kParseFailure = "Sorry, an error occurred when trying to parse the data and cqs files.";
+
+bool Holds(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+class EmptyInput : public E2eTest {};
+class NoViewer : public OwnDisplayTest {};
+
+}  // namespace
+
+// The fragment road on an input that holds nothing fails as before, and says which file is empty:
+// a numeric table with no line or only blank ones, a ConQuest result whose ".cor" or ".fgd" is.
+TEST_P(EmptyInput, TheFragmentRoadSaysWhichFileIsEmpty) {
+    const fs::path carboxylate = kFragmentRoadInputs / "carboxylate";
+    if (!fs::exists(carboxylate / "X.fgd")) GTEST_SKIP() << "no carboxylate road inputs";
+    struct Case {
+        std::string name;
+        std::map<std::string, std::string> files;  // written from the text, or copied from the road ("<road>")
+        std::string data;                          // the file given to the road
+        std::string empty;                         // the file the message names
+    };
+    const std::vector<Case> cases{
+        {"table", {{"table.dat", ""}}, "table.dat", "table.dat"},
+        {"blank_table", {{"table.dat", "\n  \r\n\t\n"}}, "table.dat", "table.dat"},
+        {"empty_cor", {{"X.cor", ""}, {"X.fgd", "<road>"}, {"X.cqs", "<road>"}}, "X.cor", "X.cor"},
+        {"empty_fgd", {{"X.cor", "<road>"}, {"X.fgd", ""}, {"X.cqs", "<road>"}}, "X.cor", "X.fgd"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path folder = Work() / c.name;
+        fs::create_directories(folder);
+        for (const auto& [file, text] : c.files) {
+            if (text == "<road>") fs::copy_file(carboxylate / file, folder / file);
+            else WriteFile(folder / file, text);
+        }
+        auto run = RunToEnd("trov_classify", {"--fragments", (folder / c.data).string(), "--output",
+                                              (folder / "output").string()}, 60, c.name);
+        EXPECT_NE(run->Status(), 0) << run->Out();
+        const std::string said = kParseFailure + "\r\nThe file " + (folder / c.empty).string() + " is empty.";
+        EXPECT_TRUE(Holds(run->Err() + run->Out(), said)) << run->Out() << run->Err();
+        EXPECT_TRUE(Holds(ReadFile(folder / "output" / "errorlog.txt"), said))
+            << ReadFile(folder / "output" / "errorlog.txt");
+    }
+}
+
+// Help > View Program Manual where no program can show a PDF (a PATH that names nothing, so not
+// even the desktop's opener is found): the user is told so, and where the manual is.
+TEST_P(NoViewer, TheManualSaysNoProgramWasFoundAndWhereItIs) {
+    const fs::path nothing = Root() / "no_programs";
+    fs::create_directories(nothing);
+    const fs::path answers = Root() / "answers.txt";
+    WriteFile(answers, "message OK\n");
+    auto trov = Start("trov", {}, "home", {}, Screen({{"TROV_PROMPTER", answers.string()}, {"PATH", nothing.string()}}));
+    ASSERT_TRUE(trov->WaitForWindow("MDIMain", 30)) << trov->Err() << trov->WindowLog();
+    trov->WaitForWindow("dbWelcome", 10);  // up before the keys, so that it does not take them
+    const std::string told = "(message: dTROV: Sorry, no program was found to show trovhelp.pdf.\r\nThe file is at: ";
+    // Help, then its "View Program Manual"; tried again should the welcome window take the keys.
+    for (int tries = 0; tries < 3 && !Holds(trov->Err(), told); ++tries) {
+        ASSERT_TRUE(display_->Keys(trov->pid(), "dTROV", "alt+h v")) << trov->Err();
+        for (int k = 0; k < 50 && !Holds(trov->Err(), told); ++k) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    const std::string err = trov->Err();
+    const auto at = err.find(told);
+    ASSERT_NE(at, std::string::npos) << err;
+    std::string place = err.substr(at + told.size());
+    place = place.substr(0, place.find_first_of(")\r\n"));
+    EXPECT_TRUE(place.ends_with("/trovhelp.pdf")) << place;
+    EXPECT_TRUE(fs::is_regular_file(place)) << place;
+    Picture("told", display_.get());
+    EXPECT_FALSE(Holds(err, "Error: ")) << err;  // the one answer was taken
+    EXPECT_TRUE(trov->End());
+}
+
+INSTANTIATE_TEST_SUITE_P(Build, EmptyInput, ::testing::Values("build"),
+                         [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
+INSTANTIATE_TEST_SUITE_P(Build, NoViewer, ::testing::Values("build"),
+                         [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
