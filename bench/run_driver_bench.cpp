@@ -130,16 +130,21 @@ int main(int argc, char** argv) {
                 std::chrono::duration<double>((marks.empty() ? stop : marks.front().second) - start).count());
 
     const double ours = std::chrono::duration<double>(stop - start).count();
-    const std::string peer = "OPENBLAS_NUM_THREADS=1 " TROV_PYTHON " " TROV_PEER_SCRIPT " '" + (folder / "data").string() + "'";
+    // One BLAS thread; the old kernel the machine may pin for other programs is lifted for the peer.
+    const std::string peer = "env -u OPENBLAS_CORETYPE -u OPENBLAS_L2_SIZE OPENBLAS_NUM_THREADS=1 " TROV_PYTHON
+                             " " TROV_PEER_SCRIPT " '" + (folder / "data").string() + "'";
     if (FILE* pipe = ::popen(peer.c_str(), "r")) {
         char line[256] = {};
         int count = 0;
         double load = 0, match = 0, cluster = 0, total = 0;
         const bool read = std::fgets(line, sizeof line, pipe) &&
                           std::sscanf(line, "peer %d %lf %lf %lf %lf", &count, &load, &match, &cluster, &total) == 5;
+        char blas[256] = {};
+        const bool named = std::fgets(blas, sizeof blas, pipe) != nullptr;
         if (::pclose(pipe) == 0 && read) {
             std::printf("Peer (numpy, scipy, fastcluster): %.2f s (loading %.2f, matching %.2f, clustering %.2f)\n",
                         total, load, match, cluster);
+            if (named) std::printf("  peer's %s", blas);
             std::printf("Ours / peer: %.2f\n", ours / total);
         } else {
             std::printf("The peer script did not run (needs python3-numpy, -scipy and -fastcluster)\n");
