@@ -108,6 +108,7 @@ struct TileBlock {
     RunPair runs;
     std::int32_t row = 0, column = 0;
     std::uint64_t pairs = 0;
+    std::int32_t rowPanel = -1, columnPanel = -1;  // the panels of its runs in their batch
 };
 
 // An unsigned number in the order of the single's value, for sorting by it.
@@ -150,34 +151,43 @@ std::uint8_t ColumnLanes(std::uint64_t pairs) {
     return static_cast<std::uint8_t>(lanes & 0xFFu);
 }
 
-// One side's run of a tile in a panel: its first point and the lanes asked for.
+// One side's run of a tile in a panel: its first point and length, the lanes asked for, and the
+// panel's first single in the store.
 struct Panel {
     std::int32_t tile = 0;
     std::int32_t first = 0;
+    std::int32_t count = 0;
     std::uint8_t lanes = 0;
-    bool row = false;  // the row side's run
+    std::size_t at = 0;
 };
 
-// The blocks over one RunPair and the panels they need; no panels: compared pair by pair.
-struct PanelPlan {
-    RunPair runs;
+// A task takes a few row tiles and runs them against every column tile in turn, so that each
+// column panel is fetched once for all of them.
+constexpr std::size_t kRowTilesPerTask = 4;
+
+// Blocks over one RunPair of a few row tiles, in order of row tile, then column tile.
+struct PanelTask {
     const TileBlock* blocks = nullptr;
     std::size_t count = 0;
-    bool shared = false;  // both sides start at the same point: one panel per tile
-    std::vector<Panel> panels;
 };
 
-// The rank and deviation runs of panels, eight lanes interleaved point by point; lanes no pair
-// asks for hold zeros. Made once for the largest plan and used for one plan after another.
+// RunPairs compared together: their panels formed in one pass over the threads, then their
+// blocks in another.
+struct PanelBatch {
+    std::vector<Panel> panels;
+    std::vector<PanelTask> tasks;
+    std::size_t room = 0;  // singles of its panels, per measure
+};
+
+// Panels of a batch hold at most this many singles per measure, unless one RunPair's need more.
+constexpr std::size_t kBatchRoom = std::size_t{1} << 22;
+
+// The rank and deviation runs of a batch's panels, eight lanes interleaved point by point; lanes
+// no pair asks for hold zeros. Made once for the largest batch and used for one after another.
 struct PanelStore {
-    std::int32_t count = 0;
     std::size_t room = 0;
     std::unique_ptr<float[]> ranks, deviations;
     std::vector<double> ties, rankSquares, devSquares;  // per panel lane
-
-    std::size_t PanelSize() const { return kLanes * static_cast<std::size_t>(count); }
-    float* RankPanel(std::size_t p) const { return ranks.get() + p * PanelSize(); }
-    float* DeviationPanel(std::size_t p) const { return deviations.get() + p * PanelSize(); }
 
     void Reserve(std::size_t size, bool withRanks, bool withDeviations) {
         if (size <= room) return;
@@ -193,8 +203,7 @@ struct PanelStore {
             PreferHugePages(deviations.get(), room * sizeof(float));
         }
     }
-    void Shape(std::size_t panels, std::int32_t pointCount) {
-        count = pointCount;
+    void Shape(std::size_t panels) {
         ties.assign(panels * kLanes, 0.0);
         rankSquares.assign(panels * kLanes, 0.0);
         devSquares.assign(panels * kLanes, 0.0);
@@ -344,26 +353,22 @@ private:
         std::sort(blocks.begin(), blocks.end(), [](const TileBlock& a, const TileBlock& b) {
             return std::tie(a.runs, a.row, a.column) < std::tie(b.runs, b.row, b.column);
         });
-        // Each RunPair's panels are planned first, so that the panel store is made once, as
-        // large as the largest plan. Runs shared by too few pairs to be worth their panels are
-        // compared pair by pair, all in one pass at the end.
-        std::vector<PanelPlan> plans;
+        // The RunPairs' panels are planned first and gathered into batches, so that the panel
+        // store is made once, as large as the largest batch. Runs shared by too few pairs to be
+        // worth their panels are compared pair by pair, all in one pass at the end.
+        std::vector<PanelBatch> batches(1);
         std::vector<const TileBlock*> single;
         std::size_t room = 0;
         for (std::size_t first = 0; first < blocks.size();) {
             std::size_t last = first + 1;
             while (last < blocks.size() && blocks[last].runs == blocks[first].runs) ++last;
-            PanelPlan plan = PlanPanels(tiling, blocks.data() + first, last - first);
-            if (plan.panels.empty()) {
+            if (!PlanPanels(tiling, blocks.data() + first, last - first, batches))
                 for (std::size_t k = first; k < last; ++k) single.push_back(&blocks[k]);
-            } else {
-                room = std::max(room, plan.panels.size() * kLanes * static_cast<std::size_t>(plan.runs.count));
-                plans.push_back(std::move(plan));
-            }
+            room = std::max(room, batches.back().room);
             first = last;
         }
         store_.Reserve(room, needRank_, needPearson_);
-        for (const PanelPlan& plan : plans) CompareOverRuns(tiling, plan, s);
+        for (const PanelBatch& batch : batches) CompareBatch(tiling, batch, s);
         ParallelFor(
             single.size(),
             [&](std::size_t k) {
@@ -461,21 +466,19 @@ private:
         return {rs, r};
     }
 
-    // The panels that the blocks over one RunPair need: for every tile taking part its row-side
-    // and column-side run (one run when both sides start at the same point), with the lanes
-    // asked for. None when pair-by-pair comparison costs less (few pairs for the panels they
-    // would need, or runs too long for exact rank products).
-    PanelPlan PlanPanels(const Tiling& t, const TileBlock* blocks, std::size_t count) {
-        PanelPlan plan;
-        plan.runs = blocks[0].runs;
-        plan.blocks = blocks;
-        plan.count = count;
-        if (plan.runs.count > kLongestPanelRun) return plan;
-        plan.shared = plan.runs.rowFirst == plan.runs.columnFirst;
+    // The panels that the blocks over one RunPair need, added to the last batch (a new one when
+    // it is full): for every tile taking part its row-side and column-side run (one run when both
+    // sides start at the same point), with the lanes asked for. False, and nothing added, when
+    // pair-by-pair comparison costs less (few pairs for the panels they would need, or runs too
+    // long for exact rank products).
+    bool PlanPanels(const Tiling& t, TileBlock* blocks, std::size_t count, std::vector<PanelBatch>& batches) {
+        const RunPair runs = blocks[0].runs;
+        if (runs.count > kLongestPanelRun) return false;
+        const bool shared = runs.rowFirst == runs.columnFirst;
         const std::size_t tiles = t.Tiles();
         rowLanes_.assign(tiles, 0);
-        columnLanes_.assign(plan.shared ? 0 : tiles, 0);
-        std::vector<std::uint8_t>& columnLanes = plan.shared ? rowLanes_ : columnLanes_;
+        columnLanes_.assign(shared ? 0 : tiles, 0);
+        std::vector<std::uint8_t>& columnLanes = shared ? rowLanes_ : columnLanes_;
         std::int64_t pairs = 0;
         for (std::size_t k = 0; k < count; ++k) {
             const TileBlock& b = blocks[k];
@@ -483,76 +486,85 @@ private:
             columnLanes[static_cast<std::size_t>(b.column)] |= ColumnLanes(b.pairs);
             pairs += std::popcount(b.pairs);
         }
-        std::int64_t formed = 0;
+        std::int64_t formed = 0, panels = 0;
         for (std::size_t tile = 0; tile < tiles; ++tile) {
-            if (rowLanes_[tile]) {
-                plan.panels.push_back({static_cast<std::int32_t>(tile), plan.runs.rowFirst, rowLanes_[tile], true});
-                formed += std::popcount(rowLanes_[tile]);
-            }
-            if (!plan.shared && columnLanes_[tile]) {
-                plan.panels.push_back(
-                    {static_cast<std::int32_t>(tile), plan.runs.columnFirst, columnLanes_[tile], false});
-                formed += std::popcount(columnLanes_[tile]);
-            }
+            formed += std::popcount(rowLanes_[tile]) + (shared ? 0 : std::popcount(columnLanes_[tile]));
+            panels += (rowLanes_[tile] ? 1 : 0) + (!shared && columnLanes_[tile] ? 1 : 0);
         }
         // A panel block costs about what two pairs compared one by one do, a run formed for a
         // panel about a third of a pair.
-        if (2 * static_cast<std::int64_t>(count) + formed > 3 * pairs) plan.panels.clear();
-        return plan;
+        if (2 * static_cast<std::int64_t>(count) + formed > 3 * pairs) return false;
+
+        const std::size_t size = kLanes * static_cast<std::size_t>(runs.count);
+        const std::size_t need = static_cast<std::size_t>(panels) * size;
+        if (batches.back().room > 0 && batches.back().room + need > kBatchRoom) batches.emplace_back();
+        PanelBatch& batch = batches.back();
+        rowPanel_.assign(tiles, -1);
+        columnPanel_.assign(shared ? 0 : tiles, -1);
+        const auto add = [&](std::size_t tile, std::int32_t first, std::uint8_t lanes) {
+            batch.panels.push_back({static_cast<std::int32_t>(tile), first, runs.count, lanes, batch.room});
+            batch.room += size;
+            return static_cast<std::int32_t>(batch.panels.size() - 1);
+        };
+        for (std::size_t tile = 0; tile < tiles; ++tile) {
+            if (rowLanes_[tile]) rowPanel_[tile] = add(tile, runs.rowFirst, rowLanes_[tile]);
+            if (!shared && columnLanes_[tile])
+                columnPanel_[tile] = add(tile, runs.columnFirst, columnLanes_[tile]);
+        }
+        const std::vector<std::int32_t>& columnPanel = shared ? rowPanel_ : columnPanel_;
+        std::size_t rowTiles = 0;
+        for (std::size_t k = 0; k < count; ++k) {
+            TileBlock& b = blocks[k];
+            b.rowPanel = rowPanel_[static_cast<std::size_t>(b.row)];
+            b.columnPanel = columnPanel[static_cast<std::size_t>(b.column)];
+            if (k > 0 && b.row == blocks[k - 1].row) {
+                ++batch.tasks.back().count;
+                continue;
+            }
+            if (rowTiles++ % kRowTilesPerTask == 0) batch.tasks.push_back({&b, 0});
+            ++batch.tasks.back().count;
+        }
+        return true;
     }
 
-    // The blocks of a plan through the panel products: its panels formed, then the blocks.
-    void CompareOverRuns(const Tiling& t, const PanelPlan& plan, std::int32_t s) {
-        const std::size_t tiles = t.Tiles();
-        rowPanel_.assign(tiles, -1);
-        columnPanel_.assign(plan.shared ? 0 : tiles, -1);
-        for (std::size_t k = 0; k < plan.panels.size(); ++k) {
-            const Panel& panel = plan.panels[k];
-            (panel.row || plan.shared ? rowPanel_ : columnPanel_)[static_cast<std::size_t>(panel.tile)] =
-                static_cast<std::int32_t>(k);
-        }
-        const std::vector<std::int32_t>& columnPanel = plan.shared ? rowPanel_ : columnPanel_;
-        store_.Shape(plan.panels.size(), plan.runs.count);
-        ParallelFor(plan.panels.size(), [&](std::size_t k) { FillPanel(t, plan.panels[k], k); });
-
-        // The blocks come in order of row tile, then column tile. A task takes a few row tiles
-        // and runs them against every column tile in turn, so that each column panel is
-        // fetched once for all of them.
-        std::vector<std::size_t> rowStart;
-        for (std::size_t k = 0; k < plan.count; ++k)
-            if (k == 0 || plan.blocks[k].row != plan.blocks[k - 1].row) rowStart.push_back(k);
-        rowStart.push_back(plan.count);
-        const std::size_t rows = rowStart.size() - 1;
-        constexpr std::size_t rowTilesPerTask = 4;
-        const double c = plan.runs.count;
+    // A batch through the panel products: its panels formed, then its blocks.
+    void CompareBatch(const Tiling& t, const PanelBatch& batch, std::int32_t s) {
+        if (batch.tasks.empty()) return;
+        store_.Shape(batch.panels.size());
+        ParallelFor(batch.panels.size(), [&](std::size_t k) { FillPanel(t, batch.panels[k], k); });
         ParallelFor(
-            (rows + rowTilesPerTask - 1) / rowTilesPerTask,
-            [&, s](std::size_t task) {
+            batch.tasks.size(),
+            [&, s](std::size_t k) {
+                const PanelTask& task = batch.tasks[k];
+                // Each row tile's next block and the end of its blocks, in order of column tile.
+                std::size_t next[kRowTilesPerTask], end[kRowTilesPerTask], rows = 0;
+                for (std::size_t b = 0; b < task.count; ++b)
+                    if (b == 0 || task.blocks[b].row != task.blocks[b - 1].row) {
+                        if (rows > 0) end[rows - 1] = b;
+                        next[rows++] = b;
+                    }
+                end[rows - 1] = task.count;
                 double products[kLanes * kLanes];
                 double deviations[kLanes * kLanes];
-                const std::size_t firstRow = task * rowTilesPerTask;
-                const std::size_t endRow = std::min(rows, firstRow + rowTilesPerTask);
-                std::size_t next[rowTilesPerTask];
-                for (std::size_t r = firstRow; r < endRow; ++r) next[r - firstRow] = rowStart[r];
                 std::int64_t done = 0;
                 for (;;) {
                     // The block of the lowest column tile still to do.
-                    std::size_t pick = rowTilesPerTask;
-                    for (std::size_t r = firstRow; r < endRow; ++r) {
-                        const std::size_t at = next[r - firstRow];
-                        if (at < rowStart[r + 1] &&
-                            (pick == rowTilesPerTask || plan.blocks[at].column < plan.blocks[next[pick]].column))
-                            pick = r - firstRow;
-                    }
-                    if (pick == rowTilesPerTask) break;
-                    const TileBlock& b = plan.blocks[next[pick]++];
-                    const auto pa = static_cast<std::size_t>(rowPanel_[static_cast<std::size_t>(b.row)]);
-                    const auto pb = static_cast<std::size_t>(columnPanel[static_cast<std::size_t>(b.column)]);
-                    const std::int32_t points = plan.runs.count;
-                    if (needRank_) PanelProducts(store_.RankPanel(pa), store_.RankPanel(pb), points, products);
-                    if (needPearson_)
-                        PanelProducts(store_.DeviationPanel(pa), store_.DeviationPanel(pb), points, deviations);
-                    FinishTile(t, b, pa, pb, c, s, products, deviations);
+                    std::size_t pick = rows;
+                    for (std::size_t r = 0; r < rows; ++r)
+                        if (next[r] < end[r] &&
+                            (pick == rows || task.blocks[next[r]].column < task.blocks[next[pick]].column))
+                            pick = r;
+                    if (pick == rows) break;
+                    const TileBlock& b = task.blocks[next[pick]++];
+                    const Panel& pa = batch.panels[static_cast<std::size_t>(b.rowPanel)];
+                    const Panel& pb = batch.panels[static_cast<std::size_t>(b.columnPanel)];
+                    const std::int32_t points = b.runs.count;
+                    const float* ranks = store_.ranks.get();
+                    const float* deviationRuns = store_.deviations.get();
+                    if (needRank_) PanelProducts(ranks + pa.at, ranks + pb.at, points, products);
+                    if (needPearson_) PanelProducts(deviationRuns + pa.at, deviationRuns + pb.at, points, deviations);
+                    FinishTile(t, b, static_cast<std::size_t>(b.rowPanel), static_cast<std::size_t>(b.columnPanel),
+                               points, s, products, deviations);
                     done += std::popcount(b.pairs);
                 }
                 Done(done);
@@ -560,14 +572,14 @@ private:
             [this] { Poll(); });
     }
 
-    // The runs of a tile's lanes from the panel's first point on, as panel k of the store.
+    // The runs of a tile's lanes from the panel's first point on, as panel k of the batch.
     void FillPanel(const Tiling& t, const Panel& panel, std::size_t k) {
-        const std::int32_t count = store_.count, first = panel.first;
+        const std::int32_t count = panel.count, first = panel.first;
         const auto tile = static_cast<std::size_t>(panel.tile);
         thread_local std::vector<double> run;
         run.resize(static_cast<std::size_t>(count));
-        float* rankPanel = needRank_ ? store_.RankPanel(k) : nullptr;
-        float* deviationPanel = needPearson_ ? store_.DeviationPanel(k) : nullptr;
+        float* rankPanel = needRank_ ? store_.ranks.get() + panel.at : nullptr;
+        float* deviationPanel = needPearson_ ? store_.deviations.get() + panel.at : nullptr;
         for (std::size_t lane = 0; lane < kLanes; ++lane) {
             const std::size_t place = tile * kLanes + lane;
             const std::size_t at = k * kLanes + lane;
@@ -677,7 +689,7 @@ private:
     std::vector<float> pearson_;  // per pair, when Pearson's r counts
     PanelStore store_;
     std::vector<std::uint8_t> rowLanes_, columnLanes_;  // per tile, of the RunPair planned
-    std::vector<std::int32_t> rowPanel_, columnPanel_;  // per tile, its panel in store_ or -1
+    std::vector<std::int32_t> rowPanel_, columnPanel_;  // per tile, its panel in the batch or -1
     std::atomic<std::int64_t> done_{0};
     std::int64_t total_ = 0;
     std::int32_t reported_ = 0;
