@@ -69,9 +69,16 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
+    std::string base = (fs::temp_directory_path() / "trov_bench_run_XXXXXX").string();
+    if (!::mkdtemp(base.data())) return 1;
+    const fs::path folder = base;
+    setenv("TROV_HOME", (folder / "home").c_str(), 1);
+    fs::create_directories(folder / "home");
     const auto parts = trov::app::test::RealMixtureParts();
     if (parts.parts.size() < 2) {
         std::fprintf(stderr, "bench_run_driver: the real data folder is absent\n");
+        std::error_code ec;
+        fs::remove_all(folder, ec);
         return 1;
     }
     const auto writeData = [&](const fs::path& data) {
@@ -87,13 +94,10 @@ int main(int argc, char** argv) {
     if (!writeOnly.empty()) {
         writeData(writeOnly);
         std::printf("%d files in %s\n", n, writeOnly.c_str());
+        std::error_code ec;
+        fs::remove_all(folder, ec);
         return 0;
     }
-    std::string base = (fs::temp_directory_path() / "trov_bench_run_XXXXXX").string();
-    if (!::mkdtemp(base.data())) return 1;
-    const fs::path folder = base;
-    setenv("TROV_HOME", (folder / "home").c_str(), 1);
-    fs::create_directories(folder / "home");
     SetEdition("dTROV", "dTROV");
     SetEditionPatternLimit(4000);
     SetPrompter(std::make_shared<trov::UnattendedPrompter>([](const std::string&) {}));
