@@ -1,11 +1,15 @@
 // A one-set control-file run of n patterns (1000 unless given) through the run driver, without a
-// screen: noisy, shifted mixtures of the real patterns written as text files, then loading,
-// match-all, clustering, the saved run and the archive. Prints the time from each stage's first
-// status text to the next, and the whole run; then the peer script (numpy, scipy, fastcluster on
-// one BLAS thread) does the comparable work on the same files, and both times and their ratio
-// are printed.
+// screen, then loading, match-all, clustering, the saved run and the archive. The files are made
+// from the real patterns with a fixed seed as an instrument leaves them: 441 points of Poisson
+// counts, mixtures of two patterns scaled by 0.6 .. 1.6, every file's 2θ range and peaks moved by
+// up to 0.06° on their own (so most pairs meet over a window that is neither one's own range);
+// with --same-range, mixtures that all share one range of 2500 points (the earlier files).
+// Prints the time from each stage's first status text to the next, and the whole run; then the
+// peer script (numpy, scipy, fastcluster on one BLAS thread) does the comparable work on the
+// same files, and both times and their ratio are printed. With --write FOLDER it only writes
+// the files there, for timing trov_classify and the peer by hand.
 //
-// Usage: bench_run_driver [n]
+// Usage: bench_run_driver [n] [--same-range] [--write FOLDER]
 
 #include <stdlib.h>
 
@@ -49,12 +53,51 @@ public:
 }  // namespace
 
 int main(int argc, char** argv) {
-    const int n = argc > 1 ? std::atoi(argv[1]) : 1000;
+    int n = 1000;
+    bool sameRange = false;
+    fs::path writeOnly;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--same-range") {
+            sameRange = true;
+        } else if (a == "--write" && i + 1 < argc) {
+            writeOnly = argv[++i];
+        } else if (std::atoi(a.c_str()) > 0) {
+            n = std::atoi(a.c_str());
+        } else {
+            std::fprintf(stderr, "Usage: bench_run_driver [n] [--same-range] [--write FOLDER]\n");
+            return 2;
+        }
+    }
     std::string base = (fs::temp_directory_path() / "trov_bench_run_XXXXXX").string();
     if (!::mkdtemp(base.data())) return 1;
     const fs::path folder = base;
     setenv("TROV_HOME", (folder / "home").c_str(), 1);
     fs::create_directories(folder / "home");
+    const auto parts = trov::app::test::RealMixtureParts();
+    if (parts.parts.size() < 2) {
+        std::fprintf(stderr, "bench_run_driver: the real data folder is absent\n");
+        std::error_code ec;
+        fs::remove_all(folder, ec);
+        return 1;
+    }
+    const auto writeData = [&](const fs::path& data) {
+        if (sameRange) {
+            trov::app::test::WriteMixtureFolder(data, parts, n, 7, 3, 0.02f);
+        } else {
+            trov::app::test::MeasuredSet set;
+            set.count = n;
+            set.seed = 7;
+            trov::app::test::WriteMeasuredFolder(data, parts, set);
+        }
+    };
+    if (!writeOnly.empty()) {
+        writeData(writeOnly);
+        std::printf("%d files in %s\n", n, writeOnly.c_str());
+        std::error_code ec;
+        fs::remove_all(folder, ec);
+        return 0;
+    }
     SetEdition("dTROV", "dTROV");
     SetEditionPatternLimit(4000);
     SetPrompter(std::make_shared<trov::UnattendedPrompter>([](const std::string&) {}));
@@ -63,12 +106,7 @@ int main(int argc, char** argv) {
     Prefs().ZTcreateThumbnails = 0;
     Prefs().MTsaveArchive = 0;
 
-    const auto parts = trov::app::test::RealMixtureParts();
-    if (parts.parts.size() < 2) {
-        std::fprintf(stderr, "bench_run_driver: the real data folder is absent\n");
-        return 1;
-    }
-    trov::app::test::WriteMixtureFolder(folder / "data", parts, n, 7, 3, 0.02f);
+    writeData(folder / "data");
     trov::app::test::WriteControlFile(folder / "run.ctl", {{0, "", (folder / "data").string()}},
                                       (folder / "out").string(), "END");
 
@@ -83,7 +121,9 @@ int main(int argc, char** argv) {
     const RunEnd end = driver.ZTrunMultipleData(kind);
     const Steady::time_point stop = Steady::now();
 
-    std::printf("One data set of %d patterns: run %s in %.2f s\n", n, end == RunEnd::ProgramEnd ? "ended" : "FAILED",
+    std::printf("One data set of %d patterns (%s): run %s in %.2f s\n", n,
+                sameRange ? "one shared range" : "measured files, each its own range",
+                end == RunEnd::ProgramEnd ? "ended" : "FAILED",
                 std::chrono::duration<double>(stop - start).count());
     auto& marks = host.timing.marks;
     for (std::size_t i = 0; i < marks.size(); ++i) {
@@ -94,16 +134,21 @@ int main(int argc, char** argv) {
                 std::chrono::duration<double>((marks.empty() ? stop : marks.front().second) - start).count());
 
     const double ours = std::chrono::duration<double>(stop - start).count();
-    const std::string peer = "OPENBLAS_NUM_THREADS=1 " TROV_PYTHON " " TROV_PEER_SCRIPT " '" + (folder / "data").string() + "'";
+    // One BLAS thread; the old kernel the machine may pin for other programs is lifted for the peer.
+    const std::string peer = "env -u OPENBLAS_CORETYPE -u OPENBLAS_L2_SIZE OPENBLAS_NUM_THREADS=1 " TROV_PYTHON
+                             " " TROV_PEER_SCRIPT " '" + (folder / "data").string() + "'";
     if (FILE* pipe = ::popen(peer.c_str(), "r")) {
         char line[256] = {};
         int count = 0;
         double load = 0, match = 0, cluster = 0, total = 0;
         const bool read = std::fgets(line, sizeof line, pipe) &&
                           std::sscanf(line, "peer %d %lf %lf %lf %lf", &count, &load, &match, &cluster, &total) == 5;
+        char blas[256] = {};
+        const bool named = std::fgets(blas, sizeof blas, pipe) != nullptr;
         if (::pclose(pipe) == 0 && read) {
             std::printf("Peer (numpy, scipy, fastcluster): %.2f s (loading %.2f, matching %.2f, clustering %.2f)\n",
                         total, load, match, cluster);
+            if (named) std::printf("  peer's %s", blas);
             std::printf("Ours / peer: %.2f\n", ours / total);
         } else {
             std::printf("The peer script did not run (needs python3-numpy, -scipy and -fastcluster)\n");

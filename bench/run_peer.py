@@ -2,7 +2,10 @@
 """The comparable work of a main-job run, done with numpy, scipy and fastcluster: every x-y file
 of a folder read, Spearman and Pearson matrices of all pairs (ranks, then one matrix product),
 their mean as the similarity, trees of seven linkage methods on 1 - similarity, classical
-scaling to three dimensions and the principal components. Prints the seconds it took."""
+scaling to three dimensions and the principal components. Prints the seconds it took, then the
+BLAS it ran on.
+
+Usage: OPENBLAS_NUM_THREADS=1 python3 bench/run_peer.py FOLDER"""
 
 import os
 import sys
@@ -42,6 +45,16 @@ def main(folder):
     np.linalg.svd(centred, full_matrices=False)
     clustered = time.perf_counter()
     print(f"peer {n} {loaded - start:.3f} {matched - loaded:.3f} {clustered - matched:.3f} {clustered - start:.3f}")
+    print(f"blas {blas_in_use()}")
+
+
+def blas_in_use():
+    try:
+        from threadpoolctl import threadpool_info
+    except ImportError:
+        return "unknown (no threadpoolctl)"
+    return ", ".join(f"{i.get('internal_api')} {i.get('version')} {i.get('architecture')} x{i.get('num_threads')}"
+                     for i in threadpool_info()) or "reference BLAS (no thread pool)"
 
 
 if __name__ == "__main__":

@@ -7,11 +7,12 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <map>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string_view>
 #include <tuple>
+#include <vector>
 
 #include "pattern/parallel_work.h"
 #include "pattern/profile_helpers.h"
@@ -70,25 +71,9 @@ TROV_MACHINE_VERSIONS void PanelProducts(const float* a, const float* b, std::in
     std::memcpy(out + 56, &s7, sizeof s7);
 }
 
-// The rank and deviation runs of a list of patterns over one window, in panels of eight. The
-// panels are left uninitialised until the threads that fill them write them.
-struct FeatureSet {
-    std::vector<std::int32_t> members;  // pattern indices, ascending
-    std::int32_t count = 0;             // points per run
-    std::unique_ptr<float[]> ranks, deviations;
-    std::vector<double> ties, rankSquares, devSquares;
-
-    std::size_t Panels() const { return (members.size() + kLanes - 1) / kLanes; }
-    std::size_t PanelSize() const { return kLanes * static_cast<std::size_t>(count); }
-    const float* RankPanel(std::size_t p) const { return ranks.get() + p * PanelSize(); }
-    const float* DeviationPanel(std::size_t p) const { return deviations.get() + p * PanelSize(); }
-};
-
 // Ranks are exact in the panel products while sums of products of doubled ranks stay below
 // 2^53 (4 c^3); longer runs are compared pair by pair.
 constexpr std::int32_t kLongestPanelRun = 100000;
-// Blocks with fewer pairs than this are compared pair by pair.
-constexpr std::size_t kSmallestPanelBlock = 64;
 
 struct Prepared {
     const MatchPattern* pattern = nullptr;
@@ -101,31 +86,135 @@ struct Prepared {
     }
 };
 
-using RowKey = std::tuple<std::uint32_t, std::uint32_t, std::size_t, std::uint32_t, std::uint32_t>;
-using ColumnKey = std::tuple<std::uint32_t, std::uint32_t, std::size_t>;
+// ---- Tiles -----------------------------------------------------------------------------------
+// Two patterns are compared over the common window of their ranges. When every pattern has a
+// range of its own (files of a measured data set), that window differs from pair to pair, but a
+// data set holds few distinct ones: ordered by range, neighbouring patterns meet a partner over
+// the same window. The valid patterns are therefore put in order of range and cut into tiles of
+// eight; the pairs of a row tile and a column tile are grouped by the runs they compare, and all
+// pairs over the same runs are compared together through the panel products, each pattern's
+// ranks and deviations formed once for each run.
 
-// Patterns whose pairs share one common range (same x range and length; rows also the same
-// limits), each list ascending.
-struct Groups {
-    std::vector<std::vector<std::int32_t>> rows, columns;
+struct Tiling {
+    std::vector<std::int32_t> patterns;  // the valid patterns in order of range
+    std::vector<std::int32_t> kinds;     // per place: equal where range, length and limits are
+    std::size_t Tiles() const { return (patterns.size() + kLanes - 1) / kLanes; }
 };
 
-Groups GroupPatterns(const std::vector<Prepared>& prepared) {
-    std::map<RowKey, std::vector<std::int32_t>> rows;
-    std::map<ColumnKey, std::vector<std::int32_t>> columns;
+// The runs that pairs of a row tile and a column tile compare: the first point of each side's
+// run and their common length.
+struct RunPair {
+    std::int32_t rowFirst = 0, columnFirst = 0, count = 0;
+    auto operator<=>(const RunPair&) const = default;
+};
+
+// The pairs of a row tile and a column tile compared over one RunPair: bit r * 8 + l stands for
+// row lane r with column lane l.
+struct TileBlock {
+    RunPair runs;
+    std::int32_t row = 0, column = 0;
+    std::uint64_t pairs = 0;
+    std::int32_t rowPanel = -1, columnPanel = -1;  // the panels of its runs in their batch
+};
+
+// An unsigned number in the order of the single's value, for sorting by it.
+std::uint32_t OrderedBits(float v) {
+    const auto bits = std::bit_cast<std::uint32_t>(v);
+    return bits & 0x80000000u ? ~bits : bits | 0x80000000u;
+}
+
+Tiling TilePatterns(const std::vector<Prepared>& prepared) {
+    // Start, end, length and limits; ties keep the patterns' own order.
+    using Range = std::tuple<std::uint32_t, std::uint32_t, std::size_t, std::uint32_t, std::uint32_t>;
+    std::vector<std::pair<Range, std::int32_t>> keys;
     for (std::size_t k = 0; k < prepared.size(); ++k) {
         const Prepared& p = prepared[k];
         if (!p.valid) continue;
-        const auto s = std::bit_cast<std::uint32_t>(p.pattern->start), e = std::bit_cast<std::uint32_t>(p.pattern->end);
-        rows[{s, e, p.pattern->y.size(), std::bit_cast<std::uint32_t>(p.from), std::bit_cast<std::uint32_t>(p.to)}]
-            .push_back(static_cast<std::int32_t>(k));
-        columns[{s, e, p.pattern->y.size()}].push_back(static_cast<std::int32_t>(k));
+        keys.push_back({{OrderedBits(p.pattern->start), OrderedBits(p.pattern->end), p.pattern->y.size(),
+                         OrderedBits(p.from), OrderedBits(p.to)},
+                        static_cast<std::int32_t>(k)});
     }
-    Groups g;
-    for (auto& [key, list] : rows) g.rows.push_back(std::move(list));
-    for (auto& [key, list] : columns) g.columns.push_back(std::move(list));
-    return g;
+    std::sort(keys.begin(), keys.end());
+    Tiling t;
+    for (std::size_t k = 0; k < keys.size(); ++k) {
+        const bool same = k > 0 && keys[k].first == keys[k - 1].first;
+        t.patterns.push_back(keys[k].second);
+        t.kinds.push_back(same ? t.kinds.back() : static_cast<std::int32_t>(k));
+    }
+    return t;
 }
+
+// Row lanes (bit r) and column lanes (bit l) that take part in a tile's pairs.
+std::uint8_t RowLanes(std::uint64_t pairs) {
+    std::uint8_t lanes = 0;
+    for (std::size_t r = 0; r < kLanes; ++r)
+        if ((pairs >> (r * kLanes)) & 0xFFu) lanes = static_cast<std::uint8_t>(lanes | 1u << r);
+    return lanes;
+}
+std::uint8_t ColumnLanes(std::uint64_t pairs) {
+    std::uint64_t lanes = 0;
+    for (std::size_t r = 0; r < kLanes; ++r) lanes |= pairs >> (r * kLanes);
+    return static_cast<std::uint8_t>(lanes & 0xFFu);
+}
+
+// One side's run of a tile in a panel: its first point and length, the lanes asked for, and the
+// panel's first single in the store.
+struct Panel {
+    std::int32_t tile = 0;
+    std::int32_t first = 0;
+    std::int32_t count = 0;
+    std::uint8_t lanes = 0;
+    std::size_t at = 0;
+};
+
+// A task takes a few row tiles and runs them against every column tile in turn, so that each
+// column panel is fetched once for all of them.
+constexpr std::size_t kRowTilesPerTask = 4;
+
+// Blocks over one RunPair of a few row tiles, in order of row tile, then column tile.
+struct PanelTask {
+    const TileBlock* blocks = nullptr;
+    std::size_t count = 0;
+};
+
+// RunPairs compared together: their panels formed in one pass over the threads, then their
+// blocks in another.
+struct PanelBatch {
+    std::vector<Panel> panels;
+    std::vector<PanelTask> tasks;
+    std::size_t room = 0;  // singles of its panels, per measure
+};
+
+// Panels of a batch hold at most this many singles per measure, unless one RunPair's need more.
+constexpr std::size_t kBatchRoom = std::size_t{1} << 22;
+
+// The rank and deviation runs of a batch's panels, eight lanes interleaved point by point; lanes
+// no pair asks for hold zeros. Made once for the largest batch and used for one after another.
+struct PanelStore {
+    std::size_t room = 0;
+    std::unique_ptr<float[]> ranks, deviations;
+    std::vector<double> ties, rankSquares, devSquares;  // per panel lane
+
+    void Reserve(std::size_t size, bool withRanks, bool withDeviations) {
+        if (size <= room) return;
+        room = size;
+        ranks.reset();
+        deviations.reset();
+        if (withRanks) {
+            ranks.reset(new float[room]);
+            PreferHugePages(ranks.get(), room * sizeof(float));
+        }
+        if (withDeviations) {
+            deviations.reset(new float[room]);
+            PreferHugePages(deviations.get(), room * sizeof(float));
+        }
+    }
+    void Shape(std::size_t panels) {
+        ties.assign(panels * kLanes, 0.0);
+        rankSquares.assign(panels * kLanes, 0.0);
+        devSquares.assign(panels * kLanes, 0.0);
+    }
+};
 
 class Matcher {
 public:
@@ -179,12 +268,12 @@ public:
         total_ = (compare_ ? comparedPairs * static_cast<std::int64_t>(shifts_.size()) : 0) + n_;
 
         if (compare_ && comparedPairs > 0) {
-            const Groups groups = GroupPatterns(prepared_);
+            const Tiling tiling = TilePatterns(prepared_);
             ParallelFor(prepared_.size(), [this](std::size_t k) {
                 Prepared& p = prepared_[k];
                 if (p.valid) p.order = RankOrder(p.pattern->y.data(), static_cast<std::int32_t>(p.pattern->y.size()));
             });
-            for (std::int32_t s : shifts_) CompareAtShift(groups, s);
+            for (std::int32_t s : shifts_) CompareAtShift(tiling, s);
         }
 
         ParallelFor(static_cast<std::size_t>(n_), [this, &m](std::size_t i) { FinishRow(static_cast<std::int32_t>(i), m); },
@@ -252,57 +341,115 @@ private:
                          static_cast<std::int32_t>(b.pattern->y.size()));
     }
 
-    void CompareAtShift(const Groups& groups, std::int32_t s) {
-        struct SmallBlock {
-            const std::vector<std::int32_t>* rows;
-            const std::vector<std::int32_t>* columns;
-            CommonWindow window;
-        };
-        std::vector<SmallBlock> small;
-        for (const auto& rows : groups.rows) {
-            for (const auto& columns : groups.columns) {
-                if (rows.front() > columns.back()) continue;  // no pair with i <= j
-                const auto window = BlockWindow(rows.front(), columns.front(), s);
-                const std::int64_t pairs = PairsOf(rows, columns);
-                if (!window) {
-                    Done(pairs);  // nothing to compare: 0 and 0 stand
-                    continue;
-                }
-                if (rows.size() * columns.size() >= kSmallestPanelBlock && window->count <= kLongestPanelRun) {
-                    PanelBlock(rows, columns, *window, s);
-                } else {
-                    small.push_back({&rows, &columns, *window});
-                }
-            }
-        }
+    // Every pair at shift s: the tiles' blocks found, then all blocks over one RunPair compared
+    // together.
+    void CompareAtShift(const Tiling& tiling, std::int32_t s) {
+        const std::size_t tiles = tiling.Tiles();
+        std::vector<std::vector<TileBlock>> found(tiles);
         ParallelFor(
-            small.size(),
-            [this, &small, s](std::size_t k) {
-                const SmallBlock& block = small[k];
-                std::vector<double> ra(static_cast<std::size_t>(block.window.count));
-                std::vector<double> rb(ra.size());
-                for (std::int32_t i : *block.rows)
-                    for (std::int32_t j : *block.columns)
-                        if (j >= i) {
-                            const auto [rs, r] = PairByWindow(i, j, block.window, ra, rb);
-                            Record(i, j, s, rs, r);
-                        }
-                Done(PairsOf(*block.rows, *block.columns));
+            tiles, [&](std::size_t row) { found[row] = FindBlocks(tiling, row, s); }, [this] { Poll(); });
+        std::vector<TileBlock> blocks;
+        std::size_t total = 0;
+        for (const auto& f : found) total += f.size();
+        blocks.reserve(total);
+        for (auto& f : found) {
+            blocks.insert(blocks.end(), f.begin(), f.end());
+            std::vector<TileBlock>().swap(f);
+        }
+        std::sort(blocks.begin(), blocks.end(), [](const TileBlock& a, const TileBlock& b) {
+            return std::tie(a.runs, a.row, a.column) < std::tie(b.runs, b.row, b.column);
+        });
+        // The RunPairs' panels are planned first and gathered into batches, so that the panel
+        // store is made once, as large as the largest batch. Runs shared by too few pairs to be
+        // worth their panels are compared pair by pair, all in one pass at the end.
+        std::vector<PanelBatch> batches(1);
+        std::vector<const TileBlock*> single;
+        std::size_t room = 0;
+        for (std::size_t first = 0; first < blocks.size();) {
+            std::size_t last = first + 1;
+            while (last < blocks.size() && blocks[last].runs == blocks[first].runs) ++last;
+            if (!PlanPanels(tiling, blocks.data() + first, last - first, batches))
+                for (std::size_t k = first; k < last; ++k) single.push_back(&blocks[k]);
+            room = std::max(room, batches.back().room);
+            first = last;
+        }
+        store_.Reserve(room, needRank_, needPearson_);
+        for (const PanelBatch& batch : batches) CompareBatch(tiling, batch, s);
+        ParallelFor(
+            single.size(),
+            [&](std::size_t k) {
+                const TileBlock& block = *single[k];
+                ForEachPair(tiling, block, [&](std::int32_t i, std::int32_t j, bool rowFirst) {
+                    CommonWindow w;
+                    w.first1 = rowFirst ? block.runs.rowFirst : block.runs.columnFirst;
+                    w.first2 = rowFirst ? block.runs.columnFirst : block.runs.rowFirst;
+                    w.count = block.runs.count;
+                    const auto [rs, r] = PairByWindow(i, j, w);
+                    Record(i, j, s, rs, r);
+                });
+                Done(std::popcount(block.pairs));
             },
             [this] { Poll(); });
     }
 
-    static std::int64_t PairsOf(const std::vector<std::int32_t>& rows, const std::vector<std::int32_t>& columns) {
-        std::int64_t pairs = 0;
-        for (std::int32_t i : rows)
-            pairs += columns.end() - std::lower_bound(columns.begin(), columns.end(), i);
-        return pairs;
+    // fn(i, j, rowFirst) for every pair of the block, i <= j; rowFirst when i is the row lane's.
+    template <class Fn> static void ForEachPair(const Tiling& t, const TileBlock& block, Fn&& fn) {
+        for (std::uint64_t bits = block.pairs; bits != 0; bits &= bits - 1) {
+            const auto bit = static_cast<std::size_t>(std::countr_zero(bits));
+            const std::int32_t p = t.patterns[static_cast<std::size_t>(block.row) * kLanes + bit / kLanes];
+            const std::int32_t q = t.patterns[static_cast<std::size_t>(block.column) * kLanes + bit % kLanes];
+            if (p <= q) fn(p, q, true);
+            else fn(q, p, false);
+        }
+    }
+
+    // The blocks of a row tile against every column tile from its own on, each pair once. A
+    // pair is compared as (i, j), i <= j, over the window its ranges give it; pairs without one
+    // are done and keep their 0.
+    std::vector<TileBlock> FindBlocks(const Tiling& t, std::size_t row, std::int32_t s) {
+        std::vector<TileBlock> out;
+        const std::size_t places = t.patterns.size();
+        std::int64_t none = 0;
+        // Pairs of the same kinds of pattern have the same window: the last one is kept.
+        std::int32_t lastI = -1, lastJ = -1;
+        std::optional<CommonWindow> window;
+        for (std::size_t column = row; column < t.Tiles(); ++column) {
+            const std::size_t first = out.size();
+            for (std::size_t r = 0; r < kLanes && row * kLanes + r < places; ++r) {
+                const std::size_t pr = row * kLanes + r;
+                for (std::size_t l = column == row ? r : 0; l < kLanes && column * kLanes + l < places; ++l) {
+                    const std::size_t pc = column * kLanes + l;
+                    const std::int32_t p = t.patterns[pr], q = t.patterns[pc];
+                    const bool rowFirst = p <= q;
+                    const std::int32_t kindI = t.kinds[rowFirst ? pr : pc], kindJ = t.kinds[rowFirst ? pc : pr];
+                    if (kindI != lastI || kindJ != lastJ) {
+                        window = rowFirst ? BlockWindow(p, q, s) : BlockWindow(q, p, s);
+                        lastI = kindI;
+                        lastJ = kindJ;
+                    }
+                    if (!window) {
+                        ++none;
+                        continue;
+                    }
+                    const RunPair runs = rowFirst ? RunPair{window->first1, window->first2, window->count}
+                                                  : RunPair{window->first2, window->first1, window->count};
+                    auto block = std::find_if(out.begin() + static_cast<std::ptrdiff_t>(first), out.end(),
+                                              [&](const TileBlock& b) { return b.runs == runs; });
+                    if (block == out.end()) {
+                        out.push_back({runs, static_cast<std::int32_t>(row), static_cast<std::int32_t>(column), 0});
+                        block = out.end() - 1;
+                    }
+                    block->pairs |= std::uint64_t{1} << (r * kLanes + l);
+                }
+            }
+        }
+        Done(none);
+        return out;
     }
 
     // Spearman and Pearson of one pair over its window, ranks taken from the whole-series orders;
     // the same values as SpearmanMatch.
-    std::pair<float, float> PairByWindow(std::int32_t i, std::int32_t j, const CommonWindow& w, std::vector<double>& ra,
-                                         std::vector<double>& rb) const {
+    std::pair<float, float> PairByWindow(std::int32_t i, std::int32_t j, const CommonWindow& w) const {
         const Prepared& a = prepared_[i];
         const Prepared& b = prepared_[j];
         const float* ya = a.pattern->y.data();
@@ -310,6 +457,9 @@ private:
         float rs = 0.0f, r = 0.0f;
         if (needPearson_) r = PearsonCorrelation(ya + w.first1, yb + w.first2, w.count);
         if (needRank_) {
+            thread_local std::vector<double> ra, rb;
+            ra.resize(static_cast<std::size_t>(w.count));
+            rb.resize(static_cast<std::size_t>(w.count));
             const double tiesA = WindowRanks(a.order, ya, w.first1, w.count, ra.data());
             const double tiesB = WindowRanks(b.order, yb, w.first2, w.count, rb.data());
             double d4 = 0.0;
@@ -322,119 +472,173 @@ private:
         return {rs, r};
     }
 
-    FeatureSet Features(const std::vector<std::int32_t>& members, std::int32_t first, std::int32_t count) {
-        FeatureSet f;
-        f.members = members;
-        f.count = count;
-        const std::size_t size = f.Panels() * f.PanelSize();
-        if (needRank_) {
-            f.ranks.reset(new float[size]);
-            PreferHugePages(f.ranks.get(), size * sizeof(float));
-            f.ties.assign(members.size(), 0.0);
-            f.rankSquares.assign(members.size(), 0.0);
-        }
-        if (needPearson_) {
-            f.deviations.reset(new float[size]);
-            PreferHugePages(f.deviations.get(), size * sizeof(float));
-            f.devSquares.assign(members.size(), 0.0);
-        }
-        ParallelFor(f.Panels(), [this, &f, first, count](std::size_t p) {
-            std::vector<double> run(static_cast<std::size_t>(count));
-            float* rankPanel = needRank_ ? f.ranks.get() + p * f.PanelSize() : nullptr;
-            float* deviationPanel = needPearson_ ? f.deviations.get() + p * f.PanelSize() : nullptr;
-            for (std::size_t lane = 0; lane < kLanes; ++lane) {
-                const std::size_t m = p * kLanes + lane;
-                if (m >= f.members.size()) {
-                    // Lanes past the last member take part in no pair; zeros keep them harmless.
-                    for (std::int32_t k = 0; k < count; ++k) {
-                        const std::size_t at = kLanes * static_cast<std::size_t>(k) + lane;
-                        if (rankPanel) rankPanel[at] = 0.0f;
-                        if (deviationPanel) deviationPanel[at] = 0.0f;
-                    }
-                    continue;
-                }
-                const Prepared& pattern = prepared_[f.members[m]];
-                const float* y = pattern.pattern->y.data();
-                if (rankPanel) {
-                    f.ties[m] = WindowRanks(pattern.order, y, first, count, run.data());
-                    double squares = 0.0;
-                    for (std::int32_t k = 0; k < count; ++k) {
-                        squares += run[k] * run[k];
-                        // Doubled ranks: whole numbers far below 2^24, exact as singles.
-                        rankPanel[kLanes * static_cast<std::size_t>(k) + lane] = static_cast<float>(run[k]);
-                    }
-                    f.rankSquares[m] = squares;
-                }
-                if (deviationPanel) {
-                    // Each deviation is a single widened (PearsonDeviations), so exact as one.
-                    f.devSquares[m] = PearsonDeviations(y + first, count, run.data());
-                    for (std::int32_t k = 0; k < count; ++k)
-                        deviationPanel[kLanes * static_cast<std::size_t>(k) + lane] = static_cast<float>(run[k]);
-                }
-            }
-        });
-        return f;
-    }
-
-    // Spearman and Pearson of the pairs (i <= j) of one row panel and one column panel.
-    std::int64_t FinishTile(const FeatureSet& rows, const FeatureSet& columns, std::size_t pa, std::size_t pb, double c,
-                            std::int32_t s, const double* products, const double* deviations) {
+    // The panels that the blocks over one RunPair need, added to the last batch (a new one when
+    // it is full): for every tile taking part its row-side and column-side run (one run when both
+    // sides start at the same point), with the lanes asked for. False, and nothing added, when
+    // pair-by-pair comparison costs less (few pairs for the panels they would need, or runs too
+    // long for exact rank products).
+    bool PlanPanels(const Tiling& t, TileBlock* blocks, std::size_t count, std::vector<PanelBatch>& batches) {
+        const RunPair runs = blocks[0].runs;
+        if (runs.count > kLongestPanelRun) return false;
+        const bool shared = runs.rowFirst == runs.columnFirst;
+        const std::size_t tiles = t.Tiles();
+        rowLanes_.assign(tiles, 0);
+        columnLanes_.assign(shared ? 0 : tiles, 0);
+        std::vector<std::uint8_t>& columnLanes = shared ? rowLanes_ : columnLanes_;
         std::int64_t pairs = 0;
-        for (std::size_t r = 0; r < kLanes; ++r) {
-            const std::size_t mi = pa * kLanes + r;
-            if (mi >= rows.members.size()) break;
-            const std::int32_t i = rows.members[mi];
-            for (std::size_t l = 0; l < kLanes; ++l) {
-                const std::size_t mj = pb * kLanes + l;
-                if (mj >= columns.members.size()) break;
-                const std::int32_t j = columns.members[mj];
-                if (j < i) continue;
-                float rs = 0.0f, pr = 0.0f;
-                if (needRank_) {
-                    const double d4 = rows.rankSquares[mi] + columns.rankSquares[mj] - 2.0 * products[r * kLanes + l];
-                    rs = static_cast<float>(SpearmanFromSums(c, d4 / 4.0, rows.ties[mi], columns.ties[mj]));
-                }
-                if (needPearson_)
-                    pr = PearsonFromSums(deviations[r * kLanes + l], rows.devSquares[mi], columns.devSquares[mj]);
-                Record(i, j, s, rs, pr);
-                ++pairs;
-            }
+        for (std::size_t k = 0; k < count; ++k) {
+            const TileBlock& b = blocks[k];
+            rowLanes_[static_cast<std::size_t>(b.row)] |= RowLanes(b.pairs);
+            columnLanes[static_cast<std::size_t>(b.column)] |= ColumnLanes(b.pairs);
+            pairs += std::popcount(b.pairs);
         }
-        return pairs;
+        std::int64_t formed = 0, panels = 0;
+        for (std::size_t tile = 0; tile < tiles; ++tile) {
+            formed += std::popcount(rowLanes_[tile]) + (shared ? 0 : std::popcount(columnLanes_[tile]));
+            panels += (rowLanes_[tile] ? 1 : 0) + (!shared && columnLanes_[tile] ? 1 : 0);
+        }
+        // A panel block costs about what two pairs compared one by one do, a run formed for a
+        // panel about a third of a pair.
+        if (2 * static_cast<std::int64_t>(count) + formed > 3 * pairs) return false;
+
+        const std::size_t size = kLanes * static_cast<std::size_t>(runs.count);
+        const std::size_t need = static_cast<std::size_t>(panels) * size;
+        if (batches.back().room > 0 && batches.back().room + need > kBatchRoom) batches.emplace_back();
+        PanelBatch& batch = batches.back();
+        rowPanel_.assign(tiles, -1);
+        columnPanel_.assign(shared ? 0 : tiles, -1);
+        const auto add = [&](std::size_t tile, std::int32_t first, std::uint8_t lanes) {
+            batch.panels.push_back({static_cast<std::int32_t>(tile), first, runs.count, lanes, batch.room});
+            batch.room += size;
+            return static_cast<std::int32_t>(batch.panels.size() - 1);
+        };
+        for (std::size_t tile = 0; tile < tiles; ++tile) {
+            if (rowLanes_[tile]) rowPanel_[tile] = add(tile, runs.rowFirst, rowLanes_[tile]);
+            if (!shared && columnLanes_[tile])
+                columnPanel_[tile] = add(tile, runs.columnFirst, columnLanes_[tile]);
+        }
+        const std::vector<std::int32_t>& columnPanel = shared ? rowPanel_ : columnPanel_;
+        std::size_t rowTiles = 0;
+        for (std::size_t k = 0; k < count; ++k) {
+            TileBlock& b = blocks[k];
+            b.rowPanel = rowPanel_[static_cast<std::size_t>(b.row)];
+            b.columnPanel = columnPanel[static_cast<std::size_t>(b.column)];
+            if (k > 0 && b.row == blocks[k - 1].row) {
+                ++batch.tasks.back().count;
+                continue;
+            }
+            if (rowTiles++ % kRowTilesPerTask == 0) batch.tasks.push_back({&b, 0});
+            ++batch.tasks.back().count;
+        }
+        return true;
     }
 
-    void PanelBlock(const std::vector<std::int32_t>& rowMembers, const std::vector<std::int32_t>& columnMembers,
-                    const CommonWindow& w, std::int32_t s) {
-        const bool shared = &rowMembers == &columnMembers || (rowMembers == columnMembers && w.first1 == w.first2);
-        const FeatureSet rows = Features(rowMembers, w.first1, w.count);
-        FeatureSet columnStore;
-        if (!shared) columnStore = Features(columnMembers, w.first2, w.count);
-        const FeatureSet& columns = shared ? rows : columnStore;
-        const double c = w.count;
-        // A task takes a few row panels and runs them against every column panel in turn, so
-        // that each column panel is fetched once for all of them.
-        constexpr std::size_t rowPanelsPerTask = 4;
+    // A batch through the panel products: its panels formed, then its blocks.
+    void CompareBatch(const Tiling& t, const PanelBatch& batch, std::int32_t s) {
+        if (batch.tasks.empty()) return;
+        store_.Shape(batch.panels.size());
+        ParallelFor(batch.panels.size(), [&](std::size_t k) { FillPanel(t, batch.panels[k], k); });
         ParallelFor(
-            (rows.Panels() + rowPanelsPerTask - 1) / rowPanelsPerTask,
-            [&, s](std::size_t task) {
+            batch.tasks.size(),
+            [&, s](std::size_t k) {
+                const PanelTask& task = batch.tasks[k];
+                // Each row tile's next block and the end of its blocks, in order of column tile.
+                std::size_t next[kRowTilesPerTask], end[kRowTilesPerTask], rows = 0;
+                for (std::size_t b = 0; b < task.count; ++b)
+                    if (b == 0 || task.blocks[b].row != task.blocks[b - 1].row) {
+                        if (rows > 0) end[rows - 1] = b;
+                        next[rows++] = b;
+                    }
+                end[rows - 1] = task.count;
                 double products[kLanes * kLanes];
                 double deviations[kLanes * kLanes];
-                const std::size_t firstPanel = task * rowPanelsPerTask;
-                const std::size_t endPanel = std::min(firstPanel + rowPanelsPerTask, rows.Panels());
-                std::int64_t pairs = 0;
-                for (std::size_t pb = 0; pb < columns.Panels(); ++pb) {
-                    const std::size_t lastColumn = std::min(pb * kLanes + kLanes, columns.members.size()) - 1;
-                    for (std::size_t pa = firstPanel; pa < endPanel; ++pa) {
-                        if (columns.members[lastColumn] < rows.members[pa * kLanes]) continue;
-                        if (needRank_) PanelProducts(rows.RankPanel(pa), columns.RankPanel(pb), w.count, products);
-                        if (needPearson_)
-                            PanelProducts(rows.DeviationPanel(pa), columns.DeviationPanel(pb), w.count, deviations);
-                        pairs += FinishTile(rows, columns, pa, pb, c, s, products, deviations);
-                    }
+                std::int64_t done = 0;
+                for (;;) {
+                    // The block of the lowest column tile still to do.
+                    std::size_t pick = rows;
+                    for (std::size_t r = 0; r < rows; ++r)
+                        if (next[r] < end[r] &&
+                            (pick == rows || task.blocks[next[r]].column < task.blocks[next[pick]].column))
+                            pick = r;
+                    if (pick == rows) break;
+                    const TileBlock& b = task.blocks[next[pick]++];
+                    const Panel& pa = batch.panels[static_cast<std::size_t>(b.rowPanel)];
+                    const Panel& pb = batch.panels[static_cast<std::size_t>(b.columnPanel)];
+                    const std::int32_t points = b.runs.count;
+                    const float* ranks = store_.ranks.get();
+                    const float* deviationRuns = store_.deviations.get();
+                    if (needRank_) PanelProducts(ranks + pa.at, ranks + pb.at, points, products);
+                    if (needPearson_) PanelProducts(deviationRuns + pa.at, deviationRuns + pb.at, points, deviations);
+                    FinishTile(t, b, static_cast<std::size_t>(b.rowPanel), static_cast<std::size_t>(b.columnPanel),
+                               points, s, products, deviations);
+                    done += std::popcount(b.pairs);
                 }
-                Done(pairs);
+                Done(done);
             },
             [this] { Poll(); });
+    }
+
+    // The runs of a tile's lanes from the panel's first point on, as panel k of the batch.
+    void FillPanel(const Tiling& t, const Panel& panel, std::size_t k) {
+        const std::int32_t count = panel.count, first = panel.first;
+        const auto tile = static_cast<std::size_t>(panel.tile);
+        thread_local std::vector<double> run;
+        run.resize(static_cast<std::size_t>(count));
+        float* rankPanel = needRank_ ? store_.ranks.get() + panel.at : nullptr;
+        float* deviationPanel = needPearson_ ? store_.deviations.get() + panel.at : nullptr;
+        for (std::size_t lane = 0; lane < kLanes; ++lane) {
+            const std::size_t place = tile * kLanes + lane;
+            const std::size_t at = k * kLanes + lane;
+            if (!(panel.lanes >> lane & 1u) || place >= t.patterns.size()) {
+                // Lanes no pair asks for: zeros keep them harmless.
+                for (std::int32_t i = 0; i < count; ++i) {
+                    const std::size_t slot = kLanes * static_cast<std::size_t>(i) + lane;
+                    if (rankPanel) rankPanel[slot] = 0.0f;
+                    if (deviationPanel) deviationPanel[slot] = 0.0f;
+                }
+                continue;
+            }
+            const Prepared& pattern = prepared_[t.patterns[place]];
+            const float* y = pattern.pattern->y.data();
+            if (rankPanel) {
+                store_.ties[at] = WindowRanks(pattern.order, y, first, count, run.data());
+                double squares = 0.0;
+                for (std::int32_t i = 0; i < count; ++i) {
+                    squares += run[i] * run[i];
+                    // Doubled ranks: whole numbers far below 2^24, exact as singles.
+                    rankPanel[kLanes * static_cast<std::size_t>(i) + lane] = static_cast<float>(run[i]);
+                }
+                store_.rankSquares[at] = squares;
+            }
+            if (deviationPanel) {
+                // Each deviation is a single widened (PearsonDeviations), so exact as one.
+                store_.devSquares[at] = PearsonDeviations(y + first, count, run.data());
+                for (std::int32_t i = 0; i < count; ++i)
+                    deviationPanel[kLanes * static_cast<std::size_t>(i) + lane] = static_cast<float>(run[i]);
+            }
+        }
+    }
+
+    // Spearman and Pearson of the block's pairs from the products of its row panel pa and
+    // column panel pb, each pair's sums taken in its own order (i, j).
+    void FinishTile(const Tiling& t, const TileBlock& block, std::size_t pa, std::size_t pb, double c, std::int32_t s,
+                    const double* products, const double* deviations) {
+        for (std::uint64_t bits = block.pairs; bits != 0; bits &= bits - 1) {
+            const auto bit = static_cast<std::size_t>(std::countr_zero(bits));
+            const std::size_t r = bit / kLanes, l = bit % kLanes;
+            const std::int32_t p = t.patterns[static_cast<std::size_t>(block.row) * kLanes + r];
+            const std::int32_t q = t.patterns[static_cast<std::size_t>(block.column) * kLanes + l];
+            const bool rowFirst = p <= q;
+            const std::size_t a = rowFirst ? pa * kLanes + r : pb * kLanes + l;  // lane of i
+            const std::size_t b = rowFirst ? pb * kLanes + l : pa * kLanes + r;  // lane of j
+            float rs = 0.0f, pr = 0.0f;
+            if (needRank_) {
+                const double d4 = store_.rankSquares[a] + store_.rankSquares[b] - 2.0 * products[bit];
+                rs = static_cast<float>(SpearmanFromSums(c, d4 / 4.0, store_.ties[a], store_.ties[b]));
+            }
+            if (needPearson_) pr = PearsonFromSums(deviations[bit], store_.devSquares[a], store_.devSquares[b]);
+            Record(rowFirst ? p : q, rowFirst ? q : p, s, rs, pr);
+        }
     }
 
     // Weighted value and written shift of every pair of row i from j = i on.
@@ -489,6 +693,9 @@ private:
     std::vector<Prepared> prepared_;
     MatchMatrix m_;
     std::vector<float> pearson_;  // per pair, when Pearson's r counts
+    PanelStore store_;
+    std::vector<std::uint8_t> rowLanes_, columnLanes_;  // per tile, of the RunPair planned
+    std::vector<std::int32_t> rowPanel_, columnPanel_;  // per tile, its panel in the batch or -1
     std::atomic<std::int64_t> done_{0};
     std::int64_t total_ = 0;
     std::int32_t reported_ = 0;

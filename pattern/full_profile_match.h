@@ -4,10 +4,12 @@
 // over x shifts of the second pattern, and the match matrix file that holds it.
 //
 // Cost: n^2 / 2 pairs x (shifts) correlations of c points. Each pattern's values are put in
-// rank order once; a compared run is then ranked in one pass over that order, and the sums of
-// a whole block of pairs sharing one common range come from panel products (O(c) per pair,
-// vectorised) spread over threads. Every pair's value is the one the single-pair measures of
-// similarity.h give, whatever the number of threads.
+// rank order once. Patterns ordered by range meet their partners over few distinct windows
+// (even when every pattern has a range of its own); all pairs over one window are compared
+// together: each pattern's run over it is ranked once, in one pass over that order, and the
+// pairs' sums come from panel products (O(c) per pair, vectorised) spread over threads. Every
+// pair's value is the one the single-pair measures of similarity.h give, whatever the number of
+// threads.
 
 #include <cstdint>
 #include <cstdio>

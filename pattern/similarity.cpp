@@ -130,7 +130,10 @@ float PearsonFromSums(double sab, double saa, double sbb) {
 
 float PearsonCorrelation(const float* a, const float* b, std::int32_t c) {
     if (c <= 0) return 0.0f;
-    std::vector<double> da(static_cast<std::size_t>(c)), db(static_cast<std::size_t>(c));
+    // Scratch kept per thread: one comparison after another allocates nothing.
+    thread_local std::vector<double> da, db;
+    da.resize(static_cast<std::size_t>(c));
+    db.resize(static_cast<std::size_t>(c));
     const double saa = PearsonDeviations(a, c, da.data());
     const double sbb = PearsonDeviations(b, c, db.data());
     double sab = 0.0;
@@ -173,7 +176,9 @@ double WindowRanks(const std::vector<std::int32_t>& order, const float* y, std::
                    double* doubledRanks) {
     if (first == 0 && static_cast<std::size_t>(count) == order.size())
         return AssignRanks(order, y, [](std::int32_t i) { return i; }, doubledRanks);
-    std::vector<std::int32_t> inside;
+    // Scratch kept per thread: ranking run after run allocates nothing.
+    thread_local std::vector<std::int32_t> inside;
+    inside.clear();
     inside.reserve(static_cast<std::size_t>(count));
     const auto lo = static_cast<std::uint32_t>(first);
     for (std::int32_t i : order)

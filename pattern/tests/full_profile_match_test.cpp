@@ -2,13 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <random>
+#include <set>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "pattern/parallel_work.h"
@@ -396,6 +401,261 @@ for m in (stats.spearmanr(runs.T)[0], np.corrcoef(runs)):
     for (std::size_t c = 0; c < 900; ++c) {
         EXPECT_NEAR(rs.value[c], (*expected)[c], 1e-5) << c;
         EXPECT_NEAR(r.value[c], (*expected)[900 + c], 1e-5) << c;
+    }
+}
+
+// ---- Measured data sets: every pattern its own range --------------------------------------
+
+// Patterns as a measured data set gives them, made from the real profile "xy_text.txt" (20 to
+// 100 at 0.02): a set of 441-point runs from 30, each with its range and, drawn on its own, its
+// peaks moved by up to 0.06 and its counts scaled by 0.6 .. 1.6 with Poisson noise (so full of
+// ties); and a few of quite other ranges and lengths. Empty without the real data folder.
+std::vector<MatchPattern> MeasuredSet(std::size_t shifted, std::size_t others, unsigned seed) {
+    const std::vector<float> real = test::RealProfile();
+    std::vector<MatchPattern> out;
+    if (real.size() < 4001) return out;
+    std::mt19937 random(seed);
+    std::uniform_real_distribution<double> moved(-0.06, 0.06), scale(0.6, 1.6);
+    std::uniform_int_distribution<int> otherStart(0, 1500), otherLength(150, 900);
+    const auto at = [&](double x) {  // the real profile at x, by linear interpolation
+        const double t = std::clamp((x - 20.0) / 0.02, 0.0, 3999.999);
+        const auto k = static_cast<std::size_t>(t);
+        return real[k] + (t - static_cast<double>(k)) * (real[k + 1] - real[k]);
+    };
+    for (std::size_t k = 0; k < shifted + others; ++k) {
+        const bool other = k >= shifted;
+        const int points = other ? otherLength(random) : 441;
+        const double start = (other ? 20.0 + 0.02 * otherStart(random) : 30.0) + moved(random);
+        const double peaks = moved(random), factor = scale(random);
+        MatchPattern p;
+        for (int i = 0; i < points; ++i) {
+            std::poisson_distribution<int> counts(std::max(0.5, factor * at(start + 0.02 * i - peaks)));
+            p.y.push_back(static_cast<float>(counts(random)));
+        }
+        p.start = static_cast<float>(start);
+        p.end = static_cast<float>(start + 0.02 * (points - 1));
+        out.push_back(std::move(p));
+    }
+    return out;
+}
+
+// The textbook measures of one pair of runs, written out plainly. Spearman: mid-ranks of ties
+// from a sort, the sum of squared rank differences and the rank correlation with tie
+// corrections. Pearson: deviations from the single-precision mean, held as singles, their
+// products summed in double precision in order.
+double TiedRanks(const float* y, std::int32_t c, std::vector<double>& ranks) {
+    std::vector<std::int32_t> index(static_cast<std::size_t>(c));
+    for (std::int32_t k = 0; k < c; ++k) index[k] = k;
+    std::stable_sort(index.begin(), index.end(), [&](std::int32_t a, std::int32_t b) { return y[a] < y[b]; });
+    ranks.assign(static_cast<std::size_t>(c), 0.0);
+    double ties = 0;
+    for (std::int32_t k = 0; k < c;) {
+        std::int32_t end = k + 1;
+        while (end < c && y[index[end]] == y[index[k]]) ++end;
+        const double t = end - k;
+        for (std::int32_t q = k; q < end; ++q) ranks[index[q]] = (k + 1 + end) / 2.0;
+        ties += t * t * t - t;
+        k = end;
+    }
+    return ties;
+}
+
+float PlainSpearman(const float* a, const float* b, std::int32_t c) {
+    std::vector<double> ra, rb;
+    const double tiesA = TiedRanks(a, c, ra), tiesB = TiedRanks(b, c, rb);
+    double d = 0;
+    for (std::int32_t k = 0; k < c; ++k) d += (ra[k] - rb[k]) * (ra[k] - rb[k]);
+    const double n = c, en3n = n * n * n - n;
+    const double fac = (1.0 - tiesA / en3n) * (1.0 - tiesB / en3n);
+    return static_cast<float>((1.0 - (6.0 / en3n) * (d + (tiesA + tiesB) / 12.0)) / std::sqrt(fac));
+}
+
+float PlainPearson(const float* a, const float* b, std::int32_t c) {
+    double sa = 0, sb = 0;
+    for (std::int32_t k = 0; k < c; ++k) {
+        sa += a[k];
+        sb += b[k];
+    }
+    const float ma = static_cast<float>(sa / c), mb = static_cast<float>(sb / c);
+    double sab = 0, saa = 0, sbb = 0;
+    for (std::int32_t k = 0; k < c; ++k) {
+        const double da = static_cast<float>(a[k] - ma), db = static_cast<float>(b[k] - mb);
+        sab += da * db;
+        saa += da * da;
+        sbb += db * db;
+    }
+    if (saa * sbb == 0) return 0.0f;
+    return static_cast<float>(sab / std::sqrt(saa * sbb));
+}
+
+// The window of the pair (i, j) at shift s, as the single-pair measures take it.
+std::optional<CommonWindow> PairWindow(const MatchPattern& a, const MatchPattern& b, const FullProfileSettings& f,
+                                       std::int32_t s) {
+    RangeOptions options;
+    options.shift = static_cast<float>(s);
+    options.limits = true;
+    options.from = f.from;
+    options.to = f.to;
+    const auto common = CommonRange(a.start, a.end, b.start, b.end, options);
+    if (!common) return std::nullopt;
+    return FitWindow(*common, static_cast<std::int32_t>(a.y.size()), static_cast<std::int32_t>(b.y.size()));
+}
+
+// The whole matrix pair by pair: each pair's best Spearman and Pearson over the shifts, weighted.
+MatchMatrix PlainMatrix(const std::vector<MatchPattern>& patterns, const FullProfileSettings& f) {
+    const auto n = static_cast<std::int32_t>(patterns.size());
+    std::int32_t step = 1;
+    const std::vector<std::int32_t> shifts = SearchShifts(f.maxShift, step);
+    MatchMatrix m;
+    m.n = n;
+    m.withShift = f.maxShift != 0;
+    m.value.assign(static_cast<std::size_t>(n) * n, 0.0f);
+    m.shift.assign(m.withShift ? m.value.size() : 0, 0);
+    const float wS = f.useSpearman ? f.wSpearman : 0, wP = f.usePearson ? f.wPearson : 0;
+    for (std::int32_t i = 0; i < n; ++i)
+        for (std::int32_t j = i; j < n; ++j) {
+            float rs = 0, r = 0;
+            std::int32_t best = 0;
+            for (std::int32_t s : shifts) {
+                const auto w = PairWindow(patterns[i], patterns[j], f, s);
+                if (!w) continue;
+                const float* a = patterns[i].y.data() + w->first1;
+                const float* b = patterns[j].y.data() + w->first2;
+                const float rsHere = PlainSpearman(a, b, w->count), rHere = PlainPearson(a, b, w->count);
+                if (!m.withShift) {
+                    rs = rsHere;
+                    r = rHere;
+                    continue;
+                }
+                if (rsHere > rs) {
+                    rs = rsHere;
+                    best = s;
+                }
+                r = std::max(r, rHere);
+            }
+            // As a run weighs them, the full-profile distance (not used here) first.
+            const float v = 0.0f + static_cast<float>(f.usePearson >= 1) * r * wP +
+                            static_cast<float>(f.useSpearman >= 1) * rs * wS;
+            m.value[static_cast<std::size_t>(i) * n + j] = m.value[static_cast<std::size_t>(j) * n + i] = v;
+            if (m.withShift) {
+                const std::int32_t written = std::abs(best) > step ? best : 0;
+                m.shift[static_cast<std::size_t>(i) * n + j] = m.shift[static_cast<std::size_t>(j) * n + i] = written;
+            }
+        }
+    return m;
+}
+
+// The matrices of a measured data set, where most pairs meet over a window that is neither one's
+// own range and the windows of neighbouring pairs differ, are those of the pair-by-pair measures
+// bit for bit: Spearman alone, Pearson alone, both as a run weighs them (and the file it writes),
+// with limits, and with a shift search.
+TEST_F(FullProfileMatch, MeasuredSetsEqualThePlainPairByPairMeasures) {
+    const std::vector<MatchPattern> patterns = MeasuredSet(72, 9, 11);
+    if (patterns.empty()) GTEST_SKIP() << "the real data folder is absent";
+    // The data set is what it should be: many windows, most of them neither side's own range.
+    std::set<std::tuple<std::int32_t, std::int32_t, std::int32_t>> windows;
+    std::size_t own = 0, pairs = 0;
+    for (std::size_t i = 0; i < patterns.size(); ++i)
+        for (std::size_t j = i + 1; j < patterns.size(); ++j) {
+            const auto w = PairWindow(patterns[i], patterns[j], {}, 0);
+            if (!w) continue;
+            ++pairs;
+            windows.insert({w->first1, w->first2, w->count});
+            const auto whole = [&](const MatchPattern& p, std::int32_t first) {
+                return first == 0 && static_cast<std::size_t>(w->count) == p.y.size();
+            };
+            if (whole(patterns[i], w->first1) || whole(patterns[j], w->first2)) ++own;
+        }
+    EXPECT_GT(windows.size(), 20u);
+    EXPECT_LT(own * 4, pairs);
+
+    struct Case {
+        const char* name;
+        FullProfileSettings settings;
+    };
+    FullProfileSettings spearman, pearson, run, limits, search;
+    pearson.useSpearman = 0;
+    pearson.usePearson = 1;
+    pearson.wPearson = 1.0f;
+    run.usePearson = 1;
+    run.wSpearman = run.wPearson = 0.5f;
+    limits = run;
+    limits.from = 31.0f;
+    limits.to = 37.5f;
+    search = run;
+    search.maxShift = 0.1f;
+    for (const Case& c : {Case{"Spearman", spearman}, Case{"Pearson", pearson}, Case{"run", run},
+                          Case{"limits", limits}, Case{"search", search}}) {
+        const MatchMatrix expected = PlainMatrix(patterns, c.settings);
+        for (int threads : {1, 8}) {
+            SetWorkerThreads(threads);
+            const MatchMatrix m = MatchAllFullProfile(patterns, c.settings);
+            ASSERT_EQ(m.value.size(), expected.value.size()) << c.name;
+            std::size_t differing = 0;
+            for (std::size_t k = 0; k < m.value.size(); ++k)
+                if (std::bit_cast<std::uint32_t>(m.value[k]) != std::bit_cast<std::uint32_t>(expected.value[k])) {
+                    if (differing++ < 5)
+                        ADD_FAILURE() << c.name << " cell " << k / patterns.size() << "," << k % patterns.size() << ": "
+                                      << m.value[k] << " against " << expected.value[k];
+                }
+            EXPECT_EQ(differing, 0u) << c.name << " on " << threads << " threads";
+            EXPECT_EQ(m.shift, expected.shift) << c.name;
+        }
+        if (c.name == std::string("run")) {
+            test::TempFolder folder;
+            WriteMatchMatrixFile(folder / "m.txt", MatchAllFullProfile(patterns, c.settings));
+            std::string text;
+            char cell[64];
+            for (std::size_t i = 0; i < patterns.size(); ++i) {
+                for (std::size_t j = 0; j < patterns.size(); ++j) {
+                    const float v = expected.value[i * patterns.size() + j];
+                    std::snprintf(cell, sizeof cell, "%.4f\t", static_cast<double>(v));
+                    text += cell;
+                }
+                text += "\n";
+            }
+            EXPECT_EQ(test::ReadText(folder / "m.txt"), text);
+        }
+    }
+}
+
+// Spearman's rho and Pearson's r of a few measured patterns, each pair over its own window, as
+// scipy gives them.
+TEST_F(FullProfileMatch, MeasuredSetAgreesWithScipy) {
+    if (!test::HasScipy()) GTEST_SKIP() << "scipy is not installed";
+    const std::vector<MatchPattern> patterns = MeasuredSet(6, 3, 5);
+    if (patterns.empty()) GTEST_SKIP() << "the real data folder is absent";
+    std::string input;
+    std::vector<std::size_t> cells;
+    const auto n = patterns.size();
+    for (std::size_t i = 0; i < n; ++i)
+        for (std::size_t j = i + 1; j < n; ++j) {
+            const auto w = PairWindow(patterns[i], patterns[j], {}, 0);
+            if (!w || w->count < 3) continue;
+            for (const auto& [p, first] : {std::pair{&patterns[i], w->first1}, std::pair{&patterns[j], w->first2}}) {
+                for (std::int32_t k = 0; k < w->count; ++k) input += test::FormatFloat(p->y[first + k]) + " ";
+                input += "\n";
+            }
+            cells.push_back(i * n + j);
+        }
+    ASSERT_GT(cells.size(), 20u);
+    const char* script = R"(
+from scipy import stats
+lines = [[float(v) for v in l.split()] for l in INPUT.splitlines() if l.strip()]
+for a, b in zip(lines[0::2], lines[1::2]):
+    print(repr(float(stats.spearmanr(a, b)[0])), repr(float(stats.pearsonr(a, b)[0])))
+)";
+    const auto expected = test::RunScipyScript(script, input);
+    ASSERT_TRUE(expected);
+    ASSERT_EQ(expected->size(), 2 * cells.size());
+    FullProfileSettings spearman, pearson;
+    pearson.useSpearman = 0;
+    pearson.usePearson = 1;
+    pearson.wPearson = 1.0f;
+    const MatchMatrix rs = MatchAllFullProfile(patterns, spearman), r = MatchAllFullProfile(patterns, pearson);
+    for (std::size_t k = 0; k < cells.size(); ++k) {
+        EXPECT_NEAR(rs.value[cells[k]], (*expected)[2 * k], 1e-5) << cells[k];
+        EXPECT_NEAR(r.value[cells[k]], (*expected)[2 * k + 1], 1e-5) << cells[k];
     }
 }
 

@@ -80,6 +80,58 @@ inline void WriteMixtureFolder(const std::filesystem::path& folder, const Mixtur
     }
 }
 
+// A data set as an instrument leaves it: every file its own 2θ range and counting noise.
+struct MeasuredSet {
+    int count = 0;
+    unsigned seed = 1;
+    int points = 441;         // per file, at the parts' step
+    float first = 35.0f;      // nominal start of every range
+    float maxShift = 0.06f;   // of each file's range and, drawn apart, of its peaks
+    float height = 1000.0f;   // counts of the highest part point at scale 1
+};
+
+// The part's value at x by linear interpolation, its end values beyond its range.
+inline float PartAt(const MixtureParts& m, const std::vector<float>& part, double x) {
+    const double at = (x - m.start) / m.step;
+    const auto last = static_cast<std::int32_t>(part.size()) - 1;
+    const auto k = std::clamp(static_cast<std::int32_t>(std::floor(at)), 0, last - 1);
+    const double f = std::clamp(at - k, 0.0, 1.0);
+    const auto i = static_cast<std::size_t>(k);
+    return static_cast<float>(part[i] * (1.0 - f) + part[i + 1] * f);
+}
+
+// Writes set.count files "sample_NNNN.xy": each mixes two parts in random shares, scaled in
+// intensity by 0.6 .. 1.6, its peaks moved and its range started up to maxShift from the
+// nominal ones (each drawn on its own), with Poisson counts; the same files for the same set.
+inline void WriteMeasuredFolder(const std::filesystem::path& folder, const MixtureParts& m, const MeasuredSet& set) {
+    std::filesystem::create_directories(folder);
+    std::mt19937 random(set.seed);
+    std::uniform_int_distribution<std::size_t> pick(0, m.parts.size() - 1);
+    std::uniform_real_distribution<double> share(0.2, 0.8), scale(0.6, 1.6), shift(-set.maxShift, set.maxShift);
+    std::vector<float> top;
+    for (const auto& part : m.parts) top.push_back(std::max(1.0f, *std::max_element(part.begin(), part.end())));
+    std::string text;
+    for (int j = 0; j < set.count; ++j) {
+        const std::size_t a = pick(random), other = pick(random);
+        const std::size_t b = m.parts.size() < 2 ? a : (a + 1 + other % (m.parts.size() - 1)) % m.parts.size();
+        const double f = share(random), s = scale(random), range = shift(random), peaks = shift(random);
+        text.clear();
+        char line[64];
+        for (int i = 0; i < set.points; ++i) {
+            const double x = set.first + range + static_cast<double>(m.step) * i;
+            const double mean = set.height * s *
+                                (f * PartAt(m, m.parts[a], x - peaks) / top[a] +
+                                 (1.0 - f) * PartAt(m, m.parts[b], x - peaks) / top[b]);
+            std::poisson_distribution<int> counts(std::max(mean, 0.5));
+            const int written = std::snprintf(line, sizeof line, "%.4f %d\r\n", x, counts(random));
+            text.append(line, static_cast<std::size_t>(written));
+        }
+        char name[32];
+        std::snprintf(name, sizeof name, "sample_%04d.xy", j + 1);
+        std::ofstream(folder / name, std::ios::binary) << text;
+    }
+}
+
 // Writes the first count parts unmixed as "known_NN.xy": the known phases of the mixtures.
 inline void WriteKnownFolder(const std::filesystem::path& folder, const MixtureParts& m, std::size_t count) {
     std::filesystem::create_directories(folder);

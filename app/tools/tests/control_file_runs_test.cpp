@@ -1,8 +1,8 @@
 // trov_classify started as a process on the real powder files: the job's own control file with
 // the user's settings, and control files of several data sets (a set left with no data, a set
-// of raw numeric data, alone and beside a powder set); numeric tables on both roads, and the
-// failures of the cluster programs ending the job as failed. Every run has a private TROV_HOME
-// and TMPDIR.
+// of raw numeric data, alone and beside a powder set); numeric tables on both roads, the
+// failures of the cluster programs ending the job as failed, and the matrix of a measured data set
+// whose files each have their own range. Every run has a private TROV_HOME and TMPDIR.
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -21,6 +22,10 @@
 
 #include "app/core/data_archive.h"
 #include "app/results/core/dendrogram_bookkeeping.h"
+#include "app/runs/tests/run_driver_support.h"
+#include "pattern/archive_exports.h"
+#include "pattern/similarity_exports.h"
+#include "pattern/talvex.h"
 #include "views/core/tree_scene.h"
 
 namespace {
@@ -450,6 +455,66 @@ TEST_F(ControlFileRuns, TheListingNamesTheGroupsAndTheCutAsTheResultsWindowDoes)
         ASSERT_FALSE(window.groups.empty()) << "the window's code found no groups in " << c.output;
         EXPECT_EQ(Shown(PrintedListing(run.out)), Shown(window)) << run.out;
     }
+}
+
+// A measured data set, every file its own 2θ range (so that most pairs meet over a window of
+// their own): the matrix the job writes is the one the single-pair measure gives pair by pair
+// over the processed patterns the job kept, weighted as its log says.
+TEST_F(ControlFileRuns, AMeasuredDataSetIsMatchedPairByPair) {
+    const auto parts = trov::app::test::RealMixtureParts();
+    ASSERT_GE(parts.parts.size(), 2u);
+    trov::app::test::MeasuredSet set;
+    set.count = 60;
+    set.seed = 3;
+    trov::app::test::WriteMeasuredFolder(root_ / "measured", parts, set);
+    std::vector<std::string> starts;
+    for (const auto& entry : fs::directory_iterator(root_ / "measured"))
+        starts.push_back(ReadFile(entry.path()).substr(0, 7));
+    std::sort(starts.begin(), starts.end());
+    EXPECT_GT(std::unique(starts.begin(), starts.end()) - starts.begin(), 50) << "the files share their ranges";
+
+    const fs::path output = root_ / "out";
+    const Ended run = Run({"--output", output.string(), (root_ / "measured").string()});
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    const std::string log = ReadFile(output / "TROVlog.txt");
+    ASSERT_NE(log.find("Spearman test, with weight 0.5\r\nParametric test, with weight 0.5\r\n"), std::string::npos)
+        << log;
+    fs::path database;
+    for (const auto& entry : fs::directory_iterator(output))
+        if (entry.path().filename().string().rfind("SampleDatabase_", 0) == 0) database = entry.path();
+    ASSERT_FALSE(database.empty());
+
+    // The kept patterns in the job's order, each pair through the single-pair measure.
+    ArchiveHandle db = Archive_New();
+    ASSERT_EQ(Archive_Open(db, database.c_str(), 0), 0);
+    const std::int32_t n = Archive_Count(db);
+    ASSERT_EQ(n, set.count);
+    std::vector<PatternHandle> patterns;
+    for (std::int32_t k = 1; k <= n; ++k) {
+        patterns.push_back(Pattern_New());
+        ASSERT_EQ(Archive_GetPattern(db, patterns.back(), k), 0) << k;
+    }
+    std::vector<float> value(static_cast<std::size_t>(n) * n);
+    for (std::int32_t i = 0; i < n; ++i)
+        for (std::int32_t j = i; j < n; ++j) {
+            float pearson = 0;
+            const float rs = Spearman_Match_range(patterns[i], patterns[j], 0, &pearson, 0, 0);
+            // Weighted as the library weighs them: the full-profile distance (not asked for) first.
+            value[i * n + j] = value[j * n + i] = 0.0f + 1.0f * pearson * 0.5f + 1.0f * rs * 0.5f;
+        }
+    for (PatternHandle& p : patterns) Pattern_Destroy(&p);
+    Archive_Destroy(&db);
+    std::string expected;
+    char cell[64];
+    for (std::int32_t i = 0; i < n; ++i) {
+        for (std::int32_t j = 0; j < n; ++j) {
+            std::snprintf(cell, sizeof cell, "%.4f\t", static_cast<double>(value[i * n + j]));
+            expected += cell;
+        }
+        expected += "\n";
+    }
+    EXPECT_EQ(ReadFile(output / "correlations_offsets.txt"), expected);
+    EXPECT_EQ(Numbers(ReadFile(output / "correlations.txt")), Numbers(expected));
 }
 
 // "--output" names the output folder whatever its length; a short relative name is a folder
