@@ -158,11 +158,15 @@ void COglTreeScene::JoinClusters(LeafClusters& clusters, int leafA, int leafB, f
     CSceneNode* a = clusters.top[static_cast<std::size_t>(ra)];
     CSceneNode* b = clusters.top[static_cast<std::size_t>(rb)];
     CSceneNode* joined = nullptr;
-    if (!IsLeaf(a) && std::fabs(a->level - level) < kLevelTolerance) {
+    const bool aTakes = !IsLeaf(a) && std::fabs(a->level - level) < kLevelTolerance;
+    const bool bTakes = !IsLeaf(b) && std::fabs(b->level - level) < kLevelTolerance;
+    // Where both joins lie within the tolerance, the higher takes the lower in: hung under a lower
+    // join it would be drawn above its parent, and its saved lines would read back as another tree.
+    if (aTakes && (!bTakes || b->level <= a->level)) {
         b->parent = a;
         b->AttachToParent();
         joined = a;
-    } else if (!IsLeaf(b) && std::fabs(b->level - level) < kLevelTolerance) {
+    } else if (bTakes) {
         a->parent = b;
         a->AttachToParent();
         joined = b;
