@@ -549,7 +549,8 @@ SavedTwice SaveReadSave(const fs::path& folder, const std::string& text) {
 
 // Two clusters joined within the tolerance of both their levels: the lower one was hung under
 // the other even when that was the higher, so the saved lines read back as one node and the
-// groups between the two levels merged (0.3005 below).
+// groups between the two levels merged (0.3005 below). A level of more than six decimals was
+// rounded on saving and could fall inside another join's tolerance.
 TEST_F(TreeScene, ASavedTreeReadsBackAsTheSameTree) {
     Folder folder;
     ASSERT_FALSE(folder.path.empty());
@@ -557,10 +558,14 @@ TEST_F(TreeScene, ASavedTreeReadsBackAsTheSameTree) {
         const char* what;
         std::string text;
         Partition atCut;  // empty: not checked
+        std::string written = "";  // a line the saved tree has, when given
     };
     const std::vector<Case> cases = {
         {"the first cluster lower", "TITLE t\n0.3005 0 1\n4\nA\nB\nC\nD\n1 2 0.300\n3 4 0.301\n1 3 0.3015\n",
-         {{1, 2}, {3}, {4}}},
+         {{1, 2}, {3}, {4}}, "\n3 4 0.301000\n"},
+        // Six decimals would put the second join inside the first one's tolerance.
+        {"a level of seven decimals", "TITLE t\n0.5 0 1\n3\nA\nB\nC\n1 2 0.0029996\n1 3 0.005\n", {{1, 2, 3}},
+         "\n1 2 0.0029996"},
         {"the first cluster higher", "TITLE t\n0.3005 0 1\n4\nA\nB\nC\nD\n1 2 0.301\n3 4 0.300\n1 3 0.3015\n",
          {{1}, {2}, {3, 4}}},
         {"both at one level", "TITLE t\n0.3005 0 1\n4\nA\nB\nC\nD\n1 2 0.300\n3 4 0.300\n1 3 0.301\n",
@@ -589,6 +594,9 @@ TEST_F(TreeScene, ASavedTreeReadsBackAsTheSameTree) {
         EXPECT_EQ(t.nodesBack, t.nodes);
         EXPECT_EQ(t.groupsBack, t.groups);
         EXPECT_EQ(t.savedAgain, t.saved);
+        if (!c.written.empty()) {
+            EXPECT_NE(t.saved.find(c.written), std::string::npos) << t.saved;
+        }
     }
 }
 
