@@ -55,6 +55,18 @@ void PostOrder(CSceneNode* top, Visit visit) {
     }
 }
 
+// A level as "%f" writes it, with more decimals only where six would read back as another
+// level: rounded, a join just outside another's tolerance could fall inside it.
+std::string LevelText(float level) {
+    char buffer[96] = "";
+    for (int decimals = 6; decimals < 60; ++decimals) {
+        std::snprintf(buffer, sizeof buffer, "%.*f", decimals, static_cast<double>(level));
+        float back = 0;
+        if (ScanText(buffer, "%f", &back) == 1 && back == level) break;
+    }
+    return buffer;
+}
+
 std::string GroupKey(int k) {
     char buffer[16];
     if (k < 26) std::snprintf(buffer, sizeof buffer, "%c ", 'A' + k);
@@ -158,11 +170,15 @@ void COglTreeScene::JoinClusters(LeafClusters& clusters, int leafA, int leafB, f
     CSceneNode* a = clusters.top[static_cast<std::size_t>(ra)];
     CSceneNode* b = clusters.top[static_cast<std::size_t>(rb)];
     CSceneNode* joined = nullptr;
-    if (!IsLeaf(a) && std::fabs(a->level - level) < kLevelTolerance) {
+    const bool aTakes = !IsLeaf(a) && std::fabs(a->level - level) < kLevelTolerance;
+    const bool bTakes = !IsLeaf(b) && std::fabs(b->level - level) < kLevelTolerance;
+    // Where both joins lie within the tolerance, the higher takes the lower in: hung under a lower
+    // join it would be drawn above its parent, and its saved lines would read back as another tree.
+    if (aTakes && (!bTakes || b->level <= a->level)) {
         b->parent = a;
         b->AttachToParent();
         joined = a;
-    } else if (!IsLeaf(b) && std::fabs(b->level - level) < kLevelTolerance) {
+    } else if (bTakes) {
         a->parent = b;
         a->AttachToParent();
         joined = b;
@@ -1053,7 +1069,7 @@ int COglTreeScene::SaveTree(const std::filesystem::path& path) {
             if (IsLeaf(node)) return;
             const int first = node->children.front()->FirstLeaf()->number;
             for (std::size_t i = 1; i < node->children.size(); ++i)
-                std::fprintf(f, "%d %d %f\n", first, node->children[i]->FirstLeaf()->number, node->level);
+                std::fprintf(f, "%d %d %s\n", first, node->children[i]->FirstLeaf()->number, LevelText(node->level).c_str());
         });
     }
     const bool ok = std::fclose(f) == 0;

@@ -484,5 +484,121 @@ TEST_F(TreeScene, ASavedTreeKeepsEveryLabelItRead) {
     EXPECT_EQ(groupsBack, groups);
 }
 
+// True when no join of the tree lies above its parent's.
+bool NoJoinAboveItsParent(const CSceneNode* top) {
+    std::vector<const CSceneNode*> stack{top};
+    while (!stack.empty()) {
+        const CSceneNode* node = stack.back();
+        stack.pop_back();
+        for (const CSceneNode* child : node->children) {
+            if (!child->children.empty() && child->level > node->level) return false;
+            stack.push_back(child);
+        }
+    }
+    return true;
+}
+
+// The partition of the leaf numbers by their group at the cut.
+Partition ByGroup(const std::vector<std::int32_t>& groupOf) {
+    std::map<int, int> clusterOf;
+    for (std::size_t i = 0; i < groupOf.size(); ++i) clusterOf[static_cast<int>(i + 1)] = groupOf[i];
+    return ByLabel(clusterOf);
+}
+
+// A tree read with the file's own levels, saved, the saved tree read and saved again.
+struct SavedTwice {
+    bool read = false, readBack = false, wellFormed = false;
+    std::vector<std::string> labels, labelsBack;
+    int nodes = 0, nodesBack = 0;
+    std::vector<std::int32_t> groups, groupsBack;  // at the file's cut
+    std::string saved, savedAgain;
+};
+
+SavedTwice SaveReadSave(const fs::path& folder, const std::string& text) {
+    SavedTwice out;
+    {
+        std::ofstream(folder / "tree.dat", std::ios::binary) << text;
+    }
+    WindowRecords first;
+    first.view.level = -1.0f;
+    COglTreeScene tree(&first.view, &first.colours, folder / "tree.dat");
+    if (tree.LoadData() != 0 || tree.InitGL(nullptr) != 0) return out;
+    out.read = true;
+    out.wellFormed = NoJoinAboveItsParent(tree.Root());
+    out.labels = tree.LabelsByNumber();
+    out.nodes = tree.nodeCount;
+    std::int32_t count = 0;
+    out.groups = tree.GroupsAtCut(count);
+    first.view.treeModified = 1;
+    if (tree.SaveTree(folder / "tree_mod.dat") != 1) return out;
+    out.saved = testing::ReadWholeFile(folder / "tree_mod.dat");
+
+    WindowRecords second;
+    second.view.level = -1.0f;
+    COglTreeScene back(&second.view, &second.colours, folder / "tree_mod.dat");
+    if (back.LoadData() != 0 || back.InitGL(nullptr) != 0) return out;
+    out.readBack = true;
+    out.labelsBack = back.LabelsByNumber();
+    out.nodesBack = back.nodeCount;
+    out.groupsBack = back.GroupsAtCut(count);
+    second.view.treeModified = 1;
+    if (back.SaveTree(folder / "tree_mod2.dat") != 1) return out;
+    out.savedAgain = testing::ReadWholeFile(folder / "tree_mod2.dat");
+    return out;
+}
+
+// Two clusters joined within the tolerance of both their levels: the lower one was hung under
+// the other even when that was the higher, so the saved lines read back as one node and the
+// groups between the two levels merged (0.3005 below). A level of more than six decimals was
+// rounded on saving and could fall inside another join's tolerance.
+TEST_F(TreeScene, ASavedTreeReadsBackAsTheSameTree) {
+    Folder folder;
+    ASSERT_FALSE(folder.path.empty());
+    struct Case {
+        const char* what;
+        std::string text;
+        Partition atCut;  // empty: not checked
+        std::string written = "";  // a line the saved tree has, when given
+    };
+    const std::vector<Case> cases = {
+        {"the first cluster lower", "TITLE t\n0.3005 0 1\n4\nA\nB\nC\nD\n1 2 0.300\n3 4 0.301\n1 3 0.3015\n",
+         {{1, 2}, {3}, {4}}, "\n3 4 0.301000\n"},
+        // Six decimals would put the second join inside the first one's tolerance.
+        {"a level of seven decimals", "TITLE t\n0.5 0 1\n3\nA\nB\nC\n1 2 0.0029996\n1 3 0.005\n", {{1, 2, 3}},
+         "\n1 2 0.0029996"},
+        {"the first cluster higher", "TITLE t\n0.3005 0 1\n4\nA\nB\nC\nD\n1 2 0.301\n3 4 0.300\n1 3 0.3015\n",
+         {{1}, {2}, {3, 4}}},
+        {"both at one level", "TITLE t\n0.3005 0 1\n4\nA\nB\nC\nD\n1 2 0.300\n3 4 0.300\n1 3 0.301\n",
+         {{1, 2, 3, 4}}},
+        // The damaged file the fuzzer found, its joins cut to those that matter: a repeated label,
+        // a label with a control byte, join lines that are damaged or join joined leaves again.
+        {"the fuzzer's file",
+         "TITLE Saved tree from ZenTROVOgl\n0.024990 0.806200 0.464990\n24\n"
+         "1\n2\n3\n4\n5\n6\n7\n8\n8\n10\n11\n12\n13\n14\n15\n16\n17\n18\n\x11"
+         "9\n20\n21\n22\n23\n24\n"
+         "1 2 0.003000\n1 \xff"
+         "2 0.003000\n14 17 0.007000\n16 19 0.008000\n16 14 0.0080 0.003000\n14 17 0JJJJ.007000\n"
+         "20 19 0.008000\n16 15 \xa8.155800\n20 23 0.007000\n1 20 0.963400\n",
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const SavedTwice t = SaveReadSave(folder.path, c.text);
+        ASSERT_TRUE(t.read);
+        EXPECT_TRUE(t.wellFormed);
+        if (!c.atCut.empty()) {
+            EXPECT_EQ(ByGroup(t.groups), c.atCut);
+        }
+        ASSERT_TRUE(t.readBack);
+        EXPECT_EQ(t.labelsBack, t.labels);
+        EXPECT_EQ(t.nodesBack, t.nodes);
+        EXPECT_EQ(t.groupsBack, t.groups);
+        EXPECT_EQ(t.savedAgain, t.saved);
+        if (!c.written.empty()) {
+            EXPECT_NE(t.saved.find(c.written), std::string::npos) << t.saved;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace trov::views
