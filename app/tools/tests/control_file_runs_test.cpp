@@ -350,6 +350,43 @@ TEST_F(ControlFileRuns, ANumericSetAloneIsClusteredByThePatternClusterProgram) {
     EXPECT_EQ(rows, 30u) << run.out;
 }
 
+// A control file as a user writes one beside a table of three planted families: the table's
+// names row parted by blanks, its name relative to the control file, a short output line (so
+// the run makes a fresh folder). The pattern cluster program finds the three families, each
+// whole in a cluster of its own.
+TEST_F(ControlFileRuns, ThreePlantedFamiliesOfAControlFilesTableAreThreeClusters) {
+    const char* const centres[] = {"1.0 2.0 3.0", "4.0 0.5 1.0", "2.0 5.0 0.2"};
+    const float offsets[] = {0.0f, 0.08f, -0.07f, 0.12f, -0.1f};
+    std::string table = "Refcode v1 v2 v3\n";
+    for (int f = 0; f < 3; ++f) {
+        const std::vector<float> centre = Numbers(centres[f]);
+        for (int k = 0; k < 5; ++k) {
+            table += std::string(1, static_cast<char>('A' + f)) + std::to_string(k + 1);
+            for (std::size_t v = 0; v < centre.size(); ++v)
+                table += " " + std::to_string(centre[v] + offsets[(k + static_cast<int>(v)) % 5]);
+            table += "\n";
+        }
+    }
+    WriteFile(root_ / "num.dat", table);
+    WriteFile(root_ / "num.ctl", "1\r\n4\r\n0\r\nnum.dat\r\nout\r\nEND\r\n");
+    const Ended run = Run({"--control", (root_ / "num.ctl").string()});
+    const std::string shown = run.out + run.err;
+    ASSERT_EQ(run.status, 0) << shown;
+    const auto at = run.out.find("Output folder: ");
+    ASSERT_NE(at, std::string::npos) << shown;
+    const fs::path output = run.out.substr(at + 15, run.out.find('\n', at) - at - 15);
+    EXPECT_EQ(output.parent_path(), root_ / "tmp") << shown;
+    EXPECT_EQ(LinesOf(output / "generate_matrix.dat").size(), 18u);
+    EXPECT_NE(run.out.find("Clusters: 3\n"), std::string::npos) << shown;
+    std::vector<std::vector<std::string>> clusters = PrintedClusters(run.out);
+    ASSERT_EQ(clusters.size(), 3u) << shown;
+    for (std::vector<std::string>& members : clusters) std::sort(members.begin(), members.end());
+    std::sort(clusters.begin(), clusters.end());
+    const std::vector<std::vector<std::string>> families = {
+        {"A1", "A2", "A3", "A4", "A5"}, {"B1", "B2", "B3", "B4", "B5"}, {"C1", "C2", "C3", "C4", "C5"}};
+    EXPECT_EQ(clusters, families) << shown;
+}
+
 // A powder set and a numeric set of as many entries: every combination the pattern cluster
 // program analysed, the numeric set's too, has its membership.
 TEST_F(ControlFileRuns, APowderSetAndANumericSetAreClusteredTogether) {
