@@ -39,13 +39,9 @@ std::string WholeFile(const fs::path& file) {
     return plain;
 }
 
-// The control file of the job: one powder set without known phases, the output folder (an
-// empty line lets the driver make a fresh one) and a last line that ends the run without display.
 bool WriteJobControlFile(const fs::path& file, const ControlFileJob& job) {
     std::ofstream out(file, std::ios::binary);
-    std::string data = job.data.string();
-    if (data.empty() || data.back() != '/') data += '/';
-    out << "1\r\n0\r\n0\r\n\"" << data << "\"\r\n\"" << job.output.string() << "\"\r\nEND\r\n";
+    out << JobControlText(job);
     return static_cast<bool>(out.flush());
 }
 
@@ -123,6 +119,17 @@ bool UseOwnSettingsFolder(const fs::path& folder) {
 }
 
 }  // namespace
+
+std::string JobControlText(const ControlFileJob& job) {
+    std::string data = job.data.string();
+    if (data.empty() || data.back() != '/') data += '/';
+    std::string output = job.output.string();
+    // The driver takes an output line shorter than four characters for a fresh folder and
+    // drops the separators that end a folder's name.
+    if (!output.empty())
+        while (output.size() < 4) output += '/';
+    return "1\r\n0\r\n0\r\n\"" + data + "\"\r\n\"" + output + "\"\r\nEND\r\n";
+}
 
 int RunControlFileJob(const ControlFileJob& job) {
     std::error_code ec;

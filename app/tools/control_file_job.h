@@ -17,6 +17,11 @@ struct ControlFileJob {
     std::filesystem::path control;
 };
 
+// The job's own control file: one powder set of data without known phases, the output folder
+// (empty: the driver makes a fresh one; any other, however short its name, is the folder the
+// run writes into) and a last line that ends the run without display.
+std::string JobControlText(const ControlFileJob& job);
+
 // Runs the job and prints the output folder, the run log, the archive if one was written, the
 // cut level and each cluster's members by record name; at the failure end, and when the cluster
 // program failed (-999 clusters) or wrote no membership, the error log. The program's exit
