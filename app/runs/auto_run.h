@@ -218,6 +218,9 @@ public:
     bool gotoTimer = false;
     bool manualCancelRun = false;
     bool cancelRun = false;
+    // The numeric options of the set-up chose raw numeric data: the data file is a table,
+    // whatever its name holds.
+    bool rawDataChosen = false;
     // autoQuantResults, autoQuantErrors and fractionCount of the latest quantification, which
     // the pie step reads.
     MixtureArrays quant;

@@ -355,6 +355,7 @@ void setupFilesDBRun(AutoRun& run) {
     main.ZT_DataSource.clear();
     run.manualCancelRun = false;
     run.haveKnownPhases = false;
+    run.rawDataChosen = false;
 
     dbRunOn dialog;
     auto setLocation = [](Control& label, const std::string& location) {
@@ -439,6 +440,7 @@ void setupFilesDBRun(AutoRun& run) {
         s.DBThaveVariableNames = numeric.chkHaveVariableNames.Check() == 1 ? 1 : 0;
         if (numeric.Option1.Option()) {
             main.ZT_DataType = "NUMERIC";
+            run.rawDataChosen = true;
             WriteReportLine(true, false, "Output generated from raw numeric data.\r\n", false, 0);
         } else {
             if (const std::string refused = NonSquareMatrixReason(run.fileloc_frames); !refused.empty()) {

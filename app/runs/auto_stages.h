@@ -34,9 +34,9 @@ public:
         this->calls.emplace_back("writePieData");
         return trov::app::writePieData(run);
     }
-    std::int16_t prepareFragmentRun(AutoRun&, const std::string& dataFile, const std::string& outputFolder) override {
+    std::int16_t prepareFragmentRun(AutoRun& run, const std::string& dataFile, const std::string& outputFolder) override {
         this->calls.emplace_back("prepareFragmentRun");
-        return PrepareFragmentRun(dataFile, outputFolder, false);
+        return PrepareFragmentRun(dataFile, outputFolder, false, run.rawDataChosen);
     }
 
     // Threads of the match-all's peak tests; 0 every hardware thread.

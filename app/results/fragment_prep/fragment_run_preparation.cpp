@@ -418,8 +418,9 @@ std::int16_t PrepareFragmentRun(const std::string& givenDataPath, const std::str
         }
 
         // A similarity matrix is told by the file's own name ("correlations.txt" as a run copies
-        // it, "run_correlations.txt"); the folders it lies in say nothing of what it holds.
-        if (GetFileNamePart(givenDataPath).find("correlations") != std::string::npos) {
+        // it, "run_correlations.txt"); the folders it lies in say nothing of what it holds. A
+        // table the user chose as raw numeric data is a table, whatever its name.
+        if (!numericTable && GetFileNamePart(givenDataPath).find("correlations") != std::string::npos) {
             program.RunInputPath = out + "correlations.txt";
             return 0;
         }

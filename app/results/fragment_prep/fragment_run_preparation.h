@@ -66,9 +66,11 @@ std::string EmptyRunInput(const std::string& dataPath);
 // generated header: a header row and N rows give N + 2, N rows alone N + 1. The edition's limit
 // applies to that count.
 //
-// numericTable: the caller hands over a table of raw numeric data (a data set of a run of
-// several data sets). Only a ".fgd" or ".cor" input then goes through fragment preparation,
-// as in a numeric-data run; otherwise the program's numeric-data mode decides.
+// numericTable: the caller hands over a table the user chose as raw numeric data (a data set
+// of a run of several data sets, a run whose numeric options chose raw data). Only a ".fgd" or
+// ".cor" input then goes through fragment preparation, as in a numeric-data run; otherwise the
+// program's numeric-data mode decides. Such a table is never taken for a similarity matrix,
+// whatever its name holds.
 //
 // reader: the cluster program that reads "generate_matrix.dat". The fragment cluster program
 // takes a query line and a names row (made when the table has none) between the header values

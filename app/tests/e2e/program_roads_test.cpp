@@ -594,6 +594,40 @@ TEST_P(RunOn, AMatrixThatIsNotSquareIsRefusedBeforeAnythingRuns) {
     EXPECT_TRUE(trov->End());
 }
 
+// After a start on a numeric table, Run On... with a table whose own name holds "correlations",
+// chosen as "Raw Numeric Data" and kept so in the numeric data options: the user's choice makes it
+// a table, and it clusters as the fragment road clusters it.
+TEST_P(RunOn, ATableChosenAsRawDataIsATableWhateverItsNameHolds) {
+    const fs::path table = kRoad / "numeric" / "families.dat";
+    if (!fs::exists(table)) GTEST_SKIP() << "no numeric table (no real data)";
+    fs::copy_file(table, Work() / "families.dat");
+    const fs::path data = Work() / "study", output = Work() / "out";
+    fs::create_directories(data);
+    fs::create_directories(output);
+    fs::copy_file(table, data / "study_correlations.dat");
+    auto trov = StartWithAnswers("file:2 " + (data / "study_correlations.dat").string() + "\nfolder " +
+                                     output.string() + "\n",
+                                 {"5", "families.dat"});
+    ASSERT_TRUE(trov->WaitForWindow("dbDisplay2", 60)) << trov->Err() << trov->WindowLog();
+    ASSERT_TRUE(display_->Keys(trov->pid(), "dTROV", "alt+f Return")) << trov->Err();
+    for (int k = 0; k < 100 && trov->Shown("dbDisplay2"); ++k) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_FALSE(trov->Shown("dbDisplay2")) << trov->WindowLog();
+    const std::size_t ended = RunsEnded(*trov);
+    RunOnWithKeys(*trov, "Tab Tab space Tab space Tab Return");
+    // "Raw Numeric Data" is what the options show; OK keeps it.
+    ASSERT_TRUE(trov->WaitForWindow("frmNumericOptions", 20)) << trov->Err() << trov->WindowLog();
+    ASSERT_TRUE(display_->Keys(trov->pid(), "Select Numeric options", "Return")) << trov->Err();
+    ASSERT_TRUE(WaitForRunEnd(*trov, ended, 60)) << trov->Err() << trov->WindowLog();
+    ASSERT_TRUE(trov->WaitForWindow("dbDisplay2", 30)) << trov->Err() << trov->WindowLog();
+    Picture("raw", display_.get());
+    EXPECT_FALSE(Contains(trov->Err(), "Error: ")) << trov->Err();
+    EXPECT_TRUE(fs::is_regular_file(output / "generate_matrix.dat"));
+    const auto mine = Membership(output);
+    ASSERT_EQ(mine.size(), 30u) << trov->Err() << ReadFile(output / "errorlog.txt");
+    EXPECT_EQ(Partition(mine), Partition(Membership(kRoad / "numeric" / "output")));
+    EXPECT_TRUE(trov->End());
+}
+
 // Without the numeric-data mode (a plain start) Run On... takes no table or matrix: typed into the
 // file name field, or remembered from a run in that mode, it is refused with the files this mode
 // takes, and nothing goes on to the numeric options or the fragment preparation.

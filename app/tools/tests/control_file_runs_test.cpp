@@ -321,33 +321,39 @@ TEST_F(ControlFileRuns, ANumericSetIsPreparedAsATableAndARefusedOneIsLogged) {
 
 // A control file of one numeric set, the fragment road's table of three planted families of
 // the real patterns: the pattern cluster program reads the set's data matrix as it takes one
-// (header values, then the rows) and clusters it, no family mixed with another.
+// (header values, then the rows) and clusters it, no family mixed with another. A set the
+// control file gives as a table (not ".txt") is a table whatever its own name holds.
 TEST_F(ControlFileRuns, ANumericSetAloneIsClusteredByThePatternClusterProgram) {
     const fs::path families = fs::path(TROV_FRAGMENT_ROAD_DIR) / "numeric" / "families.dat";
     if (!fs::exists(families)) GTEST_SKIP() << "no families table (the fragment road fixture made none)";
-    const fs::path output = root_ / "out";
-    const Ended run = Run({"--control", ControlFile({{4, families}}, output).string()});
-    ASSERT_EQ(run.status, 0) << run.out << run.err << ReadFile(output / "errorlog.txt");
-    const std::vector<std::string> matrix = LinesOf(output / "generate_matrix.dat");
-    ASSERT_EQ(matrix.size(), 33u);
-    EXPECT_EQ(matrix[3].rfind("A01\t", 0), 0u) << matrix[3];
-    EXPECT_EQ(LinesOf(output / "membership.dat").size(), 30u);
-    EXPECT_EQ(LinesOf(output / "labels.dat").size(), 30u);
+    fs::create_directories(root_ / "study");
+    fs::copy_file(families, root_ / "study" / "study_correlations.dat");
+    for (const fs::path& table : {families, root_ / "study" / "study_correlations.dat"}) {
+        SCOPED_TRACE(table.filename().string());
+        const fs::path output = root_ / ("out_" + table.stem().string());
+        const Ended run = Run({"--control", ControlFile({{4, table}}, output).string()});
+        ASSERT_EQ(run.status, 0) << run.out << run.err << ReadFile(output / "errorlog.txt");
+        const std::vector<std::string> matrix = LinesOf(output / "generate_matrix.dat");
+        ASSERT_EQ(matrix.size(), 33u);
+        EXPECT_EQ(matrix[3].rfind("A01\t", 0), 0u) << matrix[3];
+        EXPECT_EQ(LinesOf(output / "membership.dat").size(), 30u);
+        EXPECT_EQ(LinesOf(output / "labels.dat").size(), 30u);
 
-    const std::vector<std::vector<std::string>> clusters = PrintedClusters(run.out);
-    EXPECT_NE(run.out.find("Clusters: " + std::to_string(clusters.size()) + "\n"), std::string::npos) << run.out;
-    std::string families_found;
-    std::size_t rows = 0;
-    for (const std::vector<std::string>& members : clusters) {
-        ASSERT_FALSE(members.empty());
-        const char family = members.front().front();
-        for (const std::string& m : members) EXPECT_EQ(m.front(), family) << "a cluster mixes families: " << run.out;
-        if (families_found.find(family) == std::string::npos) families_found += family;
-        rows += members.size();
+        const std::vector<std::vector<std::string>> clusters = PrintedClusters(run.out);
+        EXPECT_NE(run.out.find("Clusters: " + std::to_string(clusters.size()) + "\n"), std::string::npos) << run.out;
+        std::string families_found;
+        std::size_t rows = 0;
+        for (const std::vector<std::string>& members : clusters) {
+            ASSERT_FALSE(members.empty());
+            const char family = members.front().front();
+            for (const std::string& m : members) EXPECT_EQ(m.front(), family) << "a cluster mixes families: " << run.out;
+            if (families_found.find(family) == std::string::npos) families_found += family;
+            rows += members.size();
+        }
+        std::sort(families_found.begin(), families_found.end());
+        EXPECT_EQ(families_found, "ABC") << run.out;
+        EXPECT_EQ(rows, 30u) << run.out;
     }
-    std::sort(families_found.begin(), families_found.end());
-    EXPECT_EQ(families_found, "ABC") << run.out;
-    EXPECT_EQ(rows, 30u) << run.out;
 }
 
 // A control file as a user writes one beside a table of three planted families: the table's

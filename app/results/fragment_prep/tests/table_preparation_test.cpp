@@ -176,6 +176,13 @@ TEST_F(TablePreparation, ASimilarityMatrixNeedsNothingPrepared) {
     EXPECT_GT(PrepareFragmentRun((in_ / "my_correlations" / "t.dat").string(), Out(), true), 0);
     EXPECT_EQ(Program().RunInputPath, Out() + "generate_matrix.dat");
     EXPECT_TRUE(fs::exists(out_ / "generate_matrix.dat"));
+
+    // A table the user chose as raw numeric data is a table, whatever its own name holds.
+    fs::remove(out_ / "generate_matrix.dat");
+    WriteFile(in_ / "study_correlations.dat", "Refcode\tv\nr1\t1\nr2\t2\n");
+    EXPECT_EQ(PrepareFragmentRun((in_ / "study_correlations.dat").string(), Out(), true, true), 4);
+    EXPECT_EQ(Program().RunInputPath, Out() + "generate_matrix.dat");
+    EXPECT_TRUE(fs::exists(out_ / "generate_matrix.dat"));
 }
 
 TEST_F(TablePreparation, ProcessedDataIsTheTableByteForByte) {
