@@ -903,6 +903,30 @@ TEST_P(TableRun, ExitAutoModeEndsTheRunAndItsClusterProgram) {
     EXPECT_TRUE(trov->End()) << trov->Err();
 }
 
+// "Match Now" clicked while the cluster program works, "Yes" to its question: the line it writes
+// stays in the run log, after what the cluster program wrote there, once the results show.
+TEST_P(TableRun, ALineWrittenWhileTheClusterProgramWorksStaysInTheRunLog) {
+    auto trov = StartRun(2000, "message Yes\n");
+    ASSERT_TRUE(WaitForStatus(*trov, kClusterStatus, 60)) << trov->Err() << trov->WindowLog();
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!ChildRunning(trov->pid(), "dTROVv2") && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_TRUE(ChildRunning(trov->pid(), "dTROVv2"));
+    const auto matchNow = PointSeen(*trov, "button", "AutoDB", "cmdMatchNow");
+    ASSERT_TRUE(matchNow) << trov->WindowLog();
+    ASSERT_TRUE(display_->Click(matchNow->first, matchNow->second));
+    ASSERT_TRUE(trov->WaitForWindow("dbDisplay2", 90)) << trov->Err() << trov->WindowLog();
+    EXPECT_TRUE(Contains(trov->Err(), "(message: dTROV: Are you sure you want to stop waiting for more patterns?"))
+        << trov->Err();
+    const std::string log = ReadFile(Work() / "dTROV_output" / "TROVlog.txt");
+    const auto clustered = log.find("Dendrogram generation");
+    const auto override = log.find("Manual override at ");
+    ASSERT_NE(override, std::string::npos) << "the line was lost:\n" << log;
+    ASSERT_NE(clustered, std::string::npos) << log;
+    EXPECT_GT(override, clustered) << log;
+    EXPECT_TRUE(trov->End()) << trov->Err();
+}
+
 // Where windows open: the main window and its dialogs centred on the screen; the log window and
 // a view in a window of its own over the document area, below the menus, each in its own place;
 // and the log window closes from its own menu.
