@@ -863,6 +863,10 @@ TEST_P(TableRun, TheRunWindowFillsTheDocumentAreaAndSaysWhatTheRunDoes) {
     // A caption shows only with the location it names.
     for (const auto& [caption, location] : {std::pair<const char*, const char*>{"Label5", "lblFileLoc"}, {"Label10", "lblOutputLoc"}})
         EXPECT_EQ(labels.count(caption), labels.count(location)) << caption << " shows: " << labels[caption];
+    // The table it works on and the folder its results go to.
+    EXPECT_TRUE(labels["lblFileLoc"].ends_with("table.dat")) << "data: " << labels["lblFileLoc"];
+    EXPECT_TRUE(labels["lblOutputLoc"].ends_with("dTROV_output") || labels["lblOutputLoc"].ends_with("dTROV_output/"))
+        << "output: " << labels["lblOutputLoc"];
     EXPECT_TRUE(PointSeen(*trov, "button", "AutoDB", "cmdQuit")) << trov->WindowLog();
     Picture("run_window", display_.get());
     EXPECT_TRUE(trov->End(60)) << trov->Err();
