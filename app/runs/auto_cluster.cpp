@@ -5,6 +5,7 @@
 
 #include "app/core/cluster_program.h"
 #include "app/core/edition.h"
+#include "app/core/held_output.h"
 #include "app/core/run_log.h"
 #include "app/core/settings.h"
 #include "app/runs/cluster_launch.h"
@@ -64,8 +65,16 @@ std::int16_t runClusterAnalysis(AutoRun& run) {
     const std::string program = fragment ? kFragmentClusterProgram : kPatternClusterProgram;
     if (!StartClusterProgram(program, output)) return failure();
     run.clusterProgram = program;
-    const std::int16_t waited = WaitForClusteringProgram(output / kClusteringControlFile, fragment ? 1 : 0);
+    // The cluster program keeps the run's logs in memory and writes them back whole: a line the
+    // window's buttons write meanwhile would be lost, so it waits until the program has ended.
+    HeldOutput heldLines;
+    std::int16_t waited = 1;
+    {
+        const HeldOutputScope holding(heldLines);
+        waited = WaitForClusteringProgram(output / kClusteringControlFile, fragment ? 1 : 0);
+    }
     run.clusterProgram.clear();
+    heldLines.Give();
     // A run the user ended stopped the program: no failure of the analysis to report.
     if (run.manualCancelRun) {
         run.window.SetBusyPointer(false);

@@ -7,6 +7,7 @@
 #include <functional>
 #include <stdexcept>
 #include <system_error>
+#include <tuple>
 #include <utility>
 
 #include "app/core/accounts.h"
@@ -253,11 +254,17 @@ void Pipeline(AutoRun& run) {
         for (const char* label : {"lblGotKnownPhases", "lblKnownPhaseLoc", "lblNumLoaded", "Label2", "lblNumLeft"})
             run.window.SetVisible(label, false);
         run.window.SetProgressRange(0, 0);
-        // A run started without a set-up (the command line's table) has no locations to show:
-        // their captions go with them.
-        for (const auto& [caption, location] : {std::pair<const char*, const char*>{"Label5", "lblFileLoc"},
-                                                {"Label10", "lblOutputLoc"}})
+        // A run started without a set-up (the command line's table) shows the table it works on
+        // and the folder its results go to; a caption without a location goes.
+        for (const auto& [caption, location, path] :
+             {std::tuple<const char*, const char*, const std::string&>{"Label5", "lblFileLoc", run.fileloc_frames},
+              {"Label10", "lblOutputLoc", run.fileloc_trov}}) {
+            if (run.window.Text(location).empty() && !path.empty()) {
+                if (ShortenedLocation(path) != path) run.window.SetToolTip(location, path);
+                run.window.SetText(location, ShortenedLocation(path));
+            }
             if (run.window.Text(location).empty()) run.window.SetVisible(caption, false);
+        }
     }
     run.window.ShowWindow(true);
 

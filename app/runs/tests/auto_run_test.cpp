@@ -543,7 +543,8 @@ TEST_F(AutoRunTest, ModesThatOnlyRemapRunNoSetUp) {
     MDIMainValues().fileloc_trov = out_.string() + "/";
     Run(stages_);
     EXPECT_TRUE(prompter_->asked().empty());
-    EXPECT_TRUE(window_.Text("lblFileLoc").empty());
+    // No set-up filled the window: it shows the matrix the launcher left.
+    EXPECT_EQ(window_.Text("lblFileLoc"), ShortenedLocation((data_ / "m.txt").string()));
     ASSERT_EQ(host_.windows, std::vector<std::string>{"dbDisplay2"});
     EXPECT_EQ(ReadFile(out_ / "correlations.txt"), "1\r\n");
     EXPECT_EQ(MDIMainValues().mode, "Man");

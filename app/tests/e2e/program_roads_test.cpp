@@ -897,6 +897,10 @@ TEST_P(TableRun, TheRunWindowFillsTheDocumentAreaAndSaysWhatTheRunDoes) {
     // A caption shows only with the location it names.
     for (const auto& [caption, location] : {std::pair<const char*, const char*>{"Label5", "lblFileLoc"}, {"Label10", "lblOutputLoc"}})
         EXPECT_EQ(labels.count(caption), labels.count(location)) << caption << " shows: " << labels[caption];
+    // The table it works on and the folder its results go to.
+    EXPECT_TRUE(labels["lblFileLoc"].ends_with("table.dat")) << "data: " << labels["lblFileLoc"];
+    EXPECT_TRUE(labels["lblOutputLoc"].ends_with("dTROV_output") || labels["lblOutputLoc"].ends_with("dTROV_output/"))
+        << "output: " << labels["lblOutputLoc"];
     EXPECT_TRUE(PointSeen(*trov, "button", "AutoDB", "cmdQuit")) << trov->WindowLog();
     Picture("run_window", display_.get());
     EXPECT_TRUE(trov->End(60)) << trov->Err();
@@ -934,6 +938,30 @@ TEST_P(TableRun, ExitAutoModeEndsTheRunAndItsClusterProgram) {
         if (line.find_first_not_of(" \t\r") != std::string::npos) last = line;
     EXPECT_EQ(last.rfind("Exit command received - returning to Manual mode at ", 0), 0u) << log;
     EXPECT_FALSE(Contains(ReadFile(output / "errorlog.txt"), "Error during")) << ReadFile(output / "errorlog.txt");
+    EXPECT_TRUE(trov->End()) << trov->Err();
+}
+
+// "Match Now" clicked while the cluster program works, "Yes" to its question: the line it writes
+// stays in the run log, after what the cluster program wrote there, once the results show.
+TEST_P(TableRun, ALineWrittenWhileTheClusterProgramWorksStaysInTheRunLog) {
+    auto trov = StartRun(2000, "message Yes\n");
+    ASSERT_TRUE(WaitForStatus(*trov, kClusterStatus, 60)) << trov->Err() << trov->WindowLog();
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!ChildRunning(trov->pid(), "dTROVv2") && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_TRUE(ChildRunning(trov->pid(), "dTROVv2"));
+    const auto matchNow = PointSeen(*trov, "button", "AutoDB", "cmdMatchNow");
+    ASSERT_TRUE(matchNow) << trov->WindowLog();
+    ASSERT_TRUE(display_->Click(matchNow->first, matchNow->second));
+    ASSERT_TRUE(trov->WaitForWindow("dbDisplay2", 90)) << trov->Err() << trov->WindowLog();
+    EXPECT_TRUE(Contains(trov->Err(), "(message: dTROV: Are you sure you want to stop waiting for more patterns?"))
+        << trov->Err();
+    const std::string log = ReadFile(Work() / "dTROV_output" / "TROVlog.txt");
+    const auto clustered = log.find("Dendrogram generation");
+    const auto override = log.find("Manual override at ");
+    ASSERT_NE(override, std::string::npos) << "the line was lost:\n" << log;
+    ASSERT_NE(clustered, std::string::npos) << log;
+    EXPECT_GT(override, clustered) << log;
     EXPECT_TRUE(trov->End()) << trov->Err();
 }
 
