@@ -346,10 +346,18 @@ std::vector<std::string> COglScreeScene::ComponentLabels(int n) {
 
 std::vector<int> COglScreeScene::TickedComponents(int n) {
     const std::vector<int> labelled = LabelledComponents(n);
-    const int step = labelled.size() > 1 ? std::max(1, (labelled[1] - labelled[0]) / 2) : 1;
+    // The ticks divide the labels' step evenly, in at most five parts: every component where
+    // that is few enough, else the step's smallest divisor that is (the label step alone when
+    // no divisor is), so that no tick stands a short step from a label.
+    const int between = labelled.size() > 1 ? labelled[1] - labelled[0] : 1;
+    int step = between;
+    for (int d = 1; d <= between; ++d)
+        if (between % d == 0 && between / d <= 5) {
+            step = d;
+            break;
+        }
     std::vector<int> ticks;
-    for (int c = 0; c <= n; ++c)
-        if (c % step == 0 || std::find(labelled.begin(), labelled.end(), c) != labelled.end()) ticks.push_back(c);
+    for (int c = 0; c <= n; c += step) ticks.push_back(c);
     return ticks;
 }
 

@@ -69,8 +69,8 @@ public:
     static std::vector<int> LabelledComponents(int n);
     // Their labels.
     static std::vector<std::string> ComponentLabels(int n);
-    // The component numbers with a tick: every whole number at half the labels' step (at least
-    // every component), and the labelled ones.
+    // The component numbers with a tick: from 0, every whole number at an even part of the
+    // labels' step (every component where the step is five or less), so the labelled ones too.
     static std::vector<int> TickedComponents(int n);
 
 protected:

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 
 #include "platform/scripted_prompter.h"
@@ -74,6 +75,29 @@ TEST(ScreePlot, ComponentLabelsAndNormalisedValues) {
     EXPECT_EQ(s->hoverText, " X3, Eigenvalue=0.00001 ");
     auto zero = SceneFromText<COglScreeScene>(w, "X1 3 4 0\nX2 3 4 0\n");
     EXPECT_FLOAT_EQ(zero->order[0]->displayCoords[1], -0.5f);
+}
+
+// The axis's ticks stand at whole component numbers one even step apart from 0, a label on a
+// tick, at most five steps between two labels; never a short last step before a label (0, 2, 4, 5).
+TEST(ScreePlot, TicksAreEvenlySpacedWholeComponentsUnderEveryLabel) {
+    for (int n : {1, 2, 3, 4, 5, 6, 7, 10, 13, 14, 25, 31, 35, 36, 51, 60, 100, 137, 1000, 19999}) {
+        SCOPED_TRACE(n);
+        const std::vector<int> labelled = COglScreeScene::LabelledComponents(n);
+        const std::vector<int> ticks = COglScreeScene::TickedComponents(n);
+        ASSERT_GE(ticks.size(), 2u);
+        EXPECT_EQ(ticks.front(), 0);
+        const int step = ticks[1] - ticks[0];
+        ASSERT_GE(step, 1);
+        for (std::size_t i = 1; i < ticks.size(); ++i) EXPECT_EQ(ticks[i] - ticks[i - 1], step) << "tick " << ticks[i];
+        EXPECT_LE(ticks.back(), n);
+        EXPECT_GT(ticks.back() + step, n) << "the last step before the axis's end has no tick";
+        for (int c : labelled) EXPECT_TRUE(std::find(ticks.begin(), ticks.end(), c) != ticks.end()) << "label " << c;
+        if (labelled.size() > 1) {
+            EXPECT_LE((labelled[1] - labelled[0]) / step, 5);
+        }
+    }
+    EXPECT_EQ(COglScreeScene::TickedComponents(5), (std::vector<int>{0, 1, 2, 3, 4, 5}));
+    EXPECT_EQ(COglScreeScene::TickedComponents(14), (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14}));
 }
 
 TEST(PointPlots, MoreThanTwentyThousandPointsWarnAndKeepTheFirst) {
