@@ -2,6 +2,7 @@
 
 #include "platform/text_lines.h"
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -127,11 +128,38 @@ std::string Checked(const std::string& name) {
     return name;
 }
 
-// A folder named by an unpacked description, made to lie in the unpack folder: its last name
-// there (the unpack folder itself for a name that is not plain); empty stays empty.
-std::string InUnpackFolder(const std::string& folder, const std::string& unpackFolder) {
-    if (folder.empty()) return folder;
-    const std::string name = LastComponent(folder);
+// The names along a path, either separator between them; empty names and "." left out.
+std::vector<std::string> NamesOf(const std::string& path) {
+    std::vector<std::string> names;
+    std::size_t start = 0;
+    while (start <= path.size()) {
+        const std::size_t end = std::min(path.find_first_of("/\\", start), path.size());
+        std::string name = path.substr(start, end - start);
+        if (!name.empty() && name != ".") names.push_back(std::move(name));
+        start = end + 1;
+    }
+    return names;
+}
+
+bool Rooted(const std::string& path) { return !path.empty() && (path.front() == '/' || path.front() == '\\'); }
+
+// A path named by an unpacked description, made to lie in the unpack folder. One below the run's
+// stored output folder keeps its place below the unpack folder (a run of several sets keeps each
+// set's databases in the set's own folder); any other keeps its last name only (the unpack folder
+// itself for a name that is not plain). The file comes from an archive: a path that climbs on its
+// way counts as outside. Empty stays empty.
+std::string InUnpackFolder(const std::string& path, const std::string& storedOutput, const std::string& unpackFolder) {
+    if (path.empty()) return path;
+    const std::vector<std::string> output = NamesOf(storedOutput), names = NamesOf(path);
+    const bool below = !output.empty() && names.size() > output.size() && Rooted(path) == Rooted(storedOutput) &&
+                       std::equal(output.begin(), output.end(), names.begin()) &&
+                       std::all_of(names.begin() + static_cast<std::ptrdiff_t>(output.size()), names.end(), IsPlainName);
+    if (below) {
+        std::string place = unpackFolder;
+        for (std::size_t k = output.size(); k < names.size(); ++k) place = Join(place, names[k]);
+        return place;
+    }
+    const std::string name = LastComponent(path);
     return IsPlainName(name) ? Join(unpackFolder, name) : unpackFolder;
 }
 
@@ -149,15 +177,25 @@ bool Read(RunDescription& r, const std::string& path, const std::string* unpackF
         for (auto& o : r.processingOptions) ReadOptions(in, o);
         for (auto& row : r.dataSetWeight)
             for (float& v : row) v = in.Real();
+        // Of an archive, the folders as stored: they are placed in the unpack folder once the
+        // stored output folder, named after them, is known; until then by their last names.
+        std::vector<std::string> stored;
         auto folder = [&](const std::string& text) {
-            return unpackFolder ? InUnpackFolder(text, *unpackFolder) : text;
+            if (!unpackFolder) return text;
+            stored.push_back(text);
+            return InUnpackFolder(text, {}, *unpackFolder);
         };
         for (auto& v : r.dataLocation) v = folder(in.Text());
         for (auto& v : r.referenceDatabase) v = folder(in.Text());
         for (auto& v : r.knownLocation) v = folder(in.Text());
-        // The results of an archive are where it was unpacked, whatever the file says.
         r.outputFolder = in.Text();
-        if (unpackFolder) r.outputFolder = *unpackFolder;
+        if (unpackFolder) {
+            // The results of an archive are where it was unpacked, whatever the file says.
+            std::size_t k = 0;
+            for (auto* fields : {&r.dataLocation, &r.referenceDatabase, &r.knownLocation})
+                for (auto& v : *fields) v = InUnpackFolder(stored[k++], r.outputFolder, *unpackFolder);
+            r.outputFolder = *unpackFolder;
+        }
         for (auto& v : r.combinationFolder) v = Join(r.outputFolder, Checked(in.Text()));
         for (std::size_t i = 0; i < r.sampleDatabase.size(); ++i)
             r.sampleDatabase[i] = Join(r.combinationFolder[i], Checked(in.Text()));

@@ -18,6 +18,7 @@
 #include <QTabBar>
 #include <QTableView>
 #include <QTextEdit>
+#include <QTreeWidget>
 #include <QVariant>
 #include <QWidget>
 
@@ -95,7 +96,8 @@ long DrawnPixels(const QImage& picture) {
 
 // "shown <class> <objectName> <title>" and "hidden ..." for windows and the main window's children;
 // before "hidden", what the window held as it went: "held <class> <objectName> <control> <count>"
-// for each named table (its rows), each named text pane (its characters, and its first lines as
+// for each named table (its rows), each named list of items (its entries, and their captions as
+// "text" lines as below), each named text pane (its characters, and its first lines as
 // "text <class> <objectName> <control> <line>") and each drawing area shown (as
 // "<holder>.picture", the pixels that differ from its background; a view that names its items
 // as "<holder>.items", its labels as the lines of a text pane). SIGUSR1 writes the same for
@@ -151,6 +153,14 @@ private:
         for (QTableView* table : window->findChildren<QTableView*>())
             if (!table->objectName().isEmpty() && table->model())
                 file_.write((head + QString("%1 %2\n").arg(table->objectName()).arg(table->model()->rowCount())).toUtf8());
+        for (QTreeWidget* list : window->findChildren<QTreeWidget*>()) {
+            if (list->objectName().isEmpty()) continue;
+            const int count = list->topLevelItemCount();
+            file_.write((head + QString("%1 %2\n").arg(list->objectName()).arg(count)).toUtf8());
+            const QString textHead = "text" + head.mid(4) + list->objectName() + " ";
+            for (int k = 0; k < count && k < kTextLines; ++k)
+                file_.write((textHead + list->topLevelItem(k)->text(0).simplified() + "\n").toUtf8());
+        }
         for (QTextEdit* text : window->findChildren<QTextEdit*>()) {
             if (text->objectName().isEmpty()) continue;
             const QString plain = text->toPlainText();

@@ -134,6 +134,44 @@ TEST_F(RunDescriptionTest, AnUnpackedDescriptionNamesOnlyFoldersInTheUnpackFolde
     EXPECT_EQ(stored.dataLocation[1], "../x");
 }
 
+// In an unpacked description, a path below the run's output folder (a set's databases lie in the
+// set's own folder in a run of several sets) keeps its place below the unpack folder; any other,
+// and any that climbs on its way, keeps its last name only.
+TEST_F(RunDescriptionTest, AnUnpackedPathBelowTheOutputFolderKeepsItsPlaceThere) {
+    struct Case {
+        const char* output;
+        const char* stored;
+        const char* expected;  // below the unpack folder
+    };
+    const Case cases[] = {
+        {"/runs/out", "/runs/out/PXRD1/ReferenceDatabase_1.par", "PXRD1/ReferenceDatabase_1.par"},
+        {"/runs/out/", "/runs/out/PXRD1/known/", "PXRD1/known"},
+        {"/runs/out", "/runs/out//./PXRD2/r.par", "PXRD2/r.par"},
+        {"C:\\runs\\out", "C:\\runs\\out\\PXRD1\\r.par", "PXRD1/r.par"},
+        {"/runs/out", "/runs/outside/r.par", "r.par"},
+        {"/runs/out", "runs/out/PXRD1/r.par", "r.par"},
+        {"/runs/out", "/runs/out/../../etc/passwd", "passwd"},
+        {"/runs/out", "/runs/out/PXRD1/../../../x/r.par", "r.par"},
+        {"/runs/out", "/runs/out/PXRD1/..\\..\\..\\etc\\passwd", "passwd"},
+        {"/", "/etc/passwd", "passwd"},
+        {"", "etc/passwd", "passwd"},
+    };
+    const std::string path = (Home() / "results.ptrov").string();
+    const std::string unpack = (Home() / "ptrov_abc123").string();
+    for (const Case& c : cases) {
+        RunDescription saved = SampleRecord(c.output);
+        saved.referenceDatabase[0] = c.stored;
+        saved.knownLocation[1] = c.stored;
+        ASSERT_TRUE(SaveRunDescription(saved, path));
+        RunDescription read;
+        ASSERT_TRUE(ReadRunDescription(read, path, unpack)) << c.stored;
+        EXPECT_EQ(read.referenceDatabase[0], unpack + "/" + c.expected) << c.output << " " << c.stored;
+        EXPECT_EQ(read.knownLocation[1], unpack + "/" + c.expected) << c.output << " " << c.stored;
+        EXPECT_TRUE(Inside(read.referenceDatabase[0], unpack)) << read.referenceDatabase[0];
+        EXPECT_EQ(read.outputFolder, unpack);
+    }
+}
+
 TEST_F(RunDescriptionTest, NamesThatLeaveTheFolderAreRefused) {
     const std::string out = Home().string();
     const std::string path = out + "/results.ptrov";

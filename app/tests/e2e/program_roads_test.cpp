@@ -740,6 +740,46 @@ TEST_P(RunArchive, TheUnpackFolderLastsAsLongAsTheWindow) {
     EXPECT_FALSE(fs::exists(folder)) << "the unpack folder outlived its window";
 }
 
+// A run of two powder sets from a control file, the first with known phases: each set's
+// databases lie in the set's own folder within the output folder. Its archive opens on both sets,
+// every database found where the archive keeps it.
+TEST_P(RunArchive, ATwoSetRunWithKnownPhasesOpensOnBothSets) {
+    if (!HaveRealData()) GTEST_SKIP() << "the real data folder is absent";
+    const fs::path archives = Work() / "archives", made = Work() / "made";
+    WriteFile(Home("maker") / "trov.ini", "[Advanced]\nZTcreateThumbnails=0\n[Multi]\nMTsaveArchive=1\n"
+                                          "MTarchiveResultsPath=" + archives.string() + "/\n");
+    SmallDataFolder(Work() / "a");
+    SmallDataFolder(Work() / "b");
+    SmallDataFolder(Work() / "known");
+    const fs::path control = Work() / "run.ctl";
+    WriteFile(control, "2\r\n0\r\n1\r\n\"known/\"\r\n\"a/\"\r\n0\r\n0\r\n\"b/\"\r\n\"made\"\r\nEND\r\n");
+    auto run = RunToEnd("trov_classify", {"--control", control.string()}, 90, "maker");
+    ASSERT_EQ(run->Status(), 0) << run->Out() << run->Err();
+    fs::path archive;
+    for (const auto& entry : fs::directory_iterator(archives))
+        if (entry.path().extension() == ".ptrovarchive") archive = entry.path();
+    ASSERT_FALSE(archive.empty()) << run->Out();
+    // The run's reference database lies below the output folder, not at its top.
+    std::vector<std::string> references;
+    for (const auto& entry : fs::recursive_directory_iterator(made))
+        if (entry.path().filename().string().starts_with("ReferenceDatabase_"))
+            references.push_back(fs::relative(entry.path(), made).string());
+    ASSERT_EQ(references.size(), 1u);
+    ASSERT_NE(fs::path(references.front()).parent_path(), fs::path()) << references.front();
+
+    auto trov = Open(archive);
+    ASSERT_TRUE(trov->WaitForWindow("multiDisplay2", 60)) << trov->Err() << trov->WindowLog();
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    ASSERT_TRUE(trov->Look()) << trov->Err();
+    Picture("two_sets", display_.get());
+    EXPECT_FALSE(Contains(trov->Err(), "Cannot open the pattern database")) << trov->Err();
+    const std::vector<std::string> sets = trov->HeldText("multiDisplay2", "lstDatasets");
+    EXPECT_GE(sets.size(), 2u) << trov->WindowLog();
+    for (const char* label : {"PXRD1", "PXRD2"})
+        EXPECT_NE(std::find(sets.begin(), sets.end(), label), sets.end()) << label << "\n" << trov->WindowLog();
+    EXPECT_TRUE(trov->End());
+}
+
 TEST_P(RunArchive, ADatabaseEditionArchiveOpensAndItsFolderGoesWithTheWindow) {
     if (!fs::exists(kRoad / "numeric" / "output" / "correlations.txt")) GTEST_SKIP() << "no fragment road run";
     const fs::path archive = Work() / "db.ptrovarchive";
