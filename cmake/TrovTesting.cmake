@@ -8,6 +8,8 @@ set(TROV_PYTHON /usr/bin/python3 CACHE FILEPATH "Debian's interpreter with numpy
 
 option(TROV_UNITY_TESTS "Compile each test program's sources in batches (unity build)" ON)
 set(TROV_UNITY_TESTS_BATCH 8 CACHE STRING "Test sources compiled together in one batch")
+set(TROV_TEST_OPTIMIZATION -O1 CACHE STRING
+    "Optimisation of the tests' own sources in RelWithDebInfo and Release builds")
 
 # trov_add_gtest(<name> SOURCES ... LIBS ... [LABELS ...] [FIXTURES ...] [SEPARATE ...])
 # Builds one GoogleTest program and registers each of its tests with CTest. SEPARATE names
@@ -18,7 +20,7 @@ function(trov_add_gtest name)
   add_executable(${name} ${T_SOURCES})
   # The tests' own code needs little optimising and compiles faster without; the code under test
   # keeps its own level.
-  target_compile_options(${name} PRIVATE $<$<CONFIG:RelWithDebInfo,Release>:-O1>)
+  target_compile_options(${name} PRIVATE $<$<CONFIG:RelWithDebInfo,Release>:${TROV_TEST_OPTIMIZATION}>)
   # Most of a test source's compile time goes into the headers it shares with its neighbours
   # (GoogleTest, Qt, the standard library) and the inline code they bring; compiled together,
   # a program's sources pay for them a few times instead of once each.

@@ -32,7 +32,12 @@ trap report EXIT
 
 bash scripts/setup.sh
 phase build
-bash scripts/build.sh -DTROV_LIBS_ONLY=OFF -DTROV_SANITIZE=OFF
+# A new build folder leaves out the benchmarks (no test runs them) and compiles the tests' own
+# sources at -O0, a quarter faster than at -O1; the libraries keep -O2. A folder already
+# configured (a developer's build/) keeps its options.
+fresh=()
+[[ -f build/CMakeCache.txt ]] || fresh=(-DTROV_BENCH=OFF -DTROV_TEST_OPTIMIZATION=-O0)
+bash scripts/build.sh -DTROV_LIBS_ONLY=OFF -DTROV_SANITIZE=OFF "${fresh[@]}"
 phase tests
 # Under a virtual X server, so the OpenGL tests (label gl) draw with Mesa; the other window
 # tests choose the offscreen platform themselves.
@@ -41,7 +46,10 @@ command -v xvfb-run >/dev/null && display=(xvfb-run -a -s "-screen 0 1280x1024x2
 "${display[@]}" ctest --test-dir build --output-on-failure --parallel "$jobs" --timeout 600
 
 phase "sanitizer build"
-TROV_BUILD_DIR=build-asan bash scripts/build.sh -DTROV_SANITIZE=ON -DTROV_LIBS_ONLY=ON -DTROV_BENCH=OFF
+# The tests' own sources at -O0: instrumented at -O1 they took about half this build's time, at
+# -O0 half as long. The libraries they check keep -O1.
+TROV_BUILD_DIR=build-asan bash scripts/build.sh -DTROV_SANITIZE=ON -DTROV_LIBS_ONLY=ON -DTROV_BENCH=OFF \
+  -DTROV_TEST_OPTIMIZATION=-O0
 phase "sanitizer tests"
 ASAN_OPTIONS=detect_leaks=1 ctest --test-dir build-asan --output-on-failure --parallel "$jobs" --timeout 600 -L lib
 phase ""
