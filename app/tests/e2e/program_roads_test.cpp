@@ -189,6 +189,17 @@ protected:
         EXPECT_TRUE(trov->WaitForWindow("MDIMain", 30)) << trov->Err() << trov->WindowLog();
         return trov;
     }
+    // Starts trov on the numeric table "families.dat" of the working folder, with the answers; the
+    // table's results window goes (its File menu's first command, "Close Window") and leaves the
+    // main window's own menu.
+    std::unique_ptr<Process> StartOnTheTableAndCloseItsResults(const std::string& answers) {
+        auto trov = StartWithAnswers(answers, {"5", "families.dat"});
+        EXPECT_TRUE(trov->WaitForWindow("dbDisplay2", 60)) << trov->Err() << trov->WindowLog();
+        EXPECT_TRUE(display_->Keys(trov->pid(), "dTROV", "alt+f Return")) << trov->Err();
+        for (int k = 0; k < 100 && trov->Shown("dbDisplay2"); ++k) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        EXPECT_FALSE(trov->Shown("dbDisplay2")) << trov->WindowLog();
+        return trov;
+    }
     // How many times the automatic-run window has gone: once at the end of every run, whether it
     // showed its results, failed or was cancelled.
     static std::size_t RunsEnded(const Process& trov) {
@@ -563,13 +574,8 @@ TEST_P(RunOn, AMatrixThatIsNotSquareIsRefusedBeforeAnythingRuns) {
         answers += "file:3 " + (Work() / "matrices" / c.name).string() + "\nfolder " +
                    (Work() / ("out_" + c.name)).string() + "\nmessage OK\n";
     }
-    auto trov = StartWithAnswers(answers, {"5", "families.dat"});
-    ASSERT_TRUE(trov->WaitForWindow("dbDisplay2", 60)) << trov->Err() << trov->WindowLog();
-    // Its results window goes (its File menu's first command, "Close Window") and leaves the main
-    // window's own menu.
-    ASSERT_TRUE(display_->Keys(trov->pid(), "dTROV", "alt+f Return")) << trov->Err();
-    for (int k = 0; k < 100 && trov->Shown("dbDisplay2"); ++k) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    ASSERT_FALSE(trov->Shown("dbDisplay2")) << trov->WindowLog();
+    auto trov = StartOnTheTableAndCloseItsResults(answers);
+    ASSERT_FALSE(HasFailure());
     const std::size_t shownResults = RunsEnded(*trov);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -605,13 +611,9 @@ TEST_P(RunOn, ATableChosenAsRawDataIsATableWhateverItsNameHolds) {
     fs::create_directories(data);
     fs::create_directories(output);
     fs::copy_file(table, data / "study_correlations.dat");
-    auto trov = StartWithAnswers("file:2 " + (data / "study_correlations.dat").string() + "\nfolder " +
-                                     output.string() + "\n",
-                                 {"5", "families.dat"});
-    ASSERT_TRUE(trov->WaitForWindow("dbDisplay2", 60)) << trov->Err() << trov->WindowLog();
-    ASSERT_TRUE(display_->Keys(trov->pid(), "dTROV", "alt+f Return")) << trov->Err();
-    for (int k = 0; k < 100 && trov->Shown("dbDisplay2"); ++k) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    ASSERT_FALSE(trov->Shown("dbDisplay2")) << trov->WindowLog();
+    auto trov = StartOnTheTableAndCloseItsResults("file:2 " + (data / "study_correlations.dat").string() +
+                                                  "\nfolder " + output.string() + "\n");
+    ASSERT_FALSE(HasFailure());
     const std::size_t ended = RunsEnded(*trov);
     RunOnWithKeys(*trov, "Tab Tab space Tab space Tab Return");
     // "Raw Numeric Data" is what the options show; OK keeps it.
@@ -669,13 +671,9 @@ TEST_P(RunOnUnanswered, EscapeInTheNumericOptionsStartsNoRun) {
     fs::copy_file(table, Work() / "families.dat");
     const fs::path output = Work() / "out";
     fs::create_directories(output);
-    auto trov = StartWithAnswers("file:2 " + (Work() / "families.dat").string() + "\nfolder " + output.string() + "\n",
-                                 {"5", "families.dat"});
-    ASSERT_TRUE(trov->WaitForWindow("dbDisplay2", 60)) << trov->Err() << trov->WindowLog();
-    // The first run's results go (File, "Close Window").
-    ASSERT_TRUE(display_->Keys(trov->pid(), "dTROV", "alt+f Return")) << trov->Err();
-    for (int k = 0; k < 100 && trov->Shown("dbDisplay2"); ++k) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    ASSERT_FALSE(trov->Shown("dbDisplay2")) << trov->WindowLog();
+    auto trov = StartOnTheTableAndCloseItsResults("file:2 " + (Work() / "families.dat").string() + "\nfolder " +
+                                                  output.string() + "\n");
+    ASSERT_FALSE(HasFailure());
     const std::size_t ended = RunsEnded(*trov);
     RunOnWithKeys(*trov, "Tab Tab space Tab space Tab Return");
     ASSERT_TRUE(trov->WaitForWindow("frmNumericOptions", 20)) << trov->Err() << trov->WindowLog();
