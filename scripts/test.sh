@@ -33,7 +33,7 @@ trap report EXIT
 bash scripts/setup.sh
 phase build
 # A new build folder leaves out the benchmarks (no test runs them) and compiles the tests' own
-# sources at -O0, a quarter faster than at -O1; the libraries keep -O2. A folder already
+# sources at -O0, about a tenth faster than at -O1; the libraries keep -O2. A folder already
 # configured (a developer's build/) keeps its options.
 fresh=()
 [[ -f build/CMakeCache.txt ]] || fresh=(-DTROV_BENCH=OFF -DTROV_TEST_OPTIMIZATION=-O0)
