@@ -1,5 +1,6 @@
 #include "app/core/run_description.h"
 
+#include "app/core/zip_unpack.h"
 #include "platform/text_lines.h"
 
 #include <algorithm>
@@ -128,19 +129,6 @@ std::string Checked(const std::string& name) {
     return name;
 }
 
-// The names along a path, either separator between them; empty names and "." left out.
-std::vector<std::string> NamesOf(const std::string& path) {
-    std::vector<std::string> names;
-    std::size_t start = 0;
-    while (start <= path.size()) {
-        const std::size_t end = std::min(path.find_first_of("/\\", start), path.size());
-        std::string name = path.substr(start, end - start);
-        if (!name.empty() && name != ".") names.push_back(std::move(name));
-        start = end + 1;
-    }
-    return names;
-}
-
 bool Rooted(const std::string& path) { return !path.empty() && (path.front() == '/' || path.front() == '\\'); }
 
 // A path named by an unpacked description, made to lie in the unpack folder. One below the run's
@@ -150,7 +138,7 @@ bool Rooted(const std::string& path) { return !path.empty() && (path.front() == 
 // way counts as outside. Empty stays empty.
 std::string InUnpackFolder(const std::string& path, const std::string& storedOutput, const std::string& unpackFolder) {
     if (path.empty()) return path;
-    const std::vector<std::string> output = NamesOf(storedOutput), names = NamesOf(path);
+    const std::vector<std::string> output = PathNames(storedOutput), names = PathNames(path);
     const bool below = !output.empty() && names.size() > output.size() && Rooted(path) == Rooted(storedOutput) &&
                        std::equal(output.begin(), output.end(), names.begin()) &&
                        std::all_of(names.begin() + static_cast<std::ptrdiff_t>(output.size()), names.end(), IsPlainName);

@@ -5,6 +5,7 @@
 #include <unistd.h>
 #include <zip.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <memory>
@@ -12,6 +13,18 @@
 #include <system_error>
 
 namespace trov::app {
+
+std::vector<std::string> PathNames(std::string_view path) {
+    std::vector<std::string> names;
+    std::size_t start = 0;
+    while (start <= path.size()) {
+        const std::size_t end = std::min(path.find_first_of("/\\", start), path.size());
+        const std::string_view name = path.substr(start, end - start);
+        if (!name.empty() && name != ".") names.emplace_back(name);
+        start = end + 1;
+    }
+    return names;
+}
 
 namespace {
 
@@ -68,22 +81,13 @@ struct CheckedEntry {
     bool refused = false;
 };
 
-// Splits an entry name into its components, "." and empty ones dropped; false when the name
-// must be refused (absolute, a drive, a ".." component). Both "/" and "\" separate, as archives
-// made on either platform use them.
+// Splits an entry name into its components; false when the name must be refused (absolute, a
+// drive, a ".." component).
 bool SafeComponents(std::string_view name, std::vector<std::string>& parts) {
     if (name.empty() || name.front() == '/' || name.front() == '\\') return false;
     if (name.size() >= 2 && name[1] == ':') return false;
-    std::size_t start = 0;
-    while (start <= name.size()) {
-        std::size_t end = name.find_first_of("/\\", start);
-        if (end == std::string_view::npos) end = name.size();
-        const std::string_view part = name.substr(start, end - start);
-        if (part == "..") return false;
-        if (!part.empty() && part != ".") parts.emplace_back(part);
-        start = end + 1;
-    }
-    return true;
+    parts = PathNames(name);
+    return std::find(parts.begin(), parts.end(), "..") == parts.end();
 }
 
 enum class RecordedKind { Ordinary, Link, Special };

@@ -8,9 +8,14 @@
 #include <filesystem>
 #include <limits>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace trov::app {
+
+// The names along a path stored in an archive, "." and empty ones left out: both "/" and "\"
+// separate, as archives made on either platform use them. ".." stays for the caller to judge.
+std::vector<std::string> PathNames(std::string_view path);
 
 enum class UnpackResult {
     Ok,
