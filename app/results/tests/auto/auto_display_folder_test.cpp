@@ -20,7 +20,8 @@ protected:
     }
     void TearDown() override {
         UnloadAll("AutoDisplay");
-        fs::current_path(before_);
+        // A skipped case never recorded the folder it stood in.
+        if (!before_.empty()) fs::current_path(before_);
         AutoWindowTestBase::TearDown();
     }
     fs::path before_;
