@@ -17,7 +17,9 @@ set(TROV_TEST_OPTIMIZATION -O1 CACHE STRING
 # Every test gets a private TROV_HOME so nothing touches the user's settings.
 function(trov_add_gtest name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS;LABELS;FIXTURES;SEPARATE" ${ARGN})
-  add_executable(${name} ${T_SOURCES})
+  add_executable(${name} ${T_SOURCES} ${PROJECT_SOURCE_DIR}/cmake/test_home.cpp)
+  set_source_files_properties(${PROJECT_SOURCE_DIR}/cmake/test_home.cpp TARGET_DIRECTORY ${name}
+                              PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
   # The tests' own code needs little optimising and compiles faster without; the code under test
   # keeps its own level.
   target_compile_options(${name} PRIVATE $<$<CONFIG:RelWithDebInfo,Release>:${TROV_TEST_OPTIMIZATION}>)

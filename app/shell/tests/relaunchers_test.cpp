@@ -10,6 +10,7 @@
 #include "app/shell/tests/shell_test_support.h"
 #include "app/shell/auto_run_host.h"
 #include "app/shell/tests/display_stand_ins.h"
+#include "app/runs/tests/recording_stages.h"
 
 using namespace trov::app;
 using namespace trov::app::test;
@@ -25,6 +26,13 @@ protected:
         // The saved settings the relaunch brings back.
         Prefs().Smooth = 2.5f;
         SavePreferences();
+        // The hand-over is under test, not the stages: a real automatic run would write its
+        // logs and database into the default folders, the home folder.
+        SetAutoRunStages(std::make_shared<RecordingAutoRunStages>());
+    }
+    void TearDown() override {
+        SetAutoRunStages(nullptr);
+        ShellTest::TearDown();
     }
 
     int Count(const std::string& event) const {

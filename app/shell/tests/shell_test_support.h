@@ -114,6 +114,10 @@ protected:
     void SetUp() override {
         root_ = std::make_unique<TempFolder>();
         Set("TROV_HOME", Home());
+        // The program's default folders are the user's home folder: a run started with them
+        // writes its logs there, so the test gives it a home of its own.
+        Set("HOME", root_->path() / "user");
+        std::filesystem::create_directories(root_->path() / "user");
         Set("XDG_DATA_HOME", root_->path() / "data");
         std::filesystem::create_directories(root_->path() / "tmp");
         Set("TMPDIR", root_->path() / "tmp");
