@@ -461,6 +461,31 @@ TEST_F(ControlFileRuns, AMissingDataFolderOrClusterProgramIsNamedWithWhatToDo) {
     }
 }
 
+// The whole real data folder: the files the readers leave out are named in the run log with
+// what they are, and the others load.
+TEST_F(ControlFileRuns, FilesOfAKindTheReadersLeaveOutAreLoggedWithTheirKind) {
+    const Ended run = Run({"--output", (root_ / "out").string(), data_.string()});
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    const std::string log = ReadFile(root_ / "out" / "TROVlog.txt");
+    const std::string counts = "It is an XRDML file that keeps its intensities in a <counts> element, which is not "
+                               "read: only XRDML files with an <intensities> element are.";
+    const std::string commas = "Its numbers are written with decimal commas, which the text reader takes for decimal "
+                               "points only under a regional format whose decimal separator is a comma.";
+    const std::string pairs = "Its lines hold no x,y pairs parted by a comma, the only layout in which a CSV file is read.";
+    const std::vector<std::pair<std::string, std::string>> unread = {
+        {"examples.xrdml", counts}, {"na2co2teo6-zn30.xrdml", counts}, {"with_commas.txt", commas},
+        {"test2.csv", pairs},       {"test4.csv", pairs}};
+    for (const auto& [file, note] : unread) {
+        if (!fs::exists(data_ / file)) continue;
+        EXPECT_NE(log.find("File " + file + " appears to have no profile data. " + note), std::string::npos)
+            << file << "\n" << log;
+    }
+    for (const char* file : {"empyrean.xrdml", "BT86.raw", "xy_text.txt", "1517474.cif"}) {
+        if (!fs::exists(data_ / file)) continue;
+        EXPECT_NE(log.find(std::string(": ") + file + " loaded successfully."), std::string::npos) << file << "\n" << log;
+    }
+}
+
 // A table of one variable whose names row is parted by a tab is read on both roads: the names
 // row stays the names row and every row is an object.
 TEST_F(ControlFileRuns, AOneVariableTableIsRead) {
