@@ -298,9 +298,9 @@ bool OpenWithShell(const std::string& fileText, std::int32_t /*windowState*/, co
 }
 
 std::string MissingClusterProgramText(const std::string& programName, const fs::path& folder) {
-    const auto [number, text] = ShellFailureMessage(2);
-    return std::to_string(number) + "\n" + text + "\r\nThe cluster program " + programName + " is not in the folder " +
-           folder.string() + ".";
+    return "The cluster program " + programName + " is not in the folder " + folder.string() +
+           ".\r\nInstall the program again (its cluster programs lie beside it), or put " + programName +
+           " into that folder.";
 }
 
 bool StartClusterProgram(const std::string& programName, const fs::path& outputFolder) {

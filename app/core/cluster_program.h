@@ -88,8 +88,8 @@ bool OpenWithShell(const std::string& file, std::int32_t windowState, const std:
                    const std::string& folder, const std::string& verb);
 // The number and text shown for a failed start, by the start failure's code (0 to 32).
 std::pair<std::int32_t, std::string> ShellFailureMessage(std::int32_t code);
-// The message of a cluster program that is not in its folder: the start failure's number and
-// text, then the program's name and the folder looked in.
+// The message of a cluster program that is not in its folder: the program's name, the folder
+// looked in and what to do.
 std::string MissingClusterProgramText(const std::string& programName, const std::filesystem::path& folder);
 // Starts a cluster program from ClusterProgramFolder() with no arguments in the output folder.
 // A program that is not there is reported (MissingClusterProgramText) on the screen and in the

@@ -1,6 +1,10 @@
 #include "app/core/pattern_loader.h"
 
+#include <algorithm>
 #include <array>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
 
 #include "app/core/edition.h"
 #include "app/core/held_output.h"
@@ -44,7 +48,73 @@ std::string_view Extension(std::string_view path) {
     return dot == std::string_view::npos ? std::string_view() : name.substr(dot + 1);
 }
 
+// The file's first bytes, at most limit of them.
+std::string Head(const std::string& path, std::size_t limit) {
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    const std::streamoff size = in ? static_cast<std::streamoff>(in.tellg()) : 0;
+    in.seekg(0);
+    std::string text(std::min<std::size_t>(limit, size > 0 ? static_cast<std::size_t>(size) : 0), '\0');
+    in.read(text.data(), static_cast<std::streamsize>(limit));
+    text.resize(static_cast<std::size_t>(std::max<std::streamsize>(in.gcount(), 0)));
+    return text;
+}
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Whether the numbers of the text's data lines are written with decimal commas: numbers such
+// as "0,29" and none with a decimal point.
+bool HasDecimalCommas(const std::string& text) {
+    int commas = 0, points = 0;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        const std::size_t first = line.find_first_not_of(" \t");
+        if (first == std::string::npos || line[first] == '#') continue;
+        for (std::size_t k = first + 1; k + 1 < line.size(); ++k) {
+            if (!IsDigit(line[k - 1]) || !IsDigit(line[k + 1])) continue;
+            if (line[k] == ',') ++commas;
+            if (line[k] == '.') ++points;
+        }
+    }
+    return commas >= 2 && points == 0;
+}
+
+// Whether a line of the text holds an x,y pair as the CSV reader reads one: a first token
+// (up to white space) of two numbers parted by a comma.
+bool HasCommaPairs(const std::string& text) {
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream words(line);
+        std::string token;
+        if (!(words >> token) || token.front() == '#') continue;
+        float x = 0, y = 0;
+        if (std::sscanf(token.c_str(), "%f,%f", &x, &y) == 2) return true;
+    }
+    return false;
+}
+
 }  // namespace
+
+std::string UnreadPatternKindNote(const std::string& path, std::string_view dataType) {
+    switch (ChoosePatternReader(path, dataType)) {
+    case PatternFileKind::Xrdml: {
+        const std::string text = Head(path, std::size_t{64} << 20);
+        if (text.find("<intensities") == std::string::npos && text.find("<counts") != std::string::npos)
+            return "It is an XRDML file that keeps its intensities in a <counts> element, which is not read: only "
+                   "XRDML files with an <intensities> element are.";
+        return {};
+    }
+    case PatternFileKind::Txt:
+        if (SystemDecimalSeparator() == "." && HasDecimalCommas(Head(path, std::size_t{1} << 20)))
+            return "Its numbers are written with decimal commas, which the text reader takes for decimal points "
+                   "only under a regional format whose decimal separator is a comma.";
+        return {};
+    case PatternFileKind::Csv:
+        if (!HasCommaPairs(Head(path, std::size_t{1} << 20)))
+            return "Its lines hold no x,y pairs parted by a comma, the only layout in which a CSV file is read.";
+        return {};
+    default: return {};
+    }
+}
 
 void SetDscColumnsSource(DscColumnsSource source) { gDscColumns = source; }
 void SetLoadMessageSink(LoadMessageSink sink) { gMessageSink = sink; }

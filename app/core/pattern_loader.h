@@ -18,6 +18,14 @@ enum class PatternFileKind { Pat, Txt, Dsc, Mdi, Raw, Cif, Xrdml, Spc, Opus, Csv
 // ".DPT"/".dpt" as comma-separated values.
 PatternFileKind ChoosePatternReader(std::string_view path, std::string_view dataType);
 
+// What a file that gave no profile is, for the kinds the readers leave out: an XRDML file whose
+// intensities are in a <counts> element (only an <intensities> element is read), a text
+// file whose numbers have decimal commas while the regional format's decimal separator is a
+// point (the text reader takes commas for points only under a decimal comma), and a CSV file
+// without x,y pairs parted by a comma (columns parted otherwise are not read). A sentence that
+// says so and what is read instead; empty for any other file.
+std::string UnreadPatternKindNote(const std::string& path, std::string_view dataType);
+
 // LoadFromFile's status when no reader fits the name (the pattern is then empty).
 constexpr std::int32_t kNoReaderForName = 1;
 // Its status when the program works in d-spacings and the default wavelength is negative or

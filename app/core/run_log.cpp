@@ -147,7 +147,14 @@ std::string RunHeader(std::time_t when, const CNTUserWKstn& who) {
 }
 
 std::string AutoRunDatabaseHeader(std::time_t when, const CNTUserWKstn& who, const std::string& dataFolder) {
-    return RunStartedLine(when, true) + "\r\n" + StartedByLine(who) + "\r\nPattern data directory: " + dataFolder;
+    // A table run (or a re-run on a selection) takes one file, which the run's location names
+    // with a folder's separator after it: it is named as the file it is.
+    std::string file = dataFolder;
+    while (file.size() > 1 && (file.back() == '/' || file.back() == '\\')) file.pop_back();
+    std::error_code ec;
+    const bool isFile = !file.empty() && fs::is_regular_file(file, ec);
+    return RunStartedLine(when, true) + "\r\n" + StartedByLine(who) +
+           (isFile ? "\r\nData file: " + file : "\r\nPattern data directory: " + dataFolder);
 }
 
 std::string AutoRunFilesHeader(std::time_t when, const CNTUserWKstn& who, const std::string& dataFolder,

@@ -49,7 +49,8 @@ std::string RunStartedLine(std::time_t when, bool autoMode = false);
 std::string StartedByLine(const CNTUserWKstn& who);
 // The run driver's header: started line and user line.
 std::string RunHeader(std::time_t when, const CNTUserWKstn& who);
-// Automatic runs from a database: started line, user line, "Pattern data directory: <folder>".
+// Automatic runs from a database: started line, user line, "Pattern data directory: <folder>"
+// ("Data file: <file>" when the location is one file, as a table's is).
 std::string AutoRunDatabaseHeader(std::time_t when, const CNTUserWKstn& who, const std::string& dataFolder);
 // Automatic runs from a folder of files: started line, user line, "Data loaded from: <data>",
 // "<title> working & output directory: <output>".

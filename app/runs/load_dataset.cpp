@@ -19,6 +19,7 @@
 #include "app/core/held_output.h"
 #include "app/core/helpers.h"
 #include "app/core/live_options.h"
+#include "app/core/pattern_loader.h"
 #include "app/core/preprocess_pattern.h"
 #include "app/core/regional_format.h"
 #include "app/core/run_log.h"
@@ -426,7 +427,9 @@ std::int16_t loadDataset(RunContext& context, std::int16_t setIndex, bool isSamp
         if (status != 0) Log(true, true, "Unable to import file " + name);
         const std::int32_t last = loaded.last;
         if (last < 0) {
-            Log(true, true, "File " + name + " appears to have no profile data.", 3);
+            // A kind of file the readers leave out is named, so that the user knows why.
+            const std::string note = UnreadPatternKindNote(file.path, run.dataTypeLabel[i]);
+            Log(true, true, "File " + name + " appears to have no profile data." + (note.empty() ? "" : " " + note), 3);
             continue;
         }
         if (last < 10) {

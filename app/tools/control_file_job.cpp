@@ -131,6 +131,13 @@ std::string JobControlText(const ControlFileJob& job) {
     return "1\r\n0\r\n0\r\n\"" + data + "\"\r\n\"" + output + "\"\r\nEND\r\n";
 }
 
+std::string MissingDataFolderText(const ControlFileJob& job) {
+    if (!job.defaultData) return "trov_classify: the data folder " + job.data.string() + " does not exist.";
+    return "trov_classify: no data folder was given, and the default one, " + job.data.string() +
+           " (the real data folder beside the clone the program was built from), does not exist.\n"
+           "Give the folder of pattern files to classify: trov_classify [--output FOLDER] DATA FOLDER";
+}
+
 int RunControlFileJob(const ControlFileJob& job) {
     std::error_code ec;
     const bool ownControl = !job.control.empty();
@@ -139,7 +146,7 @@ int RunControlFileJob(const ControlFileJob& job) {
         return 1;
     }
     if (!ownControl && !fs::is_directory(job.data, ec)) {
-        std::fprintf(stderr, "trov_classify: no data folder %s\n", job.data.c_str());
+        std::fprintf(stderr, "%s\n", MissingDataFolderText(job).c_str());
         return 1;
     }
     ControlFileJob run = job;

@@ -10,6 +10,7 @@ namespace trov::app {
 
 struct ControlFileJob {
     std::filesystem::path data;      // the folder of pattern files
+    bool defaultData = false;        // data is the compiled-in default, no folder was given
     std::filesystem::path output;    // empty: the driver makes a fresh folder
     std::filesystem::path trovclus;  // the pattern cluster program to use
     // A run control file of the user's, run as it stands instead of the job's own (data and
@@ -21,6 +22,10 @@ struct ControlFileJob {
 // (empty: the driver makes a fresh one; any other, however short its name, is the folder the
 // run writes into) and a last line that ends the run without display.
 std::string JobControlText(const ControlFileJob& job);
+
+// What the job says of a data folder that is not there: the folder, and, for the default (the
+// real data folder beside the clone the program was built from), how to give one.
+std::string MissingDataFolderText(const ControlFileJob& job);
 
 // Runs the job and prints the output folder, the run log, the archive if one was written, the
 // cut level and each cluster's members by record name; at the failure end, and when the cluster

@@ -1,11 +1,13 @@
-// make_fragment_road_inputs FOLDER: the inputs of the fragment road that the tests keep in the
-// build tree.
+// make_fragment_road_inputs FOLDER [DATA FOLDER]: the inputs of the fragment road that the
+// tests keep in the build tree.
 //   FOLDER/numeric/families.dat: a numeric table as the command line's mode "5" reads it, a
 //     "Refcode" row of six variable names, then 30 labelled rows (A01..A10, B01.., C01..), each
 //     the mean intensities in six 2-theta windows (22 to 40 degrees) of a noisy, shifted mixture
 //     of the real RAW files BT86, Cu3Au-1 and Cu3Au-2, each family mostly one of the three.
 //   FOLDER/carboxylate/X.fgd, X.cor, X.cqs: a ConQuest result of generated carboxylate hits.
-// Without the real data folder the numeric table is not written (status 0, a line that says so).
+// The real RAW files are read from DATA FOLDER, by default the real data folder beside the
+// clone it was built from. Without them the carboxylate result is still written, but the numeric
+// table is not: the folder looked in is named and the status is 1.
 
 #include <algorithm>
 #include <cmath>
@@ -86,13 +88,12 @@ bool WriteText(const fs::path& file, const std::string& text) {
     return static_cast<bool>(out);
 }
 
-bool WriteNumericTable(const fs::path& folder) {
-    const fs::path real = TROV_REAL_DATA_DIR;
-    Component bt86, cu1, cu2;
-    if (!Load(real / "BT86.raw", bt86) || !Load(real / "Cu3Au-1.raw", cu1) || !Load(real / "Cu3Au-2.raw", cu2)) {
-        std::printf("TROV_SKIP: the real RAW files are not there; no numeric table\n");
-        return true;
-    }
+// Whether the three real RAW files could be read from the folder real.
+bool LoadRealFiles(const fs::path& real, Component& bt86, Component& cu1, Component& cu2) {
+    return Load(real / "BT86.raw", bt86) && Load(real / "Cu3Au-1.raw", cu1) && Load(real / "Cu3Au-2.raw", cu2);
+}
+
+bool WriteNumericTable(const fs::path& folder, const Component& bt86, const Component& cu1, const Component& cu2) {
     std::mt19937 gen(1214);
     // Noise per point of 0.2 (about 0.03 on a window's mean) keeps each family's spread in the
     // cluster program's scaling, so that its estimate finds the three families.
@@ -142,15 +143,30 @@ bool WriteCarboxylateResult(const fs::path& folder) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "Usage: make_fragment_road_inputs FOLDER\n");
+    if (argc != 2 && argc != 3) {
+        std::fprintf(stderr, "Usage: make_fragment_road_inputs FOLDER [DATA FOLDER]\n");
         return 2;
     }
     const fs::path root = argv[1];
+    const fs::path real = argc == 3 ? fs::path(argv[2]) : fs::path(TROV_REAL_DATA_DIR);
     std::error_code ec;
     fs::create_directories(root / "numeric", ec);
     fs::create_directories(root / "carboxylate", ec);
-    if (!WriteNumericTable(root / "numeric") || !WriteCarboxylateResult(root / "carboxylate")) {
+    if (!WriteCarboxylateResult(root / "carboxylate")) {
+        std::fprintf(stderr, "make_fragment_road_inputs: cannot write into %s\n", root.c_str());
+        return 1;
+    }
+    Component bt86, cu1, cu2;
+    if (!LoadRealFiles(real, bt86, cu1, cu2)) {
+        std::fprintf(stderr,
+                     "make_fragment_road_inputs: the numeric table %s was not written: it is made from the real "
+                     "RAW files BT86.raw, Cu3Au-1.raw and Cu3Au-2.raw, which are not all readable in %s.\n"
+                     "Give the folder that holds them as the second argument: make_fragment_road_inputs FOLDER "
+                     "DATA FOLDER\n",
+                     (root / "numeric" / "families.dat").c_str(), real.c_str());
+        return 1;
+    }
+    if (!WriteNumericTable(root / "numeric", bt86, cu1, cu2)) {
         std::fprintf(stderr, "make_fragment_road_inputs: cannot write into %s\n", root.c_str());
         return 1;
     }

@@ -35,6 +35,7 @@ void Usage() {
 std::optional<trov::app::ControlFileJob> ParseArguments(int argc, char** argv) {
     trov::app::ControlFileJob job;
     job.data = TROV_DEFAULT_DATA_DIR;
+    job.defaultData = true;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if ((a == "--output" || a == "--trovclus") && i + 1 < argc) {
@@ -45,6 +46,7 @@ std::optional<trov::app::ControlFileJob> ParseArguments(int argc, char** argv) {
             return std::nullopt;
         } else {
             job.data = a;
+            job.defaultData = false;
         }
     }
     return job;

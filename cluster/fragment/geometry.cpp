@@ -109,6 +109,9 @@ void READ_LABELS(RunState& r, int maxLength) {
                 while (p < line.size() && !IsBlankOrTab(line[p])) ++p;
                 if (p > start) words.push_back(Label12(std::string_view(line).substr(start, p - start)));
             }
+            // The names go to the error log as a record of what was read; the line before them
+            // says so, lest a clean run's log read as a list of errors.
+            if (!words.empty()) r.E.Units.Write(kErrorSlot, kColumnNamesHeading);
             for (const std::string& word : words) {
                 r.E.Units.Write(kErrorSlot, " " + word);
                 const std::string_view tag(word.data(), 3);

@@ -14,8 +14,10 @@ void NO_ROWS_COLS(RunState& r, int& status);
 // with NExtra 0, the error-log line and the message, on a bad file.
 void FIND_EXTRA_DATA(RunState& r, int& status);
 // ColumnLabels from the column-header line (at most maxLength characters of it); every word
-// also goes to the error log.
+// also goes to the error log, after the one line kColumnNamesHeading.
 void READ_LABELS(RunState& r, int maxLength);
+inline constexpr const char* kColumnNamesHeading =
+    " The column names read from the data matrix follow (a record of the run, not an error):";
 // The whole matrix into DataRows: the additional structures, then the data rows with their
 // labels; status 1 when a row is short or holds something that is no number.
 void READ_CCDC(RunState& r, int& status);

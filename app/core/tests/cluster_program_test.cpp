@@ -298,8 +298,9 @@ TEST_F(ClusterProgram, AStoppedProgramIsGoneAndCollected) {
 TEST_F(ClusterProgram, AMissingClusterProgramIsNamedWithTheFolderLookedIn) {
     SetErrorLogFile((output_ / "errorlog.txt").string());
     EXPECT_FALSE(StartClusterProgram("dTROVv2", output_));
-    const std::string text = "53\nFile not found\r\nThe cluster program dTROVv2 is not in the folder " +
-                             programs_.string() + ".";
+    const std::string text = "The cluster program dTROVv2 is not in the folder " + programs_.string() +
+                             ".\r\nInstall the program again (its cluster programs lie beside it), or put dTROVv2 "
+                             "into that folder.";
     ASSERT_EQ(prompter_->asked().size(), 1u);
     EXPECT_EQ(prompter_->asked()[0].text, text);
     EXPECT_NE(test::ReadFile(output_ / "errorlog.txt").find(text), std::string::npos);

@@ -8,6 +8,8 @@
 #include <sstream>
 #include <system_error>
 
+#include "app/results/core/results_files.h"
+
 namespace trov::app {
 
 namespace fs = std::filesystem;
@@ -145,7 +147,11 @@ DbGridData LoadDbGridData(const fs::path& folder, bool matrixData) {
         }
         d.haveLabels = true;
     } else {
-        for (int k = 1; k <= n; ++k) d.labels[static_cast<std::size_t>(k - 1)] = std::to_string(k);
+        // A pattern run's matrix: its samples by file name, as its own results window lists them.
+        std::vector<std::string> names = RunFolderSampleNames(folder, n);
+        if (names.size() == static_cast<std::size_t>(n)) d.labels = std::move(names);
+        else
+            for (int k = 1; k <= n; ++k) d.labels[static_cast<std::size_t>(k - 1)] = std::to_string(k);
     }
     // One stream of numbers: blank lines shift nothing.
     const std::size_t total = static_cast<std::size_t>(n) * static_cast<std::size_t>(n);

@@ -88,7 +88,9 @@ struct DbGridData {
 };
 
 // Reads the folder's matrix and, only for matrix data, its labels; "labels.dat" is copied to
-// "labels_old.dat" first. Each label is a line's first blank-separated word.
+// "labels_old.dat" first. Each label is a line's first blank-separated word. Without
+// "labels.dat" the samples of a pattern run are named by their records (RunFolderSampleNames),
+// anything else by its number; haveLabels stays false and nothing is written.
 DbGridData LoadDbGridData(const std::filesystem::path& folder, bool matrixData);
 
 // The colour ranges and bold threshold of the Variables grid.

@@ -13,6 +13,7 @@
 #include "app/core/data_archive.h"
 #include "app/core/helpers.h"
 #include "app/core/record_walk.h"
+#include "app/core/run_description.h"
 #include "app/core/sample_info.h"
 #include "platform/replace_file.h"
 
@@ -44,6 +45,39 @@ std::vector<std::string> ReadPatternLabels(const fs::path& folder, const DataArc
         for (std::int32_t i = 1; i <= n; ++i) labels.push_back(sampleDatabase->itemName(i));
     }
     return labels;
+}
+
+std::vector<std::string> RunFolderSampleNames(const fs::path& folder, int n) {
+    std::vector<std::string> names;
+    if (folder.empty() || n < 1) return names;
+    std::error_code ec;
+    const fs::path own = folder / "results.ptrov", above = folder.parent_path() / "results.ptrov";
+    const bool single = fs::is_regular_file(own, ec);
+    if (!single && !fs::is_regular_file(above, ec)) return names;
+    RunDescription run;
+    if (!ReadRunDescription(run, (single ? own : above).string())) return names;
+    // Only the databases' names are taken: they lie in the folder, wherever the run once was.
+    const auto lastName = [](const std::string& path) {
+        fs::path p(path);
+        while (!p.empty() && p.filename().empty()) p = p.parent_path();
+        return p.filename();
+    };
+    fs::path database;
+    for (std::size_t i = 0; i < run.sampleDatabase.size(); ++i) {
+        if (static_cast<int>(i) >= std::max<int>(run.numDataSets, 1)) break;
+        if (run.sourceKind[i] == "NUMERIC" || run.sourceKind[i] == "MATRIX") continue;
+        const bool here = single ? run.numDataSets <= 1 : lastName(run.combinationFolder[i]) == folder.filename();
+        if (!here) continue;
+        database = folder / lastName(run.sampleDatabase[i]);
+        break;
+    }
+    if (database.empty() || database == folder || !fs::is_regular_file(database, ec)) return names;
+    DataArchive samples;
+    if (samples.OpenFile(database.string(), false) != 0) return names;
+    if (samples.count() == n)
+        for (std::int32_t i = 1; i <= n; ++i) names.push_back(samples.itemName(i));
+    samples.CloseArchive();
+    return names;
 }
 
 std::vector<std::string> ReadLabelsFile(const fs::path& file, int n, bool& fromFile, bool trimBlanks) {

@@ -18,6 +18,13 @@ class DataArchive;
 // (a window not yet given its data set) reads nothing.
 std::vector<std::string> ReadPatternLabels(const std::filesystem::path& folder, const DataArchive* sampleDatabase);
 
+// The record names of the sample database of the pattern run whose results lie in folder (the
+// database the pattern road's results window lists its samples by): the database that the run
+// description names, in the folder. The description is the folder's "results.ptrov", or, for
+// one set of a run of several, the one in the folder above. Empty when there is no such run, or
+// its database cannot be read or does not hold n records.
+std::vector<std::string> RunFolderSampleNames(const std::filesystem::path& folder, int n);
+
 // The labels of n patterns from a labels file: line k, blanks around it removed, for pattern
 // k; missing lines give empty labels. Without the file the numbers 1 to n, and fromFile false.
 // trimBlanks false keeps each line as it was read.

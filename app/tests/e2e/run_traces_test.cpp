@@ -83,6 +83,7 @@ std::set<std::string> FolderNames(const fs::path& folder) {
 using OnScreen = OwnDisplayTest;
 
 class ArchivedRun : public OnScreen {};
+class PatternRunMatrix : public OnScreen {};
 class UserFolders : public OnScreen {};
 class Children : public E2eTest {};
 class CommandLineFile : public E2eTest {};
@@ -130,6 +131,62 @@ TEST_P(ArchivedRun, TheTreeAndThePiesCarryTheFileNames) {
     Picture("cell_display", display_.get());
     EXPECT_EQ(trov->HeldText("multiDisplay2", "frmPies.items"), names) << trov->WindowLog();
     EXPECT_TRUE(trov->End());
+}
+
+// The labels of the last cluster listing of a run log ("The current clusters at cut-level ...",
+// then a "Sample # N:<tab>LABEL" line per member), in the listing's order.
+std::vector<std::string> LastListingLabels(const fs::path& log) {
+    std::vector<std::string> labels;
+    std::istringstream lines(ReadFile(log));
+    for (std::string line; std::getline(lines, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.rfind("The current clusters at cut-level ", 0) == 0) labels.clear();
+        if (line.rfind("Sample # ", 0) == 0 && line.find('\t') != std::string::npos)
+            labels.push_back(line.substr(line.find('\t') + 1));
+    }
+    return labels;
+}
+
+// The real data folder run by the main job, then View Results... on its "correlations.txt" and
+// the dendrogram shown: the cluster listing the window adds to the run log names every sample by
+// its file name, as the main job and the archive's window do, not by its number.
+TEST_P(PatternRunMatrix, ViewResultsListsTheClusterMembersByFileName) {
+    if (!HaveRealData()) GTEST_SKIP() << "the real data folder is absent";
+    const fs::path made = Work() / "made";
+    WriteFile(Home("maker") / "trov.ini", "[Advanced]\nZTcreateThumbnails=0\n");
+    auto run = RunToEnd("trov_classify", {"--output", made.string(), TROV_REAL_DATA_DIR}, 90, "maker");
+    ASSERT_EQ(run->Status(), 0) << run->Out() << run->Err();
+    std::vector<std::string> files = LoadedFiles(made / "TROVlog.txt");
+    ASSERT_GE(files.size(), 3u);
+    ASSERT_FALSE(fs::exists(made / "labels.dat")) << "a pattern run keeps its names in its sample database";
+
+    const fs::path answers = Root() / "answers.txt";
+    WriteFile(answers, "file " + (made / "correlations.txt").string() + "\n");
+    auto trov = Start("trov", {}, "home", {}, Screen({{"TROV_PROMPTER", answers.string()}}));
+    ASSERT_TRUE(trov->WaitForWindow("MDIMain", 30)) << trov->Err() << trov->WindowLog();
+    // File > View Results... (the second item of the edition's File menu).
+    for (int tries = 0; tries < 3 && !trov->Shown("dbDisplay2"); ++tries) {
+        ASSERT_TRUE(display_->Keys(trov->pid(), "dTROV", "alt+f Down Return")) << trov->Err();
+        trov->WaitForWindow("dbDisplay2", 20);
+    }
+    ASSERT_TRUE(trov->Shown("dbDisplay2")) << trov->Err() << trov->WindowLog();
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    ASSERT_TRUE(trov->Look()) << trov->Err();
+    const auto tab = trov->TabAt("dbDisplay2", "TabStrip1", "Dendrogram");
+    ASSERT_TRUE(tab) << trov->WindowLog();
+    std::vector<std::string> listed;
+    for (int k = 0; k < 3 && listed.empty(); ++k) {
+        ASSERT_TRUE(display_->Click(tab->first, tab->second));
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while ((listed = LastListingLabels(made / "TROVlog.txt")).empty() && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    Picture("dendrogram", display_.get());
+    EXPECT_TRUE(trov->End());
+    std::sort(files.begin(), files.end());
+    std::sort(listed.begin(), listed.end());
+    EXPECT_EQ(listed, files) << ReadFile(made / "TROVlog.txt");
+    EXPECT_FALSE(fs::exists(made / "labels.dat")) << "the window wrote labels into the run";
 }
 
 // View Results... on a text file in a folder of the user's that holds no run: the program says
@@ -217,6 +274,7 @@ namespace {
 auto TraceTreeName = [](const ::testing::TestParamInfo<std::string>& info) { return info.param; };
 }  // namespace
 INSTANTIATE_TEST_SUITE_P(Build, ArchivedRun, ::testing::Values("build"), TraceTreeName);
+INSTANTIATE_TEST_SUITE_P(Build, PatternRunMatrix, ::testing::Values("build"), TraceTreeName);
 INSTANTIATE_TEST_SUITE_P(Build, UserFolders, ::testing::Values("build"), TraceTreeName);
 INSTANTIATE_TEST_SUITE_P(Build, Children, ::testing::Values("build"), TraceTreeName);
 INSTANTIATE_TEST_SUITE_P(Build, CommandLineFile, ::testing::Values("build"), TraceTreeName);

@@ -47,6 +47,13 @@ if(NOT printed MATCHES "Output folder: ${ROOT}/numeric/output" OR NOT printed MA
   message(FATAL_ERROR "the output folder or the cut level was not printed:\n${printed}")
 endif()
 
+# A clean run's error log holds the column names read, after a line that says they are no error.
+file(STRINGS "${ROOT}/carboxylate/output/errorlog.txt" errors)
+list(GET errors 0 first)
+if(NOT first MATCHES "column names read from the data matrix follow \\(a record of the run, not an error\\)")
+  message(FATAL_ERROR "the clean run's error log does not say its names are no error:\n${errors}")
+endif()
+
 file(STRINGS "${ROOT}/carboxylate/output/labels.dat" labels)
 list(LENGTH labels hits)
 if(NOT hits EQUAL 24)

@@ -63,6 +63,20 @@ std::vector<std::string> LinesOf(const fs::path& file) {
     return lines;
 }
 
+// A text's lines, each without a carriage return at either end.
+std::vector<std::string> LinesIn(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        for (std::size_t at = line.find('\r'); at != std::string::npos; at = line.find('\r')) {
+            lines.push_back(line.substr(0, at));
+            line.erase(0, at + 1);
+        }
+        lines.push_back(line);
+    }
+    return lines;
+}
+
 // The members of each group as the job prints them ("  Group B (2): a b" after a control file,
 // "Group B (2): a b" after a fragment run).
 std::vector<std::vector<std::string>> PrintedClusters(const std::string& out) {
@@ -421,6 +435,54 @@ TEST_F(ControlFileRuns, AFailedClusterProgramEndsTheJobWithItsReason) {
         EXPECT_NE(run.status, 0) << args[0] << "\n" << run.out << run.err;
         EXPECT_NE(run.err.find("the cluster program failed"), std::string::npos) << args[0] << "\n" << run.err;
         EXPECT_NE(run.err.find("ERROR: Error reading the matrix file"), std::string::npos) << args[0] << "\n" << run.err;
+    }
+}
+
+// A data folder that is not there, and a pattern cluster program that is not where it was asked
+// for: each ends the job as failed with a message that names the folder and what to do, and no
+// bare error number or "File not found" line stands before it.
+TEST_F(ControlFileRuns, AMissingDataFolderOrClusterProgramIsNamedWithWhatToDo) {
+    const Ended noData = Run({"--output", (root_ / "out1").string(), (root_ / "no such folder").string()});
+    EXPECT_EQ(noData.status, 1) << noData.out << noData.err;
+    EXPECT_EQ(noData.err, "trov_classify: the data folder " + (root_ / "no such folder").string() + " does not exist.\n");
+
+    const fs::path raw = RawFolder("raw");
+    const fs::path nowhere = root_ / "no programs";
+    const Ended noProgram = Run({"--output", (root_ / "out2").string(), "--trovclus", (nowhere / "trovclus").string(),
+                                 raw.string()});
+    EXPECT_NE(noProgram.status, 0) << noProgram.out << noProgram.err;
+    const std::string said = "The cluster program trovclus is not in the folder " + nowhere.string() + ".";
+    const std::string errors = ReadFile(root_ / "out2" / "errorlog.txt");
+    for (const std::string& text : {noProgram.err, errors}) {
+        EXPECT_NE(text.find(said), std::string::npos) << text;
+        EXPECT_NE(text.find("Install the program again"), std::string::npos) << "no word of what to do\n" << text;
+        for (const std::string& line : LinesIn(text))
+            EXPECT_TRUE(line != "53" && line.find("File not found") == std::string::npos) << text;
+    }
+}
+
+// The whole real data folder: the files the readers leave out are named in the run log with
+// what they are, and the others load.
+TEST_F(ControlFileRuns, FilesOfAKindTheReadersLeaveOutAreLoggedWithTheirKind) {
+    const Ended run = Run({"--output", (root_ / "out").string(), data_.string()});
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    const std::string log = ReadFile(root_ / "out" / "TROVlog.txt");
+    const std::string counts = "It is an XRDML file that keeps its intensities in a <counts> element, which is not "
+                               "read: only XRDML files with an <intensities> element are.";
+    const std::string commas = "Its numbers are written with decimal commas, which the text reader takes for decimal "
+                               "points only under a regional format whose decimal separator is a comma.";
+    const std::string pairs = "Its lines hold no x,y pairs parted by a comma, the only layout in which a CSV file is read.";
+    const std::vector<std::pair<std::string, std::string>> unread = {
+        {"examples.xrdml", counts}, {"na2co2teo6-zn30.xrdml", counts}, {"with_commas.txt", commas},
+        {"test2.csv", pairs},       {"test4.csv", pairs}};
+    for (const auto& [file, note] : unread) {
+        if (!fs::exists(data_ / file)) continue;
+        EXPECT_NE(log.find("File " + file + " appears to have no profile data. " + note), std::string::npos)
+            << file << "\n" << log;
+    }
+    for (const char* file : {"empyrean.xrdml", "BT86.raw", "xy_text.txt", "1517474.cif"}) {
+        if (!fs::exists(data_ / file)) continue;
+        EXPECT_NE(log.find(std::string(": ") + file + " loaded successfully."), std::string::npos) << file << "\n" << log;
     }
 }
 

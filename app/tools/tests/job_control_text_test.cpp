@@ -53,4 +53,22 @@ TEST(JobControlText, TheOutputFolderIsTheOneGivenHoweverShortItsName) {
     fs::remove_all(scratch, ec);
 }
 
+// A data folder that is not there is named; the default one (no folder given: the real data
+// folder of the clone the program was built from, gone once the clone moved or when installed
+// elsewhere) is named as the default, with how to give a folder instead.
+TEST(MissingDataFolderText, NamesTheFolderAndForTheDefaultHowToGiveOne) {
+    trov::app::ControlFileJob job;
+    job.data = "/moved/clone/../shared/data/real";
+    job.defaultData = true;
+    const std::string fallback = trov::app::MissingDataFolderText(job);
+    EXPECT_NE(fallback.find("no data folder was given, and the default one, /moved/clone/../shared/data/real"),
+              std::string::npos)
+        << fallback;
+    EXPECT_NE(fallback.find("does not exist"), std::string::npos) << fallback;
+    EXPECT_NE(fallback.find("trov_classify [--output FOLDER] DATA FOLDER"), std::string::npos) << fallback;
+    job.data = "/home/me/my patterns";
+    job.defaultData = false;
+    EXPECT_EQ(trov::app::MissingDataFolderText(job), "trov_classify: the data folder /home/me/my patterns does not exist.");
+}
+
 }  // namespace

@@ -178,9 +178,10 @@ TEST_F(Matrix, ColumnNamesComeFromTheHeaderWithoutTagsAndLabelsAreCut) {
     EXPECT_EQ(run->DataRows(2, 3), 6.0f);
     u.CloseAll(true);
     const auto errors = Lines(ReadFile("errorlog.txt"));
-    ASSERT_EQ(errors.size(), 7u);
-    EXPECT_EQ(errors[0], " Refcode     ");
-    EXPECT_EQ(errors[2], " (d)         ");
+    ASSERT_EQ(errors.size(), 8u);
+    EXPECT_EQ(errors[0], kColumnNamesHeading);
+    EXPECT_EQ(errors[1], " Refcode     ");
+    EXPECT_EQ(errors[3], " (d)         ");
 }
 
 }  // namespace

@@ -329,6 +329,10 @@ TEST_F(FragmentRoadPicksTest, FiveLeavesPickedWithTheMouseAreClusteredOnTheirOwn
     const fs::path rerun = run_ / "Rerun_SelectedSamples";
     EXPECT_EQ(TrimmedLines(ReadFile(rerun / "labels.dat")), expected) << ReadFile(rerun / "errorlog.txt");
     EXPECT_EQ(TrimmedLines(ReadFile(rerun / "membership.dat")).size(), 5u);
+    // Its run log names the selection it read as the file it is, not as a folder.
+    const std::string log = ReadFile(rerun / "TROVlog.txt");
+    EXPECT_NE(log.find("\r\nData file: " + (run_ / "SelectedSamples.dat").string() + "\r\n"), std::string::npos) << log;
+    EXPECT_EQ(log.find("SelectedSamples.dat/"), std::string::npos) << log;
     // The re-run's results are shown.
     dbDisplay2* next = LoadedDbDisplay2();
     ASSERT_NE(next, nullptr);
