@@ -170,7 +170,9 @@ TEST_P(RowNames, TrovClassifyClustersThemAsTheUnderscoredTable) {
 TEST_P(RowNames, ATwoSetRunBesideAPowderSetClustersAsTheUnderscoredTable) {
     const fs::path raw = PowderFolder();
     if (raw.empty()) GTEST_SKIP() << "the real data folder is absent";
-    const NamedTable table = OneBlankEach();
+    // As many rows as the powder set has files.
+    NamedTable table = Samples("four named samples");
+    table.rows.resize(4);
     WriteFile(Work() / "given.dat", table.Text(false));
     WriteFile(Work() / "plain.dat", table.Text(true));
     auto expected = RunToEnd(
