@@ -26,6 +26,7 @@
 
 #include "app/core/cluster_colours.h"
 #include "app/core/edition.h"
+#include "app/core/given_labels.h"
 #include "app/core/helpers.h"
 #include "app/core/settings.h"
 #include "app/core_gui/child_window_fit.h"
@@ -454,6 +455,12 @@ void dbDisplay2::LoadCorrelationGrid() {
     if (matrix) {
         mNumObjects = static_cast<std::int16_t>(data.n);
         mLabels = data.labels;
+        // The grid and the group listing show the rows' names as the table gives them; the
+        // files the views read keep the labels the cluster program wrote.
+        const GivenLabels given = ReadGivenLabels(folder);
+        for (std::string& label : data.labels)
+            if (!label.empty()) label = LabelAsGiven(given, label);
+        mShownLabels = data.labels;
         mSelectedLabels.assign(static_cast<std::size_t>(data.n), std::string());
         mHaveLabels = data.haveLabels;
         if (mHaveLabels) Step([this] { WriteLabelledResultFiles(fs::path(fileloc_trov), mLabels); });
@@ -545,7 +552,8 @@ void dbDisplay2::ListClusterGroups(bool recompute, bool show, bool log, bool fil
         Step([&] { GetGroups(hwnd_tree, &cut, mGroups.data(), static_cast<std::uint32_t>(n), n * n); });
         if (cut < 0) return;
         auto label = [this](std::int32_t k) { return ObjectLabel(mLabels, k); };
-        const ClusterListing listing = ClusterListingText(cut, mGroups, RepeatedLetterGroupName, label);
+        const ClusterListing listing = ClusterListingText(
+            cut, mGroups, RepeatedLetterGroupName, [this](std::int32_t k) { return ObjectLabel(mShownLabels, k); });
         if (!file) {
             mClusterListText = listing.text;
             mNumberOfClusters = static_cast<std::int16_t>(listing.groups);
@@ -576,7 +584,7 @@ void dbDisplay2::RecordDendrogramEdit(bool newData) {
         if (recorded.groups.empty()) return;
         mGroups = GroupTable::Of(recorded.groups);
         const ClusterListing listing = ClusterListingText(recorded.cut, mGroups, RepeatedLetterGroupName,
-                                                          [this](std::int32_t k) { return ObjectLabel(mLabels, k); });
+                                                          [this](std::int32_t k) { return ObjectLabel(mShownLabels, k); });
         mClusterListText = listing.text;
         mNumberOfClusters = static_cast<std::int16_t>(listing.groups);
     };

@@ -96,7 +96,7 @@ long DrawnPixels(const QImage& picture) {
 
 // "shown <class> <objectName> <title>" and "hidden ..." for windows and the main window's children;
 // before "hidden", what the window held as it went: "held <class> <objectName> <control> <count>"
-// for each named table (its rows), each named list of items (its entries, and their captions as
+// for each named table (its rows, and its column captions as "<table>.columns", a text pane), each named list of items (its entries, and their captions as
 // "text" lines as below), each named text pane (its characters, and its first lines as
 // "text <class> <objectName> <control> <line>") and each drawing area shown (as
 // "<holder>.picture", the pixels that differ from its background; a view that names its items
@@ -150,9 +150,17 @@ private:
         const QString head = QString("held %1 %2 ")
                                  .arg(QString::fromLatin1(window->metaObject()->className()))
                                  .arg(window->objectName().isEmpty() ? "-" : window->objectName());
-        for (QTableView* table : window->findChildren<QTableView*>())
-            if (!table->objectName().isEmpty() && table->model())
-                file_.write((head + QString("%1 %2\n").arg(table->objectName()).arg(table->model()->rowCount())).toUtf8());
+        for (QTableView* table : window->findChildren<QTableView*>()) {
+            if (table->objectName().isEmpty() || !table->model()) continue;
+            file_.write((head + QString("%1 %2\n").arg(table->objectName()).arg(table->model()->rowCount())).toUtf8());
+            // Its column captions, as the lines of a text pane "<table>.columns".
+            const int columns = table->model()->columnCount();
+            const QString control = table->objectName() + ".columns";
+            file_.write((head + QString("%1 %2\n").arg(control).arg(columns)).toUtf8());
+            const QString textHead = "text" + head.mid(4) + control + " ";
+            for (int k = 0; k < columns && k < kTextLines; ++k)
+                file_.write((textHead + table->model()->headerData(k, Qt::Horizontal).toString() + "\n").toUtf8());
+        }
         for (QTreeWidget* list : window->findChildren<QTreeWidget*>()) {
             if (list->objectName().isEmpty()) continue;
             const int count = list->topLevelItemCount();

@@ -4,6 +4,7 @@
 #include <map>
 #include <sstream>
 
+#include "app/core/given_labels.h"
 #include "app/results/core/dendrogram_bookkeeping.h"
 #include "app/results/core/view_choices.h"
 #include "platform/text_lines.h"
@@ -15,11 +16,12 @@ namespace fs = std::filesystem;
 
 std::vector<std::string> ReadLabels(const fs::path& file) {
     std::vector<std::string> labels;
+    const GivenLabels given = ReadGivenLabels(file.parent_path());
     for (const std::string& line : ReadTextLines(file).value_or(std::vector<std::string>{})) {
         std::istringstream in(line);
         std::string word;
         in >> word;
-        labels.push_back(word);
+        labels.push_back(LabelAsGiven(given, word));
     }
     return labels;
 }

@@ -11,7 +11,8 @@
 
 namespace trov::app {
 
-// Each object's label: the first blank-separated word of its line of "labels.dat".
+// Each object's label: the first blank-separated word of its line of "labels.dat", or the name
+// as the table gives it where the folder keeps one for it.
 std::vector<std::string> ReadLabels(const std::filesystem::path& file);
 
 // The groups of a finished run as its results window lists them, by the window's own code: the

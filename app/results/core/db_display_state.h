@@ -37,6 +37,7 @@ struct DbDisplayState {
     std::int32_t mClusterMethod = 0;
     std::int16_t mHideToolbars = 0;
     std::vector<std::string> mLabels;          // object k at [k - 1]
+    std::vector<std::string> mShownLabels;     // mLabels with the names as the table gives them
     std::vector<std::string> mSelectedLabels;  // object k at [k - 1]; empty: not picked
     bool mHaveLabels = false;
     GroupTable mGroups;

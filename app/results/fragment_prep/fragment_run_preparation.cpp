@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "app/core/edition.h"
+#include "app/core/given_labels.h"
 #include "app/core/helpers.h"
 #include "app/core/run_log.h"
 #include "app/core/settings.h"
@@ -164,6 +165,87 @@ private:
     bool ok_ = false;
 };
 
+// The rows' names as the cluster programs get them. Both take a row apart at blanks, tabs and
+// commas, so a name holding one (in a row parted by tabs, or in double quotes) goes with "_" in
+// their place; the names as given are kept, by the label "labels.dat" will hold.
+class LabelBook {
+public:
+    // The row, its name in the form the cluster programs read as one item.
+    std::string Readable(const std::string& line) {
+        std::size_t rest = 0;
+        const std::optional<std::string> given = GivenName(line, rest);
+        last_.clear();
+        if (!given) return line;
+        const std::string label = ClusterReadableLabel(*given);
+        Keep(label, *given);
+        last_ = *given;
+        if (std::string_view(line).substr(0, rest) == label) return line;
+        return label + line.substr(rest);
+    }
+    // The last row's name, written with a suffix.
+    void Suffixed(const std::string& label, const std::string& suffix) {
+        if (!last_.empty()) Keep(label + suffix, last_ + suffix);
+    }
+    // The names that were altered, by their labels.
+    GivenLabels Altered() const {
+        GivenLabels altered;
+        for (const auto& [label, name] : names_)
+            if (name.altered && !name.twice) altered[label] = name.given;
+        return altered;
+    }
+    // The first name altered, and as what; empty when none was.
+    const std::pair<std::string, std::string>& Example() const { return example_; }
+
+private:
+    // The name of a row and where the rest of it starts: a name in double quotes, or all before
+    // the first tab of a row parted by tabs (blanks around it dropped). None for an empty name,
+    // and for a row parted by blanks, whose name ends at its first blank and so needs nothing.
+    static std::optional<std::string> GivenName(std::string_view line, std::size_t& rest) {
+        if (line.starts_with('"')) {
+            std::string name;
+            for (std::size_t p = 1; p < line.size(); ++p) {
+                if (line[p] != '"') {
+                    name += line[p];
+                } else if (p + 1 < line.size() && line[p + 1] == '"') {
+                    name += '"';
+                    ++p;
+                } else {
+                    rest = p + 1;
+                    return name.find_first_not_of(" \t") == std::string::npos ? std::nullopt
+                                                                                : std::optional<std::string>(name);
+                }
+            }
+        }
+        const std::size_t tab = line.find('\t');
+        if (tab == std::string_view::npos || line.find_first_not_of(" \t", tab) == std::string_view::npos)
+            return std::nullopt;
+        const std::string_view name = line.substr(0, tab);
+        const std::size_t first = name.find_first_not_of(' ');
+        if (first == std::string_view::npos) return std::nullopt;
+        rest = tab;
+        return std::string(name.substr(first, name.find_last_not_of(' ') - first + 1));
+    }
+    // A label that stands for two names is left as it is.
+    struct Name {
+        std::string given;
+        bool altered = false;
+        bool twice = false;
+    };
+    void Keep(const std::string& label, const std::string& given) {
+        const bool altered = label != given;
+        auto [at, added] = names_.try_emplace(label.substr(0, kClusterLabelWidth), Name{given, altered});
+        if (!added) {
+            if (at->second.given != given) at->second.twice = true;
+            at->second.altered = at->second.altered || altered;
+        }
+        if (altered && example_.first.empty()) example_ = {given, label};
+    }
+
+    std::map<std::string, Name> names_;
+    std::string last_;
+    std::pair<std::string, std::string> example_;
+};
+
 bool CreateEmpty(const std::string& path) {
     std::FILE* f = std::fopen(path.c_str(), "wb");
     if (!f) return false;
@@ -239,29 +321,46 @@ std::int16_t WriteDataMatrix(const std::string& table, const std::string& out, b
     const bool labels = s.DBThaveLabels == 1;
     // The labels flag opens the text; in the plain form it is the table's own.
     if (plain && !labels) matrix.Text()[0] = '0';
+    // The table's lines from the first on that are no rows: those the plain form leaves out, or
+    // those the fragment cluster program passes over where no query line or names row was made.
+    int aheadOfRows = !structure ? 0
+                      : plain    ? ahead
+                                 : 2 - (paramLine ? 0 : 1) -
+                                    (s.DBThaveVariableNames == 0 && !program.RerunAnalysis ? 1 : 0);
+    LabelBook book;
+    auto asWritten = [&](const std::string& line) {
+        if (aheadOfRows > 0) {
+            --aheadOfRows;
+            return line;
+        }
+        return labels ? book.Readable(line) : line;
+    };
+    const std::string firstRow = asWritten(*first);
     if (ahead > 0) {
         --ahead;
     } else if (labels || plain) {
-        matrix.Line(*first);
+        matrix.Line(firstRow);
     } else {
-        matrix.Line(std::to_string(count - 1) + "\t" + *first);
+        matrix.Line(std::to_string(count - 1) + "\t" + firstRow);
     }
-    std::string previousLabel = labels ? std::string(FirstField(*first)) : std::to_string(count - 1);
+    std::string previousLabel = labels ? std::string(FirstField(firstRow)) : std::to_string(count - 1);
     int repeat = 0;
     if (std::count_if(lines->begin(), lines->end(), [](const std::string& l) { return !BlankLine(l); }) < 2) return 1;
 
     while (const std::string* line = readLine()) {
         ++count;
-        const std::vector<std::string_view> fields = Fields(*line);
+        const std::string row = asWritten(*line);
+        const std::vector<std::string_view> fields = Fields(row);
         const std::string label = labels ? std::string(fields.front()) : std::to_string(count - 1);
         if (ahead > 0) {
             --ahead;
         } else if (program.NumericDataMode && label == previousLabel) {
             ++repeat;
             std::string& text = matrix.Text();
+            const std::string suffix = (repeat < 10 ? "_0" : "_") + std::to_string(repeat);
             text += label;
-            text += repeat < 10 ? "_0" : "_";
-            text += std::to_string(repeat);
+            text += suffix;
+            book.Suffixed(label, suffix);
             for (std::size_t f = 1; f < fields.size(); ++f) {
                 if (fields[f].empty()) continue;
                 text += '\t';
@@ -270,12 +369,12 @@ std::int16_t WriteDataMatrix(const std::string& table, const std::string& out, b
             text += "\r\n";
         } else {
             if (labels || plain) {
-                matrix.Line(*line);
+                matrix.Line(row);
             } else {
                 std::string& text = matrix.Text();
                 text += label;
                 text += '\t';
-                text += *line;
+                text += row;
                 text += "\r\n";
             }
             repeat = 0;
@@ -284,6 +383,15 @@ std::int16_t WriteDataMatrix(const std::string& table, const std::string& out, b
     }
 
     if (!matrix.Flush()) return 1;
+    const GivenLabels altered = book.Altered();
+    if (!WriteGivenLabels(out, altered)) return 1;
+    if (!book.Example().first.empty()) {
+        const auto& [given, label] = book.Example();
+        WriteReportLine(true, false,
+                        "Row names holding blanks or commas go to the cluster program with \"_\" in their place (\"" +
+                            given + "\" as \"" + label + "\"); the results show the names as given where they can.",
+                        false, 0);
+    }
     std::error_code ec;
     const std::string processed = out + "processed.dat";
     if (fs::exists(processed, ec) && !fs::equivalent(processed, workingCopy, ec)) fs::remove(processed, ec);

@@ -630,6 +630,48 @@ TEST_P(RunOn, ATableChosenAsRawDataIsATableWhateverItsNameHolds) {
     EXPECT_TRUE(trov->End());
 }
 
+// After a start on a numeric table, Run On... with the same table whose row names hold a blank
+// ("R 0001" for "R0001"), chosen as "Raw Numeric Data": the run ends with its results, clusters
+// as the table with the plain names did, and the results grid shows the names as given.
+TEST_P(RunOn, RowNamesHoldingBlanksClusterAsThePlainNamesAndShowAsGiven) {
+    WriteFamilies(Work() / "families.dat", 30);
+    std::string named;
+    std::vector<std::string> names;
+    std::istringstream lines(ReadFile(Work() / "families.dat"));
+    for (std::string line; std::getline(lines, line);) {
+        if (!line.starts_with("Refcode")) {
+            line.insert(1, " ");
+            names.push_back(line.substr(0, line.find('\t')));
+        }
+        named += line + "\n";
+    }
+    WriteFile(Work() / "named.dat", named);
+    const fs::path output = Work() / "out";
+    fs::create_directories(output);
+    auto trov = StartOnTheTableAndCloseItsResults("file:2 " + (Work() / "named.dat").string() + "\nfolder " +
+                                                  output.string() + "\n");
+    ASSERT_FALSE(HasFailure());
+    const std::size_t ended = RunsEnded(*trov);
+    RunOnWithKeys(*trov, "Tab Tab space Tab space Tab Return");
+    ASSERT_TRUE(trov->WaitForWindow("frmNumericOptions", 20)) << trov->Err() << trov->WindowLog();
+    ASSERT_TRUE(display_->Keys(trov->pid(), "Select Numeric options", "Return")) << trov->Err();
+    ASSERT_TRUE(WaitForRunEnd(*trov, ended, 60)) << trov->Err() << trov->WindowLog();
+    ASSERT_TRUE(trov->WaitForWindow("dbDisplay2", 30)) << trov->Err() << trov->WindowLog();
+    ASSERT_TRUE(trov->Look()) << trov->Err();
+    Picture("named", display_.get());
+    EXPECT_EQ(trov->HeldText("dbDisplay2", "grdResults.columns"), names) << trov->WindowLog();
+    // The start's run on the plain names is the one to match.
+    std::map<std::string, std::string> mine;
+    for (const auto& [label, cluster] : Membership(output)) {
+        std::string plain = label;
+        std::erase(plain, '_');
+        mine[plain] = cluster;
+    }
+    ASSERT_EQ(mine.size(), 30u) << trov->Err() << ReadFile(output / "errorlog.txt");
+    EXPECT_EQ(Partition(mine), Partition(Membership(Work() / "dTROV_output")));
+    EXPECT_TRUE(trov->End());
+}
+
 // Without the numeric-data mode (a plain start) Run On... takes no table or matrix: typed into the
 // file name field, or remembered from a run in that mode, it is refused with the files this mode
 // takes, and nothing goes on to the numeric options or the fragment preparation.

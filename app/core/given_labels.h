@@ -1,0 +1,40 @@
+#pragma once
+// Row names as a table gives them and as the cluster programs get them. Both cluster programs
+// take a data row apart at blanks, tabs and commas, so a name that holds one is handed over in a
+// form without them ("Alpha sample 1" as "Alpha_sample_1"); the names as given are kept beside
+// the data matrix, so that what shows the rows can show them as the table has them.
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <string_view>
+
+namespace trov::app {
+
+// The file beside "generate_matrix.dat" that holds the names as given of the rows whose names had
+// to be altered: one line per name, the label "labels.dat" gets for it (the altered name, cut to
+// the cluster programs' width), a tab, the name as given.
+inline constexpr std::string_view kGivenLabelsFile = "labels_as_given.dat";
+
+// The name as the cluster programs read it as one item: blanks, tabs and commas become "_", and
+// so does a quote that opens it (they would read it as the start of a quoted text).
+std::string ClusterReadableLabel(std::string_view given);
+
+// The width at which both cluster programs cut a label.
+inline constexpr std::size_t kClusterLabelWidth = 24;
+
+// Labels of "labels.dat" -> names as given.
+using GivenLabels = std::map<std::string, std::string>;
+
+// The names as given kept in the folder; none when the file is missing or unreadable.
+GivenLabels ReadGivenLabels(const std::filesystem::path& folder);
+
+// Writes them into the folder, or removes the folder's file when there are none; false when that
+// failed.
+bool WriteGivenLabels(const std::filesystem::path& folder, const GivenLabels& labels);
+
+// The name to show for a label of "labels.dat" (blanks around it are dropped): the name as given
+// where one is kept for it, else the label.
+std::string LabelAsGiven(const GivenLabels& labels, std::string_view label);
+
+}  // namespace trov::app
