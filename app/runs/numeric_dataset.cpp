@@ -115,6 +115,11 @@ bool setupNumericDataset(RunDescription& run, std::int16_t setIndex, bool contro
                             "Problems occurred when try to prepare the numeric data for set " +
                                 std::to_string(setIndex + 1) + " (" + run.dataTypeName[i] + ").",
                             false, 0);
+            // The user is told what is wrong with the file when the preparation knows it.
+            if (const std::string why = PreparationRefusal(); !why.empty()) {
+                MsgBox(why, MsgStyle::OKOnly, AppTitle());
+                WriteReportLine(true, true, why, false, 0);
+            }
             return true;
         }
         // The preparation's count leaves the weights line out already; a names row is in it.

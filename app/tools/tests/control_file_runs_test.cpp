@@ -440,9 +440,10 @@ TEST_F(ControlFileRuns, APowderSetAndANumericSetAreClusteredTogether) {
 }
 
 // A cluster program that fails ends the job as failed on both roads, with the error log's
-// reason: here a table whose second row has a cell that is no number.
+// reason: here a table whose last row is a value short (a cell that is no number is refused
+// before the cluster program starts).
 TEST_F(ControlFileRuns, AFailedClusterProgramEndsTheJobWithItsReason) {
-    WriteFile(root_ / "numeric" / "bad.dat", "Refcode\tv1\tv2\nA\t1\tx\nB\t2\t3\nC\t4\t5\n");
+    WriteFile(root_ / "numeric" / "bad.dat", "Refcode\tv1\tv2\nA\t1\t2\nB\t2\t3\nC\t4\n");
     const fs::path table = root_ / "numeric" / "bad.dat";
     const std::vector<std::vector<std::string>> roads = {
         {"--fragments", table.string(), "--output", (root_ / "fragments").string()},
