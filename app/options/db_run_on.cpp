@@ -58,8 +58,12 @@ bool TakesTablesAndMatrices() { return IsMacroTitle() || Program().NumericDataMo
 std::string NoTablesHereMessage(const std::string& file) {
     return "Sorry, " + GetFileNamePart(file) + " cannot be used as input: in this mode " + AppTitle() +
            " runs on ConQuest search results only, COR or FGD files (*.cor, *.fgd).\r\n"
-           "Raw numeric data and correlation matrices (*.dat, *.txt) are run in the numeric-data mode: start " +
-           AppTitle() + " on a numeric table (trov 5 TABLE).";
+           "A table of raw numeric data (*.dat, *.txt) is run in the numeric-data mode: start " + AppTitle() +
+           " on the table (trov 5 TABLE). Each of its lines is one object: a label in the first column "
+           "(required), then the object's values as numbers; the first line may name the columns instead. "
+           "trov 5 takes raw values, not a matrix.\r\n"
+           "A correlation matrix (*.txt) is run after such a start: File > Run On..., choose the matrix, then "
+           "\"Correlation Matrix\" in the numeric data options.";
 }
 
 // The saved search of an input: its path with the last three characters replaced by "cqs".

@@ -31,9 +31,9 @@ std::string WithoutSeparator(std::string path) {
 }  // namespace
 
 std::string FragmentParseFailureText(const std::string& dataPath) {
+    if (!PreparationRefusal().empty()) return PreparationRefusal();
     const std::string empty = EmptyRunInput(WithoutSeparator(dataPath));
-    return empty.empty() ? std::string(kFragmentParseFailure)
-                         : std::string(kFragmentParseFailure) + "\r\nThe file " + empty + " is empty.";
+    return empty.empty() ? std::string(kFragmentParseFailure) : EmptyRunInputText(empty);
 }
 
 void PrepareFragmentRoad(const std::string& dataPath, const std::string& outputFolder,

@@ -15,7 +15,8 @@ namespace trov::app {
 inline constexpr const char* kFragmentParseFailure =
     "Sorry, an error occurred when trying to parse the data and cqs files.";
 
-// kFragmentParseFailure, followed by a line naming the input file when it is empty.
+// What a failed preparation tells the user: why it refused the input (an empty file, a line of a
+// table that is no row of numbers, a ConQuest file that is none), else kFragmentParseFailure.
 std::string FragmentParseFailureText(const std::string& dataPath);
 
 struct FragmentRoadResult {

@@ -17,7 +17,6 @@
 #include "app/runs/fragment_run_preparation.h"
 #include "app/runs/numeric_options.h"
 #include "platform/prompter.h"
-#include "platform/text_lines.h"
 
 namespace trov::app {
 
@@ -50,18 +49,24 @@ bool IsMatrixFileName(const std::string& path) {
     return ext == ".txt";
 }
 
-}  // namespace
-
-std::string NonSquareMatrixReason(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return {};
-    // Each non-empty line: its line number in the file and its count of values.
+// Each line of a matrix file that holds values: its line number in the file and its count of
+// values. Lines of blanks (the blank line the program's own matrices end with among them) are
+// no rows.
+std::vector<std::pair<std::size_t, std::size_t>> MatrixRows(const std::string& path) {
     std::vector<std::pair<std::size_t, std::size_t>> rows;
+    std::ifstream in(path, std::ios::binary);
     std::size_t lineNumber = 0;
-    for (std::string line; std::getline(in, line);) {
+    for (std::string line; in && std::getline(in, line);) {
         ++lineNumber;
         if (const std::size_t values = ValueCount(line); values > 0) rows.emplace_back(lineNumber, values);
     }
+    return rows;
+}
+
+}  // namespace
+
+std::string NonSquareMatrixReason(const std::string& path) {
+    const std::vector<std::pair<std::size_t, std::size_t>> rows = MatrixRows(path);
     if (rows.empty()) return {};
     const std::size_t n = rows.size();
     const auto wrong = std::find_if(rows.begin(), rows.end(), [n](const auto& row) { return row.second != n; });
@@ -110,6 +115,11 @@ bool setupNumericDataset(RunDescription& run, std::int16_t setIndex, bool contro
                             "Problems occurred when try to prepare the numeric data for set " +
                                 std::to_string(setIndex + 1) + " (" + run.dataTypeName[i] + ").",
                             false, 0);
+            // The user is told what is wrong with the file when the preparation knows it.
+            if (const std::string why = PreparationRefusal(); !why.empty()) {
+                MsgBox(why, MsgStyle::OKOnly, AppTitle());
+                WriteReportLine(true, true, why, false, 0);
+            }
             return true;
         }
         // The preparation's count leaves the weights line out already; a names row is in it.
@@ -128,8 +138,9 @@ bool setupNumericDataset(RunDescription& run, std::int16_t setIndex, bool contro
         std::error_code ec;
         fs::copy_file(run.dataLocation[i], fs::path(target) / "correlations.txt", fs::copy_options::overwrite_existing,
                       ec);
-        if (const auto lines = ReadTextLines(run.dataLocation[i]))
-            run.sampleCount[i] = static_cast<std::int16_t>(lines->size());
+        // Its objects are its rows, counted as the square check and the results count them.
+        if (fs::is_regular_file(run.dataLocation[i], ec))
+            run.sampleCount[i] = static_cast<std::int16_t>(std::min<std::size_t>(MatrixRows(run.dataLocation[i]).size(), 32767));
     }
     return true;
 }

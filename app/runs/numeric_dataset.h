@@ -15,7 +15,8 @@ namespace trov::app {
 // DBThaveVariableNames), then prepares the set in its folder (the output folder in a one-set
 // run): raw data through PrepareFragmentRun, sampleCount the entries (the count less the
 // weights line, the names line and one); a matrix copied to "correlations.txt", sampleCount its
-// lines. A run from a control file asks nothing: the settings stand and a ".txt" file is a
+// rows (its lines that hold values: blank lines, such as the one a run's own matrix ends with,
+// are no rows). A run from a control file asks nothing: the settings stand and a ".txt" file is a
 // matrix, any other raw data. Raw data the preparation refuses, and a matrix that is not square
 // (told in a message too), drop the set (dataSetUsed 0, a line in both logs). Other failing
 // steps are skipped; what they would set keeps its value.

@@ -164,7 +164,9 @@ std::string CommandLineKindsText() {
         "The command line takes a pattern database (\".par\"), a pattern file (\".pat\") or a results archive "
         "(\".ptrovarchive\")";
     const std::string& title = AppTitle();
-    if (EditionName() == "dTROV") text += ", or \"5\" followed by a numeric matrix file";
+    if (EditionName() == "dTROV")
+        text += ", or \"5\" followed by a table of raw numeric data (a label in the first column of each line, "
+                "not a matrix)";
     else if (title == "ZenTROV 2" || title == "ZenTROV 3") text += ", or \"1\" followed by a run control file";
     else if (title == "ZenTROV") text += ", or \"1\" followed by a data folder and an output folder";
     return text + ".";

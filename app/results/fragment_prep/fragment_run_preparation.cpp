@@ -1,6 +1,8 @@
 #include "app/results/fragment_prep/fragment_run_preparation.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -134,6 +136,161 @@ bool BlankLine(std::string_view line) {
     return true;
 }
 
+// Why the last preparation refused its input, for the user.
+std::string& Refusal() {
+    static std::string text;
+    return text;
+}
+
+// A value as the cluster programs read one: the whole item a finite number, "." the decimal point.
+bool IsNumberItem(std::string_view item) {
+    const char* first = item.data();
+    const char* last = first + item.size();
+    if (first < last && *first == '+') ++first;
+    float value = 0.0f;
+    const auto [end, ec] = std::from_chars(first, last, value);
+    return ec == std::errc() && end == last && first != last && std::isfinite(value);
+}
+
+// The name of a row and where the rest of it starts: a name in double quotes, or all before
+// the first tab of a row parted by tabs (blanks around it dropped). None for an empty name,
+// and for a row parted by blanks, whose name ends at its first blank and so needs nothing.
+std::optional<std::string> GivenName(std::string_view line, std::size_t& rest) {
+    if (line.starts_with('"')) {
+        std::string name;
+        for (std::size_t p = 1; p < line.size(); ++p) {
+            if (line[p] != '"') {
+                name += line[p];
+            } else if (p + 1 < line.size() && line[p + 1] == '"') {
+                name += '"';
+                ++p;
+            } else {
+                rest = p + 1;
+                return name.find_first_not_of(" \t") == std::string::npos ? std::nullopt
+                                                                            : std::optional<std::string>(name);
+            }
+        }
+    }
+    const std::size_t tab = line.find('\t');
+    if (tab == std::string_view::npos || line.find_first_not_of(" \t", tab) == std::string_view::npos)
+        return std::nullopt;
+    const std::string_view name = line.substr(0, tab);
+    const std::size_t first = name.find_first_not_of(' ');
+    if (first == std::string_view::npos) return std::nullopt;
+    rest = tab;
+    return std::string(name.substr(first, name.find_last_not_of(' ') - first + 1));
+}
+
+// The first value of a row that is no number, if any. The values are what follows the label (a
+// name in double quotes, the text before the first tab of a line that has one, else its first
+// item), apart at blanks, tabs or commas as the cluster programs take them.
+std::optional<std::string> FirstNonNumber(std::string_view line, bool labels) {
+    std::vector<std::string> items;
+    std::size_t rest = 0;
+    if (!labels) {
+        items = trov::ListItems(line);
+    } else if (GivenName(line, rest)) {
+        items = trov::ListItems(line.substr(rest));
+    } else if (const std::size_t tab = line.find('\t'); tab != std::string_view::npos) {
+        items = trov::ListItems(line.substr(tab + 1));
+    } else {
+        items = trov::ListItems(line);
+        if (!items.empty()) items.erase(items.begin());
+    }
+    for (const std::string& item : items)
+        if (!IsNumberItem(item)) return item;
+    return std::nullopt;
+}
+
+bool RefcodeName(std::string_view name) {
+    return name.starts_with("Refcode") || name.starts_with("refcode") || name.starts_with("REFCODE");
+}
+
+// How the table's lines stand before anything is written: whether its first line (after the
+// weights line) names the columns, and why it cannot be clustered when a later line is no row
+// of numbers. A first line whose values are not all numbers can only be the names row, whatever
+// its first cell says. A table that begins with a "Param" line is taken as it stands.
+struct TableLayout {
+    bool namesRow = false;
+    // The first line holds words where values would stand: it is the names row by what it holds.
+    bool wordsRow = false;
+    // The values of the first row after the names row.
+    std::size_t firstRowValues = 0;
+    std::string refusal;
+};
+
+TableLayout LookAtTable(const std::vector<std::string>& lines, const std::string& table, bool weights,
+                        bool namesGiven, bool labels) {
+    TableLayout layout;
+    std::vector<std::size_t> filled;
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        if (!BlankLine(lines[i])) filled.push_back(i);
+    std::size_t at = weights ? 1 : 0;
+    if (at >= filled.size() || std::string_view(lines[filled[at]]).starts_with("Param")) return layout;
+    // A "Refcode" names row makes the rows labelled too.
+    const std::string_view firstCell = Fields(lines[filled[at]]).front();
+    if (firstCell == "Refcode" || firstCell == "refcode") labels = namesGiven = true;
+    layout.wordsRow = FirstNonNumber(lines[filled[at]], labels).has_value();
+    layout.namesRow = namesGiven || layout.wordsRow;
+    if (layout.namesRow) ++at;
+    if (at < filled.size()) {
+        const std::string_view row = lines[filled[at]];
+        const std::size_t tab = labels ? row.find('\t') : std::string_view::npos;
+        const std::size_t items = trov::ListItems(tab != std::string_view::npos ? row.substr(tab + 1) : row).size();
+        layout.firstRowValues = labels && tab == std::string_view::npos && items > 0 ? items - 1 : items;
+    }
+    for (; at < filled.size(); ++at) {
+        const std::optional<std::string> item = FirstNonNumber(lines[filled[at]], labels);
+        if (!item) continue;
+        layout.refusal = "Sorry, " + table + " cannot be clustered: line " + std::to_string(filled[at] + 1) +
+                         " holds \"" + *item + "\", which is not a number.\r\n" +
+                         "Only the first line of a table may name the columns; every line after it holds " +
+                         (labels ? "a label and then numbers" : "numbers only") +
+                         ", one line for each object, with \".\" as the decimal point. Correct the line and "
+                         "start the run again.";
+        break;
+    }
+    return layout;
+}
+
+// The names row as the fragment cluster program reads it: the word over the labels is "Refcode",
+// which it drops, and each name after it is a column's. A names row without a word over the labels
+// gets one.
+std::string NamesRowForFragmentProgram(const std::string& names, std::size_t valueCount) {
+    const std::vector<std::string_view> fields = Fields(names);
+    if (RefcodeName(fields.front())) return names;
+    if (fields.front().empty()) return "Refcode" + names;
+    std::size_t given = 0;
+    for (const std::string_view f : fields)
+        if (!f.empty()) ++given;
+    if (given == valueCount) return "Refcode\t" + names;
+    return "Refcode" + names.substr(fields.front().size());
+}
+
+// A ConQuest search result is text. Why its FGD or COR file (stem + ".fgd", ".cor") cannot be one,
+// when it holds control characters that no text holds; empty when both are text or absent.
+std::string NotTextRefusal(const std::string& stem) {
+    for (const char* kind : {"FGD", "COR"}) {
+        const std::string file = stem + (kind[0] == 'F' ? ".fgd" : ".cor");
+        std::FILE* f = Exists(file) ? std::fopen(file.c_str(), "rb") : nullptr;
+        if (!f) continue;
+        bool text = true;
+        char buffer[65536];
+        for (std::size_t got; text && (got = std::fread(buffer, 1, sizeof buffer, f)) > 0;)
+            text = std::none_of(buffer, buffer + got, [](char c) {
+                const auto b = static_cast<unsigned char>(c);
+                return b < 9 || (b > 13 && b < 32 && b != 26);
+            });
+        std::fclose(f);
+        if (!text)
+            return "Sorry, the file " + file + " is not a ConQuest " + kind +
+                   " file: it holds bytes that are not text, as COR and FGD files are, so it holds no fragment to "
+                   "cluster.\r\nExport the search result from ConQuest again (its COR and FGD files) and start the run "
+                   "on it.";
+    }
+    return {};
+}
+
 // "generate_matrix.dat" as it grows; whatever was written is on disk when the writer ends, so a
 // failure midway leaves the part written before it.
 class MatrixWriter {
@@ -197,34 +354,6 @@ public:
     const std::pair<std::string, std::string>& Example() const { return example_; }
 
 private:
-    // The name of a row and where the rest of it starts: a name in double quotes, or all before
-    // the first tab of a row parted by tabs (blanks around it dropped). None for an empty name,
-    // and for a row parted by blanks, whose name ends at its first blank and so needs nothing.
-    static std::optional<std::string> GivenName(std::string_view line, std::size_t& rest) {
-        if (line.starts_with('"')) {
-            std::string name;
-            for (std::size_t p = 1; p < line.size(); ++p) {
-                if (line[p] != '"') {
-                    name += line[p];
-                } else if (p + 1 < line.size() && line[p + 1] == '"') {
-                    name += '"';
-                    ++p;
-                } else {
-                    rest = p + 1;
-                    return name.find_first_not_of(" \t") == std::string::npos ? std::nullopt
-                                                                                : std::optional<std::string>(name);
-                }
-            }
-        }
-        const std::size_t tab = line.find('\t');
-        if (tab == std::string_view::npos || line.find_first_not_of(" \t", tab) == std::string_view::npos)
-            return std::nullopt;
-        const std::string_view name = line.substr(0, tab);
-        const std::size_t first = name.find_first_not_of(' ');
-        if (first == std::string_view::npos) return std::nullopt;
-        rest = tab;
-        return std::string(name.substr(first, name.find_last_not_of(' ') - first + 1));
-    }
     // A label that stands for two names is left as it is.
     struct Name {
         std::string given;
@@ -265,6 +394,14 @@ std::int16_t WriteDataMatrix(const std::string& table, const std::string& out, b
 
     // Read before anything is created, so that a table inside the output folder survives.
     const std::optional<std::vector<std::string>> lines = Exists(table) ? ReadTextLines(table) : std::nullopt;
+    const TableLayout layout = lines ? LookAtTable(*lines, table, s.DBTusingWeights == 1, s.DBThaveVariableNames == 1,
+                                                   s.DBThaveLabels == 1)
+                                     : TableLayout{};
+    // Refused before anything is written, so that nothing is left to cluster.
+    if (!layout.refusal.empty()) {
+        Refusal() = layout.refusal;
+        return 1;
+    }
     if (!CreateEmpty(out + "correlations.txt")) return 1;
     MatrixWriter matrix(out + "generate_matrix.dat");
     if (!lines) return 1;
@@ -303,6 +440,8 @@ std::int16_t WriteDataMatrix(const std::string& table, const std::string& out, b
         // For this run only; the settings file keeps its values.
         s.DBThaveVariableNames = 1;
         s.DBThaveLabels = 1;
+    } else if (layout.namesRow) {
+        s.DBThaveVariableNames = 1;
     }
     // Lines of the table ahead of its rows that the plain form leaves out: a "Param" line and
     // the names row.
@@ -339,7 +478,8 @@ std::int16_t WriteDataMatrix(const std::string& table, const std::string& out, b
     if (ahead > 0) {
         --ahead;
     } else if (labels || plain) {
-        matrix.Line(firstRow);
+        const bool names = structure && !plain && layout.wordsRow;
+        matrix.Line(names ? NamesRowForFragmentProgram(*first, layout.firstRowValues) : firstRow);
     } else {
         matrix.Line(std::to_string(count - 1) + "\t" + firstRow);
     }
@@ -430,6 +570,8 @@ std::string EmptyRunInput(const std::string& givenDataPath) {
     return {};
 }
 
+const std::string& PreparationRefusal() { return Refusal(); }
+
 FragmentFrontEnd LinkedFragmentFrontEnd() {
     FragmentFrontEnd f;
     f.cifIn = fragment::CallCifIn;
@@ -448,8 +590,10 @@ FragmentFrontEnd SetFragmentFrontEnd(FragmentFrontEnd frontEnd) {
     return std::exchange(InstalledFrontEnd(), std::move(frontEnd));
 }
 
-std::int16_t PrepareFragmentRun(const std::string& givenDataPath, const std::string& givenOutputFolder,
-                                bool countRequested, bool numericTable, ControlForm reader) {
+namespace {
+
+std::int16_t PrepareInput(const std::string& givenDataPath, const std::string& givenOutputFolder,
+                          bool countRequested, bool numericTable, ControlForm reader) {
     try {
         ProgramValues& program = Program();
         Settings& s = Prefs();
@@ -466,6 +610,12 @@ std::int16_t PrepareFragmentRun(const std::string& givenDataPath, const std::str
         const std::string out = asFolder(FromProgramFolder(givenOutputFolder));
         const bool fragmentInput =
             dataPath.ends_with(".fgd") || dataPath.ends_with(".cor") || !(program.NumericDataMode || numericTable);
+        if (StructureEdition() && (dataPath.ends_with(".fgd") || dataPath.ends_with(".cor"))) {
+            if (std::string refused = NotTextRefusal(dataPath.substr(0, dataPath.size() - 4)); !refused.empty()) {
+                Refusal() = std::move(refused);
+                return 1;
+            }
+        }
         program.FragmentGeometryPath = out + "search.fgd";
         program.FragmentCoordinatesPath = out + "search.cor";
         const std::string stem = dataPath.size() >= 4 ? dataPath.substr(0, dataPath.size() - 4) : std::string();
@@ -536,6 +686,27 @@ std::int16_t PrepareFragmentRun(const std::string& givenDataPath, const std::str
     } catch (...) {
         return 1;
     }
+}
+
+}  // namespace
+
+std::string EmptyRunInputText(const std::string& file) {
+    if (file.ends_with(".cor") || file.ends_with(".fgd"))
+        return "Sorry, the file " + file + " is empty, so the ConQuest search result holds no fragment to cluster.\r\n"
+               "Export the search result from ConQuest again (its COR and FGD files) and start the run on it.";
+    return "Sorry, the table " + file + " is empty: it holds no row to cluster.\r\n"
+           "Give a table with one line for each object, a label and then numbers (its first line may name the "
+           "columns), and start the run again.";
+}
+
+std::int16_t PrepareFragmentRun(const std::string& givenDataPath, const std::string& givenOutputFolder,
+                                bool countRequested, bool numericTable, ControlForm reader) {
+    Refusal().clear();
+    const std::int16_t result = PrepareInput(givenDataPath, givenOutputFolder, countRequested, numericTable, reader);
+    if (result != 0 && Refusal().empty()) {
+        if (const std::string empty = EmptyRunInput(givenDataPath); !empty.empty()) Refusal() = EmptyRunInputText(empty);
+    }
+    return result;
 }
 
 }  // namespace trov::app

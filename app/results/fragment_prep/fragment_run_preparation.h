@@ -54,13 +54,25 @@ inline constexpr const char* kNoParameterTableWarning =
 // The input file of a run that holds nothing but blanks: the data file itself or, for a ConQuest
 // result (".fgd" or ".cor"), its partner beside it; empty when every one holds something.
 std::string EmptyRunInput(const std::string& dataPath);
+// What the user is told of such a file: that it is empty, and what to give instead.
+std::string EmptyRunInputText(const std::string& file);
+
+// Why the last PrepareFragmentRun refused its input, in words for the user: the file, what is
+// wrong with it and what to do. Empty when it prepared the run, or failed for another reason.
+const std::string& PreparationRefusal();
 
 // dataPath: a ".fgd" or ".cor" file of a ConQuest result, a numeric table or a similarity
 // matrix; outputFolder: the run's output folder (a separator is added when missing). Result: the
 // row count when countRequested, else 0 (also for a similarity matrix, which needs nothing
-// prepared); 1 on any failure (a file missing or unwritable, a table of fewer than two lines, no
-// parameter table after the mapping, an unreadable COR file, more fragments than the edition
-// allows); -1 when the symmetry mapping failed. Files written before a failure stay.
+// prepared); 1 on any failure (a file missing or unwritable, a table of fewer than two lines, a
+// line after the names row that is no row of numbers, no parameter table after the mapping, an
+// unreadable COR file, more fragments than the edition allows); -1 when the symmetry mapping
+// failed. Files written before a failure stay; a table refused for its lines writes nothing.
+//
+// A table's first line (after a weights line) names the columns when the settings say so, when
+// its first cell is "Refcode", or when its values (the items after its label) are not all
+// numbers, whatever its first cell; for the fragment cluster program the word over the labels
+// becomes "Refcode".
 //
 // The row count counts "generate_matrix.dat"'s rows after its header values and weights, less a
 // generated header: a header row and N rows give N + 2, N rows alone N + 1. The edition's limit

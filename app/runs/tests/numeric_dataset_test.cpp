@@ -61,8 +61,11 @@ TEST_F(NumericDataset, PreparationWritesTheMatrixAnEmptyCorrelationFileAndACopy)
     EXPECT_EQ(PrepareFragmentRun((input_ / "table.dat").string(), output_.string(), true), 11);
     const std::string table = Table();
     const std::size_t names = table.find("name");
+    // The names row reaches the fragment cluster program with "Refcode" over the labels, the word
+    // it leaves out of the columns' names.
     EXPECT_EQ(ReadFile(output_ / "generate_matrix.dat"), "1\r\n2\r\n1\r\n" + table.substr(0, names) +
-                                                             "Parameter Values for Query: 1\r\n" + table.substr(names));
+                                                             "Parameter Values for Query: 1\r\nRefcode" +
+                                                             table.substr(names + 4));
     EXPECT_TRUE(fs::exists(output_ / "correlations.txt"));
     EXPECT_EQ(fs::file_size(output_ / "correlations.txt"), 0u);
     EXPECT_EQ(ReadFile(output_ / "processed.dat"), Table());

@@ -189,9 +189,13 @@ TEST_F(DispatchTest, AFileTheCommandLineDoesNotTakeIsRefusedWithTheKindsItTakes)
     };
     const Case cases[] = {
         {"dTROV", "dTROV", "/out/results.ptrov",
-         "Sorry, /out/results.ptrov cannot be opened.\r\n" + kinds + ", or \"5\" followed by a numeric matrix file."},
+         "Sorry, /out/results.ptrov cannot be opened.\r\n" + kinds +
+             ", or \"5\" followed by a table of raw numeric data (a label in the first column of each line, not a "
+             "matrix)."},
         {"dTROV", "dTROV", "/d/a.Par",
-         "Sorry, /d/a.Par cannot be opened.\r\n" + kinds + ", or \"5\" followed by a numeric matrix file."},
+         "Sorry, /d/a.Par cannot be opened.\r\n" + kinds +
+             ", or \"5\" followed by a table of raw numeric data (a label in the first column of each line, not a "
+             "matrix)."},
         {"mTROV", "ZenTROV 2", "/my runs/notes.txt",
          "Sorry, /my runs/notes.txt cannot be opened.\r\n" + kinds + ", or \"1\" followed by a run control file."},
         {"TROV-1D", "TROV-1D", "/x/y.doc", "Sorry, /x/y.doc cannot be opened.\r\n" + kinds + "."},

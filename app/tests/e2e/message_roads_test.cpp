@@ -11,17 +11,33 @@ namespace {
 
 const fs::path kFragmentRoadInputs = TROV_FRAGMENT_ROAD_DIR;
 const std::string kParseFailure = "Sorry, an error occurred when trying to parse the data and cqs files.";
+const std::string kEmptyTable = " is empty: it holds no row to cluster.\r\nGive a table with one line for each object";
+const std::string kEmptyResult =
+    " is empty, so the ConQuest search result holds no fragment to cluster.\r\nExport the search result from ConQuest "
+    "again";
 
 bool Holds(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 class EmptyInput : public E2eTest {};
+class DamagedInput : public E2eTest {};
+
+// Bytes as a damaged or wrong file holds them: every value from 0 to 255.
+std::string RandomBytes(std::size_t count, std::uint32_t seed) {
+    std::string bytes;
+    for (std::size_t i = 0; i < count; ++i) {
+        seed = seed * 1664525u + 1013904223u;
+        bytes += static_cast<char>(seed >> 24);
+    }
+    return bytes;
+}
 class NoViewer : public OwnDisplayTest {};
 class Named : public E2eTest {};
 
 }  // namespace
 
-// The fragment road on an input that holds nothing fails as before, and says which file is empty:
-// a numeric table with no line or only blank ones, a ConQuest result whose ".cor" or ".fgd" is.
+// The fragment road on an input that holds nothing fails as before, and says that the file is
+// empty, which one, and what to give instead: a numeric table with no line or only blank ones, a
+// ConQuest result whose ".cor" or ".fgd" is. No parse error is claimed.
 TEST_P(EmptyInput, TheFragmentRoadSaysWhichFileIsEmpty) {
     const fs::path carboxylate = kFragmentRoadInputs / "carboxylate";
     if (!fs::exists(carboxylate / "X.fgd")) GTEST_SKIP() << "no carboxylate road inputs";
@@ -30,12 +46,13 @@ TEST_P(EmptyInput, TheFragmentRoadSaysWhichFileIsEmpty) {
         std::map<std::string, std::string> files;  // written from the text, or copied from the road ("<road>")
         std::string data;                          // the file given to the road
         std::string empty;                         // the file the message names
+        std::string what;                          // what the message says of it
     };
     const std::vector<Case> cases{
-        {"table", {{"table.dat", ""}}, "table.dat", "table.dat"},
-        {"blank_table", {{"table.dat", "\n  \r\n\t\n"}}, "table.dat", "table.dat"},
-        {"empty_cor", {{"X.cor", ""}, {"X.fgd", "<road>"}, {"X.cqs", "<road>"}}, "X.cor", "X.cor"},
-        {"empty_fgd", {{"X.cor", "<road>"}, {"X.fgd", ""}, {"X.cqs", "<road>"}}, "X.cor", "X.fgd"},
+        {"table", {{"table.dat", ""}}, "table.dat", "table.dat", kEmptyTable},
+        {"blank_table", {{"table.dat", "\n  \r\n\t\n"}}, "table.dat", "table.dat", kEmptyTable},
+        {"empty_cor", {{"X.cor", ""}, {"X.fgd", "<road>"}, {"X.cqs", "<road>"}}, "X.cor", "X.cor", kEmptyResult},
+        {"empty_fgd", {{"X.cor", "<road>"}, {"X.fgd", ""}, {"X.cqs", "<road>"}}, "X.cor", "X.fgd", kEmptyResult},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -48,10 +65,54 @@ TEST_P(EmptyInput, TheFragmentRoadSaysWhichFileIsEmpty) {
         auto run = RunToEnd("trov_classify", {"--fragments", (folder / c.data).string(), "--output",
                                               (folder / "output").string()}, 60, c.name);
         EXPECT_NE(run->Status(), 0) << run->Out();
-        const std::string said = kParseFailure + "\r\nThe file " + (folder / c.empty).string() + " is empty.";
+        const std::string said = (c.what == kEmptyTable ? "Sorry, the table " : "Sorry, the file ") +
+                                 (folder / c.empty).string() + c.what;
         EXPECT_TRUE(Holds(run->Err() + run->Out(), said)) << run->Out() << run->Err();
         EXPECT_TRUE(Holds(ReadFile(folder / "output" / "errorlog.txt"), said))
             << ReadFile(folder / "output" / "errorlog.txt");
+        EXPECT_FALSE(Holds(run->Err() + run->Out(), kParseFailure)) << run->Out() << run->Err();
+    }
+}
+
+// A ConQuest search result whose ".cor" or ".fgd" holds random bytes is refused by the preparation,
+// which names the file and what is wrong with it; nothing is mapped or clustered, and no error of
+// the cluster analysis or of parsing is claimed.
+TEST_P(DamagedInput, AConquestFileOfRandomBytesIsRefusedNamingIt) {
+    const fs::path carboxylate = kFragmentRoadInputs / "carboxylate";
+    if (!fs::exists(carboxylate / "X.fgd")) GTEST_SKIP() << "no carboxylate road inputs";
+    struct Case {
+        std::string name;
+        std::map<std::string, std::string> files;  // written from the text, or copied from the road ("<road>")
+        std::string data;                          // the file given to the road
+        std::string damaged, kind;                 // the file the message names, and its kind
+    };
+    const std::string noise = RandomBytes(4096, 7);
+    const std::vector<Case> cases{
+        {"cor", {{"X.cor", noise}, {"X.fgd", "<road>"}, {"X.cqs", "<road>"}}, "X.cor", "X.cor", "COR"},
+        {"fgd", {{"X.cor", "<road>"}, {"X.fgd", noise}, {"X.cqs", "<road>"}}, "X.cor", "X.fgd", "FGD"},
+        {"fgd_alone", {{"noise.fgd", noise}}, "noise.fgd", "noise.fgd", "FGD"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path folder = Work() / c.name;
+        fs::create_directories(folder);
+        for (const auto& [file, text] : c.files) {
+            if (text == "<road>") fs::copy_file(carboxylate / file, folder / file);
+            else WriteFile(folder / file, text);
+        }
+        auto run = RunToEnd("trov_classify", {"--fragments", (folder / c.data).string(), "--output",
+                                              (folder / "output").string()}, 60, c.name);
+        EXPECT_NE(run->Status(), 0) << run->Out();
+        const std::string said = run->Err() + run->Out();
+        const std::string refusal = "Sorry, the file " + (folder / c.damaged).string() + " is not a ConQuest " + c.kind +
+                                    " file: it holds bytes that are not text";
+        EXPECT_TRUE(Holds(said, refusal)) << said;
+        EXPECT_TRUE(Holds(ReadFile(folder / "output" / "errorlog.txt"), refusal))
+            << ReadFile(folder / "output" / "errorlog.txt");
+        for (const char* wrong : {"Sorry, an error occurred", "Error during cluster analysis", "Error reading"})
+            EXPECT_FALSE(Holds(said, wrong)) << said;
+        for (const char* file : {"search_selected.cor", "generate_matrix.dat", "clustering.dat", "cluster_output.dat"})
+            EXPECT_FALSE(fs::exists(folder / "output" / file)) << file;
     }
 }
 
@@ -107,6 +168,8 @@ TEST_P(Named, AnArchivesRefusedEntriesAreSaidOnALineOfTheirOwnWithTheArchive) {
 INSTANTIATE_TEST_SUITE_P(Build, Named, ::testing::Values("build"),
                          [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
 INSTANTIATE_TEST_SUITE_P(Build, EmptyInput, ::testing::Values("build"),
+                         [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
+INSTANTIATE_TEST_SUITE_P(Build, DamagedInput, ::testing::Values("build"),
                          [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
 INSTANTIATE_TEST_SUITE_P(Build, NoViewer, ::testing::Values("build"),
                          [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });

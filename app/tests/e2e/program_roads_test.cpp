@@ -692,9 +692,19 @@ TEST_P(RunOn, ATableOrMatrixWithoutTheNumericModeIsRefusedWithTheFilesItTakes) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     Picture("cancelled", display_.get());
     const std::string err = trov->Err();
+    // It says what "trov 5" takes (labelled rows of raw values, an optional names row, no matrix)
+    // and how a correlation matrix is run.
     for (const char* name : {"mycorr.txt", "families.dat"})
         EXPECT_TRUE(Contains(err, std::string("Sorry, ") + name + " cannot be used as input: in this mode dTROV runs on "
-                                                             "ConQuest search results only, COR or FGD files (*.cor, *.fgd)."))
+                                                             "ConQuest search results only, COR or FGD files (*.cor, *.fgd).\r\n"
+                                                             "A table of raw numeric data (*.dat, *.txt) is run in the "
+                                                             "numeric-data mode: start dTROV on the table (trov 5 TABLE). "
+                                                             "Each of its lines is one object: a label in the first column "
+                                                             "(required), then the object's values as numbers; the first "
+                                                             "line may name the columns instead. trov 5 takes raw values, "
+                                                             "not a matrix.\r\nA correlation matrix (*.txt) is run after "
+                                                             "such a start: File > Run On..., choose the matrix, then "
+                                                             "\"Correlation Matrix\" in the numeric data options."))
             << name << "\n" << err;
     EXPECT_FALSE(Contains(err, "Error: ")) << err;  // every question had its answer
     EXPECT_FALSE(Contains(trov->WindowLog(), "frmNumericOptions")) << trov->WindowLog();

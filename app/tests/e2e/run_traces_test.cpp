@@ -264,7 +264,8 @@ TEST_P(CommandLineFile, AFileItDoesNotTakeIsRefusedWithTheKindsItTakes) {
     ASSERT_TRUE(trov->WaitForWindow("MDIMain", 30)) << trov->Err() << trov->WindowLog();
     EXPECT_TRUE(Has(trov->Err(), "Sorry, " + file.string() + " cannot be opened.")) << trov->Err();
     EXPECT_TRUE(Has(trov->Err(), "The command line takes a pattern database (\".par\"), a pattern file (\".pat\") or a "
-                                 "results archive (\".ptrovarchive\"), or \"5\" followed by a numeric matrix file."))
+                                 "results archive (\".ptrovarchive\"), or \"5\" followed by a table of raw numeric data "
+                                 "(a label in the first column of each line, not a matrix)."))
         << trov->Err();
     EXPECT_TRUE(trov->End());
     EXPECT_EQ(ReadFile(file), "a run description\n");

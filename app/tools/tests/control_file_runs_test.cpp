@@ -274,6 +274,38 @@ TEST_F(ControlFileRuns, AMatrixSetThatIsNotSquareIsRefusedWithItsRowsAndColumns)
         EXPECT_FALSE(entry.is_regular_file() && ReadFile(entry.path()) == matrix) << entry.path();
 }
 
+// The matrix a run of the powder files wrote (it ends with a blank line) given back as a matrix
+// set beside a powder set of the same files: both sets have four objects, and the run clusters
+// them. Blank lines at the end of a matrix are no rows, on every count.
+TEST_F(ControlFileRuns, ARunsOwnMatrixBesideItsPowderFilesHasAsManyObjects) {
+    const fs::path raw = RawFolder("raw");
+    const Ended first = Run({"--output", (root_ / "first").string(), raw.string()});
+    ASSERT_EQ(first.status, 0) << first.out << first.err;
+    const std::string matrix = ReadFile(root_ / "first" / "correlations.txt");
+    ASSERT_EQ(Numbers(matrix).size(), 16u);
+    // A matrix as the program writes it and as an editor may leave it.
+    struct Case {
+        std::string name, text;
+    };
+    const std::vector<Case> cases{{"own", matrix}, {"more_blank_lines", matrix + "\r\n\r\n  \r\n"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteFile(root_ / c.name / "correlations.txt", c.text);
+        const fs::path output = root_ / ("out_" + c.name);
+        const Ended run =
+            Run({"--control", ControlFile({{0, raw}, {4, root_ / c.name / "correlations.txt"}}, output).string()});
+        const std::string errors = ReadFile(output / "errorlog.txt");
+        EXPECT_EQ(run.status, 0) << run.out << run.err << errors;
+        EXPECT_EQ(run.err.find("Inconsistent amount of data files"), std::string::npos) << run.err;
+        EXPECT_EQ(errors.find("whereas Dataset"), std::string::npos) << errors;
+        // Both sets were analysed, each with the four objects (as every combination was).
+        const std::vector<std::string> combinations = LinesOf(output / "data_sets.dat");
+        ASSERT_GE(combinations.size(), 4u) << run.out << run.err;
+        for (std::size_t k = 0; k < combinations.size(); k += 2)
+            EXPECT_EQ(LinesOf(output / combinations[k] / "membership.dat").size(), 4u) << combinations[k];
+    }
+}
+
 TEST_F(ControlFileRuns, ASecondSetWithoutDataLeavesTheRunToTheFirst) {
     const fs::path empty = root_ / "empty";
     fs::create_directories(empty);
@@ -422,9 +454,10 @@ TEST_F(ControlFileRuns, APowderSetAndANumericSetAreClusteredTogether) {
 }
 
 // A cluster program that fails ends the job as failed on both roads, with the error log's
-// reason: here a table whose second row has a cell that is no number.
+// reason: here a table whose last row is a value short (a cell that is no number is refused
+// before the cluster program starts).
 TEST_F(ControlFileRuns, AFailedClusterProgramEndsTheJobWithItsReason) {
-    WriteFile(root_ / "numeric" / "bad.dat", "Refcode\tv1\tv2\nA\t1\tx\nB\t2\t3\nC\t4\t5\n");
+    WriteFile(root_ / "numeric" / "bad.dat", "Refcode\tv1\tv2\nA\t1\t2\nB\t2\t3\nC\t4\n");
     const fs::path table = root_ / "numeric" / "bad.dat";
     const std::vector<std::vector<std::string>> roads = {
         {"--fragments", table.string(), "--output", (root_ / "fragments").string()},

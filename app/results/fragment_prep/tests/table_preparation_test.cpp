@@ -144,6 +144,66 @@ TEST_F(TablePreparation, ThePatternClusterProgramTakesThePlainMatrix) {
     }
 }
 
+// A first line whose values are words is the names row whatever its first cell (as the command
+// line's table run reads a table: labels on, no names row set). The fragment form gets it with
+// "Refcode" over the labels, the plain form leaves it out; both count it as a names row.
+TEST_F(TablePreparation, AFirstLineOfWordsIsTheNamesRowWhateverItsFirstCell) {
+    Program().NumericDataMode = true;
+    struct Case {
+        std::string names;   // the first line
+        std::string header;  // the names row of the fragment form
+    };
+    const std::vector<Case> cases{
+        {"Name\tLength\tWidth", "Refcode\tLength\tWidth"},
+        {"label\tlength (mm)\twidth (mm)", "Refcode\tlength (mm)\twidth (mm)"},
+        {"\tLength\tWidth", "Refcode\tLength\tWidth"},
+        {"Length\tWidth", "Refcode\tLength\tWidth"},
+        {"Sample Length Width", "Refcode Length Width"},
+        {"refcode\tLength\tWidth", "refcode\tLength\tWidth"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.names);
+        const std::string separator = c.names.find('\t') == std::string::npos ? " " : "\t";
+        const std::string table = c.names + "\nA1" + separator + "1.5" + separator + "2\nB1" + separator + "3" + separator +
+                                  "-4e-1\n";
+        WriteFile(in_ / "t.dat", table);
+        for (const ControlForm form : {ControlForm::Fragment, ControlForm::Pattern}) {
+            Prefs().DBThaveLabels = 1;
+            Prefs().DBThaveVariableNames = 0;
+            EXPECT_EQ(PrepareFragmentRun((in_ / "t.dat").string(), Out(), true, false, form), 4);
+            EXPECT_EQ(Prefs().DBThaveVariableNames, 1);
+            std::vector<std::string> rows{"A1" + separator + "1.5" + separator + "2", "B1" + separator + "3" + separator + "-4e-1"};
+            if (form == ControlForm::Fragment) {
+                rows.insert(rows.begin(), {"Parameter Values for Query: 1", c.header});
+            }
+            rows.insert(rows.begin(), {"1", "2", "0"});
+            EXPECT_EQ(MatrixLines(), rows);
+            EXPECT_EQ(ReadFile(out_ / "processed.dat"), table);
+        }
+    }
+}
+
+// A line after the names row whose values are not all numbers is refused before anything is
+// written, with its line number as an editor counts it.
+TEST_F(TablePreparation, ALaterLineOfWordsIsRefusedWithItsLineNumber) {
+    Program().NumericDataMode = true;
+    Prefs().DBThaveLabels = 1;
+    Prefs().DBThaveVariableNames = 0;
+    WriteFile(in_ / "t.dat", "Name\tx\ty\nA1\t1\t2\n\nA2\t1.5\t2\nB1\t3\tNA\n");
+    EXPECT_EQ(PrepareFragmentRun((in_ / "t.dat").string(), Out(), true), 1);
+    EXPECT_EQ(PreparationRefusal().rfind("Sorry, " + (in_ / "t.dat").string() +
+                                             " cannot be clustered: line 5 holds \"NA\", which is not a number.\r\n",
+                                         0),
+              0u)
+        << PreparationRefusal();
+    EXPECT_FALSE(fs::exists(out_ / "generate_matrix.dat"));
+    EXPECT_FALSE(fs::exists(out_ / "correlations.txt"));
+    // A prepared table leaves no refusal behind.
+    WriteFile(in_ / "t.dat", "Name\tx\ty\nA1\t1\t2\nB1\t3\t4\n");
+    EXPECT_EQ(PrepareFragmentRun((in_ / "t.dat").string(), Out(), true), 4);
+    EXPECT_EQ(PreparationRefusal(), "");
+}
+
 TEST_F(TablePreparation, ParamLineAndWeightsRow) {
     Program().NumericDataMode = true;
     Prefs().DBTusingWeights = 1;
