@@ -394,7 +394,9 @@ std::int16_t WriteDataMatrix(const std::string& table, const std::string& out, b
 
     // Read before anything is created, so that a table inside the output folder survives.
     const std::optional<std::vector<std::string>> lines = Exists(table) ? ReadTextLines(table) : std::nullopt;
-    const TableLayout layout = lines ? LookAtTable(*lines, table, s.DBTusingWeights == 1, s.DBThaveVariableNames == 1,
+    // A re-run's table is the program's own selection, its query line and names row ahead of
+    // the rows: it is taken as it stands.
+    const TableLayout layout = lines && !program.RerunAnalysis ? LookAtTable(*lines, table, s.DBTusingWeights == 1, s.DBThaveVariableNames == 1,
                                                    s.DBThaveLabels == 1)
                                      : TableLayout{};
     // Refused before anything is written, so that nothing is left to cluster.
