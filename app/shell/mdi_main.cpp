@@ -544,6 +544,13 @@ void MDIMain::mnuAbout_Click() {
 void MDIMain::ShowChild(QWidget* window) {
     window->setAttribute(Qt::WA_DeleteOnClose);
     QMdiSubWindow* sub = mdiArea->addSubWindow(window);
+    // The frame's own Close takes Ctrl+W on this desktop, the key of the windows' own close
+    // commands: it would make their key ambiguous, so the frame keeps only its other keys.
+    if (QMenu* frameMenu = sub->systemMenu())
+        for (QAction* action : frameMenu->actions()) {
+            QList<QKeySequence> keys = action->shortcuts();
+            if (keys.removeAll(QKeySequence(Qt::CTRL | Qt::Key_W)) > 0) action->setShortcuts(keys);
+        }
     sub->show();
     if (!isVisible()) show();
 }
