@@ -124,7 +124,7 @@ constexpr MenuItem kMenus[] = {
     {"&Display", "mnuShowWellIdent", "Show Fragment Identity If Available", "", true, true},
     {"&Display", "mnuShowGraphicsToolbars", "Show Graphics Toolbars", "", true, true},
     {"&Display", "mnuNewWindow", "Show Current Display in New Window", "", true, false},
-    {"&Window", "mnuWindowItems(0)", "Window List", "", true, false},
+    {"&Window", "mnuWindowItems(0)", "Window List", "", false, false},  // the heading of the window list
     {"&Window", "dash1", "-", "", true, false},
     {"&Window", "mnuViewErrorLog", "View Error Log", "", true, false},
     {"", "mnuCutDis", "Cut", "", false, false},
@@ -240,9 +240,11 @@ void dbDisplay2::BuildMenus() {
     connect(Menu("mnuWindowItems(0)"), &QAction::triggered, this, [] { MDIMain::Instance().HitWindowMenu(0); });
     connect(menus["&Edit"], &QMenu::aboutToShow, this, [this] { mnuEdit_Click(); });
     connect(menus["&Tools"], &QMenu::aboutToShow, this, [this] { mnuTools_Click(); });
-    // The framework's list of the main window's open child windows.
+    // The main window's open child windows, listed below "Window List".
     QMenu* windows = menus["&Window"];
-    connect(windows, &QMenu::aboutToShow, this, [windows] { MDIMain::Instance().ListChildWindows(windows); });
+    QAction* windowList = Menu("mnuWindowItems(0)");
+    connect(windows, &QMenu::aboutToShow, this,
+            [windows, windowList] { MDIMain::Instance().ListChildWindows(windows, windowList); });
     ConnectStructureCommands();
     grdResults->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(grdResults, &QWidget::customContextMenuRequested, this,

@@ -359,6 +359,8 @@ void MDIMain::CreateWindowMenu(QMenu* windowMenu, std::vector<QAction*>& items) 
                                             "&Arrange Icons"};
     if (!windowMenu || items.empty()) return;
     SetCaption(items[0], "Window List");
+    // Only the heading of the open windows listed below it: it has no command of its own.
+    items[0]->setEnabled(false);
     for (std::size_t i = 1; i <= 5; ++i) SetCaption(LoadMenuElement(items, i), kCaptions[i - 1]);
 }
 
@@ -407,20 +409,29 @@ void MDIMain::HitWindowMenu(int index) {
 }
 
 void MDIMain::WindowMenuUpdate(QWidget* window) {
-    for (QAction* item : mnuWindowItems) item->setEnabled(window != this);
+    // Element 0 stays the heading of the window list.
+    for (std::size_t i = 1; i < mnuWindowItems.size(); ++i) mnuWindowItems[i]->setEnabled(window != this);
 }
 
-void MDIMain::ListChildWindows(QMenu* windowMenu) {
+void MDIMain::ListChildWindows(QMenu* windowMenu, QAction* below) {
     if (!windowMenu) return;
     for (QAction* a : windowMenu->actions())
         if (a->property("childWindow").toBool()) delete a;
     const QList<QMdiSubWindow*> windows = mdiArea->subWindowList();
     if (windows.isEmpty()) return;
-    QAction* line = windowMenu->addSeparator();
-    line->setProperty("childWindow", true);
+    // The entries go before what follows the item given, else at the end after a line.
+    const QList<QAction*> actions = windowMenu->actions();
+    const qsizetype at = below ? actions.indexOf(below) : -1;
+    QAction* before = at >= 0 && at + 1 < actions.size() ? actions[at + 1] : nullptr;
+    auto add = [&](QAction* action) {
+        action->setProperty("childWindow", true);
+        windowMenu->insertAction(before, action);
+        return action;
+    };
+    if (at < 0) add(new QAction(windowMenu))->setSeparator(true);
     int number = 0;
     for (QMdiSubWindow* w : windows) {
-        QAction* entry = windowMenu->addAction(QString("&%1 %2").arg(++number).arg(w->windowTitle()));
+        QAction* entry = add(new QAction(QString("&%1 %2").arg(++number).arg(w->windowTitle()), windowMenu));
         entry->setObjectName("childWindow");
         entry->setProperty("childWindow", true);
         entry->setCheckable(true);

@@ -118,8 +118,9 @@ public:
     void CreateRecentDBMenu();
     void HitWindowMenu(int index);
     void WindowMenuUpdate(QWidget* window);
-    // Lists the open child windows at the end of a Window menu; choosing one activates it.
-    void ListChildWindows(QMenu* windowMenu);
+    // Lists the open child windows in a Window menu, at its end or right below the item given
+    // (its "Window List"); choosing one activates it.
+    void ListChildWindows(QMenu* windowMenu, QAction* below = nullptr);
 
     // File menu: databases and pattern files.
     void itmNewDatabase_Click();

@@ -492,7 +492,7 @@ TEST_F(DbCommandsTest, TheMenus) {
         {"mnuShowWellIdent", "Show Fragment Identity If Available", "", true},
         {"mnuShowGraphicsToolbars", "Show Graphics Toolbars", "", true},
         {"mnuNewWindow", "Show Current Display in New Window", "", true},
-        {"mnuWindowItems(0)", "Window List", "", true},
+        {"mnuWindowItems(0)", "Window List", "", false},
         {"mnuViewErrorLog", "View Error Log", "", true},
         {"mnuQuickStart(0)", "Nomenclature in dTROV", "", true},
         {"mnuQuickStart(6)", "Preparing Graphics for Publication", "", true},

@@ -397,8 +397,10 @@ TEST_F(MainTest, WindowMenuTilesAndCascadesTheChildWindows) {
     EXPECT_LT(sa->geometry().bottom(), sb->geometry().top() + 1);
     w.WindowMenuUpdate(&w);
     for (QAction* item : w.mnuWindowItems) EXPECT_FALSE(item->isEnabled());
+    // For a child window the arranging items are on; "Window List", which has no command, never.
     w.WindowMenuUpdate(a);
-    for (QAction* item : w.mnuWindowItems) EXPECT_TRUE(item->isEnabled());
+    for (std::size_t i = 1; i < w.mnuWindowItems.size(); ++i) EXPECT_TRUE(w.mnuWindowItems[i]->isEnabled()) << i;
+    EXPECT_FALSE(w.mnuWindowItems[0]->isEnabled());
 }
 
 TEST_F(MainTest, TheCurrentChildsMenusStandInTheMainMenuBarInPlaceOfItsOwn) {
