@@ -43,6 +43,7 @@
 #include "app/results/handler_step.h"
 #include "app/results/m_display_pane.h"
 #include "app/results/protein_commands.h"
+#include "app/results/report_pane.h"
 #include "app/runs/auto_run.h"
 #include "app/runs/cluster_launch.h"
 #include "app/runs/qt/log_window.h"
@@ -52,7 +53,6 @@
 #include "app/shell/relaunchers.h"
 #include "platform/prompter.h"
 #include "platform/qt/print_rich_text.h"
-#include "platform/qt/rtf/rtf.h"
 #include "views/zentrovogl.h"
 
 namespace trov::app {
@@ -297,22 +297,8 @@ void dbDisplay2::grdResults_MouseDown(int button, int x, int y) {
     });
 }
 
-void dbDisplay2::mnuSaveLogfile_Click() {
-    try {
-        FileDialogRequest request;
-        request.mode = FileDialogRequest::Mode::Save;
-        request.filter = "Text Files (*.txt)|*.txt";
-        request.filterIndex = 1;
-        request.initialName = AppTitle() + " Logfile.txt";
-        request.initialFolder = Prefs().lastExportPath;
-        request.overwritePrompt = true;
-        request.pathMustExist = true;
-        const FileDialogResult chosen = CurrentPrompter().File(request);
-        if (!chosen.accepted || chosen.files.empty()) return;
-        rtf::SaveRichTextFile(QString::fromStdString(chosen.files.front()), *AutologFile->document());
-    } catch (...) {
-    }
-}
+// The pane as the plain text its "Text Files (*.txt)" promise, from the run's output folder.
+void dbDisplay2::mnuSaveLogfile_Click() { SaveLogPaneAs(*AutologFile, fileloc_trov); }
 
 void dbDisplay2::mnuPrintLogfile_Click() {
     try {
