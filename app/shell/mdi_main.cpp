@@ -157,6 +157,12 @@ std::string ProteinFrontEndPath() {
 
 bool ScreenBelowMinimum(int widthPixels, int heightPixels) { return widthPixels < 1020 || heightPixels < 764; }
 
+bool ScreenWarningApplies(const std::string& platform, int widthPixels, int heightPixels) {
+    // A run without a screen draws on a made-up one, whose size nobody sees.
+    if (platform == "offscreen" || platform == "minimal") return false;
+    return ScreenBelowMinimum(widthPixels, heightPixels);
+}
+
 std::string MainWindowCaption(const std::string& title, const std::string& version) {
     if (title == "ZenTROV 2" || title == "ZenTROV 3") return title;
     return title + " " + version;
@@ -330,7 +336,7 @@ void MDIMain::Load() {
         MDIMainValues().velk = false;
         if (QScreen* screen = QGuiApplication::primaryScreen()) {
             const QSize size = screen->size();
-            if (ScreenBelowMinimum(size.width(), size.height()))
+            if (ScreenWarningApplies(FromQString(QGuiApplication::platformName()), size.width(), size.height()))
                 MsgBox("Warning! Your screen is set to less than minimum recommended size of 1024x768 pixels.\r\n"
                        "Some display features may not work correctly. ");
         }

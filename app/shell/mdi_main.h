@@ -222,6 +222,9 @@ std::string ProteinFrontEndPath();
 
 // Whether a screen of that size in pixels is below the recommended minimum.
 bool ScreenBelowMinimum(int widthPixels, int heightPixels);
+// Whether the warning of a screen below the minimum is shown: a real screen of the Qt platform
+// named that is below it; never for a platform without a screen ("offscreen", "minimal").
+bool ScreenWarningApplies(const std::string& platform, int widthPixels, int heightPixels);
 
 // The main window's caption for an application title and version.
 std::string MainWindowCaption(const std::string& title, const std::string& version);
