@@ -19,10 +19,9 @@ QAction* AddMenuItem(QMenu& menu, QAction*& control, const char* name, const cha
                      bool enabled) {
     control = menu.addAction(caption);
     control->setObjectName(name);
-    if (*shortcut) {
-        control->setShortcut(QKeySequence(shortcut));
-        control->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-    }
+    // The window's own key: its menus stand in the main window's bar while it is the current
+    // child, so the key acts there whatever has the focus, and in no other child.
+    if (*shortcut) control->setShortcut(QKeySequence(shortcut));
     control->setEnabled(enabled);
     return control;
 }

@@ -9,6 +9,7 @@
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QScreen>
+#include <QTimer>
 #include <QWidget>
 
 #include <algorithm>
@@ -53,8 +54,18 @@ public:
         if (!window || !window->isWindow() || window->testAttribute(Qt::WA_Moved)) return false;
         const Qt::WindowType type = window->windowType();
         // A dialog that Qt itself put over its owner has not been placed by its code.
-        if (type == Qt::Dialog || DocumentAreaOf(*window)) CentreOnScreen(*window);
-        else if (type == Qt::Window) PlaceOverDocumentArea(*window);
+        if (type == Qt::Dialog || DocumentAreaOf(*window)) {
+            CentreOnScreen(*window);
+            // A message box sizes itself to its text only as it shows: centred again once it has,
+            // unless something moved it meanwhile.
+            QPointer<QWidget> shown(window);
+            const QPoint placed = window->pos();
+            QTimer::singleShot(0, window, [shown, placed] {
+                if (shown && shown->isVisible() && shown->pos() == placed) CentreOnScreen(*shown);
+            });
+        } else if (type == Qt::Window) {
+            PlaceOverDocumentArea(*window);
+        }
         return false;
     }
 };

@@ -116,7 +116,7 @@ const ResultsMenuItem kMenus[] = {
     {"&Pattern", "mnuViewFrameImage", "View Frame Image with FrameViewer...", true, false, "", nullptr},
     {"&Pattern", "mnuViewSampleImage", "View Sample Image...", true, false, "", nullptr},
     {"&Pattern", "mnuOpenPatInRawViewer", "View Pattern Using RawViewer...", true, false, "", nullptr},
-    {"&Window", "mnuWindowItems", "Window List", true, false, "", nullptr},
+    {"&Window", "mnuWindowItems", "Window List", false, false, "", nullptr},  // the heading of the window list
     {"&Window", "", "", true, false, "", nullptr},
     {"&Window", "mnuViewLogfile", "View Primary Logfile", true, false, "", nullptr},
     {"&Window", "mnuEditReference", "View/Edit Reference Database", true, false, "", nullptr},

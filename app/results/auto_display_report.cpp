@@ -190,7 +190,8 @@ void AutoDisplay::mnuMakeReport_Click() {
     });
 }
 
-void AutoDisplay::mnuSaveLogfile_Click() { SaveLogPaneAs(*AutoLogFile, Prefs().lastExportPath); }
+// The dialog opens in the run's output folder, where its log lies.
+void AutoDisplay::mnuSaveLogfile_Click() { SaveLogPaneAs(*AutoLogFile, fileloc_trov); }
 
 void AutoDisplay::mnuViewErrorLog_Click() {
     if (!ShowLogFileWindow((fs::path(fileloc_trov) / "errorlog.txt").string()))

@@ -37,6 +37,7 @@
 #include "app/results/frm_fragment_viewer.h"
 #include "app/results/handler_step.h"
 #include "app/results/protein_commands.h"
+#include "app/results/report_pane.h"
 #include "app/runs/cluster_launch.h"
 #include "app/shell/forms.h"
 #include "app/shell/mdi_main.h"
@@ -906,7 +907,7 @@ void dbDisplay2::ShowSpaceExplorerView(QWidget* parent) {
 void dbDisplay2::ShowLogFile() {
     Step([this] {
         QFile file(QString::fromStdString((fs::path(fileloc_trov) / "TROVlog.txt").string()));
-        if (file.open(QIODevice::ReadOnly)) AutologFile->setPlainText(QString::fromLocal8Bit(file.readAll()));
+        if (file.open(QIODevice::ReadOnly)) ShowLogFileText(*AutologFile, file.readAll());
     });
     AutologFile->setVisible(true);
 }

@@ -43,6 +43,7 @@
 #include "app/results/handler_step.h"
 #include "app/results/m_display_pane.h"
 #include "app/results/protein_commands.h"
+#include "app/results/report_pane.h"
 #include "app/runs/auto_run.h"
 #include "app/runs/cluster_launch.h"
 #include "app/runs/qt/log_window.h"
@@ -52,7 +53,6 @@
 #include "app/shell/relaunchers.h"
 #include "platform/prompter.h"
 #include "platform/qt/print_rich_text.h"
-#include "platform/qt/rtf/rtf.h"
 #include "views/zentrovogl.h"
 
 namespace trov::app {
@@ -124,7 +124,7 @@ constexpr MenuItem kMenus[] = {
     {"&Display", "mnuShowWellIdent", "Show Fragment Identity If Available", "", true, true},
     {"&Display", "mnuShowGraphicsToolbars", "Show Graphics Toolbars", "", true, true},
     {"&Display", "mnuNewWindow", "Show Current Display in New Window", "", true, false},
-    {"&Window", "mnuWindowItems(0)", "Window List", "", true, false},
+    {"&Window", "mnuWindowItems(0)", "Window List", "", false, false},  // the heading of the window list
     {"&Window", "dash1", "-", "", true, false},
     {"&Window", "mnuViewErrorLog", "View Error Log", "", true, false},
     {"", "mnuCutDis", "Cut", "", false, false},
@@ -240,9 +240,11 @@ void dbDisplay2::BuildMenus() {
     connect(Menu("mnuWindowItems(0)"), &QAction::triggered, this, [] { MDIMain::Instance().HitWindowMenu(0); });
     connect(menus["&Edit"], &QMenu::aboutToShow, this, [this] { mnuEdit_Click(); });
     connect(menus["&Tools"], &QMenu::aboutToShow, this, [this] { mnuTools_Click(); });
-    // The framework's list of the main window's open child windows.
+    // The main window's open child windows, listed below "Window List".
     QMenu* windows = menus["&Window"];
-    connect(windows, &QMenu::aboutToShow, this, [windows] { MDIMain::Instance().ListChildWindows(windows); });
+    QAction* windowList = Menu("mnuWindowItems(0)");
+    connect(windows, &QMenu::aboutToShow, this,
+            [windows, windowList] { MDIMain::Instance().ListChildWindows(windows, windowList); });
     ConnectStructureCommands();
     grdResults->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(grdResults, &QWidget::customContextMenuRequested, this,
@@ -295,22 +297,8 @@ void dbDisplay2::grdResults_MouseDown(int button, int x, int y) {
     });
 }
 
-void dbDisplay2::mnuSaveLogfile_Click() {
-    try {
-        FileDialogRequest request;
-        request.mode = FileDialogRequest::Mode::Save;
-        request.filter = "Text Files (*.txt)|*.txt";
-        request.filterIndex = 1;
-        request.initialName = AppTitle() + " Logfile.txt";
-        request.initialFolder = Prefs().lastExportPath;
-        request.overwritePrompt = true;
-        request.pathMustExist = true;
-        const FileDialogResult chosen = CurrentPrompter().File(request);
-        if (!chosen.accepted || chosen.files.empty()) return;
-        rtf::SaveRichTextFile(QString::fromStdString(chosen.files.front()), *AutologFile->document());
-    } catch (...) {
-    }
-}
+// The pane as the plain text its "Text Files (*.txt)" promise, from the run's output folder.
+void dbDisplay2::mnuSaveLogfile_Click() { SaveLogPaneAs(*AutologFile, fileloc_trov); }
 
 void dbDisplay2::mnuPrintLogfile_Click() {
     try {

@@ -150,7 +150,9 @@ void dbDisplay2::mnuViewDatabase_Click() {
             return;
         }
         ccdcLocation = WithTrailingSeparator(ccdcLocation);
-        Prefs().DBTuseMercury = IsMercuryFolder(ccdcLocation);
+        // The viewer chosen in the options is the one started (and named when it is missing),
+        // whatever its folder is called.
+        Prefs().DBTuseMercury = ccdcIsMercury || IsMercuryFolder(ccdcLocation);
         const ProgramCall call = StructureViewerCall(ccdcLocation, hitList.string(), Prefs().DBTuseMercury);
         if (StartDetachedProgram(call, error)) return;
         notStarted = StructureViewerNotStarted(call, Prefs().DBTuseMercury);
@@ -168,6 +170,7 @@ void dbDisplay2::FindStructureViewerFolder() {
     Settings& settings = Prefs();
     try {
         settings.DBTdatabaseLocation.clear();
+        ccdcIsMercury = settings.DBTuseMercury;
         const StructureViewerFolder found =
             LookUpStructureViewerFolder(settings.DBTuseMercury, [](bool localMachine, const std::string& key,
                                                                    const std::string& name) {

@@ -147,7 +147,7 @@ const ResultsMenuItem kMenus[] = {
     {"&Pattern", "", "", true, false, "", nullptr},
     {"&Pattern", "mnuOverrideCrystallinity", "Override Crystallinity Indicator...", true, false, "", nullptr},
     {"&Pattern", "mnuOverrideMixture", "Override Mixture Analysis...", false, false, "", nullptr},
-    {"&Window", "mnuWindowItems", "Window List", true, false, "", nullptr},
+    {"&Window", "mnuWindowItems", "Window List", false, false, "", nullptr},  // the heading of the window list
     {"&Window", "", "", true, false, "", nullptr},
     {"&Window", "mnuViewLogfile", "View Primary Logfile", true, false, "", nullptr},
     {"&Window", "mnuViewErrorLog", "View Error Log", true, false, "", nullptr},

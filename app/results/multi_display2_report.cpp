@@ -165,6 +165,7 @@ void multiDisplay2::mnuViewErrorLog_Click() {
         MsgBox("Sorry, an error occurred. Unable complete request.");
 }
 
-void multiDisplay2::mnuSaveLogfile_Click() { SaveLogPaneAs(*AutoLogFile, Prefs().lastExportPath); }
+// The dialog opens in the run's output folder, where its log lies.
+void multiDisplay2::mnuSaveLogfile_Click() { SaveLogPaneAs(*AutoLogFile, fileloc_trov); }
 
 }  // namespace trov::app

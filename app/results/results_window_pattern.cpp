@@ -107,10 +107,12 @@ void ResultsWindowBase::WirePatternCommands() {
     connect(cmdEditPat, &QPushButton::clicked, this, [this] { cmdEditPat_Click(); });
     connect(cmdFrame, &QPushButton::clicked, this, [this] { cmdFrame_Click(); });
     connect(cmdViewImage, &QPushButton::clicked, this, [this] { cmdViewImage_Click(); });
-    // The main window's open windows listed at the end of the Window menu; one is activated when chosen.
+    // The main window's open windows listed below "Window List"; one is activated when chosen.
     if (QAction* window = Menu("mnuWindow"); window && window->menu()) {
         QMenu* menu = window->menu();
-        connect(menu, &QMenu::aboutToShow, this, [menu] { MDIMain::Instance().ListChildWindows(menu); });
+        QAction* windowList = Menu("mnuWindowItems");
+        connect(menu, &QMenu::aboutToShow, this,
+                [menu, windowList] { MDIMain::Instance().ListChildWindows(menu, windowList); });
     }
 }
 

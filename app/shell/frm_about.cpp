@@ -89,13 +89,40 @@ std::string SystemInformationTool() {
     return std::filesystem::is_regular_file(tool, ec) ? tool.string() : std::string();
 }
 
+std::string SysInfoUnavailableMessage(const std::string& tool, const std::string& startError) {
+    static const char* const kPathKey = "HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Shared Tools\\MSINFO";
+    static const char* const kFolderKey = "HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Shared Tools Location";
+    const std::string registry = RegistryFile().string();
+    std::string why;
+    if (!tool.empty()) {
+        why = "The system information tool " + tool + " could not be started" +
+              (startError.empty() ? std::string() : " (" + startError + ")") + ". Please check the \"PATH\" under [" +
+              kPathKey + "] (or the folder named by \"MSINFO\" under [" + kFolderKey + "]) in " + registry + ".";
+    } else {
+        std::string folder;
+        const bool named = GetKeyValue(HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\Shared Tools Location", "MSINFO", folder);
+        why = (named ? "The folder " + folder + " named by \"MSINFO\" under [" + kFolderKey + "] in " + registry +
+                           " holds no MSINFO32.EXE, and no \"PATH\" under [" + kPathKey + "] names the tool."
+                     : "No system information tool is named in " + registry + ".") +
+              " Please give the tool's full path as \"PATH\" under [" + kPathKey + "], or the folder that holds "
+              "MSINFO32.EXE as \"MSINFO\" under [" + kFolderKey + "].";
+    }
+    return std::string(kSysInfoUnavailable) + "\r\n" + why;
+}
+
 void StartSysInfo() {
+    std::string tool, startError;
     try {
-        const std::string tool = SystemInformationTool();
-        if (!tool.empty() && QProcess::startDetached(ToQString(tool), {})) return;
+        tool = SystemInformationTool();
+        if (!tool.empty()) {
+            QProcess process;
+            process.setProgram(ToQString(tool));
+            if (process.startDetached()) return;
+            startError = FromQString(process.errorString());
+        }
     } catch (...) {
     }
-    MsgBox(kSysInfoUnavailable, MsgStyle::OKOnly, AppTitle());
+    MsgBox(SysInfoUnavailableMessage(tool, startError), MsgStyle::OKOnly, AppTitle());
 }
 
 frmAbout::frmAbout(QWidget* parent) : QDialog(parent) {

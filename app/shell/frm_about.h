@@ -40,8 +40,11 @@ bool GetKeyValue(std::uint32_t rootKey, const std::string& keyName, const std::s
 // The system information tool the registry names: its "PATH" value, else "MSINFO32.EXE" in the
 // folder of its "Shared Tools Location" entry when that file exists; empty when neither.
 std::string SystemInformationTool();
+// "System Information Is Unavailable At This Time", then why: the tool found that did not
+// start (and the system's reason), or the registry entries looked for and where they go.
+std::string SysInfoUnavailableMessage(const std::string& tool, const std::string& startError);
 // Starts that tool without waiting, with no arguments; when there is none or it does not
-// start, shows "System Information Is Unavailable At This Time".
+// start, shows SysInfoUnavailableMessage.
 void StartSysInfo();
 
 class frmAbout : public QDialog {

@@ -157,6 +157,12 @@ std::string ProteinFrontEndPath() {
 
 bool ScreenBelowMinimum(int widthPixels, int heightPixels) { return widthPixels < 1020 || heightPixels < 764; }
 
+bool ScreenWarningApplies(const std::string& platform, int widthPixels, int heightPixels) {
+    // A run without a screen draws on a made-up one, whose size nobody sees.
+    if (platform == "offscreen" || platform == "minimal") return false;
+    return ScreenBelowMinimum(widthPixels, heightPixels);
+}
+
 std::string MainWindowCaption(const std::string& title, const std::string& version) {
     if (title == "ZenTROV 2" || title == "ZenTROV 3") return title;
     return title + " " + version;
@@ -330,7 +336,7 @@ void MDIMain::Load() {
         MDIMainValues().velk = false;
         if (QScreen* screen = QGuiApplication::primaryScreen()) {
             const QSize size = screen->size();
-            if (ScreenBelowMinimum(size.width(), size.height()))
+            if (ScreenWarningApplies(FromQString(QGuiApplication::platformName()), size.width(), size.height()))
                 MsgBox("Warning! Your screen is set to less than minimum recommended size of 1024x768 pixels.\r\n"
                        "Some display features may not work correctly. ");
         }
@@ -359,6 +365,8 @@ void MDIMain::CreateWindowMenu(QMenu* windowMenu, std::vector<QAction*>& items) 
                                             "&Arrange Icons"};
     if (!windowMenu || items.empty()) return;
     SetCaption(items[0], "Window List");
+    // Only the heading of the open windows listed below it: it has no command of its own.
+    items[0]->setEnabled(false);
     for (std::size_t i = 1; i <= 5; ++i) SetCaption(LoadMenuElement(items, i), kCaptions[i - 1]);
 }
 
@@ -407,20 +415,29 @@ void MDIMain::HitWindowMenu(int index) {
 }
 
 void MDIMain::WindowMenuUpdate(QWidget* window) {
-    for (QAction* item : mnuWindowItems) item->setEnabled(window != this);
+    // Element 0 stays the heading of the window list.
+    for (std::size_t i = 1; i < mnuWindowItems.size(); ++i) mnuWindowItems[i]->setEnabled(window != this);
 }
 
-void MDIMain::ListChildWindows(QMenu* windowMenu) {
+void MDIMain::ListChildWindows(QMenu* windowMenu, QAction* below) {
     if (!windowMenu) return;
     for (QAction* a : windowMenu->actions())
         if (a->property("childWindow").toBool()) delete a;
     const QList<QMdiSubWindow*> windows = mdiArea->subWindowList();
     if (windows.isEmpty()) return;
-    QAction* line = windowMenu->addSeparator();
-    line->setProperty("childWindow", true);
+    // The entries go before what follows the item given, else at the end after a line.
+    const QList<QAction*> actions = windowMenu->actions();
+    const qsizetype at = below ? actions.indexOf(below) : -1;
+    QAction* before = at >= 0 && at + 1 < actions.size() ? actions[at + 1] : nullptr;
+    auto add = [&](QAction* action) {
+        action->setProperty("childWindow", true);
+        windowMenu->insertAction(before, action);
+        return action;
+    };
+    if (at < 0) add(new QAction(windowMenu))->setSeparator(true);
     int number = 0;
     for (QMdiSubWindow* w : windows) {
-        QAction* entry = windowMenu->addAction(QString("&%1 %2").arg(++number).arg(w->windowTitle()));
+        QAction* entry = add(new QAction(QString("&%1 %2").arg(++number).arg(w->windowTitle()), windowMenu));
         entry->setObjectName("childWindow");
         entry->setProperty("childWindow", true);
         entry->setCheckable(true);
@@ -544,6 +561,13 @@ void MDIMain::mnuAbout_Click() {
 void MDIMain::ShowChild(QWidget* window) {
     window->setAttribute(Qt::WA_DeleteOnClose);
     QMdiSubWindow* sub = mdiArea->addSubWindow(window);
+    // The frame's own Close takes Ctrl+W on this desktop, the key of the windows' own close
+    // commands: it would make their key ambiguous, so the frame keeps only its other keys.
+    if (QMenu* frameMenu = sub->systemMenu())
+        for (QAction* action : frameMenu->actions()) {
+            QList<QKeySequence> keys = action->shortcuts();
+            if (keys.removeAll(QKeySequence(Qt::CTRL | Qt::Key_W)) > 0) action->setShortcuts(keys);
+        }
     sub->show();
     if (!isVisible()) show();
 }

@@ -118,8 +118,9 @@ public:
     void CreateRecentDBMenu();
     void HitWindowMenu(int index);
     void WindowMenuUpdate(QWidget* window);
-    // Lists the open child windows at the end of a Window menu; choosing one activates it.
-    void ListChildWindows(QMenu* windowMenu);
+    // Lists the open child windows in a Window menu, at its end or right below the item given
+    // (its "Window List"); choosing one activates it.
+    void ListChildWindows(QMenu* windowMenu, QAction* below = nullptr);
 
     // File menu: databases and pattern files.
     void itmNewDatabase_Click();
@@ -221,6 +222,9 @@ std::string ProteinFrontEndPath();
 
 // Whether a screen of that size in pixels is below the recommended minimum.
 bool ScreenBelowMinimum(int widthPixels, int heightPixels);
+// Whether the warning of a screen below the minimum is shown: a real screen of the Qt platform
+// named that is below it; never for a platform without a screen ("offscreen", "minimal").
+bool ScreenWarningApplies(const std::string& platform, int widthPixels, int heightPixels);
 
 // The main window's caption for an application title and version.
 std::string MainWindowCaption(const std::string& title, const std::string& version);

@@ -5,6 +5,7 @@
 #include <QMdiArea>
 #include <QScreen>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QStandardItemModel>
@@ -269,6 +270,36 @@ TEST_F(CoreGuiTest, WindowsThatOpenOnTheirOwnArePlacedByOneRule) {
     EXPECT_EQ(first.pos(), origin);
     EXPECT_EQ(second.pos(), origin + QPoint(24, 24));
     EXPECT_EQ(placed.pos(), QPoint(7, 9));
+}
+
+// Message boxes size themselves to their text as they show: short or long, with an owner
+// standing anywhere, each stands centred on the screen as the dialogs do.
+TEST_F(CoreGuiTest, MessageBoxesStandCentredWhateverTheirText) {
+    InstallWindowPlacement();
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    QMainWindow owner;
+    owner.resize(300, 200);
+    owner.show();
+    owner.move(0, 0);
+    QCoreApplication::processEvents();
+    const std::vector<QString> texts{"Done.", QString("A longer message naming a file and what to do. ").repeated(6) +
+                                                   "\r\nIt has a second line as well."};
+    for (const QString& text : texts) {
+        SCOPED_TRACE(text.toStdString());
+        QPoint centre;
+        QTimer::singleShot(0, [&] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) {
+                    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+                    centre = box->frameGeometry().center();
+                    box->accept();
+                }
+        });
+        QMessageBox box(QMessageBox::Information, "dTROV", text, QMessageBox::Ok, &owner);
+        box.exec();
+        EXPECT_LE(std::abs(centre.x() - screen.center().x()), 1) << centre.x();
+        EXPECT_LE(std::abs(centre.y() - screen.center().y()), 1) << centre.y();
+    }
 }
 
 TEST_F(CoreGuiTest, FolderSelectorReportsTheButtonAndTheFolder) {

@@ -305,6 +305,10 @@ TEST_F(DBInfoTest, TheMenusCarryTheirItems) {
     EXPECT_EQ(texts(w->mnuHelp->menu()), (std::vector<std::string>{"&View Manual / Tutorial", "-", "&About ZenTROV"}));
     EXPECT_EQ(texts(w->mnuWindow->menu()), (std::vector<std::string>{"Window List", "-", "Tile &Horizontally",
                                                                       "Tile &Vertically", "&Cascade", "&Arrange Icons"}));
+    // "Window List" only heads the list of windows: it offers no command; the arranging items do.
+    ASSERT_EQ(w->mnuWindowItems.size(), 6u);
+    EXPECT_FALSE(w->mnuWindowItems[0]->isEnabled());
+    for (std::size_t i = 2; i < 6; ++i) EXPECT_TRUE(w->mnuWindowItems[i]->isEnabled()) << i;
     EXPECT_FALSE(w->itmGraph->isEnabled());
     EXPECT_FALSE(w->mnUSaveRes->isEnabled());
     EXPECT_EQ(w->itmEditPattern->shortcut(), QKeySequence("Ctrl+E"));

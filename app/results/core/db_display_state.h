@@ -30,6 +30,7 @@ struct DbDisplayState {
     bool mQuietMode = false;
     bool Updated = false;
     std::string ccdcVersion, ccdcLocation;
+    bool ccdcIsMercury = false;  // the folder is the one looked up for Mercury, the viewer chosen
 
     // The window's own state.
     std::int16_t mNumObjects = 0;

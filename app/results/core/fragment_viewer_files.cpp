@@ -67,6 +67,9 @@ FragmentHeader ReadFragmentHeader(const std::string& line) {
 
 bool SelectedLineMatches(const std::string& line, const FragmentHeader& fragment) {
     const std::string s = TrimBlanks(line);
+    // The run labels each fragment by its name, which holds the refcode's own "_" (a user's
+    // "my_acid.cif" gives my_acid, my_acid_02): that name is the fragment whatever it holds.
+    if (s == fragment.name) return true;
     const std::size_t underscore = s.find('_');
     int number = 1;
     std::string name = s;

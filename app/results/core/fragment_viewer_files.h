@@ -26,9 +26,10 @@ bool IsFragmentHeader(const std::string& line);
 FragmentHeader ReadFragmentHeader(const std::string& line);
 std::string FragmentName(const std::string& refcode, int number);
 
-// Whether a line of "selected.dat" (blanks around it ignored) names the fragment. Without "_"
-// the line names fragment 1 of a structure; with it, the number after the first "_" counts and
-// the name is the part before it for fragment 1, else the whole line.
+// Whether a line of "selected.dat" (blanks around it ignored) names the fragment: its name
+// itself, whatever "_" the refcode holds; else without "_" the line names fragment 1 of a
+// structure, and with it the number after the first "_" counts and the name is the part before
+// it for fragment 1, else the whole line.
 bool SelectedLineMatches(const std::string& line, const FragmentHeader& fragment);
 
 // "clusters.dat": per line the first TAB-separated field as label and the last as cluster.

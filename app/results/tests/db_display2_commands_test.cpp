@@ -492,7 +492,7 @@ TEST_F(DbCommandsTest, TheMenus) {
         {"mnuShowWellIdent", "Show Fragment Identity If Available", "", true},
         {"mnuShowGraphicsToolbars", "Show Graphics Toolbars", "", true},
         {"mnuNewWindow", "Show Current Display in New Window", "", true},
-        {"mnuWindowItems(0)", "Window List", "", true},
+        {"mnuWindowItems(0)", "Window List", "", false},
         {"mnuViewErrorLog", "View Error Log", "", true},
         {"mnuQuickStart(0)", "Nomenclature in dTROV", "", true},
         {"mnuQuickStart(6)", "Preparing Graphics for Publication", "", true},
@@ -567,7 +567,9 @@ TEST_F(DbCommandsTest, TheGridsCopyAndItsPopUp) {
     EXPECT_TRUE(w.Menu("mnuCopy")->isEnabled());
 }
 
-TEST_F(DbCommandsTest, TheLogIsSavedAsRichTextAndItsSelectionPrinted) {
+// Save As... offers "Text Files (*.txt)" in the run's output folder and writes the run log as
+// the text it is, not rich text.
+TEST_F(DbCommandsTest, TheLogIsSavedAsTheTextItsFilterOffersAndItsSelectionPrinted) {
     dbDisplay2& w = Open();
     w.SelectViewTab(6);
     const fs::path saved = Root() / "log.txt";
@@ -579,10 +581,9 @@ TEST_F(DbCommandsTest, TheLogIsSavedAsRichTextAndItsSelectionPrinted) {
     const auto& asked = prompter_->asked().back();
     EXPECT_EQ(asked.file.initialName, "dTROV Logfile.txt");
     EXPECT_EQ(asked.file.filter, "Text Files (*.txt)|*.txt");
-    EXPECT_TRUE(rtf::LooksLikeRtf(ReadFile(saved)));
-    QTextDocument back;
-    ASSERT_TRUE(rtf::LoadRichTextFile(QString::fromStdString(saved.string()), back));
-    EXPECT_EQ(back.toPlainText(), w.AutologFile->toPlainText());
+    EXPECT_EQ(fs::path(asked.file.initialFolder), fs::path(w.fileloc_trov));
+    EXPECT_FALSE(rtf::LooksLikeRtf(ReadFile(saved)));
+    EXPECT_EQ(ReadFile(saved), ReadFile(fs::path(w.fileloc_trov) / "TROVlog.txt"));
 
     // Not focused: nothing printed.
     w.grdResults->setFocus();

@@ -142,19 +142,21 @@ TEST_F(DbStructureTest, TheHitListStartsMercuryFromTheRegistrysFolder) {
     EXPECT_FALSE(Viewer());
 }
 
-TEST_F(DbStructureTest, AFolderSpellingMercuryInLowerCaseTakesTheInterpreter) {
+// Mercury chosen in the options: its folder, whatever it is called, starts Mercury.
+TEST_F(DbStructureTest, AMercuryFolderSpelledInLowerCaseStartsMercury) {
     const fs::path install = Root() / "ccdc" / "mercury-like";
+    Executable(install / "mercury");
     Executable(install / "Python" / "Pythonw");
     MercuryEntries(install.string(), "HKEY_CURRENT_USER");
+    Prefs().DBTuseMercury = true;
     dbDisplay2& w = Open();
     EXPECT_EQ(w.ccdcLocation, install.string());
     Pick(w, {"ABCDEF_01"});
     w.mnuViewDatabase_Click();
-    EXPECT_FALSE(Prefs().DBTuseMercury);
+    EXPECT_TRUE(Prefs().DBTuseMercury);
     ASSERT_EQ(started_.size(), 1u);
-    EXPECT_EQ(started_[0].program, (install / "Python" / "Pythonw").string());
-    EXPECT_EQ(started_[0].arguments, (std::vector<std::string>{(install / "lib" / "csds.py").string(), "-gcd",
-                                                               (run_ / "refcode.gcd").string()}));
+    EXPECT_EQ(started_[0].program, (install / "mercury").string());
+    EXPECT_EQ(started_[0].arguments, (std::vector<std::string>{(run_ / "refcode.gcd").string()}));
 }
 
 TEST_F(DbStructureTest, WithoutRegistryEntriesTheCommandIsOffAndCannotStart) {
@@ -207,8 +209,8 @@ TEST_F(DbStructureTest, WithoutAViewerF3NamesTheProgramLookedForAndItsSetting) {
     };
     const std::string interpreter = "in the setting DBTpythonProgram, and its script in DBTpythonScript";
     const std::vector<Case> cases{
-        // Without entries the folder is none, which names no Mercury: the interpreter, from the root.
-        {"", "", fs::path("/Python/Pythonw"), interpreter},
+        // Mercury chosen without entries: Mercury is named, never the interpreter of another program.
+        {"", "", fs::path("/mercury"), "in the setting DBTmercuryProgram"},
         {"ConQuest", conquest, conquest / "Python" / "Pythonw", interpreter},
         {"Mercury", mercury, mercury / "mercury", "in the setting DBTmercuryProgram"},
     };

@@ -186,13 +186,17 @@ TEST_F(ReportWindowTest, WindowsOfTwoRunsViewTheirOwnLogs) {
         if (qobject_cast<frmLogFile*>(top)) top->close();
 }
 
-TEST_F(ReportWindowTest, TheLogPaneIsSavedAsPlainText) {
+// Save As... of the log pane opens in the run's output folder and writes the text it offers.
+TEST_F(ReportWindowTest, TheLogPaneIsSavedAsPlainTextFromTheRunsFolder) {
     multiDisplay2* w = OpenRunResultsWindow(TwoSets("run"));
     w->AutoLogFile->setPlainText("first line\nsecond line");
     const fs::path file = Root() / "log.txt";
     prompter_->QueueFile({true, {file.string()}, false, 1});
     w->Menu("mnuSaveLogfile")->trigger();
     EXPECT_EQ(ReadFile(file), "first line\r\nsecond line");
+    ASSERT_FALSE(w->fileloc_trov.empty());
+    EXPECT_EQ(prompter_->asked().back().file.filter, "Text Files (*.txt)|*.txt");
+    EXPECT_EQ(fs::path(prompter_->asked().back().file.initialFolder), fs::path(w->fileloc_trov));
 }
 
 TEST_F(ReportWindowTest, GenerateReportLeavesTheDatedAndTheAutomaticCopy) {

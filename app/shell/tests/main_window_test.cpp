@@ -109,6 +109,15 @@ bool MessageShown(const trov::ScriptedPrompter& p, const std::string& text) {
 
 class MainTest : public ShellTest {};
 
+// A real screen below the minimum is warned of; the made-up screen of a run without one never.
+TEST(ScreenBelowMinimum, OnlyARealScreenIsWarnedOf) {
+    EXPECT_TRUE(ScreenWarningApplies("xcb", 800, 600));
+    EXPECT_TRUE(ScreenWarningApplies("wayland", 1019, 768));
+    EXPECT_FALSE(ScreenWarningApplies("xcb", 1280, 1024));
+    EXPECT_FALSE(ScreenWarningApplies("offscreen", 800, 600));
+    EXPECT_FALSE(ScreenWarningApplies("minimal", 640, 480));
+}
+
 TEST(ScreenBelowMinimum, UsesTheLimitsOf1020By764) {
     EXPECT_FALSE(ScreenBelowMinimum(1020, 764));
     EXPECT_FALSE(ScreenBelowMinimum(1920, 1080));
@@ -203,8 +212,8 @@ TEST_F(MainTest, NoArgumentsReachTheMainWindowOfTheEdition) {
     EXPECT_EQ(GetProfileString(SettingsFile(), "Database", "DBTuseMercuryKeysForGraphics", "?"), "1");
     EXPECT_TRUE(fs::exists(Root() / "data" / "applications" / "trov.desktop"));
     EXPECT_EQ(fs::current_path(), Home());
-    // The offscreen screen is smaller than recommended.
-    EXPECT_TRUE(MessageShown(*prompter_, kScreenWarning));
+    // The offscreen platform's made-up screen is smaller than recommended, but it is no screen.
+    EXPECT_FALSE(MessageShown(*prompter_, kScreenWarning));
 }
 
 // Pictures for a person to look at (under Xvfb): the import dialog on the real data folder with
@@ -397,8 +406,10 @@ TEST_F(MainTest, WindowMenuTilesAndCascadesTheChildWindows) {
     EXPECT_LT(sa->geometry().bottom(), sb->geometry().top() + 1);
     w.WindowMenuUpdate(&w);
     for (QAction* item : w.mnuWindowItems) EXPECT_FALSE(item->isEnabled());
+    // For a child window the arranging items are on; "Window List", which has no command, never.
     w.WindowMenuUpdate(a);
-    for (QAction* item : w.mnuWindowItems) EXPECT_TRUE(item->isEnabled());
+    for (std::size_t i = 1; i < w.mnuWindowItems.size(); ++i) EXPECT_TRUE(w.mnuWindowItems[i]->isEnabled()) << i;
+    EXPECT_FALSE(w.mnuWindowItems[0]->isEnabled());
 }
 
 TEST_F(MainTest, TheCurrentChildsMenusStandInTheMainMenuBarInPlaceOfItsOwn) {

@@ -390,20 +390,45 @@ TEST_F(AboutTest, GetKeyValueReadsTextValuesOfTheRegistry) {
     EXPECT_FALSE(GetKeyValue(HKEY_LOCAL_MACHINE, "SOFTWARE\\Other", "Text", value));
 }
 
-TEST_F(AboutTest, SystemInfoWithoutAnEntryShowsTheMessage) {
-    const std::string unavailable = "System Information Is Unavailable At This Time";
-    frmAbout about;
-    about.cmdSysInfo->click();
-    EXPECT_EQ(prompter_->messages(), std::vector<std::string>{unavailable});
-    EXPECT_EQ(prompter_->asked()[0].title, "dTROV");
-    // Only the tools folder, without the tool in it.
+// The message names what was looked for and where: the registry file and its two entries, the
+// folder that lacks the tool, or the tool that did not start.
+TEST_F(AboutTest, SystemInfoWithoutAToolSaysWhatItLookedForAndWhere) {
+    const std::string unavailable = "System Information Is Unavailable At This Time\r\n";
+    const std::string pathEntry = "\"PATH\" under [HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Shared Tools\\MSINFO]";
+    const std::string folderEntry = "\"MSINFO\" under [HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Shared Tools Location]";
     const fs::path tools = Root() / "tools";
     fs::create_directories(tools);
-    WriteFile(RegistryFile(), "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Shared Tools Location]\n\"MSINFO\"=\"" +
-                                  tools.string() + "\"\n");
-    EXPECT_EQ(SystemInformationTool(), "");
-    about.cmdSysInfo->click();
-    EXPECT_EQ(prompter_->messages(), (std::vector<std::string>{unavailable, unavailable}));
+    const fs::path missing = Root() / "no such tool";
+    struct Case {
+        std::string name;
+        std::string registry;  // the file's text; empty: no file
+        std::vector<std::string> said;
+    };
+    const std::vector<Case> cases{
+        {"no entry", "", {"No system information tool is named in " + RegistryFile().string() + ".", pathEntry, folderEntry}},
+        {"a folder without the tool",
+         "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Shared Tools Location]\n\"MSINFO\"=\"" + tools.string() + "\"\n",
+         {"The folder " + tools.string() + " named by " + folderEntry + " in " + RegistryFile().string() +
+          " holds no MSINFO32.EXE", pathEntry}},
+        {"a tool that does not start",
+         "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Shared Tools\\MSINFO]\n\"PATH\"=\"" + missing.string() + "\"\n",
+         {"The system information tool " + missing.string() + " could not be started", pathEntry,
+          " in " + RegistryFile().string() + "."}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::error_code ec;
+        fs::remove(RegistryFile(), ec);
+        if (!c.registry.empty()) WriteFile(RegistryFile(), c.registry);
+        const std::size_t before = prompter_->asked().size();
+        frmAbout about;
+        about.cmdSysInfo->click();
+        ASSERT_EQ(prompter_->asked().size(), before + 1);
+        const std::string message = prompter_->asked().back().text;
+        EXPECT_EQ(message.rfind(unavailable, 0), 0u) << message;
+        for (const std::string& part : c.said) EXPECT_NE(message.find(part), std::string::npos) << part << "\n" << message;
+        EXPECT_EQ(prompter_->asked().back().title, "dTROV");
+    }
 }
 
 TEST_F(AboutTest, SystemInfoStartsTheToolTheRegistryNames) {

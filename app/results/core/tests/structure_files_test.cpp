@@ -110,6 +110,26 @@ TEST(FragmentNames, SelectedLinesMatchByNameAndNumber) {
         EXPECT_EQ(SelectedLineMatches(c.line, *c.fragment), c.match) << c.line << " against " << c.fragment->name;
 }
 
+// A structure whose refcode holds "_" not followed by a number (a user's CIF "my_acid.cif") is
+// picked by the label the run gives it, fragment by fragment.
+TEST(FragmentNames, ARefcodeHoldingAnUnderscoreIsPickedByItsName) {
+    const FragmentHeader first = ReadFragmentHeader("my_acid **FRAG** 1");
+    const FragmentHeader second = ReadFragmentHeader("my_acid **FRAG** 2");
+    const FragmentHeader dated = ReadFragmentHeader("run_2024_b **FRAG** 12");
+    struct Case {
+        const char* line;
+        const FragmentHeader* fragment;
+        bool match;
+    };
+    const Case cases[] = {
+        {"my_acid", &first, true},     {" my_acid ", &first, true},    {"my_acid_02", &second, true},
+        {"my_acid", &second, false},   {"my_acid_02", &first, false},  {"my_acid_2", &second, false},
+        {"my", &first, false},         {"run_2024_b_12", &dated, true}, {"run_2024_b", &dated, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(SelectedLineMatches(c.line, *c.fragment), c.match) << c.line << " against " << c.fragment->name;
+}
+
 TEST_F(StructureFiles, PickedFragmentsWithTheirClusters) {
     Write("search_selected.cor", kCoordinates);
     Write("selected.dat", "ABCDEF_01\r\nABCDEF_03\r\nABCDEF_2\r\nXYZ\r\n");

@@ -558,9 +558,15 @@ TEST_F(PatternCommandsTest, TheWindowListActivatesTheChosenWindow) {
     int count = 0;
     for (QAction* a : windows->actions()) count += a->objectName() == "childWindow";
     EXPECT_EQ(count, 2);
-    // "Window List" itself hands its index to the main window, which changes nothing here.
-    w->Menu("mnuWindowItems")->trigger();
-    EXPECT_EQ(area->activeSubWindow()->widget(), other);
+    // "Window List" heads the list right below it and offers no command of its own.
+    QAction* heading = w->Menu("mnuWindowItems");
+    EXPECT_FALSE(heading->isEnabled());
+    const QList<QAction*> items = windows->actions();
+    const qsizetype at = items.indexOf(heading);
+    ASSERT_GE(at, 0);
+    ASSERT_LT(at + 2, items.size());
+    EXPECT_EQ(items[at + 1]->objectName(), "childWindow");
+    EXPECT_EQ(items[at + 2]->objectName(), "childWindow");
     UnloadForm(other);
 }
 

@@ -211,6 +211,9 @@ TEST_F(AutoReportTest, TheLogPaneIsSavedAsPlainTextAndACancelWritesNothing) {
     EXPECT_FALSE(fs::exists(file));
     prompter_->QueueFile({true, {file.string()}, false, 1});
     w->Menu("mnuSaveLogfile")->trigger();
+    // Offered in the run's output folder.
+    EXPECT_TRUE(fs::exists(fs::path(w->fileloc_trov) / "TROVlog.txt")) << w->fileloc_trov;
+    EXPECT_EQ(fs::path(prompter_->asked().back().file.initialFolder), fs::path(w->fileloc_trov));
     std::ifstream in(file, std::ios::binary);
     std::ostringstream saved;
     saved << in.rdbuf();

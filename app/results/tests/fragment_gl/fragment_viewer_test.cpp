@@ -11,6 +11,8 @@
 
 #include <fstream>
 #include <memory>
+#include <regex>
+#include <sstream>
 #include <set>
 
 #include "app/core/settings.h"
@@ -243,4 +245,45 @@ TEST_F(FragmentViewerGl, ACancelledChoiceOrNoLibraryEndQuietly) {
     w.mnuViewSelectedFragments_Click();
     ASSERT_TRUE(Viewer());
     EXPECT_NE(Viewer()->FragmentWindow(), 0);
+}
+
+// A structure whose label holds "_" not followed by a number, as a user's CIF "my_acid.cif"
+// joined to the hits gives: the run's first structure renamed so in every file of the run. Picked
+// with two others, all three are listed, superposed and drawn.
+TEST_F(FragmentViewerGl, AStructureWhoseLabelHoldsAnUnderscoreIsShownWithTheOthers) {
+    std::string first;
+    std::istringstream(ReadFile(run_ / "labels.dat")) >> first;
+    ASSERT_FALSE(first.empty());
+    ASSERT_EQ(first.find('_'), std::string::npos) << first;
+    // The refcode alone (CARB1 but not CARB12), with two of the blanks after it where it has them,
+    // so that the columns stay where they were.
+    const std::regex refcode(first + "(?![0-9])( {2})?");
+    int renamed = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(run_)) {
+        if (!entry.is_regular_file()) continue;
+        const std::string text = ReadFile(entry.path());
+        const std::string changed = std::regex_replace(text, refcode, "my_acid");
+        if (changed == text) continue;
+        std::ofstream(entry.path(), std::ios::binary | std::ios::trunc) << changed;
+        ++renamed;
+    }
+    ASSERT_GE(renamed, 3) << "labels, coordinates and tree";
+    dbDisplay2& w = OpenWithThreePicks();
+    ASSERT_EQ(w.mLabels.front(), "my_acid");
+    ASSERT_EQ(picked_.front(), "my_acid");
+    w.Menu("mnuViewSelectedFragments")->trigger();
+    for (const std::string& m : prompter_->messages()) ADD_FAILURE() << m;
+    QPointer<frmFragmentViewer> viewer = Viewer();
+    ASSERT_TRUE(viewer);
+    std::set<std::string> listed;
+    for (int i = 0; i < viewer->List1->count(); ++i) listed.insert(viewer->List1->item(i)->text().toStdString());
+    EXPECT_EQ(listed, std::set<std::string>(picked_.begin(), picked_.end()));
+    const std::string search = ReadFile(run_ / "search.dat");
+    EXPECT_EQ(Occurrences(search, "**FRAG**"), 3);
+    EXPECT_NE(search.find("my_acid **FRAG**"), std::string::npos) << search;
+    EXPECT_TRUE(fs::exists(run_ / "search_proc.dat"));
+    EXPECT_NE(viewer->FragmentWindow(), 0);
+    for (int i = 0; i < viewer->List1->count(); ++i) viewer->List1->item(i)->setSelected(true);
+    viewer->update->click();
+    QApplication::processEvents();
 }
