@@ -424,6 +424,7 @@ void FormLoad(AutoRun& run) {
         return;
     }
     std::string& mode = MDIMainValues().mode;
+    bool quiet = false;
     if (mode == "Auto_Files") run.stages.setupFileRun(run);
     else if (mode == "Auto_Display") AutoSetup_Display_only(run);
     else if (mode == "Auto_qTROV") run.stages.setupQualityControlRun(run);
@@ -432,11 +433,17 @@ void FormLoad(AutoRun& run) {
         mode = "Auto_Display";
         TakeArchiveView(run);
     }
-    else if (mode == "Auto_DB_Quiet") mode = "Auto";
+    else if (mode == "Auto_DB_Quiet") {
+        mode = "Auto";
+        quiet = true;
+    }
     else setupKnownPhaseRun(run);
 
     if (!run.cancelRun) {
         mainAutomaticFunction(run);
+        // The quiet mode is the command line's table run only: the session after it asks as
+        // any session does.
+        if (quiet) Program().QuietRun = false;
         return;
     }
     run.gotoTimer = false;

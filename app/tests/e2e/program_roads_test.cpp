@@ -234,7 +234,9 @@ protected:
     // Run On... on the carboxylate hits with two CIF files of the real structure ("cifs/ZNDOBA.cif",
     // "cifs/ZNDOBB.cif") ticked to join: the CIF question answered with cifAnswer, the atom mapping
     // (when it comes up) cancelled. The run clusters the hits alone and tells what it left out.
-    void RunWithoutTheCifs(const std::string& cifAnswer, bool mapping, const std::string& told) {
+    // After a start on a numeric table when afterTableRun, its results closed first.
+    void RunWithoutTheCifs(const std::string& cifAnswer, bool mapping, const std::string& told,
+                           bool afterTableRun = false) {
         const fs::path road = kRoad / "carboxylate";
         if (!fs::exists(road / "output" / "membership.dat")) GTEST_SKIP() << "no carboxylate road run";
         const fs::path cif = fs::path(TROV_REAL_DATA_DIR) / "1517474.cif";
@@ -245,11 +247,18 @@ protected:
         const std::vector<std::string> names{"ZNDOBA", "ZNDOBB"};
         for (const std::string& name : names) fs::copy_file(cif, cifs / (name + ".cif"));
         // The told message, then the library's notice of the oxygens' symmetry.
-        auto trov = StartWithAnswers("file " + (search / "X.fgd").string() + "\n"
-                                     "folder " + output.string() + "\n"
-                                     "file " + cifAnswer + "\n"
-                                     "message OK\n"
-                                     "message OK\n");
+        const std::string answers = "file " + (search / "X.fgd").string() + "\n"
+                                    "folder " + output.string() + "\n"
+                                    "file " + cifAnswer + "\n"
+                                    "message OK\n"
+                                    "message OK\n";
+        if (afterTableRun) {
+            const fs::path table = kRoad / "numeric" / "families.dat";
+            if (!fs::exists(table)) GTEST_SKIP() << "no numeric table (no real data)";
+            fs::copy_file(table, Work() / "families.dat");
+        }
+        auto trov = afterTableRun ? StartOnTheTableAndCloseItsResults(answers) : StartWithAnswers(answers);
+        ASSERT_FALSE(HasFailure());
         RunOnWithKeys(*trov, "Tab Tab space Tab space Tab space Return");
         if (mapping) {
             ASSERT_TRUE(trov->WaitForWindow("CifInDialog", 60)) << trov->Err() << trov->WindowLog();
@@ -702,6 +711,18 @@ TEST_P(RunOnUnanswered, ACancelledAtomMappingSaysWhichStructuresAreLeftOut) {
                       "The structure of " + (cifs / "ZNDOBA.cif").string() +
                           " was left out of the run, and so was that of the CIF file after it: " +
                           (cifs / "ZNDOBB.cif").string() + ".");
+}
+
+// The quiet mode belongs to the command line's table run only: after it, Run On... with CIF files
+// ticked brings up the atom mapping of the first CIF as in any session (cancelled here).
+TEST_P(RunOnUnanswered, AfterATableRunTheAtomMappingOfACifComesUp) {
+    const fs::path cifs = Work() / "cifs";
+    RunWithoutTheCifs((cifs / "ZNDOBA.cif").string() + "|" + (cifs / "ZNDOBB.cif").string(), true,
+                      "The structure of " + (cifs / "ZNDOBA.cif").string() +
+                          " was left out of the run, and so was that of the CIF file after it: " +
+                          (cifs / "ZNDOBB.cif").string() + ".",
+                      true);
+    EXPECT_FALSE(Contains(ReadFile(Work() / "out" / "errorlog.txt"), "Error show dialog"));
 }
 
 TEST_P(InstalledTree, TheMainJobClassifiesTheRealDataFromAnyFolder) {
