@@ -236,6 +236,10 @@ void Pipeline(AutoRun& run) {
                 if (run.stages.prepareFragmentRun(run, run.fileloc_frames, run.fileloc_trov) != 0)
                     Fail(FragmentParseFailureText(run.fileloc_frames));
             }
+            // Every question of the preparation has its answer: the run starts here.
+            if (const std::function<bool()> start = std::exchange(run.onStart, nullptr); start && !start())
+                Fail("Sorry, unable to delete existing files in the selected output folder.\r\n"
+                     "Please select a different folder and try again.");
         } else {
             if (!unattendedStart() && SameRunLocation(run.fileloc_frames, run.fileloc_trov))
                 Fail("Error: Input folder was set the same as the output folder. Please change the settings and re-run.");

@@ -725,6 +725,77 @@ TEST_P(RunOnUnanswered, AfterATableRunTheAtomMappingOfACifComesUp) {
     EXPECT_FALSE(Contains(ReadFile(Work() / "out" / "errorlog.txt"), "Error show dialog"));
 }
 
+// The command line's table run leaves its results in "dTROV_output". Run On... into that folder,
+// "Yes" to the warning that its output will be deleted, and then no run: Escape in the numeric
+// data options, or a matrix refused as not square. The earlier run keeps its tree, memberships and
+// views; nothing of it is deleted.
+TEST_P(RunOnUnanswered, ARunThatNeverStartsLeavesTheEarlierRunInItsFolder) {
+    const fs::path table = kRoad / "numeric" / "families.dat";
+    if (!fs::exists(table)) GTEST_SKIP() << "no numeric table (no real data)";
+    fs::copy_file(table, Work() / "families.dat");
+    WriteFile(Work() / "matrices" / "wide.txt", "1.0 0.2 0.2 0.2\n0.2 1.0 0.2 0.2\n0.2 0.2 1.0 0.2\n");
+    const fs::path earlier = Work() / "dTROV_output";
+    struct Case {
+        const char* name;
+        std::string answers;   // after the file, the folder and "Yes"
+        const char* options;   // the keys in the numeric data options
+    };
+    const std::vector<Case> cases{
+        {"Escape in the numeric options", "file:2 " + (Work() / "families.dat").string(), "Escape"},
+        {"a matrix refused", "file:3 " + (Work() / "matrices" / "wide.txt").string(), "Down space Return"},
+    };
+    std::string answers;
+    for (const Case& c : cases) {
+        answers += c.answers + "\nfolder " + earlier.string() + "\nmessage Yes\n";
+        if (std::string(c.name) == "a matrix refused") answers += "message OK\n";
+    }
+    // Then a run that starts.
+    answers += "file:2 " + (Work() / "families.dat").string() + "\nfolder " + earlier.string() + "\nmessage Yes\n";
+    auto trov = StartOnTheTableAndCloseItsResults(answers);
+    ASSERT_FALSE(HasFailure());
+    // Edits of the earlier run's tree, and a file of its output that a table run does not write.
+    WriteFile(earlier / "update.dat", "1\n");
+    WriteFile(earlier / "dummyfile.dat", "earlier\n");
+    // The earlier run: every file but the two logs, which the set-up writes to.
+    auto files = [&] {
+        std::map<std::string, std::string> held;
+        for (const auto& entry : fs::directory_iterator(earlier))
+            if (entry.is_regular_file() && entry.path().filename() != "TROVlog.txt" && entry.path().filename() != "errorlog.txt")
+                held[entry.path().filename().string()] = ReadFile(entry.path());
+        return held;
+    };
+    const auto before = files();
+    for (const char* file : {"update.dat", "dummyfile.dat", "dendrogram.dat", "membership.dat", "correlations.txt", "labels.dat", "mmds.dat"})
+        ASSERT_EQ(before.count(file), 1u) << file;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::size_t ended = RunsEnded(*trov);
+        RunOnWithKeys(*trov, "Tab Tab space Tab space Tab Return");
+        ASSERT_TRUE(trov->WaitForWindow("frmNumericOptions", 20)) << trov->Err() << trov->WindowLog();
+        ASSERT_TRUE(display_->Keys(trov->pid(), "Select Numeric options", c.options)) << trov->Err();
+        ASSERT_TRUE(WaitForRunEnd(*trov, ended, 60)) << trov->Err() << trov->WindowLog();
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        EXPECT_FALSE(trov->Shown("dbDisplay2")) << "a results window opened\n" << trov->WindowLog();
+        const auto after = files();
+        for (const auto& [name, text] : before) {
+            const auto kept = after.find(name);
+            EXPECT_TRUE(kept != after.end() && kept->second == text) << name << " was deleted or changed";
+        }
+    }
+    // A run that starts replaces the earlier one.
+    const std::size_t ended = RunsEnded(*trov);
+    RunOnWithKeys(*trov, "Tab Tab space Tab space Tab Return");
+    ASSERT_TRUE(trov->WaitForWindow("frmNumericOptions", 20)) << trov->Err() << trov->WindowLog();
+    ASSERT_TRUE(display_->Keys(trov->pid(), "Select Numeric options", "Return")) << trov->Err();
+    ASSERT_TRUE(WaitForRunEnd(*trov, ended, 60)) << trov->Err() << trov->WindowLog();
+    ASSERT_TRUE(trov->WaitForWindow("dbDisplay2", 30)) << trov->Err() << trov->WindowLog();
+    for (const char* gone : {"update.dat", "dummyfile.dat"}) EXPECT_FALSE(fs::exists(earlier / gone)) << gone;
+    EXPECT_EQ(Partition(Membership(earlier)), Partition(Membership(kRoad / "numeric" / "output")));
+    EXPECT_TRUE(Contains(trov->Err(), "These will be deleted if you continue.")) << trov->Err();
+    EXPECT_FALSE(Contains(trov->Err(), "Error: ")) << trov->Err();  // each question had its answer
+    EXPECT_TRUE(trov->End());
+}
+
 TEST_P(InstalledTree, TheMainJobClassifiesTheRealDataFromAnyFolder) {
     if (!HaveRealData()) GTEST_SKIP() << "the real data folder is absent";
     // Started from a folder of its own, far from the build.
