@@ -258,6 +258,7 @@ void Pipeline(AutoRun& run) {
         for (const char* label : {"lblGotKnownPhases", "lblKnownPhaseLoc", "lblNumLoaded", "Label2", "lblNumLeft"})
             run.window.SetVisible(label, false);
         run.window.SetProgressRange(0, 0);
+        run.window.SetEnabled("cmdMatchNow", false);
         // A run started without a set-up (the command line's table) shows the table it works on
         // and the folder its results go to; a caption without a location goes.
         for (const auto& [caption, location, path] :
@@ -681,6 +682,8 @@ void AutoSetup_Display_only(AutoRun& run) {
 // ---- Buttons
 
 void cmdMatchNow_Click(AutoRun& run) {
+    // A table run waits for no patterns: there is no wait to end, and the button is not offered.
+    if (run.AutoMode == "MATRIX") return;
     if (MsgBox("Are you sure you want to stop waiting for more patterns? This will end the current run prematurely!",
                MsgStyle::YesNo) != MsgAnswer::Yes)
         return;
@@ -707,10 +710,8 @@ void StopRunningClusterProgram(AutoRun& run) {
     if (!run.clusterProgram.empty()) StopChildProgram(run.clusterProgram);
 }
 
-void cmdQuit_Click(AutoRun& run) {
-    if (MsgBox("Are you sure you want to exit automatic mode? This will end the current run prematurely!",
-               MsgStyle::YesNo) != MsgAnswer::Yes)
-        return;
+void EndRunByUser(AutoRun& run) {
+    if (run.manualCancelRun) return;
     // The cluster program writes the same run log: it goes before the line is written.
     StopRunningClusterProgram(run);
     WriteReportLine(true, false, "Exit command received - returning to Manual mode at " + NowText(run), false, 0);
@@ -721,6 +722,13 @@ void cmdQuit_Click(AutoRun& run) {
     run.currentFilesToLoad = run.TotalFiles;
     run.domatch = false;
     run.manualCancelRun = true;
+}
+
+void cmdQuit_Click(AutoRun& run) {
+    if (MsgBox("Are you sure you want to exit automatic mode? This will end the current run prematurely!",
+               MsgStyle::YesNo) != MsgAnswer::Yes)
+        return;
+    EndRunByUser(run);
     run.host.ShowMainWindow();
 }
 

@@ -284,6 +284,10 @@ void OpenSampleCopy(AutoRun& run, const std::string& source);
 void cmdMatchNow_Click(AutoRun& run);
 void CmdPrefs_Click(AutoRun& run);
 void cmdQuit_Click(AutoRun& run);
+// Ends the run as Exit Auto Mode does once answered Yes (its cluster program stopped, the exit
+// line in the run log, the window hidden), unasked; the pipeline stops at its next stage
+// without a message. A run already ended is left.
+void EndRunByUser(AutoRun& run);
 // Stops the cluster program the run waits for, and waits until it has gone, so that nothing
 // it writes (the run log) meets what the program writes next.
 void StopRunningClusterProgram(AutoRun& run);
