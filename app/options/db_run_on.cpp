@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "app/core/earlier_run_output.h"
 #include "app/core/edition.h"
 #include "app/core/helpers.h"
 #include "app/core/settings.h"
@@ -86,20 +87,6 @@ bool SameFolder(const std::string& a, const std::string& b) {
     std::error_code ec;
     if (fs::equivalent(a, b, ec)) return true;
     return Resolved(a) == Resolved(b);
-}
-
-// The files of a run's output that a new run clears: regular files directly in the folder
-// whose names runs write, never "targets.txt", the two logs only when they may go.
-std::vector<fs::path> OldRunOutput(const fs::path& folder, bool logsToo) {
-    std::vector<fs::path> files;
-    for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
-        if (!entry.is_regular_file() || entry.is_symlink()) continue;
-        const std::string name = Lower(entry.path().filename().string());
-        if (!IsRunOutputFile(name) || name == "targets.txt") continue;
-        if ((name == "errorlog.txt" || name == "trovlog.txt") && !logsToo) continue;
-        files.push_back(entry.path());
-    }
-    return files;
 }
 
 bool HoldsRunLog(const fs::path& folder) {
@@ -238,6 +225,7 @@ void dbRunOn::cmdOK_Click() {
 
     Program().UnattendedRun = false;
     const Settings& s = Prefs();
+    earlierOutput = {};
     try {
         const fs::path folder(output);
         if (HoldsRunLog(folder)) {
@@ -249,7 +237,8 @@ void dbRunOn::cmdOK_Click() {
                            MsgStyle::YesNo, AppTitle());
                 if (answer != MsgAnswer::Yes) return;
             }
-            for (const fs::path& file : OldRunOutput(folder, s.ZTcanDeleteLogfile == 1)) fs::remove(file);
+            // Taken down now, cleared when the run starts: a cancel before then leaves it.
+            earlierOutput = FindEarlierRunOutput(folder, s.ZTcanDeleteLogfile == 1);
         }
     } catch (const fs::filesystem_error&) {
         refuse("Sorry, unable to delete existing files in the selected output folder.\r\n"

@@ -13,13 +13,15 @@
 //       savedSearch = dialog.lblCQSlocation.Caption();
 //   }
 //
-// OK checks the choice, clears the old run output of the folder after asking, remembers input
-// and output as settings, saves them and sets IncludeCIFs, CIFsTheSame and UnattendedRun.
+// OK checks the choice, takes down the old run output of the folder after asking (the run clears
+// it when it starts), remembers input and output as settings, saves them and sets IncludeCIFs,
+// CIFsTheSame and UnattendedRun.
 // Raw numeric data and correlation matrices (".dat", ".txt") are inputs only in the numeric-data
 // mode and the matrix edition; otherwise "File..." and OK refuse them with a message.
 
 #include <functional>
 
+#include "app/core/earlier_run_output.h"
 #include "app/options/modal_form.h"
 
 namespace trov::app {
@@ -32,6 +34,10 @@ public:
 
     // True from loading on; False only after a successful OK.
     bool doneCancel = true;
+
+    // The old run output of the output folder that OK was allowed to clear; the run clears it
+    // once it starts.
+    EarlierRunOutput earlierOutput;
 
     Control& lblDataLocation;
     Control& lblOutputLocation;

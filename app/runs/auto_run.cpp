@@ -236,6 +236,10 @@ void Pipeline(AutoRun& run) {
                 if (run.stages.prepareFragmentRun(run, run.fileloc_frames, run.fileloc_trov) != 0)
                     Fail(FragmentParseFailureText(run.fileloc_frames));
             }
+            // Every question of the preparation has its answer: the run starts here.
+            if (const std::function<bool()> start = std::exchange(run.onStart, nullptr); start && !start())
+                Fail("Sorry, unable to delete existing files in the selected output folder.\r\n"
+                     "Please select a different folder and try again.");
         } else {
             if (!unattendedStart() && SameRunLocation(run.fileloc_frames, run.fileloc_trov))
                 Fail("Error: Input folder was set the same as the output folder. Please change the settings and re-run.");
@@ -254,6 +258,7 @@ void Pipeline(AutoRun& run) {
         for (const char* label : {"lblGotKnownPhases", "lblKnownPhaseLoc", "lblNumLoaded", "Label2", "lblNumLeft"})
             run.window.SetVisible(label, false);
         run.window.SetProgressRange(0, 0);
+        run.window.SetEnabled("cmdMatchNow", false);
         // A run started without a set-up (the command line's table) shows the table it works on
         // and the folder its results go to; a caption without a location goes.
         for (const auto& [caption, location, path] :
@@ -424,6 +429,7 @@ void FormLoad(AutoRun& run) {
         return;
     }
     std::string& mode = MDIMainValues().mode;
+    bool quiet = false;
     if (mode == "Auto_Files") run.stages.setupFileRun(run);
     else if (mode == "Auto_Display") AutoSetup_Display_only(run);
     else if (mode == "Auto_qTROV") run.stages.setupQualityControlRun(run);
@@ -432,11 +438,17 @@ void FormLoad(AutoRun& run) {
         mode = "Auto_Display";
         TakeArchiveView(run);
     }
-    else if (mode == "Auto_DB_Quiet") mode = "Auto";
+    else if (mode == "Auto_DB_Quiet") {
+        mode = "Auto";
+        quiet = true;
+    }
     else setupKnownPhaseRun(run);
 
     if (!run.cancelRun) {
         mainAutomaticFunction(run);
+        // The quiet mode is the command line's table run only: the session after it asks as
+        // any session does.
+        if (quiet) Program().QuietRun = false;
         return;
     }
     run.gotoTimer = false;
@@ -670,6 +682,8 @@ void AutoSetup_Display_only(AutoRun& run) {
 // ---- Buttons
 
 void cmdMatchNow_Click(AutoRun& run) {
+    // A table run waits for no patterns: there is no wait to end, and the button is not offered.
+    if (run.AutoMode == "MATRIX") return;
     if (MsgBox("Are you sure you want to stop waiting for more patterns? This will end the current run prematurely!",
                MsgStyle::YesNo) != MsgAnswer::Yes)
         return;
@@ -696,10 +710,8 @@ void StopRunningClusterProgram(AutoRun& run) {
     if (!run.clusterProgram.empty()) StopChildProgram(run.clusterProgram);
 }
 
-void cmdQuit_Click(AutoRun& run) {
-    if (MsgBox("Are you sure you want to exit automatic mode? This will end the current run prematurely!",
-               MsgStyle::YesNo) != MsgAnswer::Yes)
-        return;
+void EndRunByUser(AutoRun& run) {
+    if (run.manualCancelRun) return;
     // The cluster program writes the same run log: it goes before the line is written.
     StopRunningClusterProgram(run);
     WriteReportLine(true, false, "Exit command received - returning to Manual mode at " + NowText(run), false, 0);
@@ -710,6 +722,13 @@ void cmdQuit_Click(AutoRun& run) {
     run.currentFilesToLoad = run.TotalFiles;
     run.domatch = false;
     run.manualCancelRun = true;
+}
+
+void cmdQuit_Click(AutoRun& run) {
+    if (MsgBox("Are you sure you want to exit automatic mode? This will end the current run prematurely!",
+               MsgStyle::YesNo) != MsgAnswer::Yes)
+        return;
+    EndRunByUser(run);
     run.host.ShowMainWindow();
 }
 

@@ -9,6 +9,7 @@
 //   FormLoad(run);   // set-up of the main window's mode, then mainAutomaticFunction
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -245,6 +246,9 @@ public:
     // The cluster program the run is waiting for (empty when none): a user who ends the run
     // stops it.
     std::string clusterProgram;
+    // What the set-up leaves until the run has its last answer and starts (an earlier run's
+    // output in the folder goes then, never on a cancel); false when it could not be done.
+    std::function<bool()> onStart;
 };
 
 // Form_Load: the caption, the set-up of MDIMain.mode, then the pipeline unless cancelled.
@@ -280,6 +284,10 @@ void OpenSampleCopy(AutoRun& run, const std::string& source);
 void cmdMatchNow_Click(AutoRun& run);
 void CmdPrefs_Click(AutoRun& run);
 void cmdQuit_Click(AutoRun& run);
+// Ends the run as Exit Auto Mode does once answered Yes (its cluster program stopped, the exit
+// line in the run log, the window hidden), unasked; the pipeline stops at its next stage
+// without a message. A run already ended is left.
+void EndRunByUser(AutoRun& run);
 // Stops the cluster program the run waits for, and waits until it has gone, so that nothing
 // it writes (the run log) meets what the program writes next.
 void StopRunningClusterProgram(AutoRun& run);

@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "app/core/accounts.h"
+#include "app/core/earlier_run_output.h"
 #include "app/core/edition.h"
 #include "app/core/helpers.h"
 #include "app/core/regional_format.h"
@@ -391,8 +392,13 @@ void setupFilesDBRun(AutoRun& run) {
     }
     run.fileloc_trov = WithSeparator(run.fileloc_trov);
     run.fileloc_control = WithSeparator(run.fileloc_control);
-    tidyReportFiles(run);
     MakeOutputFolder(run.fileloc_trov);
+    // The earlier run's report pieces and tree edits, and the output OK may clear, go only when
+    // the run starts: a cancel before then leaves that run as it was.
+    run.onStart = [&run, earlier = dialog.earlierOutput] {
+        tidyReportFiles(run);
+        return ClearEarlierRunOutput(earlier);
+    };
 
     Step([&] {
         const std::string pathFile = GetFolderPart(run.fileloc_frames) + "path.dat";

@@ -9,6 +9,7 @@
 #include "app/shell/frm_db_splash.h"
 #include "app/shell/mdi_main.h"
 #include "app/shell/program_values.h"
+#include "app/shell/startup.h"
 #include "platform/qt/qt_text.h"
 #include "views/zentrovogl.h"
 
@@ -60,6 +61,10 @@ void SetupEdition() {
     Step([] { SetEditionPatternLimit(4000); });
     Step([] { Prefs().DBTuseMercuryKeysForGraphics = 1; });
     Step([] { MDIMain::Instance(); });
+    // A run of the command line may have ended the program inside the main window's loading:
+    // nothing more is set up, and no main window loads again (its loading would carry out the
+    // command line once more).
+    if (ProgramEnded()) return;
     Step([] { ::SetInitialParam1(7.51f, 0.98f, 0, 0, 0, 0, 0); });
     Step([] {
         frmDBsplash& splash = frmDBsplash::Instance();

@@ -340,7 +340,9 @@ void MDIMain::Load() {
                 MsgBox("Warning! Your screen is set to less than minimum recommended size of 1024x768 pixels.\r\n"
                        "Some display features may not work correctly. ");
         }
-        DispatchCommandLine(SplitCommandLine(CommandLineText(), 10), *this);
+        // A window loaded again after a run of the command line ended the program carries the
+        // command line out no second time.
+        if (!ProgramEnded()) DispatchCommandLine(SplitCommandLine(CommandLineText(), 10), *this);
     } catch (...) {
         // A failure ends loading here; what was set before stays set.
     }
@@ -631,7 +633,10 @@ void MDIMain::itmExit_Click() {
         return;
     }
     hide();
-    if (AutoDB* autoDB = LoadedAutoDB()) autoDB->close();
+    if (AutoDB* autoDB = LoadedAutoDB()) {
+        autoDB->EndRunAtOnce();
+        autoDB->close();
+    }
     MDIMainValues().ZT_SelectedZenTROV.clear();
     EndProgram();
 }

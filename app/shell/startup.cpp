@@ -28,6 +28,7 @@
 #include "app/shell/program_values.h"
 #include "app/shell/welcome.h"
 #include "app/options/current_options.h"
+#include "app/runs/qt/auto_db.h"
 #include "pattern/talvex.h"
 #include "platform/prompter.h"
 #include "platform/qt/qt_text.h"
@@ -138,6 +139,9 @@ void EndProgram() {
     }
     gEnding = true;
     try {
+        // A run under way ends first, as Exit Auto Mode ends it, without its question.
+        for (QWidget* widget : QApplication::allWidgets())
+            if (auto* run = qobject_cast<AutoDB*>(widget)) run->EndRunAtOnce();
         // Files are opened and closed within each operation; what is left is the windows. The
         // main window's children are closed first, each its own way (its save question, its
         // folders), as they would be one by one.

@@ -230,6 +230,9 @@ TEST_F(RunOn, OkClearsOnlyTheTopRunOutputAndRemembersTheLocations) {
               "Warning: The selected output folder already contains some dTROV output files.\r\n"
               "These will be deleted if you continue.\r\n"
               "To prevent this, select No and choose another output location.");
+    // Nothing goes at OK: the run clears what OK took down once it starts.
+    EXPECT_TRUE(fs::exists(out_ / "clustering.dat"));
+    ASSERT_TRUE(ClearEarlierRunOutput(dialog.earlierOutput));
     EXPECT_FALSE(fs::exists(out_ / "clustering.dat"));
     for (const char* kept : {"TROVlog.txt", "targets.txt", "errorlog.txt", "notes.txt", "old/clustering.dat"})
         EXPECT_TRUE(fs::exists(out_ / kept)) << kept;
@@ -252,6 +255,7 @@ TEST_F(RunOn, NoToTheQuestionKeepsEverythingButTheUnattendedFlag) {
     prompter_->QueueMessage(MsgAnswer::No);
     dialog("cmdOK").Click();
     EXPECT_TRUE(fs::exists(out_ / "clustering.dat"));
+    EXPECT_TRUE(dialog.earlierOutput.files.empty());
     EXPECT_TRUE(dialog.doneCancel);
     EXPECT_FALSE(Program().UnattendedRun);
     EXPECT_FALSE(fs::exists(SettingsFile()));
@@ -265,6 +269,8 @@ TEST_F(RunOn, WithoutTheWarningTheLogsGoWhenTheyMay) {
     Choose(dialog, (in_ / "hits.cor").string(), Slashed(out_));
     dialog("cmdOK").Click();
     EXPECT_TRUE(prompter_->asked().empty());
+    EXPECT_TRUE(fs::exists(out_ / "TROVlog.txt"));
+    ASSERT_TRUE(ClearEarlierRunOutput(dialog.earlierOutput));
     EXPECT_FALSE(fs::exists(out_ / "TROVlog.txt"));
     EXPECT_FALSE(fs::exists(out_ / "errorlog.txt"));
     EXPECT_TRUE(fs::exists(out_ / "targets.txt"));
@@ -273,6 +279,7 @@ TEST_F(RunOn, WithoutTheWarningTheLogsGoWhenTheyMay) {
     dbRunOn again;
     Choose(again, (in_ / "hits.cor").string(), Slashed(out_));
     again("cmdOK").Click();
+    EXPECT_TRUE(again.earlierOutput.files.empty());
     EXPECT_TRUE(fs::exists(out_ / "clustering.dat"));
     EXPECT_FALSE(again.doneCancel);
 }

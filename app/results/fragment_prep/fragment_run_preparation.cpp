@@ -652,6 +652,10 @@ std::int16_t PrepareInput(const std::string& givenDataPath, const std::string& g
                 // The run goes on without what the walk did not add: the user is told which.
                 if (walked != cifs.end()) TellCifsLeftOut(std::vector<std::string>(walked, cifs.end()));
             }
+            // What the mapping writes: an earlier run's, left in the folder until this run
+            // starts, would pass for this one's.
+            for (const std::string& own : {out + "search_selected.fgd", out + "search_selected.cor", processedPath})
+                if (Exists(own)) fs::remove(own, ec);
             const std::int32_t mapped = front.doSymMap(
                 program.FragmentGeometryPath, program.FragmentCoordinatesPath, out + "search_selected.fgd",
                 out + "search_selected.cor", processedPath, runLog, s.ClusterVerbose ? 1 : 0,

@@ -167,17 +167,27 @@ void AutoDB::keyPressEvent(QKeyEvent* event) {
     else QWidget::keyPressEvent(event);
 }
 
+void AutoDB::EndRunAtOnce() {
+    if (running_) EndRunByUser(run_);
+}
+
 void AutoDB::closeEvent(QCloseEvent* event) {
     // The pipeline runs inside this window's loading: it goes only once the run has ended.
     if (running_) {
-        // Closing it (the main window's Exit) ends the run as the Exit button does, unasked.
-        run_.gotoTimer = false;
-        run_.manualCancelRun = true;
-        run_.domatch = false;
-        run_.TotalFiles = static_cast<std::int16_t>(run_.fileCounter);
-        run_.currentFilesToLoad = run_.TotalFiles;
-        StopRunningClusterProgram(run_);
-        ShowWindow(false);
+        // Its close box ends the run as Exit Auto Mode does, with its question. The program
+        // hides a window it unloads (a results window going takes it along): that ends the run
+        // unasked and unsaid. A run ended already closes without either.
+        if (!run_.manualCancelRun && isVisible()) {
+            cmdQuit_Click(run_);
+        } else if (!run_.manualCancelRun) {
+            run_.gotoTimer = false;
+            run_.manualCancelRun = true;
+            run_.domatch = false;
+            run_.TotalFiles = static_cast<std::int16_t>(run_.fileCounter);
+            run_.currentFilesToLoad = run_.TotalFiles;
+            StopRunningClusterProgram(run_);
+            ShowWindow(false);
+        }
         event->ignore();
         return;
     }

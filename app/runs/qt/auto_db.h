@@ -32,6 +32,8 @@ public:
     AutoRun& run() { return run_; }
     // True from the start of Form_Load until the pipeline has ended.
     bool Running() const { return running_; }
+    // Ends a run under way as Exit Auto Mode does, unasked: the program is ending.
+    void EndRunAtOnce();
     // What the loading found in the main window's values.
     const std::string& startedMode() const { return startedMode_; }
     const std::string& startedDataType() const { return startedDataType_; }

@@ -323,9 +323,10 @@ TEST_F(MainTest, TheQuietDatabaseRunStartsTheAutomaticRunWindow) {
     EXPECT_TRUE(w.isVisible());
     ASSERT_EQ(StartedAutoRuns().size(), 1u);
     EXPECT_EQ(StartedAutoRuns()[0].mode, "Auto_DB_Quiet");
-    EXPECT_TRUE(Program().QuietRun);
     EXPECT_TRUE(fs::is_directory(Root() / "dTROV_output"));
-    // The run has ended inside the main window's loading and left it in manual mode.
+    // The run has ended inside the main window's loading and left it in manual mode, and the
+    // session after it no longer quiet.
+    EXPECT_FALSE(Program().QuietRun);
     EXPECT_EQ(LoadedAutoDB(), nullptr);
     EXPECT_EQ(MDIMainValues().mode, "Man");
     EXPECT_TRUE(w.menuBar()->isEnabled());

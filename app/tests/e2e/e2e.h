@@ -17,8 +17,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#ifdef TROV_E2E_HAVE_XCB
+#include <xcb/xcb.h>
+#endif
+
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -292,6 +298,47 @@ public:
             std::this_thread::sleep_for(std::chrono::milliseconds(200));
         }
         return false;
+    }
+    // What a window manager does when the user clicks a window's close box: asks the shown
+    // window of that process whose title holds the text to close (WM_DELETE_WINDOW); whether it
+    // was asked. Without xcb it never is.
+    bool CloseBox(pid_t pid, const std::string& title) const {
+#ifdef TROV_E2E_HAVE_XCB
+        const auto found = Xdotool("search --all --onlyvisible --pid " + std::to_string(pid) + " --name '" + title + "'");
+        if (!found) return false;
+        std::istringstream ids(*found);
+        unsigned long window = 0;
+        if (!(ids >> window)) return false;
+        xcb_connection_t* connection = xcb_connect(name_.c_str(), nullptr);
+        if (xcb_connection_has_error(connection)) {
+            xcb_disconnect(connection);
+            return false;
+        }
+        auto atom = [connection](const char* atomName) {
+            xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+                connection, xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(std::strlen(atomName)), atomName),
+                nullptr);
+            const xcb_atom_t value = reply ? reply->atom : XCB_ATOM_NONE;
+            std::free(reply);
+            return value;
+        };
+        xcb_client_message_event_t event{};
+        event.response_type = XCB_CLIENT_MESSAGE;
+        event.format = 32;
+        event.window = static_cast<xcb_window_t>(window);
+        event.type = atom("WM_PROTOCOLS");
+        event.data.data32[0] = atom("WM_DELETE_WINDOW");
+        event.data.data32[1] = XCB_CURRENT_TIME;
+        xcb_send_event(connection, 0, static_cast<xcb_window_t>(window), XCB_EVENT_MASK_NO_EVENT,
+                       reinterpret_cast<const char*>(&event));
+        const bool sent = xcb_flush(connection) > 0;
+        xcb_disconnect(connection);
+        return sent;
+#else
+        (void)pid;
+        (void)title;
+        return false;
+#endif
     }
     // Clicks the first mouse button at a point of the screen.
     bool Click(int x, int y) const {

@@ -234,7 +234,9 @@ protected:
     // Run On... on the carboxylate hits with two CIF files of the real structure ("cifs/ZNDOBA.cif",
     // "cifs/ZNDOBB.cif") ticked to join: the CIF question answered with cifAnswer, the atom mapping
     // (when it comes up) cancelled. The run clusters the hits alone and tells what it left out.
-    void RunWithoutTheCifs(const std::string& cifAnswer, bool mapping, const std::string& told) {
+    // After a start on a numeric table when afterTableRun, its results closed first.
+    void RunWithoutTheCifs(const std::string& cifAnswer, bool mapping, const std::string& told,
+                           bool afterTableRun = false) {
         const fs::path road = kRoad / "carboxylate";
         if (!fs::exists(road / "output" / "membership.dat")) GTEST_SKIP() << "no carboxylate road run";
         const fs::path cif = fs::path(TROV_REAL_DATA_DIR) / "1517474.cif";
@@ -245,11 +247,18 @@ protected:
         const std::vector<std::string> names{"ZNDOBA", "ZNDOBB"};
         for (const std::string& name : names) fs::copy_file(cif, cifs / (name + ".cif"));
         // The told message, then the library's notice of the oxygens' symmetry.
-        auto trov = StartWithAnswers("file " + (search / "X.fgd").string() + "\n"
-                                     "folder " + output.string() + "\n"
-                                     "file " + cifAnswer + "\n"
-                                     "message OK\n"
-                                     "message OK\n");
+        const std::string answers = "file " + (search / "X.fgd").string() + "\n"
+                                    "folder " + output.string() + "\n"
+                                    "file " + cifAnswer + "\n"
+                                    "message OK\n"
+                                    "message OK\n";
+        if (afterTableRun) {
+            const fs::path table = kRoad / "numeric" / "families.dat";
+            if (!fs::exists(table)) GTEST_SKIP() << "no numeric table (no real data)";
+            fs::copy_file(table, Work() / "families.dat");
+        }
+        auto trov = afterTableRun ? StartOnTheTableAndCloseItsResults(answers) : StartWithAnswers(answers);
+        ASSERT_FALSE(HasFailure());
         RunOnWithKeys(*trov, "Tab Tab space Tab space Tab space Return");
         if (mapping) {
             ASSERT_TRUE(trov->WaitForWindow("CifInDialog", 60)) << trov->Err() << trov->WindowLog();
@@ -357,11 +366,11 @@ protected:
         OwnDisplayTest::SetUp();
         table_ = Work() / "table.dat";
     }
-    std::unique_ptr<Process> StartRun(int rows, const std::string& answers) {
+    std::unique_ptr<Process> StartRun(int rows, const std::string& answers, const std::string& instance = "home") {
         WriteFamilies(table_, rows);
-        const fs::path file = Root() / "answers.txt";
+        const fs::path file = Root() / (instance + ".answers.txt");
         WriteFile(file, answers);
-        return Start("trov", {"5", table_.string()}, "home", {},
+        return Start("trov", {"5", table_.string()}, instance, {},
                      Screen({{"TROV_PROMPTER", file.string()}}));
     }
     // Looks at the run window until its status says so; whether it did in time. (A look is asked
@@ -756,6 +765,89 @@ TEST_P(RunOnUnanswered, ACancelledAtomMappingSaysWhichStructuresAreLeftOut) {
                           (cifs / "ZNDOBB.cif").string() + ".");
 }
 
+// The quiet mode belongs to the command line's table run only: after it, Run On... with CIF files
+// ticked brings up the atom mapping of the first CIF as in any session (cancelled here).
+TEST_P(RunOnUnanswered, AfterATableRunTheAtomMappingOfACifComesUp) {
+    const fs::path cifs = Work() / "cifs";
+    RunWithoutTheCifs((cifs / "ZNDOBA.cif").string() + "|" + (cifs / "ZNDOBB.cif").string(), true,
+                      "The structure of " + (cifs / "ZNDOBA.cif").string() +
+                          " was left out of the run, and so was that of the CIF file after it: " +
+                          (cifs / "ZNDOBB.cif").string() + ".",
+                      true);
+    EXPECT_FALSE(Contains(ReadFile(Work() / "out" / "errorlog.txt"), "Error show dialog"));
+}
+
+// The command line's table run leaves its results in "dTROV_output". Run On... into that folder,
+// "Yes" to the warning that its output will be deleted, and then no run: Escape in the numeric
+// data options, or a matrix refused as not square. The earlier run keeps its tree, memberships and
+// views; nothing of it is deleted.
+TEST_P(RunOnUnanswered, ARunThatNeverStartsLeavesTheEarlierRunInItsFolder) {
+    const fs::path table = kRoad / "numeric" / "families.dat";
+    if (!fs::exists(table)) GTEST_SKIP() << "no numeric table (no real data)";
+    fs::copy_file(table, Work() / "families.dat");
+    WriteFile(Work() / "matrices" / "wide.txt", "1.0 0.2 0.2 0.2\n0.2 1.0 0.2 0.2\n0.2 0.2 1.0 0.2\n");
+    const fs::path earlier = Work() / "dTROV_output";
+    struct Case {
+        const char* name;
+        std::string answers;   // after the file, the folder and "Yes"
+        const char* options;   // the keys in the numeric data options
+    };
+    const std::vector<Case> cases{
+        {"Escape in the numeric options", "file:2 " + (Work() / "families.dat").string(), "Escape"},
+        {"a matrix refused", "file:3 " + (Work() / "matrices" / "wide.txt").string(), "Down space Return"},
+    };
+    std::string answers;
+    for (const Case& c : cases) {
+        answers += c.answers + "\nfolder " + earlier.string() + "\nmessage Yes\n";
+        if (std::string(c.name) == "a matrix refused") answers += "message OK\n";
+    }
+    // Then a run that starts.
+    answers += "file:2 " + (Work() / "families.dat").string() + "\nfolder " + earlier.string() + "\nmessage Yes\n";
+    auto trov = StartOnTheTableAndCloseItsResults(answers);
+    ASSERT_FALSE(HasFailure());
+    // Edits of the earlier run's tree, and a file of its output that a table run does not write.
+    WriteFile(earlier / "update.dat", "1\n");
+    WriteFile(earlier / "dummyfile.dat", "earlier\n");
+    // The earlier run: every file but the two logs, which the set-up writes to.
+    auto files = [&] {
+        std::map<std::string, std::string> held;
+        for (const auto& entry : fs::directory_iterator(earlier))
+            if (entry.is_regular_file() && entry.path().filename() != "TROVlog.txt" && entry.path().filename() != "errorlog.txt")
+                held[entry.path().filename().string()] = ReadFile(entry.path());
+        return held;
+    };
+    const auto before = files();
+    for (const char* file : {"update.dat", "dummyfile.dat", "dendrogram.dat", "membership.dat", "correlations.txt", "labels.dat", "mmds.dat"})
+        ASSERT_EQ(before.count(file), 1u) << file;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::size_t ended = RunsEnded(*trov);
+        RunOnWithKeys(*trov, "Tab Tab space Tab space Tab Return");
+        ASSERT_TRUE(trov->WaitForWindow("frmNumericOptions", 20)) << trov->Err() << trov->WindowLog();
+        ASSERT_TRUE(display_->Keys(trov->pid(), "Select Numeric options", c.options)) << trov->Err();
+        ASSERT_TRUE(WaitForRunEnd(*trov, ended, 60)) << trov->Err() << trov->WindowLog();
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        EXPECT_FALSE(trov->Shown("dbDisplay2")) << "a results window opened\n" << trov->WindowLog();
+        const auto after = files();
+        for (const auto& [name, text] : before) {
+            const auto kept = after.find(name);
+            EXPECT_TRUE(kept != after.end() && kept->second == text) << name << " was deleted or changed";
+        }
+    }
+    // A run that starts replaces the earlier one.
+    const std::size_t ended = RunsEnded(*trov);
+    RunOnWithKeys(*trov, "Tab Tab space Tab space Tab Return");
+    ASSERT_TRUE(trov->WaitForWindow("frmNumericOptions", 20)) << trov->Err() << trov->WindowLog();
+    ASSERT_TRUE(display_->Keys(trov->pid(), "Select Numeric options", "Return")) << trov->Err();
+    ASSERT_TRUE(WaitForRunEnd(*trov, ended, 60)) << trov->Err() << trov->WindowLog();
+    ASSERT_TRUE(trov->WaitForWindow("dbDisplay2", 30)) << trov->Err() << trov->WindowLog();
+    for (const char* gone : {"update.dat", "dummyfile.dat"}) EXPECT_FALSE(fs::exists(earlier / gone)) << gone;
+    EXPECT_EQ(Partition(Membership(earlier)), Partition(Membership(kRoad / "numeric" / "output")));
+    EXPECT_TRUE(Contains(trov->Err(), "These will be deleted if you continue.")) << trov->Err();
+    EXPECT_FALSE(Contains(trov->Err(), "Error: ")) << trov->Err();  // each question had its answer
+    EXPECT_TRUE(trov->End());
+}
+
 TEST_P(InstalledTree, TheMainJobClassifiesTheRealDataFromAnyFolder) {
     if (!HaveRealData()) GTEST_SKIP() << "the real data folder is absent";
     // Started from a folder of its own, far from the build.
@@ -996,43 +1088,124 @@ TEST_P(TableRun, TheRunWindowFillsTheDocumentAreaAndSaysWhatTheRunDoes) {
     EXPECT_TRUE(trov->End(60)) << trov->Err();
 }
 
-// "Exit Auto Mode" clicked while the cluster program works, "Yes" to its question: the cluster
-// program is stopped at once, no results window opens, and the run log ends with the exit.
+// Exit Auto Mode while the cluster program works, by each road the run window offers: its button,
+// Esc, and its own close box; "Yes" to the question each asks. The cluster program is stopped at
+// once, no results window opens, and the run log ends with the exit.
 TEST_P(TableRun, ExitAutoModeEndsTheRunAndItsClusterProgram) {
-    auto trov = StartRun(2000, "message Yes\n");
     auto waitFor = [&](const std::function<bool()>& done, double seconds) {
         const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
         while (!done() && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(std::chrono::milliseconds(50));
         return done();
     };
+    struct Road {
+        const char* name;
+        std::function<bool(Process&)> take;
+    };
+    const std::vector<Road> roads{
+        {"button", [&](Process& trov) {
+             const auto quit = PointSeen(trov, "button", "AutoDB", "cmdQuit");
+             return quit && display_->Click(quit->first, quit->second);
+         }},
+        {"escape", [&](Process& trov) { return display_->Keys(trov.pid(), "dTROV", "Escape"); }},
+        // The close box stands at the right end of the window frame's title bar.
+        {"close_box", [&](Process& trov) {
+             const auto frame = RectSeen(trov, "place", "AutoDB");
+             return frame && display_->Click(frame->x + frame->width - 12, frame->y + 12);
+         }},
+    };
+    for (const Road& road : roads) {
+        SCOPED_TRACE(road.name);
+        const fs::path output = Work() / "dTROV_output";
+        fs::remove_all(output);
+        auto trov = StartRun(2000, "message Yes\n", road.name);
+        ASSERT_TRUE(WaitForStatus(*trov, kClusterStatus, 60)) << trov->Err() << trov->WindowLog();
+        // The status comes a moment before the program starts.
+        ASSERT_TRUE(waitFor([&] { return ChildRunning(trov->pid(), "dTROVv2"); }, 10));
+        ASSERT_TRUE(road.take(*trov)) << trov->WindowLog();
+        const auto taken = std::chrono::steady_clock::now();
+        EXPECT_TRUE(waitFor([&] { return Contains(trov->WindowLog(), "hidden trov::app::AutoDB"); }, 20)) << trov->Err();
+        ASSERT_TRUE(waitFor([&] { return !ChildRunning(trov->pid(), "dTROVv2"); }, 60));
+        EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - taken).count(), 3.0)
+            << "the cluster program ran on after the exit";
+        std::this_thread::sleep_for(std::chrono::seconds(2));
+        EXPECT_FALSE(Contains(trov->WindowLog(), "shown trov::app::dbDisplay2")) << "a results window opened";
+        EXPECT_TRUE(Contains(trov->Err(), "(message: dTROV: Are you sure you want to exit automatic mode?")) << trov->Err();
+        Picture(std::string("after_exit_") + road.name, display_.get());
+        const std::string log = ReadFile(output / "TROVlog.txt");
+        std::string last;
+        std::istringstream lines(log);
+        for (std::string line; std::getline(lines, line);)
+            if (line.find_first_not_of(" \t\r") != std::string::npos) last = line;
+        EXPECT_EQ(last.rfind("Exit command received - returning to Manual mode at ", 0), 0u) << log;
+        EXPECT_FALSE(Contains(ReadFile(output / "errorlog.txt"), "Error during")) << ReadFile(output / "errorlog.txt");
+        // The program stays, its main window shown.
+        EXPECT_FALSE(trov->Ended());
+        EXPECT_TRUE(trov->Shown("MDIMain"));
+        EXPECT_TRUE(trov->End()) << trov->Err();
+    }
+}
+
+// The window manager's close box on the main window while the cluster program works: the run
+// ends at once as Exit Auto Mode ends it, without its question, nothing starts again, and the
+// program ends.
+TEST_P(TableRun, ClosingTheMainWindowEndsTheRunAtOnceAndStartsNothing) {
+#ifndef TROV_E2E_HAVE_XCB
+    GTEST_SKIP() << "no xcb to send the close box's request";
+#endif
+    auto trov = StartRun(2000, "");
     ASSERT_TRUE(WaitForStatus(*trov, kClusterStatus, 60)) << trov->Err() << trov->WindowLog();
-    // The status comes a moment before the program starts.
-    ASSERT_TRUE(waitFor([&] { return ChildRunning(trov->pid(), "dTROVv2"); }, 10));
-    const auto quit = PointSeen(*trov, "button", "AutoDB", "cmdQuit");
-    ASSERT_TRUE(quit) << trov->WindowLog();
-    ASSERT_TRUE(display_->Click(quit->first, quit->second));
-    const auto clicked = std::chrono::steady_clock::now();
-    EXPECT_TRUE(waitFor([&] { return Contains(trov->WindowLog(), "hidden trov::app::AutoDB"); }, 20)) << trov->Err();
-    ASSERT_TRUE(waitFor([&] { return !ChildRunning(trov->pid(), "dTROVv2"); }, 60));
-    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - clicked).count(), 3.0)
-        << "the cluster program ran on after the exit";
-    std::this_thread::sleep_for(std::chrono::seconds(2));
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!ChildRunning(trov->pid(), "dTROVv2") && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_TRUE(ChildRunning(trov->pid(), "dTROVv2"));
+    ASSERT_TRUE(display_->CloseBox(trov->pid(), "dTROV"));
+    const auto closed = std::chrono::steady_clock::now();
+    // No second cluster program while the program ends.
+    bool startedAgain = false;
+    bool gone = false;
+    while (!trov->Ended() && std::chrono::steady_clock::now() - closed < std::chrono::seconds(30)) {
+        const bool running = ChildRunning(trov->pid(), "dTROVv2");
+        if (gone && running) startedAgain = true;
+        if (!running) gone = true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ASSERT_TRUE(trov->Ended()) << "the program did not end\n" << trov->Err();
+    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - closed).count(), 5.0)
+        << "the program waited for the run";
+    EXPECT_FALSE(startedAgain) << "the cluster program started again";
+    EXPECT_EQ(trov->Status(), 0) << trov->Err();
     EXPECT_FALSE(Contains(trov->WindowLog(), "shown trov::app::dbDisplay2")) << "a results window opened";
-    EXPECT_TRUE(Contains(trov->Err(), "(message: dTROV: Are you sure you want to exit automatic mode?")) << trov->Err();
-    Picture("after_exit", display_.get());
-    const fs::path output = Work() / "dTROV_output";
-    const std::string log = ReadFile(output / "TROVlog.txt");
-    std::string last;
-    std::istringstream lines(log);
-    for (std::string line; std::getline(lines, line);)
-        if (line.find_first_not_of(" \t\r") != std::string::npos) last = line;
-    EXPECT_EQ(last.rfind("Exit command received - returning to Manual mode at ", 0), 0u) << log;
-    EXPECT_FALSE(Contains(ReadFile(output / "errorlog.txt"), "Error during")) << ReadFile(output / "errorlog.txt");
+    EXPECT_FALSE(Contains(trov->Err(), "exit automatic mode")) << trov->Err();  // closing asks nothing
+    const std::string log = ReadFile(Work() / "dTROV_output" / "TROVlog.txt");
+    std::size_t started = 0;
+    for (std::size_t at = log.find("Starting cluster analysis"); at != std::string::npos;
+         at = log.find("Starting cluster analysis", at + 1))
+        ++started;
+    EXPECT_EQ(started, 1u) << log;
+    EXPECT_TRUE(Contains(log, "Exit command received - returning to Manual mode at ")) << log;
+}
+
+// "Match Now" in a table run: a table run waits for no patterns, so there is no wait to end and
+// nothing is offered: the button is off, clicking it or Enter asks nothing and writes nothing,
+// and the run goes on to its results.
+TEST_P(TableRun, MatchNowIsNotOfferedInATableRun) {
+    auto trov = StartRun(2000, "");
+    ASSERT_TRUE(WaitForStatus(*trov, kClusterStatus, 60)) << trov->Err() << trov->WindowLog();
+    const auto matchNow = PointSeen(*trov, "button", "AutoDB", "cmdMatchNow");
+    ASSERT_TRUE(matchNow) << trov->WindowLog();
+    ASSERT_TRUE(display_->Click(matchNow->first, matchNow->second));
+    ASSERT_TRUE(display_->Keys(trov->pid(), "dTROV", "Return"));
+    ASSERT_TRUE(trov->WaitForWindow("dbDisplay2", 90)) << trov->Err() << trov->WindowLog();
+    EXPECT_FALSE(Contains(trov->Err(), "Are you sure you want to stop waiting for more patterns?")) << trov->Err();
+    EXPECT_FALSE(Contains(trov->Err(), "Error: ")) << trov->Err();  // nothing was asked
+    const std::string log = ReadFile(Work() / "dTROV_output" / "TROVlog.txt");
+    EXPECT_FALSE(Contains(log, "Manual override at ")) << log;
     EXPECT_TRUE(trov->End()) << trov->Err();
 }
 
-// "Match Now" clicked while the cluster program works, "Yes" to its question: the line it writes
-// stays in the run log, after what the cluster program wrote there, once the results show.
+// "Preferences" clicked while the cluster program works, "Yes" to its question, the options
+// closed: the line it writes stays in the run log, after what the cluster program wrote there,
+// once the results show.
 TEST_P(TableRun, ALineWrittenWhileTheClusterProgramWorksStaysInTheRunLog) {
     auto trov = StartRun(2000, "message Yes\n");
     ASSERT_TRUE(WaitForStatus(*trov, kClusterStatus, 60)) << trov->Err() << trov->WindowLog();
@@ -1040,15 +1213,15 @@ TEST_P(TableRun, ALineWrittenWhileTheClusterProgramWorksStaysInTheRunLog) {
     while (!ChildRunning(trov->pid(), "dTROVv2") && std::chrono::steady_clock::now() < until)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     ASSERT_TRUE(ChildRunning(trov->pid(), "dTROVv2"));
-    const auto matchNow = PointSeen(*trov, "button", "AutoDB", "cmdMatchNow");
-    ASSERT_TRUE(matchNow) << trov->WindowLog();
-    ASSERT_TRUE(display_->Click(matchNow->first, matchNow->second));
+    const auto preferences = PointSeen(*trov, "button", "AutoDB", "CmdPrefs");
+    ASSERT_TRUE(preferences) << trov->WindowLog();
+    ASSERT_TRUE(display_->Click(preferences->first, preferences->second));
+    ASSERT_TRUE(display_->Keys(trov->pid(), "Options", "Escape")) << trov->Err() << trov->WindowLog();
     ASSERT_TRUE(trov->WaitForWindow("dbDisplay2", 90)) << trov->Err() << trov->WindowLog();
-    EXPECT_TRUE(Contains(trov->Err(), "(message: dTROV: Are you sure you want to stop waiting for more patterns?"))
-        << trov->Err();
+    EXPECT_TRUE(Contains(trov->Err(), "(message: dTROV: Are you sure you want to change settings?")) << trov->Err();
     const std::string log = ReadFile(Work() / "dTROV_output" / "TROVlog.txt");
     const auto clustered = log.find("Dendrogram generation");
-    const auto override = log.find("Manual override at ");
+    const auto override = log.find("User changed program preferences at ");
     ASSERT_NE(override, std::string::npos) << "the line was lost:\n" << log;
     ASSERT_NE(clustered, std::string::npos) << log;
     EXPECT_GT(override, clustered) << log;

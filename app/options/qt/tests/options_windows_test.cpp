@@ -479,6 +479,9 @@ TEST_F(OptionsWindows, RunOnClearsTheTopRunOutputAndRefusesTheInputFolder) {
     dialog.ShowModal();
     EXPECT_TRUE(script.Done());
     EXPECT_FALSE(dialog.doneCancel);
+    // Nothing goes at OK: the run clears what OK took down once it starts.
+    EXPECT_TRUE(fs::exists(out / "clustering.dat"));
+    ASSERT_TRUE(ClearEarlierRunOutput(dialog.earlierOutput));
     EXPECT_FALSE(fs::exists(out / "clustering.dat"));
     for (const char* kept : {"TROVlog.txt", "targets.txt", "errorlog.txt", "sub/clustering.dat"})
         EXPECT_TRUE(fs::exists(out / kept)) << kept;

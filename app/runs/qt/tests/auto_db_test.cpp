@@ -169,10 +169,46 @@ TEST_F(AutoDBTest, ExitAnsweredYesEndsTheRunSilently) {
     EXPECT_FALSE(window.isVisible());
 }
 
-TEST_F(AutoDBTest, ClosingTheWindowDuringTheRunEndsItWithoutAQuestion) {
+// The window's close box during the run asks as Exit Auto Mode does: Yes ends the run as Exit
+// does, No leaves it going.
+TEST_F(AutoDBTest, ClosingTheWindowDuringTheRunAsksAsExitAutoModeDoes) {
+    for (const MsgAnswer answer : {MsgAnswer::Yes, MsgAnswer::No}) {
+        SCOPED_TRACE(answer == MsgAnswer::Yes ? "Yes" : "No");
+        const std::size_t asked = prompter_->messages().size();
+        host_.windows.clear();
+        MDIMainValues().mode = "Auto";
+        MDIMainValues().ZT_SelectedZenTROV = "TRUE";
+        Acting stages;
+        AutoDB* seen = nullptr;
+        stages.duringImport = [&] {
+            prompter_->QueueMessage(answer);
+            seen->close();
+        };
+        AutoDB window(host_, stages);
+        seen = &window;
+        window.show();
+        window.Form_Load();
+        ASSERT_EQ(prompter_->messages().size(), asked + 1);
+        EXPECT_EQ(prompter_->messages().back(),
+                  "Are you sure you want to exit automatic mode? This will end the current run prematurely!");
+        EXPECT_EQ(window.run().manualCancelRun, answer == MsgAnswer::Yes);
+        EXPECT_EQ(host_.windows.empty(), answer == MsgAnswer::Yes);
+        // Once the run has ended the window closes.
+        EXPECT_TRUE(window.close());
+    }
+}
+
+// The program's end ends a run under way at once, without the question, and a close after it
+// asks nothing either.
+TEST_F(AutoDBTest, TheProgramsEndEndsTheRunWithoutAQuestion) {
     Acting stages;
     AutoDB* seen = nullptr;
-    stages.duringImport = [&] { seen->close(); };
+    stages.duringImport = [&] {
+        seen->EndRunAtOnce();
+        seen->close();
+        EXPECT_TRUE(seen->Running());
+        EXPECT_FALSE(seen->isVisible());
+    };
     AutoDB window(host_, stages);
     seen = &window;
     window.show();
@@ -180,7 +216,6 @@ TEST_F(AutoDBTest, ClosingTheWindowDuringTheRunEndsItWithoutAQuestion) {
     EXPECT_TRUE(prompter_->messages().empty());
     EXPECT_TRUE(window.run().manualCancelRun);
     EXPECT_TRUE(host_.windows.empty());
-    // Once the run has ended the window closes.
     EXPECT_TRUE(window.close());
 }
 
