@@ -9,6 +9,7 @@
 #include "app/shell/frm_db_splash.h"
 #include "app/shell/mdi_main.h"
 #include "app/shell/program_values.h"
+#include "app/shell/startup.h"
 #include "platform/qt/qt_text.h"
 #include "views/zentrovogl.h"
 
@@ -21,8 +22,11 @@ const char* const kQuickStartCaptions[kQuickStartCount] = {
 
 namespace {
 
-// Each step of the set-up is skipped when it fails; the rest still runs.
+// Each step of the set-up is skipped when it fails; the rest still runs. Once the program has
+// ended (asked to end while the command line's pattern file was open), no step runs: the next
+// would load the main window anew and open the file again.
 void Step(const std::function<void()>& step) {
+    if (ProgramEnded()) return;
     try {
         step();
     } catch (...) {
