@@ -22,8 +22,11 @@ const char* const kQuickStartCaptions[kQuickStartCount] = {
 
 namespace {
 
-// Each step of the set-up is skipped when it fails; the rest still runs.
+// Each step of the set-up is skipped when it fails; the rest still runs. Once the program has
+// ended (asked to end while the command line's pattern file was open), no step runs: the next
+// would load the main window anew and open the file again.
 void Step(const std::function<void()>& step) {
+    if (ProgramEnded()) return;
     try {
         step();
     } catch (...) {

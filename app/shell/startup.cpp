@@ -1,6 +1,7 @@
 #include "app/shell/startup.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QLocale>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -148,6 +149,11 @@ void EndProgram() {
         if (MDIMain::IsLoaded())
             for (QMdiSubWindow* child : MDIMain::Instance().mdiArea->subWindowList()) child->close();
         for (QWidget* window : QApplication::topLevelWidgets()) window->close();
+        // A modal window that stayed (its question answered Cancel) goes as well: its loop, at
+        // start-up the only one running, would keep the program, and its owner goes next.
+        for (QWidget* window : QApplication::topLevelWidgets())
+            if (auto* dialog = qobject_cast<QDialog*>(window); dialog && dialog->isVisible() && dialog->isModal())
+                dialog->done(QDialog::Rejected);
         frmDBsplash::Unload();
         UnloadOptions();
         MDIMain::Unload();

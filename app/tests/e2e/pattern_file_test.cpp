@@ -1,0 +1,99 @@
+// A pattern file named on the command line ("trov FILE.pat") opens in the pattern editor over the
+// main window; asked to end as a session does, the program closes both and ends.
+#include "app/core/pattern.h"
+#include "app/tests/e2e/e2e.h"
+
+using namespace trov::e2e;
+namespace fs = std::filesystem;
+
+namespace {
+
+// The pattern of a real instrument file, kept as a pattern file with a blank in its name.
+fs::path RealPatternFile(const fs::path& folder) {
+    trov::app::Pattern pattern;
+    EXPECT_EQ(pattern.LoadFromFile((fs::path(TROV_REAL_DATA_DIR) / "Cu3Au-1.raw").string(), ""), 0);
+    const fs::path file = folder / "Cu3Au film.pat";
+    EXPECT_EQ(pattern.SaveToPATFile(file.string()), 0);
+    return file;
+}
+
+class PatternFileRoad : public E2eTest {};
+class PatternFileOnScreen : public OwnDisplayTest {};
+
+std::size_t Count(const std::string& text, const std::string& part) {
+    std::size_t n = 0;
+    for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+    return n;
+}
+
+// How often the window log says the window (its object name) was shown.
+std::size_t TimesShown(const std::string& log, const std::string& window) {
+    std::size_t n = 0;
+    std::istringstream lines(log);
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream words(line);
+        std::string what, cls, name;
+        words >> what >> cls >> name;
+        if (what == "shown" && name == window) ++n;
+    }
+    return n;
+}
+
+}  // namespace
+
+TEST_P(PatternFileRoad, AskedToEndTheEditorAndTheMainWindowCloseAndTheProgramEnds) {
+    if (!HaveRealData()) GTEST_SKIP() << "no real instrument files";
+    const fs::path file = RealPatternFile(Work());
+    auto trov = Start("trov", {file.string()});
+    ASSERT_TRUE(trov->WaitForWindow("PatternEditor", 30)) << trov->Err() << trov->WindowLog();
+    EXPECT_TRUE(trov->Shown("MDIMain")) << trov->WindowLog();
+    EXPECT_TRUE(trov->Look());  // the editor is up and answering
+    const std::string before = ReadFile(file);
+    ASSERT_TRUE(trov->End(20)) << "still running 20 s after it was asked to end\n" << trov->WindowLog();
+    EXPECT_EQ(trov->Status(), 0) << trov->Err();
+    const std::string log = trov->WindowLog();
+    EXPECT_FALSE(trov->Shown("PatternEditor")) << log;
+    EXPECT_FALSE(trov->Shown("MDIMain")) << log;
+    // Each came up once: the file was not opened again as the program went.
+    EXPECT_EQ(TimesShown(log, "PatternEditor"), 1u) << log;
+    EXPECT_EQ(TimesShown(log, "MDIMain"), 1u) << log;
+    // Opened read-only and unchanged: nothing was asked, nothing written.
+    EXPECT_EQ(Count(trov->Err(), "Do you want to save your changes"), 0u) << trov->Err();
+    EXPECT_EQ(ReadFile(file), before);
+}
+
+// The user re-processed the pattern opened read-only (smoothing off, Apply): asked to end, the
+// editor asks whether to keep the changes; the answer Cancel would keep it open, yet the program
+// ends with it.
+TEST_P(PatternFileOnScreen, AskedToEndAfterAChangeTheQuestionIsAskedAndTheProgramEndsWhateverTheAnswer) {
+    if (!HaveRealData()) GTEST_SKIP() << "no real instrument files";
+    const fs::path file = RealPatternFile(Work());
+    const fs::path answers = Root() / "answers.txt";
+    WriteFile(answers, "message Cancel\n");
+    auto trov = Start("trov", {file.string()}, "home", {}, Screen({{"TROV_PROMPTER", answers.string()}}));
+    ASSERT_TRUE(trov->WaitForWindow("PatternEditor", 30)) << trov->Err() << trov->WindowLog();
+    auto click = [&](const std::string& button) {
+        ASSERT_TRUE(trov->Look()) << trov->Err();
+        for (const auto& words : trov->Saw("button", "PatternEditor"))
+            if (words.size() >= 3 && words[0] == button) {
+                ASSERT_TRUE(display_->Click(std::stoi(words[1]), std::stoi(words[2])));
+                std::this_thread::sleep_for(std::chrono::milliseconds(800));
+                return;
+            }
+        FAIL() << "no button " << button << "\n" << trov->WindowLog();
+    };
+    click("cbxSmooth");
+    click("cmdProcess");
+    const std::string before = ReadFile(file);
+    ASSERT_TRUE(trov->End(20)) << "still running 20 s after it was asked to end\n" << trov->Err();
+    EXPECT_EQ(trov->Status(), 0) << trov->Err();
+    EXPECT_EQ(Count(trov->Err(), "Do you want to save your changes to this pattern?"), 1u) << trov->Err();
+    EXPECT_FALSE(trov->Shown("PatternEditor")) << trov->WindowLog();
+    EXPECT_EQ(TimesShown(trov->WindowLog(), "PatternEditor"), 1u) << trov->WindowLog();
+    EXPECT_EQ(ReadFile(file), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Build, PatternFileOnScreen, ::testing::Values("build"),
+                         [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
+INSTANTIATE_TEST_SUITE_P(Trees, PatternFileRoad, ::testing::ValuesIn(E2eTrees()),
+                         [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
