@@ -23,8 +23,9 @@ const char* const kQuickStartCaptions[kQuickStartCount] = {
 namespace {
 
 // Each step of the set-up is skipped when it fails; the rest still runs. Once the program has
-// ended (asked to end while the command line's pattern file was open), no step runs: the next
-// would load the main window anew and open the file again.
+// ended inside the main window's loading (asked to end, or closed, while the command line's file
+// or run was under way), no step runs: the next would load the main window anew and carry out
+// the command line once more.
 void Step(const std::function<void()>& step) {
     if (ProgramEnded()) return;
     try {
@@ -64,10 +65,6 @@ void SetupEdition() {
     Step([] { SetEditionPatternLimit(4000); });
     Step([] { Prefs().DBTuseMercuryKeysForGraphics = 1; });
     Step([] { MDIMain::Instance(); });
-    // A run of the command line may have ended the program inside the main window's loading:
-    // nothing more is set up, and no main window loads again (its loading would carry out the
-    // command line once more).
-    if (ProgramEnded()) return;
     Step([] { ::SetInitialParam1(7.51f, 0.98f, 0, 0, 0, 0, 0); });
     Step([] {
         frmDBsplash& splash = frmDBsplash::Instance();
