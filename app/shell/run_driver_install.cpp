@@ -41,6 +41,10 @@ void InstallProgramRunDriver(
     h.qualityControlOptions = AskQualityControlOptions;
     h.optionsDataFolder = [] { return multiOptionsInstance()("lblDataDir").ToolTip(); };
     h.hideMainWindow = [] { MDIMain::Instance().hide(); };
+    // Not once the program is ending: its main window is gone then.
+    h.showMainWindow = [] {
+        if (!ProgramEnded()) MDIMain::Instance().show();
+    };
     h.closeWelcomeWindow = [] { CloseWelcomeWindow("multiWelcome"); };
     h.removeTrayIcon = [] {
         if (QSystemTrayIcon* tray = MDIMain::Instance().trayIcon()) tray->hide();
