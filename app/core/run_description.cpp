@@ -1,7 +1,6 @@
 #include "app/core/run_description.h"
 
 #include "app/core/zip_unpack.h"
-#include "platform/text_lines.h"
 
 #include <algorithm>
 #include <cmath>
@@ -55,16 +54,17 @@ private:
     std::string text_;
 };
 
+// Reads the file line by line as the fields ask for them: whatever follows the last field, as
+// in a crafted file of millions of lines, is never read.
 class LineReader {
 public:
-    explicit LineReader(const std::string& path) {
-        auto lines = ReadTextLines(path);
-        if (!lines) throw std::runtime_error("cannot open");
-        lines_ = std::move(*lines);
+    explicit LineReader(const std::string& path) : in_(path, std::ios::binary) {
+        if (!in_) throw std::runtime_error("cannot open");
     }
     const std::string& Text() {
-        if (next_ >= lines_.size()) throw std::runtime_error("file too short");
-        return lines_[next_++];
+        if (!std::getline(in_, line_)) throw std::runtime_error("file too short");
+        if (!line_.empty() && line_.back() == '\r') line_.pop_back();
+        return line_;
     }
     std::int16_t Int() {
         auto v = ParseRegionalNumber(Text());
@@ -80,8 +80,8 @@ public:
     }
 
 private:
-    std::vector<std::string> lines_;
-    std::size_t next_ = 0;
+    std::ifstream in_;
+    std::string line_;
 };
 
 void WriteOptions(Lines& out, const ProcessingOptions& o) {

@@ -61,6 +61,7 @@
 #include "app/runs/cluster_launch.h"
 #include "app/shell/forms.h"
 #include "app/shell/mdi_main.h"
+#include "app/shell/startup.h"
 #include "app/shell/program_values.h"
 #include "app/shell/relaunchers.h"
 #include "app/shell/auto_run_host.h"
@@ -684,6 +685,7 @@ void multiDisplay2::Form_Load() {
 
 void multiDisplay2::setDataSources(std::int16_t dataSet, std::int16_t windowNo, bool& switchOnly, bool& /*reserved*/) {
     const RunDescription& run = run_->description();
+    sourcesFailed_ = false;
     try {
         AskToSave = true;
         windowNumber = windowNo;
@@ -833,9 +835,11 @@ void multiDisplay2::setDataSources(std::int16_t dataSet, std::int16_t windowNo, 
         }
     } catch (const SourceFailure& failure) {
         mHaveReferenceDB = false;
+        sourcesFailed_ = true;
         MsgBox(std::to_string(failure.number) + "\n" + failure.what());
     } catch (const std::exception& failure) {
         mHaveReferenceDB = false;
+        sourcesFailed_ = true;
         MsgBox("5\n" + std::string(failure.what()));
     }
 }
@@ -1074,9 +1078,18 @@ void OpenDriverRunResults(const RunDescription& run, bool madeByProgram, const R
 }
 
 multiDisplay2* OpenRunResultsWindow(std::shared_ptr<ResultsRun> run) {
-    auto* window = new multiDisplay2(std::move(run));
+    auto* window = new multiDisplay2(run);
     bool switchOnly = false, reserved = false;
     window->setDataSources(0, 0, switchOnly, reserved);
+    // An archive whose data cannot be opened shows nothing: the window and the unpack folder go,
+    // and the main window stays (unless the program is ending meanwhile).
+    if (window->sourcesFailed() && run->showsAnArchive()) {
+        window->close();
+        delete window;
+        run->DeleteOutputFolder();
+        if (!ProgramEnded()) MDIMain::Instance().show();
+        return nullptr;
+    }
     MDIMain::Instance().ShowChild(window);
     return window;
 }

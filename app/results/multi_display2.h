@@ -68,6 +68,8 @@ public:
     void setDataSources(std::int16_t dataSet, std::int16_t windowNo, bool& switchOnly, bool& reserved);
 
     const std::shared_ptr<ResultsRun>& run() const { return run_; }
+    // The last setDataSources could not open what the window shows (its message was given).
+    bool sourcesFailed() const { return sourcesFailed_; }
 
     // ---- Controls, named as designed.
     QTreeWidget* lstDatasets;
@@ -266,10 +268,12 @@ private:
     bool loaded_ = false;
     bool unloaded_ = false;
     bool placing_ = false;
+    bool sourcesFailed_ = false;
 };
 
 // The driver's hand-over at the end of a run: a new window on data set 0 of the run, shown
-// inside the main window whatever the number of open windows.
+// inside the main window whatever the number of open windows; null for an archive whose data
+// cannot be opened, which leaves neither the window nor its unpack folder.
 multiDisplay2* OpenRunResultsWindow(std::shared_ptr<ResultsRun> run);
 
 // The same as the program installs it with the driver (InstallProgramRunDriver): the driver's

@@ -1,5 +1,7 @@
 #include "app/runs/output_preparation.h"
 
+#include <unistd.h>
+
 #include <array>
 #include <filesystem>
 #include <stdexcept>
@@ -74,6 +76,16 @@ bool NewDatabase(const std::string& folder, const std::string& path) {
     return made;
 }
 
+// A folder of the run that exists but cannot be written into; named in both logs, since the
+// run's own logs lie in it and would never say so.
+void RefuseUnwritable(const std::string& folder) {
+    std::error_code ec;
+    if (folder.empty() || !fs::is_directory(folder, ec) || ::access(folder.c_str(), W_OK) == 0) return;
+    const std::string text = "The output folder " + folder + " cannot be written.";
+    LogBoth(text);
+    throw MajorFailure(text);
+}
+
 std::string OfSet(int i, const RunDescription& run) {
     return std::to_string(i + 1) + " (" + run.dataTypeName[static_cast<std::size_t>(i)] + ")";
 }
@@ -134,6 +146,7 @@ std::int16_t createDatabases(RunContext& context) {
     RunDescription& run = context.run;
     const std::string date = MonthDayYearText(context.clock.Now());
     try {
+        RefuseUnwritable(run.outputFolder);
         for (std::size_t i = 0; i < 4; ++i) {
             const int set = static_cast<int>(i);
             std::string folder;
@@ -144,6 +157,7 @@ std::int16_t createDatabases(RunContext& context) {
                 folder = run.combinationFolder[i];
             }
 
+            if (run.dataSetUsed[i] == 1 || run.useKnownPhases[i] == 1) RefuseUnwritable(folder);
             if (run.dataSetUsed[i] == 1) {
                 const std::string& kind = run.sourceKind[i];
                 if (kind == "FILES") {

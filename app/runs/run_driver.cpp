@@ -692,6 +692,14 @@ void RunDriver::OpenSavedRun(const std::string& file) {
     values_.folderMadeByProgram = false;
 }
 
+// An archive that shows nothing leaves neither its unpack folder nor a program without a window.
+RunDriver::Flow RunDriver::EndArchiveView(const std::string& unpackFolder) {
+    if (!unpackFolder.empty()) RemoveTempFolder(unpackFolder);
+    host_.SetWindowState(RunDriverHost::WindowState::Unloaded);
+    host_.ShowMainWindow();
+    return Flow::End;
+}
+
 // Part B: a results archive unpacked into a folder of our own.
 RunDriver::Flow RunDriver::ViewArchive(std::string& arg) {
     std::string archive;
@@ -715,17 +723,17 @@ RunDriver::Flow RunDriver::ViewArchive(std::string& arg) {
     std::error_code ec;
     if (!fs::is_regular_file(archive, ec)) {
         MsgBox("Sorry, the file " + archive + " cannot be opened.\r\nPlease check it exists, or try opening it manually.");
-        return Flow::End;
+        return EndArchiveView({});
     }
     const std::string folder = MakeUnpackFolder();
     if (folder.empty()) {
         MsgBox("Sorry, the file " + archive + " cannot be opened.\r\nPlease check it exists, or try opening it manually.");
-        return Flow::End;
+        return EndArchiveView({});
     }
     UnzipArchive(archive, folder);
     const std::string description = FindFilesInTree(folder, "ptrov");
     if (!description.empty()) {
-        if (!ReadRunDescription(run_, description, folder)) return Flow::End;
+        if (!ReadRunDescription(run_, description, folder)) return EndArchiveView(folder);
         if (!FindFilesInTree(folder, "qtrov").empty()) main_.mode = "Auto_qTROV";
         OpenSavedRun(description);
         values_.folderMadeByProgram = true;
@@ -754,8 +762,7 @@ RunDriver::Flow RunDriver::ViewArchive(std::string& arg) {
     }
     if (!forAutoRun) {
         MsgBox("Unable to open this archive file. It may be corrupted.");
-        host_.SetWindowState(RunDriverHost::WindowState::Unloaded);
-        return Flow::End;
+        return EndArchiveView(folder);
     }
     try {
         LoadPreferences();

@@ -45,6 +45,8 @@ public:
     // The data folder of the multi-pattern options (multiOptions.lblDataDir).
     virtual std::string OptionsDataFolder() { return {}; }
     virtual void HideMainWindow() {}
+    // After an archive that shows nothing: the main window, so that the program has a window.
+    virtual void ShowMainWindow() {}
     virtual void CloseWelcomeWindow() {}
     virtual void RemoveTrayIcon() {}
     // EndProgram after a control-file run without display.
@@ -118,6 +120,7 @@ private:
     RunEnd FailureEnd();
     Flow ViewSavedResults(std::string& arg);
     Flow ViewArchive(std::string& arg);
+    Flow EndArchiveView(const std::string& unpackFolder);
     void OpenSavedRun(const std::string& file);
     bool CountsDiffer(int i);
     RunContext Context();

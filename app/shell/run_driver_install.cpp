@@ -29,18 +29,25 @@ QualityControlChoice AskQualityControlOptions(const std::string& preset) {
     return {dialog.doneCancel, dialog.lblDataLocation.Caption(), dialog.lblKnownLocation.Caption()};
 }
 
+// The driver and the host that owns its window; removed before the application goes.
+std::unique_ptr<QtRunDriverHost> gHost;
+std::unique_ptr<RunDriver> gDriver;
+
 }  // namespace
 
 void InstallProgramRunDriver(
     std::function<void(const RunDescription& run, bool folderMadeByProgram, const RunDriverValues& values)>
         openResults) {
-    static std::unique_ptr<QtRunDriverHost> host;
-    static std::unique_ptr<RunDriver> driver;
-    host = std::make_unique<QtRunDriverHost>();
-    QtRunDriverHost& h = *host;
+    gDriver.reset();
+    gHost = std::make_unique<QtRunDriverHost>();
+    QtRunDriverHost& h = *gHost;
     h.qualityControlOptions = AskQualityControlOptions;
     h.optionsDataFolder = [] { return multiOptionsInstance()("lblDataDir").ToolTip(); };
     h.hideMainWindow = [] { MDIMain::Instance().hide(); };
+    // Not once the program is ending: its main window is gone then.
+    h.showMainWindow = [] {
+        if (!ProgramEnded()) MDIMain::Instance().show();
+    };
     h.closeWelcomeWindow = [] { CloseWelcomeWindow("multiWelcome"); };
     h.removeTrayIcon = [] {
         if (QSystemTrayIcon* tray = MDIMain::Instance().trayIcon()) tray->hide();
@@ -63,7 +70,7 @@ void InstallProgramRunDriver(
         ShowNewAutoDB();
     };
     MainWindowValues& mdi = MDIMainValues();
-    driver = std::make_unique<RunDriver>(
+    gDriver = std::make_unique<RunDriver>(
         h, MainWindowLink{mdi.mode, mdi.ZT_DataSource, mdi.ZT_DataType, mdi.ZT_Report_StartTime,
                           mdi.ZT_Report_UserMachine},
         CurrentRunDriverValues());
@@ -72,9 +79,15 @@ void InstallProgramRunDriver(
         values.controlFilePath = Program().RunControlFilePath;
         // The re-run launchers set the program's re-run flag; the driver clears it at match-all.
         values.rerunRequested = Program().RerunAnalysis;
-        driver->ZTrunMultipleData(kind);
+        gDriver->ZTrunMultipleData(kind);
         Program().RerunAnalysis = values.rerunRequested;
     });
+}
+
+void RemoveProgramRunDriver() {
+    SetRunDriverEntry({});
+    gDriver.reset();
+    gHost.reset();
 }
 
 }  // namespace trov::app

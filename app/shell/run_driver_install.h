@@ -15,5 +15,8 @@ struct RunDriverValues;
 void InstallProgramRunDriver(
     std::function<void(const RunDescription& run, bool folderMadeByProgram, const RunDriverValues& values)>
         openResults);
+// Removes the installed driver and its window; the program does so while its application is
+// still there, since a window cannot outlive it.
+void RemoveProgramRunDriver();
 
 }  // namespace trov::app

@@ -38,6 +38,8 @@ int main(int argc, char** argv) {
     // Each finished run opens a new results window on a run of its own.
     trov::app::InstallProgramRunDriver(trov::app::OpenDriverRunResults);
     trov::app::Main();
-    if (trov::app::ProgramEnded()) return 0;
-    return application.exec();
+    const int status = trov::app::ProgramEnded() ? 0 : application.exec();
+    // The run driver's window goes with the application, not after it.
+    trov::app::RemoveProgramRunDriver();
+    return status;
 }

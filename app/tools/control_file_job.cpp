@@ -202,7 +202,9 @@ int RunControlFileJob(const ControlFileJob& job) {
     if (!output.empty()) std::printf("Output folder: %s\n", output.c_str());
     if (end != RunEnd::ProgramEnd && end != RunEnd::Results) {
         std::printf("\nThe run did not finish.\n");
-        const std::string errors = output.empty() ? driver.earlyErrors() : WholeFile(output / "errorlog.txt");
+        // A run refused before it had its own logs (an output folder it cannot write) wrote first.
+        const std::string errors = output.empty() || !driver.earlyErrors().empty() ? driver.earlyErrors()
+                                                                                   : WholeFile(output / "errorlog.txt");
         std::fprintf(stderr, "Error log:\n%s\n", errors.c_str());
         return 1;
     }

@@ -25,6 +25,7 @@ public:
     QualityControlChoice ShowQualityControlOptions(const std::string& presetDataLocation) override;
     std::string OptionsDataFolder() override { return optionsDataFolder ? optionsDataFolder() : std::string(); }
     void HideMainWindow() override { if (hideMainWindow) hideMainWindow(); }
+    void ShowMainWindow() override { if (showMainWindow) showMainWindow(); }
     void CloseWelcomeWindow() override { if (closeWelcomeWindow) closeWelcomeWindow(); }
     void RemoveTrayIcon() override { if (removeTrayIcon) removeTrayIcon(); }
     void EndProgram() override { if (endProgram) endProgram(); }
@@ -43,6 +44,7 @@ public:
     std::function<QualityControlChoice(const std::string&)> qualityControlOptions;
     std::function<std::string()> optionsDataFolder;
     std::function<void()> hideMainWindow;
+    std::function<void()> showMainWindow;
     std::function<void()> closeWelcomeWindow;
     std::function<void()> removeTrayIcon;
     std::function<void()> endProgram;

@@ -1,0 +1,237 @@
+// What the delivered program does with input it cannot take: an output folder it cannot write
+// into, and results archives whose run description it refuses or that take long to open. It
+// says why, leaves no process without a window and no unpack folder behind, and ends cleanly.
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include "app/core/results_archive.h"
+#include "app/core/run_description.h"
+#include "app/core/temp_folder.h"
+#include "app/tests/e2e/e2e.h"
+
+using namespace trov::e2e;
+namespace fs = std::filesystem;
+
+// A namespace of its own: the suite's files are compiled together.
+namespace refused_input {
+
+const fs::path kFuzz = fs::path(TROV_REAL_DATA_DIR) / ".." / "fuzz";
+const std::string kUnreadable = "Warning: unable to read DSI information.";
+
+bool Holds(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+std::string Joined(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const std::string& line : lines) text += line + "\r\n";
+    return text;
+}
+
+// The description of a run of one powder set as the program writes it, stored from a folder
+// named "stored output".
+std::vector<std::string> OneSetDescription(const fs::path& scratch) {
+    trov::app::RunDescription run;
+    run.numDataSets = 1;
+    run.dataSetUsed[0] = 1;
+    run.dataTypeName[0] = "Powder XRD";
+    run.dataTypeLabel[0] = "PXRD";
+    run.samplesPerSet = 4;
+    run.sampleCount[0] = 4;
+    run.dataLocation[0] = "/data/patterns/";
+    run.outputFolder = "/runs/stored output";
+    for (std::size_t k = 0; k < 4; ++k) run.combinationFolder[k] = run.outputFolder;
+    run.sampleDatabase[0] = run.outputFolder + "/SampleDatabase_12-16-2026.par";
+    for (std::size_t i = 0; i < 4; ++i) run.sourceKind[i] = run.knownKind[i] = "FILES";
+    const fs::path file = scratch / "results.ptrov";
+    fs::create_directories(scratch);
+    EXPECT_TRUE(trov::app::SaveRunDescription(run, file.string()));
+    return Lines(ReadFile(file));
+}
+
+// The description with the first line after the stored output folder that reads `from` read as `to`.
+std::vector<std::string> Replaced(std::vector<std::string> lines, const std::string& from, const std::string& to) {
+    const auto output = std::find(lines.begin(), lines.end(), "/runs/stored output");
+    EXPECT_NE(output, lines.end());
+    const auto at = std::find(output, lines.end(), from);
+    EXPECT_NE(at, lines.end()) << from;
+    if (at != lines.end()) *at = to;
+    return lines;
+}
+
+// An archive of a folder holding the files given (name -> content).
+fs::path Archive(const fs::path& folder, const std::map<std::string, std::string>& files, const fs::path& archive) {
+    for (const auto& [name, text] : files) WriteFile(folder / name, text);
+    EXPECT_TRUE(trov::app::ZipToArchive(folder.string(), archive.string(), false, true));
+    return archive;
+}
+
+// The program's temporary folders ("ptrov_" ... ".tmp") in a folder.
+std::vector<fs::path> ProgramTempFolders(const fs::path& folder) {
+    std::vector<fs::path> found;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(folder, ec))
+        if (entry.is_directory() && trov::app::IsTempFolderName(entry.path().filename().string()))
+            found.push_back(entry.path());
+    return found;
+}
+
+// The peak resident memory of a running process, in kB (VmHWM); -1 when unknown.
+long PeakMemory(pid_t pid) {
+    std::istringstream status(ReadFile(fs::path("/proc") / std::to_string(pid) / "status"));
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
+    return -1;
+}
+
+class RefusedArchive : public E2eTest {
+protected:
+    // Opens the archive as a double click does, and waits until the program ends or shows its
+    // main window; whether one of the two happened.
+    std::unique_ptr<Process> OpenAndSettle(const fs::path& archive, const std::string& instance, bool& settled) {
+        auto trov = Start("trov", {archive.string()}, instance);
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!trov->Ended() && !trov->Shown("MDIMain") && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        settled = trov->Ended() || trov->Shown("MDIMain");
+        return trov;
+    }
+};
+
+class UnwritableOutput : public E2eTest {};
+
+// Archives whose run description the program refuses (names that climb or are absolute, a
+// description cut short), and one whose description names a sample database it does not hold:
+// the user is told, then the program shows its main window (or ends), never a process without
+// a window; the unpack folder goes; a later end is clean.
+TEST_P(RefusedArchive, TheUserIsToldAndTheProgramShowsItsMainWindowWithoutItsUnpackFolder) {
+    const std::vector<std::string> good = OneSetDescription(Root() / "made");
+    struct Case {
+        std::string name;
+        std::string description;  // empty: the reproducer file
+        std::string told;
+    };
+    std::vector<Case> cases{
+        {"climbing_database", Joined(Replaced(good, "SampleDatabase_12-16-2026.par", "../../escape.par")), kUnreadable},
+        {"absolute_combination", Joined(Replaced(good, "stored output", "/etc")), kUnreadable},
+        {"cut_short", Joined(std::vector<std::string>(good.begin(), good.begin() + 120)), kUnreadable},
+        {"damaged_number", "one\r\n" + Joined(std::vector<std::string>(good.begin() + 1, good.end())), kUnreadable},
+        {"no_sample_database", Joined(good), "Cannot open the pattern database "},
+    };
+    if (fs::is_regular_file(kFuzz / "archive-truncated-description.ptrovarchive"))
+        cases.push_back({"reproducer", "", kUnreadable});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path archive = c.description.empty()
+                                     ? kFuzz / "archive-truncated-description.ptrovarchive"
+                                     : Archive(Root() / c.name, {{"results.ptrov", c.description}},
+                                               Work() / (c.name + ".ptrovarchive"));
+        bool settled = false;
+        auto trov = OpenAndSettle(archive, c.name, settled);
+        EXPECT_TRUE(settled) << "neither ended nor showed its main window\n" << trov->Err() << trov->WindowLog();
+        EXPECT_TRUE(Holds(trov->Err(), c.told)) << trov->Err();
+        // The unpack folder is gone by then (a window still open would hold it).
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        EXPECT_TRUE(ProgramTempFolders(Tmp()).empty()) << ProgramTempFolders(Tmp()).front();
+        ASSERT_TRUE(trov->End(30)) << trov->Err();
+        EXPECT_EQ(trov->Status(), 0) << trov->Err();
+        EXPECT_TRUE(ProgramTempFolders(Tmp()).empty());
+    }
+}
+
+// A description padded with millions of empty lines (as the crafted archive of fifty million
+// does) is read in bounded memory: the program's peak memory grows by less than the padding,
+// where holding every line took tens of times its size. Ended while the archive opens, or once
+// it is open, the program ends cleanly.
+TEST_P(RefusedArchive, AHugeDescriptionIsReadInBoundedMemoryAndAnEndIsClean) {
+    const std::vector<std::string> good = OneSetDescription(Root() / "made");
+    const std::size_t padding = 8'000'000;  // bytes, one empty line each
+    auto peakOf = [&](const std::string& name, const std::string& description) {
+        const fs::path archive =
+            Archive(Root() / name, {{"results.ptrov", description}}, Work() / (name + ".ptrovarchive"));
+        bool settled = false;
+        auto trov = OpenAndSettle(archive, name, settled);
+        EXPECT_TRUE(settled) << trov->Err();
+        const long peak = PeakMemory(trov->pid());
+        EXPECT_TRUE(trov->End(30)) << trov->Err();
+        EXPECT_EQ(trov->Status(), 0) << trov->Err();
+        return peak;
+    };
+    const long plain = peakOf("plain", Joined(good));
+    const long padded = peakOf("padded", Joined(good) + std::string(padding, '\n'));
+    ASSERT_GT(plain, 0);
+    ASSERT_GT(padded, 0);
+    EXPECT_LT(padded - plain, static_cast<long>(padding / 1024)) << "peak " << plain << " kB plain, " << padded << " kB padded";
+
+    // An end while the archive is still being opened (it crashed as the program ended), once the
+    // program takes ends (its window log is made after that).
+    for (int afterMs : {0, 700}) {
+        SCOPED_TRACE(afterMs);
+        const std::string instance = "end" + std::to_string(afterMs);
+        auto trov = Start("trov", {(Work() / "padded.ptrovarchive").string()}, instance);
+        for (int k = 0; k < 300 && !fs::exists(Root() / (instance + ".windows.txt")) && !trov->Ended(); ++k)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        std::this_thread::sleep_for(std::chrono::milliseconds(afterMs));
+        ASSERT_TRUE(trov->End(30)) << trov->Err();
+        EXPECT_EQ(trov->Status(), 0) << trov->Err();
+    }
+    EXPECT_TRUE(ProgramTempFolders(Tmp()).empty());
+}
+
+// A control-file run whose output folder exists but cannot be written (the run started by a
+// user without the right to write there): the run says so, naming the folder, on the standard
+// error and in the message, where it said that no data was found and showed an empty error log.
+TEST_P(UnwritableOutput, AControlFileRunSaysTheOutputFolderCannotBeWritten) {
+    const fs::path data = Work() / "patterns", output = Work() / "read only output";
+    fs::create_directories(data);
+    if (HaveRealData()) {
+        int taken = 0;
+        for (const auto& entry : fs::directory_iterator(TROV_REAL_DATA_DIR))
+            if (entry.path().extension() == ".raw" && taken++ < 4) fs::copy_file(entry.path(), data / entry.path().filename());
+    }
+    fs::create_directories(output);
+    fs::permissions(output, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+    const fs::path control = Work() / "run.ctl";
+    WriteFile(control, "1\r\n0\r\n0\r\n\"" + data.string() + "/\"\r\n\"" + output.string() + "\"\r\nEND\r\n");
+    // Root writes anywhere; it runs the program without that right, as a user without write access.
+    std::vector<std::string> command{Program("trov_classify").string(), "--control", control.string()};
+    if (::geteuid() == 0) {
+        const fs::path setpriv = "/usr/bin/setpriv";
+        if (!fs::exists(setpriv)) GTEST_SKIP() << "running as root without setpriv";
+        const std::string probe = setpriv.string() +
+                                  " --bounding-set=-dac_override,-dac_read_search --inh-caps=-all -- sh -c 'touch \"" +
+                                  (output / "probe").string() + "\"' 2>/dev/null";
+        if (std::system(probe.c_str()) == 0 || fs::exists(output / "probe"))
+            GTEST_SKIP() << "cannot take the right to write from a program started as root";
+        command.insert(command.begin(), {setpriv.string(), "--bounding-set=-dac_override,-dac_read_search",
+                                         "--inh-caps=-all", "--"});
+    }
+    auto run = StartTyped(command);
+    ASSERT_TRUE(run->Wait(60)) << run->Err();
+    fs::permissions(output, fs::perms::owner_all);
+    EXPECT_NE(run->Status(), 0) << run->Out();
+    const std::string said = "The output folder " + output.string() + " cannot be written.";
+    EXPECT_TRUE(Holds(run->Err(), said)) << run->Err();
+    // The error log that is printed holds it too.
+    const auto log = run->Err().find("Error log:");
+    ASSERT_NE(log, std::string::npos) << run->Err();
+    EXPECT_TRUE(Holds(run->Err().substr(log), said)) << run->Err();
+    EXPECT_FALSE(Holds(run->Err(), "No data found in any of the specified locations")) << run->Err();
+    EXPECT_TRUE(fs::is_empty(output));
+}
+
+INSTANTIATE_TEST_SUITE_P(Build, RefusedArchive, ::testing::Values("build"),
+                         [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
+INSTANTIATE_TEST_SUITE_P(Build, UnwritableOutput, ::testing::Values("build"),
+                         [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
+
+}  // namespace refused_input
