@@ -1,5 +1,5 @@
 // A one-set control-file run of n patterns (1000 unless given) through the run driver, without a
-// screen, then loading, match-all, clustering, the saved run and the archive. The files are made
+// screen, then loading, match-all, clustering and the saved run (no archive). The files are made
 // from the real patterns with a fixed seed as an instrument leaves them: 441 points of Poisson
 // counts, mixtures of two patterns scaled by 0.6 .. 1.6, every file's 2θ range and peaks moved by
 // up to 0.06° on their own (so most pairs meet over a window that is neither one's own range);

@@ -16,10 +16,26 @@ const std::string kEmptyResult =
     " is empty, so the ConQuest search result holds no fragment to cluster.\r\nExport the search result from ConQuest "
     "again";
 
-bool Holds(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+// A road's input files in a folder of their own: written from their text, or copied from the
+// carboxylate road ("<road>").
+using InputFiles = std::map<std::string, std::string>;
 
-class EmptyInput : public E2eTest {};
-class DamagedInput : public E2eTest {};
+class FragmentRoadTest : public E2eTest {
+protected:
+    // The fragment road started on `data` among the files, its output in the folder's "output".
+    std::unique_ptr<Process> FragmentRoadOn(const fs::path& folder, const InputFiles& files, const std::string& data) {
+        fs::create_directories(folder);
+        for (const auto& [file, text] : files) {
+            if (text == "<road>") fs::copy_file(kFragmentRoadInputs / "carboxylate" / file, folder / file);
+            else WriteFile(folder / file, text);
+        }
+        return RunToEnd("trov_classify", {"--fragments", (folder / data).string(), "--output", (folder / "output").string()},
+                        60, folder.filename().string());
+    }
+};
+
+class EmptyInput : public FragmentRoadTest {};
+class DamagedInput : public FragmentRoadTest {};
 
 // Bytes as a damaged or wrong file holds them: every value from 0 to 255.
 std::string RandomBytes(std::size_t count, std::uint32_t seed) {
@@ -43,7 +59,7 @@ TEST_P(EmptyInput, TheFragmentRoadSaysWhichFileIsEmpty) {
     if (!fs::exists(carboxylate / "X.fgd")) GTEST_SKIP() << "no carboxylate road inputs";
     struct Case {
         std::string name;
-        std::map<std::string, std::string> files;  // written from the text, or copied from the road ("<road>")
+        InputFiles files;
         std::string data;                          // the file given to the road
         std::string empty;                         // the file the message names
         std::string what;                          // what the message says of it
@@ -57,13 +73,7 @@ TEST_P(EmptyInput, TheFragmentRoadSaysWhichFileIsEmpty) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const fs::path folder = Work() / c.name;
-        fs::create_directories(folder);
-        for (const auto& [file, text] : c.files) {
-            if (text == "<road>") fs::copy_file(carboxylate / file, folder / file);
-            else WriteFile(folder / file, text);
-        }
-        auto run = RunToEnd("trov_classify", {"--fragments", (folder / c.data).string(), "--output",
-                                              (folder / "output").string()}, 60, c.name);
+        auto run = FragmentRoadOn(folder, c.files, c.data);
         EXPECT_NE(run->Status(), 0) << run->Out();
         const std::string said = (c.what == kEmptyTable ? "Sorry, the table " : "Sorry, the file ") +
                                  (folder / c.empty).string() + c.what;
@@ -82,7 +92,7 @@ TEST_P(DamagedInput, AConquestFileOfRandomBytesIsRefusedNamingIt) {
     if (!fs::exists(carboxylate / "X.fgd")) GTEST_SKIP() << "no carboxylate road inputs";
     struct Case {
         std::string name;
-        std::map<std::string, std::string> files;  // written from the text, or copied from the road ("<road>")
+        InputFiles files;
         std::string data;                          // the file given to the road
         std::string damaged, kind;                 // the file the message names, and its kind
     };
@@ -95,13 +105,7 @@ TEST_P(DamagedInput, AConquestFileOfRandomBytesIsRefusedNamingIt) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const fs::path folder = Work() / c.name;
-        fs::create_directories(folder);
-        for (const auto& [file, text] : c.files) {
-            if (text == "<road>") fs::copy_file(carboxylate / file, folder / file);
-            else WriteFile(folder / file, text);
-        }
-        auto run = RunToEnd("trov_classify", {"--fragments", (folder / c.data).string(), "--output",
-                                              (folder / "output").string()}, 60, c.name);
+        auto run = FragmentRoadOn(folder, c.files, c.data);
         EXPECT_NE(run->Status(), 0) << run->Out();
         const std::string said = run->Err() + run->Out();
         const std::string refusal = "Sorry, the file " + (folder / c.damaged).string() + " is not a ConQuest " + c.kind +

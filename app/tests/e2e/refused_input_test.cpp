@@ -18,18 +18,6 @@ namespace refused_input {
 const fs::path kFuzz = fs::path(TROV_REAL_DATA_DIR) / ".." / "fuzz";
 const std::string kUnreadable = "Warning: unable to read DSI information.";
 
-bool Holds(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
-
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        lines.push_back(line);
-    }
-    return lines;
-}
-
 std::string Joined(const std::vector<std::string>& lines) {
     std::string text;
     for (const std::string& line : lines) text += line + "\r\n";

@@ -11,8 +11,6 @@ namespace fs = std::filesystem;
 
 namespace row_names {
 
-bool Holds(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
-
 std::string Underscored(std::string name) {
     std::replace(name.begin(), name.end(), ' ', '_');
     return name;
