@@ -149,16 +149,16 @@ TEST_P(RowNames, TrovClassifyClustersThemAsTheUnderscoredTable) {
             ASSERT_EQ(expected->Status(), 0) << expected->Out() << expected->Err();
             auto run = RunToEnd("trov_classify", road.args(given, out), 90);
             EXPECT_EQ(run->Status(), 0) << run->Out() << run->Err();
-            EXPECT_FALSE(row_names::Holds(run->Out() + run->Err(), "-999")) << run->Out() << run->Err();
+            EXPECT_FALSE(Holds(run->Out() + run->Err(), "-999")) << run->Out() << run->Err();
             const std::vector<std::string> groups = GroupLines(run->Out());
             EXPECT_FALSE(groups.empty()) << run->Out();
             EXPECT_EQ(groups, AsGiven(GroupLines(expected->Out()), table)) << run->Out() << expected->Out();
             const std::string log = ReadFile(out / "TROVlog.txt");
             const std::string said = "Row names holding blanks or commas go to the cluster program with \"_\" in their place (\"" +
                                      table.rows.front().first + "\" as \"" + Underscored(table.rows.front().first) + "\")";
-            EXPECT_TRUE(row_names::Holds(log, said)) << log;
+            EXPECT_TRUE(Holds(log, said)) << log;
             EXPECT_EQ(log.find(said), log.rfind(said)) << "said more than once";
-            EXPECT_FALSE(row_names::Holds(ReadFile(plainOut / "TROVlog.txt"), "Row names holding blanks")) << "said without cause";
+            EXPECT_FALSE(Holds(ReadFile(plainOut / "TROVlog.txt"), "Row names holding blanks")) << "said without cause";
         }
     }
 }
@@ -181,7 +181,7 @@ TEST_P(RowNames, ATwoSetRunBesideAPowderSetClustersAsTheUnderscoredTable) {
         "trov_classify", {"--control", ControlFile("given.ctl", {{0, raw}, {4, Work() / "given.dat"}}, Work() / "given").string()},
         120);
     EXPECT_EQ(run->Status(), 0) << run->Out() << run->Err();
-    EXPECT_FALSE(row_names::Holds(run->Out() + run->Err(), "-999")) << run->Out() << run->Err();
+    EXPECT_FALSE(Holds(run->Out() + run->Err(), "-999")) << run->Out() << run->Err();
     EXPECT_FALSE(GroupLines(run->Out()).empty()) << run->Out();
     EXPECT_EQ(GroupLines(run->Out()), GroupLines(expected->Out())) << run->Out() << expected->Out();
 }
