@@ -45,7 +45,12 @@ namespace fs = std::filesystem;
 
 inline std::string ReadFile(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // A file under /proc goes with its process, even while it is read: then it reads as empty.
+    try {
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    } catch (const std::ios_base::failure&) {
+        return {};
+    }
 }
 
 inline bool Holds(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }

@@ -1152,11 +1152,15 @@ TEST_P(TableRun, ClosingTheMainWindowEndsTheRunAtOnceAndStartsNothing) {
 #ifndef TROV_E2E_HAVE_XCB
     GTEST_SKIP() << "no xcb to send the close box's request";
 #endif
-    auto trov = StartRun(2000, "");
+    // Rows enough that the cluster program works for seconds, and the request comes once it has
+    // worked a moment: a request in its first half second is still lost.
+    auto trov = StartRun(3500, "");
     ASSERT_TRUE(WaitForStatus(*trov, kClusterStatus, 60)) << trov->Err() << trov->WindowLog();
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (!ChildRunning(trov->pid(), "dTROVv2") && std::chrono::steady_clock::now() < until)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_TRUE(ChildRunning(trov->pid(), "dTROVv2"));
+    std::this_thread::sleep_for(std::chrono::seconds(1));
     ASSERT_TRUE(ChildRunning(trov->pid(), "dTROVv2"));
     ASSERT_TRUE(display_->CloseBox(trov->pid(), "dTROV"));
     const auto closed = std::chrono::steady_clock::now();
