@@ -713,6 +713,8 @@ void multiDisplay2::setDataSources(std::int16_t dataSet, std::int16_t windowNo, 
                 fileloc_data = choice.dataLocation;
                 mShiftCorrected = choice.shiftCorrected;
                 Step([this] { ReadMatchingOffsets(); });
+            } else {
+                fileloc_data = choice.dataLocation;
             }
             mNumPatterns = static_cast<std::int16_t>(choice.sampleCount);
             if (choice.runType == "AUTO" && Prefs().ZTcreateThumbnails == 1) Step([this] { FillThumbnailStrip(); });
