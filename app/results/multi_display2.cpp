@@ -713,6 +713,8 @@ void multiDisplay2::setDataSources(std::int16_t dataSet, std::int16_t windowNo, 
                 fileloc_data = choice.dataLocation;
                 mShiftCorrected = choice.shiftCorrected;
                 Step([this] { ReadMatchingOffsets(); });
+            } else {
+                fileloc_data = choice.dataLocation;
             }
             mNumPatterns = static_cast<std::int16_t>(choice.sampleCount);
             if (choice.runType == "AUTO" && Prefs().ZTcreateThumbnails == 1) Step([this] { FillThumbnailStrip(); });
@@ -757,6 +759,8 @@ void multiDisplay2::setDataSources(std::int16_t dataSet, std::int16_t windowNo, 
             selectEntry();
             while (TabStrip2->count() > 0) TabStrip2->removeTab(0);
             for (const DatasetTab& t : DatasetTabs(run)) TabStrip2->addTab(QString::fromStdString(t.caption));
+            // A further window on another set: the tab over the sample panel names the set shown.
+            if (dataSet + 1 <= TabStrip2->count()) TabStrip2->setCurrentIndex(dataSet);
             if (MDIMainValues().mode != "ViewArchive") RefreshDendrogramCopies(fileloc_trov);
         }
 

@@ -523,6 +523,11 @@ void ResultsWindowBase::UpdatePatternInformation(std::int32_t n, std::int16_t /*
     if (mZTMode == "MATRIX" || DataSource == "MATRIX") {
         lblFullPath->setText(QString::fromStdString(fileloc_data));
         enableSet(false, false);
+        // A matrix has no pattern: what the panel showed belongs to a pattern of another data set.
+        for (const char* name : {"lblAngleRange", "lblRawPoints", "lblProcessedPoints", "lblMostSimilar", "lblMax", "lblMean"})
+            if (QLabel* l = label(name)) l->clear();
+        if (QLabel* l = label("lblNonCryst")) l->hide();
+        textPatComments->clear();
         return;
     }
     try {

@@ -101,7 +101,7 @@ long DrawnPixels(const QImage& picture) {
 // "text <class> <objectName> <control> <line>") and each drawing area shown (as
 // "<holder>.picture", the pixels that differ from its background; a view that names its items
 // as "<holder>.items", its labels as the lines of a text pane). SIGUSR1 writes the same for
-// every window shown now, with where it, its tabs, buttons and menus are on the screen and what
+// every window shown now, with where it, its tabs, list entries, buttons and menus are on the screen and what
 // its labels say, then "looked <process id> <number>".
 class WindowLog : public QObject {
 public:
@@ -117,6 +117,7 @@ public:
             if (!window) continue;
             WriteHeld(window);
             WriteTabs(window);
+            WriteEntries(window);
             WritePlaces(window, widget);
         }
         file_.write(QString("looked %1 %2\n").arg(QCoreApplication::applicationPid()).arg(++looks_).toUtf8());
@@ -212,6 +213,27 @@ private:
                                 .arg(at.x())
                                 .arg(at.y())
                                 .arg(bar->tabText(i))
+                                .toUtf8());
+            }
+        }
+    }
+    // Where the entries of the window's lists are on the screen, for whoever clicks them from
+    // outside: "entry <class> <objectName> <list> <index> <x> <y> <caption>".
+    void WriteEntries(QWidget* window) {
+        for (QTreeWidget* list : window->findChildren<QTreeWidget*>()) {
+            if (list->objectName().isEmpty() || !list->isVisible()) continue;
+            for (int i = 0; i < list->topLevelItemCount(); ++i) {
+                const QRect r = list->visualItemRect(list->topLevelItem(i));
+                if (r.isEmpty()) continue;
+                const QPoint at = list->viewport()->mapToGlobal(r.center());
+                file_.write(QString("entry %1 %2 %3 %4 %5 %6 %7\n")
+                                .arg(QString::fromLatin1(window->metaObject()->className()))
+                                .arg(window->objectName().isEmpty() ? "-" : window->objectName())
+                                .arg(list->objectName())
+                                .arg(i)
+                                .arg(at.x())
+                                .arg(at.y())
+                                .arg(list->topLevelItem(i)->text(0).simplified())
                                 .toUtf8());
             }
         }

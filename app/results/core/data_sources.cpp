@@ -35,8 +35,9 @@ DataSourceChoice ChooseDataSource(const RunDescription& run, int dataSet) {
         if (patterns) {
             c.sampleDatabase = Slot(run.sampleDatabase, dataSet);
             if (Slot(run.useKnownPhases, dataSet) == 1) c.referenceDatabase = Slot(run.referenceDatabase, dataSet);
-            c.dataLocation = Slot(run.dataLocation, dataSet);
         }
+        // A matrix data set has a data location of its own too (its table), never the set before's.
+        c.dataLocation = Slot(run.dataLocation, dataSet);
         c.shiftCorrected = Slot(run.processingOptions, dataSet).shiftCorrection == 1;
         c.maskRegions = Slot(run.processingOptions, dataSet).maskRegions == 1;
         c.sampleCount = Slot(run.sampleCount, dataSet);

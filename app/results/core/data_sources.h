@@ -24,7 +24,7 @@ struct DataSourceChoice {
     std::string runType;           // "AUTO" or "MATRIX"
     std::string sampleDatabase;    // empty for matrix data
     std::string referenceDatabase; // empty unless the known phases are used
-    std::string dataLocation;      // empty for matrix data
+    std::string dataLocation;      // the data set's (a combination's: its source set's, empty for matrix data)
     bool shiftCorrected = false;
     bool maskRegions = false;
     // sampleCount of the source data set; -1 when a combination of matrix data sets gives

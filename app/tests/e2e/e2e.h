@@ -180,6 +180,21 @@ public:
         }
         return at;
     }
+    // Where the window log last saw an entry of the window's list with that caption on the screen.
+    std::optional<std::pair<int, int>> EntryAt(const std::string& window, const std::string& list,
+                                               const std::string& caption) const {
+        std::optional<std::pair<int, int>> at;
+        std::istringstream lines(WindowLog());
+        for (std::string line; std::getline(lines, line);) {
+            std::istringstream words(line);
+            std::string what, cls, name, control, text;
+            int index = 0, x = 0, y = 0;
+            if (!(words >> what >> cls >> name >> control >> index >> x >> y) || what != "entry") continue;
+            std::getline(words, text);
+            if ((cls == window || name == window) && control == list && text == " " + caption) at = std::make_pair(x, y);
+        }
+        return at;
+    }
     // What the latest look (Look()) saw of a window (its class or object name): the lines of a
     // kind ("place", "area", "button", "label", "menu", "item"), each as its words after the
     // window's class and name.

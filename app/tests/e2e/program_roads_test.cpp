@@ -922,6 +922,64 @@ TEST_P(RunArchive, ATwoSetRunWithKnownPhasesOpensOnBothSets) {
     EXPECT_TRUE(trov->End());
 }
 
+// What a window's named label said when the window log last looked; empty when not shown.
+std::string LabelSeen(const Process& program, const std::string& window, const std::string& label) {
+    for (const std::vector<std::string>& words : program.Saw("label", window)) {
+        if (words.empty() || words.front() != label) continue;
+        std::string text;
+        for (std::size_t k = 1; k < words.size(); ++k) text += (k > 1 ? " " : "") + words[k];
+        return text;
+    }
+    return {};
+}
+
+// A run of a powder set and a similarity table of the same samples, from a control file. In its
+// archive's window, the table's set chosen in the data-set list shows the table as its data in
+// the sample panel, and nothing of the powder set's sample.
+TEST_P(RunArchive, ATableSetOfATwoSetArchiveShowsItsOwnDataInTheSamplePanel) {
+    if (!HaveRealData()) GTEST_SKIP() << "the real data folder is absent";
+    const fs::path archives = Work() / "archives";
+    WriteFile(Home("maker") / "trov.ini", "[Advanced]\nZTcreateThumbnails=0\n[Multi]\nMTsaveArchive=1\n"
+                                          "MTarchiveResultsPath=" + archives.string() + "/\n");
+    const fs::path powder = Work() / "powder data";
+    fs::create_directories(powder);
+    for (const char* file : {"BT86.raw", "Cu3Au-1.raw", "Cu3Au-2.raw", "format1.raw"})
+        fs::copy_file(fs::path(TROV_REAL_DATA_DIR) / file, powder / file);
+    WriteFile(Work() / "similarities.txt", "1.00 0.91 0.22 0.15\r\n0.91 1.00 0.31 0.24\r\n"
+                                           "0.22 0.31 1.00 0.83\r\n0.15 0.24 0.83 1.00\r\n");
+    const fs::path control = Work() / "run.ctl";
+    WriteFile(control, "2\r\n0\r\n0\r\n\"powder data/\"\r\n4\r\n0\r\n\"similarities.txt\"\r\n\"made\"\r\nEND\r\n");
+    auto run = RunToEnd("trov_classify", {"--control", control.string()}, 90, "maker");
+    ASSERT_EQ(run->Status(), 0) << run->Out() << run->Err();
+    fs::path archive;
+    for (const auto& entry : fs::directory_iterator(archives))
+        if (entry.path().extension() == ".ptrovarchive") archive = entry.path();
+    ASSERT_FALSE(archive.empty()) << run->Out();
+
+    auto trov = Open(archive);
+    ASSERT_TRUE(trov->WaitForWindow("multiDisplay2", 60)) << trov->Err() << trov->WindowLog();
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    ASSERT_TRUE(trov->Look()) << trov->Err();
+    // The powder set's first sample, as the window opens on it.
+    const std::string powderFile = LabelSeen(*trov, "multiDisplay2", "lblFullPath");
+    const std::string powderRange = LabelSeen(*trov, "multiDisplay2", "lblAngleRange");
+    ASSERT_EQ(powderFile, "BT86.raw") << trov->WindowLog();
+    ASSERT_FALSE(powderRange.empty()) << trov->WindowLog();
+
+    const auto entry = trov->EntryAt("multiDisplay2", "lstDatasets", "Number");
+    ASSERT_TRUE(entry) << trov->WindowLog();
+    ASSERT_TRUE(display_->Click(entry->first, entry->second));
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    ASSERT_TRUE(trov->Look()) << trov->Err();
+    Picture("table_set", display_.get());
+    const std::string shown = LabelSeen(*trov, "multiDisplay2", "lblFullPath");
+    EXPECT_TRUE(shown.ends_with("similarities.txt")) << shown;
+    EXPECT_EQ(shown.find("powder data"), std::string::npos) << shown;
+    for (const char* label : {"lblAngleRange", "lblRawPoints", "lblMostSimilar", "lblMax"})
+        EXPECT_EQ(LabelSeen(*trov, "multiDisplay2", label), "") << label << " shows the powder set's sample";
+    EXPECT_TRUE(trov->End());
+}
+
 TEST_P(RunArchive, ADatabaseEditionArchiveOpensAndItsFolderGoesWithTheWindow) {
     if (!fs::exists(kRoad / "numeric" / "output" / "correlations.txt")) GTEST_SKIP() << "no fragment road run";
     const fs::path archive = Work() / "db.ptrovarchive";

@@ -94,8 +94,10 @@ TEST(DataSources, CombinationsTakeTheirSourceDataSet) {
     EXPECT_EQ(c.sourceDataSet, 1);
     EXPECT_EQ(c.sampleCount, 5);
     EXPECT_EQ(c.sampleDatabase, "");
-    // A matrix data set itself.
+    // A matrix data set itself, with its own data location.
     EXPECT_EQ(ChooseDataSource(r, 0).runType, "MATRIX");
+    EXPECT_EQ(ChooseDataSource(r, 0).dataLocation, "/data/pxrd/");
+    EXPECT_EQ(ChooseDataSource(r, 1).dataLocation, "/data/other/");
 }
 
 TEST(DataSources, ListEntriesAndTabs) {

@@ -1,6 +1,7 @@
 // The review lists of the multi-dataset results window over a copy of the run driver's kept
 // two-set run, opened through the main window's "View Results..." as a user opens it: a list
-// stays usable, reading and writing its own data set, after the window shows the other set.
+// stays usable, reading and writing its own data set, after the window shows the other set; a
+// further window on the other set names that set on its data-set tab.
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
@@ -10,6 +11,7 @@
 #include <QTableView>
 #include <QTableWidget>
 #include <QTest>
+#include <QTreeWidget>
 
 #include <filesystem>
 #include <fstream>
@@ -196,4 +198,26 @@ TEST_F(KeptTwoSetRunTest, TheMixturesListKeepsItsSetAfterTheOtherSetIsShown) {
         EXPECT_NE(m, "Sorry, an error occurred when trying to plot these patterns.");
         EXPECT_NE(m, frmZTExamineMixtures::kResidualFailure);
     }
+}
+
+// The other set chosen in the data-set list, then Display > "Create New Results Viewer Window":
+// the new window shows that set, and its data-set tab over the sample panel names it.
+TEST_F(KeptTwoSetRunTest, ANewResultsWindowOnTheOtherSetHasThatSetsTabSelected) {
+    multiDisplay2* w = OpenRun();
+    ASSERT_NE(w, nullptr) << ::testing::PrintToString(prompter_->messages());
+    QTreeWidget& list = *w->lstDatasets;
+    ASSERT_GE(list.topLevelItemCount(), 2);
+    ASSERT_EQ(list.topLevelItem(1)->text(0), "Other");
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, Qt::NoModifier, list.visualItemRect(list.topLevelItem(1)).center());
+    QApplication::processEvents();
+    w->Menu("mnuOpenNewResultsWindow")->trigger();
+    QApplication::processEvents();
+    multiDisplay2* added = nullptr;
+    for (QWidget* other : LoadedForms("multiDisplay2"))
+        if (other != w) added = static_cast<multiDisplay2*>(other);
+    ASSERT_NE(added, nullptr) << ::testing::PrintToString(prompter_->messages());
+    const fs::path other = SampleDatabaseIn(run_ / "Other");
+    EXPECT_EQ(added->mSampleDB->fileName(), other.string());
+    ASSERT_EQ(added->TabStrip2->count(), 2);
+    EXPECT_EQ(added->TabStrip2->tabText(added->TabStrip2->currentIndex()).toStdString(), "Other");
 }
