@@ -168,32 +168,12 @@ public:
     // Where the window log last saw a tab of the window's tab bar with that caption on the screen.
     std::optional<std::pair<int, int>> TabAt(const std::string& window, const std::string& bar,
                                              const std::string& caption) const {
-        std::optional<std::pair<int, int>> at;
-        std::istringstream lines(WindowLog());
-        for (std::string line; std::getline(lines, line);) {
-            std::istringstream words(line);
-            std::string what, cls, name, control, text;
-            int index = 0, x = 0, y = 0;
-            if (!(words >> what >> cls >> name >> control >> index >> x >> y) || what != "tab") continue;
-            std::getline(words, text);
-            if ((cls == window || name == window) && control == bar && text == " " + caption) at = std::make_pair(x, y);
-        }
-        return at;
+        return PointSeen("tab", window, bar, caption);
     }
     // Where the window log last saw an entry of the window's list with that caption on the screen.
     std::optional<std::pair<int, int>> EntryAt(const std::string& window, const std::string& list,
                                                const std::string& caption) const {
-        std::optional<std::pair<int, int>> at;
-        std::istringstream lines(WindowLog());
-        for (std::string line; std::getline(lines, line);) {
-            std::istringstream words(line);
-            std::string what, cls, name, control, text;
-            int index = 0, x = 0, y = 0;
-            if (!(words >> what >> cls >> name >> control >> index >> x >> y) || what != "entry") continue;
-            std::getline(words, text);
-            if ((cls == window || name == window) && control == list && text == " " + caption) at = std::make_pair(x, y);
-        }
-        return at;
+        return PointSeen("entry", window, list, caption);
     }
     // What the latest look (Look()) saw of a window (its class or object name): the lines of a
     // kind ("place", "area", "button", "label", "menu", "item"), each as its words after the
@@ -247,6 +227,23 @@ public:
     }
 
 private:
+    // Where the window log last saw an item of a kind ("tab", "entry") of the window's control
+    // with that caption: the lines "KIND CLASS NAME CONTROL INDEX X Y CAPTION".
+    std::optional<std::pair<int, int>> PointSeen(const std::string& kind, const std::string& window,
+                                                 const std::string& control, const std::string& caption) const {
+        std::optional<std::pair<int, int>> at;
+        std::istringstream lines(WindowLog());
+        for (std::string line; std::getline(lines, line);) {
+            std::istringstream words(line);
+            std::string what, cls, name, seenControl, text;
+            int index = 0, x = 0, y = 0;
+            if (!(words >> what >> cls >> name >> seenControl >> index >> x >> y) || what != kind) continue;
+            std::getline(words, text);
+            if ((cls == window || name == window) && seenControl == control && text == " " + caption)
+                at = std::make_pair(x, y);
+        }
+        return at;
+    }
     void Record(int status) {
         ended_ = true;
         status_ = WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
