@@ -9,7 +9,7 @@ packages=(
   libgl-dev libglu1-mesa-dev libgl1-mesa-dri
   libeigen3-dev libzip-dev zip unzip
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth xdotool locales poppler-utils unrtf
+  xvfb xauth xdotool libxcb1-dev locales poppler-utils unrtf
   python3-numpy python3-scipy python3-sklearn python3-pywt python3-xraylib python3-gemmi python3-networkx
   python3-fastcluster r-base-core r-cran-cluster libxy-bin imagemagick
   # The benchmarks' peers (numpy, R) on OpenBLAS, one thread, as their users run them.
