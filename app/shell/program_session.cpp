@@ -198,22 +198,28 @@ private:
         }
         file_.flush();
     }
+    // One item of a control on the screen: "<kind> <class> <objectName> <control> <index> <x> <y>
+    // <caption>".
+    void WritePoint(const char* kind, QWidget* window, const QWidget& control, int index, QPoint at,
+                    const QString& caption) {
+        file_.write(QString("%1 %2 %3 %4 %5 %6 %7 %8\n")
+                        .arg(QString::fromLatin1(kind))
+                        .arg(QString::fromLatin1(window->metaObject()->className()))
+                        .arg(window->objectName().isEmpty() ? "-" : window->objectName())
+                        .arg(control.objectName())
+                        .arg(index)
+                        .arg(at.x())
+                        .arg(at.y())
+                        .arg(caption)
+                        .toUtf8());
+    }
     // Where the window's tabs are on the screen, for whoever clicks them from outside:
     // "tab <class> <objectName> <tab bar> <index> <x> <y> <caption>".
     void WriteTabs(QWidget* window) {
         for (QTabBar* bar : window->findChildren<QTabBar*>()) {
             if (bar->objectName().isEmpty() || !bar->isVisible()) continue;
             for (int i = 0; i < bar->count(); ++i) {
-                const QPoint at = bar->mapToGlobal(bar->tabRect(i).center());
-                file_.write(QString("tab %1 %2 %3 %4 %5 %6 %7\n")
-                                .arg(QString::fromLatin1(window->metaObject()->className()))
-                                .arg(window->objectName().isEmpty() ? "-" : window->objectName())
-                                .arg(bar->objectName())
-                                .arg(i)
-                                .arg(at.x())
-                                .arg(at.y())
-                                .arg(bar->tabText(i))
-                                .toUtf8());
+                WritePoint("tab", window, *bar, i, bar->mapToGlobal(bar->tabRect(i).center()), bar->tabText(i));
             }
         }
     }
@@ -225,16 +231,8 @@ private:
             for (int i = 0; i < list->topLevelItemCount(); ++i) {
                 const QRect r = list->visualItemRect(list->topLevelItem(i));
                 if (r.isEmpty()) continue;
-                const QPoint at = list->viewport()->mapToGlobal(r.center());
-                file_.write(QString("entry %1 %2 %3 %4 %5 %6 %7\n")
-                                .arg(QString::fromLatin1(window->metaObject()->className()))
-                                .arg(window->objectName().isEmpty() ? "-" : window->objectName())
-                                .arg(list->objectName())
-                                .arg(i)
-                                .arg(at.x())
-                                .arg(at.y())
-                                .arg(list->topLevelItem(i)->text(0).simplified())
-                                .toUtf8());
+                WritePoint("entry", window, *list, i, list->viewport()->mapToGlobal(r.center()),
+                           list->topLevelItem(i)->text(0).simplified());
             }
         }
     }

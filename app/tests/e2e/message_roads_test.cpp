@@ -60,9 +60,9 @@ TEST_P(EmptyInput, TheFragmentRoadSaysWhichFileIsEmpty) {
     struct Case {
         std::string name;
         InputFiles files;
-        std::string data;                          // the file given to the road
-        std::string empty;                         // the file the message names
-        std::string what;                          // what the message says of it
+        std::string data;  // the file given to the road
+        std::string empty;  // the file the message names
+        std::string what;   // what the message says of it
     };
     const std::vector<Case> cases{
         {"table", {{"table.dat", ""}}, "table.dat", "table.dat", kEmptyTable},
@@ -93,8 +93,8 @@ TEST_P(DamagedInput, AConquestFileOfRandomBytesIsRefusedNamingIt) {
     struct Case {
         std::string name;
         InputFiles files;
-        std::string data;                          // the file given to the road
-        std::string damaged, kind;                 // the file the message names, and its kind
+        std::string data;  // the file given to the road
+        std::string damaged, kind;  // the file the message names, and its kind
     };
     const std::string noise = RandomBytes(4096, 7);
     const std::vector<Case> cases{
