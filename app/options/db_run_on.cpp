@@ -67,6 +67,14 @@ std::string NoTablesHereMessage(const std::string& file) {
            "\"Correlation Matrix\" in the numeric data options.";
 }
 
+// Marks the run's input as a table or matrix, as the numeric data options then first offer it:
+// raw numeric data, or a correlation matrix.
+void MarkTableOrMatrix(bool matrix) {
+    MainWindowValues& mdi = MDIMainValues();
+    mdi.ZT_DataSource = "MATRIX";
+    mdi.ZT_DataType = matrix ? "" : "NUMERIC";
+}
+
 // The saved search of an input: its path with the last three characters replaced by "cqs".
 std::optional<std::string> SavedSearchOf(const std::string& input) {
     if (input.size() < 3) return std::nullopt;
@@ -162,6 +170,7 @@ void dbRunOn::cmdGetDatabase_Click() {
     if (!result.accepted || result.files.empty()) return;
     const std::string& file = result.files.front();
     MainWindowValues& mdi = MDIMainValues();
+    pickedInput_ = file;
     if (EndsWithEither(file, ".par", ".PAR")) {
         lblDataLocation.SetCaption(file);
         mdi.ZT_DataSource = "DATABASE";
@@ -172,8 +181,7 @@ void dbRunOn::cmdGetDatabase_Click() {
         }
         lblDataLocation.SetCaption(file);
         lblCQSlocation.SetCaption(*SavedSearchOf(file));
-        mdi.ZT_DataSource = "MATRIX";
-        mdi.ZT_DataType = result.filterIndex == 2 ? "NUMERIC" : "";
+        MarkTableOrMatrix(result.filterIndex != 2);
     } else if (EndsWithEither(file, ".cor", ".COR") || EndsWithEither(file, ".fgd", ".FGD")) {
         lblDataLocation.SetCaption(file);
         lblCQSlocation.SetCaption(*SavedSearchOf(file));
@@ -251,6 +259,11 @@ void dbRunOn::cmdOK_Click() {
     prefs.ZTlastOutputDirectory = output;
     Program().IncludeCIFs = chkIncludeCIF.Check() != 0 ? 1 : 0;
     Program().CIFsTheSame = chkCIFsTheSame.Check() != 0 ? 1 : 0;
+    // File... marks a table or matrix as it picks it. One the dialog remembered is marked the
+    // same way, as the numeric data options took it last (raw numeric data when they never
+    // did): it goes through them as it did then, not on as fragments.
+    if (input != pickedInput_ && IsTableOrMatrixName(input))
+        MarkTableOrMatrix(input == Program().NumericOptionsInput && Program().NumericOptionsMatrix);
     SavePreferences();
     Hide();
     doneCancel = false;
