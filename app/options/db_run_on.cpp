@@ -170,7 +170,6 @@ void dbRunOn::cmdGetDatabase_Click() {
     if (!result.accepted || result.files.empty()) return;
     const std::string& file = result.files.front();
     MainWindowValues& mdi = MDIMainValues();
-    pickedInput_ = file;
     if (EndsWithEither(file, ".par", ".PAR")) {
         lblDataLocation.SetCaption(file);
         mdi.ZT_DataSource = "DATABASE";
@@ -190,6 +189,7 @@ void dbRunOn::cmdGetDatabase_Click() {
         mdi.ZT_DataSource.clear();
         mdi.ZT_DataType.clear();
     }
+    if (lblDataLocation.Caption() == file) pickedInput_ = file;
 }
 
 void dbRunOn::cmdBrowseOutput_Click() {
