@@ -17,12 +17,27 @@ std::string_view Trimmed(std::string_view text) {
     return text.substr(first, text.find_last_not_of(" \t\r") - first + 1);
 }
 
+bool ControlCharacter(char c) { return static_cast<unsigned char>(c) < ' ' || c == '\x7f'; }
+
 }  // namespace
+
+bool HoldsControlCharacter(std::string_view text) {
+    for (const char c : text)
+        if (ControlCharacter(c)) return true;
+    return false;
+}
+
+std::string NameOnOneLine(std::string_view name) {
+    std::string shown(name);
+    for (char& c : shown)
+        if (ControlCharacter(c)) c = ' ';
+    return shown;
+}
 
 std::string ClusterReadableLabel(std::string_view given) {
     std::string label(given);
     for (char& c : label)
-        if (c == ' ' || c == '\t' || c == ',') c = '_';
+        if (c == ' ' || c == ',' || ControlCharacter(c)) c = '_';
     if (!label.empty() && (label.front() == '"' || label.front() == '\'')) label.front() = '_';
     return label;
 }
@@ -45,12 +60,7 @@ bool WriteGivenLabels(const fs::path& folder, const GivenLabels& labels) {
         return !ec;
     }
     std::string text;
-    for (const auto& [label, given] : labels) {
-        std::string shown = given;
-        for (char& c : shown)
-            if (c == '\t' || c == '\r' || c == '\n') c = ' ';
-        text += label + "\t" + shown + "\r\n";
-    }
+    for (const auto& [label, given] : labels) text += label + "\t" + NameOnOneLine(given) + "\r\n";
     return ReplaceFileContent(file, text) == 0;
 }
 

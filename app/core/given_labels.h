@@ -1,8 +1,9 @@
 #pragma once
 // Row names as a table gives them and as the cluster programs get them. Both cluster programs
-// take a data row apart at blanks, tabs and commas, so a name that holds one is handed over in a
-// form without them ("Alpha sample 1" as "Alpha_sample_1"); the names as given are kept beside
-// the data matrix, so that what shows the rows can show them as the table has them.
+// take a data row apart at blanks, tabs and commas, so a name that holds one (or a control
+// character) is handed over in a form without them ("Alpha sample 1" as "Alpha_sample_1"); the
+// names as given are kept beside the data matrix, so that what shows the rows can show them as
+// the table has them.
 
 #include <filesystem>
 #include <map>
@@ -16,9 +17,16 @@ namespace trov::app {
 // the cluster programs' width), a tab, the name as given.
 inline constexpr std::string_view kGivenLabelsFile = "labels_as_given.dat";
 
-// The name as the cluster programs read it as one item: blanks, tabs and commas become "_", and
-// so does a quote that opens it (they would read it as the start of a quoted text).
+// The name as the cluster programs read it as one item: blanks, tabs, commas and control
+// characters (a carriage return, a vertical tab) become "_", and so does a quote that opens it
+// (they would read it as the start of a quoted text).
 std::string ClusterReadableLabel(std::string_view given);
+
+// Whether the text holds a control character (a byte below the blank, or DEL).
+bool HoldsControlCharacter(std::string_view text);
+
+// The name as a line of text shows it: each control character as a blank.
+std::string NameOnOneLine(std::string_view name);
 
 // The width at which both cluster programs cut a label.
 inline constexpr std::size_t kClusterLabelWidth = 24;
@@ -30,7 +38,7 @@ using GivenLabels = std::map<std::string, std::string>;
 GivenLabels ReadGivenLabels(const std::filesystem::path& folder);
 
 // Writes them into the folder, or removes the folder's file when there are none; false when that
-// failed.
+// failed. A control character of a name is written as a blank: the file has a line per name.
 bool WriteGivenLabels(const std::filesystem::path& folder, const GivenLabels& labels);
 
 // The name to show for a label of "labels.dat" (blanks around it are dropped): the name as given

@@ -152,9 +152,11 @@ bool IsNumberItem(std::string_view item) {
     return ec == std::errc() && end == last && first != last && std::isfinite(value);
 }
 
-// The name of a row and where the rest of it starts: a name in double quotes, or all before
-// the first tab of a row parted by tabs (blanks around it dropped). None for an empty name,
-// and for a row parted by blanks, whose name ends at its first blank and so needs nothing.
+// The name of a row and where the rest of it starts: a name in double quotes, all before the
+// first tab of a row parted by tabs (blanks around it dropped), or the first word of a row parted
+// by blanks when it holds a control character (a carriage return within the line, a vertical
+// tab), which the cluster programs would part or keep. None for an empty name, and for a row
+// parted by blanks whose first word needs nothing.
 std::optional<std::string> GivenName(std::string_view line, std::size_t& rest) {
     if (line.starts_with('"')) {
         std::string name;
@@ -172,7 +174,16 @@ std::optional<std::string> GivenName(std::string_view line, std::size_t& rest) {
         }
     }
     const std::size_t tab = line.find('\t');
-    if (tab == std::string_view::npos || line.find_first_not_of(" \t", tab) == std::string_view::npos)
+    if (tab == std::string_view::npos) {
+        const std::size_t start = line.find_first_not_of(' ');
+        if (start == std::string_view::npos) return std::nullopt;
+        const std::size_t end = std::min(line.find(' ', start), line.size());
+        const std::string_view word = line.substr(start, end - start);
+        if (!HoldsControlCharacter(word)) return std::nullopt;
+        rest = end;
+        return std::string(word);
+    }
+    if (line.find_first_not_of(" \t", tab) == std::string_view::npos)
         return std::nullopt;
     const std::string_view name = line.substr(0, tab);
     const std::size_t first = name.find_first_not_of(' ');
@@ -531,7 +542,7 @@ std::int16_t WriteDataMatrix(const std::string& table, const std::string& out, b
         const auto& [given, label] = book.Example();
         WriteReportLine(true, false,
                         "Row names holding blanks or commas go to the cluster program with \"_\" in their place (\"" +
-                            given + "\" as \"" + label + "\"); the results show the names as given where they can.",
+                            NameOnOneLine(given) + "\" as \"" + label + "\"); the results show the names as given where they can.",
                         false, 0);
     }
     std::error_code ec;

@@ -209,5 +209,51 @@ TEST_P(RowNames, TheTableRunShowsTheNamesAsGiven) {
     EXPECT_EQ(memberships["given"], memberships["plain"]);
 }
 
+// Row names holding a carriage return within the line or a vertical tab, in rows parted by tabs
+// and by blanks: the fragment road clusters them as the table with "_" in their place and lists
+// them whole, with a blank there.
+TEST_P(RowNames, RowNamesHoldingControlCharactersGoAsOneWordAndAreListedWhole) {
+    struct Table {
+        const char* title;
+        std::string separator;
+        std::string first, second;  // the names of the first two rows, "_" where they hold a control character
+    };
+    const std::vector<Table> tables{
+        {"a carriage return, rows parted by tabs", "\t", "A\rB", "C"},
+        {"a vertical tab, rows parted by tabs", "\t", "A\vB", "C"},
+        {"both, rows parted by blanks", " ", "A\rB", "C\vD"},
+    };
+    for (const Table& table : tables) {
+        SCOPED_TRACE(table.title);
+        const std::string& t = table.separator;
+        auto text = [&](const std::string& first, const std::string& second) {
+            return "Name" + t + "v1" + t + "v2\n" + first + t + "1.0" + t + "2.0\n" + second + t + "1.1" + t + "2.1\nE" + t +
+                   "5.0" + t + "0.5\nF" + t + "5.1" + t + "0.4\n";
+        };
+        auto word = [](std::string name, char with) {
+            std::replace_if(name.begin(), name.end(), [](char c) { return c == '\r' || c == '\v'; }, with);
+            return name;
+        };
+        const std::string tag = Underscored(table.title);
+        WriteFile(Work() / (tag + ".dat"), text(table.first, table.second));
+        WriteFile(Work() / (tag + "_plain.dat"), text(word(table.first, '_'), word(table.second, '_')));
+        auto expected = RunToEnd("trov_classify", {"--fragments", (Work() / (tag + "_plain.dat")).string(), "--output",
+                                                   (Work() / (tag + "_plain")).string()}, 90);
+        ASSERT_EQ(expected->Status(), 0) << expected->Out() << expected->Err();
+        auto run = RunToEnd("trov_classify", {"--fragments", (Work() / (tag + ".dat")).string(), "--output",
+                                              (Work() / tag).string()}, 90);
+        EXPECT_EQ(run->Status(), 0) << run->Out() << run->Err();
+        // The listing of the plain table with the names as given, a blank for the control character.
+        std::vector<std::string> groups = GroupLines(expected->Out());
+        ASSERT_FALSE(groups.empty()) << expected->Out();
+        for (std::string& line : groups)
+            for (const std::string& name : {table.first, table.second})
+                if (const std::size_t at = line.find(word(name, '_')); at != std::string::npos && name.size() > 1)
+                    line.replace(at, name.size(), word(name, ' '));
+        EXPECT_EQ(GroupLines(run->Out()), groups) << run->Out() << run->Err();
+        EXPECT_EQ(ReadFile(Work() / tag / "membership.dat"), ReadFile(Work() / (tag + "_plain") / "membership.dat"));
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Build, RowNames, ::testing::Values("build"),
                          [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });

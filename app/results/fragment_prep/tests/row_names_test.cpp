@@ -68,6 +68,22 @@ TEST_F(RowNamePreparation, NamesHoldingBlanksGoAsOneItemAndAreKeptAsGiven) {
          "Refcode\tv1\tv2\nA 1\t1\t2\nB 1\t3\t4\nA_1\t5\t6\n", F,
          {"A_1\t1\t2", "B_1\t3\t4", "A_1\t5\t6"},
          {{"B_1", "B 1"}}},
+        {"a carriage return within the line and a vertical tab, rows parted by tabs",
+         "Refcode\tv1\tv2\nA\rB\t1\t2\nC\vD\t3\t4\nE\t5\t6\n", F,
+         {"A_B\t1\t2", "C_D\t3\t4", "E\t5\t6"},
+         {{"A_B", "A B"}, {"C_D", "C D"}}},
+        {"the same for the pattern cluster program",
+         "Refcode\tv1\tv2\nA\rB\t1\t2\nC\vD\t3\t4\nE\t5\t6\n", P,
+         {"A_B\t1\t2", "C_D\t3\t4", "E\t5\t6"},
+         {{"A_B", "A B"}, {"C_D", "C D"}}},
+        {"control characters in the first word of rows parted by blanks",
+         "Refcode v1 v2\nA\rB 1 2\nC\x01" "D 3 4\nE\x7f 5 6\nF 7 8\n", F,
+         {"A_B 1 2", "C_D 3 4", "E_ 5 6", "F 7 8"},
+         {{"A_B", "A B"}, {"C_D", "C D"}, {"E_", "E "}}},
+        {"a carriage return in a name in double quotes",
+         "Refcode\tv1\tv2\n\"A\rB\"\t1\t2\nC\t3\t4\n", F,
+         {"A_B\t1\t2", "C\t3\t4"},
+         {{"A_B", "A B"}}},
         {"a name longer than the cluster programs keep",
          "Refcode\tv1\tv2\nA sample with a long name 1\t1\t2\nB\t3\t4\n", F,
          {"A_sample_with_a_long_name_1\t1\t2", "B\t3\t4"},
@@ -95,6 +111,9 @@ TEST_F(RowNamePreparation, NamesHoldingBlanksGoAsOneItemAndAreKeptAsGiven) {
         const std::string said = "Row names holding blanks or commas go to the cluster program with \"_\" in their place";
         EXPECT_EQ(log.find(said) != std::string::npos, !c.given.empty()) << log;
         EXPECT_EQ(log.find(said), log.rfind(said)) << "said more than once";
+        // The example it gives stands on its line, whatever the name held.
+        if (const std::size_t at = log.find(said); at != std::string::npos)
+            EXPECT_EQ(log.find_first_of("\r\n\v\x01\x7f", at), log.find("\r\n", at)) << log;
     }
 }
 
