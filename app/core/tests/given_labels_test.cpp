@@ -30,13 +30,34 @@ TEST(GivenLabels, TheOneWordFormReplacesBlanksCommasAndControlCharacters) {
     }
 }
 
-// The file holds a line per name: a control character of a name is written as a blank, and the
+// The files hold a line per name: a control character of a name is written as a blank, and the
 // names read back as written.
 TEST(GivenLabels, ControlCharactersOfANameAreWrittenAsBlanks) {
     test::TempFolder folder;
     ASSERT_TRUE(WriteGivenLabels(folder.path(), {{"A_B", "A\rB"}, {"C_D", "C\vD"}}));
     EXPECT_EQ(FileText(folder.path() / kGivenLabelsFile), "A_B\tA B\r\nC_D\tC D\r\n");
     EXPECT_EQ(ReadGivenLabels(folder.path()), (GivenLabels{{"A_B", "A B"}, {"C_D", "C D"}}));
+    ASSERT_TRUE(WriteGivenColumnNames(folder.path(), {{"W_2", "W\r2"}, {"W_1", "W 1"}}));
+    EXPECT_EQ(FileText(folder.path() / kGivenColumnNamesFile), "W_2\tW 2\r\nW_1\tW 1\r\n");
+    EXPECT_EQ(ReadGivenColumnNames(folder.path()), (GivenColumnNames{{"W_2", "W 2"}, {"W_1", "W 1"}}));
+    ASSERT_TRUE(WriteGivenColumnNames(folder.path(), {}));
+    EXPECT_FALSE(fs::exists(folder.path() / kGivenColumnNamesFile));
+}
+
+// What a results window shows for a result set's labels: the objects' set by the rows' names, the
+// variables' set by the columns' in their place, a label that is not its column's as it is.
+TEST(GivenLabels, AResultSetShowsItsRowsOrItsColumnsAsGiven) {
+    test::TempFolder folder;
+    ASSERT_TRUE(WriteGivenLabels(folder.path(), {{"Alpha_1", "Alpha 1"}}));
+    ASSERT_TRUE(WriteGivenColumnNames(folder.path(), {{"Width_of_rin", "Width of ring 1"},
+                                                      {"Width_of_rin", "Width of ring 2"},
+                                                      {"Length", "Length"}}));
+    EXPECT_EQ(NamesAsGiven(folder.path(), false, {"Alpha_1   ", "", "Beta"}),
+              (std::vector<std::string>{"Alpha 1", "", "Beta"}));
+    // The variables' labels file holds the columns and then the rows.
+    EXPECT_EQ(NamesAsGiven(folder.path(), true, {"Width_of_rin", "Width_of_rin", "Height", "Alpha_1"}),
+              (std::vector<std::string>{"Width of ring 1", "Width of ring 2", "Height", "Alpha_1"}));
+    EXPECT_EQ(NamesAsGiven(folder.path() / "none", true, {"Width_of_rin"}), (std::vector<std::string>{"Width_of_rin"}));
 }
 
 }  // namespace given_labels_test
