@@ -152,9 +152,11 @@ bool IsNumberItem(std::string_view item) {
     return ec == std::errc() && end == last && first != last && std::isfinite(value);
 }
 
-// The name of a row and where the rest of it starts: a name in double quotes, or all before
-// the first tab of a row parted by tabs (blanks around it dropped). None for an empty name,
-// and for a row parted by blanks, whose name ends at its first blank and so needs nothing.
+// The name of a row and where the rest of it starts: a name in double quotes, all before the
+// first tab of a row parted by tabs (blanks around it dropped), or the first word of a row parted
+// by blanks when it holds a control character (a carriage return within the line, a vertical
+// tab), which the cluster programs would part or keep. None for an empty name, and for a row
+// parted by blanks whose first word needs nothing.
 std::optional<std::string> GivenName(std::string_view line, std::size_t& rest) {
     if (line.starts_with('"')) {
         std::string name;
@@ -172,7 +174,16 @@ std::optional<std::string> GivenName(std::string_view line, std::size_t& rest) {
         }
     }
     const std::size_t tab = line.find('\t');
-    if (tab == std::string_view::npos || line.find_first_not_of(" \t", tab) == std::string_view::npos)
+    if (tab == std::string_view::npos) {
+        const std::size_t start = line.find_first_not_of(' ');
+        if (start == std::string_view::npos) return std::nullopt;
+        const std::size_t end = std::min(line.find(' ', start), line.size());
+        const std::string_view word = line.substr(start, end - start);
+        if (!HoldsControlCharacter(word)) return std::nullopt;
+        rest = end;
+        return std::string(word);
+    }
+    if (line.find_first_not_of(" \t", tab) == std::string_view::npos)
         return std::nullopt;
     const std::string_view name = line.substr(0, tab);
     const std::size_t first = name.find_first_not_of(' ');
@@ -253,18 +264,95 @@ TableLayout LookAtTable(const std::vector<std::string>& lines, const std::string
     return layout;
 }
 
+// A type tag, which the fragment cluster program takes for the type of the name before it and
+// drops from the names row ("DIST1 (d)" names its column "DIST1").
+bool TypeTag(std::string_view word) {
+    for (const std::string_view tag : {"(t)", "(T)", "(a)", "(A)", "(d)", "(D)"})
+        if (word.starts_with(tag)) return true;
+    return false;
+}
+
+std::string_view WithoutBlanksAround(std::string_view text) {
+    const std::size_t first = text.find_first_not_of(' ');
+    if (first == std::string_view::npos) return {};
+    return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+// A column's name in the names row as the fragment cluster program keeps it: one word (blanks,
+// commas and control characters as "_"), the name inside double quotes, a last word that is a
+// type tag kept apart as the type, and a "_" before a word the program would drop as a tag or
+// as the word over the labels.
+struct ColumnCell {
+    std::string written;
+    std::string word;
+    std::string given;
+};
+
+ColumnCell ReadableColumn(std::string_view cell) {
+    std::string name(WithoutBlanksAround(cell));
+    if (name.size() >= 2 && name.front() == '"' && name.back() == '"') {
+        std::string inner;
+        for (std::size_t p = 1; p + 1 < name.size(); ++p) {
+            inner += name[p];
+            if (name[p] == '"' && name[p + 1] == '"') ++p;
+        }
+        name = inner;
+    }
+    std::string tag;
+    const std::size_t blank = name.rfind(' ');
+    if (blank != std::string::npos && TypeTag(std::string_view(name).substr(blank + 1)) &&
+        !WithoutBlanksAround(std::string_view(name).substr(0, blank)).empty()) {
+        tag = ClusterReadableLabel(std::string_view(name).substr(blank + 1));
+        name = std::string(WithoutBlanksAround(std::string_view(name).substr(0, blank)));
+    }
+    std::string word = ClusterReadableLabel(name);
+    if (TypeTag(word) || RefcodeName(word)) word.insert(0, "_");
+    return {tag.empty() ? word : word + " " + tag, word, name};
+}
+
+// The columns' names as given, in their order, when one of them had to be altered (none
+// otherwise), and the first one altered with what it became.
+struct ColumnNames {
+    GivenColumnNames given;
+    std::pair<std::string, std::string> example;
+};
+
 // The names row as the fragment cluster program reads it: the word over the labels is "Refcode",
-// which it drops, and each name after it is a column's. A names row without a word over the labels
-// gets one.
-std::string NamesRowForFragmentProgram(const std::string& names, std::size_t valueCount) {
-    const std::vector<std::string_view> fields = Fields(names);
-    if (RefcodeName(fields.front())) return names;
-    if (fields.front().empty()) return "Refcode" + names;
-    std::size_t given = 0;
-    for (const std::string_view f : fields)
-        if (!f.empty()) ++given;
-    if (given == valueCount) return "Refcode\t" + names;
-    return "Refcode" + names.substr(fields.front().size());
+// which it drops, and each name after it is a column's, one word. A names row without a word
+// over the labels gets one.
+std::string NamesRowForFragmentProgram(const std::string& names, std::size_t valueCount, ColumnNames& columns) {
+    // Parted by tabs, a name may hold blanks; parted by blanks, a type tag is a word of its own.
+    const char separator = names.find('\t') == std::string::npos ? ' ' : '\t';
+    std::vector<std::string_view> cells;
+    for (std::size_t start = 0;;) {
+        const std::size_t at = names.find(separator, start);
+        const std::size_t length = at == std::string::npos ? std::string::npos : at - start;
+        cells.push_back(std::string_view(names).substr(start, length));
+        if (at == std::string::npos) break;
+        start = at + 1;
+    }
+    auto named = [separator](std::string_view cell) {
+        const std::string_view name = WithoutBlanksAround(cell);
+        return !name.empty() && (separator == '\t' || !TypeTag(name));
+    };
+    const std::string_view front = WithoutBlanksAround(cells.front());
+    const auto given = static_cast<std::size_t>(std::count_if(cells.begin(), cells.end(), named));
+    std::string row = RefcodeName(front) ? std::string(front) : "Refcode";
+    const std::size_t from = front.empty() || RefcodeName(front) || given != valueCount ? 1 : 0;
+    columns = {};
+    for (std::size_t k = from; k < cells.size(); ++k) {
+        row += separator;
+        if (!named(cells[k])) {
+            row.append(cells[k]);
+            continue;
+        }
+        const ColumnCell column = ReadableColumn(cells[k]);
+        row += column.written;
+        columns.given.emplace_back(column.word.substr(0, kColumnLabelWidth), column.given);
+        if (column.word != column.given && columns.example.first.empty()) columns.example = {column.given, column.word};
+    }
+    if (columns.example.first.empty()) columns.given.clear();
+    return row;
 }
 
 // A ConQuest search result is text. Why its FGD or COR file (stem + ".fgd", ".cor") cannot be one,
@@ -375,6 +463,17 @@ private:
     std::pair<std::string, std::string> example_;
 };
 
+// Says in the run log that names of a kind went to the cluster program in one-word form, with
+// the first of them; nothing when none did.
+void SayNamesAltered(const char* kind, const std::pair<std::string, std::string>& example) {
+    if (example.first.empty()) return;
+    WriteReportLine(true, false,
+                    std::string(kind) + " names holding blanks or commas go to the cluster program with \"_\" in their "
+                                        "place (\"" + NameOnOneLine(example.first) + "\" as \"" + example.second +
+                        "\"); the results show the names as given where they can.",
+                    false, 0);
+}
+
 bool CreateEmpty(const std::string& path) {
     std::FILE* f = std::fopen(path.c_str(), "wb");
     if (!f) return false;
@@ -469,6 +568,7 @@ std::int16_t WriteDataMatrix(const std::string& table, const std::string& out, b
                                  : 2 - (paramLine ? 0 : 1) -
                                     (s.DBThaveVariableNames == 0 && !program.RerunAnalysis ? 1 : 0);
     LabelBook book;
+    ColumnNames columns;
     auto asWritten = [&](const std::string& line) {
         if (aheadOfRows > 0) {
             --aheadOfRows;
@@ -481,7 +581,7 @@ std::int16_t WriteDataMatrix(const std::string& table, const std::string& out, b
         --ahead;
     } else if (labels || plain) {
         const bool names = structure && !plain && layout.wordsRow;
-        matrix.Line(names ? NamesRowForFragmentProgram(*first, layout.firstRowValues) : firstRow);
+        matrix.Line(names ? NamesRowForFragmentProgram(*first, layout.firstRowValues, columns) : firstRow);
     } else {
         matrix.Line(std::to_string(count - 1) + "\t" + firstRow);
     }
@@ -526,14 +626,9 @@ std::int16_t WriteDataMatrix(const std::string& table, const std::string& out, b
 
     if (!matrix.Flush()) return 1;
     const GivenLabels altered = book.Altered();
-    if (!WriteGivenLabels(out, altered)) return 1;
-    if (!book.Example().first.empty()) {
-        const auto& [given, label] = book.Example();
-        WriteReportLine(true, false,
-                        "Row names holding blanks or commas go to the cluster program with \"_\" in their place (\"" +
-                            given + "\" as \"" + label + "\"); the results show the names as given where they can.",
-                        false, 0);
-    }
+    if (!WriteGivenLabels(out, altered) || !WriteGivenColumnNames(out, columns.given)) return 1;
+    SayNamesAltered("Row", book.Example());
+    SayNamesAltered("Column", columns.example);
     std::error_code ec;
     const std::string processed = out + "processed.dat";
     if (fs::exists(processed, ec) && !fs::equivalent(processed, workingCopy, ec)) fs::remove(processed, ec);
