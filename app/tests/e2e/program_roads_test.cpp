@@ -144,11 +144,7 @@ protected:
     }
     // Brings up a view tab of the results window with a click on it.
     void ShowTab(Process& trov, const std::string& window, const std::string& caption) {
-        ASSERT_TRUE(trov.Look()) << trov.Err();
-        const auto at = trov.TabAt(window, "TabStrip1", caption);
-        ASSERT_TRUE(at) << "no tab " << caption << "\n" << trov.WindowLog();
-        ASSERT_TRUE(display_->Click(at->first, at->second));
-        std::this_thread::sleep_for(std::chrono::seconds(2));  // the view draws
+        ClickTab(trov, window, "TabStrip1", caption);
     }
     // The window shows the run: its grid's rows, a dendrogram drawn when the run made one, and
     // the log tab with the run's log (the first lines of its log, read before the window may add
@@ -215,6 +211,63 @@ protected:
         while (RunsEnded(trov) <= before && !trov.Ended() && std::chrono::steady_clock::now() < until)
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         return RunsEnded(trov) > before;
+    }
+    static bool HaveCifRoad() {
+        return fs::exists(kRoad / "carboxylate" / "output" / "membership.dat") &&
+               fs::exists(fs::path(TROV_REAL_DATA_DIR) / "1517474.cif");
+    }
+    // Run On... on the carboxylate hits (copied into Work()/search) into the output folder, with
+    // "Select CIFs to include in calculation" ticked and copies of the real CIF under the names
+    // given (in Work()/cifs) chosen; each is mapped onto the search fragment in the atom-mapping
+    // dialog with the keyboard. Ends once the results window shows.
+    std::unique_ptr<Process> RunWithMappedCifs(const std::vector<std::string>& names, const fs::path& output) {
+        const fs::path road = kRoad / "carboxylate";
+        const fs::path cif = fs::path(TROV_REAL_DATA_DIR) / "1517474.cif";
+        const fs::path search = Work() / "search", cifs = Work() / "cifs";
+        for (const fs::path& folder : {search, cifs, output}) fs::create_directories(folder);
+        for (const char* file : {"X.cor", "X.fgd", "X.cqs"}) fs::copy_file(road / file, search / file);
+        std::string chosen;
+        for (const std::string& name : names) {
+            fs::copy_file(cif, cifs / (name + ".cif"));
+            chosen += (chosen.empty() ? "" : "|") + (cifs / (name + ".cif")).string();
+        }
+        auto trov = StartWithAnswers("file " + (search / "X.fgd").string() + "\n"
+                                     "folder " + output.string() + "\n"
+                                     "file " + chosen + "\n"
+                                     "message OK\n");
+        // File..., Folder..., then the check box ticked; Return is the default button's.
+        RunOnWithKeys(*trov, "Tab Tab space Tab space Tab space Return");
+        if (HasFailure()) return trov;
+        // The search fragment's atoms C(4 bonds), C(3), O, O in the structure's list Zn1 O1 O2 O3
+        // C1 C2 ...: C2, C1, O1, O2. Each row: the structure atom from the top, its list of search
+        // atoms, the search atom; then OK.
+        std::string keys;
+        for (const auto& [structureRow, searchAtom] : std::vector<std::pair<int, int>>{{5, 0}, {4, 1}, {1, 2}, {2, 3}}) {
+            keys += " Home";
+            for (int i = 0; i < structureRow; ++i) keys += " Down";
+            keys += " Return";
+            for (int i = 0; i <= searchAtom; ++i) keys += " Down";
+            keys += " Return";
+        }
+        // Off the list (Return there opens the list of search atoms), Return is OK's.
+        keys += " Tab Return";
+        for (const std::string& name : names) {
+            SCOPED_TRACE(name);
+            const std::string title = "Map CIF atoms to search fragment atoms for " + name + ".cif";
+            EXPECT_TRUE(trov->WaitForWindow("CifInDialog", 60)) << trov->Err() << trov->WindowLog();
+            Picture("CifInDialog_" + name, display_.get());
+            EXPECT_TRUE(display_->Keys(trov->pid(), title, keys)) << trov->Err();
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+            while (!Contains(trov->WindowLog(), "hidden QDialog CifInDialog " + title) &&
+                   std::chrono::steady_clock::now() < until)
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            EXPECT_TRUE(Contains(trov->WindowLog(), "hidden QDialog CifInDialog " + title))
+                << "the map was not taken\n" << trov->Err() << trov->WindowLog();
+            if (HasFailure()) return trov;
+        }
+        EXPECT_TRUE(trov->WaitForWindow("dbDisplay2", 120)) << trov->Err() << trov->WindowLog();
+        Picture("dbDisplay2", display_.get());
+        return trov;
     }
     // File > Run On..., then the dialog's keys.
     void RunOnWithKeys(Process& trov, const std::string& dialogKeys) {
@@ -330,12 +383,7 @@ std::map<std::string, std::string> LabelsSeen(const Process& program, const std:
 // ("item", of the window "QMenu") with that name or caption.
 std::optional<std::pair<int, int>> PointSeen(const Process& program, const std::string& kind, const std::string& window,
                                              const std::string& name) {
-    for (const auto& words : program.Saw(kind, window)) {
-        if (kind == "button" && words.size() >= 3 && words[0] == name) return std::make_pair(std::stoi(words[1]), std::stoi(words[2]));
-        if (kind != "button" && words.size() >= 3 && Joined(words, 2) == name)
-            return std::make_pair(std::stoi(words[0]), std::stoi(words[1]));
-    }
-    return std::nullopt;
+    return program.SeenPoint(kind, window, name);
 }
 
 // Whether the program has a child of that name running.
@@ -383,19 +431,6 @@ protected:
             std::this_thread::sleep_for(std::chrono::milliseconds(200));
         }
         return false;
-    }
-    // Opens a menu of the window's menu bar with the mouse and clicks its item.
-    void ChooseMenu(Process& trov, const std::string& window, const std::string& title, const std::string& item) {
-        ASSERT_TRUE(trov.Look()) << trov.Err();
-        const auto at = PointSeen(trov, "menu", window, title);
-        ASSERT_TRUE(at) << "no menu " << title << " on " << window << "\n" << trov.WindowLog();
-        ASSERT_TRUE(display_->Click(at->first, at->second));
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
-        ASSERT_TRUE(trov.Look()) << trov.Err();
-        const auto on = PointSeen(trov, "item", "QMenu", item);
-        ASSERT_TRUE(on) << "no item " << item << " in " << title << "\n" << trov.WindowLog();
-        ASSERT_TRUE(display_->Click(on->first, on->second));
-        std::this_thread::sleep_for(std::chrono::milliseconds(800));
     }
     fs::path table_;
 };
@@ -489,53 +524,11 @@ TEST_P(RunOn, AConquestResultClustersAsTheFragmentRoad) {
 // fragments join the run and cluster as the fragment road clusters the run's own table.
 TEST_P(RunOn, CifFilesTickedJoinTheConquestResultAndClusterAsTheFragmentRoad) {
     const fs::path road = kRoad / "carboxylate";
-    if (!fs::exists(road / "output" / "membership.dat")) GTEST_SKIP() << "no carboxylate road run";
-    const fs::path cif = fs::path(TROV_REAL_DATA_DIR) / "1517474.cif";
-    if (!fs::exists(cif)) GTEST_SKIP() << "no real CIF";
-    const fs::path search = Work() / "search", cifs = Work() / "cifs", output = Work() / "out";
-    fs::create_directories(search);
-    fs::create_directories(cifs);
-    fs::create_directories(output);
-    for (const char* file : {"X.cor", "X.fgd", "X.cqs"}) fs::copy_file(road / file, search / file);
+    if (!HaveCifRoad()) GTEST_SKIP() << "no carboxylate road run or no real CIF";
+    const fs::path output = Work() / "out";
     const std::vector<std::string> names{"ZNDOBA", "ZNDOBB"};
-    std::string chosen;
-    for (const std::string& name : names) {
-        fs::copy_file(cif, cifs / (name + ".cif"));
-        chosen += (chosen.empty() ? "" : "|") + (cifs / (name + ".cif")).string();
-    }
-    auto trov = StartWithAnswers("file " + (search / "X.fgd").string() + "\n"
-                                 "folder " + output.string() + "\n"
-                                 "file " + chosen + "\n"
-                                 "message OK\n");
-    // File..., Folder..., then the check box ticked; Return is the default button's.
-    RunOnWithKeys(*trov, "Tab Tab space Tab space Tab space Return");
-    // The search fragment's atoms C(4 bonds), C(3), O, O in the structure's list Zn1 O1 O2 O3 C1
-    // C2 ...: C2, C1, O1, O2. Each row: the structure atom from the top, its list of search atoms,
-    // the search atom; then OK.
-    std::string keys;
-    for (const auto& [structureRow, searchAtom] : std::vector<std::pair<int, int>>{{5, 0}, {4, 1}, {1, 2}, {2, 3}}) {
-        keys += " Home";
-        for (int i = 0; i < structureRow; ++i) keys += " Down";
-        keys += " Return";
-        for (int i = 0; i <= searchAtom; ++i) keys += " Down";
-        keys += " Return";
-    }
-    // Off the list (Return there opens the list of search atoms), Return is OK's.
-    keys += " Tab Return";
-    for (const std::string& name : names) {
-        SCOPED_TRACE(name);
-        const std::string title = "Map CIF atoms to search fragment atoms for " + name + ".cif";
-        ASSERT_TRUE(trov->WaitForWindow("CifInDialog", 60)) << trov->Err() << trov->WindowLog();
-        Picture("CifInDialog_" + name, display_.get());
-        ASSERT_TRUE(display_->Keys(trov->pid(), title, keys)) << trov->Err();
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (!Contains(trov->WindowLog(), "hidden QDialog CifInDialog " + title) && std::chrono::steady_clock::now() < until)
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        ASSERT_TRUE(Contains(trov->WindowLog(), "hidden QDialog CifInDialog " + title))
-            << "the map was not taken\n" << trov->Err() << trov->WindowLog();
-    }
-    ASSERT_TRUE(trov->WaitForWindow("dbDisplay2", 120)) << trov->Err() << trov->WindowLog();
-    Picture("dbDisplay2", display_.get());
+    auto trov = RunWithMappedCifs(names, output);
+    ASSERT_FALSE(HasFailure());
     EXPECT_FALSE(Contains(trov->Err(), "Error: ")) << trov->Err();
     // Each CIF's structure was appended to the run's coordinates as a block of its own, and its
     // atom map logged.
@@ -543,7 +536,7 @@ TEST_P(RunOn, CifFilesTickedJoinTheConquestResultAndClusterAsTheFragmentRoad) {
     const std::string log = ReadFile(output / "TROVlog.txt");
     for (const std::string& name : names) {
         EXPECT_TRUE(Contains(coordinates, name)) << name;
-        EXPECT_TRUE(Contains(log, "Atomic coordinates taken from " + (cifs / (name + ".cif")).string())) << log;
+        EXPECT_TRUE(Contains(log, "Atomic coordinates taken from " + (Work() / "cifs" / (name + ".cif")).string())) << log;
     }
     EXPECT_TRUE(Contains(log, "CIF atom C2") && Contains(log, "mapped to FGD atom No  1")) << log;
     // The run's table holds the result's hits and the two structures.
