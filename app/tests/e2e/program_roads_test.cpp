@@ -553,6 +553,62 @@ TEST_P(RunOn, CifFilesTickedJoinTheConquestResultAndClusterAsTheFragmentRoad) {
     EXPECT_EQ(Partition(Membership(Work() / "again")), Partition(mine)) << again->Out();
 }
 
+// Two CIFs whose names the run cuts to the same eight characters ("sample_batch1.cif" and
+// "sample_batch2.cif" are both "sample_b", labelled "sample_b_01" and "sample_b_02") picked with a
+// hit in the dendrogram: Tools > Show Selected Fragments in 3D Viewer lists, superposes and draws
+// all three.
+TEST_P(RunOn, StructuresWhoseNamesAreCutAlikeAreEachShownInTheFragmentViewer) {
+    if (!HaveCifRoad()) GTEST_SKIP() << "no carboxylate road run or no real CIF";
+    const fs::path output = Work() / "out";
+    auto trov = RunWithMappedCifs({"sample_batch1", "sample_batch2"}, output);
+    ASSERT_FALSE(HasFailure());
+    std::vector<std::string> labels;
+    for (const std::string& line : Lines(ReadFile(output / "labels.dat"))) {
+        std::string label;
+        if (std::istringstream(line) >> label) labels.push_back(label);
+    }
+    ASSERT_NE(std::find(labels.begin(), labels.end(), "sample_b_01"), labels.end()) << ReadFile(output / "labels.dat");
+    ASSERT_NE(std::find(labels.begin(), labels.end(), "sample_b_02"), labels.end()) << ReadFile(output / "labels.dat");
+    const std::vector<std::string> picked{labels.front(), "sample_b_01", "sample_b_02"};
+
+    ClickTab(*trov, "dbDisplay2", "TabStrip1", "Dendrogram");
+    ASSERT_FALSE(HasFailure());
+    ASSERT_TRUE(trov->Look()) << trov->Err();
+    for (std::size_t i = 0; i < picked.size(); ++i) {
+        const auto leaf = trov->EntryAt("dbDisplay2", "frmDendro.items", picked[i]);
+        ASSERT_TRUE(leaf) << "no leaf " << picked[i] << "\n" << trov->WindowLog();
+        ASSERT_TRUE(display_->Click(leaf->first, leaf->second, i > 0));
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    }
+    ChooseMenu(*trov, "MDIMain", "Tools", "Show Selected Fragments in 3D Viewer...");
+    ASSERT_FALSE(HasFailure());
+    // The superposition takes every atom.
+    ASSERT_TRUE(trov->WaitForWindow("SelectDialog", 30)) << trov->Err() << trov->WindowLog();
+    for (const char* button : {"id1025", "id1"}) {
+        ASSERT_TRUE(trov->Look()) << trov->Err();
+        const auto at = trov->SeenPoint("button", "SelectDialog", button);
+        ASSERT_TRUE(at) << button << "\n" << trov->WindowLog();
+        ASSERT_TRUE(display_->Click(at->first, at->second));
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    }
+    ASSERT_TRUE(trov->WaitForWindow("frmFragmentViewer", 30)) << trov->Err() << trov->WindowLog();
+    ASSERT_TRUE(trov->Look()) << trov->Err();
+    Picture("frmFragmentViewer", display_.get());
+    std::vector<std::string> selected;
+    for (const std::string& line : Lines(ReadFile(output / "selected.dat")))
+        selected.push_back(line.substr(0, line.find_last_not_of(' ') + 1));
+    EXPECT_EQ(selected, picked);
+    std::vector<std::string> listed = trov->HeldText("frmFragmentViewer", "List1");
+    std::sort(listed.begin(), listed.end());
+    EXPECT_EQ(listed, (std::vector<std::string>{picked[0], "sample_b", "sample_b"})) << trov->WindowLog();
+    const std::string search = ReadFile(output / "search.dat");
+    std::size_t fragments = 0;
+    for (std::size_t at = search.find("**FRAG**"); at != std::string::npos; at = search.find("**FRAG**", at + 1)) ++fragments;
+    EXPECT_EQ(fragments, 3u) << search;
+    EXPECT_FALSE(Contains(trov->Err(), "cannot be shown")) << trov->Err();
+    EXPECT_TRUE(trov->End());
+}
+
 // After a start on a numeric table, Run On... with a matrix that is not square chosen as
 // "Correlation Matrix": the run is refused with its rows and columns named, before anything runs.
 TEST_P(RunOn, AMatrixThatIsNotSquareIsRefusedBeforeAnythingRuns) {
