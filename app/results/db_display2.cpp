@@ -455,7 +455,9 @@ void dbDisplay2::LoadCorrelationGrid() {
     DbGridData data = LoadDbGridData(folder, matrix);
     if (matrix) {
         mNumObjects = static_cast<std::int16_t>(data.n);
-        mLabels = data.labels;
+        // A pattern run's samples go into the views' files by their names, in the one-word form
+        // those files take.
+        mLabels = data.recordNames ? ViewFileLabels(data.labels) : data.labels;
         // The grid and the group listing show the rows' names as the table gives them; the
         // files the views read keep the labels the cluster program wrote.
         const GivenLabels given = ReadGivenLabels(folder);
@@ -464,7 +466,7 @@ void dbDisplay2::LoadCorrelationGrid() {
         mShownLabels = data.labels;
         mSelectedLabels.assign(static_cast<std::size_t>(data.n), std::string());
         mHaveLabels = data.haveLabels;
-        if (mHaveLabels) Step([this] { WriteLabelledResultFiles(fs::path(fileloc_trov), mLabels); });
+        if (mHaveLabels || data.recordNames) Step([this] { WriteLabelledResultFiles(fs::path(fileloc_trov), mLabels); });
     }
     const GridHighlight highlight = HighlightSettings();
     const bool variables = TabStrip2->count() > 1 && TabStrip2->currentIndex() == 1;

@@ -8,6 +8,7 @@
 #include <sstream>
 #include <system_error>
 
+#include "app/core/given_labels.h"
 #include "app/results/core/results_files.h"
 
 namespace trov::app {
@@ -149,7 +150,8 @@ DbGridData LoadDbGridData(const fs::path& folder, bool matrixData) {
     } else {
         // A pattern run's matrix: its samples by file name, as its own results window lists them.
         std::vector<std::string> names = RunFolderSampleNames(folder, n);
-        if (names.size() == static_cast<std::size_t>(n)) d.labels = std::move(names);
+        d.recordNames = names.size() == static_cast<std::size_t>(n);
+        if (d.recordNames) d.labels = std::move(names);
         else
             for (int k = 1; k <= n; ++k) d.labels[static_cast<std::size_t>(k - 1)] = std::to_string(k);
     }
@@ -173,6 +175,16 @@ DbGridData LoadDbGridData(const fs::path& folder, bool matrixData) {
         }
     }
     return d;
+}
+
+std::vector<std::string> ViewFileLabels(const std::vector<std::string>& names) {
+    std::vector<std::string> labels;
+    labels.reserve(names.size());
+    for (std::size_t k = 0; k < names.size(); ++k) {
+        const std::string word = ClusterReadableLabel(Trim(names[k]));
+        labels.push_back(word.empty() ? std::to_string(k + 1) : word);
+    }
+    return labels;
 }
 
 int HighlightRange(float v, const GridHighlight& h) {

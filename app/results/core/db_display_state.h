@@ -86,14 +86,19 @@ struct DbGridData {
     std::vector<float> values;        // row-major n x n
     std::vector<std::string> labels;  // object k at [k - 1]; empty when "labels.dat" lacks it
     bool haveLabels = false;          // the labels came from "labels.dat"
+    bool recordNames = false;         // the labels are a pattern run's sample names
     float at(int r, int c) const { return values[static_cast<std::size_t>(r) * n + c]; }
 };
 
 // Reads the folder's matrix and, only for matrix data, its labels; "labels.dat" is copied to
 // "labels_old.dat" first. Each label is a line's first blank-separated word. Without
-// "labels.dat" the samples of a pattern run are named by their records (RunFolderSampleNames),
-// anything else by its number; haveLabels stays false and nothing is written.
+// "labels.dat" the samples of a pattern run are named by their records (RunFolderSampleNames,
+// recordNames set), anything else by its number; haveLabels stays false and nothing is written.
 DbGridData LoadDbGridData(const std::filesystem::path& folder, bool matrixData);
+
+// The labels the views' files carry for the objects so named: each in the one-word form the
+// views read (blanks and commas as "_"), object k's number where a name is empty.
+std::vector<std::string> ViewFileLabels(const std::vector<std::string>& names);
 
 // The colour ranges and bold threshold of the Variables grid.
 struct GridHighlight {

@@ -205,6 +205,29 @@ TEST_P(PatternRunMatrix, ViewResultsListsTheClusterMembersByFileName) {
     EXPECT_FALSE(fs::exists(made / "labels.dat")) << "the window wrote labels into the run";
 }
 
+// The same run's cells (the Cell Display tab the window opens on) and the dendrogram's leaves
+// carry the names the cluster listing gives, not the samples' numbers.
+TEST_P(PatternRunMatrix, ViewResultsNamesTheCellsAndTheLeavesAsTheListingDoes) {
+    if (!HaveRealData()) GTEST_SKIP() << "the real data folder is absent";
+    std::vector<std::string> files = MakeRun();
+    ASSERT_FALSE(files.empty());
+    auto trov = ViewResults();
+    ASSERT_FALSE(HasFailure());
+    ASSERT_TRUE(trov->Look()) << trov->Err();
+    Picture("cells", display_.get());
+    std::vector<std::string> cells = trov->HeldText("dbDisplay2", "frmPies.items");
+    ClickTab(*trov, "dbDisplay2", "TabStrip1", "Dendrogram");
+    ASSERT_TRUE(trov->Look()) << trov->Err();
+    Picture("dendrogram", display_.get());
+    std::vector<std::string> leaves = trov->HeldText("dbDisplay2", "frmDendro.items");
+    std::vector<std::string> listed = LastListingLabels(Made() / "TROVlog.txt");
+    EXPECT_TRUE(trov->End());
+    for (auto* names : {&files, &cells, &leaves, &listed}) std::sort(names->begin(), names->end());
+    EXPECT_EQ(listed, files) << ReadFile(Made() / "TROVlog.txt");
+    EXPECT_EQ(cells, files) << trov->WindowLog();
+    EXPECT_EQ(leaves, files) << trov->WindowLog();
+}
+
 // View Results... on a text file in a folder of the user's that holds no run: the program says
 // there is nothing to show and writes nothing there.
 TEST_P(UserFolders, ViewResultsOnATextFileOutsideARunWritesNothingThere) {

@@ -440,6 +440,11 @@ TEST(DbViews, CloseResultViewsInItsOrder) {
     EXPECT_TRUE(closer.calls.empty());
 }
 
+TEST(DbViews, ViewFilesNameEachObjectInOneWord) {
+    EXPECT_EQ(ViewFileLabels({"BT86.raw", "my sample, 2.xy", "", " padded.raw ", "\"quoted.raw"}),
+              (std::vector<std::string>{"BT86.raw", "my_sample__2.xy", "3", "padded.raw", "_quoted.raw"}));
+}
+
 TEST(DbViews, CutsPiesPerRowCaptionsAndTabs) {
     for (const auto& [cut, given] : std::vector<std::pair<float, float>>{
              {0.0f, -1.0f}, {-0.5f, -1.0f}, {1.1f, -1.0f}, {1.0f, 1.0f}, {0.5f, 0.5f}})
