@@ -58,6 +58,7 @@ void SetDataSources(DbDisplayState& s, std::string& folder, std::string& frameFo
     s.mUserTreeCutoff = 0;
     s.mAdvancedView = 0;
     s.mHaveLabels = false;
+    s.mViewSelections = {};
     s.mClusterMethod = hooks.clusterType;
     s.frameFolder = frameFolder;
     s.runCount = count;
@@ -339,6 +340,17 @@ GridClick ClickGrid(DbDisplayState& s, int mouseRow, int mouseCol, int row, int 
     return out;
 }
 
+bool ViewSelection::Any() const {
+    return std::any_of(items.begin(), items.end(), [](std::int32_t v) { return v >= 1; });
+}
+
+const ViewSelection* ViewOpened(DbDisplayState& s, std::int16_t kind, std::int32_t view) {
+    if (kind < 1 || kind > static_cast<std::int16_t>(s.mViewSelections.size())) return nullptr;
+    ViewSelection& kept = s.mViewSelections[static_cast<std::size_t>(kind - 1)];
+    kept.shownIn = view;
+    return view > 0 && kept.Any() ? &kept : nullptr;
+}
+
 void CloseResultViews(DbDisplayState& s, DbViewCloser& closer) {
     std::int32_t* const views[] = {&s.hwnd_pie, &s.hwnd_tree, &s.hwnd_3dtree, &s.hwnd_2Dplot, &s.hwnd_Advanced,
                                    &s.hwnd_NewGraph};
@@ -351,6 +363,15 @@ void CloseResultViews(DbDisplayState& s, DbViewCloser& closer) {
             } catch (...) {
             }
         };
+        // Only the views the window opened in its frames: the 3-D view's colours put a pie
+        // window of their own under the pie view's handle.
+        for (ViewSelection& kept : s.mViewSelections)
+            if (kept.shownIn == *view)
+                step([&] {
+                    ViewSelection now = closer.Selections(*view, s.mNumObjects);
+                    now.shownIn = 0;
+                    kept = std::move(now);
+                });
         if (tree) step([&] { closer.ListGroupsForClose(); });
         step([&] { closer.Destroy(*view); });
         *view = 0;

@@ -1398,6 +1398,46 @@ TEST_P(TableRun, DialogsAreCentredAndDetachedWindowsOpenOverTheDocumentArea) {
     EXPECT_TRUE(trov->End()) << trov->Err();
 }
 
+// Each view keeps its own selection: four leaves picked in the dendrogram, the View Logfile tab,
+// back to the Dendrogram tab; two more leaves Ctrl+clicked there, and Tools > Re-Run Analysis On
+// Selected Samples... > Use Default takes all six.
+TEST_P(TableRun, PicksInTheDendrogramOutlastAVisitToTheLogTab) {
+    auto trov = StartRun(24, "");
+    ASSERT_TRUE(trov->WaitForWindow("dbDisplay2", 60)) << trov->Err() << trov->WindowLog();
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    const auto pick = [&](const std::vector<std::string>& leaves, bool first) {
+        ASSERT_TRUE(trov->Look()) << trov->Err();
+        for (std::size_t i = 0; i < leaves.size(); ++i) {
+            const auto at = trov->EntryAt("dbDisplay2", "frmDendro.items", leaves[i]);
+            ASSERT_TRUE(at) << "no leaf " << leaves[i] << "\n" << trov->WindowLog();
+            ASSERT_TRUE(display_->Click(at->first, at->second, !(first && i == 0)));
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        }
+    };
+    ClickTab(*trov, "dbDisplay2", "TabStrip1", "Dendrogram");
+    ASSERT_NO_FATAL_FAILURE(pick({"R0001", "R0002", "R0003", "R0004"}, true));
+    ClickTab(*trov, "dbDisplay2", "TabStrip1", "View Logfile");
+    ClickTab(*trov, "dbDisplay2", "TabStrip1", "Dendrogram");
+    ASSERT_NO_FATAL_FAILURE(pick({"R0005", "R0006"}, false));
+    Picture("six_picked", display_.get());
+    ChooseMenu(*trov, "MDIMain", "Tools", "Re-Run Analysis On Selected Samples...");
+    ASSERT_TRUE(trov->WaitForWindow("frmZTcrystOverride", 10)) << trov->WindowLog();
+    ASSERT_TRUE(trov->Look());
+    const auto useDefault = trov->SeenPoint("button", "frmZTcrystOverride", "cmdCryst");
+    ASSERT_TRUE(useDefault) << trov->WindowLog();
+    ASSERT_TRUE(display_->Click(useDefault->first, useDefault->second));
+    const fs::path selected = Work() / "dTROV_output" / "SelectedSamples.dat";
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!fs::exists(selected) && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    std::vector<std::string> rows;
+    for (const std::string& line : Lines(ReadFile(selected)))
+        if (line.rfind("R0", 0) == 0) rows.push_back(line.substr(0, 5));
+    EXPECT_EQ(rows, (std::vector<std::string>{"R0001", "R0002", "R0003", "R0004", "R0005", "R0006"}))
+        << ReadFile(selected);
+    EXPECT_TRUE(trov->End()) << trov->Err();
+}
+
 auto TreeName = [](const ::testing::TestParamInfo<std::string>& info) { return info.param; };
 INSTANTIATE_TEST_SUITE_P(Trees, TrovFive, ::testing::ValuesIn(E2eTrees()), TreeName);
 INSTANTIATE_TEST_SUITE_P(Trees, RunArchive, ::testing::ValuesIn(E2eTrees()), TreeName);
