@@ -164,22 +164,18 @@ private:
             for (int k = 0; k < columns && k < kTextLines; ++k)
                 file_.write((textHead + table->model()->headerData(k, Qt::Horizontal).toString() + "\n").toUtf8());
         }
-        for (QTreeWidget* list : window->findChildren<QTreeWidget*>()) {
-            if (list->objectName().isEmpty()) continue;
-            const int count = list->topLevelItemCount();
+        // A named list: its entries, and their captions as the lines of a text pane.
+        auto writeList = [&](const QWidget* list, int count, const std::function<QString(int)>& caption) {
+            if (list->objectName().isEmpty()) return;
             file_.write((head + QString("%1 %2\n").arg(list->objectName()).arg(count)).toUtf8());
             const QString textHead = "text" + head.mid(4) + list->objectName() + " ";
             for (int k = 0; k < count && k < kTextLines; ++k)
-                file_.write((textHead + list->topLevelItem(k)->text(0).simplified() + "\n").toUtf8());
-        }
-        for (QListWidget* list : window->findChildren<QListWidget*>()) {
-            if (list->objectName().isEmpty()) continue;
-            const int count = list->count();
-            file_.write((head + QString("%1 %2\n").arg(list->objectName()).arg(count)).toUtf8());
-            const QString textHead = "text" + head.mid(4) + list->objectName() + " ";
-            for (int k = 0; k < count && k < kTextLines; ++k)
-                file_.write((textHead + list->item(k)->text().simplified() + "\n").toUtf8());
-        }
+                file_.write((textHead + caption(k).simplified() + "\n").toUtf8());
+        };
+        for (QTreeWidget* list : window->findChildren<QTreeWidget*>())
+            writeList(list, list->topLevelItemCount(), [list](int k) { return list->topLevelItem(k)->text(0); });
+        for (QListWidget* list : window->findChildren<QListWidget*>())
+            writeList(list, list->count(), [list](int k) { return list->item(k)->text(); });
         for (QTextEdit* text : window->findChildren<QTextEdit*>()) {
             if (text->objectName().isEmpty()) continue;
             const QString plain = text->toPlainText();

@@ -271,6 +271,14 @@ protected:
         InstallDbDisplayHandOver();
         InstallReviewDialogWindows();
     }
+    // Tools > Re-Run Analysis On Selected Samples... > Use Default.
+    static void RerunOnTheSelection(dbDisplay2& w) {
+        qt::testing::ModalAnswers answers;
+        answers.Then("frmZTcrystOverride", [](QDialog& d) { d.findChild<QPushButton*>("cmdCryst")->click(); });
+        w.Menu("mnuRerunSelection")->trigger();
+        EXPECT_TRUE(answers.done());
+        FlushDeletes();
+    }
     void TearDown() override {
         RemoveReviewDialogWindows();
         SetDbDisplayHandOver(nullptr);
@@ -317,11 +325,7 @@ TEST_F(FragmentRoadPicksTest, FiveLeavesPickedWithTheMouseAreClusteredOnTheirOwn
         if (!m.empty()) marked.push_back(Trimmed(m));
     ASSERT_EQ(marked, expected);
 
-    qt::testing::ModalAnswers answers;
-    answers.Then("frmZTcrystOverride", [](QDialog& d) { d.findChild<QPushButton*>("cmdCryst")->click(); });
-    w.Menu("mnuRerunSelection")->trigger();
-    EXPECT_TRUE(answers.done());
-    FlushDeletes();
+    RerunOnTheSelection(w);
 
     for (const std::string& m : prompter_->messages())
         EXPECT_NE(m, "Sorry, at least 4 samples must be selected to re-run the analysis.");
@@ -385,11 +389,7 @@ TEST_F(FragmentRoadPicksTest, PicksInTheDendrogramOutlastAVisitToAnotherTab) {
         if (!m.empty()) marked.push_back(Trimmed(m));
     EXPECT_EQ(marked, expected);
 
-    qt::testing::ModalAnswers answers;
-    answers.Then("frmZTcrystOverride", [](QDialog& d) { d.findChild<QPushButton*>("cmdCryst")->click(); });
-    w.Menu("mnuRerunSelection")->trigger();
-    EXPECT_TRUE(answers.done());
-    FlushDeletes();
+    RerunOnTheSelection(w);
     // The names row, the weights line and the six picked rows.
     EXPECT_EQ(TrimmedLines(ReadFile(run_ / "SelectedSamples.dat")).size(), 8u) << ReadFile(run_ / "SelectedSamples.dat");
 }
