@@ -327,6 +327,12 @@ std::int32_t GetSelections(OglHandle h, std::int32_t* items, std::int32_t* flags
     return w->SelectionsOf(items, flags, static_cast<std::size_t>(length));
 }
 
+std::int32_t SetSelections(OglHandle h, const std::int32_t* items, const std::int32_t* flags, std::int32_t length) {
+    COglWindow* w = Find(h);
+    if (!w || length < 0) return 0;
+    return w->SetSelectionsOf(items, flags, static_cast<std::size_t>(length));
+}
+
 void GetGroups(OglHandle h, float* result, std::int32_t* groups, std::uint32_t stride, std::int32_t length) {
     COglWindow* w = Find(h);
     if (!w) return;

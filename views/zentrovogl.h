@@ -118,6 +118,11 @@ ZENTROVOGL_API std::int32_t CopyToClipboard(OglHandle hwnd, std::int32_t ignored
 ZENTROVOGL_API std::int32_t SaveWindowPicture(OglHandle hwnd, const char* path, std::int32_t quality);
 // items[number - 1] := selected, flags[position] := 0; nothing at or past `length`.
 ZENTROVOGL_API std::int32_t GetSelections(OglHandle hwnd, std::int32_t* items, std::int32_t* flags, std::int32_t length);
+// The inverse, for a view opened again: exactly the items whose entry is 1 or more are selected
+// (items and flags as GetSelections writes them; flags may be null: a pie then shows its largest
+// group picked). No pick is reported. Answers the view's item count, 0 without a view.
+ZENTROVOGL_API std::int32_t SetSelections(OglHandle hwnd, const std::int32_t* items, const std::int32_t* flags,
+                                          std::int32_t length);
 // *result := the value the scene leaves (-1 without groups); groups filled below `length`.
 ZENTROVOGL_API void GetGroups(OglHandle hwnd, float* result, std::int32_t* groups, std::uint32_t stride, std::int32_t length);
 // The members of a silhouette bar: 1 + the line index of each, below `length`.

@@ -137,6 +137,13 @@ public:
     void ListGroupsForClose() override { w_.ListClusterGroups(true, false, false, false); }
     void Destroy(std::int32_t view) override { DestroyOGLWindow(view); }
     void RecordDendrogramEdit() override { w_.RecordDendrogramEdit(false); }
+    ViewSelection Selections(std::int32_t view, int n) override {
+        ViewSelection kept;
+        kept.items.assign(static_cast<std::size_t>(std::max(n, 0)), 0);
+        kept.flags = kept.items;
+        if (n > 0) GetSelections(view, kept.items.data(), kept.flags.data(), n);
+        return kept;
+    }
 
 private:
     dbDisplay2& w_;
@@ -455,7 +462,9 @@ void dbDisplay2::LoadCorrelationGrid() {
     DbGridData data = LoadDbGridData(folder, matrix);
     if (matrix) {
         mNumObjects = static_cast<std::int16_t>(data.n);
-        mLabels = data.labels;
+        // A pattern run's samples go into the views' files by their names, in the one-word form
+        // those files take.
+        mLabels = data.recordNames ? ViewFileLabels(data.labels) : data.labels;
         // The grid and the group listing show the rows' (the Variables set: the columns') names
         // as the table gives them; the files the views read keep the labels the cluster program
         // wrote.
@@ -464,7 +473,7 @@ void dbDisplay2::LoadCorrelationGrid() {
         mShownLabels = data.labels;
         mSelectedLabels.assign(static_cast<std::size_t>(data.n), std::string());
         mHaveLabels = data.haveLabels;
-        if (mHaveLabels) Step([this] { WriteLabelledResultFiles(fs::path(fileloc_trov), mLabels); });
+        if (mHaveLabels || data.recordNames) Step([this] { WriteLabelledResultFiles(fs::path(fileloc_trov), mLabels); });
     }
     const GridHighlight highlight = HighlightSettings();
     const bool variables = TabStrip2->count() > 1 && TabStrip2->currentIndex() == 1;
@@ -747,6 +756,7 @@ void dbDisplay2::ShowDendrogramView(QWidget* parent, std::int32_t mode, float cu
         const std::string files = CreationFileList(fs::path(fileloc_trov) / "dendrogram.dat");
         hwnd_tree = CreateTreeWindow1(parent ? parent : frmDendro, 1, files.c_str(), DendrogramCut(cut),
                                       Flag(mHideToolbars != 0), Flag(mNumObjects > Prefs().ZTmaxFilesForLabels));
+        if (!parent) GiveBackSelection(2, hwnd_tree);
         // The view has read its tree when the creation returns: its groups can be fetched.
         if (mode != 1 && mInitialGroups) {
             ListClusterGroups(true, false, true, false);
@@ -776,6 +786,7 @@ void dbDisplay2::ShowPieView(QWidget* parent) {
             CreationDefaults(0.0f, BigFont());
             const std::string files = CreationFileList(folder / "pie.dat");
             hwnd_pie = CreatePieWindow1(host, 1, files.c_str(), pieFlag, Flag(mHideToolbars != 0), mNumObjects, perRow, 0);
+            if (!parent) GiveBackSelection(1, hwnd_pie);
             return;
         }
         // Pseudo pies beside their dendrogram.
@@ -786,8 +797,15 @@ void dbDisplay2::ShowPieView(QWidget* parent) {
         const std::string pies = CreationFileList(folder / "pseudo_pie.dat");
         hwnd_pie = CreatePieWindow1(host, 1, pies.c_str(), pieFlag, Flag(mHideToolbars != 0), mNumObjects, perRow,
                                     Flag(mNumObjects > Prefs().ZTmaxFilesForLabels));
+        if (!parent) GiveBackSelection(1, hwnd_pie);
     } catch (...) {
     }
+}
+
+void dbDisplay2::GiveBackSelection(std::int16_t kind, std::int32_t view) {
+    // The picks stay the window's as they were: the view is only shown them again.
+    if (const ViewSelection* kept = ViewOpened(*this, kind, view))
+        SetSelections(view, kept->items.data(), kept->flags.data(), static_cast<std::int32_t>(kept->items.size()));
 }
 
 void dbDisplay2::GroupColours(std::int16_t groups) {
@@ -810,12 +828,16 @@ void dbDisplay2::Show3DPlotView(QWidget* parent) {
             CreationDefaults(1.0f, BigFont());
             const std::string files = CreationFileList(folder / "mmds.dat");
             hwnd_3dtree = CreateThreeDTreeWindow(host, 1, files.c_str(), 0.008f, 0, Flag(mHideToolbars != 0), 0, -1);
-            if (hwnd_3dtree != 0) return;
+            if (hwnd_3dtree != 0) {
+                if (!parent) GiveBackSelection(3, hwnd_3dtree);
+                return;
+            }
         }
         GroupColours(mNumberOfClusters);
         CreationDefaults(1.0f, BigFont());
         const std::string files = CreationFileList(folder / "mmds_coloured.dat");
         hwnd_3dtree = CreateThreeDTreeWindow1(host, 1, files.c_str(), 0.008f, 0, Flag(mHideToolbars != 0), 0, -1, 0);
+        if (!parent) GiveBackSelection(3, hwnd_3dtree);
     } catch (...) {
     }
 }

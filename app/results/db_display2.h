@@ -169,6 +169,8 @@ private:
     void ListMostRepresentative(std::int32_t view);
     QWidget* FocusedControl() const;
     void GroupColours(std::int16_t groups);
+    // A view of that pick kind opened in its frame shows the selection it had as it last closed.
+    void GiveBackSelection(std::int16_t kind, std::int32_t view);
     void ShowPanel(int index, bool show);
     int Px(int twips) const;
     void Record(const std::string& call) { StandInCalls.push_back(call); }

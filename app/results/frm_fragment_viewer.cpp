@@ -120,8 +120,11 @@ void frmFragmentViewer::DoProcessFiles(const std::string& folder) {
         CloseQuietly();
         return;
     }
-    const std::vector<std::string> names = BuildSearchFile(fs::path(mFolder), coordinates);
+    std::vector<std::string> unshown;
+    const std::vector<std::string> names = BuildSearchFile(fs::path(mFolder), coordinates, &unshown);
     for (const std::string& name : names) List1->addItem(QString::fromStdString(name));
+    // A pick the coordinates file has no fragment for is named, not left out without a word.
+    if (!unshown.empty()) MsgBox(UnshownPicksMessage(unshown, coordinates));
     mWindowFileCount = 1;
 
     const std::int16_t result = static_cast<std::int16_t>(

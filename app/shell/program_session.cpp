@@ -7,9 +7,11 @@
 #include <QHash>
 #include <QImage>
 #include <QLabel>
+#include <QListWidget>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMetaObject>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
@@ -162,14 +164,18 @@ private:
             for (int k = 0; k < columns && k < kTextLines; ++k)
                 file_.write((textHead + table->model()->headerData(k, Qt::Horizontal).toString() + "\n").toUtf8());
         }
-        for (QTreeWidget* list : window->findChildren<QTreeWidget*>()) {
-            if (list->objectName().isEmpty()) continue;
-            const int count = list->topLevelItemCount();
+        // A named list: its entries, and their captions as the lines of a text pane.
+        auto writeList = [&](const QWidget* list, int count, const std::function<QString(int)>& caption) {
+            if (list->objectName().isEmpty()) return;
             file_.write((head + QString("%1 %2\n").arg(list->objectName()).arg(count)).toUtf8());
             const QString textHead = "text" + head.mid(4) + list->objectName() + " ";
             for (int k = 0; k < count && k < kTextLines; ++k)
-                file_.write((textHead + list->topLevelItem(k)->text(0).simplified() + "\n").toUtf8());
-        }
+                file_.write((textHead + caption(k).simplified() + "\n").toUtf8());
+        };
+        for (QTreeWidget* list : window->findChildren<QTreeWidget*>())
+            writeList(list, list->topLevelItemCount(), [list](int k) { return list->topLevelItem(k)->text(0); });
+        for (QListWidget* list : window->findChildren<QListWidget*>())
+            writeList(list, list->count(), [list](int k) { return list->item(k)->text(); });
         for (QTextEdit* text : window->findChildren<QTextEdit*>()) {
             if (text->objectName().isEmpty()) continue;
             const QString plain = text->toPlainText();
@@ -200,13 +206,13 @@ private:
     }
     // One item of a control on the screen: "<kind> <class> <objectName> <control> <index> <x> <y>
     // <caption>".
-    void WritePoint(const char* kind, QWidget* window, const QWidget& control, int index, QPoint at,
+    void WritePoint(const char* kind, QWidget* window, const QString& control, int index, QPoint at,
                     const QString& caption) {
         file_.write(QString("%1 %2 %3 %4 %5 %6 %7 %8\n")
                         .arg(QString::fromLatin1(kind))
                         .arg(QString::fromLatin1(window->metaObject()->className()))
                         .arg(window->objectName().isEmpty() ? "-" : window->objectName())
-                        .arg(control.objectName())
+                        .arg(control)
                         .arg(index)
                         .arg(at.x())
                         .arg(at.y())
@@ -219,19 +225,38 @@ private:
         for (QTabBar* bar : window->findChildren<QTabBar*>()) {
             if (bar->objectName().isEmpty() || !bar->isVisible()) continue;
             for (int i = 0; i < bar->count(); ++i) {
-                WritePoint("tab", window, *bar, i, bar->mapToGlobal(bar->tabRect(i).center()), bar->tabText(i));
+                WritePoint("tab", window, bar->objectName(), i, bar->mapToGlobal(bar->tabRect(i).center()), bar->tabText(i));
             }
         }
     }
     // Where the entries of the window's lists are on the screen, for whoever clicks them from
-    // outside: "entry <class> <objectName> <list> <index> <x> <y> <caption>".
+    // outside: "entry <class> <objectName> <list> <index> <x> <y> <caption>"; the items of a view
+    // that places them as the entries of "<holder>.items", each by its number and label.
     void WriteEntries(QWidget* window) {
+        for (QWidget* view : window->findChildren<QWidget*>()) {
+            if (!view->isVisible() || view->metaObject()->indexOfMethod("ItemPoints()") < 0) continue;
+            // A view of a child window of the main window is that child's.
+            QWidget* sub = view->parentWidget();
+            while (sub && !qobject_cast<QMdiSubWindow*>(sub)) sub = sub->parentWidget();
+            if (sub && static_cast<QMdiSubWindow*>(sub)->widget() != window) continue;
+            QVariantList points;
+            if (!QMetaObject::invokeMethod(view, "ItemPoints", Q_RETURN_ARG(QVariantList, points))) continue;
+            const QStringList labels = view->property("itemLabels").toStringList();
+            const QString control = HolderName(view, window) + ".items";
+            for (const QVariant& point : points) {
+                const QVariantList p = point.toList();
+                if (p.size() != 3) continue;
+                const int number = p[0].toInt();
+                const QString label = number >= 1 && number <= labels.size() ? labels[number - 1] : QString::number(number);
+                WritePoint("entry", window, control, number, QPoint(p[1].toInt(), p[2].toInt()), label);
+            }
+        }
         for (QTreeWidget* list : window->findChildren<QTreeWidget*>()) {
             if (list->objectName().isEmpty() || !list->isVisible()) continue;
             for (int i = 0; i < list->topLevelItemCount(); ++i) {
                 const QRect r = list->visualItemRect(list->topLevelItem(i));
                 if (r.isEmpty()) continue;
-                WritePoint("entry", window, *list, i, list->viewport()->mapToGlobal(r.center()),
+                WritePoint("entry", window, list->objectName(), i, list->viewport()->mapToGlobal(r.center()),
                            list->topLevelItem(i)->text(0).simplified());
             }
         }

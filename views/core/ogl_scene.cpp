@@ -104,6 +104,14 @@ int COglScene::GetSelections(std::int32_t* values, std::int32_t* flags, std::siz
     return static_cast<int>(order.size());
 }
 
+int COglScene::SetSelections(const std::int32_t* values, const std::int32_t*, std::size_t length) {
+    for (CSceneNode* n : order) {
+        const std::size_t slot = static_cast<std::size_t>(n->number - 1);
+        n->selected = values && n->number >= 1 && slot < length && values[slot] >= 1 ? 1 : 0;
+    }
+    return static_cast<int>(order.size());
+}
+
 void COglScene::SetGroups(const std::vector<ItemListRecord>& records) {
     for (const ItemListRecord& rec : records) {
         if (rec.position < 1 || rec.position > static_cast<std::int32_t>(kMaxItems)) continue;

@@ -77,6 +77,9 @@ public:
     virtual int ClearSelection();
     // values[number-1] = selected, flags[position] = 0, written only below `length`.
     virtual int GetSelections(std::int32_t* values, std::int32_t* flags, std::size_t length);
+    // The inverse: exactly the items whose value is 1 or more are selected (values as
+    // GetSelections writes them; flags unused here, may be null). Nothing is reported.
+    virtual int SetSelections(const std::int32_t* values, const std::int32_t* flags, std::size_t length);
     virtual void SetGroups(const std::vector<ItemListRecord>& records);
     virtual std::vector<ItemListRecord> GetItemList();
     virtual int InitGL(SceneHost* host);
@@ -90,6 +93,14 @@ public:
     virtual int GetItemCount() { return itemCount; }
     // The labels the scene shows for its items, in order; empty for a scene that names none.
     virtual std::vector<std::string> ItemLabels() const { return {}; }
+    // Where a click picks each item shown, as the next layout pass places them: (number, x, y)
+    // in the scene area's pixels. A scene that does not place its items answers none.
+    struct ItemPoint {
+        std::int32_t number = 0;
+        int x = 0, y = 0;
+    };
+    virtual void PlaceItemPoints(bool) {}
+    virtual std::vector<ItemPoint> PlacedItemPoints() const { return {}; }
     virtual void SyncView() {}
     virtual int ReadData(TextScanner& in) = 0;
     // 1 when nothing was picked, else 0.

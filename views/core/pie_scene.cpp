@@ -667,6 +667,15 @@ int COglPieScene::GetSelections(std::int32_t* values, std::int32_t* groups, std:
     return PieCount();
 }
 
+int COglPieScene::SetSelections(const std::int32_t* values, const std::int32_t* groups, std::size_t length) {
+    for (std::size_t i = 0; i < pies.size(); ++i) {
+        PieRecord& pie = *pies[i];
+        pie.selected = values && i < length && values[i] >= 1 ? 1 : 0;
+        pie.pickedGroup = !pie.selected ? 0 : groups && groups[i] != 0 ? groups[i] : pie.LargestGroup();
+    }
+    return PieCount();
+}
+
 int COglPieScene::FindItem(std::string& outLabel, const char* label, int seq, bool select, bool caseSensitive, int) {
     int number = 0;
     if (label) {

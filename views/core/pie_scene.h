@@ -56,6 +56,8 @@ public:
     int ClearSelection() override;
     // values[i] = selected, groups[i] = the picked group of pie i (the unassigned one as 0).
     int GetSelections(std::int32_t* values, std::int32_t* groups, std::size_t length) override;
+    // By pie; a pie selected again keeps the group given for it, else takes its largest.
+    int SetSelections(const std::int32_t* values, const std::int32_t* groups, std::size_t length) override;
     int InitGL(SceneHost* host) override;
     int FindItem(std::string& outLabel, const char* label, int seq, bool select, bool caseSensitive, int skip) override;
     std::vector<std::string> ItemLabels() const override;

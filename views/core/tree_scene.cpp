@@ -349,6 +349,14 @@ std::vector<std::int32_t> COglTreeScene::GroupsAtCut(std::int32_t& groupsOut) co
     return groups;
 }
 
+int COglTreeScene::SetSelections(const std::int32_t* values, const std::int32_t* flags, std::size_t length) {
+    for (CSceneNode* leaf : leaves_) {
+        const std::size_t slot = static_cast<std::size_t>(leaf->number - 1);
+        leaf->selected = values && leaf->number >= 1 && slot < length && values[slot] >= 1 ? 1 : 0;
+    }
+    return COgl2DScene::SetSelections(values, flags, length);
+}
+
 std::vector<std::string> COglTreeScene::LabelsByNumber() const {
     std::vector<std::string> labels;
     labels.reserve(leaves_.size());
@@ -527,6 +535,15 @@ void COglTreeScene::DrawLeaf(Renderer& r, CSceneNode* leaf, double zoom, bool sh
     const double pixels = half * pixelsPerUnit;
     show = show && InView(x - leafSpacing, x + leafSpacing);
     r.PushName(static_cast<std::uint32_t>(leaf->id));
+    if (show && placingPoints_) {
+        if (auto* tracking = dynamic_cast<TrackingRenderer*>(&r)) {
+            const auto at = tracking->Project(x, -h / 2.0, 0.0);
+            const auto& vp = tracking->CurrentViewport();
+            if (at[0] >= vp[0] && at[0] <= vp[0] + vp[2] && at[1] >= vp[1] && at[1] <= vp[1] + vp[3])
+                placedPoints_.push_back({leaf->number, static_cast<int>(std::lround(at[0])),
+                                         static_cast<int>(std::lround(windowState->clientHeight - at[1]))});
+        }
+    }
     if (show) {
         if (!feedback_) {
             if (pixels <= 0.5) {

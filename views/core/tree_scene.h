@@ -38,8 +38,16 @@ public:
     void SyncView() override;
     int ReadData(TextScanner& in) override;
     int GetHoverText(std::uint32_t kind, std::uint32_t name) override;
-    // The leaves' labels by their number.
+    // The leaves by number, whether drawn in full or compact.
+    int SetSelections(const std::int32_t* values, const std::int32_t* flags, std::size_t length) override;
+    // The leaves' labels by number.
     std::vector<std::string> ItemLabels() const override { return LabelsByNumber(); }
+    // Each leaf shown, at the middle of its bar.
+    void PlaceItemPoints(bool on) override {
+        placingPoints_ = on;
+        if (on) placedPoints_.clear();
+    }
+    std::vector<ItemPoint> PlacedItemPoints() const override { return placedPoints_; }
 
     // 0 when the tree changed, 1 when refused.
     int MoveSubtree(int fromSequence, int toSequence, float level);
@@ -130,6 +138,8 @@ private:
     std::vector<std::unique_ptr<CSceneNode>> pool_;         // every node the tree ever had
     std::vector<std::unique_ptr<CSceneNode>> compactPool_;  // the compact copy
     std::vector<CSceneNode*> leaves_;                       // by number - 1
+    bool placingPoints_ = false;
+    std::vector<ItemPoint> placedPoints_;
     std::unique_ptr<TreeState> undo_;                       // the tree before (or after) the last move
     int pendingFind_ = 0;                                   // display position to mark at the next draw
     double lastLabelPixel_ = 0.0;

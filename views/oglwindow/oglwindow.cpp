@@ -996,6 +996,37 @@ int COglWindow::SelectionsOf(std::int32_t* items, std::int32_t* flags, std::size
     return 0;
 }
 
+int COglWindow::SetSelectionsOf(const std::int32_t* items, const std::int32_t* flags, std::size_t length) {
+    COglScene* s = CurrentSceneObject();
+    if (!s) return 0;
+    const int n = s->SetSelections(items, flags, length);
+    Redraw();
+    return n;
+}
+
+QVariantList COglWindow::ItemPoints() {
+    QVariantList points;
+    COglScene* s = CurrentSceneObject();
+    if (!s || tiled || !area_) return points;
+    // A layout pass on the CPU, as a pick makes one, over the whole view.
+    s->PlaceItemPoints(true);
+    {
+        PickRenderer r;
+        r.Viewport(viewport[0], viewport[1], viewport[2], viewport[3]);
+        const int saved = pickSize_;
+        pickSize_ = 0;
+        DrawForPick(r, 0, 0);
+        pickSize_ = saved;
+    }
+    const std::vector<COglScene::ItemPoint> placed = s->PlacedItemPoints();
+    s->PlaceItemPoints(false);
+    for (const COglScene::ItemPoint& p : placed) {
+        const QPoint at = area_->mapToGlobal(QPoint(p.x, p.y));
+        points.push_back(QVariantList{p.number, at.x(), at.y()});
+    }
+    return points;
+}
+
 void COglWindow::GroupsOf(std::int32_t* groups, std::size_t length, float* value) {
     if (COglScene* s = CurrentSceneObject()) s->GetGroups(groups, length, value);
 }

@@ -5,6 +5,7 @@
 // boxes, the commands of menus, toolbar and keys, and the notifications to the host.
 
 #include <QImage>
+#include <QVariant>
 #include <QPointer>
 #include <QWidget>
 
@@ -73,6 +74,10 @@ public:
     // Typed forms of the private messages.
     int FitToParentLater();  // coalesced: several requests in a row move the window once
     int SelectionsOf(std::int32_t* items, std::int32_t* flags, std::size_t length);
+    int SetSelectionsOf(const std::int32_t* items, const std::int32_t* flags, std::size_t length);
+    // Where a click picks each item the view shows now, for whoever clicks it from outside: a
+    // list of (number, x, y) on the screen; empty for a kind that does not place its items.
+    Q_INVOKABLE QVariantList ItemPoints();
     void GroupsOf(std::int32_t* groups, std::size_t length, float* value);
     virtual int MostRepresentative(std::int32_t*, std::size_t) { return 0; }
     virtual int IsModified() { return 0; }

@@ -8,6 +8,7 @@
 #include <sstream>
 #include <system_error>
 
+#include "app/core/given_labels.h"
 #include "app/results/core/results_files.h"
 
 namespace trov::app {
@@ -57,6 +58,7 @@ void SetDataSources(DbDisplayState& s, std::string& folder, std::string& frameFo
     s.mUserTreeCutoff = 0;
     s.mAdvancedView = 0;
     s.mHaveLabels = false;
+    s.mViewSelections = {};
     s.mClusterMethod = hooks.clusterType;
     s.frameFolder = frameFolder;
     s.runCount = count;
@@ -149,7 +151,8 @@ DbGridData LoadDbGridData(const fs::path& folder, bool matrixData) {
     } else {
         // A pattern run's matrix: its samples by file name, as its own results window lists them.
         std::vector<std::string> names = RunFolderSampleNames(folder, n);
-        if (names.size() == static_cast<std::size_t>(n)) d.labels = std::move(names);
+        d.recordNames = names.size() == static_cast<std::size_t>(n);
+        if (d.recordNames) d.labels = std::move(names);
         else
             for (int k = 1; k <= n; ++k) d.labels[static_cast<std::size_t>(k - 1)] = std::to_string(k);
     }
@@ -173,6 +176,16 @@ DbGridData LoadDbGridData(const fs::path& folder, bool matrixData) {
         }
     }
     return d;
+}
+
+std::vector<std::string> ViewFileLabels(const std::vector<std::string>& names) {
+    std::vector<std::string> labels;
+    labels.reserve(names.size());
+    for (std::size_t k = 0; k < names.size(); ++k) {
+        const std::string word = ClusterReadableLabel(Trim(names[k]));
+        labels.push_back(word.empty() ? std::to_string(k + 1) : word);
+    }
+    return labels;
 }
 
 int HighlightRange(float v, const GridHighlight& h) {
@@ -331,6 +344,17 @@ GridClick ClickGrid(DbDisplayState& s, int mouseRow, int mouseCol, int row, int 
     return out;
 }
 
+bool ViewSelection::Any() const {
+    return std::any_of(items.begin(), items.end(), [](std::int32_t v) { return v >= 1; });
+}
+
+const ViewSelection* ViewOpened(DbDisplayState& s, std::int16_t kind, std::int32_t view) {
+    if (kind < 1 || kind > static_cast<std::int16_t>(s.mViewSelections.size())) return nullptr;
+    ViewSelection& kept = s.mViewSelections[static_cast<std::size_t>(kind - 1)];
+    kept.shownIn = view;
+    return view > 0 && kept.Any() ? &kept : nullptr;
+}
+
 void CloseResultViews(DbDisplayState& s, DbViewCloser& closer) {
     std::int32_t* const views[] = {&s.hwnd_pie, &s.hwnd_tree, &s.hwnd_3dtree, &s.hwnd_2Dplot, &s.hwnd_Advanced,
                                    &s.hwnd_NewGraph};
@@ -343,6 +367,15 @@ void CloseResultViews(DbDisplayState& s, DbViewCloser& closer) {
             } catch (...) {
             }
         };
+        // Only the views the window opened in its frames: the 3-D view's colours put a pie
+        // window of their own under the pie view's handle.
+        for (ViewSelection& kept : s.mViewSelections)
+            if (kept.shownIn == *view)
+                step([&] {
+                    ViewSelection now = closer.Selections(*view, s.mNumObjects);
+                    now.shownIn = 0;
+                    kept = std::move(now);
+                });
         if (tree) step([&] { closer.ListGroupsForClose(); });
         step([&] { closer.Destroy(*view); });
         *view = 0;

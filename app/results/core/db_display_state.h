@@ -5,6 +5,7 @@
 // items F4 walks, the grid's clicks, the order in which the views close and the layout
 // arithmetic. The window (app/results/db_display2) wires its controls to these.
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -15,6 +16,15 @@
 #include "app/results/core/dendrogram_bookkeeping.h"
 
 namespace trov::app {
+
+// What one of the views that report picks (pie, dendrogram, 3-D tree) held selected as it last
+// closed, as GetSelections answered (items by object, and the pies' groups), and the view open
+// in the window's frame now (0: none).
+struct ViewSelection {
+    std::int32_t shownIn = 0;
+    std::vector<std::int32_t> items, flags;
+    bool Any() const;
+};
 
 struct DbDisplayState {
     // Public values of the window.
@@ -51,6 +61,9 @@ struct DbDisplayState {
     std::int16_t mSilhouetteCursor = 0;
     std::string mDrive, mDataFolder, mVariablesFolder, mDataView;
     bool mLinearPlotBusy = false;
+    // Each view's own selection, by pick kind - 1 (pie, dendrogram, 3-D tree): a view closed by a
+    // tab change and opened again shows its picks as it had them (ViewOpened, CloseResultViews).
+    std::array<ViewSelection, 3> mViewSelections;
     // Kept from the hand-over, not used.
     std::string frameFolder;
     std::int16_t runCount = 0;
@@ -86,14 +99,19 @@ struct DbGridData {
     std::vector<float> values;        // row-major n x n
     std::vector<std::string> labels;  // object k at [k - 1]; empty when "labels.dat" lacks it
     bool haveLabels = false;          // the labels came from "labels.dat"
+    bool recordNames = false;         // the labels are a pattern run's sample names
     float at(int r, int c) const { return values[static_cast<std::size_t>(r) * n + c]; }
 };
 
 // Reads the folder's matrix and, only for matrix data, its labels; "labels.dat" is copied to
 // "labels_old.dat" first. Each label is a line's first blank-separated word. Without
-// "labels.dat" the samples of a pattern run are named by their records (RunFolderSampleNames),
-// anything else by its number; haveLabels stays false and nothing is written.
+// "labels.dat" the samples of a pattern run are named by their records (RunFolderSampleNames,
+// recordNames set), anything else by its number; haveLabels stays false and nothing is written.
 DbGridData LoadDbGridData(const std::filesystem::path& folder, bool matrixData);
+
+// The labels the views' files carry for the objects so named: each in the one-word form the
+// views read (blanks and commas as "_"), object k's number where a name is empty.
+std::vector<std::string> ViewFileLabels(const std::vector<std::string>& names);
 
 // The colour ranges and bold threshold of the Variables grid.
 struct GridHighlight {
@@ -168,14 +186,22 @@ GridClick ClickGrid(DbDisplayState& s, int mouseRow, int mouseCol, int row, int 
 class DbViewCloser {
 public:
     virtual ~DbViewCloser() = default;
+    // The view's selection for n objects (GetSelections).
+    virtual ViewSelection Selections(std::int32_t /*view*/, int /*n*/) { return {}; }
     virtual void ListGroupsForClose() = 0;     // ListClusterGroups, recompute only
     virtual void Destroy(std::int32_t view) = 0;
     virtual void RecordDendrogramEdit() = 0;  // newData false
 };
 
 // Pie, dendrogram, 3-D, 2-D, Advanced, further view: each open one destroyed and its handle
-// cleared; the dendrogram's groups are taken first and its edit taken over after.
+// cleared; the dendrogram's groups are taken first and its edit taken over after. A view that
+// reports picks and was opened in the window's frame (ViewOpened) leaves its selection kept.
 void CloseResultViews(DbDisplayState& s, DbViewCloser& closer);
+
+// A view of pick kind 1 (pie), 2 (dendrogram) or 3 (3-D tree) opened in the window's frame: the
+// selection it is to be given back (the one it held as it last closed on this result set), or
+// null when it held none. Every load of a result set (SetDataSources) starts with none.
+const ViewSelection* ViewOpened(DbDisplayState& s, std::int16_t kind, std::int32_t view);
 
 // ---- Views.
 

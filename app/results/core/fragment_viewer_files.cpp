@@ -1,5 +1,6 @@
 #include "app/results/core/fragment_viewer_files.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
@@ -70,7 +71,8 @@ bool SelectedLineMatches(const std::string& line, const FragmentHeader& fragment
     // The run labels each fragment by its name, which holds the refcode's own "_" (a user's
     // "my_acid.cif" gives my_acid, my_acid_02): that name is the fragment whatever it holds.
     if (s == fragment.name) return true;
-    const std::size_t underscore = s.find('_');
+    // The number is parted off at the last "_": the name before it may hold "_" of its own.
+    const std::size_t underscore = s.rfind('_');
     int number = 1;
     std::string name = s;
     if (underscore != std::string::npos) {
@@ -81,6 +83,27 @@ bool SelectedLineMatches(const std::string& line, const FragmentHeader& fragment
         if (fragment.number == 1) name = s.substr(0, underscore);
     }
     return name == fragment.name && number == fragment.number;
+}
+
+std::vector<std::string> RunLabels(const std::vector<FragmentHeader>& fragments) {
+    // As the symmetry mapping names the rows it hands to the cluster program: codes are compared
+    // as they stand at each step, so that a renamed code is compared again further on.
+    constexpr std::size_t kWidth = 11;
+    auto cut = [](const std::string& code) { return TrimRightBlanks(code.substr(0, kWidth)); };
+    std::vector<std::string> labels;
+    labels.reserve(fragments.size());
+    for (const FragmentHeader& f : fragments) labels.push_back(cut(f.refcode));
+    for (std::size_t i = 0; i + 1 < labels.size(); ++i) {
+        int count = 1;
+        for (std::size_t j = i + 1; j < labels.size(); ++j) {
+            if (labels[j] != labels[i]) continue;
+            ++count;
+            const std::string digits = count < 100 ? std::string(count < 10 ? "0" : "") + std::to_string(count) : "**";
+            labels[j] = cut(labels[j] + "_" + digits);
+        }
+        if (count > 1) labels[i] = cut(labels[i] + "_01");
+    }
+    return labels;
 }
 
 std::vector<ClusterEntry> ReadClusterTable(const fs::path& file) {
@@ -103,25 +126,39 @@ int ClusterNumberOf(const std::vector<ClusterEntry>& table, const std::string& l
 
 std::vector<std::string> WriteSearchFile(const fs::path& coordinates, const fs::path& searchFile,
                                          const std::vector<std::string>* selected,
-                                         const std::vector<ClusterEntry>& clusters) {
+                                         const std::vector<ClusterEntry>& clusters, std::vector<std::string>* unshown) {
     const std::vector<std::string> lines = ReadLines(coordinates);
+    std::vector<FragmentHeader> headers;
+    for (const std::string& line : lines)
+        if (IsFragmentHeader(line)) headers.push_back(ReadFragmentHeader(line));
+    const std::vector<std::string> runLabels = RunLabels(headers);
+    std::vector<std::string> picks;
+    if (selected)
+        for (const std::string& line : *selected) picks.push_back(TrimBlanks(line));
+    std::vector<bool> isRunLabel(picks.size()), shown(picks.size());
+    for (std::size_t p = 0; p < picks.size(); ++p)
+        isRunLabel[p] = std::find(runLabels.begin(), runLabels.end(), picks[p]) != runLabels.end();
+
     std::ofstream out(searchFile, std::ios::binary | std::ios::trunc);
     if (!out) throw std::runtime_error("cannot write " + searchFile.string());
     std::vector<std::string> names;
     bool copying = selected == nullptr;
+    std::size_t fragment = 0;
     for (const std::string& line : lines) {
         if (IsFragmentHeader(line)) {
-            const FragmentHeader h = ReadFragmentHeader(line);
+            const FragmentHeader& h = headers[fragment];
+            const std::string& runLabel = runLabels[fragment++];
             if (!selected) {
                 names.push_back(h.name);
             } else {
                 copying = false;
-                for (const std::string& s : *selected) {
-                    if (!SelectedLineMatches(s, h)) continue;
+                for (std::size_t p = 0; p < picks.size(); ++p) {
+                    if (isRunLabel[p] ? picks[p] != runLabel : !SelectedLineMatches(picks[p], h)) continue;
                     names.push_back(h.name);
                     out << TrimRightBlanks(line) << "\r\n"
-                        << "CLUS\t" << ClusterNumberOf(clusters, TrimBlanks(s)) << "\r\n";
+                        << "CLUS\t" << ClusterNumberOf(clusters, picks[p]) << "\r\n";
                     copying = true;
+                    shown[p] = true;
                     break;
                 }
                 continue;
@@ -131,17 +168,32 @@ std::vector<std::string> WriteSearchFile(const fs::path& coordinates, const fs::
     }
     out.close();
     if (!out) throw std::runtime_error("cannot write " + searchFile.string());
+    if (unshown) {
+        unshown->clear();
+        for (std::size_t p = 0; p < picks.size(); ++p)
+            if (!picks[p].empty() && !shown[p]) unshown->push_back(picks[p]);
+    }
     return names;
 }
 
-std::vector<std::string> BuildSearchFile(const fs::path& folder, const fs::path& coordinates) {
+std::vector<std::string> BuildSearchFile(const fs::path& folder, const fs::path& coordinates,
+                                         std::vector<std::string>* unshown) {
     const std::vector<ClusterEntry> clusters = ReadClusterTable(folder / "clusters.dat");
     const fs::path selectedFile = folder / "selected.dat";
     std::error_code ec;
     if (!fs::exists(selectedFile, ec))
-        return WriteSearchFile(coordinates, folder / "search.dat", nullptr, clusters);
+        return WriteSearchFile(coordinates, folder / "search.dat", nullptr, clusters, unshown);
     const std::vector<std::string> selected = ReadLines(selectedFile);
-    return WriteSearchFile(coordinates, folder / "search.dat", &selected, clusters);
+    return WriteSearchFile(coordinates, folder / "search.dat", &selected, clusters, unshown);
+}
+
+std::string UnshownPicksMessage(const std::vector<std::string>& unshown, const fs::path& coordinates) {
+    if (unshown.empty()) return {};
+    std::string names;
+    for (const std::string& name : unshown) names += (names.empty() ? "" : ", ") + name;
+    return "Sorry, " + std::string(unshown.size() == 1 ? "this picked fragment" : "these picked fragments") +
+           " cannot be shown, as the coordinates file " + coordinates.string() + " holds no fragment of " +
+           (unshown.size() == 1 ? "that name" : "those names") + ": " + names + ".";
 }
 
 }  // namespace trov::app

@@ -28,9 +28,15 @@ std::string FragmentName(const std::string& refcode, int number);
 
 // Whether a line of "selected.dat" (blanks around it ignored) names the fragment: its name
 // itself, whatever "_" the refcode holds; else without "_" the line names fragment 1 of a
-// structure, and with it the number after the first "_" counts and the name is the part before
+// structure, and with it the number after the last "_" counts and the name is the part before
 // it for fragment 1, else the whole line.
 bool SelectedLineMatches(const std::string& line, const FragmentHeader& fragment);
+
+// The label a run gives each fragment of its coordinates file, in file order: the refcode, and
+// where several fragments share one, each with "_" and its place among them (01, 02 ...), cut to
+// 11 characters. Two structures whose names were cut to the same refcode (two CIFs
+// "sample_batch1.cif" and "sample_batch2.cif" both "sample_b") are told apart so.
+std::vector<std::string> RunLabels(const std::vector<FragmentHeader>& fragments);
 
 // "clusters.dat": per line the first TAB-separated field as label and the last as cluster.
 struct ClusterEntry {
@@ -46,16 +52,24 @@ int ClusterNumberOf(const std::vector<ClusterEntry>& table, const std::string& l
 // Writes "search.dat" from the coordinates file: every line as it is when there is no
 // selection, else only the picked fragments (header without trailing blanks, "CLUS" TAB cluster,
 // atom lines). Lines end with CR LF. selected: the lines of "selected.dat", or null when that
-// file does not exist. Answers the names of the fragments written, in file order. Throws when a
-// file cannot be read or written or a header holds no number.
+// file does not exist. A line picks the fragment whose run label (RunLabels) it is; a line that
+// is no fragment's run label picks those it names (SelectedLineMatches). Answers the names of the
+// fragments written, in file order; unshown, when given, gets the picked lines (blanks around
+// them removed) that pick no fragment. Throws when a file cannot be read or written or a header
+// holds no number.
 std::vector<std::string> WriteSearchFile(const std::filesystem::path& coordinates,
                                          const std::filesystem::path& searchFile,
                                          const std::vector<std::string>* selected,
-                                         const std::vector<ClusterEntry>& clusters);
+                                         const std::vector<ClusterEntry>& clusters,
+                                         std::vector<std::string>* unshown = nullptr);
 
 // The viewer's preparation in folder F: "clusters.dat" and, when it exists, "selected.dat" of F
 // read, "search.dat" of F written from the coordinates file. Answers the list's names. Throws
 // as the parts above do (a missing "clusters.dat" too).
-std::vector<std::string> BuildSearchFile(const std::filesystem::path& folder, const std::filesystem::path& coordinates);
+std::vector<std::string> BuildSearchFile(const std::filesystem::path& folder, const std::filesystem::path& coordinates,
+                                         std::vector<std::string>* unshown = nullptr);
+
+// The message naming picks that cannot be shown; empty when every pick is shown.
+std::string UnshownPicksMessage(const std::vector<std::string>& unshown, const std::filesystem::path& coordinates);
 
 }  // namespace trov::app

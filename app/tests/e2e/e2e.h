@@ -201,6 +201,19 @@ public:
         }
         return seen;
     }
+    // Where the latest look saw a named button ("button"), a menu bar's title ("menu") or an open
+    // menu's item ("item", of the window "QMenu") with that name or caption.
+    std::optional<std::pair<int, int>> SeenPoint(const std::string& kind, const std::string& window,
+                                                 const std::string& name) const {
+        for (const auto& words : Saw(kind, window)) {
+            if (words.size() < 3) continue;
+            if (kind == "button" && words[0] == name) return std::make_pair(std::stoi(words[1]), std::stoi(words[2]));
+            std::string caption;
+            for (std::size_t i = 2; i < words.size(); ++i) caption += (i > 2 ? " " : "") + words[i];
+            if (kind != "button" && caption == name) return std::make_pair(std::stoi(words[0]), std::stoi(words[1]));
+        }
+        return std::nullopt;
+    }
     // Asks the program what its shown windows hold now (SIGUSR1) and waits until the window log
     // has it; whether it was written.
     bool Look(double seconds = 20) {
@@ -370,9 +383,10 @@ public:
         return false;
 #endif
     }
-    // Clicks the first mouse button at a point of the screen.
-    bool Click(int x, int y) const {
-        return Xdotool("mousemove --sync " + std::to_string(x) + " " + std::to_string(y) + " click 1").has_value();
+    // Clicks the first mouse button at a point of the screen (with Ctrl held when asked).
+    bool Click(int x, int y, bool ctrl = false) const {
+        const std::string at = "mousemove --sync " + std::to_string(x) + " " + std::to_string(y);
+        return Xdotool(ctrl ? at + " keydown ctrl click 1 keyup ctrl" : at + " click 1").has_value();
     }
     // Saves the screen.
     bool Picture(const fs::path& file) const {
@@ -543,6 +557,27 @@ protected:
         std::map<std::string, std::string> values{{"DISPLAY", display_->Name()}, {"QT_QPA_PLATFORM", "xcb"}};
         for (const auto& [k, v] : more) values[k] = v;
         return values;
+    }
+    // Brings up a tab of the window's tab bar with a click on it, where a look sees it.
+    void ClickTab(Process& program, const std::string& window, const std::string& bar, const std::string& caption) {
+        ASSERT_TRUE(program.Look()) << program.Err();
+        const auto at = program.TabAt(window, bar, caption);
+        ASSERT_TRUE(at) << "no tab " << caption << "\n" << program.WindowLog();
+        ASSERT_TRUE(display_->Click(at->first, at->second));
+        std::this_thread::sleep_for(std::chrono::seconds(2));  // the view draws
+    }
+    // Opens a menu of the window's menu bar with the mouse and clicks its item.
+    void ChooseMenu(Process& program, const std::string& window, const std::string& title, const std::string& item) {
+        ASSERT_TRUE(program.Look()) << program.Err();
+        const auto at = program.SeenPoint("menu", window, title);
+        ASSERT_TRUE(at) << "no menu " << title << " on " << window << "\n" << program.WindowLog();
+        ASSERT_TRUE(display_->Click(at->first, at->second));
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        ASSERT_TRUE(program.Look()) << program.Err();
+        const auto on = program.SeenPoint("item", "QMenu", item);
+        ASSERT_TRUE(on) << "no item " << item << " in " << title << "\n" << program.WindowLog();
+        ASSERT_TRUE(display_->Click(on->first, on->second));
+        std::this_thread::sleep_for(std::chrono::milliseconds(800));
     }
     std::unique_ptr<PrivateDisplay> display_;
 };

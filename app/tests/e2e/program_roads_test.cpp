@@ -147,11 +147,7 @@ protected:
     }
     // Brings up a view tab of the results window with a click on it.
     void ShowTab(Process& trov, const std::string& window, const std::string& caption) {
-        ASSERT_TRUE(trov.Look()) << trov.Err();
-        const auto at = trov.TabAt(window, "TabStrip1", caption);
-        ASSERT_TRUE(at) << "no tab " << caption << "\n" << trov.WindowLog();
-        ASSERT_TRUE(display_->Click(at->first, at->second));
-        std::this_thread::sleep_for(std::chrono::seconds(2));  // the view draws
+        ClickTab(trov, window, "TabStrip1", caption);
     }
     // The window shows the run: its grid's rows, a dendrogram drawn when the run made one, and
     // the log tab with the run's log (the first lines of its log, read before the window may add
@@ -218,6 +214,63 @@ protected:
         while (RunsEnded(trov) <= before && !trov.Ended() && std::chrono::steady_clock::now() < until)
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         return RunsEnded(trov) > before;
+    }
+    static bool HaveCifRoad() {
+        return fs::exists(kRoad / "carboxylate" / "output" / "membership.dat") &&
+               fs::exists(fs::path(TROV_REAL_DATA_DIR) / "1517474.cif");
+    }
+    // Run On... on the carboxylate hits (copied into Work()/search) into the output folder, with
+    // "Select CIFs to include in calculation" ticked and copies of the real CIF under the names
+    // given (in Work()/cifs) chosen; each is mapped onto the search fragment in the atom-mapping
+    // dialog with the keyboard. Ends once the results window shows.
+    std::unique_ptr<Process> RunWithMappedCifs(const std::vector<std::string>& names, const fs::path& output) {
+        const fs::path road = kRoad / "carboxylate";
+        const fs::path cif = fs::path(TROV_REAL_DATA_DIR) / "1517474.cif";
+        const fs::path search = Work() / "search", cifs = Work() / "cifs";
+        for (const fs::path& folder : {search, cifs, output}) fs::create_directories(folder);
+        for (const char* file : {"X.cor", "X.fgd", "X.cqs"}) fs::copy_file(road / file, search / file);
+        std::string chosen;
+        for (const std::string& name : names) {
+            fs::copy_file(cif, cifs / (name + ".cif"));
+            chosen += (chosen.empty() ? "" : "|") + (cifs / (name + ".cif")).string();
+        }
+        auto trov = StartWithAnswers("file " + (search / "X.fgd").string() + "\n"
+                                     "folder " + output.string() + "\n"
+                                     "file " + chosen + "\n"
+                                     "message OK\n");
+        // File..., Folder..., then the check box ticked; Return is the default button's.
+        RunOnWithKeys(*trov, "Tab Tab space Tab space Tab space Return");
+        if (HasFailure()) return trov;
+        // The search fragment's atoms C(4 bonds), C(3), O, O in the structure's list Zn1 O1 O2 O3
+        // C1 C2 ...: C2, C1, O1, O2. Each row: the structure atom from the top, its list of search
+        // atoms, the search atom; then OK.
+        std::string keys;
+        for (const auto& [structureRow, searchAtom] : std::vector<std::pair<int, int>>{{5, 0}, {4, 1}, {1, 2}, {2, 3}}) {
+            keys += " Home";
+            for (int i = 0; i < structureRow; ++i) keys += " Down";
+            keys += " Return";
+            for (int i = 0; i <= searchAtom; ++i) keys += " Down";
+            keys += " Return";
+        }
+        // Off the list (Return there opens the list of search atoms), Return is OK's.
+        keys += " Tab Return";
+        for (const std::string& name : names) {
+            SCOPED_TRACE(name);
+            const std::string title = "Map CIF atoms to search fragment atoms for " + name + ".cif";
+            EXPECT_TRUE(trov->WaitForWindow("CifInDialog", 60)) << trov->Err() << trov->WindowLog();
+            Picture("CifInDialog_" + name, display_.get());
+            EXPECT_TRUE(display_->Keys(trov->pid(), title, keys)) << trov->Err();
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+            while (!Contains(trov->WindowLog(), "hidden QDialog CifInDialog " + title) &&
+                   std::chrono::steady_clock::now() < until)
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            EXPECT_TRUE(Contains(trov->WindowLog(), "hidden QDialog CifInDialog " + title))
+                << "the map was not taken\n" << trov->Err() << trov->WindowLog();
+            if (HasFailure()) return trov;
+        }
+        EXPECT_TRUE(trov->WaitForWindow("dbDisplay2", 120)) << trov->Err() << trov->WindowLog();
+        Picture("dbDisplay2", display_.get());
+        return trov;
     }
     // File > Run On..., then the dialog's keys.
     void RunOnWithKeys(Process& trov, const std::string& dialogKeys) {
@@ -333,12 +386,7 @@ std::map<std::string, std::string> LabelsSeen(const Process& program, const std:
 // ("item", of the window "QMenu") with that name or caption.
 std::optional<std::pair<int, int>> PointSeen(const Process& program, const std::string& kind, const std::string& window,
                                              const std::string& name) {
-    for (const auto& words : program.Saw(kind, window)) {
-        if (kind == "button" && words.size() >= 3 && words[0] == name) return std::make_pair(std::stoi(words[1]), std::stoi(words[2]));
-        if (kind != "button" && words.size() >= 3 && Joined(words, 2) == name)
-            return std::make_pair(std::stoi(words[0]), std::stoi(words[1]));
-    }
-    return std::nullopt;
+    return program.SeenPoint(kind, window, name);
 }
 
 // Whether the program has a child of that name running.
@@ -360,21 +408,6 @@ bool ChildRunning(pid_t parent, const std::string& name) {
 }
 
 const char* const kClusterStatus = "Performing cluster analysis. Please wait...";
-
-// Opens a menu of the window's menu bar with the mouse and clicks its item.
-void ChooseMenuWithTheMouse(const PrivateDisplay& display, Process& trov, const std::string& window,
-                            const std::string& title, const std::string& item) {
-    ASSERT_TRUE(trov.Look()) << trov.Err();
-    const auto at = PointSeen(trov, "menu", window, title);
-    ASSERT_TRUE(at) << "no menu " << title << " on " << window << "\n" << trov.WindowLog();
-    ASSERT_TRUE(display.Click(at->first, at->second));
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    ASSERT_TRUE(trov.Look()) << trov.Err();
-    const auto on = PointSeen(trov, "item", "QMenu", item);
-    ASSERT_TRUE(on) << "no item " << item << " in " << title << "\n" << trov.WindowLog();
-    ASSERT_TRUE(display.Click(on->first, on->second));
-    std::this_thread::sleep_for(std::chrono::milliseconds(800));
-}
 
 // The command line's table run ("trov 5 TABLE") on an X server of the test's own, watched and
 // clicked with the mouse as a user does; the program's questions answered from a file.
@@ -401,9 +434,6 @@ protected:
             std::this_thread::sleep_for(std::chrono::milliseconds(200));
         }
         return false;
-    }
-    void ChooseMenu(Process& trov, const std::string& window, const std::string& title, const std::string& item) {
-        ChooseMenuWithTheMouse(*display_, trov, window, title, item);
     }
     fs::path table_;
 };
@@ -566,53 +596,11 @@ TEST_P(RunOn, AConquestResultClustersAsTheFragmentRoad) {
 // fragments join the run and cluster as the fragment road clusters the run's own table.
 TEST_P(RunOn, CifFilesTickedJoinTheConquestResultAndClusterAsTheFragmentRoad) {
     const fs::path road = kRoad / "carboxylate";
-    if (!fs::exists(road / "output" / "membership.dat")) GTEST_SKIP() << "no carboxylate road run";
-    const fs::path cif = fs::path(TROV_REAL_DATA_DIR) / "1517474.cif";
-    if (!fs::exists(cif)) GTEST_SKIP() << "no real CIF";
-    const fs::path search = Work() / "search", cifs = Work() / "cifs", output = Work() / "out";
-    fs::create_directories(search);
-    fs::create_directories(cifs);
-    fs::create_directories(output);
-    for (const char* file : {"X.cor", "X.fgd", "X.cqs"}) fs::copy_file(road / file, search / file);
+    if (!HaveCifRoad()) GTEST_SKIP() << "no carboxylate road run or no real CIF";
+    const fs::path output = Work() / "out";
     const std::vector<std::string> names{"ZNDOBA", "ZNDOBB"};
-    std::string chosen;
-    for (const std::string& name : names) {
-        fs::copy_file(cif, cifs / (name + ".cif"));
-        chosen += (chosen.empty() ? "" : "|") + (cifs / (name + ".cif")).string();
-    }
-    auto trov = StartWithAnswers("file " + (search / "X.fgd").string() + "\n"
-                                 "folder " + output.string() + "\n"
-                                 "file " + chosen + "\n"
-                                 "message OK\n");
-    // File..., Folder..., then the check box ticked; Return is the default button's.
-    RunOnWithKeys(*trov, "Tab Tab space Tab space Tab space Return");
-    // The search fragment's atoms C(4 bonds), C(3), O, O in the structure's list Zn1 O1 O2 O3 C1
-    // C2 ...: C2, C1, O1, O2. Each row: the structure atom from the top, its list of search atoms,
-    // the search atom; then OK.
-    std::string keys;
-    for (const auto& [structureRow, searchAtom] : std::vector<std::pair<int, int>>{{5, 0}, {4, 1}, {1, 2}, {2, 3}}) {
-        keys += " Home";
-        for (int i = 0; i < structureRow; ++i) keys += " Down";
-        keys += " Return";
-        for (int i = 0; i <= searchAtom; ++i) keys += " Down";
-        keys += " Return";
-    }
-    // Off the list (Return there opens the list of search atoms), Return is OK's.
-    keys += " Tab Return";
-    for (const std::string& name : names) {
-        SCOPED_TRACE(name);
-        const std::string title = "Map CIF atoms to search fragment atoms for " + name + ".cif";
-        ASSERT_TRUE(trov->WaitForWindow("CifInDialog", 60)) << trov->Err() << trov->WindowLog();
-        Picture("CifInDialog_" + name, display_.get());
-        ASSERT_TRUE(display_->Keys(trov->pid(), title, keys)) << trov->Err();
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (!Contains(trov->WindowLog(), "hidden QDialog CifInDialog " + title) && std::chrono::steady_clock::now() < until)
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        ASSERT_TRUE(Contains(trov->WindowLog(), "hidden QDialog CifInDialog " + title))
-            << "the map was not taken\n" << trov->Err() << trov->WindowLog();
-    }
-    ASSERT_TRUE(trov->WaitForWindow("dbDisplay2", 120)) << trov->Err() << trov->WindowLog();
-    Picture("dbDisplay2", display_.get());
+    auto trov = RunWithMappedCifs(names, output);
+    ASSERT_FALSE(HasFailure());
     EXPECT_FALSE(Contains(trov->Err(), "Error: ")) << trov->Err();
     // Each CIF's structure was appended to the run's coordinates as a block of its own, and its
     // atom map logged.
@@ -620,7 +608,7 @@ TEST_P(RunOn, CifFilesTickedJoinTheConquestResultAndClusterAsTheFragmentRoad) {
     const std::string log = ReadFile(output / "TROVlog.txt");
     for (const std::string& name : names) {
         EXPECT_TRUE(Contains(coordinates, name)) << name;
-        EXPECT_TRUE(Contains(log, "Atomic coordinates taken from " + (cifs / (name + ".cif")).string())) << log;
+        EXPECT_TRUE(Contains(log, "Atomic coordinates taken from " + (Work() / "cifs" / (name + ".cif")).string())) << log;
     }
     EXPECT_TRUE(Contains(log, "CIF atom C2") && Contains(log, "mapped to FGD atom No  1")) << log;
     // The run's table holds the result's hits and the two structures.
@@ -635,6 +623,62 @@ TEST_P(RunOn, CifFilesTickedJoinTheConquestResultAndClusterAsTheFragmentRoad) {
                                             (Work() / "again").string()}, 120, "again");
     ASSERT_EQ(again->Status(), 0) << again->Out() << again->Err();
     EXPECT_EQ(Partition(Membership(Work() / "again")), Partition(mine)) << again->Out();
+}
+
+// Two CIFs whose names the run cuts to the same eight characters ("sample_batch1.cif" and
+// "sample_batch2.cif" are both "sample_b", labelled "sample_b_01" and "sample_b_02") picked with a
+// hit in the dendrogram: Tools > Show Selected Fragments in 3D Viewer lists, superposes and draws
+// all three.
+TEST_P(RunOn, StructuresWhoseNamesAreCutAlikeAreEachShownInTheFragmentViewer) {
+    if (!HaveCifRoad()) GTEST_SKIP() << "no carboxylate road run or no real CIF";
+    const fs::path output = Work() / "out";
+    auto trov = RunWithMappedCifs({"sample_batch1", "sample_batch2"}, output);
+    ASSERT_FALSE(HasFailure());
+    std::vector<std::string> labels;
+    for (const std::string& line : Lines(ReadFile(output / "labels.dat"))) {
+        std::string label;
+        if (std::istringstream(line) >> label) labels.push_back(label);
+    }
+    ASSERT_NE(std::find(labels.begin(), labels.end(), "sample_b_01"), labels.end()) << ReadFile(output / "labels.dat");
+    ASSERT_NE(std::find(labels.begin(), labels.end(), "sample_b_02"), labels.end()) << ReadFile(output / "labels.dat");
+    const std::vector<std::string> picked{labels.front(), "sample_b_01", "sample_b_02"};
+
+    ClickTab(*trov, "dbDisplay2", "TabStrip1", "Dendrogram");
+    ASSERT_FALSE(HasFailure());
+    ASSERT_TRUE(trov->Look()) << trov->Err();
+    for (std::size_t i = 0; i < picked.size(); ++i) {
+        const auto leaf = trov->EntryAt("dbDisplay2", "frmDendro.items", picked[i]);
+        ASSERT_TRUE(leaf) << "no leaf " << picked[i] << "\n" << trov->WindowLog();
+        ASSERT_TRUE(display_->Click(leaf->first, leaf->second, i > 0));
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    }
+    ChooseMenu(*trov, "MDIMain", "Tools", "Show Selected Fragments in 3D Viewer...");
+    ASSERT_FALSE(HasFailure());
+    // The superposition takes every atom.
+    ASSERT_TRUE(trov->WaitForWindow("SelectDialog", 30)) << trov->Err() << trov->WindowLog();
+    for (const char* button : {"id1025", "id1"}) {
+        ASSERT_TRUE(trov->Look()) << trov->Err();
+        const auto at = trov->SeenPoint("button", "SelectDialog", button);
+        ASSERT_TRUE(at) << button << "\n" << trov->WindowLog();
+        ASSERT_TRUE(display_->Click(at->first, at->second));
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    }
+    ASSERT_TRUE(trov->WaitForWindow("frmFragmentViewer", 30)) << trov->Err() << trov->WindowLog();
+    ASSERT_TRUE(trov->Look()) << trov->Err();
+    Picture("frmFragmentViewer", display_.get());
+    std::vector<std::string> selected;
+    for (const std::string& line : Lines(ReadFile(output / "selected.dat")))
+        selected.push_back(line.substr(0, line.find_last_not_of(' ') + 1));
+    EXPECT_EQ(selected, picked);
+    std::vector<std::string> listed = trov->HeldText("frmFragmentViewer", "List1");
+    std::sort(listed.begin(), listed.end());
+    EXPECT_EQ(listed, (std::vector<std::string>{picked[0], "sample_b", "sample_b"})) << trov->WindowLog();
+    const std::string search = ReadFile(output / "search.dat");
+    std::size_t fragments = 0;
+    for (std::size_t at = search.find("**FRAG**"); at != std::string::npos; at = search.find("**FRAG**", at + 1)) ++fragments;
+    EXPECT_EQ(fragments, 3u) << search;
+    EXPECT_FALSE(Contains(trov->Err(), "cannot be shown")) << trov->Err();
+    EXPECT_TRUE(trov->End());
 }
 
 // After a start on a numeric table, Run On... with a matrix that is not square chosen as
@@ -1502,7 +1546,7 @@ TEST_P(RunOnMatrix, ACorrelationMatrixRunSaysWhyItIsNotReRunOnASelection) {
     const std::size_t ended = RunsEnded(*trov);
     ASSERT_FALSE(Contains(trov->Err(), "(message: ")) << trov->Err();
     // The results window's menus stand in the main window's menu bar.
-    ChooseMenuWithTheMouse(*display_, *trov, "MDIMain", "Tools", "Re-Run Analysis On Selected Samples...");
+    ChooseMenu(*trov, "MDIMain", "Tools", "Re-Run Analysis On Selected Samples...");
     ASSERT_FALSE(HasFatalFailure());
     const std::string told = "(message: dTROV: Sorry, a run on a correlation matrix cannot be re-run on selected "
                              "samples: the re-run clusters the selected samples' rows of raw data "
@@ -1525,6 +1569,46 @@ TEST_P(RunOnMatrix, ACorrelationMatrixRunSaysWhyItIsNotReRunOnASelection) {
     EXPECT_EQ(RunsEnded(*trov), ended);
     EXPECT_TRUE(trov->Shown("dbDisplay2"));
     EXPECT_TRUE(trov->End());
+}
+
+// Each view keeps its own selection: four leaves picked in the dendrogram, the View Logfile tab,
+// back to the Dendrogram tab; two more leaves Ctrl+clicked there, and Tools > Re-Run Analysis On
+// Selected Samples... > Use Default takes all six.
+TEST_P(TableRun, PicksInTheDendrogramOutlastAVisitToTheLogTab) {
+    auto trov = StartRun(24, "");
+    ASSERT_TRUE(trov->WaitForWindow("dbDisplay2", 60)) << trov->Err() << trov->WindowLog();
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    const auto pick = [&](const std::vector<std::string>& leaves, bool first) {
+        ASSERT_TRUE(trov->Look()) << trov->Err();
+        for (std::size_t i = 0; i < leaves.size(); ++i) {
+            const auto at = trov->EntryAt("dbDisplay2", "frmDendro.items", leaves[i]);
+            ASSERT_TRUE(at) << "no leaf " << leaves[i] << "\n" << trov->WindowLog();
+            ASSERT_TRUE(display_->Click(at->first, at->second, !(first && i == 0)));
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        }
+    };
+    ClickTab(*trov, "dbDisplay2", "TabStrip1", "Dendrogram");
+    ASSERT_NO_FATAL_FAILURE(pick({"R0001", "R0002", "R0003", "R0004"}, true));
+    ClickTab(*trov, "dbDisplay2", "TabStrip1", "View Logfile");
+    ClickTab(*trov, "dbDisplay2", "TabStrip1", "Dendrogram");
+    ASSERT_NO_FATAL_FAILURE(pick({"R0005", "R0006"}, false));
+    Picture("six_picked", display_.get());
+    ChooseMenu(*trov, "MDIMain", "Tools", "Re-Run Analysis On Selected Samples...");
+    ASSERT_TRUE(trov->WaitForWindow("frmZTcrystOverride", 10)) << trov->WindowLog();
+    ASSERT_TRUE(trov->Look());
+    const auto useDefault = trov->SeenPoint("button", "frmZTcrystOverride", "cmdCryst");
+    ASSERT_TRUE(useDefault) << trov->WindowLog();
+    ASSERT_TRUE(display_->Click(useDefault->first, useDefault->second));
+    const fs::path selected = Work() / "dTROV_output" / "SelectedSamples.dat";
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!fs::exists(selected) && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    std::vector<std::string> rows;
+    for (const std::string& line : Lines(ReadFile(selected)))
+        if (line.rfind("R0", 0) == 0) rows.push_back(line.substr(0, 5));
+    EXPECT_EQ(rows, (std::vector<std::string>{"R0001", "R0002", "R0003", "R0004", "R0005", "R0006"}))
+        << ReadFile(selected);
+    EXPECT_TRUE(trov->End()) << trov->Err();
 }
 
 auto TreeName = [](const ::testing::TestParamInfo<std::string>& info) { return info.param; };

@@ -83,7 +83,37 @@ std::set<std::string> FolderNames(const fs::path& folder) {
 using OnScreen = OwnDisplayTest;
 
 class ArchivedRun : public OnScreen {};
-class PatternRunMatrix : public OnScreen {};
+// The real data folder run by the main job into Work()/made, then shown with View Results... on
+// its "correlations.txt".
+class PatternRunMatrix : public OnScreen {
+protected:
+    // The run's files, as its log names them loaded; empty after a failure.
+    std::vector<std::string> MakeRun() {
+        WriteFile(Home("maker") / "trov.ini", "[Advanced]\nZTcreateThumbnails=0\n");
+        auto run = RunToEnd("trov_classify", {"--output", Made().string(), TROV_REAL_DATA_DIR}, 90, "maker");
+        EXPECT_EQ(run->Status(), 0) << run->Out() << run->Err();
+        std::vector<std::string> files = LoadedFiles(Made() / "TROVlog.txt");
+        EXPECT_GE(files.size(), 3u);
+        EXPECT_FALSE(fs::exists(Made() / "labels.dat")) << "a pattern run keeps its names in its sample database";
+        return HasFailure() ? std::vector<std::string>{} : files;
+    }
+    // trov with File > View Results... answered with the run's matrix; its results window shows.
+    std::unique_ptr<Process> ViewResults() {
+        const fs::path answers = Root() / "answers.txt";
+        WriteFile(answers, "file " + (Made() / "correlations.txt").string() + "\n");
+        auto trov = Start("trov", {}, "home", {}, Screen({{"TROV_PROMPTER", answers.string()}}));
+        EXPECT_TRUE(trov->WaitForWindow("MDIMain", 30)) << trov->Err() << trov->WindowLog();
+        // File > View Results... (the second item of the edition's File menu).
+        for (int tries = 0; tries < 3 && !trov->Shown("dbDisplay2"); ++tries) {
+            EXPECT_TRUE(display_->Keys(trov->pid(), "dTROV", "alt+f Down Return")) << trov->Err();
+            trov->WaitForWindow("dbDisplay2", 20);
+        }
+        EXPECT_TRUE(trov->Shown("dbDisplay2")) << trov->Err() << trov->WindowLog();
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        return trov;
+    }
+    fs::path Made() const { return Work() / "made"; }
+};
 class UserFolders : public OnScreen {};
 class Children : public E2eTest {};
 class CommandLineFile : public E2eTest {};
@@ -152,25 +182,11 @@ std::vector<std::string> LastListingLabels(const fs::path& log) {
 // its file name, as the main job and the archive's window do, not by its number.
 TEST_P(PatternRunMatrix, ViewResultsListsTheClusterMembersByFileName) {
     if (!HaveRealData()) GTEST_SKIP() << "the real data folder is absent";
-    const fs::path made = Work() / "made";
-    WriteFile(Home("maker") / "trov.ini", "[Advanced]\nZTcreateThumbnails=0\n");
-    auto run = RunToEnd("trov_classify", {"--output", made.string(), TROV_REAL_DATA_DIR}, 90, "maker");
-    ASSERT_EQ(run->Status(), 0) << run->Out() << run->Err();
-    std::vector<std::string> files = LoadedFiles(made / "TROVlog.txt");
-    ASSERT_GE(files.size(), 3u);
-    ASSERT_FALSE(fs::exists(made / "labels.dat")) << "a pattern run keeps its names in its sample database";
-
-    const fs::path answers = Root() / "answers.txt";
-    WriteFile(answers, "file " + (made / "correlations.txt").string() + "\n");
-    auto trov = Start("trov", {}, "home", {}, Screen({{"TROV_PROMPTER", answers.string()}}));
-    ASSERT_TRUE(trov->WaitForWindow("MDIMain", 30)) << trov->Err() << trov->WindowLog();
-    // File > View Results... (the second item of the edition's File menu).
-    for (int tries = 0; tries < 3 && !trov->Shown("dbDisplay2"); ++tries) {
-        ASSERT_TRUE(display_->Keys(trov->pid(), "dTROV", "alt+f Down Return")) << trov->Err();
-        trov->WaitForWindow("dbDisplay2", 20);
-    }
-    ASSERT_TRUE(trov->Shown("dbDisplay2")) << trov->Err() << trov->WindowLog();
-    std::this_thread::sleep_for(std::chrono::seconds(1));
+    std::vector<std::string> files = MakeRun();
+    ASSERT_FALSE(files.empty());
+    const fs::path made = Made();
+    auto trov = ViewResults();
+    ASSERT_FALSE(HasFailure());
     ASSERT_TRUE(trov->Look()) << trov->Err();
     const auto tab = trov->TabAt("dbDisplay2", "TabStrip1", "Dendrogram");
     ASSERT_TRUE(tab) << trov->WindowLog();
@@ -187,6 +203,29 @@ TEST_P(PatternRunMatrix, ViewResultsListsTheClusterMembersByFileName) {
     std::sort(listed.begin(), listed.end());
     EXPECT_EQ(listed, files) << ReadFile(made / "TROVlog.txt");
     EXPECT_FALSE(fs::exists(made / "labels.dat")) << "the window wrote labels into the run";
+}
+
+// The same run's cells (the Cell Display tab the window opens on) and the dendrogram's leaves
+// carry the names the cluster listing gives, not the samples' numbers.
+TEST_P(PatternRunMatrix, ViewResultsNamesTheCellsAndTheLeavesAsTheListingDoes) {
+    if (!HaveRealData()) GTEST_SKIP() << "the real data folder is absent";
+    std::vector<std::string> files = MakeRun();
+    ASSERT_FALSE(files.empty());
+    auto trov = ViewResults();
+    ASSERT_FALSE(HasFailure());
+    ASSERT_TRUE(trov->Look()) << trov->Err();
+    Picture("cells", display_.get());
+    std::vector<std::string> cells = trov->HeldText("dbDisplay2", "frmPies.items");
+    ClickTab(*trov, "dbDisplay2", "TabStrip1", "Dendrogram");
+    ASSERT_TRUE(trov->Look()) << trov->Err();
+    Picture("dendrogram", display_.get());
+    std::vector<std::string> leaves = trov->HeldText("dbDisplay2", "frmDendro.items");
+    std::vector<std::string> listed = LastListingLabels(Made() / "TROVlog.txt");
+    EXPECT_TRUE(trov->End());
+    for (auto* names : {&files, &cells, &leaves, &listed}) std::sort(names->begin(), names->end());
+    EXPECT_EQ(listed, files) << ReadFile(Made() / "TROVlog.txt");
+    EXPECT_EQ(cells, files) << trov->WindowLog();
+    EXPECT_EQ(leaves, files) << trov->WindowLog();
 }
 
 // View Results... on a text file in a folder of the user's that holds no run: the program says

@@ -72,6 +72,23 @@ TEST_F(SceneLogic, LegendPicksSelectAGroupOrOnlyNameIt) {
     EXPECT_EQ(scene->GetHoverText(30, 0), 1);
 }
 
+TEST_F(SceneLogic, SelectionsGivenBackAreTheOnesTakenAndNothingIsReported) {
+    scene->Pick(30, 2, false, false, 0, 0);
+    scene->Pick(30, 5, false, true, 0, 0);
+    std::vector<std::int32_t> values(8, 0), flags(8, 0);
+    scene->GetSelections(values.data(), flags.data(), 8);
+    scene->ClearSelection();
+    host.posted.clear();
+    EXPECT_EQ(scene->SetSelections(values.data(), nullptr, 8), 8);
+    EXPECT_EQ(Selected(), (std::vector<int>{2, 5}));
+    EXPECT_TRUE(host.posted.empty());
+    // Items past the length given are not selected.
+    scene->SetSelections(values.data(), nullptr, 3);
+    EXPECT_EQ(Selected(), (std::vector<int>{2}));
+    scene->SetSelections(nullptr, nullptr, 8);
+    EXPECT_TRUE(Selected().empty());
+}
+
 TEST_F(SceneLogic, FindAndStep) {
     for (CSceneNode* n : scene->order) n->label = n->number % 2 ? "odd" : "even";
     std::string found;

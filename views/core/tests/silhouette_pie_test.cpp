@@ -210,6 +210,30 @@ TEST_F(PieScene, LayoutOfTheGrid) {
     EXPECT_EQ(given.rows, 3);
 }
 
+// Pies selected again are those given, each with the group given or else its largest; nothing
+// is reported.
+TEST_F(PieScene, SelectionsGivenBackKeepTheirGroups) {
+    auto scene = Read(kPies);
+    scene->Pick(3, 1, false, false, 0, 0);
+    scene->Pick(1, 2, false, true, 0, 0);
+    std::int32_t values[4], groups[4];
+    scene->GetSelections(values, groups, 4);
+    const std::vector<int> picked(values, values + 4), pickedGroups(groups, groups + 4);
+    scene->ClearSelection();
+    host.posted.clear();
+    EXPECT_EQ(scene->SetSelections(values, groups, 4), 4);
+    scene->GetSelections(values, groups, 4);
+    EXPECT_EQ(std::vector<int>(values, values + 4), picked);
+    EXPECT_EQ(std::vector<int>(groups, groups + 4), pickedGroups);
+    EXPECT_TRUE(host.posted.empty());
+    const std::int32_t second[4] = {0, 1, 0, 0};
+    scene->SetSelections(second, nullptr, 4);
+    scene->GetSelections(values, groups, 4);
+    EXPECT_EQ(std::vector<int>(values, values + 4), (std::vector<int>{0, 1, 0, 0}));
+    EXPECT_NE(groups[1], 0);
+    EXPECT_EQ(groups[0], 0);
+}
+
 TEST_F(PieScene, PicksOfSegmentsAndLegend) {
     auto scene = Read(kPies);
     std::int32_t values[4], groups[4];

@@ -394,6 +394,57 @@ TEST_F(TreeScene, FindHoverAndCentring) {
     EXPECT_EQ(scene->GetDefaultFocus(), 3);
 }
 
+// What a window that opens the tree again needs: its leaves named and selected by number, nothing
+// reported; and where a click picks each leaf as a frame places them.
+TEST_F(TreeScene, LeavesAreNamedSelectedAndPlacedByNumber) {
+    auto scene = Read(kSixLeaves, 0.35f);
+    EXPECT_EQ(scene->ItemLabels(), (std::vector<std::string>{"L1", "L2", "L3", "L4", "L5", "L6"}));
+    const std::vector<std::int32_t> picked{0, 1, 0, 0, 1, 0};
+    EXPECT_EQ(scene->SetSelections(picked.data(), nullptr, 6), 6);
+    std::vector<std::int32_t> values(6, -1), flags(6, -1);
+    scene->GetSelections(values.data(), flags.data(), 6);
+    EXPECT_EQ(values, picked);
+    EXPECT_TRUE(host.posted.empty());
+    const std::vector<std::int32_t> shorter{1};
+    scene->SetSelections(shorter.data(), nullptr, 1);
+    scene->GetSelections(values.data(), flags.data(), 6);
+    EXPECT_EQ(values, (std::vector<std::int32_t>{1, 0, 0, 0, 0, 0}));
+
+    scene->PlaceItemPoints(true);
+    DrawOnce(*scene, w);
+    const std::vector<COglScene::ItemPoint> points = scene->PlacedItemPoints();
+    scene->PlaceItemPoints(false);
+    ASSERT_EQ(points.size(), 6u);
+    std::set<std::int32_t> numbers;
+    for (const COglScene::ItemPoint& p : points) {
+        numbers.insert(p.number);
+        // A pick there takes that leaf.
+        PickRenderer r;
+        r.Viewport(0, 0, w.colours.clientWidth, w.colours.clientHeight);
+        r.MatrixMode(MatrixKind::Projection);
+        r.LoadIdentity();
+        const int viewport[4] = {0, 0, w.colours.clientWidth, w.colours.clientHeight};
+        r.PickMatrix(p.x, w.colours.clientHeight - p.y, 2, 2, viewport);
+        r.Ortho(-w.colours.halfWidth, w.colours.halfWidth, -w.colours.halfHeight, w.colours.halfHeight, -1, 1);
+        r.MatrixMode(MatrixKind::ModelView);
+        r.LoadIdentity();
+        r.InitNames();
+        scene->Draw(r, 0, 1, 1.0f, 1.0f, nullptr, 1);
+        const int hits = r.Finish();
+        ASSERT_GT(hits, 0) << "leaf " << p.number << " at " << p.x << "," << p.y;
+        EXPECT_EQ(scene->ProcessHits(hits, r.Buffer(), false, false, p.x, p.y), 0);
+        scene->GetSelections(values.data(), flags.data(), 6);
+        EXPECT_EQ(values[static_cast<std::size_t>(p.number - 1)], 1) << "leaf " << p.number;
+        EXPECT_EQ(std::count(values.begin(), values.end(), 1), 1) << "leaf " << p.number;
+    }
+    EXPECT_EQ(numbers, (std::set<std::int32_t>{1, 2, 3, 4, 5, 6}));
+    // Only when asked.
+    DrawOnce(*scene, w);
+    EXPECT_EQ(scene->PlacedItemPoints().size(), 6u);
+    scene->PlaceItemPoints(true);
+    EXPECT_TRUE(scene->PlacedItemPoints().empty());
+}
+
 TEST_F(TreeScene, TooManyLabelsAreCutWithAWarning) {
     std::string text = "20003\n";
     for (int i = 1; i <= 20003; ++i) text += "x" + std::to_string(i) + "\n";

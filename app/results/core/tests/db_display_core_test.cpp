@@ -449,6 +449,76 @@ TEST(DbViews, CloseResultViewsInItsOrder) {
     EXPECT_TRUE(closer.calls.empty());
 }
 
+// A closer whose views answer the selections a user made in them, by handle.
+class SelectingCloser : public RecordingCloser {
+public:
+    std::map<std::int32_t, std::vector<std::int32_t>> picked;
+    ViewSelection Selections(std::int32_t view, int n) override {
+        calls.push_back("selections " + std::to_string(view));
+        ViewSelection now;
+        now.items = picked[view];
+        now.items.resize(static_cast<std::size_t>(n), 0);
+        now.flags.assign(static_cast<std::size_t>(n), 0);
+        return now;
+    }
+};
+
+// Each view keeps its own selection: picks made in the dendrogram are given back to it when it
+// opens again after another tab, whatever the other views held, until the result set changes.
+TEST(DbViews, EachViewIsGivenBackItsOwnSelectionWhenItOpensAgain) {
+    DbDisplayState s;
+    s.mNumObjects = 6;
+    SelectingCloser closer;
+    // The Dendrogram tab: four leaves picked.
+    s.hwnd_tree = 11;
+    EXPECT_EQ(ViewOpened(s, 2, s.hwnd_tree), nullptr);
+    closer.picked[11] = {1, 0, 1, 1, 0, 1};
+    CloseResultViews(s, closer);  // the View Logfile tab
+    EXPECT_EQ(closer.calls, (std::vector<std::string>{"selections 11", "list", "destroy 11", "record"}));
+    // The 3-D tab: one point picked; its view colours by a pie window of its own, which holds none.
+    s.hwnd_3dtree = 12;
+    EXPECT_EQ(ViewOpened(s, 3, s.hwnd_3dtree), nullptr);
+    s.hwnd_pie = 13;
+    closer.picked[12] = {0, 1, 0, 0, 0, 0};
+    CloseResultViews(s, closer);
+    // Back to the dendrogram: its four, not the 3-D view's one.
+    s.hwnd_tree = 14;
+    const ViewSelection* back = ViewOpened(s, 2, s.hwnd_tree);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->items, (std::vector<std::int32_t>{1, 0, 1, 1, 0, 1}));
+    // Two more picked there; closed and opened again, all six.
+    closer.picked[14] = {1, 1, 1, 1, 1, 1};
+    CloseResultViews(s, closer);
+    s.hwnd_tree = 15;
+    back = ViewOpened(s, 2, s.hwnd_tree);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->items, std::vector<std::int32_t>(6, 1));
+    s.hwnd_3dtree = 16;
+    back = ViewOpened(s, 3, s.hwnd_3dtree);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->items, (std::vector<std::int32_t>{0, 1, 0, 0, 0, 0}));
+    // Everything deselected in a view: nothing is given back.
+    closer.picked[16] = {};
+    CloseResultViews(s, closer);
+    EXPECT_EQ(ViewOpened(s, 3, 17), nullptr);
+    EXPECT_EQ(ViewOpened(s, 1, 18), nullptr);
+    EXPECT_EQ(ViewOpened(s, 4, 19), nullptr);
+    // A result set taken up anew starts with none.
+    TempFolder temp;
+    Calls calls;
+    std::string given = temp.path().string(), frames, runType = "AUTO";
+    float cut = 0.5f;
+    bool shift = false, newRun = true, variables = false;
+    std::int16_t count = 0;
+    SetDataSources(s, given, frames, cut, runType, shift, count, newRun, variables, Hooks(calls, s, 0));
+    EXPECT_EQ(ViewOpened(s, 2, 20), nullptr);
+}
+
+TEST(DbViews, ViewFilesNameEachObjectInOneWord) {
+    EXPECT_EQ(ViewFileLabels({"BT86.raw", "my sample, 2.xy", "", " padded.raw ", "\"quoted.raw"}),
+              (std::vector<std::string>{"BT86.raw", "my_sample__2.xy", "3", "padded.raw", "_quoted.raw"}));
+}
+
 TEST(DbViews, CutsPiesPerRowCaptionsAndTabs) {
     for (const auto& [cut, given] : std::vector<std::pair<float, float>>{
              {0.0f, -1.0f}, {-0.5f, -1.0f}, {1.1f, -1.0f}, {1.0f, 1.0f}, {0.5f, 0.5f}})

@@ -125,9 +125,86 @@ TEST(FragmentNames, ARefcodeHoldingAnUnderscoreIsPickedByItsName) {
         {"my_acid", &first, true},     {" my_acid ", &first, true},    {"my_acid_02", &second, true},
         {"my_acid", &second, false},   {"my_acid_02", &first, false},  {"my_acid_2", &second, false},
         {"my", &first, false},         {"run_2024_b_12", &dated, true}, {"run_2024_b", &dated, false},
+        // The number parted off at the last "_".
+        {"my_acid_01", &first, true},  {"my_acid_1", &first, true},    {"run_2024_b_01", &dated, false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(SelectedLineMatches(c.line, *c.fragment), c.match) << c.line << " against " << c.fragment->name;
+}
+
+// The labels a run gives its fragments: refcodes shared by several fragments get their place
+// among them, whether they are fragments of one structure or structures whose names were cut
+// to the same eight characters.
+TEST(FragmentNames, TheRunLabelsTellApartFragmentsThatShareARefcode) {
+    struct Case {
+        std::vector<const char*> headers;
+        std::vector<std::string> labels;
+    };
+    const Case cases[] = {
+        {{"ABCDEF **FRAG** 1", "GHIJKL **FRAG** 1"}, {"ABCDEF", "GHIJKL"}},
+        {{"ABCDEF **FRAG** 1", "ABCDEF **FRAG** 2", "GHIJKL **FRAG** 1", "ABCDEF **FRAG** 3"},
+         {"ABCDEF_01", "ABCDEF_02", "GHIJKL", "ABCDEF_03"}},
+        // Two user structures "sample_batch1.cif" and "sample_batch2.cif" beside a hit.
+        {{"CARB1   **FRAG**        1", "sample_b**FRAG**        1", "sample_b**FRAG**        1"},
+         {"CARB1", "sample_b_01", "sample_b_02"}},
+        {{"my_acid **FRAG** 1", "my_acid **FRAG** 2"}, {"my_acid_01", "my_acid_02"}},
+    };
+    for (const Case& c : cases) {
+        std::vector<FragmentHeader> headers;
+        for (const char* line : c.headers) headers.push_back(ReadFragmentHeader(line));
+        EXPECT_EQ(RunLabels(headers), c.labels) << c.headers.front();
+    }
+    // Past 99 fragments of one code the place is "**", as the run writes it.
+    std::vector<FragmentHeader> many(100, ReadFragmentHeader("ABCDEF **FRAG** 1"));
+    const std::vector<std::string> labels = RunLabels(many);
+    EXPECT_EQ(labels[0], "ABCDEF_01");
+    EXPECT_EQ(labels[98], "ABCDEF_99");
+    EXPECT_EQ(labels[99], "ABCDEF_**");
+}
+
+// Labels holding "_" in the name and as the number's separator: each picks its own structure,
+// and a pick that names no fragment is told.
+TEST_F(StructureFiles, StructuresWhoseNamesWereCutAlikeAreEachPickedByTheirRunLabel) {
+    Write("search_selected.cor",
+          "CARB1   **FRAG**        1\n C1 0.1 0.2 0.3\n"
+          "sample_b**FRAG**        1\n C1 1.1 1.2 1.3\n"
+          "sample_b**FRAG**        1\n C1 2.1 2.2 2.3\n"
+          "run_2024**FRAG**        1\n C1 3.1 3.2 3.3\n"
+          "run_2024**FRAG**        2\n C1 4.1 4.2 4.3\n");
+    Write("clusters.dat", "CARB1\t1\r\nsample_b_01\t2\r\nsample_b_02\t3\r\nrun_2024_01\t1\r\nrun_2024_02\t2\r\n");
+    struct Case {
+        std::string selected;
+        std::vector<std::string> listed;
+        std::string search;  // the CLUS lines, in order
+        std::vector<std::string> unshown;
+    };
+    const Case cases[] = {
+        {"CARB1\r\nsample_b_01\r\nsample_b_02\r\n", {"CARB1", "sample_b", "sample_b"}, "123", {}},
+        {"sample_b_02\r\n", {"sample_b"}, "3", {}},
+        {"sample_b_01\r\n", {"sample_b"}, "2", {}},
+        {"run_2024_02\r\n", {"run_2024_02"}, "2", {}},
+        {"run_2024_01\r\nrun_2024_02\r\n", {"run_2024", "run_2024_02"}, "12", {}},
+        {"CARB1\r\nsample_b_03\r\nCARB9\r\n", {"CARB1"}, "1", {"sample_b_03", "CARB9"}},
+    };
+    for (const Case& c : cases) {
+        Write("selected.dat", c.selected);
+        std::vector<std::string> unshown{"left from before"};
+        const std::vector<std::string> names = BuildSearchFile(folder_, folder_ / "search_selected.cor", &unshown);
+        EXPECT_EQ(names, c.listed) << c.selected;
+        EXPECT_EQ(unshown, c.unshown) << c.selected;
+        std::string clusters;
+        const std::string search = Read("search.dat");
+        for (std::size_t at = search.find("CLUS\t"); at != std::string::npos; at = search.find("CLUS\t", at + 1))
+            clusters += search[at + 5];
+        EXPECT_EQ(clusters, c.search) << c.selected << search;
+    }
+    EXPECT_EQ(UnshownPicksMessage({}, folder_ / "x.cor"), "");
+    EXPECT_EQ(UnshownPicksMessage({"sample_b_03", "CARB9"}, "/r/search_selected.cor"),
+              "Sorry, these picked fragments cannot be shown, as the coordinates file /r/search_selected.cor holds no "
+              "fragment of those names: sample_b_03, CARB9.");
+    EXPECT_EQ(UnshownPicksMessage({"CARB9"}, "/r/search_selected.cor"),
+              "Sorry, this picked fragment cannot be shown, as the coordinates file /r/search_selected.cor holds no "
+              "fragment of that name: CARB9.");
 }
 
 TEST_F(StructureFiles, PickedFragmentsWithTheirClusters) {

@@ -271,6 +271,14 @@ protected:
         InstallDbDisplayHandOver();
         InstallReviewDialogWindows();
     }
+    // Tools > Re-Run Analysis On Selected Samples... > Use Default.
+    static void RerunOnTheSelection(dbDisplay2& w) {
+        qt::testing::ModalAnswers answers;
+        answers.Then("frmZTcrystOverride", [](QDialog& d) { d.findChild<QPushButton*>("cmdCryst")->click(); });
+        w.Menu("mnuRerunSelection")->trigger();
+        EXPECT_TRUE(answers.done());
+        FlushDeletes();
+    }
     void TearDown() override {
         RemoveReviewDialogWindows();
         SetDbDisplayHandOver(nullptr);
@@ -317,11 +325,7 @@ TEST_F(FragmentRoadPicksTest, FiveLeavesPickedWithTheMouseAreClusteredOnTheirOwn
         if (!m.empty()) marked.push_back(Trimmed(m));
     ASSERT_EQ(marked, expected);
 
-    qt::testing::ModalAnswers answers;
-    answers.Then("frmZTcrystOverride", [](QDialog& d) { d.findChild<QPushButton*>("cmdCryst")->click(); });
-    w.Menu("mnuRerunSelection")->trigger();
-    EXPECT_TRUE(answers.done());
-    FlushDeletes();
+    RerunOnTheSelection(w);
 
     for (const std::string& m : prompter_->messages())
         EXPECT_NE(m, "Sorry, at least 4 samples must be selected to re-run the analysis.");
@@ -338,6 +342,56 @@ TEST_F(FragmentRoadPicksTest, FiveLeavesPickedWithTheMouseAreClusteredOnTheirOwn
     ASSERT_NE(next, nullptr);
     EXPECT_EQ(fs::path(next->fileloc_trov), fs::path(rerun.string() + "/"));
     EXPECT_EQ(next->mNumObjects, 5);
+}
+
+// Each view keeps its own selection: four leaves picked in the dendrogram, the View Logfile tab,
+// back to the Dendrogram tab: the four are still picked there, two more Ctrl+clicked join them,
+// and the re-run takes all six.
+TEST_F(FragmentRoadPicksTest, PicksInTheDendrogramOutlastAVisitToAnotherTab) {
+    dbDisplay2& w = Open();
+    ASSERT_TRUE(ClickTab(*w.TabStrip1, "Dendrogram"));
+    QWidget* area = w.frmDendro->findChild<QWidget*>("sceneArea");
+    ASSERT_NE(area, nullptr);
+    if (!area->isVisible()) GTEST_SKIP() << "the dendrogram view is not on a screen";
+    const std::vector<std::string> labels = TrimmedLines(ReadFile(run_ / "labels.dat"));
+    LeafFinder finder(w.hwnd_tree, *area, w.mNumObjects);
+    const std::map<int, QPoint> leaves = finder.Leaves();
+    ASSERT_GE(leaves.size(), 6u) << "the leaves were not found in the view";
+    std::vector<std::pair<int, QPoint>> six(leaves.begin(), leaves.end());
+    six.resize(6);
+    for (std::size_t i = 0; i < 4; ++i) {
+        QTest::mouseClick(area, Qt::LeftButton, i == 0 ? Qt::NoModifier : Qt::ControlModifier, six[i].second);
+        QApplication::processEvents();
+    }
+    const std::vector<int> four{six[0].first, six[1].first, six[2].first, six[3].first};
+    ASSERT_EQ(finder.Selected(), four);
+
+    ASSERT_TRUE(ClickTab(*w.TabStrip1, "View Logfile"));
+    ASSERT_EQ(w.hwnd_tree, 0);
+    ASSERT_TRUE(ClickTab(*w.TabStrip1, "Dendrogram"));
+    ASSERT_NE(w.hwnd_tree, 0);
+    area = w.frmDendro->findChild<QWidget*>("sceneArea");
+    ASSERT_NE(area, nullptr);
+    QApplication::processEvents();
+    LeafFinder again(w.hwnd_tree, *area, w.mNumObjects);
+    EXPECT_EQ(again.Selected(), four) << "the dendrogram's picks were lost on the tab change";
+    for (std::size_t i = 4; i < 6; ++i) {
+        QTest::mouseClick(area, Qt::LeftButton, Qt::ControlModifier, six[i].second);
+        QApplication::processEvents();
+    }
+    std::vector<int> all;
+    for (const auto& [k, at] : six) all.push_back(k);
+    std::sort(all.begin(), all.end());
+    EXPECT_EQ(again.Selected(), all);
+    std::vector<std::string> expected, marked;
+    for (const int k : all) expected.push_back(labels[static_cast<std::size_t>(k - 1)]);
+    for (const std::string& m : w.mSelectedLabels)
+        if (!m.empty()) marked.push_back(Trimmed(m));
+    EXPECT_EQ(marked, expected);
+
+    RerunOnTheSelection(w);
+    // The names row, the weights line and the six picked rows.
+    EXPECT_EQ(TrimmedLines(ReadFile(run_ / "SelectedSamples.dat")).size(), 8u) << ReadFile(run_ / "SelectedSamples.dat");
 }
 
 }  // namespace
