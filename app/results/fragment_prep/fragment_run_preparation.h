@@ -61,6 +61,11 @@ std::string EmptyRunInputText(const std::string& file);
 // wrong with it and what to do. Empty when it prepared the run, or failed for another reason.
 const std::string& PreparationRefusal();
 
+// How the last PrepareFragmentRun read a table the user gave: which line named the columns, or
+// that none did, and how many rows of how many values it read, for the run log and the main
+// job's output. Empty when it read no such table (a ConQuest result, a re-run, a refusal).
+const std::string& TableReading();
+
 // dataPath: a ".fgd" or ".cor" file of a ConQuest result, a numeric table or a similarity
 // matrix; outputFolder: the run's output folder (a separator is added when missing). Result: the
 // row count when countRequested, else 0 (also for a similarity matrix, which needs nothing
