@@ -227,6 +227,15 @@ protected:
         ASSERT_TRUE(trov.Shown("dbRunOn")) << trov.Err() << trov.WindowLog();
         ASSERT_TRUE(display_->Keys(trov.pid(), "Run On Structural Data", dialogKeys)) << trov.Err();
     }
+    // File > Run On... with the input and the output folder the answers give, the numeric data
+    // options answered with their keys; until the run has ended.
+    void RunOnNumericInput(Process& trov, const std::string& optionKeys) {
+        const std::size_t ended = RunsEnded(trov);
+        RunOnWithKeys(trov, "Tab Tab space Tab space Tab Return");
+        ASSERT_TRUE(trov.WaitForWindow("frmNumericOptions", 20)) << trov.Err() << trov.WindowLog();
+        ASSERT_TRUE(display_->Keys(trov.pid(), "Select Numeric options", optionKeys)) << trov.Err();
+        ASSERT_TRUE(WaitForRunEnd(trov, ended, 60)) << trov.Err() << trov.WindowLog();
+    }
 };
 // Cases of Run On... about what its questions do when they are not answered with OK, run from the
 // build's program folder only.
@@ -660,13 +669,11 @@ TEST_P(RunOn, ARawTableThatDoesNotLineUpIsRefusedNamingItsLineAndOneThatDoesSays
                                                   (data / "points.dat").string() + "\nfolder " +
                                                   (Work() / "out_points").string() + "\n");
     ASSERT_FALSE(HasFailure());
+    // "Raw Numeric Data", as the options show it, for each table.
     for (const char* name : {"commas", "points"}) {
         SCOPED_TRACE(name);
-        const std::size_t ended = RunsEnded(*trov);
-        RunOnWithKeys(*trov, "Tab Tab space Tab space Tab Return");
-        ASSERT_TRUE(trov->WaitForWindow("frmNumericOptions", 20)) << trov->Err() << trov->WindowLog();
-        ASSERT_TRUE(display_->Keys(trov->pid(), "Select Numeric options", "Return")) << trov->Err();
-        ASSERT_TRUE(WaitForRunEnd(*trov, ended, 60)) << trov->Err() << trov->WindowLog();
+        RunOnNumericInput(*trov, "Return");
+        ASSERT_FALSE(HasFailure());
     }
     ASSERT_TRUE(trov->WaitForWindow("dbDisplay2", 30)) << trov->Err() << trov->WindowLog();
     Picture("points", display_.get());
