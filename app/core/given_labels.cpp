@@ -17,47 +17,87 @@ std::string_view Trimmed(std::string_view text) {
     return text.substr(first, text.find_last_not_of(" \t\r") - first + 1);
 }
 
+bool ControlCharacter(char c) { return static_cast<unsigned char>(c) < ' ' || c == '\x7f'; }
+
+// The lines "label<TAB>name" of a names file, in their order; a line without a label is none.
+GivenColumnNames ReadNames(const fs::path& file) {
+    GivenColumnNames names;
+    for (const std::string& line : ReadTextLines(file).value_or(std::vector<std::string>{})) {
+        const std::size_t tab = line.find('\t');
+        if (tab == std::string::npos || tab == 0) continue;
+        names.emplace_back(line.substr(0, tab), line.substr(tab + 1));
+    }
+    return names;
+}
+
+bool WriteNames(const fs::path& file, const GivenColumnNames& names) {
+    std::error_code ec;
+    if (names.empty()) {
+        fs::remove(file, ec);
+        return !ec;
+    }
+    std::string text;
+    for (const auto& [label, given] : names) text += label + "\t" + NameOnOneLine(given) + "\r\n";
+    return ReplaceFileContent(file, text) == 0;
+}
+
 }  // namespace
+
+bool HoldsControlCharacter(std::string_view text) {
+    for (const char c : text)
+        if (ControlCharacter(c)) return true;
+    return false;
+}
+
+std::string NameOnOneLine(std::string_view name) {
+    std::string shown(name);
+    for (char& c : shown)
+        if (ControlCharacter(c)) c = ' ';
+    return shown;
+}
 
 std::string ClusterReadableLabel(std::string_view given) {
     std::string label(given);
     for (char& c : label)
-        if (c == ' ' || c == '\t' || c == ',') c = '_';
+        if (c == ' ' || c == ',' || ControlCharacter(c)) c = '_';
     if (!label.empty() && (label.front() == '"' || label.front() == '\'')) label.front() = '_';
     return label;
 }
 
 GivenLabels ReadGivenLabels(const fs::path& folder) {
     GivenLabels labels;
-    for (const std::string& line : ReadTextLines(folder / kGivenLabelsFile).value_or(std::vector<std::string>{})) {
-        const std::size_t tab = line.find('\t');
-        if (tab == std::string::npos || tab == 0) continue;
-        labels[line.substr(0, tab)] = line.substr(tab + 1);
-    }
+    for (auto& [label, given] : ReadNames(folder / kGivenLabelsFile)) labels[label] = std::move(given);
     return labels;
 }
 
+GivenColumnNames ReadGivenColumnNames(const fs::path& folder) { return ReadNames(folder / kGivenColumnNamesFile); }
+
 bool WriteGivenLabels(const fs::path& folder, const GivenLabels& labels) {
-    const fs::path file = folder / kGivenLabelsFile;
-    std::error_code ec;
-    if (labels.empty()) {
-        fs::remove(file, ec);
-        return !ec;
-    }
-    std::string text;
-    for (const auto& [label, given] : labels) {
-        std::string shown = given;
-        for (char& c : shown)
-            if (c == '\t' || c == '\r' || c == '\n') c = ' ';
-        text += label + "\t" + shown + "\r\n";
-    }
-    return ReplaceFileContent(file, text) == 0;
+    return WriteNames(folder / kGivenLabelsFile, GivenColumnNames(labels.begin(), labels.end()));
+}
+
+bool WriteGivenColumnNames(const fs::path& folder, const GivenColumnNames& names) {
+    return WriteNames(folder / kGivenColumnNamesFile, names);
 }
 
 std::string LabelAsGiven(const GivenLabels& labels, std::string_view label) {
     const std::string key(Trimmed(label));
     const auto it = labels.find(key);
     return it == labels.end() ? key : it->second;
+}
+
+std::vector<std::string> NamesAsGiven(const fs::path& runFolder, bool variables, std::vector<std::string> labels) {
+    if (!variables) {
+        const GivenLabels given = ReadGivenLabels(runFolder);
+        for (std::string& label : labels)
+            if (!label.empty()) label = LabelAsGiven(given, label);
+        return labels;
+    }
+    // A column's label may stand for two names once cut, so the columns go by their place.
+    const GivenColumnNames columns = ReadGivenColumnNames(runFolder);
+    for (std::size_t k = 0; k < labels.size() && k < columns.size(); ++k)
+        if (Trimmed(labels[k]) == columns[k].first) labels[k] = columns[k].second;
+    return labels;
 }
 
 }  // namespace trov::app

@@ -30,7 +30,7 @@ constexpr std::array<Anode, kAnodeCount> kAnodes = {{
     {"Custom...", -1.0f},
 }};
 
-constexpr std::array<std::string_view, 79> kRunOutputFiles = {
+constexpr std::array<std::string_view, 80> kRunOutputFiles = {
     "targets.txt", "amorphous.dat", "cut_points.dat", "dendrogram.dat", "knownphasedb.par", "membership.dat",
     "mst.dat", "pseudo_pie.dat", "pca.dat", "scree.dat", "silhouettes.dat", "mmds.dat", "correlations_offsets.txt",
     "errorlog.txt", "trovlog.txt", "report_temp1.tmp", "report_temp2.tmp", "brief_report.tmp", "long_report.tmp",
@@ -46,8 +46,8 @@ constexpr std::array<std::string_view, 79> kRunOutputFiles = {
     "search_selected.cor", "path.dat", "cluster_output.dat", "biplot.dat", "biplot_coloured.dat",
     "data_sets.dat", "processed.dat", "results.ptrov", "clustering.dat", "processed_in.dat",
     "processed_out.dat",
-    // The rows' names as the table gives them, kept beside the data matrix.
-    "labels_as_given.dat",
+    // The rows' and the columns' names as the table gives them, kept beside the data matrix.
+    "labels_as_given.dat", "column_names_as_given.dat",
 };
 
 constexpr std::array<std::string_view, 26> kPatternMasks = {

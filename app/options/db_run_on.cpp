@@ -67,6 +67,14 @@ std::string NoTablesHereMessage(const std::string& file) {
            "\"Correlation Matrix\" in the numeric data options.";
 }
 
+// Marks the run's input as a table or matrix, as the numeric data options then first offer it:
+// raw numeric data, or a correlation matrix.
+void MarkTableOrMatrix(bool matrix) {
+    MainWindowValues& mdi = MDIMainValues();
+    mdi.ZT_DataSource = "MATRIX";
+    mdi.ZT_DataType = matrix ? "" : "NUMERIC";
+}
+
 // The saved search of an input: its path with the last three characters replaced by "cqs".
 std::optional<std::string> SavedSearchOf(const std::string& input) {
     if (input.size() < 3) return std::nullopt;
@@ -172,8 +180,7 @@ void dbRunOn::cmdGetDatabase_Click() {
         }
         lblDataLocation.SetCaption(file);
         lblCQSlocation.SetCaption(*SavedSearchOf(file));
-        mdi.ZT_DataSource = "MATRIX";
-        mdi.ZT_DataType = result.filterIndex == 2 ? "NUMERIC" : "";
+        MarkTableOrMatrix(result.filterIndex != 2);
     } else if (EndsWithEither(file, ".cor", ".COR") || EndsWithEither(file, ".fgd", ".FGD")) {
         lblDataLocation.SetCaption(file);
         lblCQSlocation.SetCaption(*SavedSearchOf(file));
@@ -182,6 +189,7 @@ void dbRunOn::cmdGetDatabase_Click() {
         mdi.ZT_DataSource.clear();
         mdi.ZT_DataType.clear();
     }
+    if (lblDataLocation.Caption() == file) pickedInput_ = file;
 }
 
 void dbRunOn::cmdBrowseOutput_Click() {
@@ -251,6 +259,11 @@ void dbRunOn::cmdOK_Click() {
     prefs.ZTlastOutputDirectory = output;
     Program().IncludeCIFs = chkIncludeCIF.Check() != 0 ? 1 : 0;
     Program().CIFsTheSame = chkCIFsTheSame.Check() != 0 ? 1 : 0;
+    // File... marks a table or matrix as it picks it. One the dialog remembered is marked the
+    // same way, as the numeric data options took it last (raw numeric data when they never
+    // did): it goes through them as it did then, not on as fragments.
+    if (input != pickedInput_ && IsTableOrMatrixName(input))
+        MarkTableOrMatrix(input == Program().NumericOptionsInput && Program().NumericOptionsMatrix);
     SavePreferences();
     Hide();
     doneCancel = false;

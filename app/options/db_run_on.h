@@ -17,9 +17,12 @@
 // it when it starts), remembers input and output as settings, saves them and sets IncludeCIFs,
 // CIFsTheSame and UnattendedRun.
 // Raw numeric data and correlation matrices (".dat", ".txt") are inputs only in the numeric-data
-// mode and the matrix edition; otherwise "File..." and OK refuse them with a message.
+// mode and the matrix edition; otherwise "File..." and OK refuse them with a message. Such an
+// input is marked for the numeric data options (MDIMain's ZT_DataSource and ZT_DataType) when
+// File... picks it, or at OK when the dialog kept the one it remembered.
 
 #include <functional>
+#include <string>
 
 #include "app/core/earlier_run_output.h"
 #include "app/options/modal_form.h"
@@ -55,6 +58,9 @@ private:
     void cmdGetDatabase_Click();
     void cmdBrowseOutput_Click();
     void cmdOK_Click();
+
+    // The input File... took in this showing.
+    std::string pickedInput_;
 };
 
 }  // namespace trov::app

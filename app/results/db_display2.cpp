@@ -456,11 +456,11 @@ void dbDisplay2::LoadCorrelationGrid() {
     if (matrix) {
         mNumObjects = static_cast<std::int16_t>(data.n);
         mLabels = data.labels;
-        // The grid and the group listing show the rows' names as the table gives them; the
-        // files the views read keep the labels the cluster program wrote.
-        const GivenLabels given = ReadGivenLabels(folder);
-        for (std::string& label : data.labels)
-            if (!label.empty()) label = LabelAsGiven(given, label);
+        // The grid and the group listing show the rows' (the Variables set: the columns') names
+        // as the table gives them; the files the views read keep the labels the cluster program
+        // wrote.
+        const bool variables = mDataView == "Variables";
+        data.labels = NamesAsGiven(variables ? fs::path(mDataFolder) : folder, variables, std::move(data.labels));
         mShownLabels = data.labels;
         mSelectedLabels.assign(static_cast<std::size_t>(data.n), std::string());
         mHaveLabels = data.haveLabels;

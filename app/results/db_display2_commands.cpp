@@ -393,6 +393,11 @@ void dbDisplay2::mnuRerunSelection_Click() {
         MsgBox("Sorry, that option is not available in Variables view.");
         return;
     }
+    // Said before the question: a matrix run has no rows to re-run whatever is picked.
+    if (const std::string refused = SelectionRerunRefusal(fs::path(fileloc_trov)); !refused.empty()) {
+        MsgBox(refused);
+        return;
+    }
     frmZTcrystOverride chooser;
     chooser.Label1 =
         "Are you sure?\nThe entire analysis will be re-run using only samples currently selected in the display.\nBy "

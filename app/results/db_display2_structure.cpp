@@ -92,12 +92,23 @@ void dbDisplay2::OpenFragmentViewer() {
         if (Exists(results / "search.fgd")) mHitListFile = (results / "search.fgd").string();
         else if (Exists(results / "search_selected.fgd")) mHitListFile = (results / "search_selected.fgd").string();
         else mHitListFile = Program().FragmentGeometryPath;
+        // The viewer superposes the fragments that "search_selected.fgd" defines beside the hit
+        // list: where there is none and the run shown clustered a table or a matrix, no file
+        // chosen after could show anything.
+        const std::string none = NoFragmentsToShow(results);
         if (mHitListFile.empty()) {
-            if (!Program().NumericDataMode) return;
+            if (!Program().NumericDataMode) {
+                if (!none.empty()) MsgBox(none);
+                return;
+            }
             mHitListFile = ChooseExistingFile(kFgdFilter);
             if (mHitListFile.empty()) return;
         }
         const std::string folder = GetFolderPart(mHitListFile);
+        if (!none.empty() && !Exists(fs::path(folder) / "search_selected.fgd")) {
+            MsgBox(none);
+            return;
+        }
         if (WriteSelectedLabels(fs::path(folder), mSelectedLabels) == 0) {
             MsgBox(kNoPicks);
             return;

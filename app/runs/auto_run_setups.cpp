@@ -444,6 +444,9 @@ void setupFilesDBRun(AutoRun& run) {
         s.DBTlambdaValue = RangeEnd(numeric.txtLambda.Text());
         s.DBTusingWeights = numeric.chkHaveWeights.Check() == 1 ? 1 : 0;
         s.DBThaveVariableNames = numeric.chkHaveVariableNames.Check() == 1 ? 1 : 0;
+        // The run dialog takes this input the same way when it is run on again.
+        program.NumericOptionsInput = run.fileloc_frames;
+        program.NumericOptionsMatrix = !numeric.Option1.Option();
         if (numeric.Option1.Option()) {
             main.ZT_DataType = "NUMERIC";
             run.rawDataChosen = true;

@@ -112,6 +112,34 @@ void Process(Pattern& p, const RunDescription& run, std::size_t i, bool isSample
     }
 }
 
+// Why a file is left out, the words after its name.
+const char* const kRunOutputReason = "bears the name of a file a run writes, and is never read as data.";
+
+std::string BeyondLimitReason(std::int32_t limit) {
+    return "lies beyond the first " + std::to_string(limit) + " files of the folder, the most a data set may hold.";
+}
+
+// Why what the reader gave leaves the file out; empty when it is taken.
+std::string ReadResultReason(std::int32_t status, std::int32_t last, const std::string& path,
+                             const std::string& label) {
+    if (last < 0) {
+        // A kind of file the readers leave out is named, so that the user knows why.
+        const std::string note = UnreadPatternKindNote(path, label);
+        return "appears to have no profile data." + (note.empty() ? "" : " " + note);
+    }
+    if (last < 10) return "has too few data points in its profile.";
+    if (status != 0) return "could not be imported.";
+    return {};
+}
+
+// Each file's place among the folder's pattern files (the samples the count takes); -1 for the others.
+std::vector<std::int32_t> SamplePlaces(const std::vector<FolderFile>& files) {
+    std::vector<std::int32_t> places;
+    std::int32_t next = 0;
+    for (const FolderFile& file : files) places.push_back(PatternFileMasks(file.name) ? next++ : -1);
+    return places;
+}
+
 struct ListedFile {
     enum class Kind { Read, RunOutput, Unreadable, End };
     std::string path;
@@ -279,7 +307,47 @@ std::string ThumbnailPath(const std::string& setFolder, const std::string& fileN
     return JoinFolder(ThumbsFolder(setFolder), fileName + ".jpg");
 }
 
-std::int16_t loadDataset(RunContext& context, std::int16_t setIndex, bool isSamples, std::int32_t threads) {
+std::vector<LeftOutFile> UnreadableDataFiles(const std::string& folder, const std::string& dataTypeLabel,
+                                             std::int32_t threads) {
+    std::error_code ec;
+    const auto files = fs::is_directory(folder, ec) ? ListFolderFiles(folder) : std::nullopt;
+    if (!files) return {};
+    const auto limit = static_cast<std::int32_t>(MaxPatterns());
+    const std::vector<std::int32_t> places = SamplePlaces(*files);
+    std::vector<std::string> reasons(files->size());
+    std::vector<std::size_t> reads;
+    for (std::size_t k = 0; k < files->size(); ++k) {
+        const FolderFile& file = (*files)[k];
+        if (places[k] < 0) continue;
+        if (static_cast<std::int32_t>(k) >= limit)
+            reasons[k] = BeyondLimitReason(limit);
+        else if (IsRunOutputFile(file.path.string()))
+            reasons[k] = kRunOutputReason;
+        else
+            reads.push_back(k);
+    }
+    const StoredLiveOptions options = LiveOptionsNow();
+    ParallelRows(
+        static_cast<std::int32_t>(reads.size()), threads,
+        [&](std::int32_t r) {
+            const std::size_t k = reads[static_cast<std::size_t>(r)];
+            const std::string path = (*files)[k].path.string();
+            const PinnedLiveOptions pinned(options);
+            HeldOutput dropped;
+            const HeldOutputScope held(dropped);
+            std::int32_t status = 0;
+            const std::unique_ptr<Pattern> pattern = LoadDataFile(path, dataTypeLabel, status);
+            reasons[k] = ReadResultReason(status, ProfileLastIndex(*pattern), path, dataTypeLabel);
+        },
+        {});
+    std::vector<LeftOutFile> unread;
+    for (std::size_t k = 0; k < files->size(); ++k)
+        if (!reasons[k].empty()) unread.push_back({(*files)[k].name, std::move(reasons[k]), places[k]});
+    return unread;
+}
+
+std::int16_t loadDataset(RunContext& context, std::int16_t setIndex, bool isSamples, std::int32_t threads,
+                         std::vector<LeftOutFile>* leftOut) {
     RunDescription& run = context.run;
     RunWindow& window = context.window;
     const auto i = static_cast<std::size_t>(setIndex);
@@ -348,6 +416,11 @@ std::int16_t loadDataset(RunContext& context, std::int16_t setIndex, bool isSamp
                             "). Only importing the first " + std::to_string(limit));
         taken = limit;
     }
+    // A file of the folder that counts as a sample and is not stored.
+    const std::vector<std::int32_t> places = SamplePlaces(*files);
+    auto leaveOut = [&](std::size_t k, std::string reason) {
+        if (leftOut && places[k] >= 0) leftOut->push_back({(*files)[k].name, std::move(reason), places[k]});
+    };
 
     // Which files are read, in the order they are met; the reading and processing then run on
     // every core, and everything below stores and logs them in this order.
@@ -407,12 +480,13 @@ std::int16_t loadDataset(RunContext& context, std::int16_t setIndex, bool isSamp
         nextYield = done + std::max<Clock::duration>(std::chrono::milliseconds(50), 9 * (done - now));
     };
     for (const ListedFile& file : listed) {
-        ++met;
+        const auto at = static_cast<std::size_t>(met++);  // the file's index in the folder listing
         const std::string& name = file.name;
         if (file.kind == ListedFile::Kind::End) break;
         ++examined;
         if (file.kind == ListedFile::Kind::RunOutput) {
             Log(true, true, "Unable to import file " + name, 3);
+            leaveOut(at, kRunOutputReason);
             continue;
         }
         if (file.kind == ListedFile::Kind::Unreadable) {
@@ -425,15 +499,10 @@ std::int16_t loadDataset(RunContext& context, std::int16_t setIndex, bool isSamp
         const std::int32_t status = loaded.status;
         std::unique_ptr<Pattern> pattern = std::move(loaded.pattern);
         if (status != 0) Log(true, true, "Unable to import file " + name);
-        const std::int32_t last = loaded.last;
-        if (last < 0) {
-            // A kind of file the readers leave out is named, so that the user knows why.
-            const std::string note = UnreadPatternKindNote(file.path, run.dataTypeLabel[i]);
-            Log(true, true, "File " + name + " appears to have no profile data." + (note.empty() ? "" : " " + note), 3);
-            continue;
-        }
-        if (last < 10) {
-            Log(true, true, "File " + name + " has too few data points in its profile.", 3);
+        const std::string reason = ReadResultReason(status, loaded.last, file.path, run.dataTypeLabel[i]);
+        if (!reason.empty()) leaveOut(at, reason);
+        if (loaded.last < 10) {
+            Log(true, true, "File " + name + " " + reason, 3);
             continue;
         }
         ++accepted;
@@ -462,6 +531,7 @@ std::int16_t loadDataset(RunContext& context, std::int16_t setIndex, bool isSamp
         if (!isSamples && context.main.mode == "Auto_qTROV") qtNewPatIndexRecord(context, database.ItemIndex(name));
         if (stored != 0) {
             Log(true, true, "Error when adding data file " + name + " to the database.");
+            leaveOut(at, "could not be added to the data set's database.");
         } else {
             Log(true, false, "Data file " + std::to_string(examined) + ": " + name + " loaded successfully.", 2);
         }
@@ -478,6 +548,8 @@ std::int16_t loadDataset(RunContext& context, std::int16_t setIndex, bool isSamp
         yieldNow();
     }
     reader.Stop();
+    for (std::size_t k = static_cast<std::size_t>(std::max(taken, 0)); k < files->size(); ++k)
+        leaveOut(k, BeyondLimitReason(limit));
     showPending();
     // The pictures of the pass are written before anything reads the thumbs folder.
     if (isSamples && thumbnails) window.FinishProgressPictures();

@@ -1,11 +1,13 @@
 #include "app/runs/run_driver.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <exception>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -122,6 +124,23 @@ public:
 private:
     bool& flag_;
 };
+
+std::string SetName(const RunDescription& run, std::size_t k) {
+    return std::to_string(k + 1) + " (" + run.dataTypeName[k] + ")";
+}
+
+// The files left out of a set, one a line; a long list ends with how many more there are.
+std::string LeftOutLines(const std::vector<LeftOutFile>& files) {
+    constexpr std::size_t kShown = 20;
+    std::string text;
+    for (std::size_t k = 0; k < files.size() && k < kShown; ++k)
+        text += "\t" + files[k].name + " " + files[k].reason + "\r\n";
+    if (files.size() > kShown) text += "\tand " + std::to_string(files.size() - kShown) + " more.\r\n";
+    return text;
+}
+
+const std::string kPairedBySample = "The data sets of a run are paired sample by sample";
+const std::string kSameSamples = "give every data set the same samples in the same order, and run again.";
 
 std::string ReadWholeFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -441,13 +460,13 @@ RunDriver::Flow RunDriver::Prepare(bool numbered) {
     return Flow::Continue;
 }
 
-bool RunDriver::CountsDiffer(int i) {
+bool RunDriver::CountsDiffer(int i, const std::string& why) {
     const auto k = static_cast<std::size_t>(i);
     if (run_.sampleCount[k] == run_.sampleCount[0]) return false;
     const std::string text = "Inconsistent amount of data files found the specified locations. \r\nDataset 1 has " +
                              std::to_string(run_.sampleCount[0]) + " whereas Dataset " + std::to_string(i + 1) +
-                             " has " + std::to_string(run_.sampleCount[k]) +
-                             " samples.\r\nUnable to continue run.";
+                             " has " + std::to_string(run_.sampleCount[k]) + " samples.\r\n" + why +
+                             "Unable to continue run.";
     BothLogs(text);
     MsgBox(text);
     return true;
@@ -489,10 +508,33 @@ RunDriver::Flow RunDriver::CountData(std::vector<std::vector<std::string>>& list
     }
     run_.samplesPerSet = static_cast<std::int16_t>(std::min<std::int32_t>(maxCount, 32767));
     if (run_.numDataSets > 1) {
-        for (int i = 0; i < 4; ++i)
-            if (run_.dataSetUsed[static_cast<std::size_t>(i)] == 1 && CountsDiffer(i)) return Flow::Failure;
+        for (int i = 0; i < 4; ++i) {
+            const auto k = static_cast<std::size_t>(i);
+            if (run_.dataSetUsed[k] == 1 && run_.sampleCount[k] != run_.sampleCount[0]) {
+                CountsDiffer(i, UnreadFilesNote(lists));
+                return Flow::Failure;
+            }
+        }
     }
     return Flow::Continue;
+}
+
+// The count takes every pattern file of a folder, the loading only those the readers read: where
+// the counts differ, the files that cannot be read are named, as they may be why.
+std::string RunDriver::UnreadFilesNote(const std::vector<std::vector<std::string>>& lists) const {
+    std::string text;
+    for (std::size_t k = 0; k < 4; ++k) {
+        if (run_.dataSetUsed[k] != 1 || run_.sourceKind[k] != "FILES") continue;
+        const std::vector<LeftOutFile> unread = UnreadableDataFiles(run_.dataLocation[k], run_.dataTypeLabel[k]);
+        if (unread.empty()) continue;
+        const auto count = static_cast<std::int32_t>(unread.size());
+        text += "Data set " + SetName(run_, k) + ": " + std::to_string(count) + " of its " +
+                std::to_string(countPatternFiles(lists[k])) + " files cannot be read, so it would hold " +
+                std::to_string(run_.sampleCount[k] - count) + " samples:\r\n" + LeftOutLines(unread);
+    }
+    if (!text.empty())
+        text += kPairedBySample + ": remove the files that cannot be read from the folder, " + kSameSamples + "\r\n";
+    return text;
 }
 
 // 15. The same position should hold the same sample in every data set.
@@ -540,7 +582,7 @@ bool RunDriver::CheckNames(std::vector<std::vector<std::string>>& lists) {
 // 18. References, the progress view, samples, the second count, known phases and mixtures.
 RunDriver::Flow RunDriver::LoadAndCompare() {
     RunContext ctx = Context();
-    auto set = [this](std::size_t k) { return std::to_string(k + 1) + " (" + run_.dataTypeName[k] + ")"; };
+    auto set = [this](std::size_t k) { return SetName(run_, k); };
     for (std::int16_t i = 0; i < 4; ++i) {
         const auto k = static_cast<std::size_t>(i);
         if (run_.knownKind[k] == "FILES") {
@@ -558,10 +600,12 @@ RunDriver::Flow RunDriver::LoadAndCompare() {
             break;
         }
     }
+    const std::array<std::int16_t, 4> counted = run_.sampleCount;
+    std::array<std::vector<LeftOutFile>, 4> leftOut;
     for (std::int16_t i = 0; i < 4; ++i) {
         const auto k = static_cast<std::size_t>(i);
         if (run_.sourceKind[k] == "FILES") {
-            if (run_.dataSetUsed[k] == 1 && loadDataset(ctx, i, true) != 0) {
+            if (run_.dataSetUsed[k] == 1 && loadDataset(ctx, i, true, 0, &leftOut[k]) != 0) {
                 run_.dataSetUsed[k] = 0;
                 BothLogs("Due to data problems, data set " + set(k) + " will not be used.\r\n");
             }
@@ -570,14 +614,50 @@ RunDriver::Flow RunDriver::LoadAndCompare() {
         }
     }
     if (run_.numDataSets > 1) {
+        if (LostFilesStop(leftOut, counted)) return Flow::Failure;
+        // While the first set takes part, sets of every kind must hold as many samples as it
+        // does, not only folders of files.
         for (int i = 1; i < 4; ++i) {
             const auto k = static_cast<std::size_t>(i);
-            if (run_.sourceKind[k] == "FILES" && run_.dataSetUsed[k] == 1 && CountsDiffer(i)) return Flow::Failure;
+            if (run_.dataSetUsed[k] == 1 && (run_.sourceKind[k] == "FILES" || run_.dataSetUsed[0] == 1) &&
+                CountsDiffer(i))
+                return Flow::Failure;
         }
     }
     run_.samplesPerSet = run_.sampleCount[0];
     for (std::int16_t i = 0; i < 4; ++i) RunKnownPhaseStages(ctx, i, mixtures_);
     return Flow::Continue;
+}
+
+// The sets are paired sample by sample: past a file a set lost, its samples would meet samples
+// of the other sets that they do not belong to, whatever the counts. Folders that all lost the
+// files of the same places keep the other samples paired; a set that kept none is left out of the
+// run as a whole, as an empty folder is.
+bool RunDriver::LostFilesStop(const std::array<std::vector<LeftOutFile>, 4>& leftOut,
+                              const std::array<std::int16_t, 4>& counted) {
+    std::string lost;
+    std::optional<std::vector<std::int32_t>> places;
+    bool samePlaces = true;
+    for (std::size_t k = 0; k < 4; ++k) {
+        if (run_.dataSetUsed[k] != 1) continue;
+        std::vector<std::int32_t> setPlaces;
+        for (const LeftOutFile& file : leftOut[k]) setPlaces.push_back(file.place);
+        samePlaces = samePlaces && run_.sourceKind[k] == "FILES" && (!places || *places == setPlaces);
+        places = std::move(setPlaces);
+        if (leftOut[k].empty()) continue;
+        lost += "Data set " + SetName(run_, k) + ": " + std::to_string(run_.sampleCount[k]) + " of its " +
+                std::to_string(counted[k]) + " files were read. Left out:\r\n" + LeftOutLines(leftOut[k]);
+    }
+    if (lost.empty()) return false;
+    if (samePlaces) {
+        RunLog("Every data set lost the files of the same places in its folder, so the samples kept stay paired.");
+        return false;
+    }
+    lost += kPairedBySample + ", so the samples of the other data sets would be paired with files they do not "
+            "belong to. Remove the files left out from the folder, " + kSameSamples + "\r\nUnable to continue run.";
+    BothLogs(lost);
+    MsgBox(lost);
+    return true;
 }
 
 // 19 and 20: match-all (where a re-run starts), clustering, the saved run and its archive.

@@ -5,6 +5,7 @@
 // saved runs ("results.ptrov") and results archives. The windows it opens are its host's:
 // the program's host shows Qt windows, tests and trov_classify use hosts without a screen.
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "app/runs/dataset_mixtures.h"
+#include "app/runs/load_dataset.h"
 #include "app/runs/run_context.h"
 #include "app/runs/setup_multiple_data.h"
 
@@ -122,7 +124,13 @@ private:
     Flow ViewArchive(std::string& arg);
     Flow EndArchiveView(const std::string& unpackFolder);
     void OpenSavedRun(const std::string& file);
-    bool CountsDiffer(int i);
+    // The count check's refusal when set i holds another number of samples than set 1; why, when
+    // given, stands before its last line.
+    bool CountsDiffer(int i, const std::string& why = {});
+    std::string UnreadFilesNote(const std::vector<std::vector<std::string>>& lists) const;
+    // After loading: whether files the sets lost stop the run (then it has said why).
+    bool LostFilesStop(const std::array<std::vector<LeftOutFile>, 4>& leftOut,
+                       const std::array<std::int16_t, 4>& counted);
     RunContext Context();
     // Removes the folder that held what the run wrote before it had its own.
     void DropEarlyLogs(bool resetTargets);

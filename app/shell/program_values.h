@@ -38,6 +38,11 @@ struct ProgramValues {
     // 0 until the dialog's first OK.
     int IncludeCIFs = 0;
     int CIFsTheSame = 0;
+    // The input the numeric data options last took, and whether as a correlation matrix (else
+    // as raw numeric data): the run-on dialog takes it the same way when it is run on again
+    // without being chosen anew.
+    std::string NumericOptionsInput;
+    bool NumericOptionsMatrix = false;
     // What the preparation of a fragment-geometry run leaves for the later steps: the run's
     // fragment geometry and coordinate files in its output folder, and the input the automatic
     // run reads ("generate_matrix.dat", or "correlations.txt" for a similarity matrix).

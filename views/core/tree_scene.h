@@ -38,6 +38,8 @@ public:
     void SyncView() override;
     int ReadData(TextScanner& in) override;
     int GetHoverText(std::uint32_t kind, std::uint32_t name) override;
+    // The leaves' labels by their number.
+    std::vector<std::string> ItemLabels() const override { return LabelsByNumber(); }
 
     // 0 when the tree changed, 1 when refused.
     int MoveSubtree(int fromSequence, int toSequence, float level);

@@ -97,6 +97,7 @@ TEST(Helpers, RunOutputFiles) {
     EXPECT_TRUE(IsRunOutputFile("results.ptrov"));
     // The names as given of a table's rows, which a later run into the folder must not inherit.
     EXPECT_TRUE(IsRunOutputFile("labels_as_given.dat"));
+    EXPECT_TRUE(IsRunOutputFile("column_names_as_given.dat"));
     EXPECT_FALSE(IsRunOutputFile("report.rtf"));
     EXPECT_FALSE(IsRunOutputFile("correlations.txt"));
     EXPECT_FALSE(IsRunOutputFile("report_temp3.tmp"));

@@ -309,8 +309,12 @@ GridClick ClickGrid(DbDisplayState& s, int mouseRow, int mouseCol, int row, int 
     s.mSelectedLabels.assign(static_cast<std::size_t>(s.mNumObjects), std::string());
     if (!(mouseRow > 0 || mouseCol > 0)) return out;
     if (row < 1 || col < 1) return out;
-    auto mark = [&](int k, const std::string& label) {
-        if (static_cast<std::size_t>(k) <= s.mSelectedLabels.size()) s.mSelectedLabels[static_cast<std::size_t>(k - 1)] = label;
+    // The grid may show a name as the table gives it; the picks name the object by the label the
+    // cluster program wrote, which the run's files and a re-run look up.
+    auto mark = [&](int k, const std::string& shown) {
+        const auto at = static_cast<std::size_t>(k - 1);
+        if (at >= s.mSelectedLabels.size()) return;
+        s.mSelectedLabels[at] = at < s.mLabels.size() && !s.mLabels[at].empty() ? s.mLabels[at] : shown;
     };
     if (row != col) {
         const std::string a = cell(row, 0), b = cell(0, col);

@@ -33,6 +33,13 @@ bool Weighted(const std::string& line) {
 
 }  // namespace
 
+std::string SelectionRerunRefusal(const fs::path& runFolder) {
+    std::error_code ec;
+    if (fs::is_regular_file(runFolder / "generate_matrix.dat", ec)) return {};
+    return "Sorry, a run on a correlation matrix cannot be re-run on selected samples: the re-run clusters the "
+           "selected samples' rows of raw data (generate_matrix.dat), and this run has only their correlations.";
+}
+
 std::optional<SelectedSamples> SelectMatrixRows(const fs::path& matrixFile, const std::vector<std::string>& markers,
                                                 int numObjects) {
     std::ifstream in(matrixFile, std::ios::binary);

@@ -13,6 +13,11 @@ namespace trov::app {
 inline constexpr const char* kSelectedSamplesFile = "SelectedSamples.dat";
 inline constexpr const char* kDefaultRerunFolder = "Rerun_SelectedSamples";
 
+// Why the run in the folder cannot be re-run on its selected objects: the re-run takes their
+// rows from the run's data matrix ("generate_matrix.dat"), which a run on a correlation matrix
+// does not have. Empty when it can.
+std::string SelectionRerunRefusal(const std::filesystem::path& runFolder);
+
 // What the data file of the selection holds.
 struct SelectedSamples {
     std::vector<std::string> header;  // the matrix's title and names rows (and weights, when weighted)

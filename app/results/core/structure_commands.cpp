@@ -33,6 +33,16 @@ int WriteSelectedLabels(const fs::path& folder, const std::vector<std::string>& 
     return static_cast<int>(lines.size());
 }
 
+std::string NoFragmentsToShow(const fs::path& runFolder) {
+    std::error_code ec;
+    for (const char* definition : {"search.fgd", "search_selected.fgd"})
+        if (fs::is_regular_file(runFolder / definition, ec)) return {};
+    const bool table = fs::is_regular_file(runFolder / "generate_matrix.dat", ec);
+    return std::string("Sorry, this run has no fragments to show: it clustered ") +
+           (table ? "the rows of a numeric table" : "a correlation matrix") +
+           ", not the fragments of a ConQuest search (COR and FGD files).";
+}
+
 std::vector<std::string> HitListCodes(const std::vector<std::string>& labels) {
     std::vector<std::string> codes;
     for (const std::string& label : labels) {

@@ -19,6 +19,11 @@ inline constexpr const char* kSelectedLabelsName = "selected.dat";
 // the file cannot be written.
 int WriteSelectedLabels(const std::filesystem::path& folder, const std::vector<std::string>& labels);
 
+// Why the run in the folder has no fragments for the fragment viewer: it clustered a numeric
+// table or a correlation matrix, so its folder holds no fragment definition ("search.fgd",
+// "search_selected.fgd") of a ConQuest search. Empty for a run on fragments.
+std::string NoFragmentsToShow(const std::filesystem::path& runFolder);
+
 // The hit list's codes: each label's part before its first "_", each code once in the order
 // of its first appearance, codes of fewer than two characters left out.
 std::vector<std::string> HitListCodes(const std::vector<std::string>& labels);

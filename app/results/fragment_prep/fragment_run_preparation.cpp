@@ -174,9 +174,11 @@ bool IsNumberItem(std::string_view item) {
     return ec == std::errc() && end == last && first != last && std::isfinite(value);
 }
 
-// The name of a row and where the rest of it starts: a name in double quotes, or all before
-// the first tab of a row parted by tabs (blanks around it dropped). None for an empty name,
-// and for a row parted by blanks, whose name ends at its first blank and so needs nothing.
+// The name of a row and where the rest of it starts: a name in double quotes, all before the
+// first tab of a row parted by tabs (blanks around it dropped), or the first word of a row parted
+// by blanks when it holds a control character (a carriage return within the line, a vertical
+// tab), which the cluster programs would part or keep. None for an empty name, and for a row
+// parted by blanks whose first word needs nothing.
 std::optional<std::string> GivenName(std::string_view line, std::size_t& rest) {
     if (line.starts_with('"')) {
         std::string name;
@@ -194,7 +196,16 @@ std::optional<std::string> GivenName(std::string_view line, std::size_t& rest) {
         }
     }
     const std::size_t tab = line.find('\t');
-    if (tab == std::string_view::npos || line.find_first_not_of(" \t", tab) == std::string_view::npos)
+    if (tab == std::string_view::npos) {
+        const std::size_t start = line.find_first_not_of(' ');
+        if (start == std::string_view::npos) return std::nullopt;
+        const std::size_t end = std::min(line.find(' ', start), line.size());
+        const std::string_view word = line.substr(start, end - start);
+        if (!HoldsControlCharacter(word)) return std::nullopt;
+        rest = end;
+        return std::string(word);
+    }
+    if (line.find_first_not_of(" \t", tab) == std::string_view::npos)
         return std::nullopt;
     const std::string_view name = line.substr(0, tab);
     const std::size_t first = name.find_first_not_of(' ');
@@ -301,26 +312,16 @@ RowReading ReadTableRow(const std::string& line, bool labels) {
     return row;
 }
 
-// The names a names row gives: its cells apart at tabs (empty ones at its end left out), or its
-// items apart at blanks when it has no tab.
-std::size_t NamesGiven(std::string_view line) {
-    std::size_t count = 0;
-    if (line.find('\t') == std::string_view::npos) {
-        for (std::size_t p = line.find_first_not_of(' '); p != std::string_view::npos;
-             p = line.find_first_not_of(' ', line.find(' ', p)))
-            ++count;
-        return count;
-    }
-    std::size_t cells = 0;
-    for (std::size_t start = 0;; ++cells) {
-        const std::size_t tab = line.find('\t', start);
-        const std::string_view cell = line.substr(start, tab == std::string_view::npos ? std::string_view::npos : tab - start);
-        if (cell.find_first_not_of(' ') != std::string_view::npos) count = cells + 1;
-        if (tab == std::string_view::npos) break;
-        start = tab + 1;
-    }
-    return count;
-}
+// A names row as the fragment cluster program gets it: its cells, and how many of them name a
+// column (NamesRowForFragmentProgram).
+struct NamesRowCells {
+    char separator = '\t';
+    std::vector<std::string_view> cells;
+    std::size_t named = 0;
+    // Its first cell names a column or the labels ("Refcode"), rather than standing empty.
+    bool cornerWord = false;
+};
+NamesRowCells ReadNamesRow(std::string_view names);
 
 std::string Counted(std::size_t n, const char* one, const char* many) {
     return std::to_string(n) + " " + (n == 1 ? one : many);
@@ -390,10 +391,11 @@ TableLayout LookAtTable(const std::vector<std::string>& lines, const std::string
                          "Correct the line and start the run again.";
     };
     const std::size_t expectedLine = filled[std::min(expectedAt, filled.size() - 1)] + 1;
+    // The names row names every column, with or without a word over the labels.
     if (layout.namesRow && most > 0) {
-        const std::size_t names = NamesGiven(lines[namesLine - 1]);
-        if (names != expected && names != expected + 1) {
-            refuse(namesLine, "names " + Counted(names, "column", "columns") + " where line " +
+        const NamesRowCells names = ReadNamesRow(lines[namesLine - 1]);
+        if (names.named != expected && !(names.cornerWord && names.named == expected + 1)) {
+            refuse(namesLine, "names " + Counted(names.named, "column", "columns") + " where line " +
                                   std::to_string(expectedLine) + " holds " + Counted(expected, "value.", "values."));
             return layout;
         }
@@ -453,18 +455,106 @@ TableLayout LookAtTable(const std::vector<std::string>& lines, const std::string
     return layout;
 }
 
+// A type tag, which the fragment cluster program takes for the type of the name before it and
+// drops from the names row ("DIST1 (d)" names its column "DIST1").
+bool TypeTag(std::string_view word) {
+    for (const std::string_view tag : {"(t)", "(T)", "(a)", "(A)", "(d)", "(D)"})
+        if (word.starts_with(tag)) return true;
+    return false;
+}
+
+std::string_view WithoutBlanksAround(std::string_view text) {
+    const std::size_t first = text.find_first_not_of(' ');
+    if (first == std::string_view::npos) return {};
+    return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+// A column's name in the names row as the fragment cluster program keeps it: one word (blanks,
+// commas and control characters as "_"), the name inside double quotes, a last word that is a
+// type tag kept apart as the type, and a "_" before a word the program would drop as a tag or
+// as the word over the labels.
+struct ColumnCell {
+    std::string written;
+    std::string word;
+    std::string given;
+};
+
+ColumnCell ReadableColumn(std::string_view cell) {
+    std::string name(WithoutBlanksAround(cell));
+    if (name.size() >= 2 && name.front() == '"' && name.back() == '"') {
+        std::string inner;
+        for (std::size_t p = 1; p + 1 < name.size(); ++p) {
+            inner += name[p];
+            if (name[p] == '"' && name[p + 1] == '"') ++p;
+        }
+        name = inner;
+    }
+    std::string tag;
+    const std::size_t blank = name.rfind(' ');
+    if (blank != std::string::npos && TypeTag(std::string_view(name).substr(blank + 1)) &&
+        !WithoutBlanksAround(std::string_view(name).substr(0, blank)).empty()) {
+        tag = ClusterReadableLabel(std::string_view(name).substr(blank + 1));
+        name = std::string(WithoutBlanksAround(std::string_view(name).substr(0, blank)));
+    }
+    std::string word = ClusterReadableLabel(name);
+    if (TypeTag(word) || RefcodeName(word)) word.insert(0, "_");
+    return {tag.empty() ? word : word + " " + tag, word, name};
+}
+
+// The columns' names as given, in their order, when one of them had to be altered (none
+// otherwise), and the first one altered with what it became.
+struct ColumnNames {
+    GivenColumnNames given;
+    std::pair<std::string, std::string> example;
+};
+
 // The names row as the fragment cluster program reads it: the word over the labels is "Refcode",
-// which it drops, and each name after it is a column's. A names row without a word over the labels
-// gets one.
-std::string NamesRowForFragmentProgram(const std::string& names, std::size_t valueCount) {
-    const std::vector<std::string_view> fields = Fields(names);
-    if (RefcodeName(fields.front())) return names;
-    if (fields.front().empty()) return "Refcode" + names;
-    std::size_t given = 0;
-    for (const std::string_view f : fields)
-        if (!f.empty()) ++given;
-    if (given == valueCount) return "Refcode\t" + names;
-    return "Refcode" + names.substr(fields.front().size());
+// which it drops, and each name after it is a column's, one word. A names row without a word
+// over the labels gets one.
+// Whether a cell of a names row names a column: parted by tabs, a name may hold blanks; parted by
+// blanks, a type tag is a word of its own.
+bool NamesAColumn(std::string_view cell, char separator) {
+    const std::string_view name = WithoutBlanksAround(cell);
+    return !name.empty() && (separator == '\t' || !TypeTag(name));
+}
+
+NamesRowCells ReadNamesRow(std::string_view names) {
+    NamesRowCells row;
+    row.separator = names.find('\t') == std::string_view::npos ? ' ' : '\t';
+    for (std::size_t start = 0;;) {
+        const std::size_t at = names.find(row.separator, start);
+        const std::size_t length = at == std::string_view::npos ? std::string_view::npos : at - start;
+        row.cells.push_back(names.substr(start, length));
+        if (at == std::string_view::npos) break;
+        start = at + 1;
+    }
+    for (const std::string_view cell : row.cells)
+        if (NamesAColumn(cell, row.separator)) ++row.named;
+    row.cornerWord = !WithoutBlanksAround(row.cells.front()).empty();
+    return row;
+}
+
+std::string NamesRowForFragmentProgram(const std::string& names, std::size_t valueCount, ColumnNames& columns) {
+    const NamesRowCells read = ReadNamesRow(names);
+    const char separator = read.separator;
+    const std::vector<std::string_view>& cells = read.cells;
+    const std::string_view front = WithoutBlanksAround(cells.front());
+    std::string row = RefcodeName(front) ? std::string(front) : "Refcode";
+    const std::size_t from = front.empty() || RefcodeName(front) || read.named != valueCount ? 1 : 0;
+    columns = {};
+    for (std::size_t k = from; k < cells.size(); ++k) {
+        row += separator;
+        if (!NamesAColumn(cells[k], separator)) {
+            row.append(cells[k]);
+            continue;
+        }
+        const ColumnCell column = ReadableColumn(cells[k]);
+        row += column.written;
+        columns.given.emplace_back(column.word.substr(0, kColumnLabelWidth), column.given);
+        if (column.word != column.given && columns.example.first.empty()) columns.example = {column.given, column.word};
+    }
+    if (columns.example.first.empty()) columns.given.clear();
+    return row;
 }
 
 // A ConQuest search result is text. Why its FGD or COR file (stem + ".fgd", ".cor") cannot be one,
@@ -575,6 +665,17 @@ private:
     std::pair<std::string, std::string> example_;
 };
 
+// Says in the run log that names of a kind went to the cluster program in one-word form, with
+// the first of them; nothing when none did.
+void SayNamesAltered(const char* kind, const std::pair<std::string, std::string>& example) {
+    if (example.first.empty()) return;
+    WriteReportLine(true, false,
+                    std::string(kind) + " names holding blanks or commas go to the cluster program with \"_\" in their "
+                                        "place (\"" + NameOnOneLine(example.first) + "\" as \"" + example.second +
+                        "\"); the results show the names as given where they can.",
+                    false, 0);
+}
+
 bool CreateEmpty(const std::string& path) {
     std::FILE* f = std::fopen(path.c_str(), "wb");
     if (!f) return false;
@@ -677,6 +778,7 @@ std::int16_t WriteDataMatrix(const std::string& table, const std::string& out, b
                                  : 2 - (paramLine ? 0 : 1) -
                                     (s.DBThaveVariableNames == 0 && !program.RerunAnalysis ? 1 : 0);
     LabelBook book;
+    ColumnNames columns;
     auto asWritten = [&](const std::string& line) {
         if (aheadOfRows > 0) {
             --aheadOfRows;
@@ -689,7 +791,7 @@ std::int16_t WriteDataMatrix(const std::string& table, const std::string& out, b
         --ahead;
     } else if (labels || plain) {
         const bool names = structure && !plain && layout.wordsRow;
-        matrix.Line(names ? NamesRowForFragmentProgram(*first, layout.firstRowValues) : firstRow);
+        matrix.Line(names ? NamesRowForFragmentProgram(*first, layout.firstRowValues, columns) : firstRow);
     } else {
         matrix.Line(std::to_string(count - 1) + "\t" + firstRow);
     }
@@ -734,14 +836,9 @@ std::int16_t WriteDataMatrix(const std::string& table, const std::string& out, b
 
     if (!matrix.Flush()) return 1;
     const GivenLabels altered = book.Altered();
-    if (!WriteGivenLabels(out, altered)) return 1;
-    if (!book.Example().first.empty()) {
-        const auto& [given, label] = book.Example();
-        WriteReportLine(true, false,
-                        "Row names holding blanks or commas go to the cluster program with \"_\" in their place (\"" +
-                            given + "\" as \"" + label + "\"); the results show the names as given where they can.",
-                        false, 0);
-    }
+    if (!WriteGivenLabels(out, altered) || !WriteGivenColumnNames(out, columns.given)) return 1;
+    SayNamesAltered("Row", book.Example());
+    SayNamesAltered("Column", columns.example);
     std::error_code ec;
     const std::string processed = out + "processed.dat";
     if (fs::exists(processed, ec) && !fs::equivalent(processed, workingCopy, ec)) fs::remove(processed, ec);

@@ -166,6 +166,25 @@ TEST_F(DbCommandsTest, TheRerunsStops) {
     EXPECT_EQ(LoadedDbDisplay2(), &w);
 }
 
+// A run on a correlation matrix has no data rows to take a selection's from: the command says so
+// before it asks anything, and nothing is written or started.
+TEST_F(DbCommandsTest, ACorrelationMatrixRunSaysWhyItIsNotReRunOnASelection) {
+    fs::remove(run_ / "generate_matrix.dat");
+    dbDisplay2& w = Open();
+    Select(w, {1, 2, 3, 4, 5});
+    StartedAutoRuns().clear();
+    w.Menu("mnuRerunSelection")->trigger();
+    EXPECT_EQ(prompter_->messages(),
+              std::vector<std::string>{"Sorry, a run on a correlation matrix cannot be re-run on selected samples: the "
+                                       "re-run clusters the selected samples' rows of raw data (generate_matrix.dat), "
+                                       "and this run has only their correlations."});
+    EXPECT_EQ(prompter_->asked().size(), 1u);
+    EXPECT_FALSE(fs::exists(run_ / "SelectedSamples.dat"));
+    EXPECT_FALSE(fs::exists(run_ / "Rerun_SelectedSamples"));
+    EXPECT_TRUE(StartedAutoRuns().empty());
+    EXPECT_EQ(LoadedDbDisplay2(), &w);
+}
+
 // ---------------------------------------------------------------- cut level
 
 TEST_F(DbCommandsTest, TheCutLevelBox) {

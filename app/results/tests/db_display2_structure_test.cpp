@@ -134,8 +134,9 @@ TEST_F(DbStructureTest, TheHitListStartsMercuryFromTheRegistrysFolder) {
     EXPECT_EQ(started_[0].program, (install / "mercury").string());
     EXPECT_EQ(started_[0].arguments, std::vector<std::string>{hitList.string()});
 
-    // The viewer command writes every pick as it is.
-    Program().FragmentGeometryPath = (run_ / "search.fgd").string();
+    // The viewer command writes every pick as it is (a run on a search result whose coordinates
+    // are missing).
+    WriteFile(run_ / "search.fgd", "query\r\n");
     w.mnuViewSelectedFragments_Click();
     EXPECT_EQ(ReadFile(run_ / "selected.dat"), "ABCDEF_01\r\nABCDEF_02\r\nGHIJKL\r\nX\r\n");
     EXPECT_EQ(prompter_->messages(), std::vector<std::string>{kMissingFiles});
@@ -316,18 +317,47 @@ TEST_F(DbStructureTest, WithoutADefinitionHereTheLastPreparedRunsFolderIsUsed) {
     EXPECT_EQ(Viewer()->Folder(), prepared.string() + "/");
 }
 
-TEST_F(DbStructureTest, NoDefinitionAnywhereEndsQuietlyUnlessNumeric) {
+constexpr const char* kTableRun = "Sorry, this run has no fragments to show: it clustered the rows of a numeric "
+                                  "table, not the fragments of a ConQuest search (COR and FGD files).";
+
+TEST_F(DbStructureTest, NoDefinitionAnywhereIsSaidUnlessNumericWhereItIsAskedFor) {
     dbDisplay2& w = Open();
     Pick(w, {"S1"});
     w.mnuViewSelectedFragments_Click();
-    EXPECT_TRUE(prompter_->asked().empty());
+    EXPECT_EQ(prompter_->messages(), std::vector<std::string>{kTableRun});
+    EXPECT_EQ(prompter_->asked().size(), 1u);
     // A numeric run asks for the definition; a cancel ends the command.
     Program().NumericDataMode = true;
     w.mnuViewSelectedFragments_Click();
-    ASSERT_EQ(prompter_->asked().size(), 1u);
-    EXPECT_EQ(prompter_->asked()[0].file.filter, "FGD Files (*.fgd)|*.fgd");
-    EXPECT_TRUE(prompter_->messages().empty());
+    ASSERT_EQ(prompter_->asked().size(), 2u);
+    EXPECT_EQ(prompter_->asked()[1].file.filter, "FGD Files (*.fgd)|*.fgd");
+    EXPECT_EQ(prompter_->messages().size(), 1u);
     EXPECT_FALSE(Viewer());
+}
+
+// F1 on a run of a table or a correlation matrix after the command line's table run (whose
+// preparation names the fragment definition it would have made): the command says the run has
+// no fragments to show, asks for no coordinates file, and writes no picks.
+TEST_F(DbStructureTest, ATableOrMatrixRunSaysItHasNoFragmentsToShow) {
+    Program().NumericDataMode = true;
+    Program().FragmentGeometryPath = (run_ / "search.fgd").string();
+    const std::string matrixRun = "Sorry, this run has no fragments to show: it clustered a correlation matrix, not "
+                                  "the fragments of a ConQuest search (COR and FGD files).";
+    for (const std::string& told : {std::string(kTableRun), matrixRun}) {
+        SCOPED_TRACE(told);
+        if (told == matrixRun) fs::remove(run_ / "generate_matrix.dat");
+        dbDisplay2& w = Open();
+        Pick(w, {"S1", "S2"});
+        const std::size_t asked = prompter_->asked().size();
+        w.mnuViewSelectedFragments_Click();
+        ASSERT_EQ(prompter_->asked().size(), asked + 1);
+        EXPECT_EQ(prompter_->messages().back(), told);
+        EXPECT_FALSE(fs::exists(run_ / "selected.dat"));
+        EXPECT_TRUE(front_.selectProc.empty());
+        EXPECT_FALSE(Viewer());
+        UnloadForm(&w);
+        FlushDeletes();
+    }
 }
 
 TEST_F(DbStructureTest, TheLastResultsHitListGoesOnlyFromItsOwnFolder) {

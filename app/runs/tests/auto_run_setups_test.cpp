@@ -5,6 +5,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <optional>
 #include <sstream>
 
 #include "app/core/data_archive.h"
@@ -578,6 +579,80 @@ TEST_F(FilesDBRunTest, AProteinFrontRunAsksNothingAndTheNextRunAsksAgain) {
     setupFilesDBRun(next);
     EXPECT_EQ(shown_["dbRunOn"], 1);
     EXPECT_TRUE(next.cancelRun);
+}
+
+// Run On... twice in the numeric-data mode, the second time on the input the dialog remembers
+// (OK alone): it goes through the numeric options as the first run took it and runs the same.
+TEST_F(FilesDBRunTest, ARememberedTableOrMatrixGoesThroughTheNumericOptionsAsTheLastRunTookIt) {
+    Program().NumericDataMode = true;
+    Prefs().ZTwarnOnFileDelete = 0;  // each run goes into the same folder
+    std::ofstream(data_ / "similarities.txt") << "1.0 0.9226 0.2\n0.9226 1.0 0.3\n0.2 0.3 1.0\n";
+    struct Case {
+        const char* name;
+        fs::path input;
+        int filter;          // the File... dialog's filter for the first run
+        bool takenAsMatrix;  // the numeric options' answer in the first run
+    };
+    const Case cases[] = {
+        {"a matrix", data_ / "similarities.txt", 3, true},
+        {"a matrix picked as raw data, then taken as a matrix", data_ / "similarities.txt", 2, true},
+        {"a table", data_ / "table.dat", 2, false},
+        {"a table picked as a matrix, then taken as raw data", data_ / "table.dat", 3, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Program().NumericOptionsInput.clear();
+        for (const bool remembered : {false, true}) {
+            SCOPED_TRACE(remembered ? "again" : "first");
+            answers_["dbRunOn"] = [&](ModalForm& f) {
+                if (!remembered) {
+                    prompter_->QueueFile({true, {c.input.string()}, false, c.filter});
+                    f("cmdGetDatabase").Click();
+                }
+                f("lblOutputLocation").SetCaption(out_.string());
+                f("cmdOK").Click();
+            };
+            std::optional<bool> offeredMatrix;
+            answers_["frmNumericOptions"] = [&](ModalForm& f) {
+                offeredMatrix = f("Option2").Option();
+                f(c.takenAsMatrix ? "Option2" : "Option1").SetOption(true);
+                f("cmdOK").Click();
+            };
+            AutoRun run = NewRun(stages_);
+            setupFilesDBRun(run);
+            ASSERT_FALSE(run.cancelRun);
+            EXPECT_EQ(Prefs().ZTlastDataDirectory, c.input.string());
+            ASSERT_TRUE(offeredMatrix.has_value()) << "no numeric data options";
+            // File... offers what its filter says; the remembered input what the options took.
+            EXPECT_EQ(*offeredMatrix, remembered ? c.takenAsMatrix : c.filter != 2);
+            EXPECT_EQ(run.fileloc_frames, c.takenAsMatrix ? (out_ / "correlations.txt").string() : c.input.string());
+            ExpectMarkedNumericMatrix(run);
+        }
+    }
+    // A remembered table the numeric options never took is offered as raw numeric data, and a
+    // ConQuest result goes on as fragments.
+    Prefs().ZTlastDataDirectory = (data_ / "other.dat").string();
+    std::ofstream(data_ / "other.dat") << "a 1 2\nb 3 4\n";
+    std::optional<bool> offeredMatrix;
+    answers_["frmNumericOptions"] = [&](ModalForm& f) {
+        offeredMatrix = f("Option2").Option();
+        f("cmdOK").Click();
+    };
+    answers_["dbRunOn"] = [&](ModalForm& f) {
+        f("lblOutputLocation").SetCaption(out_.string());
+        f("cmdOK").Click();
+    };
+    AutoRun other = NewRun(stages_);
+    setupFilesDBRun(other);
+    EXPECT_EQ(offeredMatrix, std::optional<bool>(false));
+    std::ofstream(data_ / "hits.cor") << "x\n";
+    std::ofstream(data_ / "hits.fgd") << "x\n";
+    Prefs().ZTlastDataDirectory = (data_ / "hits.cor").string();
+    const int options = shown_["frmNumericOptions"];
+    AutoRun fragments = NewRun(stages_);
+    setupFilesDBRun(fragments);
+    EXPECT_FALSE(fragments.cancelRun);
+    EXPECT_EQ(shown_["frmNumericOptions"], options);
 }
 
 TEST_F(FilesDBRunTest, AQuietRunTellsNumericDataByItsExtension) {

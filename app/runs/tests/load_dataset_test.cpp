@@ -6,11 +6,13 @@
 #include <cmath>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <random>
 #include <sstream>
 
 #include "app/core/data_archive.h"
 #include "app/core/edition.h"
+#include "app/core/helpers.h"
 #include "app/core/numeric_value.h"
 #include "app/core/run_log.h"
 #include "app/core/settings.h"
@@ -139,6 +141,74 @@ TEST_F(LoadDatasetTest, RealFilesAreStoredInNameOrder) {
         EXPECT_EQ(ToText(p->item("longfilename")), (real / db.itemName(j)).string());
     }
     EXPECT_NE(ReadFile(ReportPartFile(3)).find("File README.md was not in a format "), std::string::npos);
+}
+
+// The files a folder loses in the sample pass, as the pass names them and as the look before
+// loading names them: the same files, in the folder's order, with the same reasons, and the pass
+// stores every other pattern file. A folder with every kind of loss (too few points, no profile,
+// a run's output, past the file limit; a file that is no pattern file counts as no sample), and
+// the real folder.
+TEST_F(LoadDatasetTest, TheFilesLeftOutAreTheOnesTheLookBeforeLoadingNames) {
+    struct Case {
+        std::string name;
+        std::int16_t limit;
+        std::function<fs::path()> folder;
+        std::vector<std::string> leftOut;  // "PLACE NAME REASON", the place among the pattern files
+    };
+    const std::vector<Case> cases = {
+        {"every kind of loss", 6,
+         [&] {
+             XyFile("a.xy", 300);
+             XyFile("b.xy", 9);
+             WriteFile(data_ / "c.xy", "no numbers here\r\n");
+             WriteFile(data_ / "errorlog.txt", "an earlier run's log\r\n");
+             WriteFile(data_ / "notes.doc", "words");
+             XyFile("d.xy", 100);
+             XyFile("e.xy", 100);
+             XyFile("f.xy", 100);
+             return data_;
+         },
+         {"1 b.xy has too few data points in its profile.", "2 c.xy appears to have no profile data.",
+          "5 errorlog.txt bears the name of a file a run writes, and is never read as data.",
+          "6 f.xy lies beyond the first 6 files of the folder, the most a data set may hold."}},
+        {"the real folder", 4000,
+         [] { return readertest::HaveRealData() ? readertest::RealDataDir() : fs::path(); }, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path folder = c.folder();
+        if (folder.empty()) continue;
+        SetEditionPatternLimit(c.limit);
+        run_.dataLocation[0] = folder.string();
+        run_.sampleCount[0] = 20;
+        fs::remove(run_.sampleDatabase[0]);
+        NewDatabase(run_.sampleDatabase[0]);
+        RunContext context = Context();
+        std::vector<LeftOutFile> lost;
+        ASSERT_EQ(loadDataset(context, 0, true, 0, &lost), 0);
+        const std::vector<LeftOutFile> looked = UnreadableDataFiles(folder.string(), "PXRD");
+        auto lines = [](const std::vector<LeftOutFile>& files) {
+            std::vector<std::string> text;
+            for (const LeftOutFile& f : files) text.push_back(std::to_string(f.place) + " " + f.name + " " + f.reason);
+            return text;
+        };
+        EXPECT_EQ(lines(lost), lines(looked));
+        if (!c.leftOut.empty()) {
+            EXPECT_EQ(lines(lost), c.leftOut);
+        }
+        std::int32_t patternFiles = 0;
+        for (const auto& entry : fs::directory_iterator(folder))
+            patternFiles += PatternFileMasks(entry.path().filename().string()) ? 1 : 0;
+        EXPECT_EQ(run_.sampleCount[0] + static_cast<std::int32_t>(lost.size()), patternFiles);
+    }
+    if (readertest::HaveRealData()) {
+        // The README's seven files the readers leave out of the real folder.
+        std::vector<std::string> names;
+        for (const LeftOutFile& f : UnreadableDataFiles(readertest::RealDataDir().string(), "PXRD"))
+            names.push_back(f.name);
+        EXPECT_EQ(names, (std::vector<std::string>{"examples.xrdml", "na2co2teo6-zn30.xrdml", "test1.csv", "test2.csv",
+                                                   "test3.csv", "test4.csv", "with_commas.txt"}));
+    }
 }
 
 TEST_F(LoadDatasetTest, ManyThreadsStoreAndLogExactlyWhatOneThreadDoes) {

@@ -281,6 +281,64 @@ TEST_F(RunDriverTest, DifferentCountsEndAtTheFailureEndWithTheErrorLogShown) {
     EXPECT_TRUE(prompter_->asked().empty());
 }
 
+// Two sets of the same seven file names whose folders each lose a file in reading: the counts
+// agree before and after loading and the names match, but the sets are paired sample by sample.
+// Where they lost files of other places, the run stops before clustering, naming each set, how
+// many of its files were read and the file left out; where they lost the files of the same
+// places, the samples kept stay paired and the run goes on, saying so.
+TEST_F(RealRunDriverTest, SetsThatLoseFilesOfOtherPlacesInReadingStopBeforeClustering) {
+    // A scan stopped after eight points.
+    std::string shortScan;
+    for (int k = 0; k < 8; ++k) shortScan += std::to_string(10 + 0.02 * k) + " " + std::to_string(5 + k % 2) + "\r\n";
+    struct Case {
+        std::string name;
+        std::string shortInA, shortInB;  // the file each folder holds as a short scan
+        RunEnd end;
+    };
+    const std::vector<Case> cases = {{"other places", "sample_03b.xy", "sample_05b.xy", RunEnd::Failure},
+                                     {"same places", "sample_03b.xy", "sample_03b.xy", RunEnd::ProgramEnd}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(Home() / "A");
+        fs::remove_all(Home() / "B");
+        TwoMixtureFolders(5, 5);
+        // Each folder's extra files: a short scan, and otherwise a copy of a full pattern.
+        for (const auto& [set, shortOne] : {std::pair{"A", c.shortInA}, std::pair{"B", c.shortInB}}) {
+            for (const char* extra : {"sample_03b.xy", "sample_05b.xy"}) {
+                if (extra == shortOne)
+                    WriteFile(Home() / set / extra, shortScan);
+                else
+                    fs::copy_file(Home() / set / (std::string(extra, 9) + ".xy"), Home() / set / extra);
+            }
+        }
+        const fs::path out = Home() / ("lost " + c.name);
+        WriteControlFile(Home() / "lost.ctl", {{0, "", (Home() / "A").string()}, {5, "", (Home() / "B").string()}},
+                         out.string(), "END");
+        host_.window.logWindows.clear();
+        EXPECT_EQ(RunControl(Home() / "lost.ctl"), c.end) << ReadFile(out / "errorlog.txt");
+        const std::string errors = ReadFile(out / "errorlog.txt");
+        if (c.end == RunEnd::ProgramEnd) {
+            const std::string said =
+                "Every data set lost the files of the same places in its folder, so the samples kept stay paired.";
+            EXPECT_NE(Find(ReadFile(out / "TROVlog.txt"), said), std::string::npos);
+            EXPECT_TRUE(fs::exists(out / "results.ptrov"));
+            continue;
+        }
+        const std::vector<std::pair<std::string, std::string>> sets = {{"Data set 1 (Powder XRD)", c.shortInA},
+                                                                       {"Data set 2 (Other)", c.shortInB}};
+        for (const auto& [set, file] : sets) {
+            const std::string said = set + ": 6 of its 7 files were read. Left out:\r\n\t" + file +
+                                     " has too few data points in its profile.\r\n";
+            EXPECT_NE(Find(errors, said), std::string::npos) << said << "\n" << errors;
+        }
+        EXPECT_NE(Find(errors, "paired sample by sample"), std::string::npos) << errors;
+        EXPECT_FALSE(fs::exists(out / "results.ptrov"));
+        EXPECT_FALSE(fs::exists(out / "PXRD" / "correlations.txt"));
+        ASSERT_EQ(host_.window.logWindows.size(), 1u);
+        EXPECT_EQ(fs::path(host_.window.logWindows[0]), out / "errorlog.txt");
+    }
+}
+
 // An interactive two-set run whose names differ: the scripted answer decides.
 class NameCheckTest : public RunDriverTest {
 protected:

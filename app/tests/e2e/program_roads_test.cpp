@@ -90,14 +90,17 @@ protected:
     fs::path table_;
 };
 
-// The objects of a run: the non-empty lines of its correlation matrix.
-long ObjectCount(const fs::path& folder) {
+// The non-empty lines of a file.
+long NonEmptyLines(const fs::path& file) {
     long count = 0;
-    std::istringstream lines(ReadFile(folder / "correlations.txt"));
+    std::istringstream lines(ReadFile(file));
     for (std::string line; std::getline(lines, line);)
         if (line.find_first_not_of(" \t\r") != std::string::npos) ++count;
     return count;
 }
+
+// The objects of a run: the non-empty lines of its correlation matrix.
+long ObjectCount(const fs::path& folder) { return NonEmptyLines(folder / "correlations.txt"); }
 
 
 // The first non-empty lines of a run log, each trimmed.
@@ -368,6 +371,21 @@ bool ChildRunning(pid_t parent, const std::string& name) {
 
 const char* const kClusterStatus = "Performing cluster analysis. Please wait...";
 
+// Opens a menu of the window's menu bar with the mouse and clicks its item.
+void ChooseMenuWithTheMouse(const PrivateDisplay& display, Process& trov, const std::string& window,
+                            const std::string& title, const std::string& item) {
+    ASSERT_TRUE(trov.Look()) << trov.Err();
+    const auto at = PointSeen(trov, "menu", window, title);
+    ASSERT_TRUE(at) << "no menu " << title << " on " << window << "\n" << trov.WindowLog();
+    ASSERT_TRUE(display.Click(at->first, at->second));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ASSERT_TRUE(trov.Look()) << trov.Err();
+    const auto on = PointSeen(trov, "item", "QMenu", item);
+    ASSERT_TRUE(on) << "no item " << item << " in " << title << "\n" << trov.WindowLog();
+    ASSERT_TRUE(display.Click(on->first, on->second));
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+}
+
 // The command line's table run ("trov 5 TABLE") on an X server of the test's own, watched and
 // clicked with the mouse as a user does; the program's questions answered from a file.
 class TableRun : public OwnDisplayTest {
@@ -394,21 +412,80 @@ protected:
         }
         return false;
     }
-    // Opens a menu of the window's menu bar with the mouse and clicks its item.
     void ChooseMenu(Process& trov, const std::string& window, const std::string& title, const std::string& item) {
-        ASSERT_TRUE(trov.Look()) << trov.Err();
-        const auto at = PointSeen(trov, "menu", window, title);
-        ASSERT_TRUE(at) << "no menu " << title << " on " << window << "\n" << trov.WindowLog();
-        ASSERT_TRUE(display_->Click(at->first, at->second));
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
-        ASSERT_TRUE(trov.Look()) << trov.Err();
-        const auto on = PointSeen(trov, "item", "QMenu", item);
-        ASSERT_TRUE(on) << "no item " << item << " in " << title << "\n" << trov.WindowLog();
-        ASSERT_TRUE(display_->Click(on->first, on->second));
-        std::this_thread::sleep_for(std::chrono::milliseconds(800));
+        ChooseMenuWithTheMouse(*display_, trov, window, title, item);
     }
     fs::path table_;
 };
+
+// Waits until the condition holds; whether it did in time.
+bool WaitUntil(const std::function<bool()>& done, double seconds) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (!done() && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    return done();
+}
+
+// Twelve samples in three families of four as a similarity matrix is written: n lines of n
+// numbers, 1 on the diagonal, high within a family and low across.
+std::string TwelveSampleMatrix() {
+    std::ostringstream out;
+    out << std::fixed << std::setprecision(4);
+    for (int i = 0; i < 12; ++i) {
+        for (int j = 0; j < 12; ++j) {
+            const int a = std::min(i, j), b = std::max(i, j);
+            const double r = i == j ? 1.0 : a / 4 == b / 4 ? 0.9126 + 0.0125 * ((a * 7 + b * 3) % 5) : 0.1037 + 0.0413 * ((a + b) % 6);
+            out << (j ? " " : "") << r;
+        }
+        out << "\n";
+    }
+    return out.str();
+}
+
+// Run On... of a correlation matrix after a start on a numeric table, run from the build's
+// program folder only: the matrix chosen with File... as "Correlation Matrix", or the one the
+// dialog remembers, taken so in the numeric data options.
+class RunOnMatrix : public RunOn {
+protected:
+    void SetUp() override {
+        RunOn::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        const fs::path table = kRoad / "numeric" / "families.dat";
+        if (!fs::exists(table)) GTEST_SKIP() << "no numeric table (no real data)";
+        fs::copy_file(table, Work() / "families.dat");
+        matrix_ = Work() / "matrices" / "similarities.txt";
+        WriteFile(matrix_, TwelveSampleMatrix());
+    }
+    // Run On... with the dialog's keys, the numeric data options (when they come up) answered with
+    // theirs; waits for the run's results. Whether the options came up.
+    bool RunTheMatrix(Process& trov, const std::string& dialogKeys, const std::string& optionKeys) {
+        const std::size_t ended = RunsEnded(trov);
+        RunOnWithKeys(trov, dialogKeys);
+        const bool asked = WaitUntil([&] { return trov.Shown("frmNumericOptions") || RunsEnded(trov) > ended; }, 60) &&
+                           trov.Shown("frmNumericOptions");
+        if (asked) EXPECT_TRUE(display_->Keys(trov.pid(), "Select Numeric options", optionKeys)) << trov.Err();
+        EXPECT_TRUE(WaitForRunEnd(trov, ended, 60)) << trov.Err() << trov.WindowLog();
+        EXPECT_TRUE(trov.WaitForWindow("dbDisplay2", 30)) << trov.Err() << trov.WindowLog();
+        return asked;
+    }
+    // Closes the results window with its File menu's first command.
+    void CloseResults(Process& trov) {
+        ASSERT_TRUE(display_->Keys(trov.pid(), "dTROV", "alt+f Return")) << trov.Err();
+        ASSERT_TRUE(WaitUntil([&] { return !trov.Shown("dbDisplay2"); }, 10)) << trov.WindowLog();
+    }
+    // The run in the folder clustered the matrix as a matrix: its twelve samples.
+    void ExpectTheMatrixRun(const fs::path& output) {
+        EXPECT_EQ(NonEmptyLines(output / "membership.dat"), static_cast<long>(kTwelveNames.size()));
+        EXPECT_EQ(ReadFile(output / "correlations.txt"), ReadFile(matrix_));
+        EXPECT_TRUE(Contains(ReadFile(output / "TROVlog.txt"), "Output generated directly from correlation matrix."));
+    }
+    // The samples as the results window that went last named them: the matrix's numbers.
+    static void ExpectTheTwelveNamesShown(const Process& trov) {
+        EXPECT_EQ(trov.HeldText("dbDisplay2", "grdResults.columns"), kTwelveNames) << trov.WindowLog();
+    }
+    static const std::vector<std::string> kTwelveNames;
+    fs::path matrix_;
+};
+const std::vector<std::string> RunOnMatrix::kTwelveNames{"1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11", "12"};
 
 }  // namespace
 
@@ -1407,11 +1484,113 @@ TEST_P(TableRun, DialogsAreCentredAndDetachedWindowsOpenOverTheDocumentArea) {
     EXPECT_TRUE(trov->End()) << trov->Err();
 }
 
+// F1 ("Show Selected Fragments in 3D Viewer...") in the results of the table run: a table run has
+// no fragments, and the key says so at once, asking for no coordinates file.
+TEST_P(TableRun, F1OnATableRunSaysItHasNoFragmentsToShow) {
+    auto trov = StartRun(30, "message OK\n");
+    ASSERT_TRUE(trov->WaitForWindow("dbDisplay2", 60)) << trov->Err() << trov->WindowLog();
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    ASSERT_FALSE(Contains(trov->Err(), "(message: ")) << trov->Err();
+    // The Dendrogram tab, where fragments are picked and the key is offered.
+    ASSERT_TRUE(trov->Look()) << trov->Err();
+    const auto tab = trov->TabAt("dbDisplay2", "TabStrip1", "Dendrogram");
+    ASSERT_TRUE(tab) << trov->WindowLog();
+    ASSERT_TRUE(display_->Click(tab->first, tab->second));
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    ASSERT_TRUE(display_->Keys(trov->pid(), "dTROV", "F1")) << trov->Err();
+    EXPECT_TRUE(WaitUntil([&] { return Contains(trov->Err(), "(message: ") || Contains(trov->Err(), "(file: "); }, 20))
+        << trov->Err();
+    Picture("told", display_.get());
+    EXPECT_TRUE(Contains(trov->Err(), "(message: dTROV: Sorry, this run has no fragments to show: it clustered the rows "
+                                      "of a numeric table, not the fragments of a ConQuest search (COR and FGD files)."))
+        << trov->Err();
+    EXPECT_FALSE(Contains(trov->Err(), "Select COR file")) << trov->Err();
+    EXPECT_FALSE(Contains(trov->Err(), "Error: ")) << trov->Err();  // nothing else was asked
+    EXPECT_FALSE(trov->Shown("frmFragmentViewer"));
+    EXPECT_TRUE(trov->Shown("dbDisplay2"));
+    EXPECT_TRUE(trov->End()) << trov->Err();
+}
+
+// After a start on a numeric table, Run On... a 12 x 12 correlation matrix chosen with File... as
+// "Correlation Matrix", and so in the numeric data options. Run On... again on the matrix the
+// dialog remembers, OK alone, into a new folder and then into the same one with Yes to the
+// warning: each time the numeric data options come up offering the matrix as the first run took
+// it, and each run clusters the matrix's twelve samples.
+TEST_P(RunOnMatrix, ARememberedMatrixRunsAgainAsTheFirstTimeDid) {
+    const fs::path first = Work() / "out_first", again = Work() / "out_again";
+    fs::create_directories(first);
+    fs::create_directories(again);
+    auto trov = StartOnTheTableAndCloseItsResults("file:3 " + matrix_.string() + "\nfolder " + first.string() +
+                                                  "\nfolder " + again.string() + "\nfolder " + again.string() +
+                                                  "\nmessage Yes\n");
+    ASSERT_FALSE(HasFailure());
+    // File..., Folder..., OK; "Correlation Matrix (raw n by n matrix)" in the options, then OK.
+    ASSERT_TRUE(RunTheMatrix(*trov, "Tab Tab space Tab space Tab Return", "Down space Return")) << trov->WindowLog();
+    ExpectTheMatrixRun(first);
+    const std::string membership = ReadFile(first / "membership.dat"), tree = ReadFile(first / "dendrogram.dat");
+    for (const char* time : {"into a new folder", "into the same folder"}) {
+        SCOPED_TRACE(time);
+        CloseResults(*trov);
+        ExpectTheTwelveNamesShown(*trov);
+        // Folder... and OK: the input is the one the dialog remembers; OK alone in the options.
+        EXPECT_TRUE(RunTheMatrix(*trov, "Tab Tab Tab space Tab Return", "Return")) << "no numeric data options";
+        Picture("again", display_.get());
+        ExpectTheMatrixRun(again);
+        EXPECT_EQ(ReadFile(again / "membership.dat"), membership);
+        EXPECT_EQ(ReadFile(again / "dendrogram.dat"), tree);
+    }
+    CloseResults(*trov);
+    ExpectTheTwelveNamesShown(*trov);
+    ExpectTheMatrixRun(first);
+    EXPECT_TRUE(Contains(trov->Err(), "These will be deleted if you continue.")) << trov->Err();
+    EXPECT_FALSE(Contains(trov->Err(), "Error: ")) << trov->Err();  // each question had its answer
+    EXPECT_TRUE(trov->End());
+}
+
+// Tools > "Re-Run Analysis On Selected Samples..." in the results of a correlation-matrix run:
+// such a run has no rows of data to take the selection's from, and the command says so at once,
+// before it asks anything; the results stay and nothing runs.
+TEST_P(RunOnMatrix, ACorrelationMatrixRunSaysWhyItIsNotReRunOnASelection) {
+    const fs::path output = Work() / "out";
+    fs::create_directories(output);
+    auto trov = StartOnTheTableAndCloseItsResults("file:3 " + matrix_.string() + "\nfolder " + output.string() +
+                                                  "\nmessage OK\n");
+    ASSERT_FALSE(HasFailure());
+    ASSERT_TRUE(RunTheMatrix(*trov, "Tab Tab space Tab space Tab Return", "Down space Return"));
+    const std::size_t ended = RunsEnded(*trov);
+    ASSERT_FALSE(Contains(trov->Err(), "(message: ")) << trov->Err();
+    // The results window's menus stand in the main window's menu bar.
+    ChooseMenuWithTheMouse(*display_, *trov, "MDIMain", "Tools", "Re-Run Analysis On Selected Samples...");
+    ASSERT_FALSE(HasFatalFailure());
+    const std::string told = "(message: dTROV: Sorry, a run on a correlation matrix cannot be re-run on selected "
+                             "samples: the re-run clusters the selected samples' rows of raw data "
+                             "(generate_matrix.dat), and this run has only their correlations.";
+    auto saidSomething = [&] { return Contains(trov->Err(), "(message: "); };
+    // Before, it asked whether to re-run; answered here with "Use Default".
+    const bool asked = WaitUntil([&] { return saidSomething() || trov->Shown("frmZTcrystOverride"); }, 20) &&
+                       trov->Shown("frmZTcrystOverride");
+    EXPECT_FALSE(asked) << "the command asked before saying why it cannot run";
+    if (asked && trov->Look()) {
+        if (const auto useDefault = PointSeen(*trov, "button", "frmZTcrystOverride", "cmdCryst"))
+            display_->Click(useDefault->first, useDefault->second);
+    }
+    EXPECT_TRUE(WaitUntil(saidSomething, 20)) << trov->Err();
+    Picture("told", display_.get());
+    EXPECT_TRUE(Contains(trov->Err(), told)) << trov->Err();
+    EXPECT_FALSE(Contains(trov->Err(), "Unable to re-run the analysis")) << trov->Err();
+    EXPECT_FALSE(Contains(trov->Err(), "Error: ")) << trov->Err();
+    EXPECT_FALSE(fs::exists(output / "Rerun_SelectedSamples"));
+    EXPECT_EQ(RunsEnded(*trov), ended);
+    EXPECT_TRUE(trov->Shown("dbDisplay2"));
+    EXPECT_TRUE(trov->End());
+}
+
 auto TreeName = [](const ::testing::TestParamInfo<std::string>& info) { return info.param; };
 INSTANTIATE_TEST_SUITE_P(Trees, TrovFive, ::testing::ValuesIn(E2eTrees()), TreeName);
 INSTANTIATE_TEST_SUITE_P(Trees, RunArchive, ::testing::ValuesIn(E2eTrees()), TreeName);
 INSTANTIATE_TEST_SUITE_P(Trees, RunOn, ::testing::ValuesIn(E2eTrees()), TreeName);
 INSTANTIATE_TEST_SUITE_P(Build, RunOnUnanswered, ::testing::Values("build"), TreeName);
+INSTANTIATE_TEST_SUITE_P(Build, RunOnMatrix, ::testing::Values("build"), TreeName);
 INSTANTIATE_TEST_SUITE_P(Installed, InstalledTree, ::testing::Values("install"), TreeName);
 INSTANTIATE_TEST_SUITE_P(Build, TwoPrograms, ::testing::Values("build"), TreeName);
 INSTANTIATE_TEST_SUITE_P(Build, TableRun, ::testing::Values("build"), TreeName);

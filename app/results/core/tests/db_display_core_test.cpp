@@ -412,6 +412,15 @@ TEST(DbPicks, GridClicksMarkOneOrTwoObjectsAndLeaveTheOthersEmpty) {
     EXPECT_EQ(s.mSelectedLabels, std::vector<std::string>(6, ""));
 }
 
+TEST(DbPicks, AGridClickMarksTheLabelTheClusterProgramWroteThoughTheGridShowsTheNameAsGiven) {
+    DbDisplayState s = FourObjects();
+    s.mLabels = {"A_01", "A_02", "B_01", "B_02"};
+    auto cell = [](int r, int c) { return std::string(r ? "A 0" : "B 0") + std::to_string(r ? r : c - 2); };
+    const GridClick click = ClickGrid(s, 1, 4, 1, 4, cell);
+    EXPECT_EQ(click.toolTip, "Selected: 1 (A 01) and 4 (B 02)");
+    EXPECT_EQ(s.mSelectedLabels, (std::vector<std::string>{"A_01", "", "", "B_02"}));
+}
+
 // ---------------------------------------------------------------- closing and views
 
 class RecordingCloser : public DbViewCloser {

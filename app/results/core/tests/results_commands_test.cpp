@@ -16,6 +16,7 @@
 #include "app/results/core/mrp_listing.h"
 #include "app/results/core/recluster.h"
 #include "app/results/core/selection_rerun.h"
+#include "app/results/core/structure_commands.h"
 
 using namespace trov;
 using namespace trov::app;
@@ -119,6 +120,46 @@ TEST_F(Commands, TheCurrentFolderIsRecognisedHoweverSpelt) {
     EXPECT_FALSE(SameFolder((out / "sub").string(), current));
     EXPECT_FALSE(SameFolder((out / "Rerun_SelectedSamples").string(), current));
     EXPECT_EQ(DefaultRerunFolder(current), current + "Rerun_SelectedSamples");
+}
+
+// What a run's folder holds says what of it the fragment viewer can show and whether it can be
+// re-run on a selection: a run on a ConQuest result leaves its fragment definition (a re-run of
+// one its copies), a run on a table its data matrix, a run on a correlation matrix neither.
+TEST_F(Commands, ATableOrMatrixRunHasNoFragmentsAndAMatrixRunNoRowsForASelection) {
+    const std::string table = "Sorry, this run has no fragments to show: it clustered the rows of a numeric table, "
+                              "not the fragments of a ConQuest search (COR and FGD files).";
+    const std::string matrix = "Sorry, this run has no fragments to show: it clustered a correlation matrix, not the "
+                               "fragments of a ConQuest search (COR and FGD files).";
+    const std::string noRows =
+        "Sorry, a run on a correlation matrix cannot be re-run on selected samples: the re-run clusters the selected "
+        "samples' rows of raw data (generate_matrix.dat), and this run has only their correlations.";
+    struct Case {
+        const char* run;
+        std::vector<std::string> files;
+        std::string noFragments;
+        std::string noSelection;
+    };
+    const Case cases[] = {
+        {"ConQuest result", {"search.fgd", "search_selected.fgd", "search_selected.cor", "generate_matrix.dat"}, "", ""},
+        {"re-run of a ConQuest result", {"search_selected.fgd", "search_selected.cor", "generate_matrix.dat"}, "", ""},
+        {"numeric table", {"generate_matrix.dat", "correlations.txt", "labels.dat"}, table, ""},
+        {"correlation matrix", {"correlations.txt", "labels.dat"}, matrix, noRows},
+        // A folder named like a fragment file is no fragment definition.
+        {"correlation matrix beside a folder", {"correlations.txt", "search.fgd/"}, matrix, noRows},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.run);
+        const fs::path run = folder() / c.run;
+        fs::create_directories(run);
+        for (const std::string& file : c.files) {
+            if (file.back() == '/') fs::create_directories(run / file);
+            else WriteFile(run / file, "1\n");
+        }
+        EXPECT_EQ(NoFragmentsToShow(run), c.noFragments);
+        EXPECT_EQ(SelectionRerunRefusal(run), c.noSelection);
+        // The folder as a results window holds it, with its separator.
+        EXPECT_EQ(NoFragmentsToShow(run.string() + "/"), c.noFragments);
+    }
 }
 
 // ---------------------------------------------------------------- the cut level

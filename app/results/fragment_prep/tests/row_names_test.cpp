@@ -68,6 +68,22 @@ TEST_F(RowNamePreparation, NamesHoldingBlanksGoAsOneItemAndAreKeptAsGiven) {
          "Refcode\tv1\tv2\nA 1\t1\t2\nB 1\t3\t4\nA_1\t5\t6\n", F,
          {"A_1\t1\t2", "B_1\t3\t4", "A_1\t5\t6"},
          {{"B_1", "B 1"}}},
+        {"a carriage return within the line and a vertical tab, rows parted by tabs",
+         "Refcode\tv1\tv2\nA\rB\t1\t2\nC\vD\t3\t4\nE\t5\t6\n", F,
+         {"A_B\t1\t2", "C_D\t3\t4", "E\t5\t6"},
+         {{"A_B", "A B"}, {"C_D", "C D"}}},
+        {"the same for the pattern cluster program",
+         "Refcode\tv1\tv2\nA\rB\t1\t2\nC\vD\t3\t4\nE\t5\t6\n", P,
+         {"A_B\t1\t2", "C_D\t3\t4", "E\t5\t6"},
+         {{"A_B", "A B"}, {"C_D", "C D"}}},
+        {"control characters in the first word of rows parted by blanks",
+         "Refcode v1 v2\nA\rB 1 2\nC\x01" "D 3 4\nE\x7f 5 6\nF 7 8\n", F,
+         {"A_B 1 2", "C_D 3 4", "E_ 5 6", "F 7 8"},
+         {{"A_B", "A B"}, {"C_D", "C D"}, {"E_", "E "}}},
+        {"a carriage return in a name in double quotes",
+         "Refcode\tv1\tv2\n\"A\rB\"\t1\t2\nC\t3\t4\n", F,
+         {"A_B\t1\t2", "C\t3\t4"},
+         {{"A_B", "A B"}}},
         {"a name longer than the cluster programs keep",
          "Refcode\tv1\tv2\nA sample with a long name 1\t1\t2\nB\t3\t4\n", F,
          {"A_sample_with_a_long_name_1\t1\t2", "B\t3\t4"},
@@ -93,6 +109,72 @@ TEST_F(RowNamePreparation, NamesHoldingBlanksGoAsOneItemAndAreKeptAsGiven) {
         EXPECT_EQ(ReadFile(out_ / "processed.dat"), c.table);
         const std::string log = Log();
         const std::string said = "Row names holding blanks or commas go to the cluster program with \"_\" in their place";
+        EXPECT_EQ(log.find(said) != std::string::npos, !c.given.empty()) << log;
+        EXPECT_EQ(log.find(said), log.rfind(said)) << "said more than once";
+        // The example it gives stands on its line, whatever the name held.
+        if (const std::size_t at = log.find(said); at != std::string::npos)
+            EXPECT_EQ(log.find_first_of("\r\n\v\x01\x7f", at), log.find("\r\n", at)) << log;
+    }
+}
+
+class ColumnNamePreparation : public RowNamePreparation {};
+
+struct ColumnNamesCase {
+    const char* what;
+    std::string names;           // the table's first line, over rows of two values
+    std::string row;             // the names row the fragment cluster program gets
+    GivenColumnNames given;      // kept in column order
+};
+
+// The names row goes to the fragment cluster program with one word for each column (which it
+// parts at blanks and tabs), and the columns' names as given are kept in their order when one
+// had to be altered.
+TEST_F(ColumnNamePreparation, NamesHoldingBlanksGoAsOneWordEachAndAreKeptInTheirOrder) {
+    const std::vector<ColumnNamesCase> cases = {
+        {"names with blanks, a word over the labels", "Name\tWidth 1\tWidth 2", "Refcode\tWidth_1\tWidth_2",
+         {{"Width_1", "Width 1"}, {"Width_2", "Width 2"}}},
+        {"no word over the labels", "Width 1\tWidth 2", "Refcode\tWidth_1\tWidth_2",
+         {{"Width_1", "Width 1"}, {"Width_2", "Width 2"}}},
+        {"an empty cell over the labels", "\tWidth 1\tWidth 2", "Refcode\tWidth_1\tWidth_2",
+         {{"Width_1", "Width 1"}, {"Width_2", "Width 2"}}},
+        {"a Refcode names row", "refcode\tlength (mm)\tWidth", "refcode\tlength_(mm)\tWidth",
+         {{"length_(mm)", "length (mm)"}, {"Width", "Width"}}},
+        {"a type tag after a name stays the type", "Name\td 1 (d)\tangle (A)", "Refcode\td_1 (d)\tangle (A)",
+         {{"d_1", "d 1"}, {"angle", "angle"}}},
+        {"names in double quotes, one with a comma", "\"Name\"\t\"Width 1\"\t\"Width, 2\"",
+         "Refcode\tWidth_1\tWidth__2", {{"Width_1", "Width 1"}, {"Width__2", "Width, 2"}}},
+        {"control characters", "Name\tW\v1\tW\r2", "Refcode\tW_1\tW_2", {{"W_1", "W 1"}, {"W_2", "W 2"}}},
+        {"names alike once cut go by their place", "Name\tWidth of ring 1\tWidth of ring 2",
+         "Refcode\tWidth_of_ring_1\tWidth_of_ring_2", {{"Width_of_rin", "Width of ring 1"}, {"Width_of_rin", "Width of ring 2"}}},
+        {"names the program would drop", "Name\t(A) first\tRefcode count", "Refcode\t_(A)_first\t_Refcode_count",
+         {{"_(A)_first", "(A) first"}, {"_Refcode_cou", "Refcode count"}}},
+        {"names that need nothing", "Name\tLength\tWidth", "Refcode\tLength\tWidth", {}},
+        {"a names row parted by blanks with type tags", "Refcode d1 (d) d2 (d)", "Refcode d1 (d) d2 (d)", {}},
+        {"a names row parted by blanks", "Name Length Width", "Refcode Length Width", {}},
+    };
+    for (const ColumnNamesCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        Program().NumericDataMode = true;
+        Prefs().DBThaveLabels = 1;
+        Prefs().DBThaveVariableNames = 0;
+        const std::string separator = c.names.find('\t') == std::string::npos ? " " : "\t";
+        WriteFile(in_ / "t.dat", c.names + "\nA1" + separator + "1.5" + separator + "2\nB1" + separator + "3" + separator + "-0.4\n");
+        fs::remove(out_ / "TROVlog.txt");
+        ASSERT_EQ(PrepareFragmentRun((in_ / "t.dat").string(), Out(), true, true, ControlForm::Fragment), 4);
+        const std::vector<std::string> lines = MatrixLines();
+        ASSERT_EQ(lines.size(), 7u);
+        EXPECT_EQ(lines[4], c.row);
+        EXPECT_EQ(ReadGivenColumnNames(out_), c.given);
+        EXPECT_EQ(fs::exists(out_ / kGivenColumnNamesFile), !c.given.empty());
+        // The window shows the variables' labels as the cluster program writes them (padded) as given.
+        std::vector<std::string> labels, shown;
+        for (const auto& [label, given] : c.given) {
+            labels.push_back("   " + label);
+            shown.push_back(given);
+        }
+        EXPECT_EQ(NamesAsGiven(out_, true, labels), shown);
+        const std::string log = Log();
+        const std::string said = "Column names holding blanks or commas go to the cluster program with \"_\" in their place";
         EXPECT_EQ(log.find(said) != std::string::npos, !c.given.empty()) << log;
         EXPECT_EQ(log.find(said), log.rfind(said)) << "said more than once";
     }
@@ -121,15 +203,17 @@ TEST_F(RowNamePreparation, TheFuzzedTablesWithABlankInANameGoAsOneItem) {
 }
 
 // A later run into the same folder on a table whose names need nothing leaves no names of the
-// earlier one behind.
+// earlier one behind, of its rows or of its columns.
 TEST_F(RowNamePreparation, ATableWithPlainNamesLeavesNoNamesOfAnEarlierRun) {
     Prefs().DBThaveLabels = 1;
-    WriteFile(in_ / "named.dat", "Refcode\tv1\nA 1\t1\nA 2\t2\n");
+    WriteFile(in_ / "named.dat", "Refcode\tv 1\tv 2\nA 1\t1\t2\nA 2\t2\t3\n");
     ASSERT_EQ(PrepareFragmentRun((in_ / "named.dat").string(), Out(), false, true), 0);
     ASSERT_TRUE(fs::exists(out_ / kGivenLabelsFile));
-    WriteFile(in_ / "plain.dat", "Refcode\tv1\nA_1\t1\nA_2\t2\n");
+    ASSERT_TRUE(fs::exists(out_ / kGivenColumnNamesFile));
+    WriteFile(in_ / "plain.dat", "Refcode\tv_1\tv_2\nA_1\t1\t2\nA_2\t2\t3\n");
     ASSERT_EQ(PrepareFragmentRun((in_ / "plain.dat").string(), Out(), false, true), 0);
     EXPECT_FALSE(fs::exists(out_ / kGivenLabelsFile));
+    EXPECT_FALSE(fs::exists(out_ / kGivenColumnNamesFile));
     EXPECT_EQ(LabelAsGiven(ReadGivenLabels(out_), "A_1"), "A_1");
 }
 

@@ -158,7 +158,7 @@ TEST_F(TablePreparation, AFirstLineOfWordsIsTheNamesRowWhateverItsFirstCell) {
     };
     const std::vector<Case> cases{
         {"Name\tLength\tWidth", "Refcode\tLength\tWidth"},
-        {"label\tlength (mm)\twidth (mm)", "Refcode\tlength (mm)\twidth (mm)"},
+        {"label\tlength (mm)\twidth (mm)", "Refcode\tlength_(mm)\twidth_(mm)"},
         {"\tLength\tWidth", "Refcode\tLength\tWidth"},
         {"Length\tWidth", "Refcode\tLength\tWidth"},
         {"Sample Length Width", "Refcode Length Width"},

@@ -1,0 +1,63 @@
+#include "app/core/given_labels.h"
+
+#include <fstream>
+#include <iterator>
+
+#include "app/core/tests/core_test_support.h"
+
+using namespace trov::app;
+namespace fs = std::filesystem;
+
+namespace given_labels_test {
+
+std::string FileText(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// A name holding what the cluster programs part a line at, or a control character that a line
+// cannot show (a carriage return, a vertical tab, DEL), goes as one item with "_" in its place.
+TEST(GivenLabels, TheOneWordFormReplacesBlanksCommasAndControlCharacters) {
+    const std::vector<std::pair<std::string, std::string>> cases{
+        {"Alpha sample 1", "Alpha_sample_1"}, {"Smith, J", "Smith__J"},   {"A\tB", "A_B"},
+        {"A\rB", "A_B"},                      {"A\vB", "A_B"},            {"A\fB\x01", "A_B_"},
+        {"A\x7f", "A_"},                      {"\"quoted", "_quoted"},    {"'quoted", "_quoted"},
+        {"caf\xc3\xa9 1", "caf\xc3\xa9_1"},   {"A_1", "A_1"},
+    };
+    for (const auto& [given, word] : cases) {
+        EXPECT_EQ(ClusterReadableLabel(given), word) << given;
+        EXPECT_EQ(HoldsControlCharacter(given), given.find_first_of("\t\r\v\f\x01\x7f") != std::string::npos) << given;
+    }
+}
+
+// The files hold a line per name: a control character of a name is written as a blank, and the
+// names read back as written.
+TEST(GivenLabels, ControlCharactersOfANameAreWrittenAsBlanks) {
+    test::TempFolder folder;
+    ASSERT_TRUE(WriteGivenLabels(folder.path(), {{"A_B", "A\rB"}, {"C_D", "C\vD"}}));
+    EXPECT_EQ(FileText(folder.path() / kGivenLabelsFile), "A_B\tA B\r\nC_D\tC D\r\n");
+    EXPECT_EQ(ReadGivenLabels(folder.path()), (GivenLabels{{"A_B", "A B"}, {"C_D", "C D"}}));
+    ASSERT_TRUE(WriteGivenColumnNames(folder.path(), {{"W_2", "W\r2"}, {"W_1", "W 1"}}));
+    EXPECT_EQ(FileText(folder.path() / kGivenColumnNamesFile), "W_2\tW 2\r\nW_1\tW 1\r\n");
+    EXPECT_EQ(ReadGivenColumnNames(folder.path()), (GivenColumnNames{{"W_2", "W 2"}, {"W_1", "W 1"}}));
+    ASSERT_TRUE(WriteGivenColumnNames(folder.path(), {}));
+    EXPECT_FALSE(fs::exists(folder.path() / kGivenColumnNamesFile));
+}
+
+// What a results window shows for a result set's labels: the objects' set by the rows' names, the
+// variables' set by the columns' in their place, a label that is not its column's as it is.
+TEST(GivenLabels, AResultSetShowsItsRowsOrItsColumnsAsGiven) {
+    test::TempFolder folder;
+    ASSERT_TRUE(WriteGivenLabels(folder.path(), {{"Alpha_1", "Alpha 1"}}));
+    ASSERT_TRUE(WriteGivenColumnNames(folder.path(), {{"Width_of_rin", "Width of ring 1"},
+                                                      {"Width_of_rin", "Width of ring 2"},
+                                                      {"Length", "Length"}}));
+    EXPECT_EQ(NamesAsGiven(folder.path(), false, {"Alpha_1   ", "", "Beta"}),
+              (std::vector<std::string>{"Alpha 1", "", "Beta"}));
+    // The variables' labels file holds the columns and then the rows.
+    EXPECT_EQ(NamesAsGiven(folder.path(), true, {"Width_of_rin", "Width_of_rin", "Height", "Alpha_1"}),
+              (std::vector<std::string>{"Width of ring 1", "Width of ring 2", "Height", "Alpha_1"}));
+    EXPECT_EQ(NamesAsGiven(folder.path() / "none", true, {"Width_of_rin"}), (std::vector<std::string>{"Width_of_rin"}));
+}
+
+}  // namespace given_labels_test
