@@ -261,6 +261,16 @@ TEST_F(TablePreparation, ARowThatDoesNotLineUpIsRefusedNamingItsLine) {
         }
     }
     EXPECT_TRUE(prompter_->messages().empty());
+
+    // Tables that line up: names rows with and without a word over the labels, type tags parted
+    // by blanks, trailing tabs, a repeated label's row parted by blanks, values in quotes.
+    const std::string rows = "A1\t1\t2\nA1 3 4\nB1\t5\t6\t\n\"C 1\"\t\"7\"\t8\n";
+    for (const std::string names : {"Name\tW1\tW2\n", "W1\tW2\n", "\tW1\tW2\t\n", "Refcode DIST1 (d) DIST2 (d)\n"}) {
+        SCOPED_TRACE(names);
+        Prefs().DBThaveVariableNames = 1;
+        WriteFile(in_ / "t.dat", names + rows);
+        EXPECT_EQ(PrepareFragmentRun((in_ / "t.dat").string(), Out(), true, true), 6) << PreparationRefusal();
+    }
 }
 
 // The tables of the fuzzing that do not line up, as a spreadsheet or an editor leaves them.
