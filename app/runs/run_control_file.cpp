@@ -10,6 +10,7 @@
 
 #include "app/core/run_log.h"
 #include "app/runs/input_fields.h"
+#include "platform/byte_order_mark.h"
 #include "platform/list_directed.h"
 
 namespace trov::app {
@@ -80,7 +81,9 @@ RunControlResult ReadRunControlFile(const std::string& path, setupMultipleData& 
         LogBoth("Aborting run.");
         return result;
     }
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string read((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // An editor's byte-order mark is no part of the first field.
+    std::string text(WithoutByteOrderMark(read));
     ControlFileReader reader(std::move(text), fs::absolute(fs::path(path), ec).parent_path());
     try {
         const std::int16_t count = reader.Number("the data-set count");

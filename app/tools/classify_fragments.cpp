@@ -11,6 +11,7 @@
 #include "app/core/settings.h"
 #include "app/core/temp_folder.h"
 #include "app/runs/fragment_pipeline.h"
+#include "app/runs/fragment_run_preparation.h"
 #include "app/runs/recording_run_window.h"
 #include "app/shell/program_values.h"
 #include "app/tools/job_report.h"
@@ -126,6 +127,8 @@ std::optional<int> RunFragmentsOption(int argc, char** argv) {
     main.mode = "Auto_DB_Quiet";
     RunContext context{window, main.Link()};
     const FragmentRoadResult road = RunFragmentPipeline(context, o.data.string(), output.string());
+    // Which line named the columns and how many rows were read, as the run log says.
+    if (!TableReading().empty()) std::printf("Table:         %s\n", TableReading().c_str());
     if (!road.ok()) {
         std::fprintf(stderr, "trov_classify: the fragment run failed (preparation %d, clustering %d)\n",
                      road.prepared, road.clustered);

@@ -5,6 +5,9 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -20,6 +23,7 @@
 #include "app/shell/program_values.h"
 #include "fragment/frame.h"
 #include "fragment/front_calls.h"
+#include "platform/byte_order_mark.h"
 #include "platform/list_directed.h"
 #include "platform/prompter.h"
 #include "platform/text_lines.h"
@@ -142,6 +146,24 @@ std::string& Refusal() {
     return text;
 }
 
+// How the last preparation read the user's table.
+std::string& ReadingOfTable() {
+    static std::string text;
+    return text;
+}
+
+// A table's lines as an editor shows them: a UTF-8 byte-order mark before the first is dropped,
+// and a table without a line feed whose lines end in CR alone is parted at those. (A CR within a
+// line of a table that has line feeds stays a character of that line.)
+std::optional<std::vector<std::string>> ReadTableLines(const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return std::nullopt;
+    const std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string text(trov::WithoutByteOrderMark(all));
+    if (text.find('\n') == std::string::npos) std::replace(text.begin(), text.end(), '\r', '\n');
+    return trov::SplitTextLines(text);
+}
+
 // A value as the cluster programs read one: the whole item a finite number, "." the decimal point.
 bool IsNumberItem(std::string_view item) {
     const char* first = item.data();
@@ -217,10 +239,100 @@ bool RefcodeName(std::string_view name) {
     return name.starts_with("Refcode") || name.starts_with("refcode") || name.starts_with("REFCODE");
 }
 
+// How a row lines up as the cluster programs read it: the values after its label, or why the row
+// cannot be read as a label and its values (the words after "line N ").
+struct RowReading {
+    std::size_t values = 0;
+    std::string fault;
+};
+
+// A text of a row to quote in a message, cut when long.
+std::string Quoted(std::string_view text) {
+    constexpr std::size_t kLongest = 40;
+    return "\"" + std::string(text.substr(0, kLongest)) + (text.size() > kLongest ? "...\"" : "\"");
+}
+
+// Why the items of a row, as the cluster programs take them apart (at blanks, tabs and commas,
+// a quoted item whole), are not its items apart at blanks and tabs, which is how they count the
+// columns: a quote left open, or a comma inside an item.
+std::string ItemFault(std::string_view row, const std::vector<std::string_view>& parted) {
+    for (const std::string_view item : parted) {
+        const char quote = item.front();
+        if (quote != '\'' && quote != '"') continue;
+        const std::size_t from = static_cast<std::size_t>(item.data() - row.data()) + 1;
+        std::size_t close = row.find(quote, from);
+        while (close != std::string_view::npos && close + 1 < row.size() && row[close + 1] == quote)
+            close = row.find(quote, close + 2);
+        if (close == std::string_view::npos)
+            return std::string("opens a quote (") + quote +
+                   ") that it does not close: the rest of the line would be read as one item.";
+    }
+    for (const std::string_view item : parted) {
+        const std::size_t read = trov::ListItems(item).size();
+        if (read != 1 && item.find(',') != std::string_view::npos)
+            return "holds " + Quoted(item) + ", which is read as " + std::to_string(read) +
+                   " values: values are parted at blanks, tabs and commas, and \".\" is the decimal point.";
+    }
+    return "holds quotes or commas that part its items otherwise than its blanks and tabs do.";
+}
+
+// The row as the preparation hands it to the cluster programs (its name in the one-word form)
+// and how they read it.
+RowReading ReadTableRow(const std::string& line, bool labels) {
+    RowReading row;
+    std::size_t rest = 0;
+    const std::optional<std::string> given = labels ? GivenName(line, rest) : std::nullopt;
+    if (given && line.starts_with('"') && rest < line.size() && line[rest] != ' ' && line[rest] != '\t' &&
+        line[rest] != ',') {
+        row.fault = "holds the name \"" + *given + "\" in quotes with nothing between it and the value after it.";
+        return row;
+    }
+    const std::size_t tab = line.find('\t');
+    const bool quoted = line.starts_with('"');
+    if (labels && !given &&
+        ((!quoted && tab != std::string::npos && line.find_first_not_of(' ') == tab) ||
+         (quoted && trov::ListItems(line).front().find_first_not_of(" \t") == std::string::npos))) {
+        row.fault = "has no label: its first cell is empty.";
+        return row;
+    }
+    const std::string written = given ? ClusterReadableLabel(*given) + line.substr(rest) : line;
+    std::vector<std::string_view> parted;
+    for (std::size_t p = 0; p < written.size();) {
+        const std::size_t start = written.find_first_not_of(" \t\r", p);
+        if (start == std::string::npos) break;
+        p = std::min(written.find_first_of(" \t\r", start), written.size());
+        parted.push_back(std::string_view(written).substr(start, p - start));
+    }
+    const std::vector<std::string> items = trov::ListItems(written);
+    if (items.size() != parted.size()) {
+        row.fault = ItemFault(written, parted);
+        return row;
+    }
+    row.values = items.size() - (labels && !items.empty() ? 1 : 0);
+    return row;
+}
+
+// A names row as the fragment cluster program gets it: its cells, and how many of them name a
+// column (NamesRowForFragmentProgram).
+struct NamesRowCells {
+    char separator = '\t';
+    std::vector<std::string_view> cells;
+    std::size_t named = 0;
+    // Its first cell names a column or the labels ("Refcode"), rather than standing empty.
+    bool cornerWord = false;
+};
+NamesRowCells ReadNamesRow(std::string_view names);
+
+std::string Counted(std::size_t n, const char* one, const char* many) {
+    return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
 // How the table's lines stand before anything is written: whether its first line (after the
-// weights line) names the columns, and why it cannot be clustered when a later line is no row
-// of numbers. A first line whose values are not all numbers can only be the names row, whatever
-// its first cell says. A table that begins with a "Param" line is taken as it stands.
+// weights line) names the columns; why it cannot be clustered when a later line is no row of
+// numbers, a row does not line up with the others, it holds too few rows for the run or more
+// than the edition takes; and, for the log, how it was read. A first line whose values are not
+// all numbers can only be the names row, whatever its first cell says. A table that begins with
+// a "Param" line is taken as it stands.
 struct TableLayout {
     bool namesRow = false;
     // The first line holds words where values would stand: it is the names row by what it holds.
@@ -228,10 +340,15 @@ struct TableLayout {
     // The values of the first row after the names row.
     std::size_t firstRowValues = 0;
     std::string refusal;
+    // Which line named the columns and how many rows were read (a table the user gave).
+    std::string reading;
 };
 
+// leastRows: the rows the run's cluster program needs to cluster. usersTable: the table is the
+// one the user gave (not a ConQuest result's parameter table): its rows are counted against the
+// run's needs and the edition's limit, and its reading is told.
 TableLayout LookAtTable(const std::vector<std::string>& lines, const std::string& table, bool weights,
-                        bool namesGiven, bool labels) {
+                        bool namesGiven, bool labels, std::size_t leastRows, bool usersTable) {
     TableLayout layout;
     std::vector<std::size_t> filled;
     for (std::size_t i = 0; i < lines.size(); ++i)
@@ -240,27 +357,101 @@ TableLayout LookAtTable(const std::vector<std::string>& lines, const std::string
     if (at >= filled.size() || std::string_view(lines[filled[at]]).starts_with("Param")) return layout;
     // A "Refcode" names row makes the rows labelled too.
     const std::string_view firstCell = Fields(lines[filled[at]]).front();
-    if (firstCell == "Refcode" || firstCell == "refcode") labels = namesGiven = true;
+    const bool refcode = firstCell == "Refcode" || firstCell == "refcode";
+    if (refcode) labels = namesGiven = true;
     layout.wordsRow = FirstNonNumber(lines[filled[at]], labels).has_value();
     layout.namesRow = namesGiven || layout.wordsRow;
+    const std::size_t namesLine = filled[at] + 1;
     if (layout.namesRow) ++at;
-    if (at < filled.size()) {
-        const std::string_view row = lines[filled[at]];
-        const std::size_t tab = labels ? row.find('\t') : std::string_view::npos;
-        const std::size_t items = trov::ListItems(tab != std::string_view::npos ? row.substr(tab + 1) : row).size();
-        layout.firstRowValues = labels && tab == std::string_view::npos && items > 0 ? items - 1 : items;
+
+    std::vector<RowReading> rows;
+    for (std::size_t k = at; k < filled.size(); ++k) rows.push_back(ReadTableRow(lines[filled[k]], labels));
+    // The values a row must hold: as many as most rows hold (the first row's count among equals),
+    // so that the row named is the one that differs.
+    std::map<std::size_t, std::size_t> counts;
+    for (const RowReading& row : rows)
+        if (row.fault.empty()) ++counts[row.values];
+    std::size_t expected = 0, most = 0, expectedAt = at;
+    for (std::size_t k = 0; k < rows.size(); ++k) {
+        const std::size_t n = rows[k].fault.empty() ? counts[rows[k].values] : 0;
+        if (n > most) {
+            most = n;
+            expected = rows[k].values;
+            expectedAt = at + k;
+        }
     }
-    for (; at < filled.size(); ++at) {
-        const std::optional<std::string> item = FirstNonNumber(lines[filled[at]], labels);
-        if (!item) continue;
-        layout.refusal = "Sorry, " + table + " cannot be clustered: line " + std::to_string(filled[at] + 1) +
-                         " holds \"" + *item + "\", which is not a number.\r\n" +
-                         "Only the first line of a table may name the columns; every line after it holds " +
-                         (labels ? "a label and then numbers" : "numbers only") +
-                         ", one line for each object, with \".\" as the decimal point. Correct the line and "
-                         "start the run again.";
-        break;
+    layout.firstRowValues = rows.empty() ? 0 : rows.front().values;
+
+    auto refuse = [&](std::size_t line, const std::string& what) {
+        layout.refusal = "Sorry, " + table + " cannot be clustered: line " + std::to_string(line) + " " + what +
+                         "\r\nOnly the first line of a table may name the columns; every line after it holds " +
+                         (labels ? "a label and then as many numbers as the others"
+                                 : "as many numbers as the others and nothing else") +
+                         ", one line for each object, parted by tabs or blanks, with \".\" as the decimal point. "
+                         "Correct the line and start the run again.";
+    };
+    const std::size_t expectedLine = filled[std::min(expectedAt, filled.size() - 1)] + 1;
+    // The names row names every column, with or without a word over the labels.
+    if (layout.namesRow && most > 0) {
+        const NamesRowCells names = ReadNamesRow(lines[namesLine - 1]);
+        if (names.named != expected && !(names.cornerWord && names.named == expected + 1)) {
+            refuse(namesLine, "names " + Counted(names.named, "column", "columns") + " where line " +
+                                  std::to_string(expectedLine) + " holds " + Counted(expected, "value.", "values."));
+            return layout;
+        }
     }
+    for (std::size_t k = 0; k < rows.size(); ++k) {
+        const std::size_t line = filled[at + k] + 1;
+        if (!rows[k].fault.empty()) {
+            refuse(line, rows[k].fault);
+        } else if (const std::optional<std::string> item = FirstNonNumber(lines[line - 1], labels)) {
+            refuse(line, "holds \"" + *item + "\", which is not a number.");
+        } else if (rows[k].values == 0) {
+            refuse(line, std::string(labels ? "holds no value after its label" : "holds no value") +
+                             (lines[line - 1].find(';') != std::string::npos ? " (a semicolon parts no values)." : "."));
+        } else if (rows[k].values != expected) {
+            refuse(line, "holds " + Counted(rows[k].values, "value", "values") + " where line " +
+                             std::to_string(expectedLine) + " holds " + std::to_string(expected) + ".");
+        }
+        if (!layout.refusal.empty()) return layout;
+    }
+    if (!usersTable) return layout;
+
+    const std::string names =
+        refcode || (layout.namesRow && layout.wordsRow)
+            ? "line " + std::to_string(namesLine) + " names the columns"
+        : layout.namesRow
+            ? "line " + std::to_string(namesLine) +
+                  " holds only numbers and is taken as the column names, since the setting \"Data file contains "
+                  "variable column names\" (DBThaveVariableNames in trov.ini) is on; with it off, line " +
+                  std::to_string(namesLine) + " is read as a row"
+            : "no line names the columns";
+    if (rows.size() < leastRows) {
+        layout.refusal = "Sorry, " + table + " cannot be clustered: it holds " +
+                         (rows.empty() ? std::string("no row") : Counted(rows.size(), "row", "rows")) +
+                         ", and this run needs at least " + std::to_string(leastRows) +
+                         " rows, one line for each object (" + names + ").";
+        return layout;
+    }
+    // The edition's limit counts the query line and a names row as the result's count does.
+    const std::size_t limit = static_cast<std::size_t>(std::max<int>(MaxPatterns(), 2));
+    if (rows.size() + 1 + (layout.namesRow ? 1 : 0) > limit) {
+        const std::string with = std::to_string(limit - 2) + " rows in a table with a names row";
+        const std::string without = std::to_string(limit - 1) + " rows in a table without a names row";
+        layout.refusal = "Sorry, " + table + " cannot be clustered: it holds " + std::to_string(rows.size()) +
+                         " rows, but " + AppTitle() + " can only handle " +
+                         (layout.namesRow ? with + " (" + std::to_string(limit - 1) + " in a table without one)"
+                                          : without + " (" + std::to_string(limit - 2) + " in a table with one)") +
+                         ".\r\nSplit the table, or leave rows out, and start the run again.";
+        return layout;
+    }
+    const std::size_t first = filled[at] + 1, last = filled.back() + 1;
+    layout.reading = (weights ? "line " + std::to_string(filled.front() + 1) + " holds the column weights; " : "") +
+                     names + "; " + Counted(rows.size(), "row", "rows") + " of " +
+                     Counted(expected, "value", "values") + " read (" +
+                     (first == last ? "line " + std::to_string(first)
+                                    : "lines " + std::to_string(first) + " to " + std::to_string(last)) +
+                     ")";
     return layout;
 }
 
@@ -320,29 +511,40 @@ struct ColumnNames {
 // The names row as the fragment cluster program reads it: the word over the labels is "Refcode",
 // which it drops, and each name after it is a column's, one word. A names row without a word
 // over the labels gets one.
-std::string NamesRowForFragmentProgram(const std::string& names, std::size_t valueCount, ColumnNames& columns) {
-    // Parted by tabs, a name may hold blanks; parted by blanks, a type tag is a word of its own.
-    const char separator = names.find('\t') == std::string::npos ? ' ' : '\t';
-    std::vector<std::string_view> cells;
+// Whether a cell of a names row names a column: parted by tabs, a name may hold blanks; parted by
+// blanks, a type tag is a word of its own.
+bool NamesAColumn(std::string_view cell, char separator) {
+    const std::string_view name = WithoutBlanksAround(cell);
+    return !name.empty() && (separator == '\t' || !TypeTag(name));
+}
+
+NamesRowCells ReadNamesRow(std::string_view names) {
+    NamesRowCells row;
+    row.separator = names.find('\t') == std::string_view::npos ? ' ' : '\t';
     for (std::size_t start = 0;;) {
-        const std::size_t at = names.find(separator, start);
-        const std::size_t length = at == std::string::npos ? std::string::npos : at - start;
-        cells.push_back(std::string_view(names).substr(start, length));
-        if (at == std::string::npos) break;
+        const std::size_t at = names.find(row.separator, start);
+        const std::size_t length = at == std::string_view::npos ? std::string_view::npos : at - start;
+        row.cells.push_back(names.substr(start, length));
+        if (at == std::string_view::npos) break;
         start = at + 1;
     }
-    auto named = [separator](std::string_view cell) {
-        const std::string_view name = WithoutBlanksAround(cell);
-        return !name.empty() && (separator == '\t' || !TypeTag(name));
-    };
+    for (const std::string_view cell : row.cells)
+        if (NamesAColumn(cell, row.separator)) ++row.named;
+    row.cornerWord = !WithoutBlanksAround(row.cells.front()).empty();
+    return row;
+}
+
+std::string NamesRowForFragmentProgram(const std::string& names, std::size_t valueCount, ColumnNames& columns) {
+    const NamesRowCells read = ReadNamesRow(names);
+    const char separator = read.separator;
+    const std::vector<std::string_view>& cells = read.cells;
     const std::string_view front = WithoutBlanksAround(cells.front());
-    const auto given = static_cast<std::size_t>(std::count_if(cells.begin(), cells.end(), named));
     std::string row = RefcodeName(front) ? std::string(front) : "Refcode";
-    const std::size_t from = front.empty() || RefcodeName(front) || given != valueCount ? 1 : 0;
+    const std::size_t from = front.empty() || RefcodeName(front) || read.named != valueCount ? 1 : 0;
     columns = {};
     for (std::size_t k = from; k < cells.size(); ++k) {
         row += separator;
-        if (!named(cells[k])) {
+        if (!NamesAColumn(cells[k], separator)) {
             row.append(cells[k]);
             continue;
         }
@@ -481,9 +683,10 @@ bool CreateEmpty(const std::string& path) {
 }
 
 // Steps of the data matrix: the table becomes "generate_matrix.dat" and its copy
-// "processed.dat"; the result as PrepareFragmentRun gives it.
+// "processed.dat"; the result as PrepareFragmentRun gives it. usersTable: the table is the one the
+// user gave, not a ConQuest result's parameter table.
 std::int16_t WriteDataMatrix(const std::string& table, const std::string& out, bool countRequested,
-                             ControlForm reader) {
+                             ControlForm reader, bool usersTable) {
     Settings& s = Prefs();
     ProgramValues& program = Program();
     const bool structure = StructureEdition();
@@ -492,16 +695,23 @@ std::int16_t WriteDataMatrix(const std::string& table, const std::string& out, b
     const bool plain = reader == ControlForm::Pattern;
 
     // Read before anything is created, so that a table inside the output folder survives.
-    const std::optional<std::vector<std::string>> lines = Exists(table) ? ReadTextLines(table) : std::nullopt;
+    const std::optional<std::vector<std::string>> lines = Exists(table) ? ReadTableLines(table) : std::nullopt;
     // A re-run's table is the program's own selection, its query line and names row ahead of
-    // the rows: it is taken as it stands.
-    const TableLayout layout = lines && !program.RerunAnalysis ? LookAtTable(*lines, table, s.DBTusingWeights == 1, s.DBThaveVariableNames == 1,
-                                                   s.DBThaveLabels == 1)
-                                     : TableLayout{};
+    // the rows: it is taken as it stands. The pattern cluster program clusters three rows or more,
+    // the fragment one two.
+    const TableLayout layout =
+        lines && !program.RerunAnalysis
+            ? LookAtTable(*lines, table, s.DBTusingWeights == 1, s.DBThaveVariableNames == 1, s.DBThaveLabels == 1,
+                          plain ? 3 : 2, usersTable)
+            : TableLayout{};
     // Refused before anything is written, so that nothing is left to cluster.
     if (!layout.refusal.empty()) {
         Refusal() = layout.refusal;
         return 1;
+    }
+    if (!layout.reading.empty()) {
+        ReadingOfTable() = layout.reading;
+        WriteReportLine(true, false, "Table " + table + ": " + layout.reading + ".", false, 0);
     }
     if (!CreateEmpty(out + "correlations.txt")) return 1;
     MatrixWriter matrix(out + "generate_matrix.dat");
@@ -638,11 +848,11 @@ std::int16_t WriteDataMatrix(const std::string& table, const std::string& out, b
     program.RunInputPath = out + "generate_matrix.dat";
 
     // The limit applies to the row count as the result gives it: a header row and the "Param"
-    // or query line count too.
+    // or query line count too. A table the user gave was counted by its rows before; this is a
+    // ConQuest result's. The caller shows it, once.
     if (count > MaxPatterns()) {
-        MsgBox("Error: there are " + std::to_string(count) + " fragments, but dTROV can only handle " +
-                   std::to_string(MaxPatterns()) + ".",
-               MsgStyle::OKOnly);
+        Refusal() = "Error: there are " + std::to_string(count) + " fragments, but dTROV can only handle " +
+                    std::to_string(MaxPatterns()) + ".";
         return 1;
     }
     return countRequested ? static_cast<std::int16_t>(count) : std::int16_t{0};
@@ -660,7 +870,7 @@ std::string EmptyRunInput(const std::string& givenDataPath) {
     for (const std::string& file : files) {
         std::error_code ec;
         if (!fs::is_regular_file(file, ec)) continue;
-        const std::optional<std::vector<std::string>> lines = ReadTextLines(file);
+        const std::optional<std::vector<std::string>> lines = ReadTableLines(file);
         if (lines && std::all_of(lines->begin(), lines->end(), [](const std::string& l) { return BlankLine(l); }))
             return file;
     }
@@ -668,6 +878,8 @@ std::string EmptyRunInput(const std::string& givenDataPath) {
 }
 
 const std::string& PreparationRefusal() { return Refusal(); }
+
+const std::string& TableReading() { return ReadingOfTable(); }
 
 FragmentFrontEnd LinkedFragmentFrontEnd() {
     FragmentFrontEnd f;
@@ -699,7 +911,7 @@ std::int16_t PrepareInput(const std::string& givenDataPath, const std::string& g
             return folder;
         };
         if (program.RerunAnalysis)
-            return WriteDataMatrix(givenDataPath, asFolder(givenOutputFolder), countRequested, reader);
+            return WriteDataMatrix(givenDataPath, asFolder(givenOutputFolder), countRequested, reader, false);
 
         // From here on relative names are the program folder's, as if it were the current one;
         // the process's current folder itself is left alone.
@@ -783,7 +995,7 @@ std::int16_t PrepareInput(const std::string& givenDataPath, const std::string& g
             program.RunInputPath = out + "correlations.txt";
             return 0;
         }
-        return WriteDataMatrix(table, out, countRequested, reader);
+        return WriteDataMatrix(table, out, countRequested, reader, table == dataPath);
     } catch (...) {
         return 1;
     }
@@ -803,6 +1015,7 @@ std::string EmptyRunInputText(const std::string& file) {
 std::int16_t PrepareFragmentRun(const std::string& givenDataPath, const std::string& givenOutputFolder,
                                 bool countRequested, bool numericTable, ControlForm reader) {
     Refusal().clear();
+    ReadingOfTable().clear();
     const std::int16_t result = PrepareInput(givenDataPath, givenOutputFolder, countRequested, numericTable, reader);
     if (result != 0 && Refusal().empty()) {
         if (const std::string empty = EmptyRunInput(givenDataPath); !empty.empty()) Refusal() = EmptyRunInputText(empty);

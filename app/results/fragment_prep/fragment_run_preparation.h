@@ -61,13 +61,26 @@ std::string EmptyRunInputText(const std::string& file);
 // wrong with it and what to do. Empty when it prepared the run, or failed for another reason.
 const std::string& PreparationRefusal();
 
+// How the last PrepareFragmentRun read a table the user gave: which line named the columns, or
+// that none did, and how many rows of how many values it read, for the run log and the main
+// job's output. Empty when it read no such table (a ConQuest result, a re-run, a refusal).
+const std::string& TableReading();
+
 // dataPath: a ".fgd" or ".cor" file of a ConQuest result, a numeric table or a similarity
 // matrix; outputFolder: the run's output folder (a separator is added when missing). Result: the
 // row count when countRequested, else 0 (also for a similarity matrix, which needs nothing
 // prepared); 1 on any failure (a file missing or unwritable, a table of fewer than two lines, a
-// line after the names row that is no row of numbers, no parameter table after the mapping, an
-// unreadable COR file, more fragments than the edition allows); -1 when the symmetry mapping
-// failed. Files written before a failure stay; a table refused for its lines writes nothing.
+// line after the names row that is no row of numbers or does not line up with the other rows,
+// a table of fewer rows than the reader clusters or more than the edition allows, no parameter
+// table after the mapping, an unreadable COR file, more fragments than the edition allows); -1
+// when the symmetry mapping failed. Files written before a failure stay; a table refused for its
+// lines or its rows writes nothing, and the refusal is left to the caller to show
+// (PreparationRefusal).
+//
+// A row lines up when the cluster programs read it as the preparation counts it: its label (when
+// the rows carry labels), then as many values as most rows hold (and as the names row names),
+// the values parted at blanks, tabs and commas. A table's lines may end in CR alone; a UTF-8
+// byte-order mark before its first line is no part of it.
 //
 // A table's first line (after a weights line) names the columns when the settings say so, when
 // its first cell is "Refcode", or when its values (the items after its label) are not all

@@ -119,15 +119,19 @@ TEST_F(FragmentPipeline, AMissingProgramFailsAtOnce) {
 
 TEST_F(FragmentPipeline, AFailedPreparationIsToldOnceAndNothingIsClustered) {
     InstallProgram(kFinishingProgram);
+    // A table of a names row and no row: the preparation says why it refused it.
     WriteFile(in_ / "one.dat", "Refcode\tx\n");
     const FragmentRoadResult r = Run((in_ / "one.dat").string());
     EXPECT_EQ(r.prepared, 1);
     EXPECT_FALSE(r.symmetryMappingFailed);
     EXPECT_EQ(r.clustered, 1);
+    const std::string why = "Sorry, " + (in_ / "one.dat").string() +
+                            " cannot be clustered: it holds no row, and this run needs at least 2 rows, one line for "
+                            "each object (line 1 names the columns).";
     ASSERT_EQ(prompter_->messages().size(), 1u);
-    EXPECT_EQ(prompter_->messages()[0], kFragmentParseFailure);
-    EXPECT_NE(ReadFile(out_ / "TROVlog.txt").find(kFragmentParseFailure), std::string::npos);
-    EXPECT_NE(ReadFile(out_ / "errorlog.txt").find(kFragmentParseFailure), std::string::npos);
+    EXPECT_EQ(prompter_->messages()[0], why);
+    EXPECT_NE(ReadFile(out_ / "TROVlog.txt").find(why), std::string::npos);
+    EXPECT_NE(ReadFile(out_ / "errorlog.txt").find(why), std::string::npos);
     EXPECT_FALSE(fs::exists(out_ / "seen.dat"));
     EXPECT_FALSE(fs::exists(out_ / "clustering.dat"));
 }

@@ -76,6 +76,8 @@ TEST_F(NumericDataset, PreparationWritesTheMatrixAnEmptyCorrelationFileAndACopy)
     EXPECT_EQ(PrepareFragmentRun((input_ / "missing.dat").string(), output_.string(), true), 1);
 }
 
+// Above the limit the refusal counts the table's rows and names the limit in rows; the caller
+// shows it, so the preparation shows nothing of its own.
 TEST_F(NumericDataset, AboveTheLimitTheMessageCountsTheEntries) {
     // A numeric-data run: the table goes straight into the matrix.
     Program().NumericDataMode = true;
@@ -86,8 +88,11 @@ TEST_F(NumericDataset, AboveTheLimitTheMessageCountsTheEntries) {
     EXPECT_TRUE(prompter_->messages().empty());
     SetEditionPatternLimit(10);
     EXPECT_EQ(PrepareFragmentRun((input_ / "table.dat").string(), output_.string(), true), 1);
-    ASSERT_EQ(prompter_->messages().size(), 1u);
-    EXPECT_EQ(prompter_->messages()[0], "Error: there are 11 fragments, but dTROV can only handle 10.");
+    EXPECT_TRUE(prompter_->messages().empty());
+    EXPECT_EQ(PreparationRefusal().substr(0, PreparationRefusal().find("\r\n")),
+              "Sorry, " + (input_ / "table.dat").string() +
+                  " cannot be clustered: it holds 9 rows, but dTROV can only handle 8 rows in a table with a names "
+                  "row (9 in a table without one).");
 }
 
 // The weights line is no row of the count the preparation gives, so nine entries are nine

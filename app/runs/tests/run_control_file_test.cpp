@@ -129,6 +129,16 @@ TEST_F(ControlFileTest, AQuotedPathKeepsItsComma) {
     EXPECT_EQ(r.outputFolder, "/out/p,q");
 }
 
+// A control file saved by an editor that puts a UTF-8 byte-order mark before its first line reads
+// as the same file without it.
+TEST_F(ControlFileTest, AByteOrderMarkBeforeTheCountIsNoPartOfIt) {
+    const RunControlResult r = Read("\xEF\xBB\xBF" "1\r\n4\r\n0\r\n/data/table.dat\r\n/out/run\r\nEND\r\n");
+    ASSERT_TRUE(r.ok) << RunLog();
+    EXPECT_EQ(dialog_.lblDataLocation(0).Caption(), "/data/table.dat");
+    EXPECT_EQ(r.outputFolder, "/out/run");
+    EXPECT_EQ(ErrorLog(), "");
+}
+
 TEST_F(ControlFileTest, TheDisplayLineAndTheOutputFolder) {
     struct Case {
         std::string output;

@@ -1,4 +1,5 @@
 // The delivered program's roads, started as a user starts them.
+#include <algorithm>
 #include <functional>
 #include <iomanip>
 #include <set>
@@ -281,6 +282,15 @@ protected:
         }
         ASSERT_TRUE(trov.Shown("dbRunOn")) << trov.Err() << trov.WindowLog();
         ASSERT_TRUE(display_->Keys(trov.pid(), "Run On Structural Data", dialogKeys)) << trov.Err();
+    }
+    // File > Run On... with the input and the output folder the answers give, the numeric data
+    // options answered with their keys; until the run has ended.
+    void RunOnNumericInput(Process& trov, const std::string& optionKeys) {
+        const std::size_t ended = RunsEnded(trov);
+        RunOnWithKeys(trov, "Tab Tab space Tab space Tab Return");
+        ASSERT_TRUE(trov.WaitForWindow("frmNumericOptions", 20)) << trov.Err() << trov.WindowLog();
+        ASSERT_TRUE(display_->Keys(trov.pid(), "Select Numeric options", optionKeys)) << trov.Err();
+        ASSERT_TRUE(WaitForRunEnd(trov, ended, 60)) << trov.Err() << trov.WindowLog();
     }
 };
 // Cases of Run On... about what its questions do when they are not answered with OK, run from the
@@ -757,6 +767,54 @@ TEST_P(RunOn, ATableChosenAsRawDataIsATableWhateverItsNameHolds) {
     const auto mine = Membership(output);
     ASSERT_EQ(mine.size(), 30u) << trov->Err() << ReadFile(output / "errorlog.txt");
     EXPECT_EQ(Partition(mine), Partition(Membership(kRoad / "numeric" / "output")));
+    EXPECT_TRUE(trov->End());
+}
+
+// After a start on a numeric table, Run On... with a table written with decimal commas, chosen as
+// "Raw Numeric Data": it is refused before anything runs, naming its line, in one message (before,
+// each value was read as two and the groups mixed). The same table written with points then
+// runs, and its run log says which line named the columns and how many rows were read.
+TEST_P(RunOn, ARawTableThatDoesNotLineUpIsRefusedNamingItsLineAndOneThatDoesSaysHowItWasRead) {
+    const fs::path table = kRoad / "numeric" / "families.dat";
+    const fs::path commas = fs::path(TROV_REAL_DATA_DIR).parent_path() / "fuzz" / "table-decimal-comma.tab";
+    if (!fs::exists(table) || !fs::exists(commas)) GTEST_SKIP() << "no numeric table or damaged files folder";
+    fs::copy_file(table, Work() / "families.dat");
+    const fs::path data = Work() / "data";
+    std::string points = ReadFile(commas);
+    std::replace(points.begin(), points.end(), ',', '.');
+    WriteFile(data / "commas.dat", ReadFile(commas));
+    WriteFile(data / "points.dat", points);
+    for (const char* out : {"out_commas", "out_points"}) fs::create_directories(Work() / out);
+    auto trov = StartOnTheTableAndCloseItsResults("file:2 " + (data / "commas.dat").string() + "\nfolder " +
+                                                  (Work() / "out_commas").string() + "\nmessage OK\nfile:2 " +
+                                                  (data / "points.dat").string() + "\nfolder " +
+                                                  (Work() / "out_points").string() + "\n");
+    ASSERT_FALSE(HasFailure());
+    // "Raw Numeric Data", as the options show it, for each table.
+    for (const char* name : {"commas", "points"}) {
+        SCOPED_TRACE(name);
+        RunOnNumericInput(*trov, "Return");
+        ASSERT_FALSE(HasFailure());
+    }
+    ASSERT_TRUE(trov->WaitForWindow("dbDisplay2", 30)) << trov->Err() << trov->WindowLog();
+    Picture("points", display_.get());
+    const std::string err = trov->Err();
+    const std::string refusal = "Sorry, " + (data / "commas.dat").string() +
+                                " cannot be clustered: line 2 holds \"1,0\", which is read as 2 values: values are "
+                                "parted at blanks, tabs and commas, and \".\" is the decimal point.";
+    EXPECT_TRUE(Contains(err, "(message: dTROV: " + refusal)) << err;
+    EXPECT_TRUE(Contains(ReadFile(Work() / "out_commas" / "errorlog.txt"), refusal));
+    // One message: every answer went to its question, and no failure followed the refusal.
+    EXPECT_FALSE(Contains(err, "Error: ")) << err;
+    EXPECT_FALSE(Contains(err, "Sorry, an error occurred")) << err;
+    for (const char* file : {"generate_matrix.dat", "clustering.dat", "membership.dat"})
+        EXPECT_FALSE(fs::exists(Work() / "out_commas" / file)) << file;
+    EXPECT_TRUE(Contains(ReadFile(Work() / "out_points" / "TROVlog.txt"),
+                         "Table " + (data / "points.dat").string() +
+                             ": line 1 names the columns; 4 rows of 4 values read (lines 2 to 5)."))
+        << ReadFile(Work() / "out_points" / "TROVlog.txt");
+    EXPECT_EQ(Partition(Membership(Work() / "out_points")),
+              (std::set<std::set<std::string>>{{"A01", "A02"}, {"A03", "A04"}}));
     EXPECT_TRUE(trov->End());
 }
 

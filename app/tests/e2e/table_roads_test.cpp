@@ -1,5 +1,6 @@
 // Numeric tables as people write them, on every road a table takes: "trov_classify --fragments",
 // a control file's numeric set ("trov_classify --control") and the command line's "trov 5".
+#include <algorithm>
 #include <set>
 
 #include "app/tests/e2e/e2e.h"
@@ -53,6 +54,11 @@ GroupSet PrintedGroups(const std::string& out) {
         groups.insert(group);
     }
     return groups;
+}
+
+// The damaged tables of the fuzzing, as spreadsheets and editors leave them; empty when absent.
+std::string FuzzTable(const std::string& name) {
+    return ReadFile(fs::path(TROV_REAL_DATA_DIR).parent_path() / "fuzz" / name);
 }
 
 // The first word of each line of a run's "labels.dat": the objects it clustered, or in its
@@ -118,6 +124,28 @@ protected:
 
 const char* const kRoads[] = {"fragments", "control", "trov5"};
 
+// The planted rows without names row, a names row over them, and a road's table file.
+const std::string kNames = "Name\tLength\tWidth\tDepth\n";
+fs::path TableOf(const fs::path& work, const std::string& road, const std::string& name) {
+    return work / (road + "_" + name) / "measurements.dat";
+}
+
+// A table refused before anything runs: the road ends as failed, the refusal is said and in the
+// error log, no second message follows it, and nothing ran: no data matrix, no cluster program's
+// control file or results.
+void ExpectRefusedBeforeAnythingRuns(const RoadEnd& end, const std::string& refusal) {
+    EXPECT_NE(end.status, 0) << end.said;
+    EXPECT_TRUE(Mentions(end.said, refusal)) << end.said;
+    EXPECT_TRUE(Mentions(ReadFile(end.output / "errorlog.txt"), refusal)) << ReadFile(end.output / "errorlog.txt");
+    for (const char* other : {"Error reading the matrix file", "Error during cluster analysis", "Sorry, an error occurred",
+                              "the cluster program failed", "fragments, but dTROV can only handle"})
+        EXPECT_FALSE(Mentions(end.said, other)) << end.said;
+    std::error_code ec;
+    for (const auto& entry : fs::recursive_directory_iterator(end.output, ec))
+        for (const char* file : {"generate_matrix.dat", "clustering.dat", "cluster_output.dat", "membership.dat"})
+            EXPECT_NE(entry.path().filename(), file) << entry.path();
+}
+
 }  // namespace
 
 // A first line that names the columns is the names row whatever its first cell says (or when it
@@ -181,21 +209,142 @@ TEST_P(TableRoads, ALaterLineThatIsNoRowOfNumbersIsRefusedWithItsLineNumber) {
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(road) + " " + c.name);
             const RoadEnd end = RunRoad(road, c.name, c.text);
-            const fs::path table = Work() / (std::string(road) + "_" + c.name) / "measurements.dat";
-            const std::string refusal = "Sorry, " + table.string() + " cannot be clustered: line " +
-                                        std::to_string(c.line) + " holds \"" + c.item + "\", which is not a number.";
-            EXPECT_NE(end.status, 0) << end.said;
-            EXPECT_TRUE(Mentions(end.said, refusal)) << end.said;
-            EXPECT_TRUE(Mentions(ReadFile(end.output / "errorlog.txt"), refusal)) << ReadFile(end.output / "errorlog.txt");
-            EXPECT_FALSE(Mentions(end.said, "Error reading the matrix file")) << end.said;
-            EXPECT_FALSE(Mentions(end.said, "Error during cluster analysis")) << end.said;
-            EXPECT_FALSE(Mentions(end.said, "Sorry, an error occurred")) << end.said;
-            // Nothing ran: no data matrix, no cluster program's control file or results.
-            std::error_code ec;
-            for (const auto& entry : fs::recursive_directory_iterator(end.output, ec))
-                for (const char* file : {"generate_matrix.dat", "clustering.dat", "cluster_output.dat", "membership.dat"})
-                    EXPECT_NE(entry.path().filename(), file) << entry.path();
+            ExpectRefusedBeforeAnythingRuns(end, "Sorry, " + TableOf(Work(), road, c.name).string() +
+                                                     " cannot be clustered: line " + std::to_string(c.line) +
+                                                     " holds \"" + c.item + "\", which is not a number.");
         }
+    }
+}
+
+// A row that does not line up with the others, as spreadsheets and editors leave them, is refused
+// before anything runs, naming its line: every case on the fragment road, one on each other road.
+// (Each was clustered as other numbers, or failed in the cluster program naming no line.)
+TEST_P(TableRoads, ARowThatDoesNotLineUpIsRefusedBeforeAnythingRunsNamingItsLine) {
+    if (FuzzTable("table-decimal-comma.tab").empty()) GTEST_SKIP() << "no damaged files folder";
+    struct Case {
+        std::string road, name, text, said;
+    };
+    std::string extra = PlantedRows("\t"), short_ = extra, empty = extra;
+    extra.replace(extra.find("0.52"), 4, "0.52\t9.9");
+    short_.replace(short_.find("\t0.52"), 5, "");
+    empty.replace(empty.find("\t8.02"), 5, "\t");
+    const std::string commaRows = "Name,W1,W2\nA01,0.03856,0.13461\nA02,0.11129,0.13355\nA03,0.1970,0.1406\n";
+    const std::string decimalComma = "line 2 holds \"1,0\", which is read as 2 values: values are parted at blanks, "
+                                     "tabs and commas, and \".\" is the decimal point.";
+    const std::vector<Case> cases{
+        {"fragments", "decimal_comma", FuzzTable("table-decimal-comma.tab"), decimalComma},
+        {"fragments", "value_too_many", kNames + extra, "line 4 holds 4 values where line 2 holds 3."},
+        {"fragments", "empty_cell", kNames + empty, "line 7 holds 2 values where line 2 holds 3."},
+        {"fragments", "empty_label", FuzzTable("table-empty-label-cell.tab"), "line 2 has no label: its first cell is empty."},
+        {"fragments", "empty_label_column", FuzzTable("table-empty-label-column.tab"),
+         "line 2 has no label: its first cell is empty."},
+        {"fragments", "comma_separated", commaRows,
+         "line 2 holds \"A01,0.03856,0.13461\", which is read as 3 values: values are parted at blanks, tabs and "
+         "commas, and \".\" is the decimal point."},
+        {"fragments", "open_quote", FuzzTable("table-open-quote-label.tab"),
+         "line 2 opens a quote (') that it does not close: the rest of the line would be read as one item."},
+        {"fragments", "quoted_name_glued", FuzzTable("table-quoted-name-glued.tab"),
+         "line 2 holds the name \"Alpha 1\" in quotes with nothing between it and the value after it."},
+        {"control", "decimal_comma", FuzzTable("table-decimal-comma.tab"), decimalComma},
+        {"trov5", "value_too_few", kNames + short_, "line 4 holds 2 values where line 2 holds 3."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.road + " " + c.name);
+        const RoadEnd end = RunRoad(c.road, c.name, c.text);
+        ExpectRefusedBeforeAnythingRuns(end, "Sorry, " + TableOf(Work(), c.road, c.name).string() +
+                                                 " cannot be clustered: " + c.said);
+    }
+}
+
+// Tables as editors save them cluster as the same table written plainly: lines that end in CR
+// alone (before, one line refused as a failure "to parse the data and cqs files"), and a UTF-8
+// byte-order mark before a table without a names row (before, part of the first row's name).
+TEST_P(TableRoads, TablesAsEditorsSaveThemClusterAsThePlainTable) {
+    const std::string cr = FuzzTable("table-cr-line-ends.tab");
+    if (cr.empty()) GTEST_SKIP() << "no damaged files folder";
+    const std::string bom = "\xEF\xBB\xBF";
+    const std::set<std::string> planted{"S01", "S02", "S03", "S04", "S05", "S06", "S07", "S08"};
+    const GroupSet crGroups{{"A01", "A02"}, {"A03", "A04"}};
+    struct Case {
+        std::string road, name, text;
+        std::set<std::string> objects;
+    };
+    std::string crPlanted = kNames + PlantedRows("\t");
+    std::replace(crPlanted.begin(), crPlanted.end(), '\n', '\r');
+    const std::vector<Case> cases{
+        {"fragments", "cr", cr, {"A01", "A02", "A03", "A04"}},
+        {"trov5", "cr", crPlanted, planted},
+        {"fragments", "bom", bom + PlantedRows("\t"), planted},
+        {"control", "bom", bom + kNames + PlantedRows("\t"), planted},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.road + " " + c.name);
+        const RoadEnd end = RunRoad(c.road, c.name, c.text);
+        EXPECT_EQ(end.status, 0) << end.said << ReadFile(end.output / "errorlog.txt");
+        EXPECT_EQ(end.objects, c.objects) << end.said;
+        if (c.road != "trov5") EXPECT_EQ(end.groups, c.name == "cr" ? crGroups : kPlanted) << end.said;
+    }
+}
+
+// Every road says which line it took as the column names, or that the table has none, and how
+// many rows it read: in the run log and in trov_classify's output. A control file's table of
+// numbers only has its first line taken as the names row by the setting, which the run names.
+TEST_P(TableRoads, TheRunSaysWhichLineNamesTheColumnsAndHowManyRowsItRead) {
+    const std::string byTheSetting =
+        "line 1 holds only numbers and is taken as the column names, since the setting \"Data file contains variable "
+        "column names\" (DBThaveVariableNames in trov.ini) is on; with it off, line 1 is read as a row; 7 rows of 3 "
+        "values read (lines 2 to 8)";
+    const std::string none = "no line names the columns; 8 rows of 3 values read (lines 1 to 8)";
+    struct Case {
+        std::string road, text, reading;
+    };
+    const std::vector<Case> cases{
+        {"fragments", PlantedRows("\t"), none},
+        {"control", PlantedRows("\t"), byTheSetting},
+        {"trov5", PlantedRows("\t"), none},
+        {"trov5", kNames + "\n" + PlantedRows("\t"), "line 1 names the columns; 8 rows of 3 values read (lines 3 to 10)"},
+    };
+    int k = 0;
+    for (const Case& c : cases) {
+        const std::string name = "reading" + std::to_string(++k);
+        SCOPED_TRACE(c.road + " " + c.reading);
+        const RoadEnd end = RunRoad(c.road, name, c.text);
+        EXPECT_EQ(end.status, 0) << end.said << ReadFile(end.output / "errorlog.txt");
+        const std::string logged = "Table " + TableOf(Work(), c.road, name).string() + ": " + c.reading + ".";
+        EXPECT_TRUE(Mentions(ReadFile(end.output / "TROVlog.txt"), logged)) << ReadFile(end.output / "TROVlog.txt");
+        if (c.road == "fragments") EXPECT_TRUE(Mentions(end.said, "\nTable:         " + c.reading + "\n")) << end.said;
+        if (c.road == "control") EXPECT_TRUE(Mentions(end.said, logged)) << end.said;
+    }
+}
+
+// A table of fewer rows than the run clusters, or of more than the edition's limit, is refused by
+// its rows before anything runs, saying how many it needs or takes, in one message.
+TEST_P(TableRoads, ATableOfTooFewOrTooManyRowsIsRefusedByItsRows) {
+    const std::string rows = PlantedRows("\t");
+    const std::string one = kNames + rows.substr(0, rows.find('\n') + 1);
+    const std::string two = kNames + rows.substr(0, rows.find("S03"));
+    std::string many = kNames;
+    for (int r = 0; r < 3999; ++r) many += "R" + std::to_string(r) + rows.substr(rows.find('\t'), rows.find('\n') - rows.find('\t') + 1);
+    const std::string oneRow = "it holds 1 row, and this run needs at least 2 rows, one line for each object (line 1 "
+                               "names the columns).";
+    const std::string tooMany = "it holds 3999 rows, but dTROV can only handle 3998 rows in a table with a names row "
+                                "(3999 in a table without one).";
+    struct Case {
+        std::string road, name, text, said;
+    };
+    const std::vector<Case> cases{
+        {"fragments", "one_row", one, oneRow},
+        {"trov5", "one_row", one, oneRow},
+        {"control", "two_rows", two,
+         "it holds 2 rows, and this run needs at least 3 rows, one line for each object (line 1 names the columns)."},
+        {"fragments", "too_many", many, tooMany},
+        {"trov5", "too_many", many, tooMany},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.road + " " + c.name);
+        const RoadEnd end = RunRoad(c.road, c.name, c.text);
+        ExpectRefusedBeforeAnythingRuns(end, "Sorry, " + TableOf(Work(), c.road, c.name).string() +
+                                                 " cannot be clustered: " + c.said);
     }
 }
 

@@ -454,10 +454,16 @@ TEST_F(ControlFileRuns, APowderSetAndANumericSetAreClusteredTogether) {
 }
 
 // A cluster program that fails ends the job as failed on both roads, with the error log's
-// reason: here a table whose last row is a value short (a cell that is no number is refused
-// before the cluster program starts).
+// reason: here a table of more columns than either cluster program takes (a row that does not
+// line up with the others is refused before the cluster program starts).
 TEST_F(ControlFileRuns, AFailedClusterProgramEndsTheJobWithItsReason) {
-    WriteFile(root_ / "numeric" / "bad.dat", "Refcode\tv1\tv2\nA\t1\t2\nB\t2\t3\nC\t4\n");
+    std::string wide = "Refcode";
+    for (int j = 1; j <= 4001; ++j) wide += "\tv" + std::to_string(j);
+    for (const char* row : {"A", "B", "C"}) {
+        wide += std::string("\n") + row;
+        for (int j = 1; j <= 4001; ++j) wide += "\t" + std::to_string((j * 7 + row[0]) % 10);
+    }
+    WriteFile(root_ / "numeric" / "bad.dat", wide + "\n");
     const fs::path table = root_ / "numeric" / "bad.dat";
     const std::vector<std::vector<std::string>> roads = {
         {"--fragments", table.string(), "--output", (root_ / "fragments").string()},
@@ -467,7 +473,9 @@ TEST_F(ControlFileRuns, AFailedClusterProgramEndsTheJobWithItsReason) {
         const Ended run = Run(args);
         EXPECT_NE(run.status, 0) << args[0] << "\n" << run.out << run.err;
         EXPECT_NE(run.err.find("the cluster program failed"), std::string::npos) << args[0] << "\n" << run.err;
-        EXPECT_NE(run.err.find("ERROR: Error reading the matrix file"), std::string::npos) << args[0] << "\n" << run.err;
+        EXPECT_NE(run.err.find("ERROR: Too many columns of data ( 4001) when generating a distance matrix"),
+                  std::string::npos)
+            << args[0] << "\n" << run.err;
     }
 }
 

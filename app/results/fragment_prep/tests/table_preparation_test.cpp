@@ -2,6 +2,7 @@
 // labels, repeated labels, generated variable names, the rerun route, the row count and the
 // edition's limit.
 
+#include <algorithm>
 #include <clocale>
 
 #include "fragment_prep_test_support.h"
@@ -125,10 +126,12 @@ TEST_F(TablePreparation, ThePatternClusterProgramTakesThePlainMatrix) {
         std::vector<std::string> matrix;
     };
     const std::vector<Case> cases = {
-        {"Refcode\tx\ty\nP1\t1\t2\nP2\t3\t4\n", 0, 0, 0, 4, {"1", "2", "0", "P1\t1\t2", "P2\t3\t4"}},
+        {"Refcode\tx\ty\nP1\t1\t2\nP2\t3\t4\nP3\t5\t6\n", 0, 0, 0, 5,
+         {"1", "2", "0", "P1\t1\t2", "P2\t3\t4", "P3\t5\t6"}},
         {"1.0 2.0 3.0\n4.0 5.0 6.0\n\n7.0 8.0 9.0\n", 0, 0, 0, 4,
          {"0", "2", "0", "1.0 2.0 3.0", "4.0 5.0 6.0", "7.0 8.0 9.0"}},
-        {"name\tv1\tv2\nA\t1\t2\nB\t3\t4\n", 1, 1, 0, 4, {"1", "2", "0", "A\t1\t2", "B\t3\t4"}},
+        {"name\tv1\tv2\nA\t1\t2\nB\t3\t4\nC\t5\t6\n", 1, 1, 0, 5,
+         {"1", "2", "0", "A\t1\t2", "B\t3\t4", "C\t5\t6"}},
         {"1\t2\r\nParameter Values for Query: 7\r\nrefcode\tD1\tD2\r\nX\t1\t2\r\n", 1, 1, 1, 3,
          {"1", "2", "1", "1\t2", "X\t1\t2"}},
     };
@@ -165,14 +168,15 @@ TEST_F(TablePreparation, AFirstLineOfWordsIsTheNamesRowWhateverItsFirstCell) {
         SCOPED_TRACE(c.names);
         const std::string separator = c.names.find('\t') == std::string::npos ? " " : "\t";
         const std::string table = c.names + "\nA1" + separator + "1.5" + separator + "2\nB1" + separator + "3" + separator +
-                                  "-4e-1\n";
+                                  "-4e-1\nC1" + separator + "5" + separator + "6\n";
         WriteFile(in_ / "t.dat", table);
         for (const ControlForm form : {ControlForm::Fragment, ControlForm::Pattern}) {
             Prefs().DBThaveLabels = 1;
             Prefs().DBThaveVariableNames = 0;
-            EXPECT_EQ(PrepareFragmentRun((in_ / "t.dat").string(), Out(), true, false, form), 4);
+            EXPECT_EQ(PrepareFragmentRun((in_ / "t.dat").string(), Out(), true, false, form), 5);
             EXPECT_EQ(Prefs().DBThaveVariableNames, 1);
-            std::vector<std::string> rows{"A1" + separator + "1.5" + separator + "2", "B1" + separator + "3" + separator + "-4e-1"};
+            std::vector<std::string> rows{"A1" + separator + "1.5" + separator + "2", "B1" + separator + "3" + separator + "-4e-1",
+                                          "C1" + separator + "5" + separator + "6"};
             if (form == ControlForm::Fragment) {
                 rows.insert(rows.begin(), {"Parameter Values for Query: 1", c.header});
             }
@@ -202,6 +206,210 @@ TEST_F(TablePreparation, ALaterLineOfWordsIsRefusedWithItsLineNumber) {
     WriteFile(in_ / "t.dat", "Name\tx\ty\nA1\t1\t2\nB1\t3\t4\n");
     EXPECT_EQ(PrepareFragmentRun((in_ / "t.dat").string(), Out(), true), 4);
     EXPECT_EQ(PreparationRefusal(), "");
+}
+
+// A row that does not line up with the others is refused before anything is written, naming its
+// line as an editor counts it: the cluster programs part the values at blanks, tabs and commas and
+// read as many from each row as the first one holds, so such a row would cluster as other numbers.
+TEST_F(TablePreparation, ARowThatDoesNotLineUpIsRefusedNamingItsLine) {
+    Program().NumericDataMode = true;
+    struct Case {
+        std::string name, table;
+        int names;          // the setting "Data file contains variable column names"
+        std::string said;   // what the refusal says after "line "
+    };
+    const std::string head = "Name\tW1\tW2\tW3\n";
+    const std::vector<Case> cases{
+        {"decimal commas", "Name\tW1\tW2\nA01\t0,8544\t0,5091\nA02\t0,8\t0,5\n", 0,
+         "2 holds \"0,8544\", which is read as 2 values: values are parted at blanks, tabs and commas, and \".\" is "
+         "the decimal point."},
+        {"a value too many", head + "s1\t1.0\t2.0\t3.0\ns2\t1.1\t2.1\t3.1\t9.9\ns3\t1.2\t2.2\t3.2\n", 0,
+         "3 holds 4 values where line 2 holds 3."},
+        {"a value too few", head + "s1\t1.0\t2.0\t3.0\ns2\t1.1\t2.1\ns3\t1.2\t2.2\t3.2\n", 0,
+         "3 holds 2 values where line 2 holds 3."},
+        {"an empty cell", head + "s5\t1.0\t2.0\t3.0\ns6\t1.1\t\t3.3\ns7\t1.2\t2.2\t3.2\n", 0,
+         "3 holds 2 values where line 2 holds 3."},
+        {"the first row short", head + "s1\t1.0\t2.0\ns2\t1.1\t2.1\t3.1\ns3\t1.2\t2.2\t3.2\n", 0,
+         "2 holds 2 values where line 3 holds 3."},
+        {"an empty label cell", head + "s1\t1.0\t2.0\t3.0\n\t1.1\t2.1\t3.1\n", 0,
+         "3 has no label: its first cell is empty."},
+        {"comma-separated", "Name,W1,W2\nA01,0.03856,0.13461\nA02,0.11129,0.13355\n", 0,
+         "2 holds \"A01,0.03856,0.13461\", which is read as 3 values: values are parted at blanks, tabs and commas, "
+         "and \".\" is the decimal point."},
+        {"semicolon-separated", "Name;W1;W2\nA01;0.03856;0.13461\nA02;0.11129;0.13355\n", 0,
+         "1 holds no value after its label (a semicolon parts no values)."},
+        {"a quote left open", "Name W1 W2\n'Alpha 1.0 2.0\nBeta 1.1 2.1\nGamma 5 6\n", 0,
+         "2 opens a quote (') that it does not close: the rest of the line would be read as one item."},
+        {"a quoted name glued to its value", "Name W1 W2\n\"Alpha 1\"1.0 2.0\nBeta 1.1 2.1\nGamma 5 6\n", 0,
+         "2 holds the name \"Alpha 1\" in quotes with nothing between it and the value after it."},
+        {"a names row of too many names", "Name\tW1\tW2\tW3\tW4\nA1\t1\t2\nB1\t3\t4\nC1\t5\t6\n", 1,
+         "1 names 5 columns where line 2 holds 2 values."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Prefs().DBThaveLabels = 1;
+        Prefs().DBThaveVariableNames = static_cast<std::int16_t>(c.names);
+        for (const char* file : {"generate_matrix.dat", "correlations.txt"}) fs::remove(out_ / file);
+        WriteFile(in_ / "t.dat", c.table);
+        for (const ControlForm form : {ControlForm::Fragment, ControlForm::Pattern}) {
+            EXPECT_EQ(PrepareFragmentRun((in_ / "t.dat").string(), Out(), true, true, form), 1);
+            const std::string start = "Sorry, " + (in_ / "t.dat").string() + " cannot be clustered: line " + c.said;
+            EXPECT_EQ(PreparationRefusal().substr(0, PreparationRefusal().find("\r\n")), start) << PreparationRefusal();
+            EXPECT_NE(PreparationRefusal().find("as many numbers as the others"), std::string::npos);
+            EXPECT_FALSE(fs::exists(out_ / "generate_matrix.dat"));
+            EXPECT_FALSE(fs::exists(out_ / "correlations.txt"));
+        }
+    }
+    EXPECT_TRUE(prompter_->messages().empty());
+
+    // Tables that line up: names rows with and without a word over the labels, type tags parted
+    // by blanks, trailing tabs, a repeated label's row parted by blanks, values in quotes.
+    const std::string rows = "A1\t1\t2\nA1 3 4\nB1\t5\t6\t\n\"C 1\"\t\"7\"\t8\n";
+    for (const std::string names : {"Name\tW1\tW2\n", "W1\tW2\n", "\tW1\tW2\t\n", "Refcode DIST1 (d) DIST2 (d)\n"}) {
+        SCOPED_TRACE(names);
+        Prefs().DBThaveVariableNames = 1;
+        WriteFile(in_ / "t.dat", names + rows);
+        EXPECT_EQ(PrepareFragmentRun((in_ / "t.dat").string(), Out(), true, true), 6) << PreparationRefusal();
+    }
+}
+
+// The tables of the fuzzing that do not line up, as a spreadsheet or an editor leaves them.
+TEST_F(TablePreparation, TheFuzzedTablesThatDoNotLineUpAreRefused) {
+    const fs::path fuzz = fs::path(TROV_REAL_DATA_DIR).parent_path() / "fuzz";
+    if (!fs::exists(fuzz / "table-decimal-comma.tab")) GTEST_SKIP() << "no damaged files folder";
+    Program().NumericDataMode = true;
+    Prefs().DBThaveLabels = 1;
+    Prefs().DBThaveVariableNames = 0;
+    const std::vector<std::pair<std::string, std::string>> cases{
+        {"table-decimal-comma.tab", "line 2 holds \"1,0\", which is read as 2 values"},
+        {"table-empty-label-cell.tab", "line 2 has no label: its first cell is empty."},
+        {"table-empty-label-column.tab", "line 2 has no label: its first cell is empty."},
+        {"table-open-quote-label.tab", "line 2 opens a quote (') that it does not close"},
+        {"table-quoted-name-glued.tab", "line 2 holds the name \"Alpha 1\" in quotes with nothing between it"},
+    };
+    for (const auto& [file, said] : cases) {
+        SCOPED_TRACE(file);
+        EXPECT_EQ(PrepareFragmentRun((fuzz / file).string(), Out(), true), 1);
+        EXPECT_EQ(PreparationRefusal().rfind("Sorry, " + (fuzz / file).string() + " cannot be clustered: " + said, 0), 0u)
+            << PreparationRefusal();
+    }
+}
+
+// Lines that end in CR alone are lines, as an editor shows them, and a UTF-8 byte-order mark
+// before the first line is no part of it: the table reads as the same table written plainly.
+TEST_F(TablePreparation, CrLineEndsAndAByteOrderMarkReadAsThePlainTable) {
+    Program().NumericDataMode = true;
+    Prefs().DBThaveLabels = 1;
+    Prefs().DBThaveVariableNames = 0;
+    const std::string plain = "Name\tW1\tW2\nA01\t1.0\t1.0\nA02\t1.1\t1.2\nA03\t9.0\t8.5\n";
+    WriteFile(in_ / "plain.dat", plain);
+    ASSERT_EQ(PrepareFragmentRun((in_ / "plain.dat").string(), Out(), true), 5);
+    const std::vector<std::string> expected = MatrixLines();
+    std::string cr = plain;
+    std::replace(cr.begin(), cr.end(), '\n', '\r');
+    const std::string bom = "\xEF\xBB\xBF";
+    const std::vector<std::pair<std::string, std::string>> cases{
+        {"cr.dat", cr}, {"bom.dat", bom + plain}, {"bom_cr.dat", bom + cr}};
+    for (const auto& [name, text] : cases) {
+        SCOPED_TRACE(name);
+        WriteFile(in_ / name, text);
+        EXPECT_EQ(PrepareFragmentRun((in_ / name).string(), Out(), true), 5) << PreparationRefusal();
+        EXPECT_EQ(MatrixLines(), expected);
+        EXPECT_EQ(ReadFile(out_ / "processed.dat"), text);
+    }
+    // Without a names row the first row's name is its own, and so is its line in a refusal.
+    Prefs().DBThaveVariableNames = 0;
+    WriteFile(in_ / "rows.dat", bom + "A01\t1.0\t1.0\rA02\t1.1\r");
+    EXPECT_EQ(PrepareFragmentRun((in_ / "rows.dat").string(), Out(), true), 1);
+    EXPECT_EQ(PreparationRefusal().rfind("Sorry, " + (in_ / "rows.dat").string() +
+                                             " cannot be clustered: line 2 holds 1 value where line 1 holds 2.",
+                                         0),
+              0u)
+        << PreparationRefusal();
+    WriteFile(in_ / "rows.dat", bom + "A01\t1.0\t1.0\nA02\t1.1\t1.2\n");
+    EXPECT_EQ(PrepareFragmentRun((in_ / "rows.dat").string(), Out(), true), 3);
+    EXPECT_EQ(MatrixLines()[5], "A01\t1.0\t1.0");
+}
+
+// The run log says which line named the columns, or that none did, and how many rows were read;
+// a first line of numbers taken as the names row says so, with the setting that decides it.
+TEST_F(TablePreparation, TheLogSaysWhichLineNamesTheColumnsAndHowManyRowsWereRead) {
+    Program().NumericDataMode = true;
+    Prefs().DBThaveLabels = 1;
+    struct Case {
+        std::string name, table;
+        int names;
+        std::string reading;
+    };
+    const std::string rows = "Alpha sample 1\t10.13\t2.5\nAlpha sample 2\t10.2\t2.4\n\nBeta 1\t3.5\t7.75\n";
+    const std::vector<Case> cases{
+        {"words", "Name\tW1\tW2\n" + rows, 0, "line 1 names the columns; 3 rows of 2 values read (lines 2 to 5)"},
+        {"no names row", rows, 0, "no line names the columns; 3 rows of 2 values read (lines 1 to 4)"},
+        {"numbers taken as names", rows, 1,
+         "line 1 holds only numbers and is taken as the column names, since the setting \"Data file contains "
+         "variable column names\" (DBThaveVariableNames in trov.ini) is on; with it off, line 1 is read as a row; "
+         "2 rows of 2 values read (lines 2 to 4)"},
+        {"weights", "1\t2\nName\tW1\tW2\n" + rows, 0,
+         "line 1 holds the column weights; line 2 names the columns; 3 rows of 2 values read (lines 3 to 6)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Prefs().DBThaveVariableNames = static_cast<std::int16_t>(c.names);
+        Prefs().DBTusingWeights = c.name == "weights" ? 1 : 0;
+        WriteFile(in_ / "t.dat", c.table);
+        fs::remove(out_ / "TROVlog.txt");
+        ASSERT_GT(PrepareFragmentRun((in_ / "t.dat").string(), Out(), true, true), 1) << PreparationRefusal();
+        EXPECT_EQ(TableReading(), c.reading);
+        EXPECT_NE(ReadFile(out_ / "TROVlog.txt").find("Table " + (in_ / "t.dat").string() + ": " + c.reading + "."),
+                  std::string::npos)
+            << ReadFile(out_ / "TROVlog.txt");
+    }
+    // A ConQuest result's own table says nothing of the kind.
+    Prefs().DBTusingWeights = 0;
+    Record();
+    WriteFile(in_ / "X.cor", "cor\n");
+    WriteFile(in_ / "X.fgd", "fgd\n");
+    ASSERT_EQ(PrepareFragmentRun((in_ / "X.cor").string(), Out(), true), 4);
+    EXPECT_EQ(TableReading(), "");
+}
+
+// A table of fewer rows than the run's cluster program clusters is refused before anything runs,
+// saying how many it needs: two for the fragment cluster program, three for the pattern one.
+TEST_F(TablePreparation, ATableOfTooFewRowsIsRefusedWithTheRowsItNeeds) {
+    Program().NumericDataMode = true;
+    Prefs().DBThaveLabels = 1;
+    struct Case {
+        std::string table;
+        int names;
+        ControlForm form;
+        std::string said;
+    };
+    const std::vector<Case> cases{
+        {"Name\tW1\tW2\nA01\t1.0\t2.0\n", 0, ControlForm::Fragment,
+         "it holds 1 row, and this run needs at least 2 rows, one line for each object (line 1 names the columns)."},
+        {"Refcode\tW1\n", 0, ControlForm::Fragment,
+         "it holds no row, and this run needs at least 2 rows, one line for each object (line 1 names the columns)."},
+        {"A01\t1.0\t2.0\nA02\t3.0\t1.0\n", 1, ControlForm::Pattern,
+         "it holds 1 row, and this run needs at least 3 rows, one line for each object (line 1 holds only numbers and "
+         "is taken as the column names, since the setting \"Data file contains variable column names\" "
+         "(DBThaveVariableNames in trov.ini) is on; with it off, line 1 is read as a row)."},
+        {"Name\tW1\tW2\nA01\t1.0\t2.0\nA02\t3.0\t1.0\n", 1, ControlForm::Pattern,
+         "it holds 2 rows, and this run needs at least 3 rows, one line for each object (line 1 names the columns)."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.table);
+        Prefs().DBThaveVariableNames = static_cast<std::int16_t>(c.names);
+        WriteFile(in_ / "t.dat", c.table);
+        EXPECT_EQ(PrepareFragmentRun((in_ / "t.dat").string(), Out(), true, true, c.form), 1);
+        EXPECT_EQ(PreparationRefusal(), "Sorry, " + (in_ / "t.dat").string() + " cannot be clustered: " + c.said);
+    }
+    // Enough rows for each.
+    WriteFile(in_ / "t.dat", "Name\tW1\tW2\nA01\t1.0\t2.0\nA02\t3.0\t1.0\n");
+    Prefs().DBThaveVariableNames = 0;
+    EXPECT_EQ(PrepareFragmentRun((in_ / "t.dat").string(), Out(), true, true, ControlForm::Fragment), 4);
+    WriteFile(in_ / "t.dat", "Name\tW1\tW2\nA01\t1.0\t2.0\nA02\t3.0\t1.0\nA03\t3.1\t1.1\n");
+    EXPECT_EQ(PrepareFragmentRun((in_ / "t.dat").string(), Out(), true, true, ControlForm::Pattern), 5);
+    EXPECT_TRUE(prompter_->messages().empty());
 }
 
 TEST_F(TablePreparation, ParamLineAndWeightsRow) {
@@ -262,7 +470,8 @@ TEST_F(TablePreparation, ProcessedDataIsTheTableByteForByte) {
 }
 
 // The limit is tested on the row count that the result gives: a header row and 3,998 data rows
-// count 4,000 and pass; one row more counts 4,001 and is refused.
+// count 4,000 and pass; one row more counts 4,001 and is refused before anything is written, by
+// its rows, with no message of the preparation's own (its caller shows the refusal once).
 TEST_F(TablePreparation, TheLimitCountsTheRowCount) {
     Program().NumericDataMode = true;
     std::string table = "Refcode\tD1\tD2\n";
@@ -270,17 +479,36 @@ TEST_F(TablePreparation, TheLimitCountsTheRowCount) {
     WriteFile(in_ / "3998.dat", table);
     EXPECT_EQ(PrepareFragmentRun((in_ / "3998.dat").string(), Out(), true), 4000);
     EXPECT_TRUE(prompter_->messages().empty());
+    fs::remove(out_ / "generate_matrix.dat");
     WriteFile(in_ / "3999.dat", table + "F3999\t1\t2\n");
     EXPECT_EQ(PrepareFragmentRun((in_ / "3999.dat").string(), Out(), true), 1);
-    ASSERT_EQ(prompter_->messages().size(), 1u);
-    EXPECT_EQ(prompter_->messages()[0], "Error: there are 4001 fragments, but dTROV can only handle 4000.");
-    // The matrix is complete all the same.
-    EXPECT_EQ(MatrixLines().size(), 4004u);
-    // Without a header row 3,999 data rows count 4,000.
+    EXPECT_TRUE(prompter_->messages().empty());
+    EXPECT_EQ(PreparationRefusal(), "Sorry, " + (in_ / "3999.dat").string() +
+                                        " cannot be clustered: it holds 3999 rows, but dTROV can only handle 3998 rows "
+                                        "in a table with a names row (3999 in a table without one).\r\n"
+                                        "Split the table, or leave rows out, and start the run again.");
+    EXPECT_FALSE(fs::exists(out_ / "generate_matrix.dat"));
+    // Without a header row 3,999 data rows count 4,000; 4,000 are refused.
     WriteFile(in_ / "plain.dat", table.substr(table.find('\n') + 1) + "F3999\t1\t2\n");
-    Prefs().DBThaveVariableNames = 1;
+    Prefs().DBThaveVariableNames = 0;
     EXPECT_EQ(PrepareFragmentRun((in_ / "plain.dat").string(), Out(), true), 4000);
-    EXPECT_EQ(prompter_->messages().size(), 1u);
+    WriteFile(in_ / "plain.dat", table.substr(table.find('\n') + 1) + "F3999\t1\t2\nF4000\t1\t2\n");
+    EXPECT_EQ(PrepareFragmentRun((in_ / "plain.dat").string(), Out(), true), 1);
+    EXPECT_EQ(PreparationRefusal().rfind("Sorry, " + (in_ / "plain.dat").string() +
+                                             " cannot be clustered: it holds 4000 rows, but dTROV can only handle 3999 "
+                                             "rows in a table without a names row (3998 in a table with one).",
+                                         0),
+              0u)
+        << PreparationRefusal();
+    // A ConQuest result's table past the limit keeps its message, said once by the caller.
+    Record();
+    record_.tableText = "refcode\tD1\tD2\r\n";
+    for (int k = 1; k <= 3999; ++k) record_.tableText += "F" + std::to_string(k) + "\t1.5\t2.5\r\n";
+    WriteFile(in_ / "X.cor", "cor\n");
+    WriteFile(in_ / "X.fgd", "fgd\n");
+    EXPECT_EQ(PrepareFragmentRun((in_ / "X.cor").string(), Out(), true), 1);
+    EXPECT_EQ(PreparationRefusal(), "Error: there are 4001 fragments, but dTROV can only handle 4000.");
+    EXPECT_TRUE(prompter_->messages().empty());
 }
 
 // Relative names are the program folder's (the per-user folder), whatever the current folder.
