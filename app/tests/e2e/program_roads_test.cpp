@@ -216,6 +216,16 @@ protected:
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         return RunsEnded(trov) > before;
     }
+    // File > Run On... on the raw numeric table and into the folder that the next answers give,
+    // the numeric options taken as they are: the run ends and its results window opens.
+    void RunOnTheTable(Process& trov) {
+        const std::size_t ended = RunsEnded(trov);
+        RunOnWithKeys(trov, "Tab Tab space Tab space Tab Return");
+        ASSERT_TRUE(trov.WaitForWindow("frmNumericOptions", 20)) << trov.Err() << trov.WindowLog();
+        ASSERT_TRUE(display_->Keys(trov.pid(), "Select Numeric options", "Return")) << trov.Err();
+        ASSERT_TRUE(WaitForRunEnd(trov, ended, 60)) << trov.Err() << trov.WindowLog();
+        ASSERT_TRUE(trov.WaitForWindow("dbDisplay2", 30)) << trov.Err() << trov.WindowLog();
+    }
     // File > Run On..., then the dialog's keys.
     void RunOnWithKeys(Process& trov, const std::string& dialogKeys) {
         // The welcome window may come up and take the keyboard just then: the menu is tried again.
@@ -623,13 +633,8 @@ TEST_P(RunOn, ATableChosenAsRawDataIsATableWhateverItsNameHolds) {
     auto trov = StartOnTheTableAndCloseItsResults("file:2 " + (data / "study_correlations.dat").string() +
                                                   "\nfolder " + output.string() + "\n");
     ASSERT_FALSE(HasFailure());
-    const std::size_t ended = RunsEnded(*trov);
-    RunOnWithKeys(*trov, "Tab Tab space Tab space Tab Return");
     // "Raw Numeric Data" is what the options show; OK keeps it.
-    ASSERT_TRUE(trov->WaitForWindow("frmNumericOptions", 20)) << trov->Err() << trov->WindowLog();
-    ASSERT_TRUE(display_->Keys(trov->pid(), "Select Numeric options", "Return")) << trov->Err();
-    ASSERT_TRUE(WaitForRunEnd(*trov, ended, 60)) << trov->Err() << trov->WindowLog();
-    ASSERT_TRUE(trov->WaitForWindow("dbDisplay2", 30)) << trov->Err() << trov->WindowLog();
+    ASSERT_NO_FATAL_FAILURE(RunOnTheTable(*trov));
     Picture("raw", display_.get());
     EXPECT_FALSE(Contains(trov->Err(), "Error: ")) << trov->Err();
     EXPECT_TRUE(fs::is_regular_file(output / "generate_matrix.dat"));
@@ -835,16 +840,41 @@ TEST_P(RunOnUnanswered, ARunThatNeverStartsLeavesTheEarlierRunInItsFolder) {
         }
     }
     // A run that starts replaces the earlier one.
-    const std::size_t ended = RunsEnded(*trov);
-    RunOnWithKeys(*trov, "Tab Tab space Tab space Tab Return");
-    ASSERT_TRUE(trov->WaitForWindow("frmNumericOptions", 20)) << trov->Err() << trov->WindowLog();
-    ASSERT_TRUE(display_->Keys(trov->pid(), "Select Numeric options", "Return")) << trov->Err();
-    ASSERT_TRUE(WaitForRunEnd(*trov, ended, 60)) << trov->Err() << trov->WindowLog();
-    ASSERT_TRUE(trov->WaitForWindow("dbDisplay2", 30)) << trov->Err() << trov->WindowLog();
+    ASSERT_NO_FATAL_FAILURE(RunOnTheTable(*trov));
     for (const char* gone : {"update.dat", "dummyfile.dat"}) EXPECT_FALSE(fs::exists(earlier / gone)) << gone;
     EXPECT_EQ(Partition(Membership(earlier)), Partition(Membership(kRoad / "numeric" / "output")));
     EXPECT_TRUE(Contains(trov->Err(), "These will be deleted if you continue.")) << trov->Err();
     EXPECT_FALSE(Contains(trov->Err(), "Error: ")) << trov->Err();  // each question had its answer
+    EXPECT_TRUE(trov->End());
+}
+
+// Files unzipped beside a run from an archive made on Windows keep its folders in their names
+// ("old\labels.dat"). A run into the folder replaces the earlier run's output and leaves them as
+// they are, however their names end.
+TEST_P(RunOnUnanswered, ARunIntoTheFolderLeavesFilesWhoseNamesOnlyEndInARunFileName) {
+    const fs::path table = kRoad / "numeric" / "families.dat";
+    if (!fs::exists(table)) GTEST_SKIP() << "no numeric table (no real data)";
+    fs::copy_file(table, Work() / "families.dat");
+    const fs::path earlier = Work() / "dTROV_output";
+    auto trov = StartOnTheTableAndCloseItsResults("file:2 " + (Work() / "families.dat").string() + "\nfolder " +
+                                                  earlier.string() + "\nmessage Yes\n");
+    ASSERT_FALSE(HasFailure());
+    // Copies of the earlier run's files under the names an archive made on Windows gives them.
+    std::map<std::string, std::string> unzipped;
+    for (const auto& [name, file] : std::map<std::string, std::string>{{"old\\labels.dat", "labels.dat"},
+                                                                        {"C:\\runs\\membership.dat", "membership.dat"},
+                                                                        {"C:\\runs\\TROVlog.txt", "TROVlog.txt"}}) {
+        unzipped[name] = ReadFile(earlier / file);
+        ASSERT_FALSE(unzipped[name].empty()) << file;
+        WriteFile(earlier / name, unzipped[name]);
+    }
+    WriteFile(earlier / "dummyfile.dat", "earlier\n");  // the earlier run's, as a run writes it
+    ASSERT_NO_FATAL_FAILURE(RunOnTheTable(*trov));
+    EXPECT_TRUE(Contains(trov->Err(), "These will be deleted if you continue.")) << trov->Err();
+    EXPECT_FALSE(fs::exists(earlier / "dummyfile.dat")) << "the earlier run was not replaced";
+    for (const auto& [name, text] : unzipped)
+        EXPECT_TRUE(fs::is_regular_file(earlier / name) && ReadFile(earlier / name) == text) << name << " was deleted or changed";
+    EXPECT_EQ(Partition(Membership(earlier)), Partition(Membership(kRoad / "numeric" / "output")));
     EXPECT_TRUE(trov->End());
 }
 
