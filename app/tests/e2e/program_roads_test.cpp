@@ -912,6 +912,37 @@ TEST_P(RunArchive, TheUnpackFolderLastsAsLongAsTheWindow) {
     EXPECT_FALSE(fs::exists(folder)) << "the unpack folder outlived its window";
 }
 
+// A relative temporary folder ("TMPDIR=scratch trov ARCHIVE" in a folder of the user's) is that
+// folder of the folder the program was started in, wherever the program goes meanwhile: the archive
+// opens there as with an absolute one, and its unpack folder goes with the window. The main job
+// started so makes its fresh output folder there too.
+TEST_P(RunArchive, ARelativeTemporaryFolderIsTheOneInTheFolderStartedIn) {
+    const fs::path archive = MakeArchive();
+    ASSERT_FALSE(archive.empty());
+    const fs::path session = Work() / "session", scratch = session / "scratch";
+    fs::create_directories(scratch);
+    auto trov = Start("trov", {archive.string()}, "home", session, Screen({{"TMPDIR", "scratch"}}));
+    ASSERT_TRUE(trov->WaitForWindow("multiDisplay2", 30)) << trov->Err() << trov->WindowLog();
+    EXPECT_FALSE(Contains(trov->Err(), "cannot be opened")) << trov->Err();
+    std::vector<fs::path> folders;
+    for (const auto& entry : fs::directory_iterator(scratch)) folders.push_back(entry.path());
+    const std::vector<fs::path> unpacked = UnpackFolders(folders);
+    ASSERT_EQ(unpacked.size(), 1u) << trov->Err();
+    ExpectShowsItsRun(*trov, kMultiDisplayTabs, "relative_tmpdir", ObjectCount(Work() / "made"), true,
+                      FirstLogLines(Work() / "made" / "TROVlog.txt", 3));
+    ASSERT_TRUE(trov->End());
+    EXPECT_FALSE(fs::exists(unpacked.front())) << "the unpack folder outlived its window";
+
+    auto job = Start("trov_classify", {SmallDataFolder(Work() / "data again").string()}, "home", session,
+                     {{"TMPDIR", "scratch"}});
+    ASSERT_TRUE(job->Wait(60));
+    ASSERT_EQ(job->Status(), 0) << job->Out() << job->Err();
+    const fs::path output = OutputFolderPrinted(job->Out());
+    EXPECT_TRUE(output.is_absolute()) << output;
+    EXPECT_EQ(output.parent_path(), scratch) << job->Out();
+    EXPECT_TRUE(fs::is_regular_file(output / "membership.dat")) << output;
+}
+
 // A run of two powder sets from a control file, the first with known phases: each set's
 // databases lie in the set's own folder within the output folder. Its archive opens on both sets,
 // every database found where the archive keeps it.
