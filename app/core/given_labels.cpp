@@ -29,7 +29,9 @@ std::string ClusterReadableLabel(std::string_view given) {
 
 GivenLabels ReadGivenLabels(const fs::path& folder) {
     GivenLabels labels;
-    for (const std::string& line : ReadTextLines(folder / kGivenLabelsFile).value_or(std::vector<std::string>{})) {
+    // A line at a time: the file may come from an archive padded with millions of empty lines.
+    TextLineReader file(folder / kGivenLabelsFile);
+    for (std::string line; file.Next(line);) {
         const std::size_t tab = line.find('\t');
         if (tab == std::string::npos || tab == 0) continue;
         labels[line.substr(0, tab)] = line.substr(tab + 1);
