@@ -1,6 +1,5 @@
 #include "platform/text_lines.h"
 
-#include <fstream>
 #include <iterator>
 
 namespace trov {
@@ -24,6 +23,14 @@ std::vector<std::string> SplitTextLines(std::string_view text) {
         start = end + 1;
     }
     return lines;
+}
+
+TextLineReader::TextLineReader(const std::filesystem::path& file) : in_(file, std::ios::binary), open_(in_.is_open()) {}
+
+bool TextLineReader::Next(std::string& line) {
+    if (!open_ || !std::getline(in_, line)) return false;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    return true;
 }
 
 }  // namespace trov

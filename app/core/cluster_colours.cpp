@@ -26,21 +26,28 @@ struct ColouringFailed : std::runtime_error {
     ColouringFailed() : std::runtime_error("colouring failed") {}
 };
 
+// A file's lines in order, read as they are taken: a results file may come from an archive
+// padded with millions of empty lines.
 class Lines {
 public:
-    explicit Lines(std::vector<std::string> lines) : lines_(std::move(lines)) {}
-    bool AtEnd() const { return next_ >= lines_.size(); }
-    // The next line as it comes; past the end is a failure.
+    explicit Lines(const fs::path& file) : file_(file) {
+        if (!file_.IsOpen()) throw ColouringFailed();
+        more_ = file_.Next(ahead_);
+    }
+    bool AtEnd() const { return !more_; }
+    // The next line as it comes, until the next is taken; past the end is a failure.
     const std::string& Next() {
         if (AtEnd()) throw ColouringFailed();
-        return lines_[next_++];
+        current_ = std::move(ahead_);
+        more_ = file_.Next(ahead_);
+        return current_;
     }
     // The next item line of a pie data file, skipping empty lines and the key table; nothing at
     // the end. The key table is the file's head as its writer puts it: lines "KEYTABLE ..."
     // before the first item. A later line, whatever its label, is an item.
     std::optional<std::string> NextItem() {
         while (!AtEnd()) {
-            const std::string& line = lines_[next_++];
+            const std::string& line = Next();
             if (line.empty()) continue;
             if (inHead_ && line.rfind("KEYTABLE ", 0) == 0) continue;
             inHead_ = false;
@@ -50,16 +57,13 @@ public:
     }
 
 private:
-    std::vector<std::string> lines_;
-    std::size_t next_ = 0;
+    TextLineReader file_;
+    std::string ahead_, current_;
+    bool more_ = false;
     bool inHead_ = true;
 };
 
-Lines Open(const fs::path& file) {
-    auto lines = ReadTextLines(file);
-    if (!lines) throw ColouringFailed();
-    return Lines(std::move(*lines));
-}
+Lines Open(const fs::path& file) { return Lines(file); }
 
 // Fields between runs of blanks (tabs count as blanks).
 std::vector<std::string> Fields(std::string_view line) {
@@ -248,10 +252,10 @@ void ApplyDendrogramColoursTo6DPlots(const fs::path& pieFile, const fs::path& ou
 }
 
 std::int32_t ReadNumberFile(std::int16_t item, const fs::path& groupList) {
-    const auto lines = ReadTextLines(groupList);
-    if (!lines || item < 1) return -1;
+    TextLineReader lines(groupList);
+    if (!lines.IsOpen() || item < 1) return -1;
     std::int32_t position = 0;
-    for (const std::string& line : *lines) {
+    for (std::string line; lines.Next(line);) {
         std::string spaced = line;
         for (char& c : spaced)
             if (c == ',') c = ' ';

@@ -17,7 +17,7 @@ EarlierRunOutput FindEarlierRunOutput(const fs::path& folder, bool logsToo) {
     for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
         if (!entry.is_regular_file() || entry.is_symlink()) continue;
         const std::string name = Lower(entry.path().filename().string());
-        if (!IsRunOutputFile(name) || name == "targets.txt") continue;
+        if (!IsRunOutputFileName(name) || name == "targets.txt") continue;
         const bool log = name == "errorlog.txt" || name == "trovlog.txt";
         if (log && !logsToo) continue;
         earlier.files.push_back({entry.path(), entry.last_write_time(), entry.file_size(), log});

@@ -20,9 +20,11 @@ std::string_view Trimmed(std::string_view text) {
 bool ControlCharacter(char c) { return static_cast<unsigned char>(c) < ' ' || c == '\x7f'; }
 
 // The lines "label<TAB>name" of a names file, in their order; a line without a label is none.
+// Read a line at a time: the file may come from an archive padded with millions of empty lines.
 GivenColumnNames ReadNames(const fs::path& file) {
     GivenColumnNames names;
-    for (const std::string& line : ReadTextLines(file).value_or(std::vector<std::string>{})) {
+    TextLineReader lines(file);
+    for (std::string line; lines.Next(line);) {
         const std::size_t tab = line.find('\t');
         if (tab == std::string::npos || tab == 0) continue;
         names.emplace_back(line.substr(0, tab), line.substr(tab + 1));

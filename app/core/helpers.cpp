@@ -199,8 +199,10 @@ void SetScreenDpi(int dpi) {
     gScreenDpi = dpi;
 }
 
-bool IsRunOutputFile(std::string_view name) {
-    const std::string n = Lower(GetFileNamePart(name));
+bool IsRunOutputFile(std::string_view name) { return IsRunOutputFileName(GetFileNamePart(name)); }
+
+bool IsRunOutputFileName(std::string_view fileName) {
+    const std::string n = Lower(fileName);
     return std::find(kRunOutputFiles.begin(), kRunOutputFiles.end(), n) != kRunOutputFiles.end();
 }
 

@@ -57,6 +57,9 @@ void SetScreenDpi(int dpi);
 // Whether the file name (folder dropped, any case) is one of the output and intermediate
 // files of a run.
 bool IsRunOutputFile(std::string_view name);
+// The same for the name of a file found in a folder, taken whole: a backslash in it is part of
+// the name ("old\labels.dat", as unzipping an archive made on Windows leaves it), not a folder.
+bool IsRunOutputFileName(std::string_view fileName);
 // Whether the lower-cased name matches a pattern file mask ("*.txt", "*.raw", "*.0*" ...).
 bool PatternFileMasks(std::string_view name);
 // Matching as the masks do: "*" any run, "?" any one character; exact otherwise.

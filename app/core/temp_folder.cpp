@@ -93,7 +93,16 @@ void RemoveIfAbandoned(const fs::path& folder) {
 
 fs::path TempBaseFolder() {
     const char* base = std::getenv("TMPDIR");
-    return base && *base ? base : "/tmp";
+    if (!base || !*base) return "/tmp";
+    std::error_code ec;
+    const fs::path absolute = fs::absolute(base, ec);
+    return ec ? fs::path(base) : absolute;
+}
+
+void AnchorTempBaseFolder() {
+    const char* base = std::getenv("TMPDIR");
+    if (!base || !*base || fs::path(base).is_absolute()) return;
+    ::setenv("TMPDIR", TempBaseFolder().c_str(), 1);
 }
 
 fs::path MakePrivateFolder(const std::string& prefix) {

@@ -19,8 +19,13 @@ namespace trov::app {
 
 inline constexpr const char* kTempFolderMarker = ".trov-in-use";
 
-// The per-user temporary folder the folders are made in.
+// The per-user temporary folder the folders are made in, always absolute (a relative $TMPDIR is
+// taken from the current folder).
 std::filesystem::path TempBaseFolder();
+// Makes a relative $TMPDIR absolute, from the folder the program was started in: called at
+// start-up, before the program changes its folder, so that its folders, and the programs it
+// starts, find the one the user meant.
+void AnchorTempBaseFolder();
 
 // A new output folder named prefix followed by six characters; empty when it cannot be made.
 std::filesystem::path MakePrivateFolder(const std::string& prefix = "ptrov_");

@@ -85,7 +85,7 @@ AutoRunOutputCheck PrepareAutoRunOutput(const std::string& dataLocation, std::st
     std::sort(files.begin(), files.end());
     for (const fs::path& file : files) {
         const std::string name = Lower(file.filename().string());
-        if (!IsRunOutputFile(name) || name == "targets.txt") continue;
+        if (!IsRunOutputFileName(name) || name == "targets.txt") continue;
         if ((name == "errorlog.txt" || name == "trovlog.txt") && s.ZTcanDeleteLogfile != 1) continue;
         if (!fs::remove(file, ec) || ec) {
             NotWritableMessage();

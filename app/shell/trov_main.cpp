@@ -4,6 +4,7 @@
 #include <memory>
 #include <system_error>
 
+#include "app/core/temp_folder.h"
 #include "app/results/auto_display.h"
 #include "app/results/basic_display.h"
 #include "app/results/db_display2.h"
@@ -20,6 +21,8 @@
 #include "fragment/qt/qt_launchers.h"
 
 int main(int argc, char** argv) {
+    // Before anything changes the current folder.
+    trov::app::AnchorTempBaseFolder();
     // A failure that leaves an event handler is reported and the program goes on.
     trov::app::GuardedApplication application(argc, argv);
     application.setApplicationName("trov");

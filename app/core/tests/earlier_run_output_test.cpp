@@ -72,4 +72,19 @@ TEST_F(EarlierRunOutputTest, AFileGoneOrMadeALinkMeanwhileIsLeft) {
     EXPECT_EQ(Read(Folder() / "my notes.txt"), "mine\n");
 }
 
+// Files unzipped from an archive made on Windows keep its folders in their names; they are not
+// the earlier run's, however their names end.
+TEST_F(EarlierRunOutputTest, AFileWhoseNameOnlyEndsInARunFileNameIsNotTheRuns) {
+    for (const char* name : {"old\\labels.dat", "C:\\runs\\membership.dat", "x\\TROVlog.txt"})
+        Write(Folder() / name, std::string("mine: ") + name + "\n");
+    const EarlierRunOutput earlier = FindEarlierRunOutput(Folder(), true);
+    for (const EarlierRunOutput::File& file : earlier.files)
+        EXPECT_EQ(file.path.filename().string().find('\\'), std::string::npos) << file.path;
+    EXPECT_EQ(earlier.files.size(), 6u);
+    ASSERT_TRUE(ClearEarlierRunOutput(earlier));
+    for (const char* name : {"old\\labels.dat", "C:\\runs\\membership.dat", "x\\TROVlog.txt"})
+        EXPECT_EQ(Read(Folder() / name), std::string("mine: ") + name + "\n");
+    EXPECT_FALSE(fs::exists(Folder() / "membership.dat"));
+}
+
 }  // namespace

@@ -79,6 +79,29 @@ TEST_F(TempFolderTest, ATemporaryFolderIsPrivateNamedForTheCleanUpAndMarked) {
     EXPECT_FALSE(fs::exists(folder));
 }
 
+// A relative $TMPDIR is the folder of that name in the folder the program started in, also
+// after the program has gone to another folder.
+TEST_F(TempFolderTest, ARelativeTemporaryFolderIsTheOneInTheFolderStartedIn) {
+    const fs::path started = root_.path() / "started", elsewhere = root_.path() / "elsewhere";
+    fs::create_directories(started / "scratch");
+    fs::create_directories(elsewhere);
+    const fs::path before = fs::current_path();
+    fs::current_path(started);
+    setenv("TMPDIR", "scratch", 1);
+    EXPECT_EQ(TempBaseFolder(), started / "scratch");
+    AnchorTempBaseFolder();
+    EXPECT_STREQ(std::getenv("TMPDIR"), (started / "scratch").c_str());
+    fs::current_path(elsewhere);
+    EXPECT_EQ(TempBaseFolder(), started / "scratch");
+    const fs::path temporary = MakeTempFolder(), output = MakePrivateFolder();
+    fs::current_path(before);
+    EXPECT_EQ(temporary.parent_path(), started / "scratch");
+    EXPECT_EQ(output.parent_path(), started / "scratch");
+    EXPECT_EQ(EnclosingTempFolder(temporary / "inside"), temporary);
+    RemoveTempFolder(temporary);
+    EXPECT_FALSE(fs::exists(temporary));
+}
+
 TEST_F(TempFolderTest, NamesTheCleanUpLooksAt) {
     for (const char* name : {"ptrov_abc123.tmp", "ptrov_.tmp", "ptrov_classify_Ab12Cd.tmp"})
         EXPECT_TRUE(IsTempFolderName(name)) << name;

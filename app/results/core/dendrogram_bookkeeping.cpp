@@ -126,36 +126,42 @@ std::optional<std::string> ReadBytes(const fs::path& file) {
 
 }  // namespace
 
-std::vector<std::string> ReadTextFields(const fs::path& file) {
+std::vector<std::string> ReadTextFields(const fs::path& file, std::size_t maxFields) {
     std::vector<std::string> fields;
     std::ifstream in(file, std::ios::binary);
     if (!in) return fields;
-    std::stringstream buffer;
-    buffer << in.rdbuf();
-    const std::string text = buffer.str();
-    std::size_t p = 0;
-    const std::size_t n = text.size();
-    while (p < n) {
-        while (p < n && (text[p] == ' ' || text[p] == '\t')) ++p;
+    // Read as it is parsed, never whole: only the fields taken are held.
+    std::streambuf& text = *in.rdbuf();
+    constexpr int kEnd = std::char_traits<char>::eof();
+    const auto peek = [&text] { return text.sgetc(); };
+    const auto skip = [&text] { text.sbumpc(); };
+    while (fields.size() < maxFields && peek() != kEnd) {
+        while (peek() == ' ' || peek() == '\t') skip();
         std::string field;
-        if (p < n && text[p] == '"') {
-            const std::size_t close = text.find('"', p + 1);
-            field = text.substr(p + 1, (close == std::string::npos ? n : close) - p - 1);
-            p = close == std::string::npos ? n : close + 1;
-            while (p < n && text[p] != ',' && text[p] != '\n') ++p;
+        if (peek() == '"') {
+            skip();
+            for (int c = peek(); c != kEnd && c != '"'; c = peek()) {
+                field += static_cast<char>(c);
+                skip();
+            }
+            if (peek() == '"') skip();
+            while (peek() != kEnd && peek() != ',' && peek() != '\n') skip();
         } else {
-            const std::size_t start = p;
-            while (p < n && text[p] != ',' && text[p] != '\n') ++p;
-            field = text.substr(start, p - start);
+            for (int c = peek(); c != kEnd && c != ',' && c != '\n'; c = peek()) {
+                field += static_cast<char>(c);
+                skip();
+            }
             if (!field.empty() && field.back() == '\r') field.pop_back();
         }
+        fields.push_back(std::move(field));
+        const int ended = peek();
+        if (ended == kEnd) break;
+        skip();  // the comma or line end
         // A comma right before a line end ends one field, not two.
-        if (p < n && text[p] == ',' && p + 1 < n && (text[p + 1] == '\n' || text[p + 1] == '\r')) {
-            ++p;
-            if (p < n && text[p] == '\r') ++p;
+        if (ended == ',' && (peek() == '\n' || peek() == '\r')) {
+            if (peek() == '\r') skip();
+            if (peek() != kEnd) skip();
         }
-        fields.push_back(field);
-        if (p < n) ++p;
     }
     return fields;
 }
@@ -374,7 +380,8 @@ bool WriteLabelledResultFiles(const fs::path& folder, const std::vector<std::str
         const fs::path pieIndex = folder / "pie_index.dat";
         Remove(pieIndex);
         if (!Rename(pie, pieIndex)) return false;
-        const std::vector<std::string> fields = ReadTextFields(pieIndex);
+        // Its head and a line per object are all it is made of.
+        const std::vector<std::string> fields = ReadTextFields(pieIndex, n + 1);
         if (fields.empty()) return false;
         std::vector<std::string> lines{fields[0]};
         for (std::size_t k = 1; k <= n && k < fields.size(); ++k) {
@@ -391,7 +398,8 @@ bool WriteLabelledResultFiles(const fs::path& folder, const std::vector<std::str
     Remove(index);
     Remove(wells);
     if (!Rename(dendrogram, index)) return false;
-    const std::vector<std::string> fields = ReadTextFields(index);
+    // At most a title, the head, a label per object and the joins between them.
+    const std::vector<std::string> fields = ReadTextFields(index, 2 * n + 2);
     if (fields.empty()) return false;
     std::vector<std::string> lines;
     std::size_t p = 0;

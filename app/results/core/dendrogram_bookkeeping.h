@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -15,7 +16,9 @@ namespace trov::app {
 
 // The fields of a results text file: a field ends at a comma or a line end, leading blanks
 // are skipped, a field in double quotes may hold commas. Empty when the file cannot be read.
-std::vector<std::string> ReadTextFields(const std::filesystem::path& file);
+// No more than maxFields are read.
+std::vector<std::string> ReadTextFields(const std::filesystem::path& file,
+                                        std::size_t maxFields = std::numeric_limits<std::size_t>::max());
 
 // The group table a dendrogram view fills: group g's j-th member at (j, g), both from 1; a
 // member below 1 ends a group, a group whose first member is below 1 ends the table.

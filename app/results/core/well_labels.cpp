@@ -51,15 +51,13 @@ bool SameContent(const fs::path& a, const fs::path& b) {
     return ReadBytes(a, x) && ReadBytes(b, y) && x == y;
 }
 
-// Copies lines in order; false when the file has no line left.
+// Copies a file's lines in order, reading them as they are taken (a tree may come from an archive
+// padded with millions of empty lines); false when the file has no line left.
 class LineCopy {
 public:
-    explicit LineCopy(std::vector<std::string> lines) : lines_(std::move(lines)) {}
-    bool Take(std::string& line) {
-        if (next_ >= lines_.size()) return false;
-        line = lines_[next_++];
-        return true;
-    }
+    explicit LineCopy(const fs::path& file) : in_(file) {}
+    bool IsOpen() const { return in_.IsOpen(); }
+    bool Take(std::string& line) { return in_.Next(line); }
     bool Copy() {
         std::string line;
         if (!Take(line)) return false;
@@ -70,8 +68,7 @@ public:
     const std::string& text() const { return out_; }
 
 private:
-    std::vector<std::string> lines_;
-    std::size_t next_ = 0;
+    TextLineReader in_;
     std::string out_;
 };
 
@@ -81,10 +78,8 @@ std::string EntryOf(const std::vector<std::string>& entries, int i) {
 
 // The pie file with each sample's label replaced; false when a line is missing.
 bool RelabelPie(const fs::path& file, const std::vector<std::string>& entries, int n, std::string& text) {
-    std::optional<std::vector<std::string>> lines = ReadTextLines(file);
-    if (!lines) return false;
-    LineCopy copy(std::move(*lines));
-    if (!copy.Copy()) return false;
+    LineCopy copy(file);
+    if (!copy.IsOpen() || !copy.Copy()) return false;
     for (int i = 1; i <= n; ++i) {
         std::string line;
         if (!copy.Take(line)) return false;
@@ -97,11 +92,11 @@ bool RelabelPie(const fs::path& file, const std::vector<std::string>& entries, i
 
 bool RelabelDendrogram(const fs::path& file, const std::vector<std::string>& entries, int n, bool copyRest,
                        std::string& text) {
-    std::optional<std::vector<std::string>> lines = ReadTextLines(file);
-    if (!lines) return false;
-    const bool title = !lines->empty() && lines->front().compare(0, 5, "TITLE") == 0;
-    LineCopy copy(std::move(*lines));
-    if (!copy.Copy()) return false;
+    LineCopy copy(file);
+    std::string first;
+    if (!copy.IsOpen() || !copy.Take(first)) return false;
+    const bool title = first.compare(0, 5, "TITLE") == 0;
+    copy.Put(first);
     if (title && !copy.Copy()) return false;
     if (!copy.Copy()) return false;
     for (int i = 1; i <= n; ++i) {

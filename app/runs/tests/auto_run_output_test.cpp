@@ -47,6 +47,19 @@ TEST_F(AutoRunOutputTest, YesDeletesOnlyTheEarlierRunsOutput) {
                   "To prevent this, select No and choose another output location.");
 }
 
+// Files unzipped from an archive made on Windows keep its folders in their names: they are not
+// the earlier run's output, however their names end.
+TEST_F(AutoRunOutputTest, AFileWhoseNameOnlyEndsInARunFileNameStays) {
+    const fs::path out = EarlierRun();
+    for (const char* name : {"old\\labels.dat", "C:\\runs\\membership.dat"}) std::ofstream(out / name) << "mine";
+    Prefs().ZTcanDeleteLogfile = 1;
+    prompter_->QueueMessage(MsgAnswer::Yes);
+    std::string location = out.string();
+    EXPECT_EQ(PrepareAutoRunOutput("/elsewhere/", location), AutoRunOutputCheck::Ready);
+    EXPECT_EQ(Left(out), (std::vector<std::string>{"C:\\runs\\membership.dat", "notes.doc", "old\\labels.dat", "sub",
+                                                   "targets.txt"}));
+}
+
 TEST_F(AutoRunOutputTest, LogsGoOnlyWhenAllowedAndTargetsNever) {
     const fs::path out = EarlierRun();
     Prefs().ZTcanDeleteLogfile = 1;

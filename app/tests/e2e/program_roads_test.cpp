@@ -273,6 +273,16 @@ protected:
         Picture("dbDisplay2", display_.get());
         return trov;
     }
+    // File > Run On... on the raw numeric table and into the folder that the next answers give,
+    // the numeric options taken as they are: the run ends and its results window opens.
+    void RunOnTheTable(Process& trov) {
+        const std::size_t ended = RunsEnded(trov);
+        RunOnWithKeys(trov, "Tab Tab space Tab space Tab Return");
+        ASSERT_TRUE(trov.WaitForWindow("frmNumericOptions", 20)) << trov.Err() << trov.WindowLog();
+        ASSERT_TRUE(display_->Keys(trov.pid(), "Select Numeric options", "Return")) << trov.Err();
+        ASSERT_TRUE(WaitForRunEnd(trov, ended, 60)) << trov.Err() << trov.WindowLog();
+        ASSERT_TRUE(trov.WaitForWindow("dbDisplay2", 30)) << trov.Err() << trov.WindowLog();
+    }
     // File > Run On..., then the dialog's keys.
     void RunOnWithKeys(Process& trov, const std::string& dialogKeys) {
         // The welcome window may come up and take the keyboard just then: the menu is tried again.
@@ -754,13 +764,8 @@ TEST_P(RunOn, ATableChosenAsRawDataIsATableWhateverItsNameHolds) {
     auto trov = StartOnTheTableAndCloseItsResults("file:2 " + (data / "study_correlations.dat").string() +
                                                   "\nfolder " + output.string() + "\n");
     ASSERT_FALSE(HasFailure());
-    const std::size_t ended = RunsEnded(*trov);
-    RunOnWithKeys(*trov, "Tab Tab space Tab space Tab Return");
     // "Raw Numeric Data" is what the options show; OK keeps it.
-    ASSERT_TRUE(trov->WaitForWindow("frmNumericOptions", 20)) << trov->Err() << trov->WindowLog();
-    ASSERT_TRUE(display_->Keys(trov->pid(), "Select Numeric options", "Return")) << trov->Err();
-    ASSERT_TRUE(WaitForRunEnd(*trov, ended, 60)) << trov->Err() << trov->WindowLog();
-    ASSERT_TRUE(trov->WaitForWindow("dbDisplay2", 30)) << trov->Err() << trov->WindowLog();
+    ASSERT_NO_FATAL_FAILURE(RunOnTheTable(*trov));
     Picture("raw", display_.get());
     EXPECT_FALSE(Contains(trov->Err(), "Error: ")) << trov->Err();
     EXPECT_TRUE(fs::is_regular_file(output / "generate_matrix.dat"));
@@ -1014,16 +1019,41 @@ TEST_P(RunOnUnanswered, ARunThatNeverStartsLeavesTheEarlierRunInItsFolder) {
         }
     }
     // A run that starts replaces the earlier one.
-    const std::size_t ended = RunsEnded(*trov);
-    RunOnWithKeys(*trov, "Tab Tab space Tab space Tab Return");
-    ASSERT_TRUE(trov->WaitForWindow("frmNumericOptions", 20)) << trov->Err() << trov->WindowLog();
-    ASSERT_TRUE(display_->Keys(trov->pid(), "Select Numeric options", "Return")) << trov->Err();
-    ASSERT_TRUE(WaitForRunEnd(*trov, ended, 60)) << trov->Err() << trov->WindowLog();
-    ASSERT_TRUE(trov->WaitForWindow("dbDisplay2", 30)) << trov->Err() << trov->WindowLog();
+    ASSERT_NO_FATAL_FAILURE(RunOnTheTable(*trov));
     for (const char* gone : {"update.dat", "dummyfile.dat"}) EXPECT_FALSE(fs::exists(earlier / gone)) << gone;
     EXPECT_EQ(Partition(Membership(earlier)), Partition(Membership(kRoad / "numeric" / "output")));
     EXPECT_TRUE(Contains(trov->Err(), "These will be deleted if you continue.")) << trov->Err();
     EXPECT_FALSE(Contains(trov->Err(), "Error: ")) << trov->Err();  // each question had its answer
+    EXPECT_TRUE(trov->End());
+}
+
+// Files unzipped beside a run from an archive made on Windows keep its folders in their names
+// ("old\labels.dat"). A run into the folder replaces the earlier run's output and leaves them as
+// they are, however their names end.
+TEST_P(RunOnUnanswered, ARunIntoTheFolderLeavesFilesWhoseNamesOnlyEndInARunFileName) {
+    const fs::path table = kRoad / "numeric" / "families.dat";
+    if (!fs::exists(table)) GTEST_SKIP() << "no numeric table (no real data)";
+    fs::copy_file(table, Work() / "families.dat");
+    const fs::path earlier = Work() / "dTROV_output";
+    auto trov = StartOnTheTableAndCloseItsResults("file:2 " + (Work() / "families.dat").string() + "\nfolder " +
+                                                  earlier.string() + "\nmessage Yes\n");
+    ASSERT_FALSE(HasFailure());
+    // Copies of the earlier run's files under the names an archive made on Windows gives them.
+    std::map<std::string, std::string> unzipped;
+    for (const auto& [name, file] : std::map<std::string, std::string>{{"old\\labels.dat", "labels.dat"},
+                                                                        {"C:\\runs\\membership.dat", "membership.dat"},
+                                                                        {"C:\\runs\\TROVlog.txt", "TROVlog.txt"}}) {
+        unzipped[name] = ReadFile(earlier / file);
+        ASSERT_FALSE(unzipped[name].empty()) << file;
+        WriteFile(earlier / name, unzipped[name]);
+    }
+    WriteFile(earlier / "dummyfile.dat", "earlier\n");  // the earlier run's, as a run writes it
+    ASSERT_NO_FATAL_FAILURE(RunOnTheTable(*trov));
+    EXPECT_TRUE(Contains(trov->Err(), "These will be deleted if you continue.")) << trov->Err();
+    EXPECT_FALSE(fs::exists(earlier / "dummyfile.dat")) << "the earlier run was not replaced";
+    for (const auto& [name, text] : unzipped)
+        EXPECT_TRUE(fs::is_regular_file(earlier / name) && ReadFile(earlier / name) == text) << name << " was deleted or changed";
+    EXPECT_EQ(Partition(Membership(earlier)), Partition(Membership(kRoad / "numeric" / "output")));
     EXPECT_TRUE(trov->End());
 }
 
@@ -1059,6 +1089,37 @@ TEST_P(RunArchive, TheUnpackFolderLastsAsLongAsTheWindow) {
                       FirstLogLines(Work() / "made" / "TROVlog.txt", 3));
     ASSERT_TRUE(trov->End());
     EXPECT_FALSE(fs::exists(folder)) << "the unpack folder outlived its window";
+}
+
+// A relative temporary folder ("TMPDIR=scratch trov ARCHIVE" in a folder of the user's) is that
+// folder of the folder the program was started in, wherever the program goes meanwhile: the archive
+// opens there as with an absolute one, and its unpack folder goes with the window. The main job
+// started so makes its fresh output folder there too.
+TEST_P(RunArchive, ARelativeTemporaryFolderIsTheOneInTheFolderStartedIn) {
+    const fs::path archive = MakeArchive();
+    ASSERT_FALSE(archive.empty());
+    const fs::path session = Work() / "session", scratch = session / "scratch";
+    fs::create_directories(scratch);
+    auto trov = Start("trov", {archive.string()}, "home", session, Screen({{"TMPDIR", "scratch"}}));
+    ASSERT_TRUE(trov->WaitForWindow("multiDisplay2", 30)) << trov->Err() << trov->WindowLog();
+    EXPECT_FALSE(Contains(trov->Err(), "cannot be opened")) << trov->Err();
+    std::vector<fs::path> folders;
+    for (const auto& entry : fs::directory_iterator(scratch)) folders.push_back(entry.path());
+    const std::vector<fs::path> unpacked = UnpackFolders(folders);
+    ASSERT_EQ(unpacked.size(), 1u) << trov->Err();
+    ExpectShowsItsRun(*trov, kMultiDisplayTabs, "relative_tmpdir", ObjectCount(Work() / "made"), true,
+                      FirstLogLines(Work() / "made" / "TROVlog.txt", 3));
+    ASSERT_TRUE(trov->End());
+    EXPECT_FALSE(fs::exists(unpacked.front())) << "the unpack folder outlived its window";
+
+    auto job = Start("trov_classify", {SmallDataFolder(Work() / "data again").string()}, "home", session,
+                     {{"TMPDIR", "scratch"}});
+    ASSERT_TRUE(job->Wait(60));
+    ASSERT_EQ(job->Status(), 0) << job->Out() << job->Err();
+    const fs::path output = OutputFolderPrinted(job->Out());
+    EXPECT_TRUE(output.is_absolute()) << output;
+    EXPECT_EQ(output.parent_path(), scratch) << job->Out();
+    EXPECT_TRUE(fs::is_regular_file(output / "membership.dat")) << output;
 }
 
 // A run of two powder sets from a control file, the first with known phases: each set's

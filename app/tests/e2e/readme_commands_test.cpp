@@ -289,6 +289,89 @@ TEST_P(ReadmeCommands, EveryProgramCommandRunsAsWrittenAndDoesWhatTheReadmeSays)
     EXPECT_EQ(freshMade, freshPrefixes) << "the fresh folders the README names are the ones the main job makes";
 }
 
+// The README's paragraph that starts with the bold words given, up to its end or its code block,
+// joined into one line; and the lines of that code block, if one follows.
+std::pair<std::string, std::vector<std::string>> ReadmeItem(const std::string& readme, const std::string& bold) {
+    std::string text;
+    std::vector<std::string> block;
+    std::istringstream lines(readme);
+    bool in = false;
+    for (std::string line; std::getline(lines, line);) {
+        const auto first = line.find_first_not_of(' ');
+        if (!in) {
+            in = first != std::string::npos && line.compare(first, bold.size() + 6, "- **" + bold + "**") == 0;
+            if (in) text = line.substr(first);
+            continue;
+        }
+        if (first == std::string::npos) {
+            if (!block.empty()) break;
+            continue;
+        }
+        if (first >= 6) {
+            block.push_back(line.substr(first));
+        } else if (block.empty() && first == 2) {
+            text += " " + line.substr(first);
+        } else {
+            break;
+        }
+    }
+    return {text, block};
+}
+
+// The first start of trov registers its file types with the desktop as the README's settings say:
+// it writes the files the README names into the user's data folder (beside them only the
+// databases that the desktop's tools make from them), and the README's commands to undo it leave
+// neither those files nor a type of the program in the refreshed databases.
+TEST_P(ReadmeCommands, TheFirstStartRegistersTheFileTypesAsTheReadmeSaysAndItsCommandsUndoIt) {
+    const std::string readme = ReadFile(fs::path(TROV_SOURCE_DIR) / "README.md");
+    const auto [said, undo] = ReadmeItem(readme, "File types.");
+    ASSERT_FALSE(said.empty()) << "the README's settings say nothing of the file types";
+    ASSERT_TRUE(Has(said, "(`$XDG_DATA_HOME`, else `~/.local/share`)")) << said;
+    std::set<std::string> named;
+    static const std::regex file("`((mime|applications)/[^`]+)`");
+    for (std::sregex_iterator it(said.begin(), said.end(), file), end; it != end; ++it) named.insert((*it)[1]);
+    ASSERT_FALSE(named.empty()) << said;
+    ASSERT_FALSE(undo.empty()) << "no commands to undo it";
+
+    // A user's home of the test's own, without XDG_DATA_HOME: the data folder is ~/.local/share.
+    const fs::path home = Root() / "user home", data = home / ".local" / "share";
+    fs::create_directories(home);
+    const std::map<std::string, std::string> user{{"HOME", home.string()}, {"XDG_DATA_HOME", ""}};
+    auto trov = Start("trov", {}, "first", {}, user);
+    ASSERT_TRUE(trov->WaitForWindow("MDIMain", 60)) << trov->Err() << trov->WindowLog();
+    ASSERT_TRUE(trov->End(30)) << trov->Err();
+
+    // What the program wrote itself: the type files and desktop entries; the rest of the two
+    // folders is the databases the tools refresh.
+    std::set<std::string> written;
+    for (const auto& entry : fs::recursive_directory_iterator(data)) {
+        if (!entry.is_regular_file()) continue;
+        const fs::path relative = fs::relative(entry.path(), data);
+        const std::string top = relative.begin()->string();
+        ASSERT_TRUE(top == "mime" || top == "applications") << relative << " written beside the registration";
+        if (relative.parent_path() == "mime/packages" || relative.extension() == ".desktop") written.insert(relative.string());
+    }
+    EXPECT_EQ(written, named);
+    EXPECT_TRUE(Has(ReadFile(data / "applications" / "trov.desktop"), "MimeType=application/x-trov-par;"));
+
+    // The commands to undo it, as written; a tool that is not installed is left out, as the
+    // program leaves it out.
+    for (const std::string& command : undo) {
+        SCOPED_TRACE(command);
+        const std::string tool = Words(command).front();
+        if (tool != "rm" && std::system(("command -v " + tool + " >/dev/null").c_str()) != 0) continue;
+        auto run = StartTyped({"/bin/sh", "-c", command}, "first", Root(), user);
+        ASSERT_TRUE(run->Wait(60));
+        EXPECT_EQ(run->Status(), 0) << run->Err();
+    }
+    for (const std::string& name : named) EXPECT_FALSE(fs::exists(data / name)) << name;
+    for (const auto& entry : fs::recursive_directory_iterator(data)) {
+        EXPECT_FALSE(Has(fs::relative(entry.path(), data).string(), "trov")) << entry.path();
+        if (entry.is_regular_file())
+            EXPECT_FALSE(Has(ReadFile(entry.path()), "x-trov-")) << entry.path() << " still knows the program's types";
+    }
+}
+
 std::string ReadmeTreeName(const ::testing::TestParamInfo<std::string>& info) { return info.param; }
 
 INSTANTIATE_TEST_SUITE_P(Build, ReadmeCommands, ::testing::Values("build"), ReadmeTreeName);

@@ -174,6 +174,72 @@ TEST_P(RefusedArchive, AHugeDescriptionIsReadInBoundedMemoryAndAnEndIsClean) {
     EXPECT_TRUE(ProgramTempFolders(Tmp()).empty());
 }
 
+// The result files of run archives padded with millions of empty lines (as a crafted archive may
+// be) are read in bounded memory: with its results window open, the program's peak memory grows
+// by less than the padding, where holding every line took tens of times its size; the window
+// shows as many rows as with the plain archive.
+TEST_P(RefusedArchive, PaddedResultFilesAreReadInBoundedMemory) {
+    const fs::path families = fs::path(TROV_FRAGMENT_ROAD_DIR) / "numeric" / "families.dat";
+    if (!HaveRealData() || !fs::exists(families)) GTEST_SKIP() << "no real data";
+    // The table with "Row " before each row's name.
+    std::string table;
+    for (const std::string& line : Lines(ReadFile(families)))
+        table += (table.empty() || line.empty() ? "" : "Row ") + line + "\n";
+    WriteFile(Work() / "named rows.dat", table);
+    auto tableRun = RunToEnd("trov_classify", {"--fragments", (Work() / "named rows.dat").string(), "--output",
+                                               (Work() / "table run").string()});
+    ASSERT_EQ(tableRun->Status(), 0) << tableRun->Out() << tableRun->Err();
+    ASSERT_TRUE(fs::exists(Work() / "table run" / "labels_as_given.dat"));
+    int taken = 0;
+    for (const auto& entry : fs::directory_iterator(TROV_REAL_DATA_DIR))
+        if (entry.path().extension() == ".raw" && taken++ < 4)
+            WriteFile(Work() / "patterns" / entry.path().filename(), ReadFile(entry.path()));
+    auto patternRun = RunToEnd("trov_classify", {"--output", (Work() / "pattern run").string(), (Work() / "patterns").string()});
+    ASSERT_EQ(patternRun->Status(), 0) << patternRun->Out() << patternRun->Err();
+
+    const std::size_t padding = 8'000'000;  // bytes, one empty line each
+    struct Case {
+        std::string name;
+        fs::path run;
+        std::string window;
+        std::string padded;  // the file padded; empty for the plain archive
+    };
+    const std::vector<Case> cases{
+        {"table", Work() / "table run", "dbDisplay2", ""},
+        {"table_given_names", Work() / "table run", "dbDisplay2", "labels_as_given.dat"},
+        {"table_dendrogram", Work() / "table run", "dbDisplay2", "dendrogram.dat"},
+        {"pattern", Work() / "pattern run", "multiDisplay2", ""},
+        {"pattern_dendrogram", Work() / "pattern run", "multiDisplay2", "dendrogram.dat"},
+    };
+    std::map<std::string, std::pair<long, long>> plain;  // window -> peak, rows
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path folder = Root() / c.name;
+        fs::copy(c.run, folder, fs::copy_options::recursive);
+        if (!c.padded.empty()) WriteFile(folder / c.padded, ReadFile(folder / c.padded) + std::string(padding, '\n'));
+        const fs::path archive = Work() / (c.name + ".ptrovarchive");
+        ASSERT_TRUE(trov::app::ZipToArchive(folder.string(), archive.string(), false, true));
+        auto trov = Start("trov", {archive.string()}, c.name);
+        ASSERT_TRUE(trov->WaitForWindow(c.window, 60)) << trov->Err() << trov->WindowLog();
+        std::this_thread::sleep_for(std::chrono::seconds(3));
+        const long peak = PeakMemory(trov->pid());
+        ASSERT_TRUE(trov->End(30)) << trov->Err();
+        EXPECT_EQ(trov->Status(), 0) << trov->Err();
+        const auto held = trov->Held(c.window);
+        const long rows = held.count("grdResults") ? held.at("grdResults") : -1;
+        ASSERT_GT(peak, 0);
+        if (c.padded.empty()) {
+            EXPECT_GT(rows, 0) << trov->WindowLog();
+            plain[c.window] = {peak, rows};
+            continue;
+        }
+        ASSERT_EQ(plain.count(c.window), 1u);
+        EXPECT_LT(peak - plain[c.window].first, static_cast<long>(padding / 1024))
+            << "peak " << plain[c.window].first << " kB plain, " << peak << " kB padded";
+        EXPECT_EQ(rows, plain[c.window].second) << trov->WindowLog();
+    }
+}
+
 // A control-file run whose output folder exists but cannot be written (the run started by a
 // user without the right to write there): the run says so, naming the folder, on the standard
 // error and in the message, where it said that no data was found and showed an empty error log.

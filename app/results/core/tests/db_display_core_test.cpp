@@ -667,6 +667,44 @@ TEST_F(DbCore, LabelledFilesKeepTheNumberedOriginals) {
     EXPECT_TRUE(fs::exists(small.path() / "indexes.dat"));
 }
 
+// Fields as the results files hold them: commas and line ends part them, quotes keep commas,
+// a comma before a line end ends one field; no more than asked for are read.
+TEST_F(DbCore, TextFieldsAreReadAsWrittenAndNoFurtherThanAsked) {
+    const std::vector<std::pair<std::string, std::vector<std::string>>> cases{
+        {"a,b\nc\n", {"a", "b", "c"}},
+        {"  x , y\r\n", {"x ", "y"}},
+        {"\"q,1\" tail,2\n", {"q,1", "2"}},
+        {"a,\r\nb", {"a", "b"}},
+        {"a,\nb,\n", {"a", "b"}},
+        {"\n\n", {"", ""}},
+        {"a,", {"a"}},
+        {"\"open", {"open"}},
+        {"", {}},
+    };
+    for (const auto& [text, fields] : cases) {
+        SCOPED_TRACE(::testing::PrintToString(text));
+        Write("fields.dat", text);
+        EXPECT_EQ(ReadTextFields(folder() / "fields.dat"), fields);
+        for (std::size_t k = 0; k <= fields.size(); ++k)
+            EXPECT_EQ(ReadTextFields(folder() / "fields.dat", k), std::vector<std::string>(fields.begin(), fields.begin() + k));
+    }
+}
+
+// A tree and pies padded with empty lines (as a crafted archive holds them) are labelled as the
+// plain ones: the padding is not part of what they are made of.
+TEST_F(DbCore, LabelledFilesOfPaddedOnesAreThoseOfThePlainOnes) {
+    const std::string pie = "pies 3\n1 1 0 0\n2 0 1 0\n3 0 0 1\n";
+    Write("dendrogram.dat", Dendrogram(3));
+    Write("pie.dat", pie);
+    ASSERT_TRUE(WriteLabelledResultFiles(folder(), {"AA01", "BB02", "CC03"}));
+    const std::string tree = Read("dendrogram.dat"), pies = Read("pie.dat");
+    Write("dendrogram.dat", Dendrogram(3) + std::string(100000, '\n'));
+    Write("pie.dat", pie + std::string(100000, '\n'));
+    ASSERT_TRUE(WriteLabelledResultFiles(folder(), {"AA01", "BB02", "CC03"}));
+    EXPECT_EQ(Read("dendrogram.dat"), tree);
+    EXPECT_EQ(Read("pie.dat"), pies);
+}
+
 GroupTable Table(const std::vector<std::vector<std::int32_t>>& groups, int n) {
     GroupTable t(n);
     for (std::size_t g = 0; g < groups.size(); ++g)
