@@ -141,6 +141,9 @@ void ReportFailure(AutoRun& run, const std::string& text) {
         WriteReportLine(false, true, "Sorry, an unidentified error occurred during the automatic process.", false, 0);
         message = "Sorry, an error occurred during the automatic process. Cancelling run.\r\n"
                   "Consult the errorlog.txt file for more information.";
+    } else if (!RunLogsWritable()) {
+        // The logs' folder takes no files: nothing to write to, nothing in them to point to.
+        message = text + "\r\nAutomatic run has been cancelled.";
     } else {
         WriteReportLine(false, true, text, false, 0);
         message = text + "\r\nAutomatic run has been cancelled. The errorlog.txt and TROVlog.txt files may contain more "

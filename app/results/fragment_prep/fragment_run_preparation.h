@@ -67,7 +67,8 @@ const std::string& PreparationRefusal();
 // prepared); 1 on any failure (a file missing or unwritable, a table of fewer than two lines, a
 // line after the names row that is no row of numbers, no parameter table after the mapping, an
 // unreadable COR file, more fragments than the edition allows); -1 when the symmetry mapping
-// failed. Files written before a failure stay; a table refused for its lines writes nothing.
+// failed. Files written before a failure stay; a table refused for its lines writes nothing,
+// nor does a run whose output folder is missing or cannot be written (PreparationRefusal says so).
 //
 // A table's first line (after a weights line) names the columns when the settings say so, when
 // its first cell is "Refcode", or when its values (the items after its label) are not all
