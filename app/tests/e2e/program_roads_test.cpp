@@ -777,6 +777,23 @@ TEST_P(RunOnUnanswered, AfterATableRunTheAtomMappingOfACifComesUp) {
     EXPECT_FALSE(Contains(ReadFile(Work() / "out" / "errorlog.txt"), "Error show dialog"));
 }
 
+// The program asked to end (SIGTERM, as a session ends it) while File > Run On... waits for its
+// answers: no run has started, so it ends at once, without a warning about a log that no run has.
+TEST_P(RunOnUnanswered, EndingTheProgramWhileRunOnIsOpenEndsItWithoutAWarning) {
+    auto trov = StartWithAnswers("");
+    ASSERT_FALSE(HasFailure());
+    for (int tries = 0; tries < 3 && !trov->Shown("dbRunOn"); ++tries) {
+        ASSERT_TRUE(display_->Keys(trov->pid(), "dTROV", "alt+f Return")) << trov->Err();
+        trov->WaitForWindow("dbRunOn", 10);
+    }
+    ASSERT_TRUE(trov->Shown("dbRunOn")) << trov->Err() << trov->WindowLog();
+    Picture("run_on", display_.get());
+    ASSERT_TRUE(trov->End(20)) << "still running 20 s after it was asked to end\n" << trov->Err();
+    EXPECT_EQ(trov->Status(), 0) << trov->Err();
+    EXPECT_FALSE(Contains(trov->Err(), "Unable to write to the logfile")) << trov->Err();
+    EXPECT_FALSE(Contains(trov->Err(), "Error: ")) << trov->Err();  // nothing was asked
+}
+
 // The command line's table run leaves its results in "dTROV_output". Run On... into that folder,
 // "Yes" to the warning that its output will be deleted, and then no run: Escape in the numeric
 // data options, or a matrix refused as not square. The earlier run keeps its tree, memberships and
