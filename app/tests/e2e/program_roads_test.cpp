@@ -1366,6 +1366,42 @@ TEST_P(TableRun, DialogsAreCentredAndDetachedWindowsOpenOverTheDocumentArea) {
     EXPECT_TRUE(trov->End()) << trov->Err();
 }
 
+// The table run's results: the Dendrogram tab, Tools > Set Cut-Level To... 0.5, then the Cell
+// Display tab, "Yes" to "Save changes to dendrogram?". The run log records the change with the
+// group listing, and every line the window added to it ends in CR LF, the blank lines between
+// the groups too (they ended in a line feed alone).
+TEST_P(TableRun, TheGroupListingAddedToTheRunLogEndsEveryLineInCrLf) {
+    auto trov = StartRun(30, "input 0.5\nmessage Yes\n");
+    ASSERT_TRUE(trov->WaitForWindow("dbDisplay2", 90)) << trov->Err() << trov->WindowLog();
+    const fs::path log = Work() / "dTROV_output" / "TROVlog.txt";
+    const std::size_t before = ReadFile(log).size();
+    auto showTab = [&](const std::string& caption) {
+        ASSERT_TRUE(trov->Look()) << trov->Err();
+        const auto at = trov->TabAt("dbDisplay2", "TabStrip1", caption);
+        ASSERT_TRUE(at) << "no tab " << caption << "\n" << trov->WindowLog();
+        ASSERT_TRUE(display_->Click(at->first, at->second));
+        std::this_thread::sleep_for(std::chrono::seconds(2));  // the view draws
+    };
+    showTab("Dendrogram");
+    ChooseMenu(*trov, "MDIMain", "Tools", "Set Cut-Level To...");  // the results window's menus
+    showTab("Cell Display");
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!Contains(ReadFile(log), "User manually changed dendrogram at ") && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_TRUE(trov->End()) << trov->Err();
+    const std::string err = trov->Err();
+    EXPECT_TRUE(Contains(err, "Save changes to dendrogram?")) << err;
+    EXPECT_FALSE(Contains(err, "Error: ")) << err;  // each question had its answer
+    const std::string added = ReadFile(log).substr(before);
+    ASSERT_TRUE(Contains(added, "User manually changed dendrogram at ")) << added;
+    ASSERT_TRUE(Contains(added, "The current clusters at cut-level 0.500:")) << added;
+    ASSERT_TRUE(Contains(added, "Group B (")) << added;
+    for (std::size_t at = added.find('\n'); at != std::string::npos; at = added.find('\n', at + 1))
+        ASSERT_TRUE(at > 0 && added[at - 1] == '\r') << "a line ending in a line feed alone at byte " << at << ":\n"
+                                                     << added.substr(at > 80 ? at - 80 : 0, 100);
+    EXPECT_EQ(added.back(), '\n');
+}
+
 auto TreeName = [](const ::testing::TestParamInfo<std::string>& info) { return info.param; };
 INSTANTIATE_TEST_SUITE_P(Trees, TrovFive, ::testing::ValuesIn(E2eTrees()), TreeName);
 INSTANTIATE_TEST_SUITE_P(Trees, RunArchive, ::testing::ValuesIn(E2eTrees()), TreeName);
