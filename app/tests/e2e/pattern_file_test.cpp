@@ -18,7 +18,20 @@ fs::path RealPatternFile(const fs::path& folder) {
 }
 
 class PatternFileRoad : public E2eTest {};
-class PatternFileOnScreen : public OwnDisplayTest {};
+class PatternFileOnScreen : public OwnDisplayTest {
+protected:
+    // Clicks a named button of the pattern editor where a look of the window log says it is.
+    void Click(Process& trov, const std::string& button) {
+        ASSERT_TRUE(trov.Look()) << trov.Err();
+        for (const auto& words : trov.Saw("button", "PatternEditor"))
+            if (words.size() >= 3 && words[0] == button) {
+                ASSERT_TRUE(display_->Click(std::stoi(words[1]), std::stoi(words[2])));
+                std::this_thread::sleep_for(std::chrono::milliseconds(800));
+                return;
+            }
+        FAIL() << "no button " << button << "\n" << trov.WindowLog();
+    }
+};
 
 std::size_t Count(const std::string& text, const std::string& part) {
     std::size_t n = 0;
@@ -72,18 +85,8 @@ TEST_P(PatternFileOnScreen, AskedToEndAfterAChangeTheQuestionIsAskedAndTheProgra
     WriteFile(answers, "message Cancel\n");
     auto trov = Start("trov", {file.string()}, "home", {}, Screen({{"TROV_PROMPTER", answers.string()}}));
     ASSERT_TRUE(trov->WaitForWindow("PatternEditor", 30)) << trov->Err() << trov->WindowLog();
-    auto click = [&](const std::string& button) {
-        ASSERT_TRUE(trov->Look()) << trov->Err();
-        for (const auto& words : trov->Saw("button", "PatternEditor"))
-            if (words.size() >= 3 && words[0] == button) {
-                ASSERT_TRUE(display_->Click(std::stoi(words[1]), std::stoi(words[2])));
-                std::this_thread::sleep_for(std::chrono::milliseconds(800));
-                return;
-            }
-        FAIL() << "no button " << button << "\n" << trov->WindowLog();
-    };
-    click("cbxSmooth");
-    click("cmdProcess");
+    Click(*trov, "cbxSmooth");
+    Click(*trov, "cmdProcess");
     const std::string before = ReadFile(file);
     ASSERT_TRUE(trov->End(20)) << "still running 20 s after it was asked to end\n" << trov->Err();
     EXPECT_EQ(trov->Status(), 0) << trov->Err();
@@ -107,20 +110,10 @@ TEST_P(PatternFileOnScreen, ClosingAChangedReadOnlyPatternSaysOnceThatItCannotBe
         WriteFile(answers, "message " + answer + "\n");
         auto trov = Start("trov", {file.string()}, answer, {}, Screen({{"TROV_PROMPTER", answers.string()}}));
         ASSERT_TRUE(trov->WaitForWindow("PatternEditor", 30)) << trov->Err() << trov->WindowLog();
-        auto click = [&](const std::string& button) {
-            ASSERT_TRUE(trov->Look()) << trov->Err();
-            for (const auto& words : trov->Saw("button", "PatternEditor"))
-                if (words.size() >= 3 && words[0] == button) {
-                    ASSERT_TRUE(display_->Click(std::stoi(words[1]), std::stoi(words[2])));
-                    std::this_thread::sleep_for(std::chrono::milliseconds(800));
-                    return;
-                }
-            FAIL() << "no button " << button << "\n" << trov->WindowLog();
-        };
         const std::string before = ReadFile(file);
-        click("cbxSmooth");
-        click("cmdProcess");
-        click("cmdClose");
+        Click(*trov, "cbxSmooth");
+        Click(*trov, "cmdProcess");
+        Click(*trov, "cmdClose");
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
         const std::string err = trov->Err();
         const std::string told = "Sorry, " + file.string() + " was opened read-only. Your changes cannot be saved.";
