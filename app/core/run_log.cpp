@@ -1,5 +1,7 @@
 #include "app/core/run_log.h"
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -106,6 +108,21 @@ void WriteReportLine(bool toRunLog, bool toErrorLog, const std::string& text, bo
         } catch (...) {
         }
     }
+}
+
+bool FolderWritable(const std::string& folder) {
+    return FolderExists(folder) && ::access(folder.c_str(), W_OK) == 0;
+}
+
+std::string UnwritableOutputFolderText(const std::string& folder) {
+    std::string named = folder;
+    while (named.size() > 1 && (named.back() == '/' || named.back() == '\\')) named.pop_back();
+    return "The output folder " + named + " cannot be written.";
+}
+
+bool RunLogsWritable() {
+    return FolderWritable(fs::path(RunLogFile()).parent_path().string()) &&
+           FolderWritable(fs::path(ErrorLogFile()).parent_path().string());
 }
 
 bool AppendToRunLogQuietly(const std::string& text) {

@@ -29,6 +29,14 @@ std::string ReportPartFile(int reportNumber);
 // before keep their entry. Never throws.
 void WriteReportLine(bool toRunLog, bool toErrorLog, const std::string& text, bool toReport, int reportNumber);
 
+// Whether files can be made in the folder: it exists and this user may write into it.
+bool FolderWritable(const std::string& folder);
+// "The output folder F cannot be written." (F without its trailing separator): what a run says
+// when its output folder, where its own logs would go, takes no files.
+std::string UnwritableOutputFolderText(const std::string& folder);
+// Whether the folders of the run log and the error log both take files.
+bool RunLogsWritable();
+
 // Appends one line to the run log without any message when that fails (the unattended
 // prompter's own output); false when nothing was written.
 bool AppendToRunLogQuietly(const std::string& text);

@@ -64,6 +64,11 @@ std::optional<std::string> PatternFileBytes(const Pattern& pattern) {
 constexpr const char* kWavelengthNotNumber = "Please enter a postitive numerical value for the wavelength.";
 constexpr const char* kSaveQuestion = "Do you want to save your changes to this pattern?";
 
+std::string ReadOnlyCloseText(const std::string& source) {
+    return "Sorry, " + source + " was opened read-only. Your changes cannot be saved.\r\n"
+           "OK closes the pattern without them; Cancel keeps it open, so that Export... can save it to another file.";
+}
+
 // Page positions of the tab strip, in twips.
 constexpr int kPageShownLeft = 270;
 
@@ -598,14 +603,20 @@ void PatternEditor::CloseEditor() {
         const bool changedSinceShown = shownClean_ && (mPattern->Dirty() || !ShowsStoredWavelengthAndFormula(wavelength));
         mPattern->item("Wavelength", Variant::R4(wavelength));
         mPattern->item("Formula", Variant::Str(BStr(Text(txtFormula))));
-        // A read-only pattern is asked about as well when the user changed it: its caller then
-        // tells the user that the changes cannot be kept, rather than dropping them without a word.
         const bool changed = mReadOnly ? readOnlyChanged : shownClean_ ? changedSinceShown : mPattern->Dirty();
         if (!changed || MDIMainValues().velk) {
             HideEditor();
             return;
         }
-        switch (MsgBox(kSaveQuestion, MsgStyle::YesNoCancel, "Pattern Editor")) {
+        // A changed read-only pattern is never offered for saving; the user is told, before the
+        // window goes, that the changes cannot be saved to it, while Export... can still keep
+        // them elsewhere. OK drops them as No does.
+        const MsgAnswer answer =
+            !mReadOnly ? MsgBox(kSaveQuestion, MsgStyle::YesNoCancel, "Pattern Editor")
+            : MsgBox(ReadOnlyCloseText(mPatternSource), MsgStyle::OKCancel, "Pattern Editor") == MsgAnswer::OK
+                ? MsgAnswer::No
+                : MsgAnswer::Cancel;
+        switch (answer) {
         case MsgAnswer::Yes:
             WriteStates(*mPattern, mCurrentStates);
             mSavePattern = true;

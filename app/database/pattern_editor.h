@@ -10,7 +10,9 @@
 //   editor.SetPattern(&pattern);          // the caller keeps the pattern alive meanwhile
 //   editor.SetPatternSource(source);      // caption "Pattern Editor: <source>"
 //   editor.SetPatternFilename(name);      // optional: the item "fileName"
-//   editor.ReadOnly(readOnly);            // a read-only pattern is never offered for saving
+//   editor.ReadOnly(readOnly);            // a read-only pattern is never offered for saving:
+//                                         // closed after a change, it says that the source
+//                                         // was opened read-only (Cancel keeps it open)
 //   editor.UpdatePatternInformation();    // usually; the database window has it run at load
 //   editor.exec();                        // ends when the editor hides itself
 //   if (editor.SavePattern()) ... store the pattern ...

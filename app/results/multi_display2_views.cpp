@@ -17,7 +17,6 @@
 #include <QTreeWidget>
 
 #include <algorithm>
-#include <fstream>
 #include <functional>
 #include <optional>
 #include <sstream>
@@ -28,6 +27,7 @@
 #include "app/core/helpers.h"
 #include "app/core/settings.h"
 #include "app/core/sample_info.h"
+#include "app/results/core/dendrogram_bookkeeping.h"
 #include "app/results/core/group_listing.h"
 #include "app/results/core/pattern_panel.h"
 #include "app/results/core/results_files.h"
@@ -159,10 +159,7 @@ void multiDisplay2::ListGroups(bool fetch, bool show, bool log, bool report, boo
         MsgBox(fits ? mGroupListing : std::string("List of sample groups has been added to the logfile."));
     }
     if (log && !mGroupListing.empty()) {
-        Step([this] {
-            std::ofstream out(fs::path(fileloc_trov) / "TROVlog.txt", std::ios::binary | std::ios::app);
-            out << "\r\n" << mGroupListing << "\r\n";
-        });
+        Step([this] { AppendLogLines(fs::path(fileloc_trov) / "TROVlog.txt", {"", mGroupListing}); });
     }
     if (report && !mGroupListing.empty()) {
         Step([this] {

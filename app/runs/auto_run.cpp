@@ -141,6 +141,9 @@ void ReportFailure(AutoRun& run, const std::string& text) {
         WriteReportLine(false, true, "Sorry, an unidentified error occurred during the automatic process.", false, 0);
         message = "Sorry, an error occurred during the automatic process. Cancelling run.\r\n"
                   "Consult the errorlog.txt file for more information.";
+    } else if (!RunLogsWritable()) {
+        // The logs' folder takes no files: nothing to write to, nothing in them to point to.
+        message = text + "\r\nAutomatic run has been cancelled.";
     } else {
         WriteReportLine(false, true, text, false, 0);
         message = text + "\r\nAutomatic run has been cancelled. The errorlog.txt and TROVlog.txt files may contain more "
@@ -430,6 +433,7 @@ void FormLoad(AutoRun& run) {
     }
     std::string& mode = MDIMainValues().mode;
     bool quiet = false;
+    run.settingUp = true;
     if (mode == "Auto_Files") run.stages.setupFileRun(run);
     else if (mode == "Auto_Display") AutoSetup_Display_only(run);
     else if (mode == "Auto_qTROV") run.stages.setupQualityControlRun(run);
@@ -443,6 +447,7 @@ void FormLoad(AutoRun& run) {
         quiet = true;
     }
     else setupKnownPhaseRun(run);
+    run.settingUp = false;
 
     if (!run.cancelRun) {
         mainAutomaticFunction(run);
@@ -714,7 +719,10 @@ void EndRunByUser(AutoRun& run) {
     if (run.manualCancelRun) return;
     // The cluster program writes the same run log: it goes before the line is written.
     StopRunningClusterProgram(run);
-    WriteReportLine(true, false, "Exit command received - returning to Manual mode at " + NowText(run), false, 0);
+    // Ended while its set-up still asks (the program closing over Run On...), no run has started:
+    // there is nothing to log, and no log of its own yet.
+    if (!run.settingUp)
+        WriteReportLine(true, false, "Exit command received - returning to Manual mode at " + NowText(run), false, 0);
     run.window.ShowWindow(false);
     run.gotoTimer = false;
     MDIMainValues().ZT_SelectedZenTROV.clear();

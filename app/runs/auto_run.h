@@ -227,6 +227,8 @@ public:
     MixtureArrays quant;
     // The output folder is a private folder the set-up made ("ptrov_").
     bool outputFolderMadeByProgram = false;
+    // The set-up is asking its questions (Run On... and the dialogs after it): no run has started.
+    bool settingUp = false;
     std::int16_t currentFilesToLoad = 0;
     float currentTimeOut = 0;
     bool currentSmooth = false;
@@ -286,7 +288,7 @@ void CmdPrefs_Click(AutoRun& run);
 void cmdQuit_Click(AutoRun& run);
 // Ends the run as Exit Auto Mode does once answered Yes (its cluster program stopped, the exit
 // line in the run log, the window hidden), unasked; the pipeline stops at its next stage
-// without a message. A run already ended is left.
+// without a message. A run already ended is left; one whose set-up still asks has no exit line.
 void EndRunByUser(AutoRun& run);
 // Stops the cluster program the run waits for, and waits until it has gone, so that nothing
 // it writes (the run log) meets what the program writes next.

@@ -44,7 +44,8 @@ void PrepareFragmentRoad(const std::string& dataPath, const std::string& outputF
     if (result.prepared != 0) {
         const std::string failure = FragmentParseFailureText(dataPath);
         MsgBox(failure, MsgStyle::OKOnly);
-        WriteReportLine(true, true, failure, false, 0);
+        // Logs that cannot be written (the output folder's) would only add a warning of their own.
+        if (RunLogsWritable()) WriteReportLine(true, true, failure, false, 0);
         return;
     }
     if (additionalStructures.empty()) return;

@@ -16,7 +16,8 @@ inline constexpr const char* kFragmentParseFailure =
     "Sorry, an error occurred when trying to parse the data and cqs files.";
 
 // What a failed preparation tells the user: why it refused the input (an empty file, a line of a
-// table that is no row of numbers, a ConQuest file that is none), else kFragmentParseFailure.
+// table that is no row of numbers, a ConQuest file that is none, an output folder that cannot be
+// written), else kFragmentParseFailure.
 std::string FragmentParseFailureText(const std::string& dataPath);
 
 struct FragmentRoadResult {
@@ -33,7 +34,8 @@ struct FragmentRoadResult {
 
 // First call: PrepareFragmentRun on dataPath (a trailing separator removed) into outputFolder
 // (a separator added), then a copy of additionalStructures, when given, to "new_data.dat" there.
-// A non-zero preparation shows FragmentParseFailureText once and writes it to both logs.
+// A non-zero preparation shows FragmentParseFailureText once and writes it to both logs (when
+// their folder takes files).
 void PrepareFragmentRoad(const std::string& dataPath, const std::string& outputFolder,
                          const std::string& additionalStructures, FragmentRoadResult& result);
 

@@ -1,7 +1,5 @@
 #include "app/runs/output_preparation.h"
 
-#include <unistd.h>
-
 #include <array>
 #include <filesystem>
 #include <stdexcept>
@@ -80,8 +78,8 @@ bool NewDatabase(const std::string& folder, const std::string& path) {
 // run's own logs lie in it and would never say so.
 void RefuseUnwritable(const std::string& folder) {
     std::error_code ec;
-    if (folder.empty() || !fs::is_directory(folder, ec) || ::access(folder.c_str(), W_OK) == 0) return;
-    const std::string text = "The output folder " + folder + " cannot be written.";
+    if (folder.empty() || !fs::is_directory(folder, ec) || FolderWritable(folder)) return;
+    const std::string text = UnwritableOutputFolderText(folder);
     LogBoth(text);
     throw MajorFailure(text);
 }

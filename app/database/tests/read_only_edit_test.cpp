@@ -1,6 +1,8 @@
-// A user who changes a pattern that was opened read-only is asked whether to keep the changes
-// and, answering Yes, told that they cannot be saved; the file stays as it was. Driven as the
-// user does it: the name typed into the editor, the editor's Close button, the question answered.
+// A user who changes a pattern that was opened read-only and closes it is told once, before it
+// closes, that the source was opened read-only and the changes cannot be saved: OK closes it
+// without them, Cancel keeps it open (so that Export... can keep them elsewhere). Nobody is asked
+// to save what cannot be saved; the file stays as it was. Driven as the user does it: the name
+// typed into the editor, the editor's Close button, the message answered.
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -14,16 +16,14 @@ using namespace trov::app::test;
 
 namespace {
 
-constexpr const char* kSaveQuestion = "Do you want to save your changes to this pattern?";
+// What the editor says of a changed read-only pattern from that source.
+std::string Told(const std::string& source) {
+    return "Sorry, " + source + " was opened read-only. Your changes cannot be saved.\r\n"
+           "OK closes the pattern without them; Cancel keeps it open, so that Export... can save it to another file.";
+}
 
 // Where the read-only pattern comes from.
 enum class Road { ReadOnlyDatabase, OpenWithReadOnlyTicked, CommandLinePatternFile };
-
-struct Case {
-    Road road;
-    MsgAnswer answer;  // to the save question
-    const char* name;
-};
 
 class ReadOnlyEdit : public DatabaseWindowTest {
 protected:
@@ -37,25 +37,25 @@ protected:
     }
 
     // Opens the pattern by the road; the editor is answered by the queued answers. The file that
-    // must stay unchanged and the message that tells the user.
+    // must stay unchanged, and the part of the editor's source that names it.
     std::pair<std::string, std::string> OpenByRoad(Road road) {
         switch (road) {
         case Road::ReadOnlyDatabase: {
             const std::string file = MakeDatabase("ro.par", {{"quartz", "q.raw"}});
             DBInfo* w = Open(file, false);
             opened_ = [w] { w->cmdEdit->click(); };
-            return {file, "Sorry, your changes could not be saved because the database is opened read only."};
+            return {file, file};
         }
         case Road::OpenWithReadOnlyTicked: {
             const std::string pat = PatFile("ticked.pat");
             prompter_->QueueFile(Chosen(pat, true));
             opened_ = [] { MDIMain::Instance().itmOpen_Click(); };
-            return {pat, "Sorry, " + pat + " was opened read-only. Your changes cannot be saved."};
+            return {pat, pat};
         }
         case Road::CommandLinePatternFile: {
             const std::string pat = PatFile("command line.pat");
             opened_ = [pat] { DispatchCommandLine(SplitCommandLine("\"" + pat + "\""), MDIMain::Instance()); };
-            return {pat, "Sorry, " + pat + " was opened read-only. Your changes cannot be saved."};
+            return {pat, pat};
         }
         }
         return {};
@@ -64,29 +64,30 @@ protected:
     std::function<void()> opened_;
 };
 
-class ReadOnlyEditTest : public ReadOnlyEdit, public ::testing::WithParamInterface<Case> {};
 class ReadOnlyRoadTest : public ReadOnlyEdit, public ::testing::WithParamInterface<Road> {};
 
-TEST_P(ReadOnlyEditTest, ChangesAreAskedAboutAndTheUserIsToldTheyCannotBeSaved) {
-    const Case c = GetParam();
-    const auto [file, told] = OpenByRoad(c.road);
+TEST_P(ReadOnlyRoadTest, ChangesAreSaidOnceToBeUnsavableAndOKClosesWithoutThem) {
+    const auto [file, named] = OpenByRoad(GetParam());
     const std::string before = ReadFile(file);
     ModalAnswers answers;
     bool readOnly = false;
+    std::string source;
     answers.Then("PatternEditor", [&](QDialog& d) {
         auto& editor = static_cast<PatternEditor&>(d);
         readOnly = editor.mReadOnly;
+        source = editor.PatternSource();
         editor.txtChemicalName->selectAll();
         QTest::keyClicks(editor.txtChemicalName, "alpha quartz");
-        prompter_->QueueMessage(c.answer);
+        prompter_->QueueMessage(MsgAnswer::OK);
         editor.cmdClose->click();
     });
     opened_();
     ASSERT_TRUE(answers.done());
     EXPECT_TRUE(readOnly);
-    std::vector<std::string> expected{kSaveQuestion};
-    if (c.answer == MsgAnswer::Yes) expected.push_back(told);
-    EXPECT_EQ(prompter_->messages(), expected);
+    EXPECT_NE(source.find(named), std::string::npos) << source;
+    EXPECT_EQ(prompter_->messages(), std::vector<std::string>{Told(source)});
+    EXPECT_EQ(prompter_->asked().back().message.buttons(), MsgStyle::OKCancel);
+    EXPECT_EQ(prompter_->asked().back().title, "Pattern Editor");
     EXPECT_EQ(ReadFile(file), before);
 }
 
@@ -94,30 +95,22 @@ TEST_P(ReadOnlyRoadTest, CancelKeepsTheEditorOpenWithTheChanges) {
     OpenByRoad(GetParam());
     ModalAnswers answers;
     bool stayed = false;
+    std::string source;
     answers.Then("PatternEditor", [&](QDialog& d) {
         auto& editor = static_cast<PatternEditor&>(d);
+        source = editor.PatternSource();
         QTest::keyClicks(editor.txtChemicalName, " sample");
         prompter_->QueueMessage(MsgAnswer::Cancel);
         editor.cmdClose->click();
         stayed = editor.isVisible() && editor.txtChemicalName->text() == "quartz sample";
-        prompter_->QueueMessage(MsgAnswer::No);
+        prompter_->QueueMessage(MsgAnswer::OK);
         editor.cmdClose->click();
     });
     opened_();
     ASSERT_TRUE(answers.done());
     EXPECT_TRUE(stayed);
-    EXPECT_EQ(prompter_->messages(), (std::vector<std::string>{kSaveQuestion, kSaveQuestion}));
+    EXPECT_EQ(prompter_->messages(), (std::vector<std::string>{Told(source), Told(source)}));
 }
-
-INSTANTIATE_TEST_SUITE_P(
-    Roads, ReadOnlyEditTest,
-    ::testing::Values(Case{Road::ReadOnlyDatabase, MsgAnswer::Yes, "DatabaseYes"},
-                      Case{Road::ReadOnlyDatabase, MsgAnswer::No, "DatabaseNo"},
-                      Case{Road::OpenWithReadOnlyTicked, MsgAnswer::Yes, "OpenTickedYes"},
-                      Case{Road::OpenWithReadOnlyTicked, MsgAnswer::No, "OpenTickedNo"},
-                      Case{Road::CommandLinePatternFile, MsgAnswer::Yes, "CommandLineYes"},
-                      Case{Road::CommandLinePatternFile, MsgAnswer::No, "CommandLineNo"}),
-    [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
 TEST_P(ReadOnlyRoadTest, OnlyLookingAsksNothing) {
     const std::string file = OpenByRoad(GetParam()).first;

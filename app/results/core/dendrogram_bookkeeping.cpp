@@ -270,9 +270,21 @@ RecordedTreeGroups WriteUpdateFileOfRecordedTree(const fs::path& folder) {
     return out;
 }
 
+std::string WithLogLineEnds(const std::string& text) {
+    std::string out;
+    out.reserve(text.size() + text.size() / 16);
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        if (text[at] == '\n' && (at == 0 || text[at - 1] != '\r')) out += '\r';
+        out += text[at];
+    }
+    return out;
+}
+
 void AppendLogLines(const fs::path& log, const std::vector<std::string>& lines) {
     std::ofstream out(log, std::ios::binary | std::ios::app);
-    for (const std::string& line : lines) out << line << "\r\n";
+    // A text of several lines (a group listing, whose groups end in a line feed alone) goes in
+    // with each of its lines ended as the log's own lines are.
+    for (const std::string& line : lines) out << WithLogLineEnds(line) << "\r\n";
 }
 
 bool WriteIndexDendrogram(const fs::path& from, const fs::path& to, const DendrogramFileRules& rules) {

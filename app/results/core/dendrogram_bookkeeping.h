@@ -87,7 +87,9 @@ struct RecordedTreeGroups {
 };
 RecordedTreeGroups WriteUpdateFileOfRecordedTree(const std::filesystem::path& folder);
 
-// Appends lines to a log file, each ended by CR LF.
+// The text with every line feed that ends a line alone made CR LF, as the run log's lines end.
+std::string WithLogLineEnds(const std::string& text);
+// Appends lines to a log file, each ended by CR LF; a line feed alone inside one becomes CR LF.
 void AppendLogLines(const std::filesystem::path& log, const std::vector<std::string>& lines);
 
 // The texts and file names the take-over of a dendrogram uses.

@@ -1016,6 +1016,12 @@ std::int16_t PrepareFragmentRun(const std::string& givenDataPath, const std::str
                                 bool countRequested, bool numericTable, ControlForm reader) {
     Refusal().clear();
     ReadingOfTable().clear();
+    // Checked first: the run's own logs lie in that folder and could never say why it failed.
+    const std::string out = Program().RerunAnalysis ? givenOutputFolder : FromProgramFolder(givenOutputFolder);
+    if (!FolderWritable(out)) {
+        Refusal() = UnwritableOutputFolderText(out);
+        return 1;
+    }
     const std::int16_t result = PrepareInput(givenDataPath, givenOutputFolder, countRequested, numericTable, reader);
     if (result != 0 && Refusal().empty()) {
         if (const std::string empty = EmptyRunInput(givenDataPath); !empty.empty()) Refusal() = EmptyRunInputText(empty);

@@ -74,8 +74,8 @@ const std::string& TableReading();
 // a table of fewer rows than the reader clusters or more than the edition allows, no parameter
 // table after the mapping, an unreadable COR file, more fragments than the edition allows); -1
 // when the symmetry mapping failed. Files written before a failure stay; a table refused for its
-// lines or its rows writes nothing, and the refusal is left to the caller to show
-// (PreparationRefusal).
+// lines or its rows writes nothing, nor does a run whose output folder is missing or cannot be
+// written; the refusal is left to the caller to show (PreparationRefusal).
 //
 // A row lines up when the cluster programs read it as the preparation counts it: its label (when
 // the rows carry labels), then as many values as most rows hold (and as the names row names),

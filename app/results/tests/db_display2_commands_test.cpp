@@ -413,7 +413,9 @@ TEST_F(DbCommandsTest, AReclusteringRecordsTheNewTreesGroups) {
     EXPECT_EQ(w.mNumberOfClusters, 2);
     // The log lists the same groups.
     const std::string log = ReadFile(run_ / "TROVlog.txt").substr(logBefore.size());
-    EXPECT_EQ(log.find(listedBefore), std::string::npos) << log;
+    std::string loggedBefore;  // as the log holds it: every line ended in CR LF
+    for (const std::string& line : Lines(listedBefore)) loggedBefore += line + "\r\n";
+    EXPECT_EQ(log.find(loggedBefore), std::string::npos) << log;
     const std::size_t second = log.find("Group B (13):\r\n");
     ASSERT_NE(second, std::string::npos) << log;
     EXPECT_EQ(log.find("Sample #     4:", second), log.find("Sample #", second)) << log;

@@ -25,6 +25,7 @@
 #include "app/core/cluster_colours.h"
 #include "app/core/sample_info.h"
 #include "app/core/settings.h"
+#include "app/results/core/dendrogram_bookkeeping.h"
 #include "app/results/core/result_view_calls.h"
 #include "app/results/multi_display2.h"
 #define TROV_RESULTS_WINDOW_TESTS
@@ -291,7 +292,7 @@ TEST_F(PanelTest, GroupsListedLoggedAndExported) {
     EXPECT_EQ(prompter_->messages().back(), "List of sample groups has been added to the logfile.");
     std::ifstream log(Root() / "panel" / "TROVlog.txt", std::ios::binary);
     const std::string logged((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
-    EXPECT_NE(logged.find(w->mGroupListing), std::string::npos);
+    EXPECT_NE(logged.find(WithLogLineEnds(w->mGroupListing)), std::string::npos);
 
     views_.groups = {{1, 2}, {8}};
     FileDialogResult chosen;

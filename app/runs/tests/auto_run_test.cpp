@@ -629,5 +629,35 @@ TEST_F(AutoRunTest, ButtonsAskFirstAndNoChangesNothing) {
     EXPECT_EQ(prompter_->messages().size(), 7u);
 }
 
+// Ended unasked (the program closing) while its set-up still asks, the run has not started: it
+// ends as a cancel does, without an exit line or a message, whatever log is set; once running,
+// the exit line is logged.
+class EndedWhileAsking : public RecordingAutoRunStages {
+public:
+    void setupFilesDBRun(AutoRun& run) override {
+        calls.emplace_back("setupFilesDBRun");
+        EndRunByUser(run);
+        run.cancelRun = true;  // the dialog closed under it answers Cancel
+    }
+    std::int16_t importNewDataFiles(AutoRun& run) override {
+        EndRunByUser(run);
+        return StandIn("importNewDataFiles");
+    }
+};
+
+TEST_F(AutoRunTest, EndedWhileItsSetUpAsksTheRunLogsNoExit) {
+    EndedWhileAsking stages;
+    SetRunLogFile((out_ / "TROVlog.txt").string());
+    Launch("Auto_FilesDB");
+    Run(stages);
+    EXPECT_EQ(stages.calls, std::vector<std::string>{"setupFilesDBRun"});
+    EXPECT_FALSE(fs::exists(out_ / "TROVlog.txt"));
+    EXPECT_TRUE(prompter_->messages().empty()) << ::testing::PrintToString(prompter_->messages());
+
+    Launch();
+    Run(stages);
+    EXPECT_NE(RunLog().find("Exit command received - returning to Manual mode at "), std::string::npos);
+}
+
 }  // namespace
 }  // namespace trov::app::test

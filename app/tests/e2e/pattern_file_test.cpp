@@ -18,7 +18,20 @@ fs::path RealPatternFile(const fs::path& folder) {
 }
 
 class PatternFileRoad : public E2eTest {};
-class PatternFileOnScreen : public OwnDisplayTest {};
+class PatternFileOnScreen : public OwnDisplayTest {
+protected:
+    // Clicks a named button of the pattern editor where a look of the window log says it is.
+    void Click(Process& trov, const std::string& button) {
+        ASSERT_TRUE(trov.Look()) << trov.Err();
+        for (const auto& words : trov.Saw("button", "PatternEditor"))
+            if (words.size() >= 3 && words[0] == button) {
+                ASSERT_TRUE(display_->Click(std::stoi(words[1]), std::stoi(words[2])));
+                std::this_thread::sleep_for(std::chrono::milliseconds(800));
+                return;
+            }
+        FAIL() << "no button " << button << "\n" << trov.WindowLog();
+    }
+};
 
 std::size_t Count(const std::string& text, const std::string& part) {
     std::size_t n = 0;
@@ -63,8 +76,8 @@ TEST_P(PatternFileRoad, AskedToEndTheEditorAndTheMainWindowCloseAndTheProgramEnd
 }
 
 // The user re-processed the pattern opened read-only (smoothing off, Apply): asked to end, the
-// editor asks whether to keep the changes; the answer Cancel would keep it open, yet the program
-// ends with it.
+// editor says that the changes cannot be saved to the file; the answer Cancel would keep it open,
+// yet the program ends with it.
 TEST_P(PatternFileOnScreen, AskedToEndAfterAChangeTheQuestionIsAskedAndTheProgramEndsWhateverTheAnswer) {
     if (!HaveRealData()) GTEST_SKIP() << "no real instrument files";
     const fs::path file = RealPatternFile(Work());
@@ -72,25 +85,45 @@ TEST_P(PatternFileOnScreen, AskedToEndAfterAChangeTheQuestionIsAskedAndTheProgra
     WriteFile(answers, "message Cancel\n");
     auto trov = Start("trov", {file.string()}, "home", {}, Screen({{"TROV_PROMPTER", answers.string()}}));
     ASSERT_TRUE(trov->WaitForWindow("PatternEditor", 30)) << trov->Err() << trov->WindowLog();
-    auto click = [&](const std::string& button) {
-        ASSERT_TRUE(trov->Look()) << trov->Err();
-        for (const auto& words : trov->Saw("button", "PatternEditor"))
-            if (words.size() >= 3 && words[0] == button) {
-                ASSERT_TRUE(display_->Click(std::stoi(words[1]), std::stoi(words[2])));
-                std::this_thread::sleep_for(std::chrono::milliseconds(800));
-                return;
-            }
-        FAIL() << "no button " << button << "\n" << trov->WindowLog();
-    };
-    click("cbxSmooth");
-    click("cmdProcess");
+    Click(*trov, "cbxSmooth");
+    Click(*trov, "cmdProcess");
     const std::string before = ReadFile(file);
     ASSERT_TRUE(trov->End(20)) << "still running 20 s after it was asked to end\n" << trov->Err();
     EXPECT_EQ(trov->Status(), 0) << trov->Err();
-    EXPECT_EQ(Count(trov->Err(), "Do you want to save your changes to this pattern?"), 1u) << trov->Err();
+    EXPECT_EQ(Count(trov->Err(), "Sorry, " + file.string() + " was opened read-only. Your changes cannot be saved."), 1u)
+        << trov->Err();
     EXPECT_FALSE(trov->Shown("PatternEditor")) << trov->WindowLog();
     EXPECT_EQ(TimesShown(trov->WindowLog(), "PatternEditor"), 1u) << trov->WindowLog();
     EXPECT_EQ(ReadFile(file), before);
+}
+
+// The user re-processed the pattern opened read-only and clicks Close: the editor says once, before
+// it closes, that the file was opened read-only and the changes cannot be saved, where it asked
+// whether to save them and, after Yes, said they could not be. OK closes it without them; Cancel
+// keeps it open (to export the pattern elsewhere). The file stays as it was.
+TEST_P(PatternFileOnScreen, ClosingAChangedReadOnlyPatternSaysOnceThatItCannotBeSaved) {
+    if (!HaveRealData()) GTEST_SKIP() << "no real instrument files";
+    for (const std::string answer : {"OK", "Cancel"}) {
+        SCOPED_TRACE(answer);
+        const fs::path file = RealPatternFile(Work());
+        const fs::path answers = Root() / (answer + ".answers.txt");
+        WriteFile(answers, "message " + answer + "\n");
+        auto trov = Start("trov", {file.string()}, answer, {}, Screen({{"TROV_PROMPTER", answers.string()}}));
+        ASSERT_TRUE(trov->WaitForWindow("PatternEditor", 30)) << trov->Err() << trov->WindowLog();
+        const std::string before = ReadFile(file);
+        Click(*trov, "cbxSmooth");
+        Click(*trov, "cmdProcess");
+        Click(*trov, "cmdClose");
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        const std::string err = trov->Err();
+        const std::string told = "Sorry, " + file.string() + " was opened read-only. Your changes cannot be saved.";
+        EXPECT_EQ(Count(err, told), 1u) << err;
+        EXPECT_EQ(Count(err, "Do you want to save your changes"), 0u) << err;
+        EXPECT_FALSE(Holds(err, "Error: ")) << err;  // the answer fitted the question
+        EXPECT_EQ(trov->Shown("PatternEditor"), answer == "Cancel") << trov->WindowLog();
+        ASSERT_TRUE(trov->End(20)) << trov->Err();
+        EXPECT_EQ(ReadFile(file), before);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Build, PatternFileOnScreen, ::testing::Values("build"),

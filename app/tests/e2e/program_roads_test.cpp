@@ -961,6 +961,23 @@ TEST_P(RunOnUnanswered, AfterATableRunTheAtomMappingOfACifComesUp) {
     EXPECT_FALSE(Contains(ReadFile(Work() / "out" / "errorlog.txt"), "Error show dialog"));
 }
 
+// The program asked to end (SIGTERM, as a session ends it) while File > Run On... waits for its
+// answers: no run has started, so it ends at once, without a warning about a log that no run has.
+TEST_P(RunOnUnanswered, EndingTheProgramWhileRunOnIsOpenEndsItWithoutAWarning) {
+    auto trov = StartWithAnswers("");
+    ASSERT_FALSE(HasFailure());
+    for (int tries = 0; tries < 3 && !trov->Shown("dbRunOn"); ++tries) {
+        ASSERT_TRUE(display_->Keys(trov->pid(), "dTROV", "alt+f Return")) << trov->Err();
+        trov->WaitForWindow("dbRunOn", 10);
+    }
+    ASSERT_TRUE(trov->Shown("dbRunOn")) << trov->Err() << trov->WindowLog();
+    Picture("run_on", display_.get());
+    ASSERT_TRUE(trov->End(20)) << "still running 20 s after it was asked to end\n" << trov->Err();
+    EXPECT_EQ(trov->Status(), 0) << trov->Err();
+    EXPECT_FALSE(Contains(trov->Err(), "Unable to write to the logfile")) << trov->Err();
+    EXPECT_FALSE(Contains(trov->Err(), "Error: ")) << trov->Err();  // nothing was asked
+}
+
 // The command line's table run leaves its results in "dTROV_output". Run On... into that folder,
 // "Yes" to the warning that its output will be deleted, and then no run: Escape in the numeric
 // data options, or a matrix refused as not square. The earlier run keeps its tree, memberships and
@@ -1728,6 +1745,35 @@ TEST_P(TableRun, PicksInTheDendrogramOutlastAVisitToTheLogTab) {
     EXPECT_EQ(rows, (std::vector<std::string>{"R0001", "R0002", "R0003", "R0004", "R0005", "R0006"}))
         << ReadFile(selected);
     EXPECT_TRUE(trov->End()) << trov->Err();
+}
+
+// The table run's results: the Dendrogram tab, Tools > Set Cut-Level To... 0.5, then the Cell
+// Display tab, "Yes" to "Save changes to dendrogram?". The run log records the change with the
+// group listing, and every line the window added to it ends in CR LF, the blank lines between
+// the groups too (they ended in a line feed alone).
+TEST_P(TableRun, TheGroupListingAddedToTheRunLogEndsEveryLineInCrLf) {
+    auto trov = StartRun(30, "input 0.5\nmessage Yes\n");
+    ASSERT_TRUE(trov->WaitForWindow("dbDisplay2", 90)) << trov->Err() << trov->WindowLog();
+    const fs::path log = Work() / "dTROV_output" / "TROVlog.txt";
+    const std::size_t before = ReadFile(log).size();
+    ClickTab(*trov, "dbDisplay2", "TabStrip1", "Dendrogram");
+    ChooseMenu(*trov, "MDIMain", "Tools", "Set Cut-Level To...");  // the results window's menus
+    ClickTab(*trov, "dbDisplay2", "TabStrip1", "Cell Display");
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!Contains(ReadFile(log), "User manually changed dendrogram at ") && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_TRUE(trov->End()) << trov->Err();
+    const std::string err = trov->Err();
+    EXPECT_TRUE(Contains(err, "Save changes to dendrogram?")) << err;
+    EXPECT_FALSE(Contains(err, "Error: ")) << err;  // each question had its answer
+    const std::string added = ReadFile(log).substr(before);
+    ASSERT_TRUE(Contains(added, "User manually changed dendrogram at ")) << added;
+    ASSERT_TRUE(Contains(added, "The current clusters at cut-level 0.500:")) << added;
+    ASSERT_TRUE(Contains(added, "Group B (")) << added;
+    for (std::size_t at = added.find('\n'); at != std::string::npos; at = added.find('\n', at + 1))
+        ASSERT_TRUE(at > 0 && added[at - 1] == '\r') << "a line ending in a line feed alone at byte " << at << ":\n"
+                                                     << added.substr(at > 80 ? at - 80 : 0, 100);
+    EXPECT_EQ(added.back(), '\n');
 }
 
 auto TreeName = [](const ::testing::TestParamInfo<std::string>& info) { return info.param; };

@@ -94,7 +94,38 @@ protected:
     }
 };
 
-class UnwritableOutput : public E2eTest {};
+// Runs started by a user who cannot write into a folder of the test's own.
+class UnwritableOutput : public E2eTest {
+protected:
+    // Makes the folder read-only for everybody; its write right comes back at the test's end.
+    void MakeReadOnly(const fs::path& folder) {
+        fs::create_directories(folder);
+        fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                    fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+        readOnly_.push_back(folder);
+    }
+    void TearDown() override {
+        for (const fs::path& folder : readOnly_) fs::permissions(folder, fs::perms::owner_all);
+        E2eTest::TearDown();
+    }
+    // The command as such a user starts it. Root writes anywhere: it runs the program without
+    // that right. Empty when the right cannot be taken (the caller skips).
+    std::vector<std::string> AsUserWithoutWriteRight(std::vector<std::string> command, const fs::path& readOnly) {
+        if (::geteuid() != 0) return command;
+        const fs::path setpriv = "/usr/bin/setpriv";
+        if (!fs::exists(setpriv)) return {};
+        const std::string probe = setpriv.string() +
+                                  " --bounding-set=-dac_override,-dac_read_search --inh-caps=-all -- sh -c 'touch \"" +
+                                  (readOnly / "probe").string() + "\"' 2>/dev/null";
+        if (std::system(probe.c_str()) == 0 || fs::exists(readOnly / "probe")) return {};
+        command.insert(command.begin(),
+                       {setpriv.string(), "--bounding-set=-dac_override,-dac_read_search", "--inh-caps=-all", "--"});
+        return command;
+    }
+
+private:
+    std::vector<fs::path> readOnly_;
+};
 
 // Archives whose run description the program refuses (names that climb or are absolute, a
 // description cut short), and one whose description names a sample database it does not hold:
@@ -251,27 +282,14 @@ TEST_P(UnwritableOutput, AControlFileRunSaysTheOutputFolderCannotBeWritten) {
         for (const auto& entry : fs::directory_iterator(TROV_REAL_DATA_DIR))
             if (entry.path().extension() == ".raw" && taken++ < 4) fs::copy_file(entry.path(), data / entry.path().filename());
     }
-    fs::create_directories(output);
-    fs::permissions(output, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
-                                fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+    MakeReadOnly(output);
     const fs::path control = Work() / "run.ctl";
     WriteFile(control, "1\r\n0\r\n0\r\n\"" + data.string() + "/\"\r\n\"" + output.string() + "\"\r\nEND\r\n");
-    // Root writes anywhere; it runs the program without that right, as a user without write access.
-    std::vector<std::string> command{Program("trov_classify").string(), "--control", control.string()};
-    if (::geteuid() == 0) {
-        const fs::path setpriv = "/usr/bin/setpriv";
-        if (!fs::exists(setpriv)) GTEST_SKIP() << "running as root without setpriv";
-        const std::string probe = setpriv.string() +
-                                  " --bounding-set=-dac_override,-dac_read_search --inh-caps=-all -- sh -c 'touch \"" +
-                                  (output / "probe").string() + "\"' 2>/dev/null";
-        if (std::system(probe.c_str()) == 0 || fs::exists(output / "probe"))
-            GTEST_SKIP() << "cannot take the right to write from a program started as root";
-        command.insert(command.begin(), {setpriv.string(), "--bounding-set=-dac_override,-dac_read_search",
-                                         "--inh-caps=-all", "--"});
-    }
+    const std::vector<std::string> command =
+        AsUserWithoutWriteRight({Program("trov_classify").string(), "--control", control.string()}, output);
+    if (command.empty()) GTEST_SKIP() << "cannot take the right to write from a program started as root";
     auto run = StartTyped(command);
     ASSERT_TRUE(run->Wait(60)) << run->Err();
-    fs::permissions(output, fs::perms::owner_all);
     EXPECT_NE(run->Status(), 0) << run->Out();
     const std::string said = "The output folder " + output.string() + " cannot be written.";
     EXPECT_TRUE(Holds(run->Err(), said)) << run->Err();
@@ -281,6 +299,54 @@ TEST_P(UnwritableOutput, AControlFileRunSaysTheOutputFolderCannotBeWritten) {
     EXPECT_TRUE(Holds(run->Err().substr(log), said)) << run->Err();
     EXPECT_FALSE(Holds(run->Err(), "No data found in any of the specified locations")) << run->Err();
     EXPECT_TRUE(fs::is_empty(output));
+}
+
+// The table and fragment roads started by a user who cannot write where their output goes:
+// "trov_classify --fragments TABLE --output FOLDER" into an empty read-only folder, and
+// "trov 5 TABLE" on a table in a read-only folder (its "dTROV_output" cannot be made). Each
+// says that the output folder cannot be written, naming it, where they warned of a log they
+// could not write and of data they could not parse, and pointed to logs that were never made.
+TEST_P(UnwritableOutput, TheTableAndFragmentRoadsSayTheOutputFolderCannotBeWritten) {
+    const fs::path families = fs::path(TROV_FRAGMENT_ROAD_DIR) / "numeric" / "families.dat";
+    if (!fs::exists(families)) GTEST_SKIP() << "no numeric table (no real data)";
+    struct Road {
+        std::string name;
+        fs::path readOnly, output;
+        std::vector<std::string> command;
+    };
+    const fs::path fragments = Work() / "read only output", tables = Work() / "read only tables";
+    fs::create_directories(tables);
+    fs::copy_file(families, tables / "families.dat");
+    const std::vector<Road> roads{
+        {"fragments", fragments, fragments,
+         {Program("trov_classify").string(), "--fragments", families.string(), "--output", fragments.string()}},
+        {"trov 5", tables, tables / "dTROV_output", {Program("trov").string(), "5", (tables / "families.dat").string()}},
+    };
+    for (const Road& road : roads) {
+        SCOPED_TRACE(road.name);
+        MakeReadOnly(road.readOnly);
+        const std::vector<std::string> command = AsUserWithoutWriteRight(road.command, road.readOnly);
+        if (command.empty()) GTEST_SKIP() << "cannot take the right to write from a program started as root";
+        const std::string said = "The output folder " + road.output.string() + " cannot be written.";
+        auto run = StartTyped(command, road.name == "trov 5" ? "table" : "home");
+        // trov keeps its main window open after a failed run: it is asked to end once it said so.
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!run->Ended() && !Holds(run->Err(), said) && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        ASSERT_TRUE(run->End(30)) << run->Err();
+        const std::string err = run->Err();
+        EXPECT_TRUE(Holds(err, said)) << err;
+        EXPECT_FALSE(Holds(err, "Unable to write to the logfile")) << err;
+        EXPECT_FALSE(Holds(err, "parse the data and cqs files")) << err;
+        EXPECT_FALSE(Holds(err, "may contain more information")) << err;
+        if (road.name == "fragments") {
+            EXPECT_NE(run->Status(), 0) << run->Out();
+            EXPECT_TRUE(fs::is_empty(road.output));
+        } else {
+            EXPECT_FALSE(fs::exists(road.output));
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Build, RefusedArchive, ::testing::Values("build"),

@@ -325,6 +325,21 @@ TEST_F(AutoClusterFiles, UpdateFileLinesAreMemberFourBlanksGroup) {
     EXPECT_FALSE(Has("update.dat"));
 }
 
+// The listing keeps its groups apart with a line feed alone, as the message box shows it; in the
+// run log, whose lines end in CR LF, each of its lines ends so too, the blank ones included.
+TEST_F(AutoClusterFiles, TheListingGoesToTheLogWithEveryLineEndedInCrLf) {
+    const std::string listing = GroupListing(0.5f, members_, [this](std::int32_t m) { return Name(m); }).text;
+    ASSERT_NE(listing.find("\r\n\nGroup B"), std::string::npos) << listing;
+    Write("TROVlog.txt", "Run started\r\n");
+    AppendLogLines(folder_ / "TROVlog.txt", {"", listing, "\nlast\r\nline"});
+    const std::string log = Read("TROVlog.txt");
+    for (std::size_t at = log.find('\n'); at != std::string::npos; at = log.find('\n', at + 1))
+        EXPECT_EQ(log[at - 1], '\r') << "byte " << at << " of\n" << log;
+    std::string expected = "Run started\r\n\r\n";
+    for (const std::string& line : Lines(listing)) expected += line + "\r\n";
+    EXPECT_EQ(log, expected + "\r\n" + "\r\nlast\r\nline\r\n");
+}
+
 // ---------------------------------------------------------------- well labels
 
 TEST(AutoRunWellLabels, LabelsByFormat) {

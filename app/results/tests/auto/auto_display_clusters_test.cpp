@@ -10,6 +10,7 @@
 
 #include "app/core/edition.h"
 #include "app/core/helpers.h"
+#include "app/results/core/dendrogram_bookkeeping.h"
 #include "app/results/core/result_view_calls.h"
 #include "app/results/core/well_labels.h"
 #include "app/results/tests/auto/auto_display_fixture.h"
@@ -123,7 +124,7 @@ TEST_F(AutoDisplayClusters, TheListingShowsLogsAndExportsTheViewsGroups) {
                                  Name(w, 2) + ". \r\nSample #    3:\t" + Name(w, 3) + ". \r\nSample #    5:\t" +
                                  Name(w, 5) + ". \r\n\n";
     EXPECT_EQ(w.mClusterListing, expected);
-    EXPECT_NE(Log().find("\r\n" + expected + "\r\n"), std::string::npos);
+    EXPECT_NE(Log().find("\r\n" + WithLogLineEnds(expected) + "\r\n"), std::string::npos);
     prompter_->QueueMessage(MsgAnswer::OK);
     w.Menu("mnuListClusters")->trigger();
     ASSERT_FALSE(prompter_->messages().empty());
@@ -193,7 +194,8 @@ TEST_F(AutoDisplayClusters, ASavedEditIsTakenOverWhenTheViewsCloseAndUndoneAsCho
     const std::string added = Log().substr(logged);
     EXPECT_EQ(added.rfind("\r\nOriginal dendrogram saved as " + w.fileloc_trov + "dendrogram_original.dat\r\n\r\n"
                           "User manually changed dendrogram at ", 0), 0u) << added;
-    EXPECT_NE(added.find("Listing group members...\r\n\r\n" + w.mClusterListing + "\r\n"), std::string::npos);
+    EXPECT_NE(added.find("Listing group members...\r\n\r\n" + WithLogLineEnds(w.mClusterListing) + "\r\n"),
+              std::string::npos);
     // The index copy numbers the labels.
     EXPECT_NE(ReadFile(Folder() / "dendrogram_index.dat").find("\r\n 1 \r\n 2 \r\n 3 \r\n 4 \r\n 5 \r\n"), std::string::npos);
     // A second edit keeps the one before as the modified copy.

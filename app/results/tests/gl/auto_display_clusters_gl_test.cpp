@@ -8,6 +8,7 @@
 #include <set>
 #include <sstream>
 
+#include "app/results/core/dendrogram_bookkeeping.h"
 #include "app/results/auto_display.h"
 #include "app/runs/auto_run.h"
 #define TROV_RESULTS_WINDOW_TESTS
@@ -109,11 +110,12 @@ TEST_F(AutoDisplayClustersGl, TheDendrogramPageListsAndTheTearDownRecordsTheEngi
     EXPECT_EQ(kept, membership);
     EXPECT_EQ(Listed(w->mClusterListing), membership);
     const std::string log = ReadFile(folder / "TROVlog.txt");
-    const std::size_t at = log.find(w->mClusterListing);
+    const std::string logged = WithLogLineEnds(w->mClusterListing);
+    const std::size_t at = log.find(logged);
     ASSERT_NE(at, std::string::npos);
-    EXPECT_EQ(log.find(w->mClusterListing, at + 1), std::string::npos);
+    EXPECT_EQ(log.find(logged, at + 1), std::string::npos);
     if (log.find("Initial Program group assignments") != std::string::npos)
-        EXPECT_NE(log.find("Listing group members...\r\n\r\n" + w->mClusterListing), std::string::npos);
+        EXPECT_NE(log.find("Listing group members...\r\n\r\n" + logged), std::string::npos);
     EXPECT_FALSE(w->mListGroupsPending);
     // An edit the view saved while it closed is recorded with those groups.
     if (fs::exists(folder / "dendrogram_original.dat")) EXPECT_EQ(OfPairs(ReadFile(folder / "update.dat")), membership);
