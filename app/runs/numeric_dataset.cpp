@@ -16,6 +16,7 @@
 #include "app/matching/number_text.h"
 #include "app/runs/fragment_run_preparation.h"
 #include "app/runs/numeric_options.h"
+#include "platform/byte_order_mark.h"
 #include "platform/prompter.h"
 
 namespace trov::app {
@@ -58,12 +59,29 @@ std::vector<std::pair<std::size_t, std::size_t>> MatrixRows(const std::string& p
     std::size_t lineNumber = 0;
     for (std::string line; in && std::getline(in, line);) {
         ++lineNumber;
+        if (lineNumber == 1) line = std::string(WithoutByteOrderMark(line));
         if (const std::size_t values = ValueCount(line); values > 0) rows.emplace_back(lineNumber, values);
     }
     return rows;
 }
 
 }  // namespace
+
+bool CopyMatrixFile(const std::string& matrix, const fs::path& target) {
+    std::error_code ec;
+    if (fs::exists(target, ec) && fs::equivalent(fs::path(matrix), target, ec)) return true;
+    std::ifstream in(matrix, std::ios::binary);
+    std::string start(kUtf8ByteOrderMark.size(), '\0');
+    if (!in || !in.read(start.data(), static_cast<std::streamsize>(start.size())) || start != kUtf8ByteOrderMark) {
+        in.close();
+        return fs::copy_file(fs::path(matrix), target, fs::copy_options::overwrite_existing, ec);
+    }
+    // The cluster programs would take the mark for part of the first value.
+    std::ofstream out(target, std::ios::binary | std::ios::trunc);
+    if (in.peek() != std::char_traits<char>::eof()) out << in.rdbuf();
+    out.close();
+    return static_cast<bool>(out) && !in.bad();
+}
 
 std::string NonSquareMatrixReason(const std::string& path) {
     const std::vector<std::pair<std::size_t, std::size_t>> rows = MatrixRows(path);
@@ -135,9 +153,8 @@ bool setupNumericDataset(RunDescription& run, std::int16_t setIndex, bool contro
             run.dataSetUsed[i] = 0;
             return true;
         }
+        CopyMatrixFile(run.dataLocation[i], fs::path(target) / "correlations.txt");
         std::error_code ec;
-        fs::copy_file(run.dataLocation[i], fs::path(target) / "correlations.txt", fs::copy_options::overwrite_existing,
-                      ec);
         // Its objects are its rows, counted as the square check and the results count them.
         if (fs::is_regular_file(run.dataLocation[i], ec))
             run.sampleCount[i] = static_cast<std::int16_t>(std::min<std::size_t>(MatrixRows(run.dataLocation[i]).size(), 32767));

@@ -3,6 +3,7 @@
 // prepared for the fragment cluster program, or a ready correlation matrix copied into place.
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 
 #include "app/core/cluster_program.h"
@@ -26,6 +27,11 @@ namespace trov::app {
 // not to start.
 bool setupNumericDataset(RunDescription& run, std::int16_t setIndex, bool controlFileRun,
                          ControlForm reader = ControlForm::Fragment);
+
+// Copies the correlation matrix file the user gave over target as the cluster programs read it:
+// without a UTF-8 byte-order mark before its first line. A matrix that is the target already is
+// left as it is. False when nothing was copied.
+bool CopyMatrixFile(const std::string& matrix, const std::filesystem::path& target);
 
 // Why a correlation matrix file cannot be clustered as one: its non-empty lines are its rows,
 // the values on each (apart at blanks, tabs or commas) its columns, and the cluster programs read

@@ -168,6 +168,35 @@ TEST_F(NumericDataset, AControlFileRunAsksNothingAndTakesTheKindFromTheExtension
     EXPECT_EQ(shown_, 0);
 }
 
+// A correlation matrix that an editor saved with a UTF-8 byte-order mark is counted and copied
+// as the same matrix without it, whether its lines begin with a blank (as a run writes them) or
+// with the first value; the user's file keeps its mark.
+TEST_F(NumericDataset, AMatrixWithAByteOrderMarkIsCountedAndCopiedWithoutIt) {
+    const std::string bom = "\xEF\xBB\xBF";
+    for (const std::string plain : {" 1.000  0.912  0.104 \r\n 0.912  1.000  0.131 \r\n 0.104  0.131  1.000 \r\n\r\n",
+                                     "1.000\t0.912\t0.104\n0.912\t1.000\t0.131\n0.104\t0.131\t1.000\n"}) {
+        SCOPED_TRACE(plain);
+        WriteFile(input_ / "matrix.txt", bom + plain);
+        run_.dataSetUsed[0] = 1;
+        run_.dataLocation[0] = (input_ / "matrix.txt").string();
+        EXPECT_EQ(NonSquareMatrixReason(run_.dataLocation[0]), "");
+        setupNumericDataset(run_, 0, true);
+        EXPECT_EQ(run_.sourceKind[0], "MATRIX");
+        EXPECT_EQ(run_.dataSetUsed[0], 1);
+        EXPECT_EQ(run_.sampleCount[0], 3);
+        EXPECT_EQ(ReadFile(output_ / "correlations.txt"), plain);
+        EXPECT_EQ(ReadFile(input_ / "matrix.txt"), bom + plain);
+        EXPECT_TRUE(prompter_->messages().empty());
+    }
+    // The mark alone leaves an empty copy; a matrix that is the target already stays as it is.
+    WriteFile(input_ / "mark.txt", bom);
+    EXPECT_TRUE(CopyMatrixFile((input_ / "mark.txt").string(), output_ / "copy.txt"));
+    EXPECT_EQ(ReadFile(output_ / "copy.txt"), "");
+    EXPECT_TRUE(CopyMatrixFile((input_ / "mark.txt").string(), input_ / "mark.txt"));
+    EXPECT_EQ(ReadFile(input_ / "mark.txt"), bom);
+    EXPECT_FALSE(CopyMatrixFile((input_ / "missing.txt").string(), output_ / "copy.txt"));
+}
+
 // A run clustered by the pattern cluster program gets the set's matrix as that program reads
 // it: the header values, the weights row and the nine entries.
 TEST_F(NumericDataset, ThePatternClusterProgramGetsThePlainMatrix) {

@@ -1,7 +1,9 @@
 // Numeric tables as people write them, on every road a table takes: "trov_classify --fragments",
 // a control file's numeric set ("trov_classify --control") and the command line's "trov 5".
 #include <algorithm>
+#include <iomanip>
 #include <set>
+#include <sstream>
 
 #include "app/tests/e2e/e2e.h"
 
@@ -83,9 +85,10 @@ using namespace table_roads;
 class TableRoads : public E2eTest {
 protected:
     // Runs a table (written in a folder of its own) on a road to its end.
-    RoadEnd RunRoad(const std::string& road, const std::string& name, const std::string& text) {
+    RoadEnd RunRoad(const std::string& road, const std::string& name, const std::string& text,
+                    const std::string& file = "measurements.dat") {
         const fs::path folder = Work() / (road + "_" + name);
-        const fs::path table = folder / "measurements.dat";
+        const fs::path table = folder / file;
         WriteFile(table, text);
         RoadEnd end;
         if (road == "fragments") {
@@ -283,6 +286,42 @@ TEST_P(TableRoads, TablesAsEditorsSaveThemClusterAsThePlainTable) {
         EXPECT_EQ(end.status, 0) << end.said << ReadFile(end.output / "errorlog.txt");
         EXPECT_EQ(end.objects, c.objects) << end.said;
         if (c.road != "trov5") EXPECT_EQ(end.groups, c.name == "cr" ? crGroups : kPlanted) << end.said;
+    }
+}
+
+// The similarities of the planted objects as a correlation matrix: a run writes its lines
+// starting with a blank, a spreadsheet its values tabs apart.
+std::string PlantedMatrix(bool asARunWritesIt) {
+    std::ostringstream text;
+    text << std::fixed << std::setprecision(3);
+    for (int i = 0; i < 8; ++i) {
+        for (int j = 0; j < 8; ++j) {
+            const int a = std::min(i, j), b = std::max(i, j);
+            const double r = i == j ? 1.0 : a / 4 == b / 4 ? 0.871 + 0.017 * ((a * 5 + b * 3) % 6) : 0.094 + 0.031 * ((a + b) % 5);
+            text << (asARunWritesIt ? " " : j > 0 ? "\t" : "") << r << (asARunWritesIt ? " " : "");
+        }
+        text << (asARunWritesIt ? "\r\n" : "\n");
+    }
+    return text.str();
+}
+
+// A control file's correlation matrix saved with a UTF-8 byte-order mark clusters as the same
+// matrix without it (before, refused as not square, or failed in the cluster program, which read
+// the mark as part of the first value), and the run's copy holds no mark.
+TEST_P(TableRoads, AMatrixWithAByteOrderMarkClustersAsThePlainMatrix) {
+    const GroupSet planted{{"#1", "#2", "#3", "#4"}, {"#5", "#6", "#7", "#8"}};
+    for (const bool asARunWritesIt : {true, false}) {
+        const std::string matrix = PlantedMatrix(asARunWritesIt), kind = asARunWritesIt ? "run" : "tabs";
+        SCOPED_TRACE(kind);
+        const RoadEnd plain = RunRoad("control", kind + "_plain", matrix, "similarities.txt");
+        const RoadEnd marked = RunRoad("control", kind + "_bom", "\xEF\xBB\xBF" + matrix, "similarities.txt");
+        EXPECT_EQ(plain.status, 0) << plain.said;
+        EXPECT_EQ(plain.groups, planted) << plain.said;
+        EXPECT_EQ(marked.status, 0) << marked.said << ReadFile(marked.output / "errorlog.txt");
+        EXPECT_EQ(marked.groups, planted) << marked.said;
+        EXPECT_EQ(ReadFile(marked.output / "correlations.txt"), matrix);
+        EXPECT_FALSE(ReadFile(plain.output / "membership.dat").empty());
+        EXPECT_EQ(ReadFile(marked.output / "membership.dat"), ReadFile(plain.output / "membership.dat"));
     }
 }
 
