@@ -27,6 +27,13 @@ protected:
         run_.dataLocation[k] = location;
         ++run_.numDataSets;
     }
+    // The labels, folders and databases of the sets in use, as the driver makes them; whether
+    // each step went well.
+    bool PrepareTheSets() {
+        RunContext context = Context();
+        populateDatatypeLabels(context, false);
+        return createCombinationFolders(context) == 0 && createDatabases(context) == 0;
+    }
     fs::path out_;
 };
 
@@ -152,15 +159,12 @@ TEST_F(OutputPreparationTest, ChosenDatabasesAndMatricesAreCopiedUnderTheirNames
 }
 
 // A chosen matrix saved with a UTF-8 byte-order mark is copied without it, for the cluster
-// programs; a chosen database is copied byte for byte.
+// programs; the user's file keeps it.
 TEST_F(OutputPreparationTest, AMatrixIsCopiedWithoutAByteOrderMark) {
     const fs::path in = Folder("in");
     WriteFile(in / "matrix.txt", "\xEF\xBB\xBF" "1\t0.5\r\n0.5\t1\r\n");
-    RunContext context = Context();
     Use(0, "Numeric", "MATRIX", (in / "matrix.txt").string());
-    populateDatatypeLabels(context, false);
-    ASSERT_EQ(createCombinationFolders(context), 0);
-    ASSERT_EQ(createDatabases(context), 0);
+    ASSERT_TRUE(PrepareTheSets());
     EXPECT_EQ(run_.sampleDatabase[0], (out_ / "correlations.txt").string());
     EXPECT_EQ(ReadFile(out_ / "correlations.txt"), "1\t0.5\r\n0.5\t1\r\n");
     EXPECT_EQ(ReadFile(in / "matrix.txt"), "\xEF\xBB\xBF" "1\t0.5\r\n0.5\t1\r\n");
@@ -169,11 +173,8 @@ TEST_F(OutputPreparationTest, AMatrixIsCopiedWithoutAByteOrderMark) {
 TEST_F(OutputPreparationTest, AFileThatIsItsOwnTargetIsUsedAsItIs) {
     // The chosen matrix already is the copy in the output folder.
     WriteFile(out_ / "correlations.txt", "1 0.25\r\n0.25 1\r\n");
-    RunContext context = Context();
     Use(0, "Numeric", "MATRIX", (out_ / "correlations.txt").string());
-    populateDatatypeLabels(context, false);
-    ASSERT_EQ(createCombinationFolders(context), 0);
-    ASSERT_EQ(createDatabases(context), 0);
+    ASSERT_TRUE(PrepareTheSets());
     EXPECT_EQ(run_.sampleDatabase[0], (out_ / "correlations.txt").string());
     EXPECT_EQ(ReadFile(out_ / "correlations.txt"), "1 0.25\r\n0.25 1\r\n");
 }
