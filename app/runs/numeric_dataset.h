@@ -19,10 +19,11 @@ namespace trov::app {
 // rows (its lines that hold values: blank lines, such as the one a run's own matrix ends with,
 // are no rows). A run from a control file asks nothing: the settings stand and a ".txt" file is a
 // matrix, any other raw data. Raw data the preparation refuses, and a matrix that is not square
-// (told in a message too), drop the set (dataSetUsed 0, a line in both logs). Other failing
+// or has more rows than the edition or the run's cluster program takes (told in a message too),
+// drop the set (dataSetUsed 0, a line in both logs). Other failing
 // steps are skipped; what they would set keeps its value.
 // reader: the cluster program of the run, which reads the set's "generate_matrix.dat" in its
-// own form (PrepareFragmentRun).
+// own form (PrepareFragmentRun) and limits the rows of a table or matrix.
 // False, with nothing prepared or stored, when the question was closed without OK: the run is
 // not to start.
 bool setupNumericDataset(RunDescription& run, std::int16_t setIndex, bool controlFileRun,
