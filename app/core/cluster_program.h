@@ -11,6 +11,7 @@
 
 #include <sys/types.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -23,6 +24,9 @@ inline constexpr const char* kPatternClusterProgram = "trovclus";
 inline constexpr const char* kFragmentClusterProgram = "dTROVv2";
 inline constexpr const char* kClusteringControlFile = "clustering.dat";
 inline constexpr const char* kClusteringResultFile = "cluster_output.dat";
+// The most objects the pattern cluster program clusters (its engine's storage): rows of a data
+// matrix or of a correlation matrix.
+inline constexpr std::size_t kPatternClusterProgramObjects = 2000;
 
 // The values of "clustering.dat", line by line. Lines 2 to 14 are clusterF's arguments.
 struct ClusteringControl {

@@ -23,6 +23,7 @@
 #include "app/runs/auto_run_output.h"
 #include "app/runs/auto_run_setups.h"
 #include "app/runs/fragment_pipeline.h"
+#include "app/runs/numeric_dataset.h"
 #include "app/runs/run_driver_entry.h"
 #include "app/shell/program_values.h"
 #include "platform/prompter.h"
@@ -159,10 +160,8 @@ void ReportFailure(AutoRun& run, const std::string& text) {
 // Copies a matrix into the output folder as "correlations.txt", never onto itself.
 void CopyMatrix(const std::string& matrix, const std::string& outputFolder) {
     if (outputFolder.empty()) throw std::runtime_error("no output folder");
-    const fs::path target = fs::path(WithSeparator(outputFolder) + "correlations.txt");
-    std::error_code ec;
-    if (fs::exists(target, ec) && fs::equivalent(fs::path(matrix), target, ec)) return;
-    fs::copy_file(fs::path(matrix), target, fs::copy_options::overwrite_existing);
+    if (!CopyMatrixFile(matrix, fs::path(WithSeparator(outputFolder) + "correlations.txt")))
+        throw std::runtime_error("cannot copy " + matrix);
 }
 
 // Only a private folder the set-up made, or an archive's unpack folder, is the program's: a

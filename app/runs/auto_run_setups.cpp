@@ -461,7 +461,7 @@ void setupFilesDBRun(AutoRun& run) {
             }
             if (FileExists(run.fileloc_frames)) {
                 const fs::path matrix = fs::path(run.fileloc_trov) / "correlations.txt";
-                if (CopyOver(run.fileloc_frames, matrix)) run.fileloc_frames = matrix.string();
+                if (CopyMatrixFile(run.fileloc_frames, matrix)) run.fileloc_frames = matrix.string();
                 WriteReportLine(true, false, "Output generated directly from correlation matrix.\r\n", false, 0);
             }
             if (FileExists(numeric.labelsFileName))

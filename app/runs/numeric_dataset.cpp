@@ -16,6 +16,7 @@
 #include "app/matching/number_text.h"
 #include "app/runs/fragment_run_preparation.h"
 #include "app/runs/numeric_options.h"
+#include "platform/byte_order_mark.h"
 #include "platform/prompter.h"
 
 namespace trov::app {
@@ -58,12 +59,44 @@ std::vector<std::pair<std::size_t, std::size_t>> MatrixRows(const std::string& p
     std::size_t lineNumber = 0;
     for (std::string line; in && std::getline(in, line);) {
         ++lineNumber;
+        if (lineNumber == 1) line = std::string(WithoutByteOrderMark(line));
         if (const std::size_t values = ValueCount(line); values > 0) rows.emplace_back(lineNumber, values);
     }
     return rows;
 }
 
+// Why the run's cluster program cannot take a matrix of so many rows: the edition's limit, or the
+// pattern cluster program's own where that is lower. Empty when it can.
+std::string MatrixOverLimitReason(const std::string& path, std::size_t rows, ControlForm reader) {
+    const auto edition = static_cast<std::size_t>(std::max<int>(MaxPatterns(), 1));
+    const bool program = reader == ControlForm::Pattern && kPatternClusterProgramObjects < edition;
+    const std::size_t limit = program ? kPatternClusterProgramObjects : edition;
+    if (rows <= limit) return {};
+    return "Sorry, the correlation matrix " + GetFileNamePart(path) + " cannot be clustered: it has " +
+           std::to_string(rows) + " rows, but " +
+           (program ? std::string("the pattern cluster program, which clusters this run,") : AppTitle()) +
+           " can only handle " + std::to_string(limit) +
+           " rows.\r\nA correlation matrix has one row and one column for each object: leave objects out (their "
+           "rows and columns), and start the run again.";
+}
+
 }  // namespace
+
+bool CopyMatrixFile(const std::string& matrix, const fs::path& target) {
+    std::error_code ec;
+    if (fs::exists(target, ec) && fs::equivalent(fs::path(matrix), target, ec)) return true;
+    std::ifstream in(matrix, std::ios::binary);
+    std::string start(kUtf8ByteOrderMark.size(), '\0');
+    if (!in || !in.read(start.data(), static_cast<std::streamsize>(start.size())) || start != kUtf8ByteOrderMark) {
+        in.close();
+        return fs::copy_file(fs::path(matrix), target, fs::copy_options::overwrite_existing, ec);
+    }
+    // The cluster programs would take the mark for part of the first value.
+    std::ofstream out(target, std::ios::binary | std::ios::trunc);
+    if (in.peek() != std::char_traits<char>::eof()) out << in.rdbuf();
+    out.close();
+    return static_cast<bool>(out) && !in.bad();
+}
 
 std::string NonSquareMatrixReason(const std::string& path) {
     const std::vector<std::pair<std::size_t, std::size_t>> rows = MatrixRows(path);
@@ -128,19 +161,22 @@ bool setupNumericDataset(RunDescription& run, std::int16_t setIndex, bool contro
         run.sampleCount[i] = static_cast<std::int16_t>(count - 1);
     } else {
         run.sourceKind[i] = "MATRIX";
-        if (const std::string refused = NonSquareMatrixReason(run.dataLocation[i]); !refused.empty()) {
-            // Clustered anyway it would lose its last columns, or fail for want of values.
+        // Its objects are its rows, counted as the square check and the results count them.
+        const std::size_t objects = MatrixRows(run.dataLocation[i]).size();
+        // Clustered anyway it would lose its last columns, or fail for want of values or in the
+        // cluster program.
+        for (const std::string& refused : {NonSquareMatrixReason(run.dataLocation[i]),
+                                           MatrixOverLimitReason(run.dataLocation[i], objects, reader)}) {
+            if (refused.empty()) continue;
             MsgBox(refused, MsgStyle::OKOnly, AppTitle());
             WriteReportLine(true, true, refused, false, 0);
             run.dataSetUsed[i] = 0;
             return true;
         }
+        CopyMatrixFile(run.dataLocation[i], fs::path(target) / "correlations.txt");
         std::error_code ec;
-        fs::copy_file(run.dataLocation[i], fs::path(target) / "correlations.txt", fs::copy_options::overwrite_existing,
-                      ec);
-        // Its objects are its rows, counted as the square check and the results count them.
         if (fs::is_regular_file(run.dataLocation[i], ec))
-            run.sampleCount[i] = static_cast<std::int16_t>(std::min<std::size_t>(MatrixRows(run.dataLocation[i]).size(), 32767));
+            run.sampleCount[i] = static_cast<std::int16_t>(std::min<std::size_t>(objects, 32767));
     }
     return true;
 }

@@ -3,6 +3,7 @@
 // prepared for the fragment cluster program, or a ready correlation matrix copied into place.
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 
 #include "app/core/cluster_program.h"
@@ -18,14 +19,20 @@ namespace trov::app {
 // rows (its lines that hold values: blank lines, such as the one a run's own matrix ends with,
 // are no rows). A run from a control file asks nothing: the settings stand and a ".txt" file is a
 // matrix, any other raw data. Raw data the preparation refuses, and a matrix that is not square
-// (told in a message too), drop the set (dataSetUsed 0, a line in both logs). Other failing
+// or has more rows than the edition or the run's cluster program takes (told in a message too),
+// drop the set (dataSetUsed 0, a line in both logs). Other failing
 // steps are skipped; what they would set keeps its value.
 // reader: the cluster program of the run, which reads the set's "generate_matrix.dat" in its
-// own form (PrepareFragmentRun).
+// own form (PrepareFragmentRun) and limits the rows of a table or matrix.
 // False, with nothing prepared or stored, when the question was closed without OK: the run is
 // not to start.
 bool setupNumericDataset(RunDescription& run, std::int16_t setIndex, bool controlFileRun,
                          ControlForm reader = ControlForm::Fragment);
+
+// Copies the correlation matrix file the user gave over target as the cluster programs read it:
+// without a UTF-8 byte-order mark before its first line. A matrix that is the target already is
+// left as it is. False when nothing was copied.
+bool CopyMatrixFile(const std::string& matrix, const std::filesystem::path& target);
 
 // Why a correlation matrix file cannot be clustered as one: its non-empty lines are its rows,
 // the values on each (apart at blanks, tabs or commas) its columns, and the cluster programs read

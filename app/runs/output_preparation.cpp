@@ -11,6 +11,7 @@
 #include "app/core/regional_format.h"
 #include "app/core/run_log.h"
 #include "app/runs/cluster_launch.h"
+#include "app/runs/numeric_dataset.h"
 #include "platform/prompter.h"
 
 namespace trov::app {
@@ -55,13 +56,15 @@ struct MajorFailure : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-// Copies the chosen file over the target; a file that is its own target is used as it is.
-void CopyOver(const std::string& source, const std::string& target) {
+// Copies the chosen file over the target; a file that is its own target is used as it is. A
+// correlation matrix is copied as the cluster programs read it.
+void CopyOver(const std::string& source, const std::string& target, bool matrix) {
     std::error_code ec;
     if (fs::equivalent(source, target, ec)) return;
     if (!fs::is_regular_file(source, ec)) throw MajorFailure("no file " + source);
-    fs::copy_file(source, target, fs::copy_options::overwrite_existing, ec);
-    if (ec) throw MajorFailure("cannot copy " + source);
+    const bool copied = matrix ? CopyMatrixFile(source, target)
+                               : fs::copy_file(source, target, fs::copy_options::overwrite_existing, ec);
+    if (!copied) throw MajorFailure("cannot copy " + source);
 }
 
 // A new empty pattern database; false when it cannot be made. A folder text that is empty
@@ -169,7 +172,7 @@ std::int16_t createDatabases(RunContext& context) {
                     if (folder.empty()) throw MajorFailure("no folder for data set " + std::to_string(set + 1));
                     const std::string name = kind == "DATABASE" ? GetFileNamePart(run.dataLocation[i]) : "correlations.txt";
                     run.sampleDatabase[i] = InFolder(folder, name);
-                    CopyOver(run.dataLocation[i], run.sampleDatabase[i]);
+                    CopyOver(run.dataLocation[i], run.sampleDatabase[i], kind == "MATRIX");
                 } else if (kind == "NUMERIC") {
                     if (folder.empty()) throw MajorFailure("no folder for data set " + std::to_string(set + 1));
                     run.sampleDatabase[i] = InFolder(folder, "generate_matrix.dat");
@@ -192,7 +195,7 @@ std::int16_t createDatabases(RunContext& context) {
                     }
                 } else if (run.knownKind[i] == "DATABASE") {
                     if (folder.empty()) throw MajorFailure("no folder for data set " + std::to_string(set + 1));
-                    CopyOver(run.referenceDatabase[i], reference);
+                    CopyOver(run.referenceDatabase[i], reference, false);
                     run.referenceDatabase[i] = reference;
                 }
             }

@@ -344,11 +344,12 @@ struct TableLayout {
     std::string reading;
 };
 
-// leastRows: the rows the run's cluster program needs to cluster. usersTable: the table is the
-// one the user gave (not a ConQuest result's parameter table): its rows are counted against the
-// run's needs and the edition's limit, and its reading is told.
+// leastRows: the rows the run's cluster program needs to cluster; mostRows: the most it takes,
+// 0 for as many as the edition takes. usersTable: the table is the one the user gave (not a
+// ConQuest result's parameter table): its rows are counted against the run's needs and the
+// limits, and its reading is told.
 TableLayout LookAtTable(const std::vector<std::string>& lines, const std::string& table, bool weights,
-                        bool namesGiven, bool labels, std::size_t leastRows, bool usersTable) {
+                        bool namesGiven, bool labels, std::size_t leastRows, std::size_t mostRows, bool usersTable) {
     TableLayout layout;
     std::vector<std::size_t> filled;
     for (std::size_t i = 0; i < lines.size(); ++i)
@@ -435,6 +436,15 @@ TableLayout LookAtTable(const std::vector<std::string>& lines, const std::string
     }
     // The edition's limit counts the query line and a names row as the result's count does.
     const std::size_t limit = static_cast<std::size_t>(std::max<int>(MaxPatterns(), 2));
+    // The pattern cluster program's own limit counts the rows alone.
+    if (mostRows > 0 && mostRows < limit - (layout.namesRow ? 2 : 1) && rows.size() > mostRows) {
+        layout.refusal = "Sorry, " + table + " cannot be clustered: it holds " + std::to_string(rows.size()) +
+                         " rows, but the pattern cluster program, which clusters this run, can only handle " +
+                         std::to_string(mostRows) +
+                         " rows (with a names row or without one).\r\nSplit the table, or leave rows out, and start "
+                         "the run again.";
+        return layout;
+    }
     if (rows.size() + 1 + (layout.namesRow ? 1 : 0) > limit) {
         const std::string with = std::to_string(limit - 2) + " rows in a table with a names row";
         const std::string without = std::to_string(limit - 1) + " rows in a table without a names row";
@@ -702,7 +712,7 @@ std::int16_t WriteDataMatrix(const std::string& table, const std::string& out, b
     const TableLayout layout =
         lines && !program.RerunAnalysis
             ? LookAtTable(*lines, table, s.DBTusingWeights == 1, s.DBThaveVariableNames == 1, s.DBThaveLabels == 1,
-                          plain ? 3 : 2, usersTable)
+                          plain ? 3 : 2, plain ? kPatternClusterProgramObjects : 0, usersTable)
             : TableLayout{};
     // Refused before anything is written, so that nothing is left to cluster.
     if (!layout.refusal.empty()) {

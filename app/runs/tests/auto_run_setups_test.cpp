@@ -557,6 +557,20 @@ TEST_F(FilesDBRunTest, AMatrixIsCopiedWithItsLabels) {
     ExpectMarkedNumericMatrix(run);
 }
 
+// A matrix saved with a UTF-8 byte-order mark is taken as square and copied without the mark.
+TEST_F(FilesDBRunTest, AMatrixWithAByteOrderMarkIsCopiedWithoutIt) {
+    const std::string matrix = " 1\t0.2\t\r\n 0.2\t1\t\r\n \r\n";
+    std::ofstream(data_ / "marked.cor") << "\xEF\xBB\xBF" << matrix;
+    AnswerRunOn(data_ / "marked.cor", "MATRIX", "");
+    answers_["frmNumericOptions"] = [](ModalForm& f) { f("cmdOK").Click(); };
+    AutoRun run = NewRun(stages_);
+    setupFilesDBRun(run);
+    EXPECT_FALSE(run.cancelRun);
+    EXPECT_TRUE(prompter_->messages().empty());
+    EXPECT_EQ(ReadFile(out_ / "correlations.txt"), matrix);
+    EXPECT_EQ(run.fileloc_frames, (out_ / "correlations.txt").string());
+}
+
 TEST_F(FilesDBRunTest, AProteinFrontRunAsksNothingAndTheNextRunAsksAgain) {
     const fs::path work = Folder("work");
     std::ofstream(work / "matrix.dat") << "0 1\n";

@@ -302,6 +302,15 @@ TEST_F(AutoRunTest, AMatrixIsNeverCopiedOntoItself) {
     EXPECT_TRUE(prompter_->messages().empty());
 }
 
+TEST_F(AutoRunTest, AMatrixIsCopiedWithoutAByteOrderMark) {
+    WriteFile(data_ / "matrix.txt", "\xEF\xBB\xBF" "1 0.5\r\n0.5 1\r\n");
+    Launch();
+    MDIMainValues().ZT_DataSource = "MATRIX";
+    SetRunDataLocation((data_ / "matrix.txt").string());
+    Run(stages_);
+    EXPECT_EQ(ReadFile(out_ / "correlations.txt"), "1 0.5\r\n0.5 1\r\n");
+}
+
 TEST_F(AutoRunTest, ANumericMatrixWhosePreparationFailedEndsWithItsMessage) {
     Launch();
     MDIMainValues().ZT_DataSource = "MATRIX";

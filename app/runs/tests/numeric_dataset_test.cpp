@@ -168,6 +168,84 @@ TEST_F(NumericDataset, AControlFileRunAsksNothingAndTakesTheKindFromTheExtension
     EXPECT_EQ(shown_, 0);
 }
 
+// A correlation matrix that an editor saved with a UTF-8 byte-order mark is counted and copied
+// as the same matrix without it, whether its lines begin with a blank (as a run writes them) or
+// with the first value; the user's file keeps its mark.
+TEST_F(NumericDataset, AMatrixWithAByteOrderMarkIsCountedAndCopiedWithoutIt) {
+    const std::string bom = "\xEF\xBB\xBF";
+    for (const std::string plain : {" 1.000  0.912  0.104 \r\n 0.912  1.000  0.131 \r\n 0.104  0.131  1.000 \r\n\r\n",
+                                     "1.000\t0.912\t0.104\n0.912\t1.000\t0.131\n0.104\t0.131\t1.000\n"}) {
+        SCOPED_TRACE(plain);
+        WriteFile(input_ / "matrix.txt", bom + plain);
+        run_.dataSetUsed[0] = 1;
+        run_.dataLocation[0] = (input_ / "matrix.txt").string();
+        EXPECT_EQ(NonSquareMatrixReason(run_.dataLocation[0]), "");
+        setupNumericDataset(run_, 0, true);
+        EXPECT_EQ(run_.sourceKind[0], "MATRIX");
+        EXPECT_EQ(run_.dataSetUsed[0], 1);
+        EXPECT_EQ(run_.sampleCount[0], 3);
+        EXPECT_EQ(ReadFile(output_ / "correlations.txt"), plain);
+        EXPECT_EQ(ReadFile(input_ / "matrix.txt"), bom + plain);
+        EXPECT_TRUE(prompter_->messages().empty());
+    }
+    // The mark alone leaves an empty copy; a matrix that is the target already stays as it is.
+    WriteFile(input_ / "mark.txt", bom);
+    EXPECT_TRUE(CopyMatrixFile((input_ / "mark.txt").string(), output_ / "copy.txt"));
+    EXPECT_EQ(ReadFile(output_ / "copy.txt"), "");
+    EXPECT_TRUE(CopyMatrixFile((input_ / "mark.txt").string(), input_ / "mark.txt"));
+    EXPECT_EQ(ReadFile(input_ / "mark.txt"), bom);
+    EXPECT_FALSE(CopyMatrixFile((input_ / "missing.txt").string(), output_ / "copy.txt"));
+}
+
+// A matrix of more rows than the run's cluster program takes drops the set, named in a message
+// and both logs before anything is copied: the pattern cluster program's 2000, or the edition's
+// limit where that is lower.
+TEST_F(NumericDataset, AMatrixOverTheLimitDropsTheSet) {
+    auto square = [](int n) {
+        std::string text;
+        for (int i = 0; i < n; ++i) {
+            for (int j = 0; j < n; ++j) text += i == j ? "1 " : "0 ";
+            text += "\r\n";
+        }
+        return text;
+    };
+    struct Case {
+        int rows, edition;
+        ControlForm reader;
+        std::string said;  // empty: taken
+    };
+    const std::vector<Case> cases{
+        {2000, 4000, ControlForm::Pattern, ""},
+        {2001, 4000, ControlForm::Pattern, "it has 2001 rows, but the pattern cluster program, which clusters this "
+                                           "run, can only handle 2000 rows."},
+        {2001, 4000, ControlForm::Fragment, ""},
+        {4, 3, ControlForm::Pattern, "it has 4 rows, but dTROV can only handle 3 rows."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.rows) + " rows");
+        SetEditionPatternLimit(static_cast<std::int16_t>(c.edition));
+        WriteFile(input_ / "matrix.txt", square(c.rows));
+        fs::remove(output_ / "correlations.txt");
+        const std::size_t told = prompter_->messages().size();
+        run_.dataSetUsed[0] = 1;
+        run_.dataLocation[0] = (input_ / "matrix.txt").string();
+        setupNumericDataset(run_, 0, true, c.reader);
+        EXPECT_EQ(run_.dataSetUsed[0], c.said.empty() ? 1 : 0);
+        EXPECT_EQ(fs::exists(output_ / "correlations.txt"), c.said.empty());
+        if (c.said.empty()) {
+            EXPECT_EQ(prompter_->messages().size(), told);
+            EXPECT_EQ(run_.sampleCount[0], c.rows);
+            continue;
+        }
+        const std::string refusal = "Sorry, the correlation matrix matrix.txt cannot be clustered: " + c.said +
+                                    "\r\nA correlation matrix has one row and one column for each object: leave "
+                                    "objects out (their rows and columns), and start the run again.";
+        ASSERT_EQ(prompter_->messages().size(), told + 1);
+        EXPECT_EQ(prompter_->messages().back(), refusal);
+        EXPECT_NE(ReadFile(output_ / "errorlog.txt").find(refusal), std::string::npos);
+    }
+}
+
 // A run clustered by the pattern cluster program gets the set's matrix as that program reads
 // it: the header values, the weights row and the nine entries.
 TEST_F(NumericDataset, ThePatternClusterProgramGetsThePlainMatrix) {

@@ -27,6 +27,13 @@ protected:
         run_.dataLocation[k] = location;
         ++run_.numDataSets;
     }
+    // The labels, folders and databases of the sets in use, as the driver makes them; whether
+    // each step went well.
+    bool PrepareTheSets() {
+        RunContext context = Context();
+        populateDatatypeLabels(context, false);
+        return createCombinationFolders(context) == 0 && createDatabases(context) == 0;
+    }
     fs::path out_;
 };
 
@@ -151,14 +158,23 @@ TEST_F(OutputPreparationTest, ChosenDatabasesAndMatricesAreCopiedUnderTheirNames
     EXPECT_EQ(ReadFile(in / "matrix.txt"), "1\r\n");
 }
 
+// A chosen matrix saved with a UTF-8 byte-order mark is copied without it, for the cluster
+// programs; the user's file keeps it.
+TEST_F(OutputPreparationTest, AMatrixIsCopiedWithoutAByteOrderMark) {
+    const fs::path in = Folder("in");
+    WriteFile(in / "matrix.txt", "\xEF\xBB\xBF" "1\t0.5\r\n0.5\t1\r\n");
+    Use(0, "Numeric", "MATRIX", (in / "matrix.txt").string());
+    ASSERT_TRUE(PrepareTheSets());
+    EXPECT_EQ(run_.sampleDatabase[0], (out_ / "correlations.txt").string());
+    EXPECT_EQ(ReadFile(out_ / "correlations.txt"), "1\t0.5\r\n0.5\t1\r\n");
+    EXPECT_EQ(ReadFile(in / "matrix.txt"), "\xEF\xBB\xBF" "1\t0.5\r\n0.5\t1\r\n");
+}
+
 TEST_F(OutputPreparationTest, AFileThatIsItsOwnTargetIsUsedAsItIs) {
     // The chosen matrix already is the copy in the output folder.
     WriteFile(out_ / "correlations.txt", "1 0.25\r\n0.25 1\r\n");
-    RunContext context = Context();
     Use(0, "Numeric", "MATRIX", (out_ / "correlations.txt").string());
-    populateDatatypeLabels(context, false);
-    ASSERT_EQ(createCombinationFolders(context), 0);
-    ASSERT_EQ(createDatabases(context), 0);
+    ASSERT_TRUE(PrepareTheSets());
     EXPECT_EQ(run_.sampleDatabase[0], (out_ / "correlations.txt").string());
     EXPECT_EQ(ReadFile(out_ / "correlations.txt"), "1 0.25\r\n0.25 1\r\n");
 }

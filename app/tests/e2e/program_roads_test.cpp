@@ -1669,6 +1669,29 @@ TEST_P(RunOnMatrix, ARememberedMatrixRunsAgainAsTheFirstTimeDid) {
     EXPECT_TRUE(trov->End());
 }
 
+// Run On... of the matrix, then of the same matrix saved with a UTF-8 byte-order mark (before,
+// refused as not square when its lines begin with a blank, else failed in the cluster program):
+// both run as "Correlation Matrix", the run's copy holds no mark, and the samples' groups are the
+// plain matrix's.
+TEST_P(RunOnMatrix, AMatrixWithAByteOrderMarkRunsAsThePlainMatrix) {
+    const fs::path marked = Work() / "matrices" / "marked.txt", plain = Work() / "out_plain", out = Work() / "out_marked";
+    WriteFile(marked, "\xEF\xBB\xBF" + ReadFile(matrix_));
+    fs::create_directories(plain);
+    fs::create_directories(out);
+    auto trov = StartOnTheTableAndCloseItsResults("file:3 " + matrix_.string() + "\nfolder " + plain.string() +
+                                                  "\nfile:3 " + marked.string() + "\nfolder " + out.string() + "\n");
+    ASSERT_FALSE(HasFailure());
+    ASSERT_TRUE(RunTheMatrix(*trov, "Tab Tab space Tab space Tab Return", "Down space Return")) << trov->WindowLog();
+    ExpectTheMatrixRun(plain);
+    CloseResults(*trov);
+    EXPECT_TRUE(RunTheMatrix(*trov, "Tab Tab space Tab space Tab Return", "Down space Return")) << trov->WindowLog();
+    ExpectTheMatrixRun(out);
+    EXPECT_EQ(ReadFile(out / "membership.dat"), ReadFile(plain / "membership.dat"));
+    EXPECT_FALSE(Contains(trov->Err(), "is not square")) << trov->Err();
+    EXPECT_FALSE(Contains(trov->Err(), "Error: ")) << trov->Err();
+    EXPECT_TRUE(trov->End());
+}
+
 // Tools > "Re-Run Analysis On Selected Samples..." in the results of a correlation-matrix run:
 // such a run has no rows of data to take the selection's from, and the command says so at once,
 // before it asks anything; the results stay and nothing runs.

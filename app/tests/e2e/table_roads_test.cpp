@@ -1,7 +1,9 @@
 // Numeric tables as people write them, on every road a table takes: "trov_classify --fragments",
 // a control file's numeric set ("trov_classify --control") and the command line's "trov 5".
 #include <algorithm>
+#include <iomanip>
 #include <set>
+#include <sstream>
 
 #include "app/tests/e2e/e2e.h"
 
@@ -83,9 +85,10 @@ using namespace table_roads;
 class TableRoads : public E2eTest {
 protected:
     // Runs a table (written in a folder of its own) on a road to its end.
-    RoadEnd RunRoad(const std::string& road, const std::string& name, const std::string& text) {
+    RoadEnd RunRoad(const std::string& road, const std::string& name, const std::string& text,
+                    const std::string& file = "measurements.dat") {
         const fs::path folder = Work() / (road + "_" + name);
-        const fs::path table = folder / "measurements.dat";
+        const fs::path table = folder / file;
         WriteFile(table, text);
         RoadEnd end;
         if (road == "fragments") {
@@ -286,6 +289,43 @@ TEST_P(TableRoads, TablesAsEditorsSaveThemClusterAsThePlainTable) {
     }
 }
 
+// The similarities of objects planted in groups of four as a correlation matrix (of the eight
+// planted objects unless said): a run writes its lines starting with a blank, a spreadsheet its
+// values tabs apart.
+std::string PlantedMatrix(bool asARunWritesIt, int objects = 8) {
+    std::ostringstream text;
+    text << std::fixed << std::setprecision(3);
+    for (int i = 0; i < objects; ++i) {
+        for (int j = 0; j < objects; ++j) {
+            const int a = std::min(i, j), b = std::max(i, j);
+            const double r = i == j ? 1.0 : a / 4 == b / 4 ? 0.871 + 0.017 * ((a * 5 + b * 3) % 6) : 0.094 + 0.031 * ((a + b) % 5);
+            text << (asARunWritesIt ? " " : j > 0 ? "\t" : "") << r << (asARunWritesIt ? " " : "");
+        }
+        text << (asARunWritesIt ? "\r\n" : "\n");
+    }
+    return text.str();
+}
+
+// A control file's correlation matrix saved with a UTF-8 byte-order mark clusters as the same
+// matrix without it (before, refused as not square, or failed in the cluster program, which read
+// the mark as part of the first value), and the run's copy holds no mark.
+TEST_P(TableRoads, AMatrixWithAByteOrderMarkClustersAsThePlainMatrix) {
+    const GroupSet planted{{"#1", "#2", "#3", "#4"}, {"#5", "#6", "#7", "#8"}};
+    for (const bool asARunWritesIt : {true, false}) {
+        const std::string matrix = PlantedMatrix(asARunWritesIt), kind = asARunWritesIt ? "run" : "tabs";
+        SCOPED_TRACE(kind);
+        const RoadEnd plain = RunRoad("control", kind + "_plain", matrix, "similarities.txt");
+        const RoadEnd marked = RunRoad("control", kind + "_bom", "\xEF\xBB\xBF" + matrix, "similarities.txt");
+        EXPECT_EQ(plain.status, 0) << plain.said;
+        EXPECT_EQ(plain.groups, planted) << plain.said;
+        EXPECT_EQ(marked.status, 0) << marked.said << ReadFile(marked.output / "errorlog.txt");
+        EXPECT_EQ(marked.groups, planted) << marked.said;
+        EXPECT_EQ(ReadFile(marked.output / "correlations.txt"), matrix);
+        EXPECT_FALSE(ReadFile(plain.output / "membership.dat").empty());
+        EXPECT_EQ(ReadFile(marked.output / "membership.dat"), ReadFile(plain.output / "membership.dat"));
+    }
+}
+
 // Every road says which line it took as the column names, or that the table has none, and how
 // many rows it read: in the run log and in trov_classify's output. A control file's table of
 // numbers only has its first line taken as the names row by the setting, which the run names.
@@ -346,6 +386,40 @@ TEST_P(TableRoads, ATableOfTooFewOrTooManyRowsIsRefusedByItsRows) {
         ExpectRefusedBeforeAnythingRuns(end, "Sorry, " + TableOf(Work(), c.road, c.name).string() +
                                                  " cannot be clustered: " + c.said);
     }
+}
+
+// A control file's table or matrix is clustered by the pattern cluster program, which takes at
+// most 2000 objects: a table of 2000 rows runs, and one of 2001, or a matrix of 2001 rows, is
+// refused by its rows before anything runs, naming that limit (before, they failed inside the
+// cluster program: "Too many rows of data", "Too many patterns").
+TEST_P(TableRoads, AControlFileSetOverThePatternClusterProgramsLimitIsRefusedByItsRows) {
+    const std::string planted = PlantedRows("\t");
+    std::vector<std::string> measured;
+    for (std::size_t at = 0; at < planted.size(); at = planted.find('\n', at) + 1)
+        measured.push_back(planted.substr(planted.find('\t', at), planted.find('\n', at) - planted.find('\t', at)));
+    auto table = [&](int rows) {
+        std::string text = kNames;
+        for (int r = 1; r <= rows; ++r) {
+            char label[16];
+            std::snprintf(label, sizeof label, "R%04d", r);
+            text += label + measured[static_cast<std::size_t>(r) % measured.size()] + std::to_string(r % 10) + "\n";
+        }
+        return text;
+    };
+    const RoadEnd atTheLimit = RunRoad("control", "limit", table(2000));
+    EXPECT_EQ(atTheLimit.status, 0) << atTheLimit.said << ReadFile(atTheLimit.output / "errorlog.txt");
+    EXPECT_EQ(atTheLimit.objects.size(), 2000u) << atTheLimit.said;
+    const RoadEnd over = RunRoad("control", "over", table(2001));
+    ExpectRefusedBeforeAnythingRuns(over, "Sorry, " + TableOf(Work(), "control", "over").string() +
+                                              " cannot be clustered: it holds 2001 rows, but the pattern cluster "
+                                              "program, which clusters this run, can only handle 2000 rows (with a "
+                                              "names row or without one).");
+    EXPECT_FALSE(Mentions(over.said, "Too many rows of data")) << over.said;
+    const RoadEnd matrix = RunRoad("control", "matrix", PlantedMatrix(true, 2001), "similarities.txt");
+    ExpectRefusedBeforeAnythingRuns(matrix, "Sorry, the correlation matrix similarities.txt cannot be clustered: it "
+                                            "has 2001 rows, but the pattern cluster program, which clusters this run, "
+                                            "can only handle 2000 rows.");
+    EXPECT_FALSE(Mentions(matrix.said, "Too many patterns")) << matrix.said;
 }
 
 INSTANTIATE_TEST_SUITE_P(Build, TableRoads, ::testing::Values("build"),

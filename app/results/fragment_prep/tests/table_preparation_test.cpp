@@ -511,6 +511,37 @@ TEST_F(TablePreparation, TheLimitCountsTheRowCount) {
     EXPECT_TRUE(prompter_->messages().empty());
 }
 
+// The pattern cluster program takes at most 2000 rows, with a names row or without one: a table of
+// 2000 is prepared (counted as every table is), one of 2001 refused by its rows before anything
+// is written. The fragment cluster program takes the 2001.
+TEST_F(TablePreparation, ThePatternClusterProgramsLimitCountsTheRowsAlone) {
+    std::string rows;
+    for (int k = 1; k <= 2001; ++k)
+        rows += "S" + std::to_string(k) + "\t" + std::to_string(12 + k % 7) + ".4\t" + std::to_string(k % 5) + ".02\n";
+    const std::string names = "Sample\tLength\tWidth\n", last = "S2001\t";
+    const std::string atTheLimit = rows.substr(0, rows.find(last));
+    const std::string refusal = " cannot be clustered: it holds 2001 rows, but the pattern cluster program, which "
+                                "clusters this run, can only handle 2000 rows (with a names row or without one).\r\n"
+                                "Split the table, or leave rows out, and start the run again.";
+    for (const bool named : {true, false}) {
+        SCOPED_TRACE(named ? "names row" : "no names row");
+        Prefs().DBThaveVariableNames = named ? 1 : 0;
+        const std::string head = named ? names : "";
+        WriteFile(in_ / "limit.dat", head + atTheLimit);
+        EXPECT_EQ(PrepareFragmentRun((in_ / "limit.dat").string(), Out(), true, true, ControlForm::Pattern),
+                  2000 + 1 + (named ? 1 : 0));
+        fs::remove(out_ / "generate_matrix.dat");
+        WriteFile(in_ / "over.dat", head + rows);
+        EXPECT_EQ(PrepareFragmentRun((in_ / "over.dat").string(), Out(), true, true, ControlForm::Pattern), 1);
+        EXPECT_EQ(PreparationRefusal(), "Sorry, " + (in_ / "over.dat").string() + refusal);
+        EXPECT_FALSE(fs::exists(out_ / "generate_matrix.dat"));
+        EXPECT_TRUE(prompter_->messages().empty());
+        EXPECT_EQ(PrepareFragmentRun((in_ / "over.dat").string(), Out(), true, true, ControlForm::Fragment),
+                  2001 + 1 + (named ? 1 : 0));
+        fs::remove(out_ / "generate_matrix.dat");
+    }
+}
+
 // Relative names are the program folder's (the per-user folder), whatever the current folder.
 TEST_F(TablePreparation, RelativeNamesAreTakenFromTheProgramFolder) {
     Program().NumericDataMode = true;
