@@ -131,7 +131,7 @@ void AskLabelsFile(AutoRun& run) {
     request.fileMustExist = true;
     const FileDialogResult chosen = CurrentPrompter().File(request);
     if (!chosen.accepted || chosen.files.empty() || !FileExists(chosen.files.front())) return;
-    CopyOver(chosen.files.front(), fs::path(run.fileloc_trov) / "labels.dat");
+    CopyWithoutByteOrderMark(chosen.files.front(), fs::path(run.fileloc_trov) / "labels.dat");
 }
 
 }  // namespace
@@ -461,11 +461,11 @@ void setupFilesDBRun(AutoRun& run) {
             }
             if (FileExists(run.fileloc_frames)) {
                 const fs::path matrix = fs::path(run.fileloc_trov) / "correlations.txt";
-                if (CopyMatrixFile(run.fileloc_frames, matrix)) run.fileloc_frames = matrix.string();
+                if (CopyWithoutByteOrderMark(run.fileloc_frames, matrix)) run.fileloc_frames = matrix.string();
                 WriteReportLine(true, false, "Output generated directly from correlation matrix.\r\n", false, 0);
             }
             if (FileExists(numeric.labelsFileName))
-                CopyOver(numeric.labelsFileName, fs::path(run.fileloc_trov) / "labels.dat");
+                CopyWithoutByteOrderMark(numeric.labelsFileName, fs::path(run.fileloc_trov) / "labels.dat");
         }
     }
     main.ZT_DataType = "NUMERIC";

@@ -82,7 +82,7 @@ std::string MatrixOverLimitReason(const std::string& path, std::size_t rows, Con
 
 }  // namespace
 
-bool CopyMatrixFile(const std::string& matrix, const fs::path& target) {
+bool CopyWithoutByteOrderMark(const std::string& matrix, const fs::path& target) {
     std::error_code ec;
     if (fs::exists(target, ec) && fs::equivalent(fs::path(matrix), target, ec)) return true;
     std::ifstream in(matrix, std::ios::binary);
@@ -173,7 +173,7 @@ bool setupNumericDataset(RunDescription& run, std::int16_t setIndex, bool contro
             run.dataSetUsed[i] = 0;
             return true;
         }
-        CopyMatrixFile(run.dataLocation[i], fs::path(target) / "correlations.txt");
+        CopyWithoutByteOrderMark(run.dataLocation[i], fs::path(target) / "correlations.txt");
         std::error_code ec;
         if (fs::is_regular_file(run.dataLocation[i], ec))
             run.sampleCount[i] = static_cast<std::int16_t>(std::min<std::size_t>(objects, 32767));

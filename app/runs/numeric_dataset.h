@@ -29,10 +29,10 @@ namespace trov::app {
 bool setupNumericDataset(RunDescription& run, std::int16_t setIndex, bool controlFileRun,
                          ControlForm reader = ControlForm::Fragment);
 
-// Copies the correlation matrix file the user gave over target as the cluster programs read it:
-// without a UTF-8 byte-order mark before its first line. A matrix that is the target already is
-// left as it is. False when nothing was copied.
-bool CopyMatrixFile(const std::string& matrix, const std::filesystem::path& target);
+// Copies a file the user gave (a correlation matrix, its labels) over target as the cluster
+// programs and the results read it: without a UTF-8 byte-order mark before its first line. A file
+// that is the target already is left as it is. False when nothing was copied.
+bool CopyWithoutByteOrderMark(const std::string& matrix, const std::filesystem::path& target);
 
 // Why a correlation matrix file cannot be clustered as one: its non-empty lines are its rows,
 // the values on each (apart at blanks, tabs or commas) its columns, and the cluster programs read

@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "app/core/edition.h"
+#include "app/runs/numeric_dataset.h"
 #include "platform/prompter.h"
 
 namespace trov::app {
@@ -83,7 +84,7 @@ void frmNumericOptions::chkLabelFile_Click() {
     std::string folder = run_.outputFolder;
     if (setCount_ >= 2 && setNumber_ >= 1 && setNumber_ <= static_cast<int>(run_.combinationFolder.size()))
         folder = run_.combinationFolder[static_cast<std::size_t>(setNumber_ - 1)];
-    fs::copy_file(file, fs::path(folder) / "labels.dat", fs::copy_options::overwrite_existing, ec);
+    CopyWithoutByteOrderMark(file.string(), fs::path(folder) / "labels.dat");
 }
 
 void frmNumericOptions::cmdOK_Click() { Hide(); }

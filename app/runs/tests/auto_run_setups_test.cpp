@@ -200,7 +200,7 @@ TEST_F(AutoRunSetupsTest, APatternDatabaseWaitsForItsRecordsAndAnEmptyOneCancels
 
 TEST_F(AutoRunSetupsTest, AMatrixAsksForItsLabelsAndYesCopiesThem) {
     std::ofstream(data_ / "matrix.txt") << " 1\t0.5\t\r\n 0.5\t1\t\r\n \r\n";
-    std::ofstream(data_ / "names.txt") << "one\ntwo\n";
+    std::ofstream(data_ / "names.txt") << "\xEF\xBB\xBFone\ntwo\n";  // saved with a byte-order mark
     AnswerFileRun(data_ / "matrix.txt", [](ModalForm&) { MDIMainValues().ZT_DataSource = "MATRIX"; });
     prompter_->QueueMessage(MsgAnswer::Yes);
     FileDialogResult chosen;
@@ -488,7 +488,7 @@ protected:
         std::ofstream(data_ / "path.dat") << "fragments\n";
         std::ofstream(data_ / "extra.fgd") << "more\n";
         std::ofstream(data_ / "matrix.cor") << " 1\t0.2\t\r\n 0.2\t1\t\r\n \r\n";
-        std::ofstream(data_ / "names.txt") << "x\ny\n";
+        std::ofstream(data_ / "names.txt") << "\xEF\xBB\xBFx\ny\n";  // saved with a byte-order mark
         MDIMainValues().mode = "Auto_FilesDB";
     }
     // The run-on dialog answered: the data file, the output folder, what its pick set.
