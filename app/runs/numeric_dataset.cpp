@@ -82,16 +82,16 @@ std::string MatrixOverLimitReason(const std::string& path, std::size_t rows, Con
 
 }  // namespace
 
-bool CopyWithoutByteOrderMark(const std::string& matrix, const fs::path& target) {
+bool CopyWithoutByteOrderMark(const std::string& source, const fs::path& target) {
     std::error_code ec;
-    if (fs::exists(target, ec) && fs::equivalent(fs::path(matrix), target, ec)) return true;
-    std::ifstream in(matrix, std::ios::binary);
+    if (fs::exists(target, ec) && fs::equivalent(fs::path(source), target, ec)) return true;
+    std::ifstream in(source, std::ios::binary);
     std::string start(kUtf8ByteOrderMark.size(), '\0');
     if (!in || !in.read(start.data(), static_cast<std::streamsize>(start.size())) || start != kUtf8ByteOrderMark) {
         in.close();
-        return fs::copy_file(fs::path(matrix), target, fs::copy_options::overwrite_existing, ec);
+        return fs::copy_file(fs::path(source), target, fs::copy_options::overwrite_existing, ec);
     }
-    // The cluster programs would take the mark for part of the first value.
+    // Its readers would take the mark for part of the first value or name.
     std::ofstream out(target, std::ios::binary | std::ios::trunc);
     if (in.peek() != std::char_traits<char>::eof()) out << in.rdbuf();
     out.close();

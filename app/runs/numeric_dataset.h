@@ -32,7 +32,7 @@ bool setupNumericDataset(RunDescription& run, std::int16_t setIndex, bool contro
 // Copies a file the user gave (a correlation matrix, its labels) over target as the cluster
 // programs and the results read it: without a UTF-8 byte-order mark before its first line. A file
 // that is the target already is left as it is. False when nothing was copied.
-bool CopyWithoutByteOrderMark(const std::string& matrix, const std::filesystem::path& target);
+bool CopyWithoutByteOrderMark(const std::string& source, const std::filesystem::path& target);
 
 // Why a correlation matrix file cannot be clustered as one: its non-empty lines are its rows,
 // the values on each (apart at blanks, tabs or commas) its columns, and the cluster programs read
