@@ -156,6 +156,18 @@ bool ReadCorCell(std::string_view line, std::array<float, 6>& cell) {
     return true;
 }
 
+bool IsUnitCell(const std::array<float, 6>& cell) {
+    // The angle between 0 and 180 degrees of the same cosine; exact, unlike the cosine itself.
+    const auto folded = [](float degrees) {
+        const double turn = std::fmod(std::fabs(static_cast<double>(degrees)), 360.0);
+        return turn > 180 ? 360 - turn : turn;
+    };
+    const double alpha = folded(cell[3]), beta = folded(cell[4]), gamma = folded(cell[5]);
+    const auto angle = [](double v) { return v > 0 && v < 180; };
+    return cell[0] > 0 && cell[1] > 0 && cell[2] > 0 && angle(alpha) && angle(beta) && angle(gamma) &&
+           alpha < beta + gamma && beta < alpha + gamma && gamma < alpha + beta && alpha + beta + gamma < 360;
+}
+
 bool ReadCorBlock(LineFile& file, std::int32_t natom, CorBlock& block) {
     std::string line;
     if (!file.ReadLine(line) || !HoldsFragMark(line.substr(0, 20))) return false;
@@ -211,27 +223,36 @@ CorAppend AppendCorBlock(const std::string& file, std::string_view name, std::in
 
 std::int32_t CHECK_COR(MSYMMAP& m, LineFile& unit) {
     std::int32_t fragment = 0, flagged = 0, atoms = 0;
+    bool afterHeader = false, noCell = false;
     std::vector<float> points(static_cast<std::size_t>(std::max(m.NATOM, 1)) * 3, 0.0f);
     if (m.EXCLUDED.size() < static_cast<std::size_t>(std::max(m.NFRAG, 0)))
         m.EXCLUDED.resize(static_cast<std::size_t>(m.NFRAG), 0);
-    // The checks of a finished block: its atom count, then coincident atoms.
+    // The checks of a finished block: its atom count, then its cell, then coincident atoms.
     auto close = [&]() -> bool {
         if (fragment <= 0) return true;
         if (atoms != m.NATOM) return false;
-        if (atoms > 1 && FRAG_ATOM_COLLIDE(points.data(), atoms) == -1) {
-            m.EXCLUDED[static_cast<std::size_t>(fragment - 1)] = -1;
-            ++flagged;
-        }
+        std::int32_t& mark = m.EXCLUDED[static_cast<std::size_t>(fragment - 1)];
+        if (noCell) mark = kNoUnitCell;
+        else if (atoms > 1 && FRAG_ATOM_COLLIDE(points.data(), atoms) == -1) mark = kCoincidentAtoms;
+        if (mark != 0) ++flagged;
         return true;
     };
     std::string line;
     while (unit.ReadLine(line)) {
+        const bool cellLine = afterHeader;  // the block reader takes this line for the cell
+        afterHeader = false;
         if (HoldsFragMark(line)) {
             if (!close()) return -fragment;
             ++fragment;
             atoms = 0;
+            afterHeader = true;
+            noCell = false;
             if (fragment > m.NFRAG) return -fragment;
-        } else if (!IsCellOrSymmLine(line)) {
+        } else if (IsCellOrSymmLine(line)) {
+            // A cell line that does not read stops the block reader; one that reads gives the cell.
+            std::array<float, 6> cell{};
+            if (cellLine && ReadCorCell(line, cell) && !IsUnitCell(cell)) noCell = true;
+        } else {
             ++atoms;
             if (atoms > m.NATOM) return -fragment;
             CorAtom atom;
@@ -252,8 +273,8 @@ void WRITE_NEW_COR(MSYMMAP& m, const std::string& infile, const std::string& out
     std::size_t block = 0;  // blocks of the file passed so far
     std::string line;
     for (int f = 1; f <= m.NFRAG; ++f) {
-        // Blocks dropped for coincident atoms have no slot; each kept hit keeps its own lines.
-        while (block < m.EXCLUDED.size() && m.EXCLUDED[block] == -1) {
+        // Blocks left out have no slot; each kept hit keeps its own lines.
+        while (block < m.EXCLUDED.size() && m.EXCLUDED[block] != 0) {
             if (!SkipBlock(in)) return;
             ++block;
         }

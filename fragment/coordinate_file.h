@@ -58,6 +58,12 @@ std::string FirstToken4(std::string_view line);
 bool ReadCorAtom(std::string_view line, CorAtom& atom);
 bool ReadCorCell(std::string_view line, std::array<float, 6>& cell);
 
+// Whether a, b, c, alpha, beta, gamma make a unit cell: edges above 0 and angles that enclose a
+// volume. An angle counts by its cosine, as the geometry takes it (-90 and 270 as 90); so taken,
+// each must lie between 0 and 180 degrees, be less than the sum of the other two, and the three
+// less than 360, else the axes lie in one plane.
+bool IsUnitCell(const std::array<float, 6>& cell);
+
 // Reads the next block: a header holding "**FRAG**", the cell line, SYMM lines passed over and
 // natom atom lines. False on any read failure or early end.
 bool ReadCorBlock(LineFile& file, std::int32_t natom, CorBlock& block);
@@ -83,9 +89,14 @@ inline constexpr std::int32_t kCorInputNotOpened = 993;
 inline constexpr std::int32_t kCorDefinitionNotOpened = 994;
 inline constexpr std::int32_t kCorOutputNotOpened = 996;
 
+// Marks in EXCLUDED of a block left out of the analysis.
+inline constexpr std::int32_t kCoincidentAtoms = -1;
+inline constexpr std::int32_t kNoUnitCell = -2;  // its cell line reads but gives no unit cell
+
 // Checks an open coordinate file from its start against NATOM and NFRAG: minus the number of the
-// block at which it is wrong, or the number of blocks with coincident atoms, which are marked in
-// EXCLUDED (sized here to NFRAG when smaller).
+// block at which it is wrong, or the number of blocks left out, which are marked in EXCLUDED
+// (sized here to NFRAG when smaller): those whose cell line (the line after the header, when it is
+// a CELL or SYMM line) gives no unit cell, and the others with coincident atoms.
 std::int32_t CHECK_COR(MSYMMAP& module, LineFile& unit);
 
 // Copies INFILE's blocks to OUTFILE with the atoms of LABEL and XYZ; blocks marked in EXCLUDED

@@ -132,6 +132,25 @@ void ReportBadBlock(MSYMMAP& m, LineFile& cor, std::int32_t k) {
                m.runLog);
 }
 
+// Step 12 for the blocks left out for one reason: "The following fragments have been excluded
+// from the analysis", the lines saying why, a line with a tab and the reference code of each,
+// then a warning box that counts them and says why in the words that agree with the count.
+// False when there are none.
+bool ListLeftOut(LogUnit& runLog, const std::vector<std::string>& refcodes, const std::vector<std::string>& why,
+                 const std::string& asOne, const std::string& asSeveral) {
+    if (refcodes.empty()) return false;
+    runLog.WriteFree("The following fragments have been excluded from the analysis");
+    for (const std::string& line : why) runLog.WriteFree(line);
+    runLog.WriteLine("");
+    runLog.WriteFree("List of reference codes");
+    for (const std::string& refcode : refcodes) runLog.WriteLine("\t" + refcode);
+    const bool one = refcodes.size() == 1;
+    ShowMessageBox("Warning: " + std::to_string(refcodes.size()) + (one ? " fragment has" : " fragments have") +
+                       " been excluded from the analysis, as " + (one ? asOne : asSeveral),
+                   1, 0);
+    return true;
+}
+
 }  // namespace
 
 std::int32_t ElementCode(const std::string& element) {
@@ -264,28 +283,22 @@ void DATA_INPUT(MSYMMAP& m, const std::string& CORFILE, const std::string& FGDFI
     if (residues > 1)
         m.runLog.WriteLine(FreeLine().Text("The search fragment contains").Int(residues).Text("separate chemical residues.").str());
 
-    // 11. The hits, block by block; a block with coincident atoms gives up its slot.
+    // 11. The hits, block by block; a block left out gives up its slot. The pass goes on past the
+    // last slot filled, so that blocks left out after the last hit kept are listed too.
     cor.Rewind();
-    int block = 0;
-    for (int slot = 1; slot <= nfrag && !cor.AtEnd();) {
+    std::vector<std::string> coincident, noCell;
+    int slot = 1;
+    for (std::size_t block = 0; block < m.EXCLUDED.size() && !cor.AtEnd(); ++block) {
+        const std::int32_t mark = m.EXCLUDED[block];
+        if (mark == 0 && slot > nfrag) break;
         CorBlock read;
         if (!ReadCorBlock(cor, natom, read)) {
             STATUS = kCorUnreadable;
             return;
         }
-        ++block;
         const std::string refcode(TrimRight(Columns(read.header, 1, 8)));
-        if (static_cast<std::size_t>(block) <= m.EXCLUDED.size() && m.EXCLUDED[static_cast<std::size_t>(block - 1)] == -1) {
-            if (m.runLog.IsOpen()) {
-                if (LOGGED == 0) {
-                    m.runLog.WriteFree("The following fragments have been excluded from the analysis");
-                    m.runLog.WriteFree("as they contain atoms with identical coordinates.");
-                    m.runLog.WriteLine("");
-                    m.runLog.WriteFree("List of reference codes");
-                    LOGGED = -1;
-                }
-                m.runLog.WriteLine("\t" + refcode);
-            }
+        if (mark != 0) {
+            (mark == kNoUnitCell ? noCell : coincident).push_back(refcode);
             continue;
         }
         m.REFCODE[static_cast<std::size_t>(slot - 1)] = refcode;
@@ -298,12 +311,17 @@ void DATA_INPUT(MSYMMAP& m, const std::string& CORFILE, const std::string& FGDFI
         ++slot;
     }
 
-    // 12. The dropped blocks are announced.
-    if (LOGGED != 0)
-        ShowMessageBox("Warning: " + std::string(TrimLeft(FixedI(NEXCLUDED, 5))) +
-                           " fragments have been excluded from the analysis," +
-                           "as they contain atoms with identical coordinates.",
-                       1, 0);
+    // 12. The blocks left out, listed in the run log by reason and announced.
+    if (m.runLog.IsOpen()) {
+        const bool coincidentListed =
+            ListLeftOut(m.runLog, coincident, {"as they contain atoms with identical coordinates."},
+                        "it contains atoms with identical coordinates.", "they contain atoms with identical coordinates.");
+        const bool noCellListed = ListLeftOut(m.runLog, noCell,
+                                              {"as their CELL line gives no unit cell (an edge of 0 or less,",
+                                               "or angles that enclose no volume)."},
+                                              "its CELL line gives no unit cell.", "their CELL lines give no unit cell.");
+        if (coincidentListed || noCellListed) LOGGED = -1;
+    }
 
     // 13. Unique reference codes and the topology of the search fragment.
     cor.Close();

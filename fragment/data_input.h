@@ -1,8 +1,9 @@
 #pragma once
 // The data input of a symmetry mapping: the search fragment (atoms and bonds) from a fragment
 // geometry file and every hit's coordinates from a coordinate file, checked against each other,
-// into the shared fragment tables; hits with coincident atoms are dropped, reference codes made
-// unique, and the topological ranking of the search fragment is run.
+// into the shared fragment tables; hits with coincident atoms or a cell line that gives no unit
+// cell are dropped, reference codes made unique, and the topological ranking of the search
+// fragment is run.
 
 #include <cstdint>
 #include <string>
@@ -30,8 +31,9 @@ std::int32_t ElementCode(const std::string& element);
 // held a comma (its charge field then 99, the reading goes on), 985, 986 or 988 from the ranking,
 // else the failure's code (the tables are then incomplete). A fragment geometry file without
 // atom lines shows "Error reading FGD file: no atom" and gives 983. NEXCLUDED receives the number
-// of blocks dropped for coincident atoms; LOGGED (-1 true, 0 false) whether the run log lists
-// them. Messages go to the module's run log, unit 59's line to its pre-processing log.
+// of blocks dropped; LOGGED (-1 true, 0 false) whether the run log lists them (each reason in a
+// list of its own, with a warning box). Messages go to the module's run log, unit 59's line to
+// its pre-processing log.
 void DATA_INPUT(MSYMMAP& module, const std::string& CORFILE, const std::string& FGDFILE, std::int32_t& STATUS,
                 std::int32_t& LOGGED, std::int32_t& NEXCLUDED);
 

@@ -57,7 +57,7 @@ struct FragmentTables {
     std::vector<AtomAttributes> ATTRIBUTES;   // per search atom
     std::vector<std::int32_t> BONDTYPE;       // NATOM x NATOM, symmetric, 0 where no bond
     std::vector<std::int32_t> CYCLIC;         // NATOM x NATOM: 1 cyclic, -1 acyclic, 0 otherwise
-    std::vector<std::int32_t> EXCLUDED;       // per block of the file: -1 coincident atoms, else 0
+    std::vector<std::int32_t> EXCLUDED;       // per block of the file: -1 coincident atoms, -2 no unit cell, else 0
     std::vector<std::int32_t> SIMILARITY;     // NATOM x NATOM: 1 for topologically equivalent atoms
     std::vector<std::array<std::int32_t, 2>> EQUIV_PAIR;  // (i, partner of i) or (0, 0); at least one
     std::int32_t NPAIR = 0;                   // NATOM, or 0 when the correction was declined

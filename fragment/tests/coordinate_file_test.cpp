@@ -121,6 +121,44 @@ TEST(CheckCor, CountsBlocksWithCoincidentAtoms) {
     EXPECT_EQ(one.EXCLUDED, (std::vector<std::int32_t>{0, 0}));
 }
 
+// A block whose cell line (the line after its header, as the block reader takes it) gives no
+// unit cell is marked and counted, told apart from one with coincident atoms, and the writer
+// passes over it.
+TEST(CheckCor, MarksABlockWhoseCellLineGivesNoUnitCell) {
+    TempDir dir;
+    std::string text = kThreeBlocks;
+    const std::string cell = "CELL     10.000  11.000  12.000  90.000 100.000  90.000";
+    text.replace(text.find(cell), cell.size(), "CELL      0.000  11.000  12.000  90.000 100.000  90.000");
+    const std::string in = dir.Write("a.cor", text);
+    MSYMMAP m;
+    Hits(m, 3, 3);
+    m.NFRAG = 3;
+    LineFile check(in);
+    EXPECT_EQ(CHECK_COR(m, check), 2);
+    EXPECT_NE(m.EXCLUDED[0], 0);
+    EXPECT_NE(m.EXCLUDED[0], m.EXCLUDED[1]) << "each block with its own reason";
+    EXPECT_EQ(m.EXCLUDED[2], 0);
+
+    Hits(m, 1, 3);
+    std::int32_t status = -1;
+    const std::string out = (dir.path() / "out.cor").string();
+    WRITE_NEW_COR(m, in, out, status);
+    EXPECT_EQ(status, kCorWritten);
+    const std::vector<std::string> lines = FileLines(out);
+    ASSERT_EQ(lines.size(), 5u);
+    EXPECT_EQ(lines[0], "CCCCCC  **FRAG**        3");
+
+    // A cell line that does not read is no mark: the block reader stops at it.
+    std::string unread = kThreeBlocks;
+    unread.replace(unread.find(cell), cell.size(), "CELL 10 11");
+    MSYMMAP u;
+    u.NATOM = 3;
+    u.NFRAG = 3;
+    LineFile again(dir.Write("u.cor", unread));
+    EXPECT_EQ(CHECK_COR(u, again), 1);
+    EXPECT_EQ(u.EXCLUDED, (std::vector<std::int32_t>{0, -1, 0}));
+}
+
 TEST(CheckCor, NamesTheBlockAtWhichTheFileIsWrong) {
     TempDir dir;
     struct Case {

@@ -179,13 +179,113 @@ TEST(DataInput, ABlockWithCoincidentAtomsIsDroppedListedAndAnnounced) {
                                              " as they contain atoms with identical coordinates.", "",
                                              " List of reference codes", "\tHIT2"};
     EXPECT_EQ(std::vector<std::string>(in.runLog.end() - 5, in.runLog.end()), listed);
-    EXPECT_EQ(in.boxes, std::vector<std::string>{"Warning: 1 fragments have been excluded from the analysis,"
-                                                 "as they contain atoms with identical coordinates."});
+    EXPECT_EQ(in.boxes, std::vector<std::string>{"Warning: 1 fragment has been excluded from the analysis, "
+                                                 "as it contains atoms with identical coordinates."});
 
     const Input quiet(kCarboxylateFgd.c_str(), &cor, false);
     EXPECT_EQ(quiet.m->NFRAG, 2);
     EXPECT_EQ(quiet.logged, 0);
     EXPECT_TRUE(quiet.boxes.empty()) << "without a run log no box";
+}
+
+// Two blocks dropped, the last block of the file one of them: both are listed, and the box
+// counts them in the plural.
+TEST(DataInput, DroppedBlocksAfterTheLastHitKeptAreListedToo) {
+    std::vector<Hit> hits = CarboxylateHits(5);
+    hits[1].atoms[3].xyz = hits[1].atoms[2].xyz;
+    hits[4].atoms[1].xyz = hits[4].atoms[0].xyz;
+    const std::string cor = CorText(hits);
+    Input in(kCarboxylateFgd.c_str(), &cor);
+    EXPECT_EQ(in.status, 0);
+    EXPECT_EQ(in.excluded, 2);
+    EXPECT_EQ(in.m->REFCODE, (std::vector<std::string>{"HIT1", "HIT3", "HIT4"}));
+    EXPECT_EQ(std::vector<std::string>(in.runLog.end() - 2, in.runLog.end()), (std::vector<std::string>{"\tHIT2", "\tHIT5"}));
+    EXPECT_EQ(in.boxes, std::vector<std::string>{"Warning: 2 fragments have been excluded from the analysis, "
+                                                 "as they contain atoms with identical coordinates."});
+}
+
+// A hit whose cell line gives no unit cell (an edge of 0 or less, angles that enclose no volume)
+// would be measured in a flat or turned-over cell: it is dropped, listed and announced as a hit
+// with coincident atoms is. Cells at the edge of the possible ones are kept, and so is an angle
+// whose cosine is that of one in a cell (the distances and angles of the hit are the same).
+TEST(DataInput, AHitWhoseCellLineGivesNoUnitCellIsDroppedListedAndAnnounced) {
+    const std::vector<Hit> hits = CarboxylateHits(3);
+    const std::string good = CorText(hits);
+    const std::string secondCell = CorCellLine(hits[1].cell);
+    ASSERT_NE(good.find(secondCell), std::string::npos);
+    const std::vector<std::string> listed = {
+        " The following fragments have been excluded from the analysis",
+        " as their CELL line gives no unit cell (an edge of 0 or less,", " or angles that enclose no volume).", "",
+        " List of reference codes",
+        "\tHIT2"};
+    struct Case {
+        const char* cell;
+        bool dropped;
+    } cases[] = {
+        {"CELL 0.000 8.284 6.108 90 90 90", true},
+        {"CELL       7.750   8.284   0.000 105.349  74.292 106.872", true},
+        {"CELL       7.750  -8.284   6.108 105.349  74.292 106.872", true},
+        {"CELL       7.750   8.284   6.108   0.000  90.000  90.000", true},
+        {"CELL       7.750   8.284   6.108  90.000 180.000  90.000", true},
+        {"CELL       7.750   8.284   6.108  90.000  90.000 360.000", true},
+        {"CELL       7.750   8.284   6.108 120.000 120.000 120.000", true},
+        {"CELL       7.750   8.284   6.108  60.000  60.000 150.000", true},
+        {"CELL       7.750   8.284   6.108 240.000 120.000 120.000", true},
+        {"CELL 7.750 8.284 6.108 90 90 90", false},
+        {"CELL       7.750   8.284   6.108  90.000  90.000 200.000", false},
+        {"CELL       7.750   8.284   6.108 -90.000  90.000  90.000", false},
+        {"CELL       7.750   8.284   6.108 119.900 119.900 119.900", false},
+        {"CELL       7.750   8.284   6.108  60.000  60.000 119.900", false},
+        {"CELL       0.001   8.284   6.108  90.000  90.000 179.900", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.cell);
+        std::string cor = good;
+        cor.replace(cor.find(secondCell), secondCell.size(), c.cell);
+        Input in(kCarboxylateFgd.c_str(), &cor);
+        EXPECT_EQ(in.status, 0);
+        if (!c.dropped) {
+            EXPECT_EQ(in.m->NFRAG, 3);
+            EXPECT_EQ(in.excluded, 0);
+            EXPECT_TRUE(in.boxes.empty());
+            continue;
+        }
+        EXPECT_EQ(in.excluded, 1);
+        EXPECT_EQ(in.logged, -1);
+        EXPECT_EQ(in.m->NFRAG, 2);
+        EXPECT_EQ(in.m->REFCODE, (std::vector<std::string>{"HIT1", "HIT3"}));
+        EXPECT_EQ(in.m->CELL[1], hits[2].cell) << "the next block takes the dropped block's slot";
+        ASSERT_GE(in.runLog.size(), listed.size());
+        EXPECT_EQ(std::vector<std::string>(in.runLog.end() - 6, in.runLog.end()), listed);
+        EXPECT_EQ(in.boxes, std::vector<std::string>{"Warning: 1 fragment has been excluded from the analysis, "
+                                                     "as its CELL line gives no unit cell."});
+    }
+}
+
+// Both reasons in one file, the last block among the dropped: a list and a box for each.
+TEST(DataInput, HitsDroppedForEitherReasonAreListedUnderTheirOwn) {
+    std::vector<Hit> hits = CarboxylateHits(5);
+    hits[2].atoms[3].xyz = hits[2].atoms[2].xyz;
+    std::string cor = CorText(hits);
+    for (int h : {1, 4}) {
+        const std::string cell = CorCellLine(hits[static_cast<std::size_t>(h)].cell);
+        cor.replace(cor.find(cell), cell.size(), "CELL 0.000 8.284 6.108 90 90 90");
+    }
+    Input in(kCarboxylateFgd.c_str(), &cor);
+    EXPECT_EQ(in.status, 0);
+    EXPECT_EQ(in.excluded, 3);
+    EXPECT_EQ(in.m->REFCODE, (std::vector<std::string>{"HIT1", "HIT4"}));
+    const auto at = [&in](const std::string& line) { return std::find(in.runLog.begin(), in.runLog.end(), line); };
+    const auto coincident = at(" as they contain atoms with identical coordinates.");
+    ASSERT_NE(coincident, in.runLog.end());
+    EXPECT_EQ(*(coincident + 3), "\tHIT3");
+    const auto cells = at(" as their CELL line gives no unit cell (an edge of 0 or less,");
+    ASSERT_NE(cells, in.runLog.end());
+    EXPECT_EQ(std::vector<std::string>(cells + 4, in.runLog.end()), (std::vector<std::string>{"\tHIT2", "\tHIT5"}));
+    EXPECT_EQ(in.boxes, (std::vector<std::string>{"Warning: 1 fragment has been excluded from the analysis, "
+                                                  "as it contains atoms with identical coordinates.",
+                                                  "Warning: 2 fragments have been excluded from the analysis, "
+                                                  "as their CELL lines give no unit cell."}));
 }
 
 TEST(DataInput, TwoResiduesAreLogged) {

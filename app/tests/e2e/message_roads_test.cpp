@@ -36,6 +36,18 @@ protected:
 
 class EmptyInput : public FragmentRoadTest {};
 class DamagedInput : public FragmentRoadTest {};
+class LeftOutHits : public FragmentRoadTest {};
+
+// The members of every group that the fragment road printed.
+std::vector<std::string> GroupMembers(const std::string& out) {
+    std::vector<std::string> members;
+    for (const std::string& line : Lines(out)) {
+        if (!line.starts_with("Group ") || line.find("): ") == std::string::npos) continue;
+        std::istringstream words(line.substr(line.find("): ") + 3));
+        for (std::string word; words >> word;) members.push_back(word);
+    }
+    return members;
+}
 
 // Bytes as a damaged or wrong file holds them: every value from 0 to 255.
 std::string RandomBytes(std::size_t count, std::uint32_t seed) {
@@ -120,6 +132,77 @@ TEST_P(DamagedInput, AConquestFileOfRandomBytesIsRefusedNamingIt) {
     }
 }
 
+// The carboxylate hits with some of them spoilt in their ".cor" as a user may find them: a CELL
+// line with a zero edge, or two atoms at one place (the last hit of the file among them). The road
+// ends as usual; each spoilt hit is left out of the groups, its reason said in the message and
+// the run log, which names it; every other hit is clustered.
+TEST_P(LeftOutHits, TheFragmentRoadLeavesOutAndNamesHitsItCannotMeasure) {
+    const fs::path carboxylate = kFragmentRoadInputs / "carboxylate";
+    if (!fs::exists(carboxylate / "X.cor")) GTEST_SKIP() << "no carboxylate road inputs";
+    const std::vector<std::string> original = Lines(ReadFile(carboxylate / "X.cor"));
+    std::vector<std::string> hits;
+    for (const std::string& line : original)
+        if (line.find("**FRAG**") != std::string::npos) hits.push_back(line.substr(0, line.find(' ')));
+    ASSERT_EQ(hits.size(), 24u);
+    const std::string zeroEdge = "CELL 0.000 8.284 6.108 90 90 90";
+    struct Case {
+        std::string name;
+        std::vector<std::string> spoilt;  // the hits spoilt
+        bool cell;                        // in their cell line, else two atoms at one place
+        std::string told, why;            // the message, and the run log's line that says why
+    };
+    const std::string coincident = " as they contain atoms with identical coordinates.";
+    const std::vector<Case> cases{
+        {"zero_edge", {"CARB5"}, true,
+         "Warning: 1 fragment has been excluded from the analysis, as its CELL line gives no unit cell.",
+         " as their CELL line gives no unit cell (an edge of 0 or less,"},
+        {"one_coincident", {"CARB5"}, false,
+         "Warning: 1 fragment has been excluded from the analysis, as it contains atoms with identical coordinates.",
+         coincident},
+        {"two_coincident", {"CARB5", "CARB24"}, false,
+         "Warning: 2 fragments have been excluded from the analysis, as they contain atoms with identical "
+         "coordinates.",
+         coincident},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string cor, block, previous;  // block: the hit whose block the line is in
+        int line = 0;                      // within the block
+        for (const std::string& text : original) {
+            if (text.find("**FRAG**") != std::string::npos) {
+                block = text.substr(0, text.find(' '));
+                line = 0;
+            }
+            ++line;
+            const bool spoilt = std::find(c.spoilt.begin(), c.spoilt.end(), block) != c.spoilt.end();
+            std::string written = text;
+            if (spoilt && c.cell && line == 2) written = zeroEdge;
+            else if (spoilt && !c.cell && line == 6) written = "A4" + previous.substr(2);  // at A3's place
+            cor += written + "\n";
+            previous = written;
+        }
+        const fs::path folder = Work() / c.name;
+        auto run = FragmentRoadOn(folder, {{"X.cor", cor}, {"X.fgd", "<road>"}, {"X.cqs", "<road>"}}, "X.cor");
+        EXPECT_EQ(run->Status(), 0) << run->Out() << run->Err();
+        EXPECT_TRUE(Holds(run->Err(), c.told)) << run->Err();
+        const std::vector<std::string> log = Lines(ReadFile(folder / "output" / "TROVlog.txt"));
+        const auto why = std::find(log.begin(), log.end(), c.why);
+        EXPECT_NE(why, log.end()) << ReadFile(folder / "output" / "TROVlog.txt");
+        // The list under it: a line with a tab and the hit's reference code for each.
+        const auto list = std::find(why, log.end(), " List of reference codes");
+        std::vector<std::string> named;
+        for (auto at = list == log.end() ? list : list + 1; at != log.end() && at->starts_with("\t"); ++at)
+            named.push_back(at->substr(1));
+        EXPECT_EQ(named, c.spoilt) << ReadFile(folder / "output" / "TROVlog.txt");
+        const std::vector<std::string> members = GroupMembers(run->Out());
+        EXPECT_EQ(members.size(), hits.size() - c.spoilt.size()) << run->Out();
+        for (const std::string& hit : hits) {
+            const bool spoilt = std::find(c.spoilt.begin(), c.spoilt.end(), hit) != c.spoilt.end();
+            EXPECT_EQ(std::find(members.begin(), members.end(), hit) != members.end(), !spoilt) << hit;
+        }
+    }
+}
+
 // Help > View Program Manual where no program can show a PDF (a PATH that names nothing, so not
 // even the desktop's opener is found): the user is told so, and where the manual is.
 TEST_P(NoViewer, TheManualSaysNoProgramWasFoundAndWhereItIs) {
@@ -172,6 +255,8 @@ TEST_P(Named, AnArchivesRefusedEntriesAreSaidOnALineOfTheirOwnWithTheArchive) {
 INSTANTIATE_TEST_SUITE_P(Build, Named, ::testing::Values("build"),
                          [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
 INSTANTIATE_TEST_SUITE_P(Build, EmptyInput, ::testing::Values("build"),
+                         [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
+INSTANTIATE_TEST_SUITE_P(Build, LeftOutHits, ::testing::Values("build"),
                          [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
 INSTANTIATE_TEST_SUITE_P(Build, DamagedInput, ::testing::Values("build"),
                          [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
