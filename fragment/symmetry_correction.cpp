@@ -226,7 +226,7 @@ void Correction::Run(std::int32_t verbose, bool progress, int maxCycles) {
             if (cycle == 1 && f == 1) {
                 const std::string about = FreeLine()
                                               .Text("The symmetry correction works by minimising the MMCV variable.")
-                                              .Text("See the manual for more information.")
+                                              .Text("See \"Fragment runs\" in the program manual for more information.")
                                               .str();
                 runLog.WriteLine(about);
                 pre.WriteLine(about);

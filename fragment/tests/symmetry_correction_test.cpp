@@ -203,7 +203,8 @@ TEST(SymmetryCorrection, CarboxylatesEndInOneOrderChosenAsTheLiteralCorrectionCh
     const int cycles = literal.cycles;
     EXPECT_EQ(cycles, 2);
     EXPECT_EQ(c.run, (std::vector<std::string>{
-                         " The symmetry correction works by minimising the MMCV variable. See the manual for more information.",
+                         " The symmetry correction works by minimising the MMCV variable. See \"Fragment runs\" in the program "
+                         "manual for more information.",
                          " The MMCV variable has been minimised after  2  cycles. For more details see the pre_processing_log.txt file."}));
     EXPECT_TRUE(c.Has(c.pre, " The number of symmetry-corrected fragments is  100"));
     EXPECT_TRUE(c.Has(c.pre, " The number of symmetry-corrected fragments is    0"));
@@ -265,6 +266,23 @@ TEST(SymmetryCorrection, LogsTheBeginningAndEachCycle) {
     EXPECT_EQ(c.pre[4].substr(0, 35), "MMCV at end of cycle number   1 is ");
     EXPECT_EQ(c.pre[3].substr(1), c.pre[4]);
     EXPECT_EQ(c.pre[5], " The number of symmetry-corrected fragments is   10");
+}
+
+// The manual section the logs point to is there, and says what MMCV is.
+TEST(SymmetryCorrection, TheManualHoldsTheSectionTheLogsPointTo) {
+    const Corrected c(Carboxylate(), MixedCarboxylates(30), 0);
+    ASSERT_FALSE(c.run.empty());
+    const std::string& about = c.run[0];
+    const std::size_t open = about.find('"'), close = about.find('"', open + 1);
+    ASSERT_NE(close, std::string::npos) << about;
+    const std::string section = about.substr(open + 1, close - open - 1);
+    const std::vector<std::string> manual = FileLines(fs::path(TROV_SOURCE_DIR) / "resources" / "guides" / "trovhelp.txt");
+    const auto heading = std::find(manual.begin(), manual.end(), "# " + section);
+    ASSERT_NE(heading, manual.end()) << section;
+    ASSERT_NE(heading + 1, manual.end());
+    const std::string& text = *(heading + 1);
+    for (const char* word : {"MMCV", "variance", "symmetry correction"})
+        EXPECT_NE(text.find(word), std::string::npos) << word << " in: " << text;
 }
 
 TEST(SymmetryCorrection, WithoutEquivalentAtomsThereIsNoCycleAndNoLine) {
