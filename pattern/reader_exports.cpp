@@ -42,6 +42,12 @@ TALVEX_API std::int32_t Pattern_LoadTXT(PatternHandle h, const char* path, std::
     return OnRecord(h, 1, [&](PatternRecord& r) { return io::LoadTXT(r, path, mode); });
 }
 
+std::int32_t trov::pattern::LoadTXTLeavingOut(PatternHandle h, const char* path, std::int32_t mode,
+                                              io::LeftOutLines& leftOut) {
+    leftOut = {};
+    return OnRecord(h, 1, [&](PatternRecord& r) { return io::LoadTXT(r, path, mode, &leftOut); });
+}
+
 TALVEX_API std::int32_t Pattern_LoadDSC(PatternHandle h, const char* path, std::int32_t, std::int32_t xColumn,
                                         std::int32_t yColumn) {
     return OnRecord(h, 1, [&](PatternRecord& r) { return io::LoadDSC(r, path, xColumn, yColumn); });

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "pattern/io/left_out_lines.h"
 #include "pattern/talvex.h"
 
 // Text files. The CSV reader's two numbers are not used; TXT mode 1 reads a comma as a decimal
@@ -11,6 +12,12 @@
 // 2 fewer than 4 points, 3 no grid point when resampling, or the C library's error number.
 TALVEX_API std::int32_t Pattern_LoadCSV(PatternHandle h, const char* path, float unused1, float unused2);
 TALVEX_API std::int32_t Pattern_LoadTXT(PatternHandle h, const char* path, std::int32_t mode);
+namespace trov::pattern {
+// Pattern_LoadTXT that also gives the lines of the file it left out, and why, whatever its code:
+// the program logs them with the file. They are not written into the record.
+__attribute__((visibility("default"))) std::int32_t LoadTXTLeavingOut(PatternHandle h, const char* path,
+                                                                      std::int32_t mode, io::LeftOutLines& leftOut);
+}  // namespace trov::pattern
 TALVEX_API std::int32_t Pattern_LoadDSC(PatternHandle h, const char* path, std::int32_t unused, std::int32_t xColumn,
                                         std::int32_t yColumn);
 TALVEX_API std::int32_t Pattern_LoadMDI(PatternHandle h, const char* path);

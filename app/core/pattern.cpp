@@ -26,7 +26,10 @@ Pattern::~Pattern() { Pattern_Destroy(&handle_); }
 
 bool Pattern::Copy(const Pattern& source) { return Pattern_Copy(source.handle_, handle_) != VARIANT_FALSE; }
 
-void Pattern::Clear() { Pattern_Clear(handle_); }
+void Pattern::Clear() {
+    Pattern_Clear(handle_);
+    linesLeftOut_ = {};
+}
 
 bool Pattern::exists(std::string_view name) const { return Pattern_ItemExists(handle_, Path(name).c_str()) != VARIANT_FALSE; }
 

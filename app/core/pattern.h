@@ -1,7 +1,8 @@
 #pragma once
 // The main program's object for one pattern. It owns exactly one record of the pattern
-// library and keeps nothing else: every property is a named item of that record, so a
-// value set here is at once what the library's functions see through mHandle().
+// library: every property is a named item of that record, so a value set here is at once what
+// the library's functions see through mHandle(). Besides, it keeps which lines of its file the
+// last load left out, for the caller to log; they are never stored with the pattern.
 //
 // Reads of a missing item give a defined default. Typed reads that meet a value which is
 // not a number raise ConversionError (variant_convert.h); writes report nothing.
@@ -13,6 +14,7 @@
 #include <string>
 #include <string_view>
 
+#include "pattern/io/left_out_lines.h"
 #include "pattern/talvex.h"
 #include "platform/automation/variant.h"
 
@@ -204,6 +206,9 @@ public:
     // Loading a measured pattern from a file, the reader chosen by the file name
     // (pattern_loader.cpp); the status of the reader, 0 when the pattern was loaded.
     std::int32_t LoadFromFile(const std::string& path, const std::string& dataType);
+    // The lines of the file that the last load left out, and why (text patterns); none after
+    // Clear or another load.
+    const pattern::io::LeftOutLines& LinesLeftOut() const { return linesLeftOut_; }
     // The readers of the main program itself: 0 when read, -1 otherwise. They fill this
     // object; the handle argument is not used (xrdml_reader.cpp, opus_reader.cpp).
     std::int16_t Pattern_LoadXRDML(PatternHandle handle, const std::string& path);
@@ -218,6 +223,7 @@ private:
     float DSpacing(std::string_view rawItem, std::string_view angleItem, std::int16_t defaultAngle) const;
 
     PatternHandle handle_;
+    pattern::io::LeftOutLines linesLeftOut_;
 };
 
 }  // namespace trov::app

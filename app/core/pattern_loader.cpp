@@ -154,7 +154,7 @@ std::int32_t Pattern::LoadFromFile(const std::string& path, const std::string& d
     const char* file = path.c_str();
     switch (ChoosePatternReader(path, dataType)) {
     case PatternFileKind::Pat: return Pattern_LoadPAT(handle_, file);
-    case PatternFileKind::Txt: return Pattern_LoadTXT(handle_, file, decimalComma);
+    case PatternFileKind::Txt: return pattern::LoadTXTLeavingOut(handle_, file, decimalComma, linesLeftOut_);
     case PatternFileKind::Dsc: {
         const DscColumns columns = gDscColumns ? gDscColumns() : SettingsDscColumns();
         return Pattern_LoadDSC(handle_, file, decimalComma, columns.x, columns.y);
@@ -169,6 +169,21 @@ std::int32_t Pattern::LoadFromFile(const std::string& path, const std::string& d
     case PatternFileKind::None: break;
     }
     return kNoReaderForName;
+}
+
+std::string LinesLeftOutNote(const std::string& name, const pattern::io::LeftOutLines& lines) {
+    if (lines.empty()) return {};
+    std::string note = "In " + name + " " + std::to_string(lines.count) +
+                       (lines.count == 1 ? " line was left out: " : " lines were left out: ");
+    for (std::size_t k = 0; k < lines.listed.size(); ++k) {
+        const pattern::io::LeftOutLine& line = lines.listed[k];
+        if (k > 0) note += "; ";
+        note += "line " + std::to_string(line.number) + " \"" + line.text + "\" (" +
+                std::string(pattern::io::LeftOutReasonText(line.reason)) + ")";
+    }
+    const auto more = lines.count - static_cast<std::int32_t>(lines.listed.size());
+    if (more > 0) note += "; and " + std::to_string(more) + " more";
+    return note + ".";
 }
 
 }  // namespace trov::app

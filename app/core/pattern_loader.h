@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "pattern/io/left_out_lines.h"
+
 namespace trov::app {
 
 enum class PatternFileKind { Pat, Txt, Dsc, Mdi, Raw, Cif, Xrdml, Spc, Opus, Csv, None };
@@ -47,5 +49,10 @@ void SetDscColumnsSource(DscColumnsSource source);
 // message instead; null restores the prompter.
 using LoadMessageSink = void (*)(const std::string& text);
 void SetLoadMessageSink(LoadMessageSink sink);
+
+// The run log's words on the lines of a file that its load left out (Pattern::LinesLeftOut), the
+// file named as given: each line listed by its number and text with why, the rest counted. Empty
+// when none were left out.
+std::string LinesLeftOutNote(const std::string& name, const pattern::io::LeftOutLines& lines);
 
 }  // namespace trov::app

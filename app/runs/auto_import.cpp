@@ -12,6 +12,7 @@
 #include "app/core/edition.h"
 #include "app/core/helpers.h"
 #include "app/core/numeric_value.h"
+#include "app/core/pattern_loader.h"
 #include "app/core/preprocess_pattern.h"
 #include "app/core/regional_format.h"
 #include "app/core/run_log.h"
@@ -348,6 +349,8 @@ std::int16_t ImportNewDataFiles(AutoRun& run, const ElapsedSeconds& elapsed) {
                     w.SetProgressValue(run.fileCounter);
                     lastImport = elapsed();
                     RunLog("Pattern " + name + " loaded successfully at " + NowText(run));
+                    const std::string leftOutNote = LinesLeftOutNote(name, pattern->LinesLeftOut());
+                    if (!leftOutNote.empty()) RunLog(leftOutNote);
                     Report(2, name);
                     w.SetText("lblNumLoaded", std::to_string(run.fileCounter));
                     if (w.PatternRowCount() < run.fileCounter) w.AddPatternRow(run.fileCounter, path);

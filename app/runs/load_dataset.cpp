@@ -534,6 +534,8 @@ std::int16_t loadDataset(RunContext& context, std::int16_t setIndex, bool isSamp
             leaveOut(at, "could not be added to the data set's database.");
         } else {
             Log(true, false, "Data file " + std::to_string(examined) + ": " + name + " loaded successfully.", 2);
+            const std::string leftOutNote = LinesLeftOutNote(name, pattern->LinesLeftOut());
+            if (!leftOutNote.empty()) Log(true, false, leftOutNote);
         }
         if (isSamples) {
             if (thumbnails) {

@@ -19,7 +19,7 @@ std::int32_t LoadCSV(PatternRecord& record, const char* path) {
     float x = kNotRead;
     float y = kNotRead;
     float firstX = kNotRead;
-    LineCursor lines(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), kCsvLineLimit);
+    LineCursor lines(FileText(bytes), kCsvLineLimit);
     std::string_view line;
     while (lines.Next(line)) {
         line = UpToNul(line);

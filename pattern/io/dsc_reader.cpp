@@ -31,7 +31,7 @@ std::int32_t LoadDSC(PatternRecord& record, const char* path, std::int32_t xColu
     float lastX = kNotRead;
     float referenceX = kNotRead;
     int lineNumber = 0;
-    LineCursor lines(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), kTextLineLimit);
+    LineCursor lines(FileText(bytes), kTextLineLimit);
     std::string_view line;
     while (lines.Next(line)) {
         line = UpToNul(line);

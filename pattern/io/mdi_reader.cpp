@@ -40,7 +40,7 @@ void ScanHeader(std::string_view line, MdiHeader& h) {
 std::int32_t LoadMDI(PatternRecord& record, const char* path) {
     std::vector<unsigned char> bytes;
     if (int err = ReadFileBytes(path, bytes)) return err;
-    LineCursor lines(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), kTextLineLimit);
+    LineCursor lines(FileText(bytes), kTextLineLimit);
     std::string_view line;
     if (!lines.Next(line)) return 2;
     line = UpToNul(line);

@@ -11,8 +11,17 @@
 #include <limits>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "platform/byte_order_mark.h"
 
 namespace trov::pattern::io {
+
+// A text file's bytes as text, without the UTF-8 byte-order mark that some editors and
+// spreadsheets write before the first line, which would make it part of the first value or name.
+inline std::string_view FileText(const std::vector<unsigned char>& bytes) {
+    return WithoutByteOrderMark(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+}
 
 // White space as the C library's isspace in the classic locale.
 constexpr bool IsBlank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }

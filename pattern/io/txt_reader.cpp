@@ -1,6 +1,8 @@
 #include "pattern/io/txt_reader.h"
 
 #include <algorithm>
+#include <cmath>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,25 +13,165 @@
 
 namespace trov::pattern::io {
 
-std::int32_t LoadTXT(PatternRecord& record, const char* path, std::int32_t mode) {
+namespace {
+
+// A jump is a stray line (a count or a total written under the data, a value typed wrong) only
+// when it is beyond both this many of the largest step read so far and the whole span read so
+// far: a region cut out of a scan, or a step that changes part way, stays well within both,
+// while a count of points lies far outside the range it counts.
+constexpr double kStrayJumpSteps = 1000;
+
+// Whether the word is the lower-case text given, in any case.
+bool SameLetters(std::string_view word, std::string_view lower) {
+    if (word.size() != lower.size()) return false;
+    for (std::size_t i = 0; i < word.size(); ++i) {
+        const char c = word[i] >= 'A' && word[i] <= 'Z' ? static_cast<char>(word[i] - 'A' + 'a') : word[i];
+        if (c != lower[i]) return false;
+    }
+    return true;
+}
+
+// A word written where a value should be, to say that there is none: "nan", "inf" and their
+// signed and capitalised forms (numpy, R), "NA", a spreadsheet's "#N/A", "#NUM!", "#DIV/0!" and
+// "#VALUE!", and older C runtimes' "1.#INF", "-1.#IND", "1.#QNAN" with the digits printf adds.
+// The number scanner reads none of them, except the last ones as the number 1.
+bool IsNotANumberWord(std::string_view word) {
+    if (!word.empty() && (word.front() == '+' || word.front() == '-')) word.remove_prefix(1);
+    for (std::string_view known : {"nan", "inf", "infinity", "na", "n/a", "#n/a", "#num!", "#div/0!", "#value!"})
+        if (SameLetters(word, known)) return true;
+    if (!word.starts_with("1.#")) return false;
+    word.remove_prefix(3);
+    while (!word.empty() && IsDigit(word.back())) word.remove_suffix(1);
+    return SameLetters(word, "inf") || SameLetters(word, "ind") || SameLetters(word, "qnan") ||
+           SameLetters(word, "snan");
+}
+
+// The value of the last digit written in a number ("20.01": 0.01, "2.5e3": 100, "20": 1).
+double LastDigitUnit(std::string_view number) {
+    int decimals = 0;
+    const std::size_t mark = number.find_first_of("eE");
+    const std::string_view mantissa = number.substr(0, mark);
+    const std::size_t point = mantissa.find('.');
+    if (point != std::string_view::npos) decimals = static_cast<int>(mantissa.size() - point - 1);
+    int exponent = 0;
+    if (mark != std::string_view::npos) {
+        std::size_t pos = mark + 1;
+        ScanInt(number, pos, exponent);
+    }
+    return std::pow(10.0, static_cast<double>(exponent) - decimals);
+}
+
+// The x values of the points taken so far, against which each later line is judged.
+class XSequence {
+public:
+    // Whether x goes on from the points taken: not against their direction, once they have one,
+    // and no stray jump.
+    bool Continues(double x) const {
+        if (count_ == 0) return true;
+        const double step = x - last_;
+        if (direction_ * step < 0) return false;
+        const double jump = std::fabs(step);
+        return !(largestStep_ > 0 && jump > kStrayJumpSteps * largestStep_ && jump > std::fabs(last_ - first_));
+    }
+    bool Repeats(double x) const { return count_ > 0 && x == last_; }
+    // unit: the value of the last digit x is written with.
+    void Take(double x, double unit) {
+        if (count_ == 0) {
+            first_ = x;
+        } else if (x != last_) {
+            if (direction_ == 0) direction_ = x > last_ ? 1 : -1;
+            largestStep_ = std::max(largestStep_, std::fabs(x - last_));
+        }
+        finestUnit_ = count_ == 0 ? unit : std::min(finestUnit_, unit);
+        last_ = x;
+        ++count_;
+    }
+    // Whether the points' x values are written with fewer decimals than their step needs (a step
+    // of 0.005 written as 20.00, 20.01, 20.01, 20.02 ..., as a text export with two decimals
+    // writes it): then a repeated x is a point like the others.
+    bool WrittenCoarserThanItsStep() const {
+        return count_ > 1 && std::fabs(last_ - first_) / static_cast<double>(count_ - 1) < finestUnit_;
+    }
+
+private:
+    std::int32_t count_ = 0;
+    double first_ = 0;
+    double last_ = 0;
+    int direction_ = 0;
+    double largestStep_ = 0;
+    double finestUnit_ = 0;
+};
+
+// Line numbers as an editor counts them (a carriage return and line feed end one line), for
+// offsets met in increasing order.
+class LineNumbers {
+public:
+    explicit LineNumbers(std::string_view text) : text_(text) {}
+    std::int32_t At(std::size_t offset) {
+        for (; counted_ < offset && counted_ < text_.size(); ++counted_) {
+            const char c = text_[counted_];
+            if (c == '\n' || (c == '\r' && (counted_ + 1 >= text_.size() || text_[counted_ + 1] != '\n'))) ++number_;
+        }
+        return number_;
+    }
+
+private:
+    std::string_view text_;
+    std::size_t counted_ = 0;
+    std::int32_t number_ = 1;
+};
+
+// The lines of both lists in file order, as many as a list holds, and the count of both.
+LeftOutLines Merged(const LeftOutLines& a, const LeftOutLines& b) {
+    LeftOutLines all;
+    all.count = a.count + b.count;
+    std::merge(a.listed.begin(), a.listed.end(), b.listed.begin(), b.listed.end(), std::back_inserter(all.listed),
+               [](const LeftOutLine& l, const LeftOutLine& r) { return l.number < r.number; });
+    if (all.listed.size() > LeftOutLines::kListed) all.listed.resize(LeftOutLines::kListed);
+    return all;
+}
+
+}  // namespace
+
+std::int32_t LoadTXT(PatternRecord& record, const char* path, std::int32_t mode, LeftOutLines* leftOut) {
+    if (leftOut) *leftOut = {};
     std::vector<unsigned char> bytes;
     if (int err = ReadFileBytes(path, bytes)) return err;
+    const std::string_view file = FileText(bytes);
     // Character by character: NULs are dropped (text saved as UTF-16 reads as its low bytes),
-    // and in mode 1 a comma is a decimal point.
-    std::string text;
-    text.reserve(bytes.size());
-    for (unsigned char c : bytes) {
+    // and in mode 1 a comma is a decimal point. The lines left out are shown as they are written.
+    std::string text, written;
+    text.reserve(file.size());
+    for (char c : file) {
         if (c == 0) continue;
-        text.push_back(mode == 1 && c == ',' ? '.' : static_cast<char>(c));
+        text.push_back(mode == 1 && c == ',' ? '.' : c);
+        if (mode == 1 && leftOut) written.push_back(c);
     }
+    const std::string_view shown = mode == 1 && leftOut ? std::string_view(written) : std::string_view(text);
     TextPoints points;
     if (!points.Reserve()) return 1;
+
+    LineNumbers numbers(text);
+    LeftOutLines strays, repeats;
+    auto leaveOut = [&](LeftOutLines& list, std::string_view line, std::size_t from, LeftOutReason reason) {
+        if (!leftOut) return;
+        if (!list.Lists()) {
+            ++list.count;
+            return;
+        }
+        const std::size_t offset = static_cast<std::size_t>(line.data() - text.data());
+        std::size_t to = line.size();
+        while (to > from && IsBlank(line[to - 1])) --to;
+        list.Add(numbers.At(offset), shown.substr(offset + from, to - from), reason);
+    };
 
     std::string name;
     bool nameFound = false;
     bool haveFirst = false;
     float firstX = kNotRead;
     float lastX = kNotRead;
+    XSequence sequence;
+    std::vector<std::int32_t> repeated;  // the points whose x repeats the point before
     LineCursor lines(text, kTextLineLimit);
     std::string_view line;
     while (lines.Next(line)) {
@@ -45,20 +187,67 @@ std::int32_t LoadTXT(PatternRecord& record, const char* path, std::int32_t mode)
         }
         std::size_t end = p;
         while (end < line.size() && !IsBlank(line[end])) ++end;
+        const std::string_view xWord = line.substr(p, end - p);
+        std::size_t r = end;
+        std::string_view yWord;
+        ScanWord(line, r, yWord);
+        const bool xNone = IsNotANumberWord(xWord), yNone = IsNotANumberWord(yWord);
         std::size_t q = 0;
         float x;
-        if (!ScanFloat(line.substr(p, end - p), q, x)) continue;
-        lastX = x;
-        std::size_t r = end;
+        const bool xRead = !xNone && ScanFloat(xWord, q, x);
+        if (!xRead || yNone) {
+            // A data line that says it has no value is left out; so is any other line whose x
+            // is no number, as before.
+            std::size_t s = 0;
+            float value;
+            if ((xRead || xNone) && (yNone || ScanFloat(yWord, s, value)))
+                leaveOut(strays, line, p, LeftOutReason::NotANumber);
+            continue;
+        }
+        const std::string_view xNumber = xWord.substr(0, DecimalLength(xWord));
+        const double xValue = ConvertDecimal<double>(xNumber);
+        r = end;
         float y;
-        if (!ScanFloat(line, r, y)) continue;
+        const bool yRead = ScanFloat(line, r, y);
         // Leading points of intensity 0 are skipped: the first x is the first with a signal.
-        if (points.Count() == 0 && !haveFirst && y != 0) {
+        const bool first = yRead && points.Count() == 0 && !haveFirst && y != 0;
+        const bool point = yRead && y != kNotRead && (haveFirst || first);
+        // A line that does not go on from the points before it is no point and no last x: a
+        // count under the data, a stray 0, a second scan starting over.
+        if (!sequence.Continues(xValue)) {
+            leaveOut(strays, line, p, LeftOutReason::NotInSequence);
+            continue;
+        }
+        lastX = x;
+        if (first) {
             firstX = x;
             haveFirst = true;
         }
-        if (y != kNotRead && haveFirst) points.Add(x, y);
+        if (!point) continue;
+        const bool again = sequence.Repeats(xValue);
+        sequence.Take(xValue, LastDigitUnit(xNumber));
+        if (!points.Add(x, y) || !again) continue;
+        repeated.push_back(points.Count() - 1);
+        leaveOut(repeats, line, p, LeftOutReason::RepeatedX);
     }
+    // A repeated x is a point counted twice, which would move every later point by a step;
+    // unless the x values are only written too coarsely to tell their points apart.
+    if (!repeated.empty() && !sequence.WrittenCoarserThanItsStep()) {
+        TextPoints kept;
+        if (!kept.Reserve()) return 1;
+        auto next = repeated.begin();
+        for (std::int32_t i = 0; i < points.Count(); ++i) {
+            if (next != repeated.end() && *next == i) {
+                ++next;
+                continue;
+            }
+            kept.Add(points.x[i], points.y[i]);
+        }
+        points = std::move(kept);
+    } else {
+        repeats = {};
+    }
+    if (leftOut) *leftOut = Merged(strays, repeats);
     if (int code = FinishTextPoints(record, points, firstX, lastX, RangeRule::Txt, path)) return code;
     ItemWriter(record).String("Chemical Name", NameOrUnknown(name));
     return 0;

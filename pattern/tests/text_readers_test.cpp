@@ -285,6 +285,200 @@ TEST(TxtReader, TooFewPoints) {
     EXPECT_EQ(p.RootChildren(), 0u);
 }
 
+namespace {
+
+// A measured pattern as an instrument's export writes it: a name line, a column header, then
+// 2001 points from 20 to 60 at 0.02 (three peaks on a background), lines ending in CR LF.
+std::vector<std::string> PlantedPoints() {
+    std::vector<std::string> lines;
+    char line[64];
+    for (int i = 0; i <= 2000; ++i) {
+        const double x = 20 + 0.02 * i;
+        double y = 120 + 0.8 * (60 - x);
+        for (double centre : {26.64, 33.16, 47.54}) y += 4800 * std::exp(-0.5 * std::pow((x - centre) / 0.09, 2));
+        std::snprintf(line, sizeof line, "%.2f\t%d", x, static_cast<int>(std::lround(y)));
+        lines.emplace_back(line);
+    }
+    return lines;
+}
+
+const std::string kPlantedHeader = "ID: planted quartz\r\n2Theta\tIntensity\r\n";
+constexpr int kFirstDataLine = 3;  // the file line of point 0
+
+std::string Joined(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const std::string& line : lines) text += line + "\r\n";
+    return text;
+}
+
+// The lines with others put in after point `after`.
+std::vector<std::string> WithLines(std::vector<std::string> lines, std::size_t after, const std::vector<std::string>& more) {
+    lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(after) + 1, more.begin(), more.end());
+    return lines;
+}
+
+// Every item a text reader writes, as equal as two reads of one pattern give them.
+void ExpectSameItems(Probe& got, Probe& want) {
+    EXPECT_EQ(got.Profile(), want.Profile());
+    for (const char* item : {"Start Angle", "End Angle", "Scale Factor", "maxIntensity", "minIntensity", "avgIntensity"})
+        EXPECT_EQ(got.F(item), want.F(item)) << item;
+    EXPECT_EQ(got.S("Chemical Name"), want.S("Chemical Name"));
+}
+
+}  // namespace
+
+TEST(TxtReader, LinesThatAreNoPointsOfTheProfileAreLeftOutAndNamed) {
+    using R = io::LeftOutReason;
+    const std::vector<std::string> points = PlantedPoints();
+    const std::string plain = kPlantedHeader + Joined(points);
+    const int last = kFirstDataLine + static_cast<int>(points.size()) - 1;
+    std::vector<std::string> descending(points.rbegin(), points.rend());
+    struct Case {
+        const char* what;
+        std::string text;
+        std::vector<std::pair<int, R>> listed;  // line number and why, in file order
+        int count;
+        std::string firstText;  // the text of the first line listed
+    } cases[] = {
+        {"a count under the data", plain + "2751 points\r\n", {{last + 1, R::NotInSequence}}, 1, "2751 points"},
+        {"a last line 0", plain + "0\r\n", {{last + 1, R::NotInSequence}}, 1, "0"},
+        {"a line against the direction in the middle", kPlantedHeader + Joined(WithLines(points, 1000, {"30.00\t500"})),
+         {{kFirstDataLine + 1001, R::NotInSequence}}, 1, "30.00\t500"},
+        {"a far jump in the middle", kPlantedHeader + Joined(WithLines(points, 1500, {"4000.00\t812"})),
+         {{kFirstDataLine + 1501, R::NotInSequence}}, 1, "4000.00\t812"},
+        {"a repeated x", kPlantedHeader + Joined(WithLines(points, 700, {"34.00\t150"})),
+         {{kFirstDataLine + 701, R::RepeatedX}}, 1, "34.00\t150"},
+        {"values that are not numbers",
+         kPlantedHeader + Joined(WithLines(points, 300, {"26.01\tnan", "nan\t812", "26.01\t-Inf", "26.01\t1.#INF",
+                                                          "  26.01\t#N/A  ", "26.01\tNaN"})),
+         {{kFirstDataLine + 301, R::NotANumber},
+          {kFirstDataLine + 302, R::NotANumber},
+          {kFirstDataLine + 303, R::NotANumber},
+          {kFirstDataLine + 304, R::NotANumber},
+          {kFirstDataLine + 305, R::NotANumber},
+          {kFirstDataLine + 306, R::NotANumber}},
+         6, "26.01\tnan"},
+        {"a second scan after the first", plain + Joined(points),
+         {{last + 1, R::NotInSequence}, {last + 2, R::NotInSequence}, {last + 3, R::NotInSequence},
+          {last + 4, R::NotInSequence}, {last + 5, R::NotInSequence}, {last + 6, R::NotInSequence},
+          {last + 7, R::NotInSequence}, {last + 8, R::NotInSequence}, {last + 9, R::NotInSequence},
+          {last + 10, R::NotInSequence}},
+         2001, points.front()},
+        {"a byte-order mark before the first line", "\xEF\xBB\xBF" + plain, {}, 0, ""},
+        {"a descending file", kPlantedHeader + Joined(descending), {}, 0, ""},
+    };
+    TempDir dir;
+    Probe want;
+    ASSERT_EQ(Pattern_LoadTXT(want.h, dir.Write("a.xy", plain).c_str(), 0), 0);
+    ASSERT_EQ(want.Profile().size(), points.size());
+    EXPECT_EQ(want.S("Chemical Name"), "planted quartz");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Probe got;
+        io::LeftOutLines leftOut;
+        ASSERT_EQ(LoadTXTLeavingOut(got.h, dir.Write("variant.xy", c.text).c_str(), 0, leftOut), 0);
+        ExpectSameItems(got, want);
+        EXPECT_EQ(leftOut.count, c.count);
+        std::vector<std::pair<int, R>> listed;
+        for (const io::LeftOutLine& line : leftOut.listed) listed.emplace_back(line.number, line.reason);
+        EXPECT_EQ(listed, c.listed);
+        if (!leftOut.listed.empty()) EXPECT_EQ(leftOut.listed.front().text, c.firstText);
+    }
+}
+
+// What reads as before: a region cut out of the scan, a step that changes part way, and x
+// written with fewer decimals than the step needs (as the text export writes a fine step).
+TEST(TxtReader, GapsChangingStepsAndCoarselyWrittenXAreNoLinesLeftOut) {
+    const std::vector<std::string> points = PlantedPoints();
+    TempDir dir;
+    {
+        std::vector<std::string> gap(points.begin(), points.begin() + 1001);  // up to 40.00
+        gap.insert(gap.end(), points.begin() + 1250, points.end());           // from 45.00
+        Probe p;
+        io::LeftOutLines leftOut;
+        ASSERT_EQ(LoadTXTLeavingOut(p.h, dir.Write("gap.xy", kPlantedHeader + Joined(gap)).c_str(), 0, leftOut), 0);
+        EXPECT_TRUE(leftOut.empty()) << leftOut.listed.front().number;
+        std::vector<float> y;
+        for (const std::string& line : gap) y.push_back(std::stof(line.substr(line.find('\t') + 1)));
+        y.front() = y[1];
+        y.back() = y[y.size() - 2];
+        EXPECT_EQ(p.Profile(), y);
+        EXPECT_EQ(p.F("Start Angle"), 20);
+        EXPECT_EQ(p.F("End Angle"), 60);
+    }
+    {
+        std::string text;
+        for (int i = 0; i < 400; ++i) {
+            char line[64];
+            std::snprintf(line, sizeof line, "%.2f %d\n", i < 250 ? 20 + 0.02 * i : 25 + 0.05 * (i - 250), 100 + i % 17);
+            text += line;
+        }
+        Probe p;
+        io::LeftOutLines leftOut;
+        ASSERT_EQ(LoadTXTLeavingOut(p.h, dir.Write("uneven.xy", text).c_str(), 0, leftOut), 0);
+        EXPECT_TRUE(leftOut.empty());
+        EXPECT_EQ(p.F("Start Angle"), 20);
+    }
+    {
+        // 201 points at 0.005 saved by the text writer: x with two decimals, so every other x repeats.
+        Probe saved;
+        std::vector<float> y(201);
+        for (std::size_t i = 0; i < y.size(); ++i) y[i] = 100.0f + static_cast<float>(i % 13);
+        const Variant profile = Variant::Array(SafeArray::FromValues(VT_R4, y.data(), static_cast<std::int32_t>(y.size())));
+        Pattern_SetItem(saved.h, "Profile", &profile);
+        const Variant start = Variant::R4(20), end = Variant::R4(21);
+        Pattern_SetItem(saved.h, "Start Angle", &start);
+        Pattern_SetItem(saved.h, "End Angle", &end);
+        const fs::path path = dir.path() / "fine.txt";
+        ASSERT_EQ(Pattern_SaveTXT(saved.h, path.c_str(), 1), 0);
+        std::istringstream written(ReadAll(path));
+        int repeats = 0;
+        std::string previous;
+        for (std::string line; std::getline(written, line); previous = line.substr(0, line.find(' ')))
+            repeats += line.substr(0, line.find(' ')) == previous;
+        ASSERT_GT(repeats, 50);
+        Probe p;
+        io::LeftOutLines leftOut;
+        ASSERT_EQ(LoadTXTLeavingOut(p.h, path.c_str(), 0, leftOut), 0);
+        EXPECT_TRUE(leftOut.empty());
+        EXPECT_EQ(p.Profile().size(), y.size());
+        EXPECT_EQ(p.F("Start Angle"), 20);
+        EXPECT_EQ(p.F("End Angle"), 21);
+    }
+}
+
+// A UTF-8 byte-order mark before the first line is no part of it, in every text reader.
+TEST(TextReaders, AByteOrderMarkBeforeTheFirstLineChangesNothing) {
+    std::string dscHeader;
+    for (int i = 0; i < 24; ++i) dscHeader += "header " + std::to_string(i) + "\r\n";
+    struct Case {
+        const char* what;
+        const char* name;
+        std::string text;
+        std::int32_t (*load)(PatternHandle, const char*);
+    } cases[] = {
+        {"TXT", "a.xy", Lines(20, 0.02, 300, Ramp, "\t", "\r\n"),
+         [](PatternHandle h, const char* f) { return Pattern_LoadTXT(h, f, 0); }},
+        {"TXT with a name line", "n.xy", "ID: quartz\n" + Lines(20, 0.02, 300, Ramp),
+         [](PatternHandle h, const char* f) { return Pattern_LoadTXT(h, f, 0); }},
+        {"CSV", "a.csv", Lines(10, 1, 11, Ramp, ","),
+         [](PatternHandle h, const char* f) { return Pattern_LoadCSV(h, f, 0, 0); }},
+        {"DSC", "d.txt", dscHeader + Lines(30, 1, 40, Ramp, " ", "\r\n"),
+         [](PatternHandle h, const char* f) { return Pattern_LoadDSC(h, f, 0, 1, 2); }},
+        {"MDI", "m.mdi", "Xquartz\r\n5.0 0.02 1.0 CU 1.5406 5.1 6\r\n1 2 3 4 5 6\r\n",
+         [](PatternHandle h, const char* f) { return Pattern_LoadMDI(h, f); }},
+    };
+    TempDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Probe plain, marked;
+        ASSERT_EQ(c.load(plain.h, dir.Write(c.name, c.text).c_str()), 0);
+        ASSERT_EQ(c.load(marked.h, dir.Write(std::string("bom_") + c.name, "\xEF\xBB\xBF" + c.text).c_str()), 0);
+        ExpectSameItems(marked, plain);
+        EXPECT_EQ(marked.S("Comment"), plain.S("Comment"));
+    }
+}
+
 // ---- DSC -------------------------------------------------------------------------------------
 
 TEST(DscReader, HeaderLinesAndChosenColumns) {

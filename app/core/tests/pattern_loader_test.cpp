@@ -8,6 +8,7 @@
 #include "app/core/pattern_loader.h"
 #include "app/core/settings.h"
 #include "app/core/tests/opus_builder.h"
+#include "pattern/archive_exports.h"
 #include "pattern/tests/reader_test_support.h"
 #include "platform/scripted_prompter.h"
 
@@ -233,6 +234,36 @@ TEST(PatternLoader, TheLoadMessageGoesThroughThePrompter) {
     EXPECT_EQ(prompter->asked()[0].text, kDefaultWavelengthMessage);
     EXPECT_EQ(prompter->asked()[0].message.buttons(), MsgStyle::OKOnly);
     EXPECT_EQ(prompter->asked()[0].title, "") << "the application title";
+}
+
+// The lines a text load leaves out reach the caller with the pattern, for the run log, and are
+// never part of the record: it is the record of the same file without those lines.
+TEST(PatternLoader, TheLinesATextLoadLeftOutAreHandedOutNotStored) {
+    TempDir dir;
+    const std::string text = TwoColumns(30);
+    Pattern plain, footer;
+    ASSERT_EQ(plain.LoadFromFile(dir.Write("a.xy", text), ""), 0);
+    EXPECT_TRUE(plain.LinesLeftOut().empty());
+    EXPECT_EQ(LinesLeftOutNote("a.xy", plain.LinesLeftOut()), "");
+    ASSERT_EQ(footer.LoadFromFile(dir.Write("a_footer.xy", text + "30 points\n"), ""), 0);
+    EXPECT_EQ(LinesLeftOutNote("a_footer.xy", footer.LinesLeftOut()),
+              "In a_footer.xy 1 line was left out: line 31 \"30 points\" (does not continue the x sequence).");
+    plain.fileName("a.xy");
+    footer.fileName("a.xy");
+    std::string plainBytes, footerBytes;
+    ASSERT_EQ(pattern::PatternRecordBytes(plain.mHandle(), plainBytes), 0);
+    ASSERT_EQ(pattern::PatternRecordBytes(footer.mHandle(), footerBytes), 0);
+    EXPECT_EQ(footerBytes, plainBytes);
+    footer.Clear();
+    EXPECT_TRUE(footer.LinesLeftOut().empty());
+
+    // Many lines: the first are listed, the others counted.
+    pattern::io::LeftOutLines many;
+    for (int k = 0; k < 12; ++k) many.Add(40 + k, "20." + std::to_string(k) + " nan", pattern::io::LeftOutReason::NotANumber);
+    const std::string note = LinesLeftOutNote("b.xy", many);
+    EXPECT_TRUE(note.starts_with("In b.xy 12 lines were left out: line 40 \"20.0 nan\" (value not a number); line 41 "))
+        << note;
+    EXPECT_TRUE(note.ends_with("; line 49 \"20.9 nan\" (value not a number); and 2 more.")) << note;
 }
 
 TEST(PatternLoader, RealFilesThroughTheirNames) {

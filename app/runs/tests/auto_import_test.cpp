@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <iterator>
 #include <set>
 #include <thread>
 
@@ -278,6 +279,29 @@ TEST_F(AutoImportTest, ATimeOutLogsItsLineAndAMissingFolderItsNetworkLine) {
         EXPECT_EQ(Count(errors, "Timed out waiting for files at "), 1) << missing;
         EXPECT_EQ(Count(errors, "Possible network failure or data directory read error."), missing ? 1 : 0);
     }
+}
+
+// A count written under the data is no point: the pattern is imported as the file without that
+// line, and the run log names the line after the file's "loaded successfully".
+TEST_F(AutoImportTest, ALineUnderTheDataThatIsNoPointIsLeftOutAndNamed) {
+    WriteSharpPattern(data_ / "a.txt", 1);
+    std::ifstream in(data_ / "a.txt", std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), {});
+    std::ofstream(data_ / "b.txt", std::ios::binary) << text << "2500 points\r\n";
+    EXPECT_EQ(ImportNewDataFiles(autoRun_, FastClock(2.0)), 0);
+    ASSERT_EQ(RecordNames(), (std::vector<std::string>{"a.txt", "b.txt"}));
+    const auto a = autoRun_.db->GetPattern(1), b = autoRun_.db->GetPattern(2);
+    EXPECT_EQ(b->StartAngle(), a->StartAngle());
+    EXPECT_EQ(b->EndAngle(), a->EndAngle());
+    EXPECT_EQ(readertest::Floats(b->profile()), readertest::Floats(a->profile()));
+    const std::string log = RunLog();
+    const std::size_t loaded = log.find("Pattern b.txt loaded successfully at ");
+    ASSERT_NE(loaded, std::string::npos);
+    EXPECT_NE(log.find("In b.txt 1 line was left out: line 2501 \"2500 points\" (does not continue the x sequence).",
+                       loaded),
+              std::string::npos)
+        << log;
+    EXPECT_EQ(log.find("In a.txt"), std::string::npos);
 }
 
 TEST_F(AutoImportTest, AVanishedOutputFolderEndsTheImportWithStatusOne) {
