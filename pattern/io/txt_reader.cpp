@@ -20,6 +20,9 @@ namespace {
 // far: a region cut out of a scan, or a step that changes part way, stays well within both,
 // while a count of points lies far outside the range it counts.
 constexpr double kStrayJumpSteps = 1000;
+// An x written alone (a count of points, a page number) is far from the next step; the last
+// line of a scan whose intensity was not written is not.
+constexpr double kNextStepSteps = 2;
 
 // Whether the word is the lower-case text given, in any case.
 bool SameLetters(std::string_view word, std::string_view lower) {
@@ -72,6 +75,10 @@ public:
         if (direction_ * step < 0) return false;
         const double jump = std::fabs(step);
         return !(largestStep_ > 0 && jump > kStrayJumpSteps * largestStep_ && jump > std::fabs(last_ - first_));
+    }
+    // A line without an intensity is no point; it may give the last x only as the next step.
+    bool IsNextStep(double x) const {
+        return Continues(x) && !(largestStep_ > 0 && std::fabs(x - last_) > kNextStepSteps * largestStep_);
     }
     bool Repeats(double x) const { return count_ > 0 && x == last_; }
     // unit: the value of the last digit x is written with.
@@ -214,7 +221,7 @@ std::int32_t LoadTXT(PatternRecord& record, const char* path, std::int32_t mode,
         const bool point = yRead && y != kNotRead && (haveFirst || first);
         // A line that does not go on from the points before it is no point and no last x: a
         // count under the data, a stray 0, a second scan starting over.
-        if (!sequence.Continues(xValue)) {
+        if (yRead ? !sequence.Continues(xValue) : !sequence.IsNextStep(xValue)) {
             leaveOut(strays, line, p, LeftOutReason::NotInSequence);
             continue;
         }

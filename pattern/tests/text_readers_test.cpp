@@ -342,6 +342,9 @@ TEST(TxtReader, LinesThatAreNoPointsOfTheProfileAreLeftOutAndNamed) {
     } cases[] = {
         {"a count under the data", plain + "2751 points\r\n", {{last + 1, R::NotInSequence}}, 1, "2751 points"},
         {"a last line 0", plain + "0\r\n", {{last + 1, R::NotInSequence}}, 1, "0"},
+        {"a count that lands near the range", plain + "100 points\r\n", {{last + 1, R::NotInSequence}}, 1,
+         "100 points"},
+        {"an x alone a few steps on", plain + "60.10\r\n", {{last + 1, R::NotInSequence}}, 1, "60.10"},
         {"a line against the direction in the middle", kPlantedHeader + Joined(WithLines(points, 1000, {"30.00\t500"})),
          {{kFirstDataLine + 1001, R::NotInSequence}}, 1, "30.00\t500"},
         {"a far jump in the middle", kPlantedHeader + Joined(WithLines(points, 1500, {"4000.00\t812"})),
@@ -382,7 +385,9 @@ TEST(TxtReader, LinesThatAreNoPointsOfTheProfileAreLeftOutAndNamed) {
         std::vector<std::pair<int, R>> listed;
         for (const io::LeftOutLine& line : leftOut.listed) listed.emplace_back(line.number, line.reason);
         EXPECT_EQ(listed, c.listed);
-        if (!leftOut.listed.empty()) EXPECT_EQ(leftOut.listed.front().text, c.firstText);
+        if (!leftOut.listed.empty()) {
+            EXPECT_EQ(leftOut.listed.front().text, c.firstText);
+        }
     }
 }
 
