@@ -202,7 +202,8 @@ public:
                                Variant& map) const;
 
     // Loading a measured pattern from a file, the reader chosen by the file name
-    // (pattern_loader.cpp); the status of the reader, 0 when the pattern was loaded.
+    // (pattern_loader.cpp); the status of the reader, or of a refusal before it
+    // (pattern_loader.h), 0 when the pattern was loaded.
     std::int32_t LoadFromFile(const std::string& path, const std::string& dataType);
     // The readers of the main program itself: 0 when read, -1 otherwise. They fill this
     // object; the handle argument is not used (xrdml_reader.cpp, opus_reader.cpp).
