@@ -204,7 +204,8 @@ public:
                                Variant& map) const;
 
     // Loading a measured pattern from a file, the reader chosen by the file name
-    // (pattern_loader.cpp); the status of the reader, 0 when the pattern was loaded.
+    // (pattern_loader.cpp); the status of the reader, or of a refusal before it
+    // (pattern_loader.h), 0 when the pattern was loaded.
     std::int32_t LoadFromFile(const std::string& path, const std::string& dataType);
     // The lines of the file that the last load left out, and why (text patterns); none after
     // Clear or another load.

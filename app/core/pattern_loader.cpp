@@ -2,15 +2,14 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdio>
 #include <fstream>
-#include <sstream>
 
 #include "app/core/edition.h"
 #include "app/core/held_output.h"
 #include "app/core/live_options.h"
 #include "app/core/pattern.h"
 #include "app/core/settings.h"
+#include "app/core/text_pattern_layout.h"
 #include "app/core/variant_convert.h"
 #include "pattern/reader_exports.h"
 #include "platform/prompter.h"
@@ -59,37 +58,20 @@ std::string Head(const std::string& path, std::size_t limit) {
     return text;
 }
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+// Text patterns are looked at up to this size: enough lines to judge how their numbers are written.
+constexpr std::size_t kLookedAtBytes = std::size_t{1} << 20;
 
-// Whether the numbers of the text's data lines are written with decimal commas: numbers such
-// as "0,29" and none with a decimal point.
-bool HasDecimalCommas(const std::string& text) {
-    int commas = 0, points = 0;
-    std::istringstream lines(text);
-    for (std::string line; std::getline(lines, line);) {
-        const std::size_t first = line.find_first_not_of(" \t");
-        if (first == std::string::npos || line[first] == '#') continue;
-        for (std::size_t k = first + 1; k + 1 < line.size(); ++k) {
-            if (!IsDigit(line[k - 1]) || !IsDigit(line[k + 1])) continue;
-            if (line[k] == ',') ++commas;
-            if (line[k] == '.') ++points;
-        }
+// Numbers written with decimal commas would be read up to their commas, and a line of numbers
+// joined by commas alone may mean either: such a file is refused whatever part of it could be
+// read. The text reader takes commas for points under a decimal comma; the CSV reader never does.
+std::int32_t CommaRefusal(const std::string& path, PatternFileKind kind) {
+    if (kind != PatternFileKind::Csv && !(kind == PatternFileKind::Txt && SystemDecimalSeparator() == ".")) return 0;
+    switch (ReadCommas(Head(path, kLookedAtBytes)).kind) {
+    case CommaReading::Kind::DecimalCommas: return kDecimalCommasRefused;
+    case CommaReading::Kind::TwoWays: return kCommasReadTwoWays;
+    case CommaReading::Kind::AsWritten: break;
     }
-    return commas >= 2 && points == 0;
-}
-
-// Whether a line of the text holds an x,y pair as the CSV reader reads one: a first token
-// (up to white space) of two numbers parted by a comma.
-bool HasCommaPairs(const std::string& text) {
-    std::istringstream lines(text);
-    for (std::string line; std::getline(lines, line);) {
-        std::istringstream words(line);
-        std::string token;
-        if (!(words >> token) || token.front() == '#') continue;
-        float x = 0, y = 0;
-        if (std::sscanf(token.c_str(), "%f,%f", &x, &y) == 2) return true;
-    }
-    return false;
+    return 0;
 }
 
 }  // namespace
@@ -104,16 +86,25 @@ std::string UnreadPatternKindNote(const std::string& path, std::string_view data
         return {};
     }
     case PatternFileKind::Txt:
-        if (SystemDecimalSeparator() == "." && HasDecimalCommas(Head(path, std::size_t{1} << 20)))
-            return "Its numbers are written with decimal commas, which the text reader takes for decimal points "
-                   "only under a regional format whose decimal separator is a comma.";
-        return {};
-    case PatternFileKind::Csv:
-        if (!HasCommaPairs(Head(path, std::size_t{1} << 20)))
-            return "Its lines hold no x,y pairs parted by a comma, the only layout in which a CSV file is read.";
-        return {};
+        return NoProfileNote(Head(path, kLookedAtBytes), false, SystemDecimalSeparator() != ".");
+    case PatternFileKind::Csv: return NoProfileNote(Head(path, kLookedAtBytes), true, false);
     default: return {};
     }
+}
+
+std::string RefusedTextPatternNote(const std::string& path, std::int32_t status) {
+    if (status == kDecimalCommasRefused)
+        return ChoosePatternReader(path, "") == PatternFileKind::Csv
+                   ? "Its numbers are written with decimal commas, which the CSV reader never takes for decimal "
+                     "points."
+                   : "Its numbers are written with decimal commas, which the text reader takes for decimal points "
+                     "only under a regional format whose decimal separator is a comma.";
+    if (status != kCommasReadTwoWays) return {};
+    const CommaReading reading = ReadCommas(Head(path, kLookedAtBytes));
+    std::string line = reading.text;
+    if (line.size() > 40) line = line.substr(0, 40) + "...";
+    return "Its line " + std::to_string(reading.line) + " (\"" + line +
+           "\") reads both as numbers with decimal commas and as values parted by commas.";
 }
 
 void SetDscColumnsSource(DscColumnsSource source) { gDscColumns = source; }
@@ -150,6 +141,7 @@ std::int32_t Pattern::LoadFromFile(const std::string& path, const std::string& d
         }
     }
     Clear();
+    if (const std::int32_t refused = CommaRefusal(path, ChoosePatternReader(path, dataType))) return refused;
     const std::int32_t decimalComma = SystemDecimalSeparator() != "." ? 1 : 0;
     const char* file = path.c_str();
     switch (ChoosePatternReader(path, dataType)) {

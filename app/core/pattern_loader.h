@@ -21,12 +21,24 @@ enum class PatternFileKind { Pat, Txt, Dsc, Mdi, Raw, Cif, Xrdml, Spc, Opus, Csv
 PatternFileKind ChoosePatternReader(std::string_view path, std::string_view dataType);
 
 // What a file that gave no profile is, for the kinds the readers leave out: an XRDML file whose
-// intensities are in a <counts> element (only an <intensities> element is read), a text
-// file whose numbers have decimal commas while the regional format's decimal separator is a
-// point (the text reader takes commas for points only under a decimal comma), and a CSV file
-// without x,y pairs parted by a comma (columns parted otherwise are not read). A sentence that
-// says so and what is read instead; empty for any other file.
+// intensities are in a <counts> element (only an <intensities> element is read); a text file
+// of x,y pairs parted by commas (the CSV reader's layout) or of x;y pairs parted by semicolons,
+// of 1 to 3 data points, or whose intensities are all 0; and a CSV file without x,y pairs
+// parted by a comma (columns parted otherwise are not read) or with 1 to 3 of them. A sentence
+// that says so and what is read instead; empty for any other file.
 std::string UnreadPatternKindNote(const std::string& path, std::string_view dataType);
+
+// LoadFromFile's status, before any reader runs, for a text pattern whose numbers are written
+// with decimal commas where its reader would read each number up to its comma: a ".csv" or
+// ".dpt" file, or a file of the two-column text reader while the regional format's decimal
+// separator is a point. Nothing is read.
+constexpr std::int32_t kDecimalCommasRefused = -11;
+// Its status for such a file whose lines are numbers joined by commas alone (5,02,86,0), which
+// read both as numbers with decimal commas and as values parted by commas. Nothing is read.
+constexpr std::int32_t kCommasReadTwoWays = -12;
+// Why LoadFromFile refused the file with one of these two statuses, as a sentence (the second
+// names the line); empty for any other status.
+std::string RefusedTextPatternNote(const std::string& path, std::int32_t status);
 
 // LoadFromFile's status when no reader fits the name (the pattern is then empty).
 constexpr std::int32_t kNoReaderForName = 1;

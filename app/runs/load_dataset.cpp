@@ -122,6 +122,8 @@ std::string BeyondLimitReason(std::int32_t limit) {
 // Why what the reader gave leaves the file out; empty when it is taken.
 std::string ReadResultReason(std::int32_t status, std::int32_t last, const std::string& path,
                              const std::string& label) {
+    const std::string refused = RefusedTextPatternNote(path, status);
+    if (!refused.empty()) return "was not read. " + refused;
     if (last < 0) {
         // A kind of file the readers leave out is named, so that the user knows why.
         const std::string note = UnreadPatternKindNote(path, label);

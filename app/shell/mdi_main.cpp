@@ -146,6 +146,11 @@ bool MatchesAny(const std::string& name, std::initializer_list<const char*> mask
     return false;
 }
 
+// "Sorry, FILE could not be opened.", and why on a line of its own when there are words for it.
+std::string CouldNotOpen(const std::string& file, const std::string& why) {
+    return "Sorry, " + file + " could not be opened." + (why.empty() ? "" : "\r" + why);
+}
+
 }  // namespace
 
 std::string ProteinFrontEndPath() {
@@ -482,6 +487,7 @@ void MDIMain::itmOpen_Click() {
     bool readOnly = chosen.readOnly;
     const std::string file = chosen.files.front();
     int status = 1;
+    std::string why;
     try {
         if (LikeMatch(file, "*.par")) {
             status = OpenPatternDB(file, readOnly);
@@ -489,13 +495,14 @@ void MDIMain::itmOpen_Click() {
                                      "*.RAW", "*.SPC", "*.PRN"})) {
             Pattern pattern;
             status = pattern.LoadFromFile(file, "");
+            why = RefusedTextPatternNote(file, status);
             MarkUnprocessed(pattern);
             if (status == 0) EditPatternFile(pattern, file, readOnly);
         }
     } catch (...) {
         return;
     }
-    if (status != 0) MsgBox("Sorry, " + file + " could not be opened.");
+    if (status != 0) MsgBox(CouldNotOpen(file, why));
     addRecent(file);
 }
 
@@ -522,18 +529,20 @@ void MDIMain::EditPatternFile(Pattern& pattern, const std::string& path, bool re
 void MDIMain::openRecent(const std::string& path) {
     bool readOnly = false;
     int status = 0;
+    std::string why;
     try {
         if (LikeMatch(path, "*.par")) {
             status = OpenPatternDB(path, readOnly);
         } else if (MatchesAny(path, {"*.txt", "*.pat", "*.cif"})) {
             Pattern pattern;
             status = pattern.LoadFromFile(path, "");
+            why = RefusedTextPatternNote(path, status);
             if (status == 0) EditPatternFile(pattern, path, readOnly);
         }
     } catch (...) {
         return;
     }
-    if (status != 0) MsgBox("Sorry, " + path + " could not be opened.");
+    if (status != 0) MsgBox(CouldNotOpen(path, why));
     addRecent(path);
 }
 

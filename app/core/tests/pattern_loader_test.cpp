@@ -183,10 +183,77 @@ TEST(PatternLoader, DecimalCommaFollowsTheSystemSeparator) {
     SetSystemDecimalSeparator(".");
     EXPECT_FLOAT_EQ(p.StartAngle(), 12.0f);
     EXPECT_FLOAT_EQ(p.EndAngle(), 12.9f);
-    // With a point as separator the comma ends every x: ten points at 12.
-    EXPECT_EQ(p.LoadFromFile(path, ""), 0);
-    EXPECT_EQ(p.StartAngle(), 12);
-    EXPECT_EQ(p.EndAngle(), 12);
+    // With a point as separator the comma would end every x (ten points at 12): nothing is read.
+    EXPECT_EQ(p.LoadFromFile(path, ""), kDecimalCommasRefused);
+    EXPECT_FALSE(p.exists("Start Angle"));
+    EXPECT_TRUE(p.profile().isNull());
+}
+
+// A text pattern whose numbers are written with decimal commas is refused before its reader runs
+// where the reader would read each number up to its comma, whatever part of it could be read; the
+// refusal says why. The text reader takes commas for points under a decimal comma, the CSV reader
+// never does; numbers joined by commas alone read two ways, and the line is named.
+TEST(PatternLoader, DecimalCommasAreRefusedWhereTheReaderWouldReadOtherNumbers) {
+    TempDir dir;
+    std::string points, commas, semicolons, joined;
+    for (int i = 0; i < 40; ++i) {
+        const std::string x = std::to_string(5 + i / 50) + "." + std::to_string(10 + 2 * (i % 50));
+        const std::string y = std::to_string(80 + i % 9) + ".5";
+        points += x + " " + y + "\r\n";
+        std::string line = x + " " + y, csv = x + ";" + y, comma = x + "," + y;
+        for (std::string* l : {&line, &csv, &comma})
+            for (char& c : *l)
+                if (c == '.') c = ',';
+        commas += line + "\r\n";
+        semicolons += csv + "\r\n";
+        joined += comma + "\r\n";
+    }
+    const std::string textNote = "Its numbers are written with decimal commas, which the text reader takes for decimal "
+                                 "points only under a regional format whose decimal separator is a comma.";
+    const std::string csvNote = "Its numbers are written with decimal commas, which the CSV reader never takes for "
+                                "decimal points.";
+    const std::string joinedNote = "Its line 2 (\"5,10,80,5\") reads both as numbers with decimal commas and as values "
+                                   "parted by commas.";
+    struct Case {
+        const char* name;
+        std::string text;
+        const char* separator;
+        std::int32_t status;
+        std::string note;
+        float start;  // of a pattern read
+    } cases[] = {
+        {"a_comma.txt", commas, ".", kDecimalCommasRefused, textNote, 0},
+        {"a_comma.xy", commas, ".", kDecimalCommasRefused, textNote, 0},
+        {"a_comma.UXD", "Version 1.2\r\n" + commas, ".", kDecimalCommasRefused, textNote, 0},
+        {"a_comma.csv", semicolons, ".", kDecimalCommasRefused, csvNote, 0},
+        {"a_comma.csv", semicolons, ",", kDecimalCommasRefused, csvNote, 0},
+        {"a_joined.csv", "# 2theta, counts\r\n" + joined, ".", kCommasReadTwoWays, joinedNote, 0},
+        {"a_joined.txt", "# 2theta, counts\r\n" + joined, ".", kCommasReadTwoWays, joinedNote, 0},
+        // Read as written.
+        {"a_comma.txt", commas, ",", 0, "", 5.1f},
+        {"a.xy", "Version 1.2\r\n# 2theta, counts\r\n" + points, ".", 0, "", 5.1f},
+        {"a.xy", points, ",", 0, "", 5.1f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " under " + c.separator);
+        const std::string path = dir.Write(c.name, c.text);
+        SetSystemDecimalSeparator(c.separator);
+        Pattern p;
+        p.ChemicalName("before");
+        const std::int32_t status = p.LoadFromFile(path, "");
+        SetSystemDecimalSeparator(".");
+        EXPECT_EQ(status, c.status);
+        EXPECT_EQ(RefusedTextPatternNote(path, status), c.note);
+        if (c.status == 0) {
+            EXPECT_FLOAT_EQ(p.StartAngle(), c.start);
+            EXPECT_EQ(Floats(p.profile()).size(), 40u);
+        } else {
+            EXPECT_TRUE(p.profile().isNull());
+            EXPECT_FALSE(p.exists("Chemical Name")) << "the pattern is cleared";
+        }
+    }
+    EXPECT_EQ(RefusedTextPatternNote(dir.Write("b.txt", points), 0), "");
+    EXPECT_EQ(RefusedTextPatternNote(dir.Write("b.txt", points), -1), "");
 }
 
 TEST(PatternLoader, DSpacingModeNeedsADefaultWavelength) {
@@ -274,8 +341,9 @@ TEST(PatternLoader, RealFilesThroughTheirNames) {
     } cases[] = {
         {"BT86.raw", 0},          {"Cu3Au-1.raw", 0},       {"Cu3Au-2.raw", 0},     {"format1.raw", 0},
         {"empyrean.xrdml", 0},    {"examples.xrdml", -1},   {"na2co2teo6-zn30.xrdml", -1},
-        {"1517474.cif", 0},       {"test1.csv", 0},         {"test2.csv", -1},      {"test3.csv", 0},
-        {"test4.csv", -1},        {"with_commas.txt", -1},  {"xy_text.txt", 0},
+        {"1517474.cif", 0},       {"test1.csv", 0},         {"test2.csv", -1},
+        {"test3.csv", kDecimalCommasRefused},               {"test4.csv", -1},
+        {"with_commas.txt", kDecimalCommasRefused},         {"xy_text.txt", 0},
     };
     for (const Case& c : cases) {
         Pattern p;

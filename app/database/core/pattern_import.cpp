@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "app/core/helpers.h"
+#include "app/core/pattern_loader.h"
 #include "app/core/preprocess_pattern.h"
 #include "app/core/record_names.h"
 #include "app/core/temp_folder.h"
@@ -36,9 +37,11 @@ std::int32_t ReadThroughText(std::unique_ptr<Pattern>& p, const std::string& pat
     return status;
 }
 
-void CannotOpen(const std::string& path) {
-    MsgBox("Sorry, that file (" + path + ") could not be opened.\rPlease check it is in one of the formats that TROV "
-           "understands.");
+// A file refused for the commas of its numbers is in a format the program reads: the message says why instead.
+void CannotOpen(const std::string& path, std::int32_t status) {
+    const std::string why = RefusedTextPatternNote(path, status);
+    MsgBox("Sorry, that file (" + path + ") could not be opened.\r" +
+           (why.empty() ? "Please check it is in one of the formats that TROV understands." : why));
 }
 
 }  // namespace
@@ -92,7 +95,7 @@ ImportOutcome ImportPatternFiles(DataArchive* database, const std::vector<std::s
             if (status == 0 && (LikeMatch(path, "*.SPC") || LikeMatch(path, "*.spc"))) status = ReadThroughText(p, path);
             // A file that gives no pattern is passed over; the others still come in.
             if (status != 0 || !HasProfile(*p)) {
-                CannotOpen(path);
+                CannotOpen(path, status);
                 if (progress.fileDone) progress.fileDone();
                 continue;
             }

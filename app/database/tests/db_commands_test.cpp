@@ -46,12 +46,15 @@ const RealFile kReadable[] = {
     {"Cu3Au-2.raw", 0, 1, true},  {"empyrean.xrdml", 0, 1, false}, {"format1.raw", 0, 1, true},
     {"test1.csv", 0, 1, false},   {"xy_text.txt", 0, 1, false},
 };
-// Read, but not as xyconv reads it: ";"-separated values with decimal commas.
-const char* const kReadDifferently = "test3.csv";
-// No pattern: no reader for the name, XRDML with a counts element, "|"-separated values,
-// blank-separated columns under a ".csv" name, and decimal commas under a point as separator.
-const char* const kUnreadable[] = {"README.md", "examples.xrdml", "na2co2teo6-zn30.xrdml", "test2.csv", "test4.csv",
-                                   "with_commas.txt"};
+// No pattern: no reader for the name, XRDML with a counts element, "|"-separated values and
+// blank-separated columns under a ".csv" name.
+const char* const kUnreadable[] = {"README.md", "examples.xrdml", "na2co2teo6-zn30.xrdml", "test2.csv", "test4.csv"};
+// Not read, and the message says why: decimal commas under a point as separator, ";"-separated
+// values with decimal commas.
+const std::pair<const char*, const char*> kDecimalCommas[] = {
+    {"with_commas.txt", "Its numbers are written with decimal commas, which the text reader takes for decimal points "
+                        "only under a regional format whose decimal separator is a comma."},
+    {"test3.csv", "Its numbers are written with decimal commas, which the CSV reader never takes for decimal points."}};
 
 }  // namespace
 
@@ -71,13 +74,15 @@ TEST_F(DBCommandsTest, ImportFolderOfTheRealFilesMatchesXyconv) {
     });
     w->cmdImportFolder->click();
     ASSERT_TRUE(answers.done());
-    const std::size_t files = std::size(kReadable) + 1 + std::size(kUnreadable);
+    const std::size_t files = std::size(kReadable) + std::size(kDecimalCommas) + std::size(kUnreadable);
     EXPECT_EQ(shownCount, static_cast<int>(files));
     EXPECT_EQ(prompter_->asked()[0].kind, ScriptedPrompter::Kind::Folder);
 
     // One message for each file that gives no pattern, in name order.
     std::vector<std::string> expected;
     for (const char* name : kUnreadable) expected.push_back(CannotOpen((folder / name).string()));
+    for (const auto& [name, why] : kDecimalCommas)
+        expected.push_back("Sorry, that file (" + (folder / name).string() + ") could not be opened.\r" + why);
     std::vector<std::string> shown = prompter_->messages();
     std::sort(shown.begin(), shown.end());
     std::sort(expected.begin(), expected.end());
@@ -86,7 +91,6 @@ TEST_F(DBCommandsTest, ImportFolderOfTheRealFilesMatchesXyconv) {
     // One record per readable file, listed in the window, in name order.
     std::vector<std::string> names;
     for (const RealFile& f : kReadable) names.push_back(f.name);
-    names.push_back(kReadDifferently);
     std::sort(names.begin(), names.end());
     EXPECT_EQ(Names(file), names);
     ASSERT_EQ(static_cast<std::size_t>(w->GridRows() - 1), names.size());
@@ -206,6 +210,44 @@ TEST_F(DBCommandsTest, ImportOfChosenFilesWithProcessing) {
     EXPECT_FALSE(p->peaks().isNull());
     EXPECT_EQ(ToText(p->item("Background Subtracted")), "False");
     EXPECT_EQ(ToText(p->item("Smoothed")), "True");
+}
+
+// Text patterns written with decimal commas are not imported, and the message says why; the
+// pattern chosen with them still comes in.
+TEST_F(DBCommandsTest, ImportedTextPatternsWithDecimalCommasAreRefusedWithWhy) {
+    const std::string file = MakeDatabase("empty.par", {});
+    DBInfo* w = Open(file);
+    std::string points, commas, semicolons;
+    for (int i = 0; i <= 400; ++i) {
+        char line[64];
+        std::snprintf(line, sizeof line, "%.2f %.1f", 10 + 0.05 * i, 100 + (i % 40 == 0 ? 700.5 : 0.0));
+        std::string text = line;
+        points += text + "\r\n";
+        std::replace(text.begin(), text.end(), '.', ',');
+        commas += text + "\r\n";
+        std::replace(text.begin(), text.end(), ' ', ';');
+        semicolons += text + "\r\n";
+    }
+    const std::string good = PathOf("sample.txt"), comma = PathOf("sample_comma.txt"), csv = PathOf("sample.csv");
+    WriteFile(good, points);
+    WriteFile(comma, commas);
+    WriteFile(csv, semicolons);
+    FileDialogResult chosen = Chosen(comma);
+    chosen.files = {comma, csv, good};
+    prompter_->QueueFile(chosen);
+    ModalAnswers answers;
+    answers.Then("frmImportOptions", ProcessingOk(false));
+    w->cmdImport->click();
+    ASSERT_TRUE(answers.done());
+    EXPECT_EQ(prompter_->messages(),
+              (std::vector<std::string>{
+                  "Sorry, that file (" + comma +
+                      ") could not be opened.\rIts numbers are written with decimal commas, which the text reader "
+                      "takes for decimal points only under a regional format whose decimal separator is a comma.",
+                  "Sorry, that file (" + csv +
+                      ") could not be opened.\rIts numbers are written with decimal commas, which the CSV reader "
+                      "never takes for decimal points."}));
+    EXPECT_EQ(Names(file), (std::vector<std::string>{"sample.txt"}));
 }
 
 TEST_F(DBCommandsTest, AnEmptyFolderEndsWithTheGeneralFailureAndRestoresTheWindow) {

@@ -126,6 +126,56 @@ TEST_F(FileMenuTest, AnEditedPatternOfAnotherFormatCannotBeSaved) {
     EXPECT_EQ(ReadFile(txt), before);
 }
 
+// A text pattern written with decimal commas, chosen with the database window's File > Open...
+// or from the recent list, is not opened, and the message says why; one written with points opens.
+TEST_F(FileMenuTest, ATextPatternWithDecimalCommasIsNotOpenedAndTheMessageSaysWhy) {
+    MDIMain& main = MDIMain::Instance();
+    DBInfo* w = Open(MakeDatabase("open.par", {}));
+    auto* open = w->findChild<QAction*>("itmOpen");
+    ASSERT_NE(open, nullptr);
+    std::string points, commas;
+    for (int i = 0; i <= 300; ++i) {
+        std::string line = std::to_string(10 + i / 20) + "." + std::to_string(10 + 5 * (i % 20)) + " " +
+                           std::to_string(100 + (i % 30 == 0 ? 500 : 0)) + ".5";
+        points += line + "\n";
+        std::replace(line.begin(), line.end(), '.', ',');
+        commas += line + "\n";
+    }
+    const std::string comma = PathOf("quartz_comma.txt"), good = PathOf("quartz.txt");
+    WriteFile(comma, commas);
+    WriteFile(good, points);
+    const std::string told = "Sorry, " + comma +
+                             " could not be opened.\rIts numbers are written with decimal commas, which the text "
+                             "reader takes for decimal points only under a regional format whose decimal separator "
+                             "is a comma.";
+    // Whatever opens in the editor is closed again and named.
+    ModalAnswers answers;
+    std::vector<std::string> edited;
+    auto editorAnswered = [&] {
+        answers.Then("PatternEditor", [&](QDialog& d) {
+            edited.push_back(static_cast<PatternEditor&>(d).PatternSource());
+            CloseEditorQuietly(d);
+        });
+    };
+    editorAnswered();
+    prompter_->QueueFile(Chosen(comma));
+    open->trigger();
+    EXPECT_EQ(prompter_->messages(), (std::vector<std::string>{told}));
+    EXPECT_TRUE(edited.empty());
+    EXPECT_EQ(Recent()[0], comma);
+    // From the recent list, the same words.
+    ASSERT_EQ(FromQString(main.itmRecent[0]->text()), comma);
+    if (answers.done()) editorAnswered();
+    main.itmRecent[0]->trigger();
+    EXPECT_EQ(prompter_->messages(), (std::vector<std::string>{told, told}));
+    EXPECT_TRUE(edited.empty());
+    if (answers.done()) editorAnswered();
+    prompter_->QueueFile(Chosen(good));
+    open->trigger();
+    EXPECT_EQ(edited, (std::vector<std::string>{good}));
+    EXPECT_EQ(prompter_->messages().size(), 2u);
+}
+
 TEST_F(FileMenuTest, RecentEntriesOpenDatabasesAndPatternFiles) {
     MDIMain& main = MDIMain::Instance();
     const std::string db = MakeDatabase("recent.par", {{"a", "a.raw"}});

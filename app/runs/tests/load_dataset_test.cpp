@@ -171,6 +171,47 @@ TEST_F(LoadDatasetTest, TheFilesLeftOutAreTheOnesTheLookBeforeLoadingNames) {
          {"1 b.xy has too few data points in its profile.", "2 c.xy appears to have no profile data.",
           "5 errorlog.txt bears the name of a file a run writes, and is never read as data.",
           "6 f.xy lies beyond the first 6 files of the folder, the most a data set may hold."}},
+        {"text patterns not read as they are written", 4000,
+         [&] {
+             const fs::path folder = Folder("texts");
+             // A pattern of that many points from 5 at steps of 0.02, each point written by line.
+             auto pattern = [&](const std::string& name, int points,
+                                const std::function<std::string(double, double)>& line) {
+                 std::string text;
+                 for (int k = 0; k < points; ++k)
+                     text += line(5.0 + 0.02 * k, 100 + (k % 37 == 0 ? 900.5 : 0)) + "\r\n";
+                 WriteFile(folder / name, text);
+             };
+             auto parted = [](const char* parting, bool commas) {
+                 return [parting, commas](double x, double y) {
+                     char text[64];
+                     std::snprintf(text, sizeof text, "%.2f%s%.1f", x, parting, y);
+                     std::string line = text;
+                     if (commas) std::replace(line.begin(), line.end(), '.', ',');
+                     return line;
+                 };
+             };
+             pattern("a.xy", 300, parted(" ", false));
+             pattern("b_comma.txt", 300, parted(" ", true));
+             pattern("c_comma.csv", 300, parted(";", true));
+             pattern("d_pairs.txt", 300, parted(",", false));
+             pattern("e_semicolons.txt", 300, parted(";", false));
+             pattern("f_one.xy", 1, parted(" ", false));
+             pattern("g_two.xy", 2, parted(" ", false));
+             pattern("h_zero.xy", 300, [](double x, double) { return std::to_string(x) + " 0"; });
+             return folder;
+         },
+         {"1 b_comma.txt was not read. Its numbers are written with decimal commas, which the text reader takes for "
+          "decimal points only under a regional format whose decimal separator is a comma.",
+          "2 c_comma.csv was not read. Its numbers are written with decimal commas, which the CSV reader never takes "
+          "for decimal points.",
+          "3 d_pairs.txt appears to have no profile data. Its lines hold x,y pairs parted by commas, the layout read "
+          "from files named .csv.",
+          "4 e_semicolons.txt appears to have no profile data. Its lines hold x;y pairs parted by semicolons, a layout "
+          "that no reader reads.",
+          "5 f_one.xy appears to have no profile data. It holds only 1 data point.",
+          "6 g_two.xy appears to have no profile data. It holds only 2 data points.",
+          "7 h_zero.xy appears to have no profile data. Every intensity in it is 0."}},
         {"the real folder", 4000,
          [] { return readertest::HaveRealData() ? readertest::RealDataDir() : fs::path(); }, {}},
     };

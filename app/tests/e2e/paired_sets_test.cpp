@@ -18,7 +18,7 @@ const std::vector<std::string> kReadable = {"1517474.cif",    "BT86.raw",    "Cu
 const std::vector<std::pair<std::string, std::string>> kLeftOut = {
     {"examples.xrdml", "<counts> element"}, {"na2co2teo6-zn30.xrdml", "<counts> element"},
     {"test1.csv", "too few data points"},   {"test2.csv", "no x,y pairs"},
-    {"test3.csv", "too few data points"},   {"test4.csv", "no x,y pairs"},
+    {"test3.csv", "decimal commas"},        {"test4.csv", "no x,y pairs"},
     {"with_commas.txt", "decimal commas"}};
 
 // The pattern files of the real folder in its name order.

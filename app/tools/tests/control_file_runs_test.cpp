@@ -513,13 +513,20 @@ TEST_F(ControlFileRuns, FilesOfAKindTheReadersLeaveOutAreLoggedWithTheirKind) {
     const std::string commas = "Its numbers are written with decimal commas, which the text reader takes for decimal "
                                "points only under a regional format whose decimal separator is a comma.";
     const std::string pairs = "Its lines hold no x,y pairs parted by a comma, the only layout in which a CSV file is read.";
+    const std::string csvCommas = "Its numbers are written with decimal commas, which the CSV reader never takes for "
+                                  "decimal points.";
     const std::vector<std::pair<std::string, std::string>> unread = {
-        {"examples.xrdml", counts}, {"na2co2teo6-zn30.xrdml", counts}, {"with_commas.txt", commas},
-        {"test2.csv", pairs},       {"test4.csv", pairs}};
+        {"examples.xrdml", counts}, {"na2co2teo6-zn30.xrdml", counts}, {"test2.csv", pairs}, {"test4.csv", pairs}};
     for (const auto& [file, note] : unread) {
         if (!fs::exists(data_ / file)) continue;
         EXPECT_NE(log.find("File " + file + " appears to have no profile data. " + note), std::string::npos)
             << file << "\n" << log;
+    }
+    // Files written with decimal commas are not read, whatever part of them could be.
+    for (const auto& [file, note] : std::vector<std::pair<std::string, std::string>>{{"with_commas.txt", commas},
+                                                                                      {"test3.csv", csvCommas}}) {
+        if (!fs::exists(data_ / file)) continue;
+        EXPECT_NE(log.find("File " + file + " was not read. " + note), std::string::npos) << file << "\n" << log;
     }
     for (const char* file : {"empyrean.xrdml", "BT86.raw", "xy_text.txt", "1517474.cif"}) {
         if (!fs::exists(data_ / file)) continue;
