@@ -291,6 +291,9 @@ public:
                 }
         });
         LastComparison(m);
+        // Comparisons at one shift have found them already, as they went.
+        if (compare_ && !search_) m.slight = std::move(slight_);
+        else if (compare_ || useF_) m.slight = SlightPairs();
         Poll();
         return std::move(m_);
     }
@@ -327,7 +330,8 @@ private:
         if (needPearson_ && r > pearson_[c]) pearson_[c] = r;
     }
 
-    std::optional<CommonWindow> BlockWindow(std::int32_t row, std::int32_t column, std::int32_t s) const {
+    // The common range of the pair (row, column) at shift s, before it is cut to the series.
+    std::optional<CommonWindow> PairRange(std::int32_t row, std::int32_t column, std::int32_t s) const {
         const Prepared& a = prepared_[row];
         const Prepared& b = prepared_[column];
         RangeOptions options;
@@ -335,10 +339,49 @@ private:
         options.limits = true;
         options.from = a.from;
         options.to = a.to;
-        const auto common = CommonRange(a.pattern->start, a.pattern->end, b.pattern->start, b.pattern->end, options);
+        return CommonRange(a.pattern->start, a.pattern->end, b.pattern->start, b.pattern->end, options);
+    }
+
+    // The compared runs of the pair (row, column) at shift s; none when too short, where slight
+    // receives the points their common range held (-1 when it is empty).
+    std::optional<CommonWindow> BlockWindow(std::int32_t row, std::int32_t column, std::int32_t s,
+                                            std::int32_t& slight) const {
+        slight = -1;
+        const auto common = PairRange(row, column, s);
         if (!common) return std::nullopt;
-        return FitWindow(*common, static_cast<std::int32_t>(a.pattern->y.size()),
-                         static_cast<std::int32_t>(b.pattern->y.size()));
+        auto window = FitWindow(*common, Length(row), Length(column));
+        if (!window) slight = PointsInside(*common, Length(row), Length(column));
+        return window;
+    }
+
+    std::int32_t Length(std::int32_t k) const { return static_cast<std::int32_t>(prepared_[k].pattern->y.size()); }
+
+    // The pairs i < j whose ranges meet, but at no shift over enough points to be compared, with
+    // the most points they held, where no comparison at one shift found them: a window of ranges
+    // per pair and shift, rows over threads; a pair compared at its first shift costs one.
+    SlightOverlaps SlightPairs() const {
+        std::vector<SlightOverlaps> rows(prepared_.size());
+        ParallelFor(prepared_.size(), [&](std::size_t row) {
+            const auto i = static_cast<std::int32_t>(row);
+            if (!prepared_[row].valid) return;
+            for (std::int32_t j = i + 1; j < n_; ++j) {
+                if (!prepared_[j].valid) continue;
+                std::int32_t most = -1;  // no common range at any shift
+                for (std::int32_t s : shifts_) {
+                    const auto common = PairRange(i, j, s);
+                    if (!common) continue;
+                    if (FitWindow(*common, Length(i), Length(j))) {
+                        most = -1;
+                        break;
+                    }
+                    most = std::max(most, PointsInside(*common, Length(i), Length(j)));
+                }
+                if (most >= 0) rows[row].Add(i + 1, j + 1, most);
+            }
+        });
+        SlightOverlaps all;
+        for (const SlightOverlaps& r : rows) all.Merge(r);
+        return all;
     }
 
     // Every pair at shift s: the tiles' blocks found, then all blocks over one RunPair compared
@@ -346,8 +389,12 @@ private:
     void CompareAtShift(const Tiling& tiling, std::int32_t s) {
         const std::size_t tiles = tiling.Tiles();
         std::vector<std::vector<TileBlock>> found(tiles);
+        // Without a search, pairs that meet over too few points are counted as they are found.
+        std::vector<SlightOverlaps> slight(search_ ? 0 : tiles);
         ParallelFor(
-            tiles, [&](std::size_t row) { found[row] = FindBlocks(tiling, row, s); }, [this] { Poll(); });
+            tiles, [&](std::size_t row) { found[row] = FindBlocks(tiling, row, s, search_ ? nullptr : &slight[row]); },
+            [this] { Poll(); });
+        for (const SlightOverlaps& tile : slight) slight_.Merge(tile);
         std::vector<TileBlock> blocks;
         std::size_t total = 0;
         for (const auto& f : found) total += f.size();
@@ -405,14 +452,16 @@ private:
 
     // The blocks of a row tile against every column tile from its own on, each pair once. A
     // pair is compared as (i, j), i <= j, over the window its ranges give it; pairs without one
-    // are done and keep their 0.
-    std::vector<TileBlock> FindBlocks(const Tiling& t, std::size_t row, std::int32_t s) {
+    // are done and keep their 0, those whose ranges met over too few points counted in slight
+    // when given.
+    std::vector<TileBlock> FindBlocks(const Tiling& t, std::size_t row, std::int32_t s, SlightOverlaps* slight) {
         std::vector<TileBlock> out;
         const std::size_t places = t.patterns.size();
         std::int64_t none = 0;
         // Pairs of the same kinds of pattern have the same window: the last one is kept.
         std::int32_t lastI = -1, lastJ = -1;
         std::optional<CommonWindow> window;
+        std::int32_t shared = -1;
         for (std::size_t column = row; column < t.Tiles(); ++column) {
             const std::size_t first = out.size();
             for (std::size_t r = 0; r < kLanes && row * kLanes + r < places; ++r) {
@@ -423,11 +472,13 @@ private:
                     const bool rowFirst = p <= q;
                     const std::int32_t kindI = t.kinds[rowFirst ? pr : pc], kindJ = t.kinds[rowFirst ? pc : pr];
                     if (kindI != lastI || kindJ != lastJ) {
-                        window = rowFirst ? BlockWindow(p, q, s) : BlockWindow(q, p, s);
+                        window = rowFirst ? BlockWindow(p, q, s, shared) : BlockWindow(q, p, s, shared);
                         lastI = kindI;
                         lastJ = kindJ;
                     }
                     if (!window) {
+                        if (shared >= 0 && slight && p != q)
+                            slight->Add(std::min(p, q) + 1, std::max(p, q) + 1, shared);
                         ++none;
                         continue;
                     }
@@ -692,6 +743,7 @@ private:
     std::int32_t step_ = 1;
     std::vector<Prepared> prepared_;
     MatchMatrix m_;
+    SlightOverlaps slight_;       // found by the comparisons without a search
     std::vector<float> pearson_;  // per pair, when Pearson's r counts
     PanelStore store_;
     std::vector<std::uint8_t> rowLanes_, columnLanes_;  // per tile, of the RunPair planned

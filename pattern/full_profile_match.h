@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "pattern/pattern_record.h"
+#include "pattern/slight_overlaps.h"
 
 namespace trov::pattern {
 
@@ -54,6 +55,8 @@ struct MatchMatrix {
     std::vector<std::int32_t> shift;  // best shift of each pair in points (0 without a search)
     bool hasLastPearson = false;      // whether any pair was compared
     float lastPearson = 0.0f;         // Pearson's r of the last comparison in row order
+    // Pairs of patterns (1-based) that met at no shift over enough points to be compared.
+    SlightOverlaps slight;
 };
 
 // Shifts searched, in points, for a maximum shift in x units: -max .. max in steps of

@@ -12,6 +12,7 @@
 #include "pattern/pattern_handles.h"
 #include "pattern/pattern_archive.h"
 #include "pattern/similarity_exports.h"
+#include "pattern/slight_overlaps.h"
 #include "platform/dialogs/dialogs.h"
 
 using namespace trov;
@@ -74,6 +75,7 @@ FitSeries FitSeriesOf(PatternHandle h, std::vector<std::int32_t>* order) {
 std::int32_t matchAllFullProf(ArchiveHandle archive, std::int32_t, const char* path, float* pearson, float from,
                               float to, float maxShift, std::int32_t useSpearman, std::int32_t usePearson,
                               std::int32_t useFull, float wSpearman, float wPearson, float wFull, std::int32_t) {
+    SetLatestSlightOverlaps({});
     try {
         PatternArchive* a = ArchiveOf(archive);
         const std::int32_t n = a ? a->Count() : 0;
@@ -96,6 +98,7 @@ std::int32_t matchAllFullProf(ArchiveHandle archive, std::int32_t, const char* p
         if (pearson && m.hasLastPearson) *pearson = m.lastPearson;
         WriteMatchMatrixFile(path, m);
         progress.Close();
+        SetLatestSlightOverlaps(m.slight);
         return 0;
     } catch (...) {
         DestroyPbar();
@@ -127,6 +130,7 @@ float matchSingleNonlinearOffset(PatternHandle sample, PatternHandle reference, 
 std::int32_t matchAllNonlinearOffset(ArchiveHandle archive, std::int32_t, const char* path, float* scratch, float,
                                      float, float a0, float a1, std::int16_t useSpearman, std::int16_t usePearson,
                                      float wSpearman, float wPearson, std::int32_t shiftType, std::int32_t) {
+    SetLatestSlightOverlaps({});
     try {
         PatternArchive* a = ArchiveOf(archive);
         const std::int32_t n = a ? a->Count() : 0;
@@ -148,6 +152,7 @@ std::int32_t matchAllNonlinearOffset(ArchiveHandle archive, std::int32_t, const 
         if (scratch && m.anyCompared) *scratch = 0.0f;
         WriteOffsetMatrixFile(path, m);
         progress.Close();
+        SetLatestSlightOverlaps(m.slight);
         return 0;
     } catch (...) {
         DestroyPbar();

@@ -73,11 +73,13 @@ float OffsetObjective::Evaluate(float a0, float a1) {
     const float first = positions_.front(), last = positions_.back();
     const auto m = Points((last - first) * kPointsPerUnit - 1.0f);
     float rs = 0.0f, r = 0.0f;
+    lastSlight_ = -1;
     if (m && *m > 0) {
         grid_.resize(static_cast<std::size_t>(*m));
         ResampleXYLinear(positions_.data(), sample_.y, positions_.size(), grid_.data(), *m, first, kProcessedStep);
         const auto common = CommonRange(first, last, reference_.start, reference_.end, {});
         const auto w = common ? FitWindow(*common, *m, reference_.count) : std::nullopt;
+        if (common && !w) lastSlight_ = PointsInside(*common, *m, reference_.count);
         if (w) {
             const float* a = grid_.data() + w->first1;
             const float* b = reference_.y + w->first2;
@@ -206,6 +208,7 @@ OffsetFitResult OffsetFit(const FitSeries& sample, const FitSeries& reference, f
     OffsetObjective objective(sample, reference, wSpearman, wPearson, type);
     const auto f = [&objective](float x0, float x1) { return objective(x0, x1); };
     const float zero = objective(0.0f, 0.0f);
+    const std::int32_t zeroSlight = objective.LastSlightPoints();
     float p[3][2];
     StartingSimplex(start0, start1, p);
     float y[3] = {zero, objective(p[1][0], p[1][1]), objective(p[2][0], p[2][1])};
@@ -216,6 +219,7 @@ OffsetFitResult OffsetFit(const FitSeries& sample, const FitSeries& reference, f
         result.value = 1.0f - zero;
         result.spearman = objective.LastSpearman();
         result.pearson = objective.LastPearson();
+        result.slightPoints = zeroSlight;
         return result;
     }
     float fit0 = p[0][0], fit1 = p[0][1];
@@ -228,6 +232,7 @@ OffsetFitResult OffsetFit(const FitSeries& sample, const FitSeries& reference, f
     result.a1 = fit1;
     result.spearman = objective.LastSpearman();
     result.pearson = objective.LastPearson();
+    result.slightPoints = objective.LastSlightPoints();
     result.value = 1.0f - final;
     return result;
 }
@@ -268,6 +273,9 @@ OffsetMatrix MatchAllOffsets(std::vector<OffsetPattern>& patterns, float a0, flo
     }
     std::atomic<std::int64_t> done{0};
     std::int32_t reported = 0;
+    // Per pair: the points of a common range too short to compare, else -1.
+    static_assert(kMinComparedPoints <= 127);
+    std::vector<std::int8_t> slight(pairs.size(), -1);
     ParallelFor(
         pairs.size(),
         [&](std::size_t k) {
@@ -277,6 +285,7 @@ OffsetMatrix MatchAllOffsets(std::vector<OffsetPattern>& patterns, float a0, flo
             m.value[cell(i, j)] = r.value;
             m.a0[cell(i, j)] = r.a0;
             m.a1[cell(i, j)] = r.a1;
+            slight[k] = static_cast<std::int8_t>(r.slightPoints);
             done.fetch_add(1, std::memory_order_relaxed);
         },
         [&] {
@@ -285,6 +294,8 @@ OffsetMatrix MatchAllOffsets(std::vector<OffsetPattern>& patterns, float a0, flo
             if (rows > reported) progress(reported = rows);
         });
     if (progress && n > reported) progress(n);
+    for (std::size_t k = 0; k < pairs.size(); ++k)
+        if (slight[k] >= 0) m.slight.Add(pairs[k].first + 1, pairs[k].second + 1, slight[k]);
 
     for (std::int32_t i = 0; i < n; ++i) {
         for (std::int32_t j = 0; j < n; ++j) {

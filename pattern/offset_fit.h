@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "pattern/similarity.h"
+#include "pattern/slight_overlaps.h"
 
 namespace trov::pattern {
 
@@ -50,6 +51,9 @@ public:
     bool Stalled() const { return stalled_; }
     float LastSpearman() const { return lastSpearman_; }
     float LastPearson() const { return lastPearson_; }
+    // The points of the last evaluation's common range when it was too short to be compared;
+    // -1 when it was compared or empty.
+    std::int32_t LastSlightPoints() const { return lastSlight_; }
 
 private:
     float Evaluate(float a0, float a1);
@@ -58,6 +62,7 @@ private:
     float wS_, wP_;
     std::int32_t type_;
     float lastSpearman_ = 0.0f, lastPearson_ = 0.0f;
+    std::int32_t lastSlight_ = -1;
     float previous_ = 0.0f;
     std::int32_t equalCount_ = 0;
     bool stalled_ = false;
@@ -82,6 +87,8 @@ struct OffsetFitResult {
     float value = 0.0f;  // 1 - objective of the fitted offsets; -1 for an empty series
     float a0 = 0.0f, a1 = 0.0f;
     float spearman = 0.0f, pearson = 0.0f;  // of the last evaluation
+    // The points of the common range behind value when it was too short to be compared; else -1.
+    std::int32_t slightPoints = -1;
 };
 
 // Fits a0 and a1 starting from the given values, which also bound them: the fitted a0 lies in
@@ -107,6 +114,9 @@ struct OffsetMatrix {
     std::int32_t n = 0;
     std::vector<float> value, a0, a1;  // row-major n x n
     bool anyCompared = false;
+    // Pairs of patterns (1-based) whose fitted value stands for no overlap, as they met over too
+    // few points.
+    SlightOverlaps slight;
 };
 
 // Every pair fitted (rows spread over threads); weights as given (the export decides them).

@@ -99,11 +99,15 @@ std::optional<CommonWindow> CommonRange(float s1, float e1, float s2, float e2, 
     return w;
 }
 
+std::int32_t PointsInside(const CommonWindow& window, std::int32_t n1, std::int32_t n2) {
+    if (window.first1 < 0 || window.first2 < 0) return 0;
+    if (window.first1 >= n1 || window.first2 >= n2) return 0;
+    return std::max(0, std::min({window.count, n1 - window.first1, n2 - window.first2}));
+}
+
 std::optional<CommonWindow> FitWindow(CommonWindow window, std::int32_t n1, std::int32_t n2) {
-    if (window.first1 < 0 || window.first2 < 0) return std::nullopt;
-    if (window.first1 >= n1 || window.first2 >= n2) return std::nullopt;
-    window.count = std::min({window.count, n1 - window.first1, n2 - window.first2});
-    if (window.count < 2) return std::nullopt;
+    window.count = PointsInside(window, n1, n2);
+    if (window.count < kMinComparedPoints) return std::nullopt;
     return window;
 }
 

@@ -19,6 +19,10 @@ namespace trov::pattern {
 // Least series lengths of the measures.
 constexpr std::int32_t kSpearmanMinPoints = 10;
 constexpr std::int32_t kRangeMinPoints = 5;
+// Fewest points two series must share over their common range to be compared: a correlation
+// of a handful of points comes out near +-1 whatever the patterns are, so fewer count as no
+// overlap (FitWindow decides it for every measure).
+constexpr std::int32_t kMinComparedPoints = 10;
 
 // A pattern's series for a comparison with its x range.
 struct PatternSeries {
@@ -57,8 +61,12 @@ struct CommonWindow {
 // The common x range of two series, in single precision: none when it is empty.
 std::optional<CommonWindow> CommonRange(float s1, float e1, float s2, float e2, const RangeOptions& options);
 
+// The points the runs of a window hold inside series of n1 and n2 points (the window's count
+// cut at either series' end); 0 when a run starts outside its series.
+std::int32_t PointsInside(const CommonWindow& window, std::int32_t n1, std::int32_t n2);
+
 // Shortens the runs so that they stay inside series of n1 and n2 points; none when fewer than
-// two points would remain (no correlation exists for them) or a run starts outside its series.
+// kMinComparedPoints remain (too little overlap to be compared, as if there were none).
 std::optional<CommonWindow> FitWindow(CommonWindow window, std::int32_t n1, std::int32_t n2);
 
 // Pearson's r of c points: deviations from the means in single precision, their products

@@ -137,6 +137,8 @@ std::int16_t matchAutomatically(AutoRun& run, std::int32_t threads) {
         used += "x-axis linear/non-linear offsets allowed up to a maximum of a0: " +
                 SingleText(plan.offsetA0, separator) + " , a1:" + SingleText(plan.offsetA1, separator) + ".\r\n";
     RunLogAndReport(used + "\r\n");
+    const std::string slight = SlightOverlapText(matrix.slight, [&db](std::int32_t k) { return db.itemName(k); });
+    if (!slight.empty()) RunLog(slight);
     // The range line only tells of a profile pass that ran within it.
     if (plan.range.limited && matrix.profileRan)
         RunLogAndReport("Match performed only over the restricted range of " + SingleText(plan.range.from, separator) +

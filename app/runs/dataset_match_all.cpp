@@ -27,6 +27,7 @@
 #include "app/matching/peak_matching.h"
 #include "app/runs/setup_tables.h"
 #include "pattern/parallel_work.h"
+#include "pattern/similarity.h"
 #include "pattern/similarity_exports.h"
 #include "platform/huge_pages.h"
 #include "platform/replace_file.h"
@@ -224,6 +225,19 @@ ProfileRange ProfileRangeOfSet(std::int16_t setIndex) {
     return range;
 }
 
+std::string SlightOverlapText(const pattern::SlightOverlaps& slight,
+                              const std::function<std::string(std::int32_t)>& name) {
+    if (slight.pairs == 0) return {};
+    std::string text = "Pairs of patterns that overlapped too little to be compared (fewer than " +
+                       std::to_string(pattern::kMinComparedPoints) + " common points; similarity 0):\r\n";
+    for (const pattern::SlightOverlap& p : slight.named)
+        text += "  " + name(p.first) + " and " + name(p.second) + ": " + std::to_string(p.points) +
+                (p.points == 1 ? " common point\r\n" : " common points\r\n");
+    const std::int64_t more = slight.pairs - static_cast<std::int64_t>(slight.named.size());
+    if (more > 0) text += "  and " + std::to_string(more) + " more\r\n";
+    return text;
+}
+
 void FullProfileAsSimilarity(const ComparisonTests& tests, std::vector<float>& cells) {
     if (tests.use[4] != 1) return;
     for (float& cell : cells) cell = 1.0f - 2.0f * cell;
@@ -302,6 +316,7 @@ MatchAllPass ComputeMatchAllMatrix(DataArchive& db, std::int32_t n, const MatchA
         yield();
         if (status != 0) return MatchAllPass::Failed;
         out.offsetsUsed = plan.offsets;
+        out.slight = pattern::LatestSlightOverlaps();
         AddMatrixFile(temporary.path(), matrix, n, plan.threads);
         MoveFile(temporary.path(), plan.folder / kOffsetMatrix);
     }
@@ -380,6 +395,8 @@ std::int16_t matchAllPatterns(RunContext& ctx, std::int16_t setIndex, std::int32
     if (result.offsetsUsed)
         RunLog("x-axis offset allowed up to a a0: " + Text(plan.offsetA0) + ", a1: " + Text(plan.offsetA1));
     RunLog(MatchAllUsedText(plan.tests, '.') + "\r\n");
+    const std::string slight = SlightOverlapText(result.slight, [&db](std::int32_t k) { return db.itemName(k); });
+    if (!slight.empty()) RunLog(slight);
     RunLog("Match All completed at " + RegionalDateTimeText(ctx.clock.Now()));
 
     // Checked on the summed values, before the full-profile transformation.

@@ -20,6 +20,7 @@
 #include "app/core/settings.h"
 #include "app/matching/correlation_matrix_text.h"
 #include "app/runs/run_context.h"
+#include "pattern/slight_overlaps.h"
 
 namespace trov::app {
 
@@ -77,7 +78,14 @@ struct MatchAllMatrix {
     std::vector<float> cells;  // n x n, row the sample, column the reference
     bool profileRan = false;
     bool offsetsUsed = false;
+    pattern::SlightOverlaps slight;  // pairs the profile tests found overlapping too little
 };
+
+// The run log's block naming the pairs that overlapped too little to be compared, each by its
+// records' names (name(k) of record k) with the points they shared, the first few only; empty
+// when there were none.
+std::string SlightOverlapText(const pattern::SlightOverlaps& slight,
+                              const std::function<std::string(std::int32_t)>& name);
 
 // The peak pass over every ordered pair (the diagonal included), then the profile pass: one
 // call of the pattern library for the Spearman, Parametric and full-profile tests, whose matrix

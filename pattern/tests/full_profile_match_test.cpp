@@ -639,13 +639,7 @@ TEST_F(FullProfileMatch, MeasuredSetAgreesWithScipy) {
             cells.push_back(i * n + j);
         }
     ASSERT_GT(cells.size(), 20u);
-    const char* script = R"(
-from scipy import stats
-lines = [[float(v) for v in l.split()] for l in INPUT.splitlines() if l.strip()]
-for a, b in zip(lines[0::2], lines[1::2]):
-    print(repr(float(stats.spearmanr(a, b)[0])), repr(float(stats.pearsonr(a, b)[0])))
-)";
-    const auto expected = test::RunScipyScript(script, input);
+    const auto expected = test::ScipySpearmanPearson(input);
     ASSERT_TRUE(expected);
     ASSERT_EQ(expected->size(), 2 * cells.size());
     FullProfileSettings spearman, pearson;

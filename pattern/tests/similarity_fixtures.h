@@ -129,6 +129,18 @@ inline std::optional<std::vector<double>> RunScipyScript(const std::string& scri
     return pattern::testing::RunPython("INPUT = '''" + input + "'''\n" + script);
 }
 
+// scipy's Spearman rho and Pearson r of pairs of runs, INPUT holding two lines of numbers a
+// pair: rho and r of each pair in turn, or none when the script failed.
+inline std::optional<std::vector<double>> ScipySpearmanPearson(const std::string& input) {
+    const char* script = R"(
+from scipy import stats
+lines = [[float(v) for v in l.split()] for l in INPUT.splitlines() if l.strip()]
+for a, b in zip(lines[0::2], lines[1::2]):
+    print(repr(float(stats.spearmanr(a, b)[0])), repr(float(stats.pearsonr(a, b)[0])))
+)";
+    return RunScipyScript(script, input);
+}
+
 inline std::string FormatFloat(float v) {
     char buffer[32];
     std::snprintf(buffer, sizeof buffer, "%.9g", static_cast<double>(v));

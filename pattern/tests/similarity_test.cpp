@@ -131,9 +131,12 @@ TEST(SpearmanMatch, ShortSeriesAndEmptyRangesGiveZero) {
     float pearson = 3.0f;
     EXPECT_EQ(Spearman_Match(nine.h, ten.h, &pearson), 0.0f);
     EXPECT_EQ(pearson, 0.0f);
-    // Five points are enough for the range form.
+    // Five points make a series for the range form, but two of them meet over three compared
+    // points only: too little overlap to be compared, as if there were none.
     TestPattern five(10.0f, 10.08f, {1, 2, 3, 4, 5}), fiveToo(10.0f, 10.08f, {1, 2, 3, 4, 5});
-    EXPECT_FLOAT_EQ(Spearman_Match_range(five.h, fiveToo.h, 0.0f, &pearson, 0.0f, 0.0f), 1.0f);
+    pearson = 3.0f;
+    EXPECT_EQ(Spearman_Match_range(five.h, fiveToo.h, 0.0f, &pearson, 0.0f, 0.0f), 0.0f);
+    EXPECT_EQ(pearson, 0.0f);
     EXPECT_EQ(Spearman_Match(five.h, fiveToo.h, &pearson), 0.0f);
     TestPattern apart(30.0f, 30.18f, {1, 5, 2, 8, 3, 9, 4, 7, 6, 0});
     pearson = 3.0f;

@@ -293,6 +293,51 @@ TEST_F(AutoMatchAll, LeavingDuringThePeakPassEndsBetweenRowsWithThree) {
     EXPECT_EQ(ErrorLogText(), "");
 }
 
+// A pattern that meets the others over five points only is not compared with them, with or
+// without offsets, and the log names each such pair with the points they shared.
+TEST_F(AutoMatchAll, PatternsMeetingOverAFewPointsAreNamedAndNotCompared) {
+    auto patterns = Mixtures(3);
+    if (patterns.empty()) GTEST_SKIP() << "the real data folder is absent";
+    // The others end at 21.98: the common range holds 5 compared points.
+    const float start = patterns[0]->EndAngle() - 6.5f / 50.0f;
+    patterns[2]->StartAngle(start);
+    patterns[2]->EndAngle(start + 599 * 0.02f);
+    Store(patterns);
+    Prefs().ZToffset_a0 = 0.0f;  // offsets that cannot move the pattern onto the others
+    Prefs().ZToffset_a1 = 0.0f;
+    for (const bool offsets : {false, true}) {
+        SCOPED_TRACE(offsets);
+        fs::remove(out_ / "TROVlog.txt");
+        run().currentShift = offsets;
+        ASSERT_EQ(matchAutomatically(run()), 0) << ErrorLogText();
+        const std::vector<float> cells = Numbers(Correlations());
+        ASSERT_EQ(cells.size(), 9u);
+        EXPECT_NE(cells[1], 0.0f);
+        EXPECT_EQ(cells[2], 0.0f);
+        EXPECT_EQ(cells[5], 0.0f);
+        const std::string log = RunLogText();
+        const std::string block =
+            "Pairs of patterns that overlapped too little to be compared (fewer than 10 common points; similarity "
+            "0):\r\n  r1.raw and r3.raw: 5 common points\r\n  r2.raw and r3.raw: 5 common points\r\n";
+        EXPECT_NE(log.find(block), std::string::npos) << log;
+        EXPECT_LT(log.find(block), log.find("Match All completed at "));
+    }
+}
+
+TEST(SlightOverlapText, TheFirstPairsByNameAndHowManyMore) {
+    pattern::SlightOverlaps slight;
+    EXPECT_EQ(SlightOverlapText(slight, [](std::int32_t k) { return std::to_string(k); }), "");
+    for (std::int32_t k = 1; k <= 2000; ++k) slight.Add(k, k + 1, k % 10);
+    const std::string text = SlightOverlapText(slight, [](std::int32_t k) { return "p" + std::to_string(k) + ".xy"; });
+    std::string expected =
+        "Pairs of patterns that overlapped too little to be compared (fewer than 10 common points; similarity 0):\r\n";
+    for (std::int32_t k = 1; k <= 20; ++k)
+        expected += "  p" + std::to_string(k) + ".xy and p" + std::to_string(k + 1) + ".xy: " + std::to_string(k % 10) +
+                    (k % 10 == 1 ? " common point\r\n" : " common points\r\n");
+    expected += "  and 1980 more\r\n";
+    EXPECT_EQ(text, expected);
+}
+
 TEST_F(AutoMatchAll, RefusalsAndTheirLines) {
     const auto patterns = PeakPatterns();
     Store(patterns);
