@@ -179,4 +179,23 @@ private:
     std::size_t pos_ = 0;
 };
 
+// Line numbers as an editor counts them (a carriage return and line feed end one line), for
+// offsets met in increasing order.
+class LineNumbers {
+public:
+    explicit LineNumbers(std::string_view text) : text_(text) {}
+    std::int32_t At(std::size_t offset) {
+        for (; counted_ < offset && counted_ < text_.size(); ++counted_) {
+            const char c = text_[counted_];
+            if (c == '\n' || (c == '\r' && (counted_ + 1 >= text_.size() || text_[counted_ + 1] != '\n'))) ++number_;
+        }
+        return number_;
+    }
+
+private:
+    std::string_view text_;
+    std::size_t counted_ = 0;
+    std::int32_t number_ = 1;
+};
+
 }  // namespace trov::pattern::io
