@@ -38,6 +38,11 @@ TALVEX_API std::int32_t Pattern_LoadCSV(PatternHandle h, const char* path, float
     return OnRecord(h, 1, [&](PatternRecord& r) { return io::LoadCSV(r, path); });
 }
 
+std::int32_t trov::pattern::LoadCSVLeavingOut(PatternHandle h, const char* path, io::LeftOutLines& leftOut) {
+    leftOut = {};
+    return OnRecord(h, 1, [&](PatternRecord& r) { return io::LoadCSV(r, path, &leftOut); });
+}
+
 TALVEX_API std::int32_t Pattern_LoadTXT(PatternHandle h, const char* path, std::int32_t mode) {
     return OnRecord(h, 1, [&](PatternRecord& r) { return io::LoadTXT(r, path, mode); });
 }

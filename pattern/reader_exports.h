@@ -13,6 +13,9 @@
 TALVEX_API std::int32_t Pattern_LoadCSV(PatternHandle h, const char* path, float unused1, float unused2);
 TALVEX_API std::int32_t Pattern_LoadTXT(PatternHandle h, const char* path, std::int32_t mode);
 namespace trov::pattern {
+// Pattern_LoadCSV that also gives the lines of the file it left out, and why, whatever its code.
+__attribute__((visibility("default"))) std::int32_t LoadCSVLeavingOut(PatternHandle h, const char* path,
+                                                                      io::LeftOutLines& leftOut);
 // Pattern_LoadTXT that also gives the lines of the file it left out, and why, whatever its code:
 // the program logs them with the file. They are not written into the record.
 __attribute__((visibility("default"))) std::int32_t LoadTXTLeavingOut(PatternHandle h, const char* path,

@@ -11,13 +11,14 @@
 
 namespace trov::pattern::io {
 
-enum class LeftOutReason { NotInSequence, RepeatedX, NotANumber };
+enum class LeftOutReason { NotInSequence, RepeatedX, NotANumber, NoPairAfterTheData };
 
 inline std::string_view LeftOutReasonText(LeftOutReason reason) {
     switch (reason) {
     case LeftOutReason::NotInSequence: return "does not continue the x sequence";
     case LeftOutReason::RepeatedX: return "repeated x";
     case LeftOutReason::NotANumber: return "value not a number";
+    case LeftOutReason::NoPairAfterTheData: return "no x,y pair after the data";
     }
     return {};
 }

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cmath>
 #include <string>
+#include <tuple>
 
 #include "pattern/io/text_scan.h"
 #include "pattern/reader_exports.h"
@@ -388,6 +389,58 @@ TEST(TxtReader, LinesThatAreNoPointsOfTheProfileAreLeftOutAndNamed) {
         if (!leftOut.listed.empty()) {
             EXPECT_EQ(leftOut.listed.front().text, c.firstText);
         }
+    }
+}
+
+// The comma-separated reader on the same pattern, under a header as spreadsheets write it: a line
+// under the data that gives no x,y pair of its own (a count, a word) and a pair whose x does not
+// continue the x values before it are no points and no last x, and are named.
+TEST(CsvReader, LinesThatAreNoPointsOfTheProfileAreLeftOutAndNamed) {
+    using R = io::LeftOutReason;
+    std::vector<std::string> points = PlantedPoints();
+    for (std::string& line : points) line[line.find('\t')] = ',';
+    const std::string header = "2Theta,Intensity\r\ndeg,counts\r\n";
+    const std::string plain = header + Joined(points);
+    const int last = kFirstDataLine + static_cast<int>(points.size()) - 1;
+    const std::vector<std::string> descending(points.rbegin(), points.rend());
+    struct Case {
+        const char* what;
+        std::string text;
+        std::vector<std::tuple<int, R, std::string>> listed;  // line number, why and text, in file order
+    } cases[] = {
+        {"a count under the data", plain + "2751 points\r\n", {{last + 1, R::NotInSequence, "2751 points"}}},
+        {"a word under the data", plain + "End\r\n", {{last + 1, R::NoPairAfterTheData, "End"}}},
+        {"a total under the data", plain + "Total: 2001 points\r\n",
+         {{last + 1, R::NoPairAfterTheData, "Total: 2001 points"}}},
+        {"a last line 0,0", plain + "0,0\r\n", {{last + 1, R::NotInSequence, "0,0"}}},
+        {"a word, a blank line and 0,0", plain + "End\r\n\r\n0,0\r\n",
+         {{last + 1, R::NoPairAfterTheData, "End"}, {last + 3, R::NotInSequence, "0,0"}}},
+        {"a pair against the direction in the middle", header + Joined(WithLines(points, 1000, {"30.00,500"})),
+         {{kFirstDataLine + 1001, R::NotInSequence, "30.00,500"}}},
+        {"a far jump in the middle", header + Joined(WithLines(points, 1500, {"  4000.00,812  "})),
+         {{kFirstDataLine + 1501, R::NotInSequence, "4000.00,812"}}},
+        {"a header with a number of its own",
+         "# planted quartz\r\nPoints 2001\r\n2001\r\n" + header + Joined(points), {}},
+        {"a descending file", header + Joined(descending), {}},
+        {"a descending file with a count under it", header + Joined(descending) + "2751 points\r\n",
+         {{last + 1, R::NotInSequence, "2751 points"}}},
+    };
+    TempDir dir;
+    Probe want;
+    ASSERT_EQ(Pattern_LoadCSV(want.h, dir.Write("a.csv", plain).c_str(), 0, 0), 0);
+    ASSERT_EQ(want.Profile().size(), points.size());
+    EXPECT_EQ(want.F("Start Angle"), 20);
+    EXPECT_EQ(want.F("End Angle"), 60);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Probe got;
+        io::LeftOutLines leftOut;
+        ASSERT_EQ(LoadCSVLeavingOut(got.h, dir.Write("variant.csv", c.text).c_str(), leftOut), 0);
+        ExpectSameItems(got, want);
+        EXPECT_EQ(leftOut.count, static_cast<std::int32_t>(c.listed.size()));
+        std::vector<std::tuple<int, R, std::string>> listed;
+        for (const io::LeftOutLine& line : leftOut.listed) listed.emplace_back(line.number, line.reason, line.text);
+        EXPECT_EQ(listed, c.listed);
     }
 }
 
