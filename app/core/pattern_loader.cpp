@@ -157,7 +157,7 @@ std::int32_t Pattern::LoadFromFile(const std::string& path, const std::string& d
     case PatternFileKind::Xrdml: return Pattern_LoadXRDML(handle_, path);
     case PatternFileKind::Spc: return Pattern_LoadSPC(handle_, file);
     case PatternFileKind::Opus: return Pattern_LoadOPUS(handle_, path);
-    case PatternFileKind::Csv: return Pattern_LoadCSV(handle_, file, 0, 0);
+    case PatternFileKind::Csv: return pattern::LoadCSVLeavingOut(handle_, file, linesLeftOut_);
     case PatternFileKind::None: break;
     }
     return kNoReaderForName;

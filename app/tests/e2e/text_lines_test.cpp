@@ -1,7 +1,8 @@
-// The main job on a folder of one measured x-y text file and its copies as people's tools leave
-// them: a count written under the data, a last line "0", a UTF-8 byte-order mark before the first
-// line. Each copy is read as the file itself (the same range and profile in the run's sample
-// database, a correlation of about 1 with it), and the run log names each line left out and why.
+// The main job on a folder of one measured pattern in a text file and its copies as people's tools
+// leave them: a count written under the data, a last line "0" or "0,0", a word under the data, a
+// UTF-8 byte-order mark before the first line; as an x-y file and as a comma-separated one. Each
+// copy is read as the file itself (the same range and profile in the run's sample database, a
+// correlation of about 1 with it), and the run log names each line left out and why.
 #include <algorithm>
 
 #include "app/core/data_archive.h"
@@ -15,8 +16,6 @@ namespace fs = std::filesystem;
 // The files of the e2e suite are compiled together: these names stay in a namespace of their own.
 namespace text_lines {
 
-class TextPatternLines : public E2eTest {};
-
 // The run's similarity matrix, row by row.
 std::vector<std::vector<double>> Matrix(const fs::path& file) {
     std::vector<std::vector<double>> rows;
@@ -29,68 +28,117 @@ std::vector<std::vector<double>> Matrix(const fs::path& file) {
     return rows;
 }
 
-TEST_P(TextPatternLines, ACopyWithALineThatIsNoPointReadsAsTheFileAndTheLogNamesTheLine) {
-    const fs::path real = fs::path(TROV_REAL_DATA_DIR) / "xy_text.txt";
-    if (!fs::exists(real)) GTEST_SKIP() << "no real instrument files";
-    const std::string original = ReadFile(real);
-    const long lines = std::count(original.begin(), original.end(), '\n');
-    const fs::path data = Work() / "data", output = Work() / "out";
-    WriteFile(data / "a.xy", original);
-    WriteFile(data / "a_footer.xy", original + "2751 points\n");  // (cat a.xy; echo '2751 points')
-    WriteFile(data / "a_zero.xy", original + "0\n");
-    WriteFile(data / "a_bom.xy", "\xEF\xBB\xBF" + original);
-    // A pattern of its own beside them, for the cluster program to part: the counts in reverse order.
+// The x and y words of each line of the real x-y file that holds a point.
+std::vector<std::pair<std::string, std::string>> RealPoints(const std::string& text) {
     std::vector<std::pair<std::string, std::string>> points;
-    for (const std::string& line : Lines(original)) {
+    for (const std::string& line : Lines(text)) {
         std::istringstream words(line);
         std::string x, y;
         if (words >> x >> y) points.emplace_back(x, y);
     }
-    std::string other;
-    for (std::size_t k = 0; k < points.size(); ++k) other += points[k].first + " " + points[points.size() - 1 - k].second + "\r\n";
-    WriteFile(data / "b.xy", other);
-    WriteFile(Home() / "trov.ini", "[Advanced]\nZTcreateThumbnails=0\n");
-    auto run = RunToEnd("trov_classify", {"--output", output.string(), data.string()}, 120);
-    ASSERT_EQ(run->Status(), 0) << run->Out() << run->Err();
+    return points;
+}
 
-    // The sample database holds the files in name order, as the matrix does.
-    fs::path database;
-    for (const auto& entry : fs::directory_iterator(output))
-        if (entry.path().filename().string().starts_with("SampleDatabase_")) database = entry.path();
-    trov::app::DataArchive samples;
-    ASSERT_EQ(samples.OpenFile(database.string(), false), 0) << database;
-    std::vector<std::string> names;
-    for (std::int32_t i = 1; i <= samples.count(); ++i) names.push_back(samples.itemName(i));
-    ASSERT_EQ(names, (std::vector<std::string>{"a.xy", "a_bom.xy", "a_footer.xy", "a_zero.xy", "b.xy"}));
-    const auto plain = samples.GetPattern(1);
-    const std::vector<std::vector<double>> matrix = Matrix(output / "correlations.txt");
-    ASSERT_EQ(matrix.size(), 5u);
-    for (std::int32_t i = 2; i <= 4; ++i) {
-        SCOPED_TRACE(names[i - 1]);
-        const auto copy = samples.GetPattern(i);
-        EXPECT_EQ(copy->StartAngle(), plain->StartAngle());
-        EXPECT_EQ(copy->EndAngle(), plain->EndAngle());
-        EXPECT_EQ(trov::readertest::Floats(copy->profile()), trov::readertest::Floats(plain->profile()));
-        ASSERT_EQ(matrix[0].size(), 5u);
-        EXPECT_GT(matrix[0][i - 1], 0.999);
-    }
-    samples.CloseArchive();
+class TextPatternLines : public E2eTest {
+protected:
+    // A copy of the file "a" + extension: its name, its text, and the line of it that the run log
+    // names as left out, with its number and why (none when the text is empty).
+    struct Copy {
+        std::string name, text;
+        long number = 0;
+        std::string line, reason;
+    };
 
-    const std::string log = ReadFile(output / "TROVlog.txt");
-    const std::string footer = std::to_string(lines + 1);
-    for (const std::string& name : {"a_footer.xy", "a_zero.xy"}) {
-        const std::size_t loaded = log.find(": " + name + " loaded successfully.");
-        ASSERT_NE(loaded, std::string::npos) << log;
-        const std::string line = name == "a_zero.xy" ? "0" : "2751 points";
-        EXPECT_NE(log.find("In " + name + " 1 line was left out: line " + footer + " \"" + line +
-                               "\" (does not continue the x sequence).",
-                           loaded),
-                  std::string::npos)
-            << log;
+    // Runs the main job on "a" + extension, its copies and a pattern of its own beside them ("b",
+    // the counts in reverse order, for the cluster program to part), written as lines of x,
+    // separator and y.
+    void ExpectCopiesReadAsTheFile(const std::string& extension, const std::string& original,
+                                   const std::vector<Copy>& copies, const std::string& separator) {
+        const fs::path data = Work() / "data", output = Work() / "out";
+        WriteFile(data / ("a" + extension), original);
+        for (const Copy& copy : copies) WriteFile(data / copy.name, copy.text);
+        const auto points = RealPoints(ReadFile(fs::path(TROV_REAL_DATA_DIR) / "xy_text.txt"));
+        std::string other;
+        for (std::size_t k = 0; k < points.size(); ++k)
+            other += points[k].first + separator + points[points.size() - 1 - k].second + "\r\n";
+        WriteFile(data / ("b" + extension), other);
+        WriteFile(Home() / "trov.ini", "[Advanced]\nZTcreateThumbnails=0\n");
+        auto run = RunToEnd("trov_classify", {"--output", output.string(), data.string()}, 120);
+        ASSERT_EQ(run->Status(), 0) << run->Out() << run->Err();
+
+        // The sample database holds the files in name order, as the matrix does.
+        std::vector<std::string> want{"a" + extension};
+        for (const Copy& copy : copies) want.push_back(copy.name);
+        std::sort(want.begin(), want.end());
+        want.push_back("b" + extension);
+        fs::path database;
+        for (const auto& entry : fs::directory_iterator(output))
+            if (entry.path().filename().string().starts_with("SampleDatabase_")) database = entry.path();
+        trov::app::DataArchive samples;
+        ASSERT_EQ(samples.OpenFile(database.string(), false), 0) << database;
+        std::vector<std::string> names;
+        for (std::int32_t i = 1; i <= samples.count(); ++i) names.push_back(samples.itemName(i));
+        ASSERT_EQ(names, want);
+        const auto plain = samples.GetPattern(1);
+        const std::vector<std::vector<double>> matrix = Matrix(output / "correlations.txt");
+        ASSERT_EQ(matrix.size(), names.size());
+        ASSERT_EQ(matrix[0].size(), names.size());
+        for (std::size_t i = 1; i + 1 < names.size(); ++i) {
+            SCOPED_TRACE(names[i]);
+            const auto copy = samples.GetPattern(static_cast<std::int32_t>(i + 1));
+            EXPECT_EQ(copy->StartAngle(), plain->StartAngle());
+            EXPECT_EQ(copy->EndAngle(), plain->EndAngle());
+            EXPECT_EQ(trov::readertest::Floats(copy->profile()), trov::readertest::Floats(plain->profile()));
+            EXPECT_GT(matrix[0][i], 0.999);
+        }
+        samples.CloseArchive();
+
+        const std::string log = ReadFile(output / "TROVlog.txt");
+        for (const Copy& copy : copies) {
+            if (copy.line.empty()) {
+                EXPECT_FALSE(Holds(log, "In " + copy.name + " ")) << log;
+                continue;
+            }
+            const std::size_t loaded = log.find(": " + copy.name + " loaded successfully.");
+            ASSERT_NE(loaded, std::string::npos) << log;
+            EXPECT_NE(log.find("In " + copy.name + " 1 line was left out: line " + std::to_string(copy.number) + " \"" +
+                                   copy.line + "\" (" + copy.reason + ").",
+                               loaded),
+                      std::string::npos)
+                << log;
+        }
+        EXPECT_FALSE(Holds(log, "In a" + extension + " ")) << log;
+        EXPECT_FALSE(Holds(log, "In b" + extension + " ")) << log;
     }
-    EXPECT_FALSE(Holds(log, "In a.xy ")) << log;
-    EXPECT_FALSE(Holds(log, "In a_bom.xy ")) << log;
-    EXPECT_FALSE(Holds(log, "In b.xy ")) << log;
+};
+
+const std::string kNotInSequence = "does not continue the x sequence";
+
+TEST_P(TextPatternLines, ACopyWithALineThatIsNoPointReadsAsTheFileAndTheLogNamesTheLine) {
+    const fs::path real = fs::path(TROV_REAL_DATA_DIR) / "xy_text.txt";
+    if (!fs::exists(real)) GTEST_SKIP() << "no real instrument files";
+    const std::string original = ReadFile(real);
+    const long footer = std::count(original.begin(), original.end(), '\n') + 1;
+    ExpectCopiesReadAsTheFile(".xy", original,
+                              {{"a_footer.xy", original + "2751 points\n", footer, "2751 points", kNotInSequence},
+                               {"a_zero.xy", original + "0\n", footer, "0", kNotInSequence},
+                               {"a_bom.xy", "\xEF\xBB\xBF" + original, 0, "", ""}},
+                              " ");
+}
+
+// The same pattern as a spreadsheet saves it, "x,y" under a header line.
+TEST_P(TextPatternLines, ACommaSeparatedCopyWithALineThatIsNoPointReadsAsTheFileAndTheLogNamesTheLine) {
+    const fs::path real = fs::path(TROV_REAL_DATA_DIR) / "xy_text.txt";
+    if (!fs::exists(real)) GTEST_SKIP() << "no real instrument files";
+    std::string original = "2Theta,Intensity\r\n";
+    const auto points = RealPoints(ReadFile(real));
+    for (const auto& [x, y] : points) original += x + "," + y + "\r\n";
+    const long footer = static_cast<long>(points.size()) + 2;
+    ExpectCopiesReadAsTheFile(".csv", original,
+                              {{"a_footer.csv", original + "2751 points\r\n", footer, "2751 points", kNotInSequence},
+                               {"a_zero.csv", original + "0,0\r\n", footer, "0,0", kNotInSequence},
+                               {"a_end.csv", original + "End\r\n", footer, "End", "no x,y pair after the data"}},
+                              ",");
 }
 
 INSTANTIATE_TEST_SUITE_P(Trees, TextPatternLines, ::testing::ValuesIn(E2eTrees()),
