@@ -123,6 +123,13 @@ protected:
         for (const auto& group : end.groups) end.objects.insert(group.begin(), group.end());
         return end;
     }
+
+    // A table run on a road, and the words after "cannot be clustered: " that refuse it.
+    struct RefusedTable {
+        std::string road, name, text, said;
+    };
+    // Runs each table on its road and expects it refused before anything runs.
+    void ExpectEachRefused(const std::vector<RefusedTable>& cases);
 };
 
 const char* const kRoads[] = {"fragments", "control", "trov5"};
@@ -147,6 +154,15 @@ void ExpectRefusedBeforeAnythingRuns(const RoadEnd& end, const std::string& refu
     for (const auto& entry : fs::recursive_directory_iterator(end.output, ec))
         for (const char* file : {"generate_matrix.dat", "clustering.dat", "cluster_output.dat", "membership.dat"})
             EXPECT_NE(entry.path().filename(), file) << entry.path();
+}
+
+void TableRoads::ExpectEachRefused(const std::vector<RefusedTable>& cases) {
+    for (const RefusedTable& c : cases) {
+        SCOPED_TRACE(c.road + " " + c.name);
+        const RoadEnd end = RunRoad(c.road, c.name, c.text);
+        ExpectRefusedBeforeAnythingRuns(end, "Sorry, " + TableOf(Work(), c.road, c.name).string() +
+                                                 " cannot be clustered: " + c.said);
+    }
 }
 
 }  // namespace
@@ -224,9 +240,6 @@ TEST_P(TableRoads, ALaterLineThatIsNoRowOfNumbersIsRefusedWithItsLineNumber) {
 // (Each was clustered as other numbers, or failed in the cluster program naming no line.)
 TEST_P(TableRoads, ARowThatDoesNotLineUpIsRefusedBeforeAnythingRunsNamingItsLine) {
     if (FuzzTable("table-decimal-comma.tab").empty()) GTEST_SKIP() << "no damaged files folder";
-    struct Case {
-        std::string road, name, text, said;
-    };
     std::string extra = PlantedRows("\t"), short_ = extra, empty = extra;
     extra.replace(extra.find("0.52"), 4, "0.52\t9.9");
     short_.replace(short_.find("\t0.52"), 5, "");
@@ -234,7 +247,7 @@ TEST_P(TableRoads, ARowThatDoesNotLineUpIsRefusedBeforeAnythingRunsNamingItsLine
     const std::string commaRows = "Name,W1,W2\nA01,0.03856,0.13461\nA02,0.11129,0.13355\nA03,0.1970,0.1406\n";
     const std::string decimalComma = "line 2 holds \"1,0\", which is read as 2 values: values are parted at blanks, "
                                      "tabs and commas, and \".\" is the decimal point.";
-    const std::vector<Case> cases{
+    const std::vector<RefusedTable> cases{
         {"fragments", "decimal_comma", FuzzTable("table-decimal-comma.tab"), decimalComma},
         {"fragments", "value_too_many", kNames + extra, "line 4 holds 4 values where line 2 holds 3."},
         {"fragments", "empty_cell", kNames + empty, "line 7 holds 2 values where line 2 holds 3."},
@@ -251,12 +264,7 @@ TEST_P(TableRoads, ARowThatDoesNotLineUpIsRefusedBeforeAnythingRunsNamingItsLine
         {"control", "decimal_comma", FuzzTable("table-decimal-comma.tab"), decimalComma},
         {"trov5", "value_too_few", kNames + short_, "line 4 holds 2 values where line 2 holds 3."},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.road + " " + c.name);
-        const RoadEnd end = RunRoad(c.road, c.name, c.text);
-        ExpectRefusedBeforeAnythingRuns(end, "Sorry, " + TableOf(Work(), c.road, c.name).string() +
-                                                 " cannot be clustered: " + c.said);
-    }
+    ExpectEachRefused(cases);
 }
 
 // Tables as editors save them cluster as the same table written plainly: lines that end in CR
@@ -369,10 +377,7 @@ TEST_P(TableRoads, ATableOfTooFewOrTooManyRowsIsRefusedByItsRows) {
                                "names the columns).";
     const std::string tooMany = "it holds 3999 rows, but dTROV can only handle 3998 rows in a table with a names row "
                                 "(3999 in a table without one).";
-    struct Case {
-        std::string road, name, text, said;
-    };
-    const std::vector<Case> cases{
+    const std::vector<RefusedTable> cases{
         {"fragments", "one_row", one, oneRow},
         {"trov5", "one_row", one, oneRow},
         {"control", "two_rows", two,
@@ -380,12 +385,7 @@ TEST_P(TableRoads, ATableOfTooFewOrTooManyRowsIsRefusedByItsRows) {
         {"fragments", "too_many", many, tooMany},
         {"trov5", "too_many", many, tooMany},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.road + " " + c.name);
-        const RoadEnd end = RunRoad(c.road, c.name, c.text);
-        ExpectRefusedBeforeAnythingRuns(end, "Sorry, " + TableOf(Work(), c.road, c.name).string() +
-                                                 " cannot be clustered: " + c.said);
-    }
+    ExpectEachRefused(cases);
 }
 
 // A control file's table or matrix is clustered by the pattern cluster program, which takes at
