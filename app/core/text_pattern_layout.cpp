@@ -5,6 +5,7 @@
 
 #include "pattern/io/text_profile.h"
 #include "pattern/io/text_scan.h"
+#include "platform/byte_order_mark.h"
 
 namespace trov::app {
 
@@ -18,7 +19,7 @@ using pattern::io::ScanFloat;
 // The text as the readers see it: without a UTF-8 byte-order mark before it and without NULs
 // (text saved as UTF-16 reads as its low bytes).
 std::string Plain(std::string_view text) {
-    if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
+    text = WithoutByteOrderMark(text);
     std::string plain;
     plain.reserve(text.size());
     std::copy_if(text.begin(), text.end(), std::back_inserter(plain), [](char c) { return c != '\0'; });
