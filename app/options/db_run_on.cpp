@@ -232,6 +232,8 @@ void dbRunOn::cmdOK_Click() {
     if (IsTableOrMatrixName(input) && !TakesTablesAndMatrices()) return refuse(NoTablesHereMessage(input));
 
     Program().UnattendedRun = false;
+    // The run chosen here is a new one, never the re-run of an earlier one.
+    Program().RerunAnalysis = false;
     const Settings& s = Prefs();
     earlierOutput = {};
     try {

@@ -15,7 +15,7 @@
 //
 // OK checks the choice, takes down the old run output of the folder after asking (the run clears
 // it when it starts), remembers input and output as settings, saves them and sets IncludeCIFs,
-// CIFsTheSame and UnattendedRun.
+// CIFsTheSame and UnattendedRun, and clears RerunAnalysis.
 // Raw numeric data and correlation matrices (".dat", ".txt") are inputs only in the numeric-data
 // mode and the matrix edition; otherwise "File..." and OK refuse them with a message. Such an
 // input is marked for the numeric data options (MDIMain's ZT_DataSource and ZT_DataType) when

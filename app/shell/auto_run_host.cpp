@@ -121,6 +121,8 @@ AutoDB* LoadAndRun() {
     }
     menus->setEnabled(menusEnabled);
     gRunning = nullptr;
+    // A re-run's mark belongs to that run alone: the next run of the session is a new one.
+    Program().RerunAnalysis = false;
     UnloadForm(window);
     return window;
 }

@@ -18,7 +18,8 @@ struct ProgramValues {
     bool QuietRun = false;
     // The run control file named on the command line.
     std::string RunControlFilePath;
-    // The next automatic or multi-dataset run repeats the analysis of the previous one.
+    // The next automatic or multi-dataset run repeats the analysis of the previous one: set by
+    // the re-run launchers, cleared when that run ends (and by the run-on dialog's OK).
     bool RerunAnalysis = false;
     // Known-phase database, data folder, output folder and two further folders of the last
     // automatic run, kept for a relaunch.

@@ -217,6 +217,7 @@ TEST_F(RunOn, OkClearsOnlyTheTopRunOutputAndRemembersTheLocations) {
     Touch(out_ / "old" / "clustering.dat");
     fs::create_symlink(in_ / "hits.cor", out_ / "labels.dat");
     Program().UnattendedRun = true;
+    Program().RerunAnalysis = true;  // left by a re-run before: this run is a new one
     const std::string input = (in_ / "hits.cor").string();
     dbRunOn dialog;
     Choose(dialog, input, out_.string());
@@ -239,6 +240,7 @@ TEST_F(RunOn, OkClearsOnlyTheTopRunOutputAndRemembersTheLocations) {
     EXPECT_TRUE(fs::is_symlink(out_ / "labels.dat"));  // only regular files go
     EXPECT_FALSE(dialog.doneCancel);
     EXPECT_FALSE(Program().UnattendedRun);
+    EXPECT_FALSE(Program().RerunAnalysis);
     EXPECT_EQ(Program().IncludeCIFs, 1);
     EXPECT_EQ(Program().CIFsTheSame, 0);
     EXPECT_EQ(Prefs().ZTlastDataDirectory, input);

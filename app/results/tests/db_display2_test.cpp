@@ -412,9 +412,9 @@ TEST_F(RelauncherTest, ANumericRerunFromTheDatabaseResultsWindowStartsAnAutomati
     EXPECT_TRUE(IsUnloaded(caller));
     EXPECT_EQ(MDIMainValues().ZT_DataType, "NUMERIC");
     EXPECT_FLOAT_EQ(Prefs().Smooth, 2.5f);
-    EXPECT_TRUE(Program().RerunAnalysis);
     // The automatic run went on inside the call, with the run values already set, and has
-    // put the main window back into manual mode.
+    // put the main window back into manual mode; the re-run's mark ended with it.
+    EXPECT_FALSE(Program().RerunAnalysis);
     ASSERT_EQ(StartedAutoRuns().size(), 1u);
     EXPECT_EQ(StartedAutoRuns()[0].mode, "Auto");
     EXPECT_EQ(StartedAutoRuns()[0].dataType, "NUMERIC");

@@ -6,6 +6,7 @@
 #include <QPointer>
 
 #include "app/shell/forms.h"
+#include "app/shell/program_values.h"
 #include "app/shell/relaunchers.h"
 #include "app/shell/tests/shell_test_support.h"
 #include "app/shell/auto_run_host.h"
@@ -56,6 +57,16 @@ TEST_F(RelauncherTest, AnAutomaticRerunKeepsTheDataType) {
     EXPECT_EQ(StartedAutoRuns()[0].dataType, "Raman");
     FlushDeletes();
     EXPECT_TRUE(caller.isNull());
+}
+
+// The re-run starts marked as one, and the mark goes with it: the run after it is a new run.
+TEST_F(RelauncherTest, TheReRunsMarkEndsWithTheReRun) {
+    AutoDisplayInstance().mnuRerun->trigger();
+    ShowAutoDB();
+    ASSERT_EQ(StartedAutoRuns().size(), 2u);
+    EXPECT_TRUE(StartedAutoRuns()[0].rerun);
+    EXPECT_FALSE(StartedAutoRuns()[1].rerun);
+    EXPECT_FALSE(Program().RerunAnalysis);
 }
 
 TEST_F(RelauncherTest, WithTheSwitchOffTheDriverSeesAuto) {

@@ -1,0 +1,228 @@
+// The session after Tools > Re-Run Analysis On Selected Samples...: the re-run is the run it was
+// asked for, and every later run of the session goes as it goes in a fresh session.
+#include <algorithm>
+#include <functional>
+#include <set>
+
+#include "app/tests/e2e/e2e.h"
+
+using namespace trov::e2e;
+namespace fs = std::filesystem;
+
+namespace rerun_roads {
+
+const fs::path kRoadFolder = TROV_FRAGMENT_ROAD_DIR;
+
+// label -> cluster number, from a run's "labels.dat" and "membership.dat".
+std::map<std::string, std::string> Members(const fs::path& folder) {
+    std::istringstream labels(ReadFile(folder / "labels.dat")), clusters(ReadFile(folder / "membership.dat"));
+    std::map<std::string, std::string> members;
+    for (std::string label, cluster; std::getline(labels, label) && std::getline(clusters, cluster);) {
+        std::istringstream l(label), c(cluster);
+        std::string name, object, number;
+        l >> name;
+        c >> object >> number;
+        members[name] = number;
+    }
+    return members;
+}
+
+// The groups of a membership: the sets of labels of each cluster.
+std::set<std::set<std::string>> Groups(const std::map<std::string, std::string>& members) {
+    std::map<std::string, std::set<std::string>> byCluster;
+    for (const auto& [label, cluster] : members) byCluster[cluster].insert(label);
+    std::set<std::set<std::string>> groups;
+    for (auto& [cluster, labels] : byCluster) groups.insert(labels);
+    return groups;
+}
+
+// The line of a text that holds the part, empty when none does.
+std::string LineHolding(const std::string& text, const std::string& part) {
+    const auto at = text.find(part);
+    if (at == std::string::npos) return {};
+    const auto end = text.find('\n', at);
+    return text.substr(at, end == std::string::npos ? std::string::npos : end - at);
+}
+
+// "trov 5 families.dat" (the fragment road's table of three planted families) on an X server of
+// the test's own, clicked and typed at as a user does, its questions answered from a file.
+class AfterAReRun : public OwnDisplayTest {
+protected:
+    void SetUp() override {
+        OwnDisplayTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        if (!fs::exists(kRoadFolder / "numeric" / "families.dat")) GTEST_SKIP() << "no numeric table (no real data)";
+        fs::copy_file(kRoadFolder / "numeric" / "families.dat", Work() / "families.dat");
+    }
+    // The start on the table with the answers; its results are shown.
+    std::unique_ptr<Process> StartOnTheTable(const std::string& answers) {
+        const fs::path file = Root() / "answers.txt";
+        WriteFile(file, answers);
+        auto trov = Start("trov", {"5", "families.dat"}, "home", {}, Screen({{"TROV_PROMPTER", file.string()}}));
+        EXPECT_TRUE(trov->WaitForWindow("dbDisplay2", 90)) << trov->Err() << trov->WindowLog();
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        return trov;
+    }
+    // How many times the automatic-run window has gone: once at the end of every run.
+    static std::size_t RunsEnded(const Process& trov) {
+        std::size_t count = 0;
+        std::istringstream lines(trov.WindowLog());
+        for (std::string line; std::getline(lines, line);)
+            if (line.starts_with("hidden trov::app::AutoDB ")) ++count;
+        return count;
+    }
+    static bool WaitForRunEnd(Process& trov, std::size_t before, double seconds) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        while (RunsEnded(trov) <= before && !trov.Ended() && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        return RunsEnded(trov) > before;
+    }
+    // The leaves picked in the shown results' Dendrogram tab, then Tools > Re-Run Analysis On
+    // Selected Samples... > Use Default; until the re-run's results show.
+    void ReRunOn(Process& trov, const std::vector<std::string>& leaves) {
+        ClickTab(trov, "dbDisplay2", "TabStrip1", "Dendrogram");
+        ASSERT_TRUE(trov.Look()) << trov.Err();
+        for (std::size_t i = 0; i < leaves.size(); ++i) {
+            const auto at = trov.EntryAt("dbDisplay2", "frmDendro.items", leaves[i]);
+            ASSERT_TRUE(at) << "no leaf " << leaves[i] << "\n" << trov.WindowLog();
+            ASSERT_TRUE(display_->Click(at->first, at->second, i > 0));
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        }
+        const std::size_t ended = RunsEnded(trov);
+        ChooseMenu(trov, "MDIMain", "Tools", "Re-Run Analysis On Selected Samples...");
+        ASSERT_TRUE(trov.WaitForWindow("frmZTcrystOverride", 10)) << trov.Err() << trov.WindowLog();
+        ASSERT_TRUE(trov.Look()) << trov.Err();
+        const auto useDefault = trov.SeenPoint("button", "frmZTcrystOverride", "cmdCryst");
+        ASSERT_TRUE(useDefault) << trov.WindowLog();
+        ASSERT_TRUE(display_->Click(useDefault->first, useDefault->second));
+        ASSERT_TRUE(WaitForRunEnd(trov, ended, 90)) << trov.Err() << trov.WindowLog();
+        ASSERT_TRUE(trov.WaitForWindow("dbDisplay2", 30)) << trov.Err() << trov.WindowLog();
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+    }
+    // The re-run in the folder clustered the picked samples.
+    static void ExpectTheReRunOf(const fs::path& folder, const std::vector<std::string>& leaves) {
+        std::set<std::string> clustered;
+        for (const auto& [label, cluster] : Members(folder)) clustered.insert(label);
+        EXPECT_EQ(clustered, std::set<std::string>(leaves.begin(), leaves.end())) << folder;
+    }
+    // Closes the shown results with their File menu's first command ("Close Window").
+    void CloseResults(Process& trov) {
+        ASSERT_TRUE(display_->Keys(trov.pid(), "dTROV", "alt+f Return")) << trov.Err();
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (trov.Shown("dbDisplay2") && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        ASSERT_FALSE(trov.Shown("dbDisplay2")) << trov.WindowLog();
+    }
+    // File > Run On...: File..., Folder... (answered from the file), OK; the numeric data options,
+    // when optionKeys are given, answered with them; until the run has ended.
+    void RunOn(Process& trov, const std::string& optionKeys) {
+        const std::size_t ended = RunsEnded(trov);
+        for (int tries = 0; tries < 3 && !trov.Shown("dbRunOn"); ++tries) {
+            ASSERT_TRUE(display_->Keys(trov.pid(), "dTROV", "alt+f Return")) << trov.Err();
+            trov.WaitForWindow("dbRunOn", 10);
+        }
+        ASSERT_TRUE(trov.Shown("dbRunOn")) << trov.Err() << trov.WindowLog();
+        ASSERT_TRUE(display_->Keys(trov.pid(), "Run On Structural Data", "Tab Tab space Tab space Tab Return"))
+            << trov.Err();
+        if (!optionKeys.empty()) {
+            ASSERT_TRUE(trov.WaitForWindow("frmNumericOptions", 20)) << trov.Err() << trov.WindowLog();
+            ASSERT_TRUE(display_->Keys(trov.pid(), "Select Numeric options", optionKeys)) << trov.Err();
+        }
+        ASSERT_TRUE(WaitForRunEnd(trov, ended, 120)) << trov.Err() << trov.WindowLog();
+    }
+    const std::vector<std::string> picked_{"A01", "A02", "B01", "B02"};
+};
+
+// A re-run on four leaves, a re-run of that re-run on all four, its results closed; then Run On...
+// with the ConQuest result X.cor into a new folder goes as in a fresh session: the symmetry
+// question is asked, and the 24 fragments fall into the fragment road's groups. (Before, the run
+// was taken for the re-run: nothing was prepared, and the cluster program failed.)
+TEST_P(AfterAReRun, RunOnWithAConquestResultIsANewRun) {
+    const fs::path road = kRoadFolder / "carboxylate";
+    if (!fs::exists(road / "output" / "membership.dat")) GTEST_SKIP() << "no carboxylate road run";
+    const fs::path search = Work() / "search", output = Work() / "out";
+    fs::create_directories(search);
+    fs::create_directories(output);
+    for (const char* file : {"X.cor", "X.fgd", "X.cqs"}) fs::copy_file(road / file, search / file);
+    auto trov = StartOnTheTable("file " + (search / "X.cor").string() + "\nfolder " + output.string() +
+                                "\nmessage OK\n");
+    ASSERT_FALSE(HasFailure());
+    const fs::path rerun = Work() / "dTROV_output" / "Rerun_SelectedSamples";
+    ASSERT_NO_FATAL_FAILURE(ReRunOn(*trov, picked_));
+    ExpectTheReRunOf(rerun, picked_);
+    // The re-run's own results are re-run in turn.
+    ASSERT_NO_FATAL_FAILURE(ReRunOn(*trov, picked_));
+    ExpectTheReRunOf(rerun / "Rerun_SelectedSamples", picked_);
+    ASSERT_NO_FATAL_FAILURE(CloseResults(*trov));
+
+    ASSERT_NO_FATAL_FAILURE(RunOn(*trov, ""));
+    ASSERT_TRUE(trov->WaitForWindow("dbDisplay2", 30)) << trov->Err() << trov->WindowLog();
+    Picture("conquest", display_.get());
+    const std::string err = trov->Err();
+    EXPECT_TRUE(Holds(err, "(message: dTROV: dTROV has detected topological symmetry")) << err;
+    EXPECT_FALSE(Holds(err, "Error during cluster analysis")) << err;
+    EXPECT_FALSE(Holds(err, "Error: ")) << err;  // each question had its answer
+    EXPECT_TRUE(fs::is_regular_file(output / "search_selected.cor"));
+    const auto mine = Members(output);
+    EXPECT_EQ(mine.size(), 24u) << ReadFile(output / "errorlog.txt");
+    EXPECT_EQ(Groups(mine), Groups(Members(road / "output")));
+    EXPECT_TRUE(trov->End());
+}
+
+// A re-run on four leaves, its results closed; then Run On... with tables as "Raw Numeric Data"
+// goes as in a fresh session: the table written with decimal commas is refused naming its line 2
+// and nothing of it is clustered; the table whose first line names its columns ("Width 1" ...)
+// runs, its run log says so, and its Variables set shows the columns as named. (Before, the
+// comma table was clustered on other numbers, and the names row was taken for a row.)
+TEST_P(AfterAReRun, RunOnWithTablesReadsThemAsInAFreshSession) {
+    std::string commas = ReadFile(Work() / "families.dat");
+    std::replace(commas.begin(), commas.end(), '.', ',');
+    const fs::path data = Work() / "data";
+    WriteFile(data / "commas.dat", commas);
+    std::string widths = "Name";
+    for (int k = 1; k <= 6; ++k) widths += "\tWidth " + std::to_string(k);
+    widths += "\n";
+    for (const std::string& line : Lines(ReadFile(Work() / "families.dat")))
+        if (!line.empty() && !line.starts_with("Refcode")) widths += line + "\n";
+    WriteFile(data / "widths.dat", widths);
+    for (const char* out : {"out_commas", "out_widths"}) fs::create_directories(Work() / out);
+    auto trov = StartOnTheTable("file:2 " + (data / "commas.dat").string() + "\nfolder " +
+                                (Work() / "out_commas").string() + "\nmessage OK\nfile:2 " +
+                                (data / "widths.dat").string() + "\nfolder " + (Work() / "out_widths").string() + "\n");
+    ASSERT_FALSE(HasFailure());
+    ASSERT_NO_FATAL_FAILURE(ReRunOn(*trov, picked_));
+    ExpectTheReRunOf(Work() / "dTROV_output" / "Rerun_SelectedSamples", picked_);
+    ASSERT_NO_FATAL_FAILURE(CloseResults(*trov));
+
+    // "Raw Numeric Data", as the options show it, for each table.
+    ASSERT_NO_FATAL_FAILURE(RunOn(*trov, "Return"));
+    const std::string refused = LineHolding(trov->Err(), "(message: dTROV: Sorry, " + (data / "commas.dat").string());
+    EXPECT_TRUE(Holds(refused, "line 2")) << trov->Err();
+    for (const char* file : {"generate_matrix.dat", "clustering.dat", "membership.dat"})
+        EXPECT_FALSE(fs::exists(Work() / "out_commas" / file)) << file;
+    EXPECT_FALSE(trov->Shown("dbDisplay2")) << "the comma table was clustered\n" << trov->WindowLog();
+
+    ASSERT_NO_FATAL_FAILURE(RunOn(*trov, "Return"));
+    ASSERT_TRUE(trov->WaitForWindow("dbDisplay2", 30)) << trov->Err() << trov->WindowLog();
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    const fs::path out = Work() / "out_widths";
+    EXPECT_TRUE(Holds(ReadFile(out / "TROVlog.txt"), "Table " + (data / "widths.dat").string() +
+                                                          ": line 1 names the columns"))
+        << ReadFile(out / "TROVlog.txt");
+    EXPECT_EQ(Members(out).size(), 30u) << ReadFile(out / "errorlog.txt");
+    EXPECT_EQ(Groups(Members(out)), Groups(Members(Work() / "dTROV_output")));
+    ClickTab(*trov, "dbDisplay2", "TabStrip2", "Variables");
+    ClickTab(*trov, "dbDisplay2", "TabStrip1", "Numerical Results");
+    ASSERT_TRUE(trov->Look()) << trov->Err();
+    Picture("variables", display_.get());
+    std::vector<std::string> named;
+    for (int k = 1; k <= 6; ++k) named.push_back("Width " + std::to_string(k));
+    EXPECT_EQ(trov->HeldText("dbDisplay2", "grdResults.columns"), named) << trov->WindowLog();
+    EXPECT_FALSE(Holds(trov->Err(), "Error: ")) << trov->Err();  // each question had its answer
+    EXPECT_TRUE(trov->End());
+}
+
+INSTANTIATE_TEST_SUITE_P(Build, AfterAReRun, ::testing::Values("build"),
+                         [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
+
+}  // namespace rerun_roads
