@@ -408,6 +408,48 @@ TEST_P(TableRoads, AMatrixWithAByteOrderMarkClustersAsThePlainMatrix) {
     }
 }
 
+// A correlation matrix as spreadsheets leave it is refused before anything runs, saying what is
+// wrong with it and what a matrix holds: written with decimal commas (before, "not square: it has 8
+// rows and 16 columns"), with a labels row and a labels column (before, square, and failed in the
+// cluster program), in UTF-16, or holding a number the cluster programs cannot hold.
+TEST_P(TableRoads, AMatrixAsSpreadsheetsLeaveItIsRefusedSayingWhatAMatrixHolds) {
+    const std::string matrix = PlantedMatrix(false);
+    std::string commas = matrix;
+    std::replace(commas.begin(), commas.end(), '.', ',');
+    std::string labelled = "Sample";
+    for (int j = 1; j <= 8; ++j) labelled += "\tS0" + std::to_string(j);
+    labelled += "\n";
+    std::istringstream lines(matrix);
+    int i = 0;
+    for (std::string line; std::getline(lines, line);) labelled += "S0" + std::to_string(++i) + "\t" + line + "\n";
+    std::string large = matrix;
+    large.replace(large.find("1.000", large.find('\n')), 5, "1e40");
+    const std::string tail = "\r\nA correlation matrix holds only numbers, one row and one column for each object, "
+                             "parted by tabs, blanks or commas, with \".\" as the decimal point. Correct the file and "
+                             "start the run again.";
+    struct Case {
+        std::string name, text, said;
+    };
+    const std::vector<Case> cases{
+        {"commas", commas,
+         "line 1 holds \"1,000\", which is read as 2 values: values are parted at blanks, tabs and commas, and \".\" "
+         "is the decimal point." + tail},
+        {"labelled", labelled,
+         "line 1 holds labels (\"Sample\", \"S01\", ...) and column 1 holds labels (\"S01\" on line 2), where a "
+         "correlation matrix holds numbers alone." + tail},
+        {"utf16", Utf16(matrix), "it is written in UTF-16 (as a spreadsheet saves \"Unicode text\")"},
+        {"too_large", large,
+         "line 2 holds \"1e40\", a number out of the range the cluster programs hold: they keep each value in single "
+         "precision, which holds 0 and numbers from about 1.4E-45 to 3.4E+38 in size, either sign." + tail},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const RoadEnd end = RunRoad("control", "matrix_" + c.name, c.text, "similarities.txt");
+        ExpectRefusedBeforeAnythingRuns(end, "Sorry, the correlation matrix similarities.txt cannot be clustered: " + c.said);
+        EXPECT_FALSE(Mentions(end.said, "not square")) << end.said;
+    }
+}
+
 // Every road says which line it took as the column names, or that the table has none, and how
 // many rows it read: in the run log and in trov_classify's output. A control file's table of
 // numbers only has its first line taken as the names row by the setting, which the run names.
