@@ -355,16 +355,18 @@ std::string Utf16Refusal(const std::vector<std::string>& lines, const std::strin
            "as UTF-8 or plain text (in a spreadsheet, tab-delimited text or CSV) and start the run again.";
 }
 
-// In a table parted by tabs (a row with a value after a tab), a row whose cells after its name
-// are empty holds no value, whatever its name holds: "Sample 4<TAB>" is the row "Sample 4" with
-// its value left out, not "Sample" and 4. (A table parted by blanks may end its lines in a tab.)
-void NoValuesInEmptyCells(const std::vector<std::string>& lines, const std::vector<std::size_t>& rowLines, bool labels,
-                          std::vector<RowReading>& rows) {
+// In a table parted by tabs (its names row, or most of its rows, parted by tabs), a row whose
+// cells after its name are empty holds no value, whatever its name holds: "Sample 4<TAB>" is the
+// row "Sample 4" with its value left out, not "Sample" and 4. (A table parted by blanks may end
+// its lines in a tab.) namesLine: the index of the names row in lines, none when it has none.
+void NoValuesInEmptyCells(const std::vector<std::string>& lines, std::optional<std::size_t> namesLine,
+                          const std::vector<std::size_t>& rowLines, bool labels, std::vector<RowReading>& rows) {
     auto valuesAfterTab = [&](std::size_t i) {
         const std::size_t tab = lines[i].find('\t');
         return tab != std::string::npos && lines[i].find_first_not_of(" \t\r", tab) != std::string::npos;
     };
-    if (!labels || std::none_of(rowLines.begin(), rowLines.end(), valuesAfterTab)) return;
+    const auto parted = static_cast<std::size_t>(std::count_if(rowLines.begin(), rowLines.end(), valuesAfterTab));
+    if (!labels || !((namesLine && valuesAfterTab(*namesLine)) || parted * 2 > rowLines.size())) return;
     for (std::size_t k = 0; k < rows.size() && k < rowLines.size(); ++k) {
         const std::string_view line = lines[rowLines[k]];
         const std::size_t tab = line.find('\t');
@@ -419,7 +421,8 @@ TableLayout LookAtTable(const std::vector<std::string>& lines, const std::string
 
     std::vector<RowReading> rows;
     for (std::size_t k = at; k < filled.size(); ++k) rows.push_back(ReadTableRow(lines[filled[k]], labels));
-    NoValuesInEmptyCells(lines, std::vector<std::size_t>(filled.begin() + static_cast<std::ptrdiff_t>(at), filled.end()),
+    NoValuesInEmptyCells(lines, layout.namesRow ? std::optional<std::size_t>(namesLine - 1) : std::nullopt,
+                         std::vector<std::size_t>(filled.begin() + static_cast<std::ptrdiff_t>(at), filled.end()),
                          labels, rows);
     // The values a row must hold: as many as most rows hold (the first row's count among equals),
     // so that the row named is the one that differs.

@@ -299,10 +299,16 @@ TEST_P(TableRoads, TablesAsEditorsSaveThemClusterAsThePlainTable) {
     const std::string crLfLast = FuzzTable("table-cr-lines-lf-last.tab");
     const std::string crPlantedLfLast = crPlanted.substr(0, crPlanted.size() - 1) + "\n";
     const std::string crPlantedCrLfLast = crPlanted + "\n";
+    std::string blanksTabEnds = PlantedRows(" ");
+    for (std::size_t at = blanksTabEnds.find('\n'); at != std::string::npos; at = blanksTabEnds.find('\n', at + 2))
+        blanksTabEnds.insert(at, "\t");
+    blanksTabEnds.replace(blanksTabEnds.find("S05"), 18, "S05\t20.3\t7.81\t1.48");
     const std::vector<Case> cases{
         {"fragments", "cr", cr, {"A01", "A02", "A03", "A04"}},
         {"trov5", "cr", crPlanted, planted},
         {"fragments", "cr_crlf_last", crLfLast, {"A01", "A02", "A03", "A04"}},
+        // Rows parted by blanks whose lines end in a tab, one row typed with tabs among them.
+        {"trov5", "blanks_tab_ends", blanksTabEnds, planted},
         {"control", "cr_lf_last", crPlantedLfLast, planted},
         {"trov5", "cr_crlf_last", crPlantedCrLfLast, planted},
         {"fragments", "bom", bom + PlantedRows("\t"), planted},
