@@ -182,7 +182,6 @@ bool HeldByClusterPrograms(std::string_view item) {
     return trov::ParseListReal(item, value);
 }
 
-
 // The name of a row and where the rest of it starts: a name in double quotes, all before the
 // first tab of a row parted by tabs (blanks around it dropped), or the first word of a row parted
 // by blanks when it holds a control character (a carriage return within the line, a vertical
