@@ -174,16 +174,19 @@ std::string MatrixRefusal(const std::string& path) {
                             [](const std::string& item) { return trov::IsListRealForm(item); });
     };
     const bool labelsRow = !rows.empty() && words(rows.front().items, 1);
-    const bool labelsColumn = rows.size() > 1 && std::all_of(rows.begin() + 1, rows.end(), [](const Row& row) {
-        return !trov::IsListRealForm(row.items.front());
-    });
+    // The column's cells: the first item of each row below a labels row.
+    const std::size_t firstInColumn = labelsRow ? 1 : 0;
+    const bool labelsColumn = rows.size() > firstInColumn + 1 &&
+                              std::all_of(rows.begin() + static_cast<std::ptrdiff_t>(firstInColumn), rows.end(),
+                                          [](const Row& row) { return !trov::IsListRealForm(row.items.front()); });
     if (labelsRow || labelsColumn) {
         const Row& first = rows.front();
         const std::string row = labelsRow ? "line " + std::to_string(first.line) + " holds labels (" +
                                                 Listed(first.items, 0) + ")"
                                           : "";
-        const std::string column = labelsColumn ? "column 1 holds labels (\"" + rows[1].items.front() +
-                                                      "\" on line " + std::to_string(rows[1].line) + ")"
+        const Row& labelled = rows[firstInColumn];
+        const std::string column = labelsColumn ? "column 1 holds labels (\"" + labelled.items.front() +
+                                                      "\" on line " + std::to_string(labelled.line) + ")"
                                                 : "";
         return head + row + (labelsRow && labelsColumn ? " and " : "") + column +
                ", where a correlation matrix holds numbers alone." + tail +
