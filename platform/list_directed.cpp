@@ -95,6 +95,11 @@ std::vector<std::string> ListItems(std::string_view line) {
 bool ParseListReal(std::string_view item, double& value) { return ParseReal(item, value); }
 bool ParseListReal(std::string_view item, float& value) { return ParseReal(item, value); }
 
+bool IsListRealForm(std::string_view item) {
+    std::string text;
+    return NormalisedReal(item, text);
+}
+
 bool ParseListInt(std::string_view item, std::int32_t& value) {
     std::size_t i = 0;
     bool negative = false;

@@ -22,6 +22,8 @@ std::vector<std::string> ListItems(std::string_view line);
 // number. Values beyond the type's range are refused.
 bool ParseListReal(std::string_view item, double& value);
 bool ParseListReal(std::string_view item, float& value);
+// Whether the item has the form of such a number, whatever its size.
+bool IsListRealForm(std::string_view item);
 bool ParseListInt(std::string_view item, std::int32_t& value);
 
 enum class ListResult { Ok, End, Bad };

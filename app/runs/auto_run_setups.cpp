@@ -452,7 +452,7 @@ void setupFilesDBRun(AutoRun& run) {
             run.rawDataChosen = true;
             WriteReportLine(true, false, "Output generated from raw numeric data.\r\n", false, 0);
         } else {
-            if (const std::string refused = NonSquareMatrixReason(run.fileloc_frames); !refused.empty()) {
+            if (const std::string refused = MatrixRefusal(run.fileloc_frames); !refused.empty()) {
                 // Clustered anyway it would lose its last columns, or fail for want of values.
                 WriteReportLine(true, true, refused, false, 0);
                 MsgBox(refused, MsgStyle::OKOnly, AppTitle());

@@ -4,6 +4,8 @@
 #include <cctype>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <string_view>
 #include <system_error>
 #include <utility>
 #include <vector>
@@ -17,7 +19,9 @@
 #include "app/runs/fragment_run_preparation.h"
 #include "app/runs/numeric_options.h"
 #include "platform/byte_order_mark.h"
+#include "platform/list_directed.h"
 #include "platform/prompter.h"
+#include "platform/text_lines.h"
 
 namespace trov::app {
 
@@ -98,6 +102,104 @@ bool CopyWithoutByteOrderMark(const std::string& source, const fs::path& target)
     return static_cast<bool>(out) && !in.bad();
 }
 
+namespace {
+
+// A number written with a decimal comma ("0,871"), which the cluster programs read as two values.
+bool DecimalCommaItem(std::string_view item) {
+    if (!item.empty() && (item.front() == '+' || item.front() == '-')) item.remove_prefix(1);
+    const std::size_t comma = item.find(',');
+    if (comma == std::string_view::npos || item.size() < 2) return false;
+    for (std::size_t p = 0; p < item.size(); ++p)
+        if (p != comma && !std::isdigit(static_cast<unsigned char>(item[p]))) return false;
+    return true;
+}
+
+std::string Listed(const std::vector<std::string>& items, std::size_t from) {
+    std::string text;
+    for (std::size_t k = from; k < items.size() && k < from + 2; ++k) text += (text.empty() ? "\"" : ", \"") + items[k] + "\"";
+    return text + (items.size() > from + 2 ? ", ..." : "");
+}
+
+}  // namespace
+
+std::string MatrixRefusal(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return {};
+    const std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string head = "Sorry, the correlation matrix " + GetFileNamePart(path) + " cannot be clustered: ";
+    const std::string tail = "\r\nA correlation matrix holds only numbers, one row and one column for each object, "
+                             "parted by tabs, blanks or commas, with \".\" as the decimal point. Correct the file and "
+                             "start the run again.";
+    if (trov::WrittenInUtf16(all))
+        return head + "it is written in UTF-16 (as a spreadsheet saves \"Unicode text\"), and the cluster programs "
+                      "read a matrix written in UTF-8 or plain text.\r\nSave the matrix again as UTF-8 or plain text "
+                      "(in a spreadsheet, tab-delimited text or CSV) and start the run again.";
+    // Its rows as the cluster programs read them: the lines that hold values, parted at blanks,
+    // tabs and commas.
+    struct Row {
+        std::size_t line;
+        std::string text;
+        std::vector<std::string> items;
+    };
+    std::vector<Row> rows;
+    std::size_t lineNumber = 0;
+    for (const std::string& line : trov::SplitTextLines(WithoutByteOrderMark(all))) {
+        ++lineNumber;
+        if (ValueCount(line) > 0) rows.push_back({lineNumber, line, trov::ListItems(line)});
+    }
+    bool square = true, numbers = true;
+    for (const Row& row : rows) {
+        square = square && row.items.size() == rows.size();
+        for (const std::string& item : row.items) numbers = numbers && ValueItemFault(item).empty();
+    }
+    if (square && numbers) return {};
+
+    // Numbers written with decimal commas: the matrix is read with twice its columns or more.
+    for (const Row& row : rows) {
+        std::size_t p = 0;
+        while ((p = row.text.find_first_not_of(" \t\r;", p)) != std::string::npos) {
+            const std::size_t end = std::min(row.text.find_first_of(" \t\r;", p), row.text.size());
+            const std::string cell = row.text.substr(p, end - p);
+            if (DecimalCommaItem(cell))
+                return head + "line " + std::to_string(row.line) + " holds \"" + cell + "\", which is read as " +
+                       std::to_string(trov::ListItems(cell).size()) +
+                       " values: values are parted at blanks, tabs and commas, and \".\" is the decimal point." + tail;
+            p = end;
+        }
+    }
+    // A spreadsheet's labels: the objects' names over the columns and before the rows.
+    auto words = [](const std::vector<std::string>& items, std::size_t from) {
+        return items.size() > from &&
+               std::none_of(items.begin() + static_cast<std::ptrdiff_t>(from), items.end(),
+                            [](const std::string& item) { return trov::IsListRealForm(item); });
+    };
+    const bool labelsRow = !rows.empty() && words(rows.front().items, 1);
+    // The column's cells: the first item of each row below a labels row.
+    const std::size_t firstInColumn = labelsRow ? 1 : 0;
+    const bool labelsColumn = rows.size() > firstInColumn + 1 &&
+                              std::all_of(rows.begin() + static_cast<std::ptrdiff_t>(firstInColumn), rows.end(),
+                                          [](const Row& row) { return !trov::IsListRealForm(row.items.front()); });
+    if (labelsRow || labelsColumn) {
+        const Row& first = rows.front();
+        const std::string row = labelsRow ? "line " + std::to_string(first.line) + " holds labels (" +
+                                                Listed(first.items, 0) + ")"
+                                          : "";
+        const Row& labelled = rows[firstInColumn];
+        const std::string column = labelsColumn ? "column 1 holds labels (\"" + labelled.items.front() +
+                                                      "\" on line " + std::to_string(labelled.line) + ")"
+                                                : "";
+        return head + row + (labelsRow && labelsColumn ? " and " : "") + column +
+               ", where a correlation matrix holds numbers alone." + tail +
+               " (On Run On..., the objects' labels can be given in a file of their own: \"Label information will "
+               "be provided from an external file\" in the numeric data options.)";
+    }
+    for (const Row& row : rows)
+        for (const std::string& item : row.items)
+            if (const std::string fault = ValueItemFault(item); !fault.empty())
+                return head + "line " + std::to_string(row.line) + " " + fault + tail;
+    return NonSquareMatrixReason(path);
+}
+
 std::string NonSquareMatrixReason(const std::string& path) {
     const std::vector<std::pair<std::size_t, std::size_t>> rows = MatrixRows(path);
     if (rows.empty()) return {};
@@ -165,7 +267,7 @@ bool setupNumericDataset(RunDescription& run, std::int16_t setIndex, bool contro
         const std::size_t objects = MatrixRows(run.dataLocation[i]).size();
         // Clustered anyway it would lose its last columns, or fail for want of values or in the
         // cluster program.
-        for (const std::string& refused : {NonSquareMatrixReason(run.dataLocation[i]),
+        for (const std::string& refused : {MatrixRefusal(run.dataLocation[i]),
                                            MatrixOverLimitReason(run.dataLocation[i], objects, reader)}) {
             if (refused.empty()) continue;
             MsgBox(refused, MsgStyle::OKOnly, AppTitle());

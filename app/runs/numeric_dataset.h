@@ -41,4 +41,11 @@ bool CopyWithoutByteOrderMark(const std::string& source, const std::filesystem::
 // matrix is square or the file cannot be read (the run reports a missing file itself).
 std::string NonSquareMatrixReason(const std::string& path);
 
+// Why a correlation matrix file cannot be clustered, judged on the whole file: it is written in
+// UTF-16, its numbers are written with decimal commas, its first line and first column hold the
+// objects' labels, an item is no number the cluster programs can take, or it is not square
+// (NonSquareMatrixReason). The text names the file and the line; empty when the cluster programs
+// can read it as a matrix, or the file cannot be read.
+std::string MatrixRefusal(const std::string& path);
+
 }  // namespace trov::app

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <charconv>
 #include <cmath>
 #include <string>
 #include <thread>
@@ -27,13 +26,8 @@ bool HoldsValue(const std::string& line) {
     return false;
 }
 
-bool ParseValue(std::string_view text, float& value) {
-    const char* first = text.data();
-    const char* last = first + text.size();
-    if (first < last && *first == '+') ++first;
-    auto [end, ec] = std::from_chars(first, last, value);
-    return ec == std::errc() && end == last && first != last && std::isfinite(value);
-}
+// A value as list-directed input reads it: its exponent marked by E or D, within single precision.
+bool ParseValue(std::string_view text, float& value) { return trov::ParseListReal(text, value); }
 
 // The next line that holds anything but separators.
 bool NextDataLine(EngineState& e, std::string& line) {

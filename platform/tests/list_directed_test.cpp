@@ -6,6 +6,7 @@
 #include <cmath>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 using namespace trov;
@@ -66,6 +67,9 @@ TEST(ListDirected, NumbersTakeTheWholeItem) {
             EXPECT_EQ(v, -99) << "a refused item leaves the value: " << c.item;
         }
     }
+    // The form alone: a number of any size has it, and nothing else does.
+    for (const Case& c : reals)
+        EXPECT_EQ(IsListRealForm(c.item), c.ok || std::string_view(c.item) == "1e999") << c.item;
     float f = 0;
     EXPECT_FALSE(ParseListReal("1e39", f)) << "beyond single precision";
     EXPECT_TRUE(ParseListReal("0.1", f));

@@ -1,7 +1,6 @@
 #include "app/results/fragment_prep/fragment_run_preparation.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -152,26 +151,35 @@ std::string& ReadingOfTable() {
     return text;
 }
 
+// Whether a text's lines end in CR alone: it holds a line feed only among the line ends after its
+// last line (an editor ends the last line as it likes), and a CR before them.
+bool LinesEndInCarriageReturns(std::string_view text) {
+    const std::size_t last = text.find_last_not_of("\r\n");
+    if (last == std::string_view::npos) return false;
+    const std::string_view lines = text.substr(0, last + 1);
+    return lines.find('\n') == std::string_view::npos && lines.find('\r') != std::string_view::npos;
+}
+
 // A table's lines as an editor shows them: a UTF-8 byte-order mark before the first is dropped,
-// and a table without a line feed whose lines end in CR alone is parted at those. (A CR within a
-// line of a table that has line feeds stays a character of that line.)
+// and a table whose lines end in CR alone is parted at those. (A CR within a line of a table that
+// has line feeds stays a character of that line.)
 std::optional<std::vector<std::string>> ReadTableLines(const std::string& file) {
     std::ifstream in(file, std::ios::binary);
     if (!in) return std::nullopt;
     const std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     std::string text(trov::WithoutByteOrderMark(all));
-    if (text.find('\n') == std::string::npos) std::replace(text.begin(), text.end(), '\r', '\n');
+    if (LinesEndInCarriageReturns(text)) std::replace(text.begin(), text.end(), '\r', '\n');
     return trov::SplitTextLines(text);
 }
 
-// A value as the cluster programs read one: the whole item a finite number, "." the decimal point.
-bool IsNumberItem(std::string_view item) {
-    const char* first = item.data();
-    const char* last = first + item.size();
-    if (first < last && *first == '+') ++first;
+// A value in the form the cluster programs read one: the whole item a number, "." the decimal
+// point, the exponent marked by E or D. Whether they can hold its size is judged apart.
+bool IsNumberItem(std::string_view item) { return trov::IsListRealForm(item); }
+
+// Whether the cluster programs can hold the number: they keep each value in single precision.
+bool HeldByClusterPrograms(std::string_view item) {
     float value = 0.0f;
-    const auto [end, ec] = std::from_chars(first, last, value);
-    return ec == std::errc() && end == last && first != last && std::isfinite(value);
+    return trov::ParseListReal(item, value);
 }
 
 // The name of a row and where the rest of it starts: a name in double quotes, all before the
@@ -214,10 +222,10 @@ std::optional<std::string> GivenName(std::string_view line, std::size_t& rest) {
     return std::string(name.substr(first, name.find_last_not_of(' ') - first + 1));
 }
 
-// The first value of a row that is no number, if any. The values are what follows the label (a
-// name in double quotes, the text before the first tab of a line that has one, else its first
-// item), apart at blanks, tabs or commas as the cluster programs take them.
-std::optional<std::string> FirstNonNumber(std::string_view line, bool labels) {
+// The values of a row: what follows the label (a name in double quotes, the text before the
+// first tab of a line that has one, else its first item), apart at blanks, tabs or commas as the
+// cluster programs take them.
+std::vector<std::string> ValueItems(std::string_view line, bool labels) {
     std::vector<std::string> items;
     std::size_t rest = 0;
     if (!labels) {
@@ -230,8 +238,20 @@ std::optional<std::string> FirstNonNumber(std::string_view line, bool labels) {
         items = trov::ListItems(line);
         if (!items.empty()) items.erase(items.begin());
     }
-    for (const std::string& item : items)
+    return items;
+}
+
+// The first value of a row that is no number, if any.
+std::optional<std::string> FirstNonNumber(std::string_view line, bool labels) {
+    for (const std::string& item : ValueItems(line, labels))
         if (!IsNumberItem(item)) return item;
+    return std::nullopt;
+}
+
+// The first value of a row that is no number the cluster programs can hold, if any.
+std::optional<std::string> FirstNotHeld(std::string_view line, bool labels) {
+    for (const std::string& item : ValueItems(line, labels))
+        if (!IsNumberItem(item) || !HeldByClusterPrograms(item)) return item;
     return std::nullopt;
 }
 
@@ -323,6 +343,38 @@ struct NamesRowCells {
 };
 NamesRowCells ReadNamesRow(std::string_view names);
 
+// Why a table written in UTF-16 is refused (its lines as read apart at line feeds); empty for
+// any other table.
+std::string Utf16Refusal(const std::vector<std::string>& lines, const std::string& table) {
+    std::string text;
+    for (const std::string& line : lines) text += line + "\n";
+    if (!trov::WrittenInUtf16(text)) return {};
+    return "Sorry, " + table + " cannot be clustered: it is written in UTF-16 (as a spreadsheet saves \"Unicode "
+           "text\"), and the cluster programs read a table written in UTF-8 or plain text.\r\nSave the table again "
+           "as UTF-8 or plain text (in a spreadsheet, tab-delimited text or CSV) and start the run again.";
+}
+
+// In a table parted by tabs (its names row, or most of its rows, parted by tabs), a row whose
+// cells after its name are empty holds no value, whatever its name holds: "Sample 4<TAB>" is the
+// row "Sample 4" with its value left out, not "Sample" and 4. (A table parted by blanks may end
+// its lines in a tab.) namesLine: the index of the names row in lines, none when it has none.
+void NoValuesInEmptyCells(const std::vector<std::string>& lines, std::optional<std::size_t> namesLine,
+                          const std::vector<std::size_t>& rowLines, bool labels, std::vector<RowReading>& rows) {
+    auto valuesAfterTab = [&](std::size_t i) {
+        const std::size_t tab = lines[i].find('\t');
+        return tab != std::string::npos && lines[i].find_first_not_of(" \t\r", tab) != std::string::npos;
+    };
+    const auto parted = static_cast<std::size_t>(std::count_if(rowLines.begin(), rowLines.end(), valuesAfterTab));
+    if (!labels || !((namesLine && valuesAfterTab(*namesLine)) || parted * 2 > rowLines.size())) return;
+    for (std::size_t k = 0; k < rows.size() && k < rowLines.size(); ++k) {
+        const std::string_view line = lines[rowLines[k]];
+        const std::size_t tab = line.find('\t');
+        if (rows[k].fault.empty() && tab != std::string_view::npos && !valuesAfterTab(rowLines[k]) &&
+            line.substr(0, tab).find_first_not_of(' ') != std::string_view::npos)
+            rows[k].values = 0;
+    }
+}
+
 std::string Counted(std::size_t n, const char* one, const char* many) {
     return std::to_string(n) + " " + (n == 1 ? one : many);
 }
@@ -351,6 +403,7 @@ struct TableLayout {
 TableLayout LookAtTable(const std::vector<std::string>& lines, const std::string& table, bool weights,
                         bool namesGiven, bool labels, std::size_t leastRows, std::size_t mostRows, bool usersTable) {
     TableLayout layout;
+    if (layout.refusal = Utf16Refusal(lines, table); !layout.refusal.empty()) return layout;
     std::vector<std::size_t> filled;
     for (std::size_t i = 0; i < lines.size(); ++i)
         if (!BlankLine(lines[i])) filled.push_back(i);
@@ -367,6 +420,9 @@ TableLayout LookAtTable(const std::vector<std::string>& lines, const std::string
 
     std::vector<RowReading> rows;
     for (std::size_t k = at; k < filled.size(); ++k) rows.push_back(ReadTableRow(lines[filled[k]], labels));
+    NoValuesInEmptyCells(lines, layout.namesRow ? std::optional<std::size_t>(namesLine - 1) : std::nullopt,
+                         std::vector<std::size_t>(filled.begin() + static_cast<std::ptrdiff_t>(at), filled.end()),
+                         labels, rows);
     // The values a row must hold: as many as most rows hold (the first row's count among equals),
     // so that the row named is the one that differs.
     std::map<std::size_t, std::size_t> counts;
@@ -405,8 +461,8 @@ TableLayout LookAtTable(const std::vector<std::string>& lines, const std::string
         const std::size_t line = filled[at + k] + 1;
         if (!rows[k].fault.empty()) {
             refuse(line, rows[k].fault);
-        } else if (const std::optional<std::string> item = FirstNonNumber(lines[line - 1], labels)) {
-            refuse(line, "holds \"" + *item + "\", which is not a number.");
+        } else if (const std::optional<std::string> item = FirstNotHeld(lines[line - 1], labels)) {
+            refuse(line, ValueItemFault(*item));
         } else if (rows[k].values == 0) {
             refuse(line, std::string(labels ? "holds no value after its label" : "holds no value") +
                              (lines[line - 1].find(';') != std::string::npos ? " (a semicolon parts no values)." : "."));
@@ -885,6 +941,13 @@ std::string EmptyRunInput(const std::string& givenDataPath) {
             return file;
     }
     return {};
+}
+
+std::string ValueItemFault(const std::string& item) {
+    if (!IsNumberItem(item)) return "holds \"" + item + "\", which is not a number.";
+    if (HeldByClusterPrograms(item)) return {};
+    return "holds \"" + item + "\", a number out of the range the cluster programs hold: they keep each value in "
+           "single precision, which holds 0 and numbers from about 1.4E-45 to 3.4E+38 in size, either sign.";
 }
 
 const std::string& PreparationRefusal() { return Refusal(); }

@@ -57,6 +57,12 @@ std::string EmptyRunInput(const std::string& dataPath);
 // What the user is told of such a file: that it is empty, and what to give instead.
 std::string EmptyRunInputText(const std::string& file);
 
+// Why an item of a table's row or a matrix is no value the cluster programs can take, in words
+// that follow "line N ": not a number (a number has "." as its decimal point and an exponent
+// marked by E or D), or a number out of the range of single precision, in which they keep their
+// values. Empty when they can take it.
+std::string ValueItemFault(const std::string& item);
+
 // Why the last PrepareFragmentRun refused its input, in words for the user: the file, what is
 // wrong with it and what to do. Empty when it prepared the run, or failed for another reason.
 const std::string& PreparationRefusal();
@@ -79,8 +85,10 @@ const std::string& TableReading();
 //
 // A row lines up when the cluster programs read it as the preparation counts it: its label (when
 // the rows carry labels), then as many values as most rows hold (and as the names row names),
-// the values parted at blanks, tabs and commas. A table's lines may end in CR alone; a UTF-8
-// byte-order mark before its first line is no part of it.
+// the values parted at blanks, tabs and commas (ValueItemFault). In a table parted by tabs, a
+// row whose cells after its name are empty holds no value, whatever its name holds. A table's
+// lines may end in CR alone (its last line in CR LF or LF too); a UTF-8 byte-order mark before
+// its first line is no part of it; a table written in UTF-16 is refused.
 //
 // A table's first line (after a weights line) names the columns when the settings say so, when
 // its first cell is "Refcode", or when its values (the items after its label) are not all

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "app/runs/numeric_dataset.h"
 #include "runs_test_support.h"
 
@@ -41,6 +44,47 @@ TEST_F(NonSquareMatrix, TheReasonNamesRowsAndColumnsOrTheLineThatBreaksTheSquare
     }
     // A file that cannot be read is left to the run, which tells of it itself.
     EXPECT_EQ(NonSquareMatrixReason((folder / "missing.txt").string()), "");
+}
+
+// The whole file is judged as the cluster programs read it: numbers they read in any form pass,
+// and what they cannot read is refused naming its line, before the square is looked at.
+TEST_F(NonSquareMatrix, AMatrixIsJudgedAsTheClusterProgramsReadIt) {
+    struct Case {
+        std::string text;
+        std::string reason;  // the refusal after "cannot be clustered: ", to its first line end; empty: taken
+    };
+    const std::vector<Case> cases{
+        {"1.0D+00 5.0E-01\n0.5d0 1\n", ""},
+        {"1 1e-40\n1e-40 1\n", ""},
+        // Parted at the comma as the cluster programs part it, this is square.
+        {"1,0\n0,1\n", ""},
+        {"1,0;0,5\n0,5;1,0\n", "line 1 holds \"1,0\", which is read as 2 values: values are parted at blanks, tabs and "
+                                 "commas, and \".\" is the decimal point."},
+        {"\tA\tB\nA\t1\t0.5\nB\t0.5\t1\n",
+         "line 1 holds labels (\"A\", \"B\") and column 1 holds labels (\"A\" on line 2), where a correlation matrix "
+         "holds numbers alone."},
+        {"A 1 0.5\nB 0.5 1\n", "column 1 holds labels (\"A\" on line 1), where a correlation matrix holds numbers alone."},
+        {"1 0.5\n0.5 n/a\n", "line 2 holds \"n/a\", which is not a number."},
+        {"1 -1e39\n0.5 1\n", "line 1 holds \"-1e39\", a number out of the range the cluster programs hold: they keep "
+                               "each value in single precision, which holds 0 and numbers from about 1.4E-45 to 3.4E+38 "
+                               "in size, either sign."},
+        {std::string("\xFE\xFF\0" "1\0 \0" "1", 9), "it is written in UTF-16 (as a spreadsheet saves \"Unicode text\"), "
+                                                "and the cluster programs read a matrix written in UTF-8 or plain text."},
+    };
+    const fs::path folder = Folder("judged");
+    for (const Case& c : cases) {
+        WriteFile(folder / "m.txt", c.text);
+        const std::string reason = MatrixRefusal((folder / "m.txt").string());
+        if (c.reason.empty()) {
+            EXPECT_EQ(reason, "") << c.text;
+            continue;
+        }
+        EXPECT_EQ(reason.substr(0, reason.find("\r\n")), "Sorry, the correlation matrix m.txt cannot be clustered: " + c.reason)
+            << c.text;
+    }
+    // Numbers only: what is not square is told as before.
+    WriteFile(folder / "m.txt", "1 0 0\n0 1 0\n");
+    EXPECT_EQ(MatrixRefusal((folder / "m.txt").string()), NonSquareMatrixReason((folder / "m.txt").string()));
 }
 
 }  // namespace

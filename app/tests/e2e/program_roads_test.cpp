@@ -701,22 +701,34 @@ TEST_P(RunOn, StructuresWhoseNamesAreCutAlikeAreEachShownInTheFragmentViewer) {
     EXPECT_TRUE(trov->End());
 }
 
-// After a start on a numeric table, Run On... with a matrix that is not square chosen as
-// "Correlation Matrix": the run is refused with its rows and columns named, before anything runs.
-TEST_P(RunOn, AMatrixThatIsNotSquareIsRefusedBeforeAnythingRuns) {
+// After a start on a numeric table, Run On... with a matrix the cluster programs cannot read as
+// one chosen as "Correlation Matrix": one that is not square, saved from a spreadsheet with a
+// labels row and a labels column (before, square, and "Error during cluster analysis") or with
+// decimal commas (before, not square with twice its columns). The run is refused saying why,
+// before anything runs.
+TEST_P(RunOn, AMatrixTheClusterProgramsCannotReadIsRefusedBeforeAnythingRuns) {
     const fs::path table = kRoad / "numeric" / "families.dat";
     if (!fs::exists(table)) GTEST_SKIP() << "no numeric table (no real data)";
     fs::copy_file(table, Work() / "families.dat");
     struct Case {
         std::string name;
         int rows, columns;
+        bool labels = false;
+        std::string decimal = ".";
+        std::string refusal;
     };
-    const std::vector<Case> cases{{"wide.txt", 3, 4}, {"tall.txt", 4, 3}};
+    std::vector<Case> cases{{"wide.txt", 3, 4}, {"tall.txt", 4, 3}, {"labelled.txt", 3, 3, true}, {"commas.txt", 3, 3, false, ","}};
+    cases[2].refusal = "cannot be clustered: line 1 holds labels (\"Sample\", \"S1\", ...) and column 1 holds labels (\"S1\" "
+                       "on line 2), where a correlation matrix holds numbers alone.";
+    cases[3].refusal = "cannot be clustered: line 1 holds \"1,0\", which is read as 2 values: values are parted at "
+                       "blanks, tabs and commas, and \".\" is the decimal point.";
     std::string answers;
     for (const Case& c : cases) {
-        std::string text;
+        std::string text = c.labels ? "Sample\tS1\tS2\tS3\n" : "";
         for (int r = 0; r < c.rows; ++r) {
-            for (int k = 0; k < c.columns; ++k) text += (k ? " " : "") + std::string(r == k ? "1.0" : "0.2");
+            if (c.labels) text += "S" + std::to_string(r + 1) + "\t";
+            for (int k = 0; k < c.columns; ++k)
+                text += (k ? (c.labels ? "\t" : " ") : "") + std::string(r == k ? "1" : "0") + c.decimal + (r == k ? "0" : "2");
             text += "\n";
         }
         WriteFile(Work() / "matrices" / c.name, text);
@@ -735,8 +747,10 @@ TEST_P(RunOn, AMatrixThatIsNotSquareIsRefusedBeforeAnythingRuns) {
         ASSERT_TRUE(trov->WaitForWindow("frmNumericOptions", 20)) << trov->Err() << trov->WindowLog();
         ASSERT_TRUE(display_->Keys(trov->pid(), "Select Numeric options", "Down space Return")) << trov->Err();
         ASSERT_TRUE(WaitForRunEnd(*trov, ended, 60)) << trov->Err() << trov->WindowLog();
-        const std::string refusal = "Sorry, the correlation matrix " + c.name + " is not square: it has " +
-                                    std::to_string(c.rows) + " rows and " + std::to_string(c.columns) + " columns.";
+        const std::string refusal = "Sorry, the correlation matrix " + c.name + " " +
+                                    (c.refusal.empty() ? "is not square: it has " + std::to_string(c.rows) +
+                                                             " rows and " + std::to_string(c.columns) + " columns."
+                                                       : c.refusal);
         EXPECT_TRUE(Contains(trov->Err(), "(message: dTROV: " + refusal)) << trov->Err();
         EXPECT_TRUE(Contains(ReadFile(Work() / ("out_" + c.name) / "errorlog.txt"), refusal));
         // Nothing ran: no matrix in place, no cluster program's output, no results.

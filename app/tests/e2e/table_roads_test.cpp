@@ -244,6 +244,9 @@ TEST_P(TableRoads, ARowThatDoesNotLineUpIsRefusedBeforeAnythingRunsNamingItsLine
     extra.replace(extra.find("0.52"), 4, "0.52\t9.9");
     short_.replace(short_.find("\t0.52"), 5, "");
     empty.replace(empty.find("\t8.02"), 5, "\t");
+    std::string emptyCells = PlantedRows("\t");
+    const std::size_t s06 = emptyCells.find("S06");
+    emptyCells.replace(s06, emptyCells.find('\n', s06) - s06, "S06 b\t\t\t");
     const std::string commaRows = "Name,W1,W2\nA01,0.03856,0.13461\nA02,0.11129,0.13355\nA03,0.1970,0.1406\n";
     const std::string decimalComma = "line 2 holds \"1,0\", which is read as 2 values: values are parted at blanks, "
                                      "tabs and commas, and \".\" is the decimal point.";
@@ -263,6 +266,15 @@ TEST_P(TableRoads, ARowThatDoesNotLineUpIsRefusedBeforeAnythingRunsNamingItsLine
          "line 2 holds the name \"Alpha 1\" in quotes with nothing between it and the value after it."},
         {"control", "decimal_comma", FuzzTable("table-decimal-comma.tab"), decimalComma},
         {"trov5", "value_too_few", kNames + short_, "line 4 holds 2 values where line 2 holds 3."},
+        // A name with a blank before empty value cells: before, its last word was taken as its value
+        // ("Sample" and 4), or failed in the cluster program ("Sample" and "D").
+        {"fragments", "empty_value_numbered_name", FuzzTable("table-empty-value-numbered-name.tab"),
+         "line 5 holds no value after its label."},
+        {"trov5", "empty_value_word_name", FuzzTable("table-empty-value-word-name.tab"),
+         "line 5 holds no value after its label."},
+        {"control", "empty_value_numbered_name", FuzzTable("table-empty-value-numbered-name.tab"),
+         "line 5 holds no value after its label."},
+        {"fragments", "empty_value_cells", kNames + emptyCells, "line 7 holds no value after its label."},
     };
     ExpectEachRefused(cases);
 }
@@ -282,9 +294,23 @@ TEST_P(TableRoads, TablesAsEditorsSaveThemClusterAsThePlainTable) {
     };
     std::string crPlanted = kNames + PlantedRows("\t");
     std::replace(crPlanted.begin(), crPlanted.end(), '\n', '\r');
+    // Lines that end in CR, the last one as another editor ends it (before, one line, refused as
+    // holding no row).
+    const std::string crLfLast = FuzzTable("table-cr-lines-lf-last.tab");
+    const std::string crPlantedLfLast = crPlanted.substr(0, crPlanted.size() - 1) + "\n";
+    const std::string crPlantedCrLfLast = crPlanted + "\n";
+    std::string blanksTabEnds = PlantedRows(" ");
+    for (std::size_t at = blanksTabEnds.find('\n'); at != std::string::npos; at = blanksTabEnds.find('\n', at + 2))
+        blanksTabEnds.insert(at, "\t");
+    blanksTabEnds.replace(blanksTabEnds.find("S05"), 18, "S05\t20.3\t7.81\t1.48");
     const std::vector<Case> cases{
         {"fragments", "cr", cr, {"A01", "A02", "A03", "A04"}},
         {"trov5", "cr", crPlanted, planted},
+        {"fragments", "cr_crlf_last", crLfLast, {"A01", "A02", "A03", "A04"}},
+        // Rows parted by blanks whose lines end in a tab, one row typed with tabs among them.
+        {"trov5", "blanks_tab_ends", blanksTabEnds, planted},
+        {"control", "cr_lf_last", crPlantedLfLast, planted},
+        {"trov5", "cr_crlf_last", crPlantedCrLfLast, planted},
         {"fragments", "bom", bom + PlantedRows("\t"), planted},
         {"control", "bom", bom + kNames + PlantedRows("\t"), planted},
     };
@@ -293,8 +319,62 @@ TEST_P(TableRoads, TablesAsEditorsSaveThemClusterAsThePlainTable) {
         const RoadEnd end = RunRoad(c.road, c.name, c.text);
         EXPECT_EQ(end.status, 0) << end.said << ReadFile(end.output / "errorlog.txt");
         EXPECT_EQ(end.objects, c.objects) << end.said;
-        if (c.road != "trov5") EXPECT_EQ(end.groups, c.name == "cr" ? crGroups : kPlanted) << end.said;
+        if (c.road != "trov5") EXPECT_EQ(end.groups, c.text.starts_with("Name\tW1") ? crGroups : kPlanted) << end.said;
     }
+}
+
+// A text as a spreadsheet saves it as "Unicode text": UTF-16, low byte first, after its mark.
+std::string Utf16(const std::string& text) {
+    std::string wide = "\xFF\xFE";
+    for (const char c : text) wide += std::string{c, '\0'};
+    return wide;
+}
+
+// Numbers in every form the cluster programs read cluster as the same numbers written plainly: an
+// exponent marked by E or D, the smallest and largest sizes they hold. A number they cannot hold
+// is refused before anything runs, saying so (before, "which is not a number", and a first line
+// holding one was taken for the names row). So is a table written in UTF-16 (before, refused
+// quoting a value with its zero bytes).
+TEST_P(TableRoads, NumbersInTheFormsTheClusterProgramsReadClusterAndOthersAreRefusedSayingWhy) {
+    std::string exponents = PlantedRows("\t");
+    for (const auto& [plain, written] : std::vector<std::pair<std::string, std::string>>{
+             {"12.1", "1.21D+01"}, {"2.97", "2.97d0"}, {"0.52", "5.2E-1"}, {"20.3", "0.203D2"}, {"7.95", "7.95e+00"}})
+        exponents.replace(exponents.find(plain), plain.size(), written);
+    // A fourth column of sizes near the ends of single precision, in two groups too.
+    std::string sizes;
+    std::istringstream planted(PlantedRows("\t"));
+    int k = 0;
+    for (std::string line; std::getline(planted, line); ++k)
+        sizes += line + "\t" + (k < 4 ? "1e-40" : "3.0e38") + "\n";
+    for (const char* road : kRoads) {
+        SCOPED_TRACE(road);
+        for (const auto& [name, text] : {std::pair<std::string, std::string>{"exponents", kNames + exponents},
+                                         {"sizes", "Name\tLength\tWidth\tDepth\tSize\n" + sizes}}) {
+            SCOPED_TRACE(name);
+            const RoadEnd end = RunRoad(road, name, text);
+            EXPECT_EQ(end.status, 0) << end.said << ReadFile(end.output / "errorlog.txt");
+            EXPECT_EQ(end.objects, (std::set<std::string>{"S01", "S02", "S03", "S04", "S05", "S06", "S07", "S08"}));
+            if (std::string(road) != "trov5") EXPECT_EQ(end.groups, kPlanted) << end.said;
+        }
+    }
+    const std::string range = ", a number out of the range the cluster programs hold: they keep each value in single "
+                              "precision, which holds 0 and numbers from about 1.4E-45 to 3.4E+38 in size, either sign.";
+    std::string small = PlantedRows("\t"), large = small;
+    small.replace(small.find("3.10"), 4, "1e-50");
+    large.replace(large.find("S01\t12.1"), 8, "S01\t1e40");
+    const std::string utf16 = "it is written in UTF-16 (as a spreadsheet saves \"Unicode text\"), and the cluster "
+                              "programs read a table written in UTF-8 or plain text.\r\nSave the table again as UTF-8 "
+                              "or plain text (in a spreadsheet, tab-delimited text or CSV) and start the run again.";
+    std::string crlf = kNames + PlantedRows("\t");
+    for (std::size_t at = crlf.find('\n'); at != std::string::npos; at = crlf.find('\n', at + 2)) crlf.insert(at, "\r");
+    ExpectEachRefused({
+        {"fragments", "too_small", kNames + small, "line 4 holds \"1e-50\"" + range},
+        {"control", "too_small", kNames + small, "line 4 holds \"1e-50\"" + range},
+        {"trov5", "too_large", large, "line 1 holds \"1e40\"" + range},
+        {"fragments", "utf16", Utf16(kNames + PlantedRows("\t")), utf16},
+        {"control", "utf16", Utf16(crlf), utf16},
+        {"trov5", "utf16", Utf16(PlantedRows("\t")), utf16},
+    });
 }
 
 // The similarities of objects planted in groups of four as a correlation matrix (of the eight
@@ -331,6 +411,48 @@ TEST_P(TableRoads, AMatrixWithAByteOrderMarkClustersAsThePlainMatrix) {
         EXPECT_EQ(ReadFile(marked.output / "correlations.txt"), matrix);
         EXPECT_FALSE(ReadFile(plain.output / "membership.dat").empty());
         EXPECT_EQ(ReadFile(marked.output / "membership.dat"), ReadFile(plain.output / "membership.dat"));
+    }
+}
+
+// A correlation matrix as spreadsheets leave it is refused before anything runs, saying what is
+// wrong with it and what a matrix holds: written with decimal commas (before, "not square: it has 8
+// rows and 16 columns"), with a labels row and a labels column (before, square, and failed in the
+// cluster program), in UTF-16, or holding a number the cluster programs cannot hold.
+TEST_P(TableRoads, AMatrixAsSpreadsheetsLeaveItIsRefusedSayingWhatAMatrixHolds) {
+    const std::string matrix = PlantedMatrix(false);
+    std::string commas = matrix;
+    std::replace(commas.begin(), commas.end(), '.', ',');
+    std::string labelled = "Sample";
+    for (int j = 1; j <= 8; ++j) labelled += "\tS0" + std::to_string(j);
+    labelled += "\n";
+    std::istringstream lines(matrix);
+    int i = 0;
+    for (std::string line; std::getline(lines, line);) labelled += "S0" + std::to_string(++i) + "\t" + line + "\n";
+    std::string large = matrix;
+    large.replace(large.find("1.000", large.find('\n')), 5, "1e40");
+    const std::string tail = "\r\nA correlation matrix holds only numbers, one row and one column for each object, "
+                             "parted by tabs, blanks or commas, with \".\" as the decimal point. Correct the file and "
+                             "start the run again.";
+    struct Case {
+        std::string name, text, said;
+    };
+    const std::vector<Case> cases{
+        {"commas", commas,
+         "line 1 holds \"1,000\", which is read as 2 values: values are parted at blanks, tabs and commas, and \".\" "
+         "is the decimal point." + tail},
+        {"labelled", labelled,
+         "line 1 holds labels (\"Sample\", \"S01\", ...) and column 1 holds labels (\"S01\" on line 2), where a "
+         "correlation matrix holds numbers alone." + tail},
+        {"utf16", Utf16(matrix), "it is written in UTF-16 (as a spreadsheet saves \"Unicode text\")"},
+        {"too_large", large,
+         "line 2 holds \"1e40\", a number out of the range the cluster programs hold: they keep each value in single "
+         "precision, which holds 0 and numbers from about 1.4E-45 to 3.4E+38 in size, either sign." + tail},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const RoadEnd end = RunRoad("control", "matrix_" + c.name, c.text, "similarities.txt");
+        ExpectRefusedBeforeAnythingRuns(end, "Sorry, the correlation matrix similarities.txt cannot be clustered: " + c.said);
+        EXPECT_FALSE(Mentions(end.said, "not square")) << end.said;
     }
 }
 
