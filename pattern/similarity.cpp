@@ -105,6 +105,11 @@ std::int32_t PointsInside(const CommonWindow& window, std::int32_t n1, std::int3
     return std::max(0, std::min({window.count, n1 - window.first1, n2 - window.first2}));
 }
 
+bool ComparableWithItself(float start, float end) {
+    const std::optional<CommonWindow> window = CommonRange(start, end, start, end, {});
+    return window && window->count >= kMinComparedPoints;
+}
+
 std::optional<CommonWindow> FitWindow(CommonWindow window, std::int32_t n1, std::int32_t n2) {
     window.count = PointsInside(window, n1, n2);
     if (window.count < kMinComparedPoints) return std::nullopt;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "pattern/pattern_record.h"
+#include "pattern/profile_helpers.h"
 
 namespace trov::pattern {
 
@@ -64,6 +65,13 @@ std::optional<CommonWindow> CommonRange(float s1, float e1, float s2, float e2, 
 // The points the runs of a window hold inside series of n1 and n2 points (the window's count
 // cut at either series' end); 0 when a run starts outside its series.
 std::int32_t PointsInside(const CommonWindow& window, std::int32_t n1, std::int32_t n2);
+
+// The narrowest x range (start to end) a series can have and still be compared, even with
+// itself: kMinComparedPoints points at kPointsPerUnit and one more.
+constexpr double kMinComparedRange = (kMinComparedPoints + 1) / static_cast<double>(kPointsPerUnit);
+// Whether two series over start .. end meet over kMinComparedPoints points: a pattern that
+// fails this is compared with nothing, not even itself.
+__attribute__((visibility("default"))) bool ComparableWithItself(float start, float end);
 
 // Shortens the runs so that they stay inside series of n1 and n2 points; none when fewer than
 // kMinComparedPoints remain (too little overlap to be compared, as if there were none).

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <cmath>
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
@@ -19,6 +20,7 @@
 #include "app/core/held_output.h"
 #include "app/core/helpers.h"
 #include "app/core/live_options.h"
+#include "app/core/numeric_value.h"
 #include "app/core/pattern_loader.h"
 #include "app/core/preprocess_pattern.h"
 #include "app/core/regional_format.h"
@@ -31,6 +33,7 @@
 #include "app/runs/run_archive.h"
 #include "app/matching/match_all.h"
 #include "pattern/archive_exports.h"
+#include "pattern/similarity.h"
 
 namespace trov::app {
 
@@ -119,9 +122,22 @@ std::string BeyondLimitReason(std::int32_t limit) {
     return "lies beyond the first " + std::to_string(limit) + " files of the folder, the most a data set may hold.";
 }
 
+// Why a pattern read is compared with nothing, not even itself: its range is narrower than a
+// comparison needs. Empty when it can be compared. The x values are the file's.
+std::string NarrowRangeReason(const Pattern& p) {
+    if (pattern::ComparableWithItself(p.StartAngle(), p.EndAngle())) return {};
+    const Variant item = p.item("Scale Factor");
+    const auto factor = NumericValue(item);
+    const double scale = item.isNull() || !factor || !(*factor > 0.0) || !std::isfinite(*factor) ? 1.0 : *factor;
+    return "covers only " + Number(p.StartAngle() / scale) + " to " + Number(p.EndAngle() / scale) +
+           ", narrower than the range of " + Number(pattern::kMinComparedRange / scale) +
+           " a pattern needs to be compared (" + std::to_string(pattern::kMinComparedPoints) +
+           " compared points), even with itself.";
+}
+
 // Why what the reader gave leaves the file out; empty when it is taken.
 std::string ReadResultReason(std::int32_t status, std::int32_t last, const std::string& path,
-                             const std::string& label) {
+                             const std::string& label, const Pattern& pattern) {
     const std::string refused = RefusedTextPatternNote(path, status);
     if (!refused.empty()) return "was not read. " + refused;
     if (last < 0) {
@@ -131,7 +147,7 @@ std::string ReadResultReason(std::int32_t status, std::int32_t last, const std::
     }
     if (last < 10) return "has too few data points in its profile.";
     if (status != 0) return "could not be imported.";
-    return {};
+    return NarrowRangeReason(pattern);
 }
 
 // Each file's place among the folder's pattern files (the samples the count takes); -1 for the others.
@@ -153,6 +169,8 @@ struct LoadedFile {
     std::unique_ptr<Pattern> pattern;
     std::int32_t status = 0;
     std::int32_t last = -1;
+    // Read with enough points, and a range over which it can be compared.
+    bool taken = false;
     // The record's stream as the database will hold it, and the per-record step's work on it.
     std::int32_t streamed = -1;
     std::string stream;
@@ -172,13 +190,14 @@ LoadedFile ReadAndProcess(const std::string& path, const std::string& name, cons
         f.pattern = LoadDataFile(path, run.dataTypeLabel[i], f.status);
     }
     f.last = ProfileLastIndex(*f.pattern);
-    if (f.status == 0 && f.last >= 10) {
+    f.taken = f.status == 0 && f.last >= 10 && NarrowRangeReason(*f.pattern).empty();
+    if (f.taken) {
         const HeldOutputScope held(f.processOutput);
         f.pattern->item("fileName", Variant::Str(BStr(name)));
         f.pattern->item("longfilename", Variant::Str(BStr(path)));
         Process(*f.pattern, run, i, isSamples);
     }
-    if (f.status == 0 && f.last >= 10) {
+    if (f.taken) {
         // Nothing on the way to the database changes the pattern after this.
         f.streamed = pattern::PatternRecordBytes(f.pattern->mHandle(), f.stream);
         if (f.streamed == 0) f.check = PrepareRecordCheck(f.stream, checks, options);
@@ -339,7 +358,7 @@ std::vector<LeftOutFile> UnreadableDataFiles(const std::string& folder, const st
             const HeldOutputScope held(dropped);
             std::int32_t status = 0;
             const std::unique_ptr<Pattern> pattern = LoadDataFile(path, dataTypeLabel, status);
-            reasons[k] = ReadResultReason(status, ProfileLastIndex(*pattern), path, dataTypeLabel);
+            reasons[k] = ReadResultReason(status, ProfileLastIndex(*pattern), path, dataTypeLabel, *pattern);
         },
         {});
     std::vector<LeftOutFile> unread;
@@ -501,9 +520,9 @@ std::int16_t loadDataset(RunContext& context, std::int16_t setIndex, bool isSamp
         const std::int32_t status = loaded.status;
         std::unique_ptr<Pattern> pattern = std::move(loaded.pattern);
         if (status != 0) Log(true, true, "Unable to import file " + name);
-        const std::string reason = ReadResultReason(status, loaded.last, file.path, run.dataTypeLabel[i]);
+        const std::string reason = ReadResultReason(status, loaded.last, file.path, run.dataTypeLabel[i], *pattern);
         if (!reason.empty()) leaveOut(at, reason);
-        if (loaded.last < 10) {
+        if (loaded.last < 10 || (status == 0 && !loaded.taken)) {
             Log(true, true, "File " + name + " " + reason, 3);
             continue;
         }

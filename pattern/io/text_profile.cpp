@@ -3,8 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <new>
-
-#include "pattern/profile_helpers.h"
+#include <utility>
 
 namespace trov::pattern::io {
 
@@ -45,6 +44,8 @@ void ApplyDescending(TextProfile& p) {
     if (!(p.lastX < p.firstX)) return;
     std::swap(p.firstX, p.lastX);
     std::reverse(p.y.begin(), p.y.begin() + p.count);
+    // Each x stays with its intensity.
+    if (static_cast<std::int32_t>(p.x.size()) >= p.count) std::reverse(p.x.begin(), p.x.begin() + p.count);
 }
 
 void ApplyRangeScaling(TextProfile& p, RangeRule rule) {
@@ -75,48 +76,89 @@ void ApplyRangeScaling(TextProfile& p, RangeRule rule) {
     p.scale = divisor == 100 ? 0.01f : 0.1f;
 }
 
+namespace {
+
+// The coarsest power of ten (1 down to 10^-7) every x is a multiple of, as far as single
+// precision tells: the unit of the last decimal the values were written with; 0 when finer.
+double WrittenUnit(const std::vector<float>& x, std::int32_t n) {
+    for (int decimals = 0; decimals <= 7; ++decimals) {
+        const double unit = std::pow(10.0, -decimals);
+        bool all = true;
+        for (std::int32_t i = 0; i < n && all; ++i) {
+            const double v = x[static_cast<std::size_t>(i)];
+            const double ulp = std::nextafter(std::fabs(x[static_cast<std::size_t>(i)]), HUGE_VALF) -
+                               std::fabs(x[static_cast<std::size_t>(i)]);
+            all = std::fabs(v - std::round(v / unit) * unit) <= ulp;
+        }
+        if (all) return unit;
+    }
+    return 0;
+}
+
+}  // namespace
+
+bool StepsUneven(const std::vector<float>& x, std::int32_t n) {
+    if (n < 3 || static_cast<std::int32_t>(x.size()) < n) return false;
+    double least = HUGE_VAL, most = -HUGE_VAL;
+    float largest = 0;
+    for (std::int32_t i = 1; i < n; ++i) {
+        const double step = static_cast<double>(x[static_cast<std::size_t>(i)]) - x[static_cast<std::size_t>(i - 1)];
+        least = std::min(least, step);
+        most = std::max(most, step);
+        largest = std::max(largest, std::fabs(x[static_cast<std::size_t>(i)]));
+    }
+    largest = std::max(largest, std::fabs(x[0]));
+    // x rounded to its written decimals moves each step by up to one unit of the last decimal (a
+    // step of 0.005 written as 20.00, 20.01, 20.01, 20.02 ...); single precision adds its own.
+    const double ulp = std::nextafter(largest, HUGE_VALF) - largest;
+    return most - least > WrittenUnit(x, n) + 4 * ulp;
+}
+
 int ResampleUnevenSpacing(TextProfile& p) {
     const std::int32_t n = p.count;
-    if (n < 3 || static_cast<std::int32_t>(p.x.size()) < n) return 0;
-    const float s = p.scale;
-    const std::vector<float>& x = p.x;
-    const float firstStep = x[2] - x[1];
-    const float a = std::fabs((x[n - 1] - x[n - 2]) - firstStep) / s;
-    const std::int32_t m = (n - 1) / 2;
-    const float b = std::fabs((x[m] - x[m - 1]) - firstStep) / s;
-    // The grid comes from the points kept, not from the last line read: a stray last x (a line
-    // whose intensity was not read) must not shrink the step and blow the grid up.
-    const float step = std::fabs(s * (x[n - 1] - x[0])) / static_cast<float>(n);
-    if (!(std::fabs(a - b) > 0.02f)) return 0;
-
-    const float g0 = s * x[0];
-    const float gridSize = (s * x[n - 1] + step - g0) / step - 1;
-    if (std::isnan(gridSize) || gridSize <= -1) return 3;  // whole part below 0
-    if (gridSize > static_cast<float>(kMaxTextPoints)) return 1;
-    const auto k = static_cast<std::int32_t>(gridSize);
-
-    std::vector<float> scaled(x.begin(), x.begin() + n);
-    for (std::int32_t i = 0; i <= std::min(k, n - 1); ++i) scaled[i] *= s;
-    std::vector<float> out;
+    if (!StepsUneven(p.x, n)) return 0;
+    const double s = p.scale;
+    // Each intensity with its own x, from the smallest x up.
+    std::vector<std::pair<double, float>> points;
     try {
-        out.assign(static_cast<std::size_t>(k) + 1, 0.0f);
+        points.reserve(static_cast<std::size_t>(n));
     } catch (const std::bad_alloc&) {
         return 1;
     }
-    // Grid values 1 .. k from the measured points 1 on; value 0 repeats value 1.
-    if (k >= 1) {
-        ResampleXYLinear(scaled.data() + 1, p.y.data() + 1, static_cast<std::size_t>(n - 1), out.data() + 1, k, g0,
-                         step);
-        out[0] = out[1];
+    for (std::int32_t i = 0; i < n; ++i)
+        points.emplace_back(s * p.x[static_cast<std::size_t>(i)], p.y[static_cast<std::size_t>(i)]);
+    std::stable_sort(points.begin(), points.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    const double g0 = points.front().first;
+    const double step = (points.back().first - g0) / n;
+    const double gridSize = (points.back().first + step - g0) / step - 1;
+    if (std::isnan(gridSize) || gridSize < 0) return 3;
+    if (gridSize >= static_cast<double>(kMaxTextPoints)) return 1;
+    const auto k = static_cast<std::int32_t>(gridSize + 1e-9);  // n, unless rounding takes it below
+
+    std::vector<float> out;
+    try {
+        out.resize(static_cast<std::size_t>(k) + 1);
+    } catch (const std::bad_alloc&) {
+        return 1;
     }
-    p.count = k - 4;
-    if (k - 4 >= 0 && k - 4 < n) {
-        p.lastX = scaled[k - 4];
-    } else {
-        p.lastX = g0 + static_cast<float>(k - 4) * step;  // the grid's own x where no point is measured
+    // Linear between the two points around each grid x; the end points beyond them.
+    std::size_t i = 0;
+    for (std::int32_t j = 0; j <= k; ++j) {
+        const double g = g0 + j * step;
+        while (i + 1 < points.size() && !(g < points[i + 1].first)) ++i;
+        if (i + 1 >= points.size() || g <= points[i].first) {
+            out[static_cast<std::size_t>(j)] = points[i].second;
+            continue;
+        }
+        const auto& [xa, ya] = points[i];
+        const auto& [xb, yb] = points[i + 1];
+        out[static_cast<std::size_t>(j)] = static_cast<float>(ya + (yb - ya) * (g - xa) / (xb - xa));
     }
+    p.count = k + 1;
+    p.firstX = static_cast<float>(g0);
+    p.lastX = static_cast<float>(g0 + k * step);
     p.y = std::move(out);
-    p.x = std::move(scaled);
     return 0;
 }
 

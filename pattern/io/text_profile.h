@@ -49,12 +49,16 @@ enum class RangeRule { Csv, Txt, Dsc, Mdi };
 // The last intensity takes the value before it and the first the second.
 void ApplyEdgeValues(TextProfile& p);
 // A profile whose last x is below its first runs from the smaller x: x values exchanged,
-// intensities reversed.
+// intensities (and the x of each point) reversed.
 void ApplyDescending(TextProfile& p);
 // Divides large x ranges down and records the divisor as the scale factor.
 void ApplyRangeScaling(TextProfile& p, RangeRule rule);
-// Resamples an unevenly spaced profile onto an even grid spanning the points kept; 0, 3 when
-// the grid has no point, 1 when it cannot be allocated.
+// Whether the steps between the first n x values differ by more than the decimals the values
+// are written with, and single precision, explain.
+bool StepsUneven(const std::vector<float>& x, std::int32_t n);
+// A profile whose steps are uneven takes the intensities interpolated at the x of an even grid
+// from the first to the last x of its points (n steps), each point at its own x; the profile's
+// range becomes the grid's. 0, 3 when the grid has no point, 1 when it cannot be allocated.
 int ResampleUnevenSpacing(TextProfile& p);
 // Fewer than 4 points: 2. Otherwise writes the profile, its x range, the scale factor, the
 // intensity figures (the average over the final point count) and the file name; 0 or 1.

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <limits>
 
 #include "pattern/numerics.h"
@@ -102,16 +101,15 @@ void BGModel::FindAnchors() {
             }
         }
 
-        if ((skip > maxSkip || partial) && retries <= maxRetries_) {
+        // Before the first anchor every window is taken whatever the tolerance: a first window
+        // that is partial (a range narrower than one window) is taken at once, as its retries
+        // would take it in the end.
+        if ((skip > maxSkip || partial) && retries <= maxRetries_ && !anchorX_.empty()) {
             // Widen the tolerance and look again from the first window skipped since the last anchor.
             ++retries;
             tol *= retryFactor_;
             h -= skip + 1;
             skip = 0;
-            if (h < 1) {
-                std::fprintf(stderr, "Assertion failed on line %d of file '%s':\n '%s'\n", 128, "nbgsub\\BGModel", "i>=1");
-                h = std::max(h, 0);
-            }
             continue;
         }
         if (!anchorX_.empty() && m - lastValue >= tol) {

@@ -299,9 +299,9 @@ TEST(BackgroundModel, WindowsNarrowerThanAPointAndOddSettingsAreSafe) {
     }
 }
 
-TEST(BackgroundModel, FewAnchorsAndTheRetryDiagnostic) {
-    // One window wider than the whole range: the partial first window is retried from window 0,
-    // which the model reports on standard error and then goes on.
+TEST(BackgroundModel, ARangeNarrowerThanOneWindowTakesItsOnlyWindowWithoutADiagnostic) {
+    // One window wider than the whole range: the partial first window has no anchor before it,
+    // so it is taken as it is; nothing is written to standard error.
     RecordFixture f;
     f.SetProfile(Flat(201, 4.0f), 5, 15);
     BackgroundSettings s;
@@ -309,7 +309,7 @@ TEST(BackgroundModel, FewAnchorsAndTheRetryDiagnostic) {
     ::testing::internal::CaptureStderr();
     CallBackground(f, 0, s);
     const std::string err = ::testing::internal::GetCapturedStderr();
-    EXPECT_NE(err.find("Assertion failed on line 128 of file 'nbgsub\\BGModel':\n 'i>=1'\n"), std::string::npos);
+    EXPECT_EQ(err, "");
     // A single anchor: the fixed segment is the constant through it.
     const std::vector<float> out = f.FloatArray("Background Profile");
     ASSERT_EQ(out.size(), 201u);

@@ -2,9 +2,11 @@
 
 #include <cerrno>
 #include <cmath>
+#include <functional>
 #include <string>
 #include <tuple>
 
+#include "pattern/io/text_profile.h"
 #include "pattern/io/text_scan.h"
 #include "pattern/reader_exports.h"
 #include "pattern/tests/reader_test_support.h"
@@ -228,24 +230,77 @@ TEST(TxtReader, EvenStepsAreKeptAndChangingStepsResampled) {
         ASSERT_EQ(Pattern_LoadTXT(p.h, dir.Write("even.txt", Lines(20, 0.02, 500, Ramp)).c_str(), 0), 0);
         EXPECT_EQ(p.Profile().size(), 500u);
     }
-    // Steps of 0.02 up to the middle and 0.05 after it; y = 2x, so the interpolation is exact.
+    // Steps of 0.02, then 0.05 (a change before the middle, which the first, middle and last
+    // steps alone do not show); y = 2x, so straight lines between the points give it exactly.
     std::string text;
     std::vector<double> xs;
     double x = 20;
     for (int i = 0; i < 400; ++i) {
         xs.push_back(x);
-        x += i < 250 ? 0.02 : 0.05;
+        x += i < 150 ? 0.02 : 0.05;
     }
-    for (double v : xs) text += std::to_string(v) + " " + std::to_string(2 * v) + "\n";
-    Probe p;
-    ASSERT_EQ(Pattern_LoadTXT(p.h, dir.Write("uneven.txt", text).c_str(), 0), 0);
-    const std::vector<float> y = p.Profile();
-    ASSERT_GE(y.size(), 395u);
-    ASSERT_LE(y.size(), 396u);
-    const float step = static_cast<float>((xs.back() - xs.front()) / 400);
-    for (std::size_t i = 2; i + 2 < y.size(); ++i)
-        EXPECT_NEAR(y[i], 2 * (20 + (i - 1) * step), 5e-3) << i;
-    EXPECT_EQ(p.F("Start Angle"), 20);
+    std::string descending;
+    for (double v : xs) {
+        const std::string line = std::to_string(v) + " " + std::to_string(2 * v) + "\n";
+        text += line;
+        descending.insert(0, line);
+    }
+    for (const std::string& file : {text, descending}) {
+        SCOPED_TRACE(&file == &text ? "ascending" : "descending");
+        Probe p;
+        ASSERT_EQ(Pattern_LoadTXT(p.h, dir.Write("uneven.txt", file).c_str(), 0), 0);
+        // The even grid: n steps from the smallest x to the largest.
+        const std::vector<float> y = p.Profile();
+        ASSERT_EQ(y.size(), 401u);
+        EXPECT_EQ(p.F("Start Angle"), 20);
+        EXPECT_NEAR(p.F("End Angle"), xs.back(), 1e-4);
+        const double step = (xs.back() - xs.front()) / 400;
+        // Between the second point and the one before the last (the end intensities are the edge values).
+        for (std::size_t i = 0; i < y.size(); ++i) {
+            const double at = 20 + static_cast<double>(i) * step;
+            if (at >= xs[1] && at <= xs[xs.size() - 2]) EXPECT_NEAR(y[i], 2 * at, 2e-3) << i;
+        }
+    }
+}
+
+TEST(TextReaders, StepsAreUnevenOnlyBeyondWhatTheWrittenDecimalsExplain) {
+    auto xs = [](int n, const std::function<double(int)>& x, const char* format) {
+        std::vector<float> values;
+        char word[64];
+        for (int i = 0; i < n; ++i) {
+            std::snprintf(word, sizeof word, format, x(i));
+            values.push_back(std::stof(word));
+        }
+        return values;
+    };
+    std::uint32_t seed = 12345;
+    auto random = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<double>(seed >> 8) / static_cast<double>(1u << 24);
+    };
+    std::vector<double> jittered{5};
+    for (int i = 1; i < 2000; ++i) jittered.push_back(jittered.back() + 0.015 + 0.01 * random());
+    struct Case {
+        const char* what;
+        std::vector<float> x;
+        bool uneven;
+    } cases[] = {
+        {"0.02 as %.2f", xs(2751, [](int i) { return 5 + 0.02 * i; }, "%.2f"), false},
+        {"0.02 as %g", xs(4001, [](int i) { return 20 + 0.02 * i; }, "%g"), false},
+        {"0.005 as %.2f", xs(2001, [](int i) { return 20 + 0.005 * i; }, "%.2f"), false},
+        {"0.0001 as %.4f", xs(2001, [](int i) { return 28.3 + 0.0001 * i; }, "%.4f"), false},
+        {"1 cm-1 as %.1f", xs(3001, [](int i) { return 200.0 + i; }, "%.1f"), false},
+        {"0.5 as whole numbers", xs(201, [](int i) { return 10 + 0.5 * i; }, "%.0f"), false},
+        {"downwards", xs(2751, [](int i) { return 60 - 0.02 * i; }, "%.2f"), false},
+        {"a region cut out", xs(2501, [](int i) { return 5 + 0.02 * (i < 1250 ? i : i + 250); }, "%.2f"), true},
+        {"0.01 then 0.1", xs(821, [](int i) { return i < 300 ? 5 + 0.01 * i : 8 + 0.1 * (i - 300); }, "%.2f"), true},
+        {"0.015 to 0.025 as %.3f", xs(2000, [&](int i) { return jittered[static_cast<std::size_t>(i)]; }, "%.3f"),
+         true},
+        {"0.015 to 0.025 as %.2f", xs(2000, [&](int i) { return jittered[static_cast<std::size_t>(i)]; }, "%.2f"),
+         true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(io::StepsUneven(c.x, static_cast<std::int32_t>(c.x.size())), c.uneven) << c.what;
 }
 
 TEST(TextReaders, TheResamplingGridSpansThePointsKeptNotTheLastLineRead) {
@@ -272,7 +327,9 @@ TEST(TextReaders, TheResamplingGridSpansThePointsKeptNotTheLastLineRead) {
         ASSERT_EQ(c.load(p.h, dir.Write("stray.txt", c.text).c_str()), 0);
         const std::vector<float> y = p.Profile();
         ASSERT_FALSE(y.empty());
-        EXPECT_LE(y.size(), xs.size());
+        EXPECT_LE(y.size(), xs.size() + 1);
+        EXPECT_EQ(p.F("Start Angle"), 20);
+        EXPECT_NEAR(p.F("End Angle"), 20.4, 1e-4);
         for (std::size_t i = 1; i + 1 < y.size(); ++i) EXPECT_NEAR(y[i], 2 * 20.0f, 1.0f) << i;
     }
 }
@@ -444,8 +501,9 @@ TEST(CsvReader, LinesThatAreNoPointsOfTheProfileAreLeftOutAndNamed) {
     }
 }
 
-// What reads as before: a region cut out of the scan, a step that changes part way, and x
-// written with fewer decimals than the step needs (as the text export writes a fine step).
+// What leaves no line out: a region cut out of the scan (each point then stays at its own x), a
+// step that changes part way, and x written with fewer decimals than the step needs (as the text
+// export writes a fine step).
 TEST(TxtReader, GapsChangingStepsAndCoarselyWrittenXAreNoLinesLeftOut) {
     const std::vector<std::string> points = PlantedPoints();
     TempDir dir;
@@ -456,13 +514,27 @@ TEST(TxtReader, GapsChangingStepsAndCoarselyWrittenXAreNoLinesLeftOut) {
         io::LeftOutLines leftOut;
         ASSERT_EQ(LoadTXTLeavingOut(p.h, dir.Write("gap.xy", kPlantedHeader + Joined(gap)).c_str(), 0, leftOut), 0);
         EXPECT_TRUE(leftOut.empty()) << leftOut.listed.front().number;
-        std::vector<float> y;
-        for (const std::string& line : gap) y.push_back(std::stof(line.substr(line.find('\t') + 1)));
-        y.front() = y[1];
-        y.back() = y[y.size() - 2];
-        EXPECT_EQ(p.Profile(), y);
+        // Each point at its own x: the stored profile is the even grid from 20 to 60 (n steps),
+        // read off the straight lines between the written points, the end values as the edges.
+        std::vector<std::pair<double, double>> written;
+        for (const std::string& line : gap)
+            written.emplace_back(std::stod(line), std::stod(line.substr(line.find('\t') + 1)));
+        written.front().second = written[1].second;
+        written.back().second = written[written.size() - 2].second;
+        auto between = [&](double x) {
+            std::size_t k = 1;
+            while (k + 1 < written.size() && written[k].first <= x) ++k;
+            const auto& [xa, ya] = written[k - 1];
+            const auto& [xb, yb] = written[k];
+            return ya + (yb - ya) * (x - xa) / (xb - xa);
+        };
+        const std::vector<float> y = p.Profile();
+        ASSERT_EQ(y.size(), gap.size() + 1);
         EXPECT_EQ(p.F("Start Angle"), 20);
-        EXPECT_EQ(p.F("End Angle"), 60);
+        EXPECT_NEAR(p.F("End Angle"), 60, 1e-4);
+        const double step = 40.0 / static_cast<double>(gap.size());
+        for (std::size_t i = 0; i < y.size(); ++i)
+            EXPECT_NEAR(y[i], between(20 + static_cast<double>(i) * step), 1e-3 * std::fabs(y[i]) + 1e-3) << i;
     }
     {
         std::string text;

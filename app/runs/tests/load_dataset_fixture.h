@@ -46,11 +46,11 @@ protected:
         NewDatabase(run_.referenceDatabase[0]);
     }
     // A pattern of points values from 5 degrees in steps of 0.02, a peak every 37th point.
-    static void XyFileAt(const fs::path& file, int points) {
+    static void XyFileAt(const fs::path& file, int points, double step = 0.02) {
         std::ofstream out(file, std::ios::binary);
-        for (int k = 0; k < points; ++k) out << 5.0 + 0.02 * k << " " << 100 + (k % 37 == 0 ? 900 : 0) << "\r\n";
+        for (int k = 0; k < points; ++k) out << 5.0 + step * k << " " << 100 + (k % 37 == 0 ? 900 : 0) << "\r\n";
     }
-    void XyFile(const std::string& name, int points) { XyFileAt(data_ / name, points); }
+    void XyFile(const std::string& name, int points, double step = 0.02) { XyFileAt(data_ / name, points, step); }
 
     fs::path out_, set_, data_;
 };

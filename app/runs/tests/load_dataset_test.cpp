@@ -41,8 +41,8 @@ void UnevenProcessing(ProcessingOptions& o) {
 
 TEST_F(LoadDatasetTest, SamplePassStoresReadableFilesAndLogsTheRest) {
     XyFile("a.xy", 300);
-    XyFile("b.xy", 9);
-    XyFile("c.xy", 10);
+    XyFile("b.xy", 9, 0.1);
+    XyFile("c.xy", 10, 0.1);
     WriteFile(data_ / "notes.doc", "words");
     WriteFile(data_ / "errorlog.txt", "old log");
     run_.sampleCount[0] = 5;
@@ -199,6 +199,14 @@ TEST_F(LoadDatasetTest, TheFilesLeftOutAreTheOnesTheLookBeforeLoadingNames) {
              pattern("f_one.xy", 1, parted(" ", false));
              pattern("g_two.xy", 2, parted(" ", false));
              pattern("h_zero.xy", 300, [](double x, double) { return std::to_string(x) + " 0"; });
+             // 201 points over 0.2 degrees, a range no comparison can use.
+             std::string fine;
+             for (int k = 0; k <= 200; ++k) {
+                 char line[32];
+                 std::snprintf(line, sizeof line, "%.3f %d\r\n", 28.3 + 0.001 * k, 100 + k % 7);
+                 fine += line;
+             }
+             WriteFile(folder / "i_narrow.xy", fine);
              return folder;
          },
          {"1 b_comma.txt was not read. Its numbers are written with decimal commas, which the text reader takes for "
@@ -211,7 +219,9 @@ TEST_F(LoadDatasetTest, TheFilesLeftOutAreTheOnesTheLookBeforeLoadingNames) {
           "that no reader reads.",
           "5 f_one.xy appears to have no profile data. It holds only 1 data point.",
           "6 g_two.xy appears to have no profile data. It holds only 2 data points.",
-          "7 h_zero.xy appears to have no profile data. Every intensity in it is 0."}},
+          "7 h_zero.xy appears to have no profile data. Every intensity in it is 0.",
+          "8 i_narrow.xy covers only 28.3 to 28.5, narrower than the range of 0.22 a pattern needs to be compared (10 "
+          "compared points), even with itself."}},
         {"the real folder", 4000,
          [] { return readertest::HaveRealData() ? readertest::RealDataDir() : fs::path(); }, {}},
     };
@@ -438,8 +448,8 @@ TEST_F(LoadDatasetTest, RealFilesWithStrangersKeepTheirPointsAndRangesAndLeaveNo
         ++count;
     }
     WriteFile(data_ / "notes.doc", "words");
-    XyFile("nine.xy", 9);
-    XyFile("ten.xy", 10);
+    XyFile("nine.xy", 9, 0.1);
+    XyFile("ten.xy", 10, 0.1);
     WriteFile(data_ / "picture.jpg", std::string(kJpegBytes, sizeof kJpegBytes - 1));
     WriteFile(data_ / "errorlog.txt", "old log");
     run_.sampleCount[0] = static_cast<std::int16_t>(count + 5);
