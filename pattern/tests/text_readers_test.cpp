@@ -338,6 +338,8 @@ TEST(TxtReader, LinesThatAreNoPointsOfTheProfileAreLeftOutAndNamed) {
     const std::string plain = kPlantedHeader + Joined(points);
     const int last = kFirstDataLine + static_cast<int>(points.size()) - 1;
     std::vector<std::string> descending(points.rbegin(), points.rend());
+    std::vector<std::string> commaBlank = points;
+    for (std::string& line : commaBlank) line.replace(line.find('\t'), 1, ", ");
     struct Case {
         const char* what;
         std::string text;
@@ -395,6 +397,7 @@ TEST(TxtReader, LinesThatAreNoPointsOfTheProfileAreLeftOutAndNamed) {
          "60.02"},
         {"a count of two numbers under the data", plain + "2001 2\r\n", {{last + 1, R::NotInSequence}}, 1,
          "2001 2"},
+        {"x and y parted by a comma and a blank", kPlantedHeader + Joined(commaBlank), {}, 0, ""},
     };
     TempDir dir;
     Probe want;

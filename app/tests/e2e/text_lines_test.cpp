@@ -1,6 +1,7 @@
 // The main job on a folder of one measured pattern in a text file and its copies as people's tools
 // leave them: a count written under the data, a last line "0" or "0,0", a word under the data, a
-// UTF-8 byte-order mark before the first line; as an x-y file and as a comma-separated one. Each
+// UTF-8 byte-order mark before the first line, a header line of numbers, a date, an x alone on the
+// last line; as an x-y file and as a comma-separated one. Each
 // copy is read as the file itself (the same range and profile in the run's sample database, a
 // correlation of about 1 with it), and the run log names each line left out and why.
 #include <algorithm>
@@ -124,7 +125,11 @@ TEST_P(TextPatternLines, ACopyWithALineThatIsNoPointReadsAsTheFileAndTheLogNames
     ExpectCopiesReadAsTheFile(".xy", original,
                               {{"a_footer.xy", original + "2751 points\n", footer, "2751 points", kNotInSequence},
                                {"a_zero.xy", original + "0\n", footer, "0", kNotInSequence},
-                               {"a_bom.xy", "\xEF\xBB\xBF" + original, 0, "", ""}},
+                               {"a_bom.xy", "\xEF\xBB\xBF" + original, 0, "", ""},
+                               {"a_count_pair.xy", "4001 2\r\n" + original, 1, "4001 2", kNotInSequence},
+                               {"a_range.xy", "20.00 100.00 0.02\r\n" + original, 1, "20.00 100.00 0.02",
+                                kNotInSequence},
+                               {"a_x_alone.xy", original + "100.02", footer, "100.02", "no x,y pair after the data"}},
                               " ");
 }
 
