@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <new>
 #include <string>
 #include <string_view>
@@ -76,19 +77,20 @@ Item ReadItem(std::string_view word, bool commaAsPoint, std::string_view& number
 
 // A line of the file that looks like data, as read before the data are found.
 struct DataLine {
-    enum class Kind {
+    enum class Kind : std::uint8_t {
         Point,         // x and y
         XOnly,         // an x and no intensity
         NotANumber,    // two values of which one is not a number
         NotANumberX,   // a first value that is not a number and no second
     };
-    std::size_t offset;  // of the line in the text
-    std::size_t from;    // where its first item begins
-    std::size_t length;
-    Kind kind;
-    double x = 0;
+    std::size_t offset;       // of the line in the text
+    double x = 0;             // XOnly: its x
     std::int32_t point = -1;  // Point: its index among the points
+    std::uint16_t from = 0;   // where its first item begins (a line is at most kTextLineLimit long)
+    std::uint16_t length = 0;
+    Kind kind = Kind::Point;
 };
+static_assert(kTextLineLimit <= UINT16_MAX);
 
 }  // namespace
 
@@ -140,7 +142,10 @@ std::int32_t LoadTXT(PatternRecord& record, const char* path, std::int32_t mode,
             std::string_view xNumber, yNumber;
             const Item xItem = ReadItem(line.substr(p, end - p), mode == 1, xNumber);
             const Item yItem = ReadItem(yWord, mode == 1, yNumber);
-            DataLine data{static_cast<std::size_t>(line.data() - text.data()), p, line.size(), DataLine::Kind::Point};
+            DataLine data;
+            data.offset = static_cast<std::size_t>(line.data() - text.data());
+            data.from = static_cast<std::uint16_t>(p);
+            data.length = static_cast<std::uint16_t>(line.size());
             const bool yValue = yItem == Item::Number || yItem == Item::NotANumber;
             if (xItem == Item::Number && yItem == Item::Number) {
                 const float y = ConvertDecimal<float>(yNumber);
