@@ -398,6 +398,12 @@ TEST(TxtReader, LinesThatAreNoPointsOfTheProfileAreLeftOutAndNamed) {
         {"a count of two numbers under the data", plain + "2001 2\r\n", {{last + 1, R::NotInSequence}}, 1,
          "2001 2"},
         {"x and y parted by a comma and a blank", kPlantedHeader + Joined(commaBlank), {}, 0, ""},
+        {"a few lines of a scan starting over in the middle",
+         kPlantedHeader + Joined(WithLines(points, 1000, {"30.00\t500", "30.02\t510", "30.04\t520"})),
+         {{kFirstDataLine + 1001, R::NotInSequence},
+          {kFirstDataLine + 1002, R::NotInSequence},
+          {kFirstDataLine + 1003, R::NotInSequence}},
+         3, "30.00\t500"},
     };
     TempDir dir;
     Probe want;
