@@ -6,6 +6,7 @@
 
 #include "app/core/edition.h"
 #include "app/core/held_output.h"
+#include "app/core/helpers.h"
 #include "app/core/live_options.h"
 #include "app/core/pattern.h"
 #include "app/core/settings.h"
@@ -88,6 +89,22 @@ std::string UnreadPatternKindNote(const std::string& path, std::string_view data
     case PatternFileKind::Txt:
         return NoProfileNote(Head(path, kLookedAtBytes), false, SystemDecimalSeparator() != ".");
     case PatternFileKind::Csv: return NoProfileNote(Head(path, kLookedAtBytes), true, false);
+    case PatternFileKind::None: {
+        // Extensions are matched as written: one of the program's own in mixed case ("e.Xy") fits
+        // no reader, and the user is told which spellings are read.
+        const std::string extension(Extension(path));
+        const std::string lower = Lower(extension);
+        for (std::string_view known : {"pat", "txt", "mdi", "prn", "xy", "xye", "uxd", "raw", "cif", "xrdml", "spc",
+                                       "csv", "dpt"}) {
+            if (lower != known || extension == lower) continue;
+            std::string upper = lower;
+            for (char& c : upper) c = static_cast<char>(c - 'a' + 'A');
+            return "Its extension \"." + extension +
+                   "\" is not one the program reads: extensions are read in lower or upper case, as \"." + lower +
+                   "\" or \"." + upper + "\".";
+        }
+        return {};
+    }
     default: return {};
     }
 }

@@ -24,8 +24,9 @@ PatternFileKind ChoosePatternReader(std::string_view path, std::string_view data
 // intensities are in a <counts> element (only an <intensities> element is read); a text file
 // of x,y pairs parted by commas (the CSV reader's layout) or of x;y pairs parted by semicolons,
 // of 1 to 3 data points, or whose intensities are all 0; and a CSV file without x,y pairs
-// parted by a comma (columns parted otherwise are not read) or with 1 to 3 of them. A sentence
-// that says so and what is read instead; empty for any other file.
+// parted by a comma (columns parted otherwise are not read) or with 1 to 3 of them; and a file
+// whose extension is one the program reads but written in mixed case (".Xy"), which fits no
+// reader. A sentence that says so and what is read instead; empty for any other file.
 std::string UnreadPatternKindNote(const std::string& path, std::string_view dataType);
 
 // LoadFromFile's status, before any reader runs, for a text pattern whose numbers are written

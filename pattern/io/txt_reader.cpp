@@ -2,7 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <iterator>
+#include <cstdint>
+#include <new>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -56,15 +57,40 @@ double LastDigitUnit(std::string_view number) {
     return std::pow(10.0, static_cast<double>(exponent) - decimals);
 }
 
-// The lines of both lists in file order, as many as a list holds, and the count of both.
-LeftOutLines Merged(const LeftOutLines& a, const LeftOutLines& b) {
-    LeftOutLines all;
-    all.count = a.count + b.count;
-    std::merge(a.listed.begin(), a.listed.end(), b.listed.begin(), b.listed.end(), std::back_inserter(all.listed),
-               [](const LeftOutLine& l, const LeftOutLine& r) { return l.number < r.number; });
-    if (all.listed.size() > LeftOutLines::kListed) all.listed.resize(LeftOutLines::kListed);
-    return all;
+// What an item of a line (a run of characters between blanks) holds.
+enum class Item { Absent, Number, NotANumber, Word };
+
+// An item is a number only when it reads as one as a whole ("01/05/2024", "10:32" and "12abc"
+// give none), bar one comma or semicolon written after it to part it from the next ("20.0, 49";
+// in mode 1 that comma has become a point). One that begins as a number but goes on otherwise,
+// or a word that says there is no value, is not a number; other text is a word.
+Item ReadItem(std::string_view word, bool commaAsPoint, std::string_view& number) {
+    if (word.empty()) return Item::Absent;
+    if (IsNotANumberWord(word)) return Item::NotANumber;
+    const std::size_t n = DecimalLength(word);
+    if (n == 0) return Item::Word;
+    const bool parted = n + 1 == word.size() && (word[n] == ',' || word[n] == ';' || (commaAsPoint && word[n] == '.'));
+    if (n != word.size() && !parted) return Item::NotANumber;
+    number = word.substr(0, n);
+    return Item::Number;
 }
+
+// A line of the file that looks like data, as read before the data are found.
+struct DataLine {
+    enum class Kind : std::uint8_t {
+        Point,         // x and y
+        XOnly,         // an x and no intensity
+        NotANumber,    // two values of which one is not a number
+        NotANumberX,   // a first value that is not a number and no second
+    };
+    std::size_t offset;       // of the line in the text
+    double x = 0;             // XOnly: its x
+    std::int32_t point = -1;  // Point: its index among the points
+    std::uint16_t from = 0;   // where its first item begins (a line is at most kTextLineLimit long)
+    std::uint16_t length = 0;
+    Kind kind = Kind::Point;
+};
+static_assert(kTextLineLimit <= UINT16_MAX);
 
 }  // namespace
 
@@ -86,103 +112,165 @@ std::int32_t LoadTXT(PatternRecord& record, const char* path, std::int32_t mode,
     TextPoints points;
     if (!points.Reserve()) return 1;
 
-    LineNumbers numbers(text);
-    LeftOutLines strays, repeats;
-    auto leaveOut = [&](LeftOutLines& list, std::string_view line, std::size_t from, LeftOutReason reason) {
-        if (!leftOut) return;
-        if (!list.Lists()) {
-            ++list.count;
-            return;
-        }
-        const std::size_t offset = static_cast<std::size_t>(line.data() - text.data());
-        std::size_t to = line.size();
-        while (to > from && IsBlank(line[to - 1])) --to;
-        list.Add(numbers.At(offset), shown.substr(offset + from, to - from), reason);
-    };
-
+    // The lines that look like data, and the x and y of those that give a point. The data are
+    // found on the whole file before any line is taken or left out.
     std::string name;
     bool nameFound = false;
-    bool haveFirst = false;
-    float firstX = kNotRead;
-    float lastX = kNotRead;
-    XSequence sequence;
-    std::vector<std::int32_t> repeated;  // the points whose x repeats the point before
-    LineCursor lines(text, kTextLineLimit);
-    std::string_view line;
-    while (lines.Next(line)) {
-        std::size_t p = 0;
-        SkipBlanks(line, p);
-        if (p < line.size() && (line[p] == '#' || line[p] == 'I')) {
-            // "ID: name" (or "#D: name") names the sample; only the first such line counts.
-            if (!nameFound && p + 2 < line.size() && line[p + 1] == 'D' && line[p + 2] == ':') {
-                nameFound = true;
-                name = p + 4 <= line.size() ? std::string(line.substr(p + 4)) : std::string();
-            }
-            continue;
-        }
-        std::size_t end = p;
-        while (end < line.size() && !IsBlank(line[end])) ++end;
-        const std::string_view xWord = line.substr(p, end - p);
-        std::size_t r = end;
-        std::string_view yWord;
-        ScanWord(line, r, yWord);
-        const bool xNone = IsNotANumberWord(xWord), yNone = IsNotANumberWord(yWord);
-        std::size_t q = 0;
-        float x;
-        const bool xRead = !xNone && ScanFloat(xWord, q, x);
-        if (!xRead || yNone) {
-            // A data line that says it has no value is left out; so is any other line whose x
-            // is no number, as before.
-            std::size_t s = 0;
-            float value;
-            if ((xRead || xNone) && (yNone || ScanFloat(yWord, s, value)))
-                leaveOut(strays, line, p, LeftOutReason::NotANumber);
-            continue;
-        }
-        const std::string_view xNumber = xWord.substr(0, DecimalLength(xWord));
-        const double xValue = ConvertDecimal<double>(xNumber);
-        r = end;
-        float y;
-        const bool yRead = ScanFloat(line, r, y);
-        // Leading points of intensity 0 are skipped: the first x is the first with a signal.
-        const bool first = yRead && points.Count() == 0 && !haveFirst && y != 0;
-        const bool point = yRead && y != kNotRead && (haveFirst || first);
-        // A line that does not go on from the points before it is no point and no last x: a
-        // count under the data, a stray 0, a second scan starting over.
-        if (yRead ? !sequence.Continues(xValue) : !sequence.IsNextStep(xValue)) {
-            leaveOut(strays, line, p, LeftOutReason::NotInSequence);
-            continue;
-        }
-        lastX = x;
-        if (first) {
-            firstX = x;
-            haveFirst = true;
-        }
-        if (!point) continue;
-        const bool again = sequence.Repeats(xValue);
-        sequence.Take(xValue, LastDigitUnit(xNumber));
-        if (!points.Add(x, y) || !again) continue;
-        repeated.push_back(points.Count() - 1);
-        leaveOut(repeats, line, p, LeftOutReason::RepeatedX);
-    }
-    // A repeated x is a point counted twice, which would move every later point by a step;
-    // unless the x values are only written too coarsely to tell their points apart.
-    if (!repeated.empty() && !sequence.WrittenCoarserThanItsStep()) {
-        TextPoints kept;
-        if (!kept.Reserve()) return 1;
-        auto next = repeated.begin();
-        for (std::int32_t i = 0; i < points.Count(); ++i) {
-            if (next != repeated.end() && *next == i) {
-                ++next;
+    std::vector<DataLine> dataLines;
+    std::vector<double> xs;
+    std::vector<float> pointX, pointY;
+    std::vector<double> units;  // the value of the last digit each point's x is written with
+    try {
+        LineCursor lines(text, kTextLineLimit);
+        std::string_view line;
+        while (lines.Next(line)) {
+            std::size_t p = 0;
+            SkipBlanks(line, p);
+            if (p < line.size() && (line[p] == '#' || line[p] == 'I')) {
+                // "ID: name" (or "#D: name") names the sample; only the first such line counts.
+                if (!nameFound && p + 2 < line.size() && line[p + 1] == 'D' && line[p + 2] == ':') {
+                    nameFound = true;
+                    name = p + 4 <= line.size() ? std::string(line.substr(p + 4)) : std::string();
+                }
                 continue;
             }
-            kept.Add(points.x[i], points.y[i]);
+            std::size_t end = p;
+            while (end < line.size() && !IsBlank(line[end])) ++end;
+            std::size_t r = end;
+            std::string_view yWord;
+            ScanWord(line, r, yWord);
+            std::string_view xNumber, yNumber;
+            const Item xItem = ReadItem(line.substr(p, end - p), mode == 1, xNumber);
+            const Item yItem = ReadItem(yWord, mode == 1, yNumber);
+            DataLine data;
+            data.offset = static_cast<std::size_t>(line.data() - text.data());
+            data.from = static_cast<std::uint16_t>(p);
+            data.length = static_cast<std::uint16_t>(line.size());
+            const bool yValue = yItem == Item::Number || yItem == Item::NotANumber;
+            if (xItem == Item::Number && yItem == Item::Number) {
+                const float y = ConvertDecimal<float>(yNumber);
+                data.x = ConvertDecimal<double>(xNumber);
+                if (y == kNotRead) {
+                    data.kind = DataLine::Kind::XOnly;
+                } else {
+                    data.point = static_cast<std::int32_t>(xs.size());
+                    xs.push_back(data.x);
+                    pointX.push_back(ConvertDecimal<float>(xNumber));
+                    pointY.push_back(y);
+                    units.push_back(LastDigitUnit(xNumber));
+                }
+            } else if (xItem == Item::Number && !yValue) {
+                data.kind = DataLine::Kind::XOnly;
+                data.x = ConvertDecimal<double>(xNumber);
+            } else if ((xItem == Item::Number || xItem == Item::NotANumber) && yValue) {
+                data.kind = DataLine::Kind::NotANumber;
+            } else if (xItem == Item::NotANumber) {
+                data.kind = DataLine::Kind::NotANumberX;
+            } else {
+                continue;
+            }
+            dataLines.push_back(data);
         }
-        points = std::move(kept);
-    } else {
-        repeats = {};
+    } catch (const std::bad_alloc&) {
+        return 1;
     }
-    if (leftOut) *leftOut = Merged(strays, repeats);
+
+    // Which points are the data: the run found on the whole file, without the leading points of
+    // intensity 0 (the first x is the first with a signal).
+    const DataRun run = FindDataRun(xs);
+    enum class Fate : char { Point, Skipped, Stray, Repeat };
+    std::vector<Fate> fate(xs.size(), Fate::Stray);
+    std::vector<std::int32_t> taken;
+    for (std::int32_t i = 0; i < static_cast<std::int32_t>(xs.size()); ++i) {
+        if (!run.kept[i]) continue;
+        if (taken.empty() && pointY[i] == 0) {
+            fate[i] = Fate::Skipped;
+            continue;
+        }
+        fate[i] = Fate::Point;
+        taken.push_back(i);
+    }
+    // A repeated x is a point counted twice, which would move every later point by a step;
+    // unless the x values are only written too coarsely to tell their points apart. Where the
+    // first two share their x, the first is the line before the data (a header giving the range).
+    if (taken.size() > 1) {
+        const double span = std::fabs(xs[taken.back()] - xs[taken.front()]);
+        double finest = units[taken.front()];
+        for (std::int32_t i : taken) finest = std::min(finest, units[i]);
+        const bool coarse = span / static_cast<double>(taken.size() - 1) < finest;
+        if (!coarse) {
+            if (xs[taken[0]] == xs[taken[1]]) {
+                fate[taken[0]] = Fate::Stray;
+                taken.erase(taken.begin());
+            }
+            std::vector<std::int32_t> kept{taken.front()};
+            for (std::size_t k = 1; k < taken.size(); ++k) {
+                if (xs[taken[k]] == xs[kept.back()]) fate[taken[k]] = Fate::Repeat;
+                else kept.push_back(taken[k]);
+            }
+            taken = std::move(kept);
+        }
+    }
+
+    // The points in file order, and each line left out with why: a line between the first and
+    // the last point of the data is named whatever it lacks; before and after the data, only a
+    // line that held two values or an x after the data.
+    std::size_t dataFrom = text.size(), dataTo = 0;
+    for (const DataLine& line : dataLines) {
+        if (line.point < 0 || fate[line.point] != Fate::Point) continue;
+        dataFrom = std::min(dataFrom, line.offset);
+        dataTo = std::max(dataTo, line.offset);
+    }
+    LineNumbers numbers(text);
+    LeftOutLines out;
+    auto leaveOut = [&](const DataLine& line, LeftOutReason reason) {
+        if (!leftOut) return;
+        if (!out.Lists()) {
+            ++out.count;
+            return;
+        }
+        const std::string_view whole = std::string_view(text).substr(line.offset, line.length);
+        std::size_t to = whole.size();
+        while (to > line.from && IsBlank(whole[to - 1])) --to;
+        out.Add(numbers.At(line.offset), shown.substr(line.offset + line.from, to - line.from), reason);
+    };
+    bool havePoint = false;
+    double previous = 0;  // the x of the last point taken
+    for (const DataLine& line : dataLines) {
+        const bool among = line.offset > dataFrom && line.offset < dataTo;
+        switch (line.kind) {
+        case DataLine::Kind::Point:
+            switch (fate[line.point]) {
+            case Fate::Point:
+                points.Add(pointX[line.point], pointY[line.point]);
+                havePoint = true;
+                previous = xs[line.point];
+                break;
+            case Fate::Skipped: break;
+            case Fate::Stray: leaveOut(line, LeftOutReason::NotInSequence); break;
+            case Fate::Repeat: leaveOut(line, LeftOutReason::RepeatedX); break;
+            }
+            break;
+        case DataLine::Kind::XOnly:
+            // An x without intensity is no point and no end of the range. Among the data it may be
+            // a step whose intensity was not written; after them it is named as left out.
+            if (!havePoint) break;
+            if (among) {
+                if (!run.IsNextStep(previous, line.x)) leaveOut(line, LeftOutReason::NotInSequence);
+            } else {
+                leaveOut(line, run.IsNextStep(previous, line.x) ? LeftOutReason::NoPairAfterTheData
+                                                                : LeftOutReason::NotInSequence);
+            }
+            break;
+        case DataLine::Kind::NotANumber: leaveOut(line, LeftOutReason::NotANumber); break;
+        case DataLine::Kind::NotANumberX:
+            if (among) leaveOut(line, LeftOutReason::NotANumber);
+            break;
+        }
+    }
+    if (leftOut) *leftOut = std::move(out);
+    const float firstX = taken.empty() ? kNotRead : pointX[taken.front()];
+    const float lastX = taken.empty() ? kNotRead : pointX[taken.back()];
     if (int code = FinishTextPoints(record, points, firstX, lastX, RangeRule::Txt, path)) return code;
     ItemWriter(record).String("Chemical Name", NameOrUnknown(name));
     return 0;

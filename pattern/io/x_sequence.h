@@ -1,10 +1,13 @@
 #pragma once
-// The x values of the points a text reader has taken, against which it judges each later line:
-// a line whose x does not go on from them is no point of the profile.
+// How a text reader tells the lines that are points of the profile from those that only look
+// like data: line by line against the points taken so far (XSequence), or on the whole file
+// (FindDataRun).
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 namespace trov::pattern::io {
 
@@ -64,5 +67,114 @@ private:
     double largestStep_ = 0;
     double finestUnit_ = 0;
 };
+
+// Beyond a far jump, at least this many points that go on from each other are a second range of
+// the scan; fewer are stray lines (a count and a total written under the data).
+constexpr std::int32_t kRangePoints = 10;
+// A line that breaks off an established run is a stray when one of the next this many lines goes
+// on from the run again.
+constexpr std::size_t kStrayLookahead = 10;
+
+// The x values of a file's data, judged on the whole file.
+struct DataRun {
+    std::vector<char> kept;  // for each x, whether it is a point of the data
+    int direction = 1;       // the direction most steps of the file go: 1 up, -1 down
+    double step = 0;         // the middle of the steps that go that way; 0 when none does
+
+    // Whether x goes on from `from` in the data's direction without a far jump.
+    bool GoesOn(double from, double x) const {
+        const double s = (x - from) * direction;
+        return s >= 0 && !(step > 0 && s > kStrayJumpSteps * step);
+    }
+    // Whether x is no further from `from` than the next step of the data.
+    bool IsNextStep(double from, double x) const {
+        const double s = (x - from) * direction;
+        return s >= 0 && s <= kNextStepSteps * step;
+    }
+};
+
+// The x values of the lines that give a point, in file order. The data are the longest run of
+// lines that go on in the direction most of the file follows; a line that breaks off the run and
+// after which the run goes on is a stray; runs before and after it join it when they go on in
+// that direction, across a far jump only as a second range of the scan. Headers of numbers, a
+// count, a second scan starting over are not kept.
+inline DataRun FindDataRun(const std::vector<double>& xs) {
+    DataRun run;
+    const std::size_t n = xs.size();
+    run.kept.assign(n, 0);
+    if (n == 0) return run;
+    std::size_t up = 0, down = 0;
+    for (std::size_t i = 1; i < n; ++i) {
+        if (xs[i] > xs[i - 1]) ++up;
+        else if (xs[i] < xs[i - 1]) ++down;
+    }
+    run.direction = down > up ? -1 : 1;
+    std::vector<double> steps;
+    for (std::size_t i = 1; i < n; ++i) {
+        const double s = (xs[i] - xs[i - 1]) * run.direction;
+        if (s > 0) steps.push_back(s);
+    }
+    if (!steps.empty()) {
+        const auto middle = steps.begin() + static_cast<std::ptrdiff_t>(steps.size() / 2);
+        std::nth_element(steps.begin(), middle, steps.end());
+        run.step = *middle;
+    }
+
+    // Runs of lines that go on from each other, strays left in none.
+    struct Chain {
+        std::size_t first, last;
+        std::int32_t count;
+    };
+    std::vector<Chain> chains;
+    constexpr std::int32_t kStray = -1;
+    std::vector<std::int32_t> chainOf(n, kStray);
+    for (std::size_t i = 0; i < n; ++i) {
+        if (!chains.empty()) {
+            Chain& chain = chains.back();
+            std::size_t next = i;
+            // A run of one line is no run to judge others by: a header line of two numbers.
+            if (!run.GoesOn(xs[chain.last], xs[i]) && chain.count >= 2) {
+                for (next = i + 1; next < n && next <= i + kStrayLookahead; ++next)
+                    if (run.GoesOn(xs[chain.last], xs[next])) break;
+                if (next >= n || next > i + kStrayLookahead) next = n;
+            }
+            if (next < n && run.GoesOn(xs[chain.last], xs[next])) {
+                chainOf[next] = static_cast<std::int32_t>(chains.size() - 1);
+                chain.last = next;
+                ++chain.count;
+                i = next;
+                continue;
+            }
+        }
+        chainOf[i] = static_cast<std::int32_t>(chains.size());
+        chains.push_back({i, i, 1});
+    }
+
+    std::size_t longest = 0;
+    for (std::size_t c = 1; c < chains.size(); ++c)
+        if (chains[c].count > chains[longest].count) longest = c;
+    std::vector<char> joined(chains.size(), 0);
+    joined[longest] = 1;
+    auto joins = [&](double from, double x, std::int32_t count) {
+        const double s = (x - from) * run.direction;
+        if (s < 0) return false;
+        return !(run.step > 0 && s > kStrayJumpSteps * run.step) || count >= kRangePoints;
+    };
+    double end = xs[chains[longest].last];
+    for (std::size_t c = longest + 1; c < chains.size(); ++c) {
+        if (!joins(end, xs[chains[c].first], chains[c].count)) continue;
+        joined[c] = 1;
+        end = xs[chains[c].last];
+    }
+    double start = xs[chains[longest].first];
+    for (std::size_t c = longest; c-- > 0;) {
+        if (!joins(xs[chains[c].last], start, chains[c].count)) continue;
+        joined[c] = 1;
+        start = xs[chains[c].first];
+    }
+    for (std::size_t i = 0; i < n; ++i)
+        run.kept[i] = chainOf[i] != kStray && joined[static_cast<std::size_t>(chainOf[i])];
+    return run;
+}
 
 }  // namespace trov::pattern::io

@@ -204,12 +204,16 @@ TEST(TxtReader, DecimalCommaModeAndLeadingZeroIntensities) {
     EXPECT_EQ(p.F("Start Angle"), 12.5f);
     EXPECT_EQ(p.F("End Angle"), 16.5f);
     EXPECT_EQ(p.Profile(), (std::vector<float>{101, 101, 102, 103, 103}));
-    // In mode 0 the comma ends the number: x 12, and y is the value after the first token.
+    // In mode 0 "12,5" is not wholly a number: no x, no point (never x 12), and the line is named.
     Probe q;
-    ASSERT_EQ(Pattern_LoadTXT(q.h, path.c_str(), 0), 0);
-    EXPECT_EQ(q.F("Start Angle"), 12);
-    EXPECT_EQ(q.F("End Angle"), 16);
-    EXPECT_EQ(q.Profile(), (std::vector<float>{101, 101, 102, 103, 103}));
+    io::LeftOutLines leftOut;
+    EXPECT_EQ(LoadTXTLeavingOut(q.h, path.c_str(), 0, leftOut), -1);
+    EXPECT_EQ(q.RootChildren(), 0u);
+    EXPECT_EQ(leftOut.count, 5);
+    ASSERT_FALSE(leftOut.listed.empty());
+    EXPECT_EQ(leftOut.listed.front().number, 3);
+    EXPECT_EQ(leftOut.listed.front().text, "12,5 100");
+    EXPECT_EQ(leftOut.listed.front().reason, io::LeftOutReason::NotANumber);
 }
 
 TEST(TxtReader, NulCharactersAreDropped) {
@@ -391,6 +395,8 @@ TEST(TxtReader, LinesThatAreNoPointsOfTheProfileAreLeftOutAndNamed) {
     const std::string plain = kPlantedHeader + Joined(points);
     const int last = kFirstDataLine + static_cast<int>(points.size()) - 1;
     std::vector<std::string> descending(points.rbegin(), points.rend());
+    std::vector<std::string> commaBlank = points;
+    for (std::string& line : commaBlank) line.replace(line.find('\t'), 1, ", ");
     struct Case {
         const char* what;
         std::string text;
@@ -427,6 +433,34 @@ TEST(TxtReader, LinesThatAreNoPointsOfTheProfileAreLeftOutAndNamed) {
          2001, points.front()},
         {"a byte-order mark before the first line", "\xEF\xBB\xBF" + plain, {}, 0, ""},
         {"a descending file", kPlantedHeader + Joined(descending), {}, 0, ""},
+        // The data are judged on the whole file: a header line of numbers is no first point.
+        {"a count of two numbers before the data", kPlantedHeader + "2001\t2\r\n" + Joined(points),
+         {{kFirstDataLine, R::NotInSequence}}, 1, "2001\t2"},
+        {"a header giving the range", kPlantedHeader + "20.00\t60.00\t0.02\r\n" + Joined(points),
+         {{kFirstDataLine, R::NotInSequence}}, 1, "20.00\t60.00\t0.02"},
+        {"a count before a descending file", kPlantedHeader + "2001 2\r\n" + Joined(descending),
+         {{kFirstDataLine, R::NotInSequence}}, 1, "2001 2"},
+        {"a date before the data", kPlantedHeader + "2024-05-01 10:32:11\r\n" + Joined(points),
+         {{kFirstDataLine, R::NotANumber}}, 1, "2024-05-01 10:32:11"},
+        {"a day and a time before the data", kPlantedHeader + "01/05/2024 10:32\r\n" + Joined(points),
+         {{kFirstDataLine, R::NotANumber}}, 1, "01/05/2024 10:32"},
+        {"values not wholly numbers among the data",
+         kPlantedHeader + Joined(WithLines(points, 500, {"30.01\t12abc", "12abc", "30.01\t10:32"})),
+         {{kFirstDataLine + 501, R::NotANumber},
+          {kFirstDataLine + 502, R::NotANumber},
+          {kFirstDataLine + 503, R::NotANumber}},
+         3, "30.01\t12abc"},
+        {"an x alone on the last line without line end", plain + "60.02", {{last + 1, R::NoPairAfterTheData}}, 1,
+         "60.02"},
+        {"a count of two numbers under the data", plain + "2001 2\r\n", {{last + 1, R::NotInSequence}}, 1,
+         "2001 2"},
+        {"x and y parted by a comma and a blank", kPlantedHeader + Joined(commaBlank), {}, 0, ""},
+        {"a few lines of a scan starting over in the middle",
+         kPlantedHeader + Joined(WithLines(points, 1000, {"30.00\t500", "30.02\t510", "30.04\t520"})),
+         {{kFirstDataLine + 1001, R::NotInSequence},
+          {kFirstDataLine + 1002, R::NotInSequence},
+          {kFirstDataLine + 1003, R::NotInSequence}},
+         3, "30.00\t500"},
     };
     TempDir dir;
     Probe want;
@@ -535,6 +569,26 @@ TEST(TxtReader, GapsChangingStepsAndCoarselyWrittenXAreNoLinesLeftOut) {
         const double step = 40.0 / static_cast<double>(gap.size());
         for (std::size_t i = 0; i < y.size(); ++i)
             EXPECT_NEAR(y[i], between(20 + static_cast<double>(i) * step), 1e-3 * std::fabs(y[i]) + 1e-3) << i;
+    }
+    {
+        // A pattern measured in two ranges, 2 to 4 and then 10 to 60: the jump is a gap, and the
+        // main range is no line left out.
+        std::string text;
+        char line[64];
+        for (int i = 0; i <= 400; ++i) {
+            std::snprintf(line, sizeof line, "%.3f %d\r\n", 2 + 0.005 * i, 100 + i % 17);
+            text += line;
+        }
+        for (int i = 0; i <= 10000; ++i) {
+            std::snprintf(line, sizeof line, "%.3f %d\r\n", 10 + 0.005 * i, 100 + i % 13);
+            text += line;
+        }
+        Probe p;
+        io::LeftOutLines leftOut;
+        ASSERT_EQ(LoadTXTLeavingOut(p.h, dir.Write("ranges.xy", text).c_str(), 0, leftOut), 0);
+        EXPECT_TRUE(leftOut.empty()) << leftOut.count;
+        EXPECT_EQ(p.F("Start Angle"), 2);
+        EXPECT_EQ(p.F("End Angle"), 60);
     }
     {
         std::string text;

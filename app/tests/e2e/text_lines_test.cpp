@@ -1,9 +1,12 @@
 // The main job on a folder of one measured pattern in a text file and its copies as people's tools
 // leave them: a count written under the data, a last line "0" or "0,0", a word under the data, a
-// UTF-8 byte-order mark before the first line; as an x-y file and as a comma-separated one. Each
+// UTF-8 byte-order mark before the first line, a header line of numbers, a date, an x alone on the
+// last line; as an x-y file and as a comma-separated one. Each
 // copy is read as the file itself (the same range and profile in the run's sample database, a
 // correlation of about 1 with it), and the run log names each line left out and why.
 #include <algorithm>
+#include <cmath>
+#include <tuple>
 
 #include "app/core/data_archive.h"
 #include "app/core/pattern.h"
@@ -122,7 +125,11 @@ TEST_P(TextPatternLines, ACopyWithALineThatIsNoPointReadsAsTheFileAndTheLogNames
     ExpectCopiesReadAsTheFile(".xy", original,
                               {{"a_footer.xy", original + "2751 points\n", footer, "2751 points", kNotInSequence},
                                {"a_zero.xy", original + "0\n", footer, "0", kNotInSequence},
-                               {"a_bom.xy", "\xEF\xBB\xBF" + original, 0, "", ""}},
+                               {"a_bom.xy", "\xEF\xBB\xBF" + original, 0, "", ""},
+                               {"a_count_pair.xy", "4001 2\r\n" + original, 1, "4001 2", kNotInSequence},
+                               {"a_range.xy", "20.00 100.00 0.02\r\n" + original, 1, "20.00 100.00 0.02",
+                                kNotInSequence},
+                               {"a_x_alone.xy", original + "100.02", footer, "100.02", "no x,y pair after the data"}},
                               " ");
 }
 
@@ -139,6 +146,83 @@ TEST_P(TextPatternLines, ACommaSeparatedCopyWithALineThatIsNoPointReadsAsTheFile
                                {"a_zero.csv", original + "0,0\r\n", footer, "0,0", kNotInSequence},
                                {"a_end.csv", original + "End\r\n", footer, "End", "no x,y pair after the data"}},
                               ",");
+}
+
+// A pattern as a new user would write one: 5 to 60 degrees at 0.02, peaks at 20 and 45 on a
+// background, x with two decimals and whole counts, lines ending in a line feed.
+std::string Planted(double first, double last, double step, const char* format, std::vector<double> peaks) {
+    std::string text;
+    char line[64];
+    const auto count = static_cast<long>(std::lround((last - first) / step));
+    for (long i = 0; i <= count; ++i) {
+        const double x = first + step * static_cast<double>(i);
+        double y = 100;
+        for (double centre : peaks) y += 5000 * std::exp(-0.5 * std::pow((x - centre) / 0.15, 2));
+        std::snprintf(line, sizeof line, format, x, y);
+        text += line;
+    }
+    return text;
+}
+
+const std::string kNotANumber = "value not a number";
+
+// The data are judged on the whole file: a header line of numbers, a count or a date before them
+// is no point, a value that is not wholly a number gives none, and an x alone after them is no
+// end of the range; each such line is named.
+TEST_P(TextPatternLines, ACopyWithAHeaderOfNumbersOrAnXAloneAtTheEndReadsAsTheFileAndTheLogNamesTheLine) {
+    if (!HaveRealData()) GTEST_SKIP() << "no real instrument files";
+    const std::string full = Planted(5, 60, 0.02, "%.2f %.0f\n", {20, 45});
+    ASSERT_EQ(std::count(full.begin(), full.end(), '\n'), 2751);
+    ExpectCopiesReadAsTheFile(".xy", full,
+                              {{"a_count_pair.txt", "2751 2\n" + full, 1, "2751 2", kNotInSequence},
+                               {"a_date.txt", "2024-05-01 10:32:11\n" + full, 1, "2024-05-01 10:32:11", kNotANumber},
+                               {"a_range.txt", "5.00 60.00 0.02\n" + full, 1, "5.00 60.00 0.02", kNotInSequence},
+                               {"a_slashes.txt", "01/05/2024 10:32\n" + full, 1, "01/05/2024 10:32", kNotANumber},
+                               {"a_x_alone.xy", full + "60.02", 2752, "60.02", "no x,y pair after the data"}},
+                              " ");
+}
+
+// A pattern measured in two ranges is read whole, the jump between them a gap; a pattern file whose
+// extension is written in mixed case is named with why it is not read.
+TEST_P(TextPatternLines, TwoRangesAreOnePatternAndAMixedCaseExtensionIsNamed) {
+    const fs::path data = Work() / "data", output = Work() / "out";
+    const std::string full = Planted(5, 60, 0.02, "%.2f %.0f\n", {20, 45});
+    WriteFile(data / "full.xy", full);
+    WriteFile(data / "other.xy", Planted(5, 60, 0.02, "%.2f %.0f\n", {30, 50}));
+    WriteFile(data / "ranges.xy",
+              Planted(2, 4, 0.005, "%.3f %.0f\n", {3}) + Planted(10, 80, 0.005, "%.3f %.0f\n", {20, 45}));
+    WriteFile(data / "e.Xy", full);
+    WriteFile(data / "c.Raw", full);
+    WriteFile(Home() / "trov.ini", "[Advanced]\nZTcreateThumbnails=0\n");
+    auto run = RunToEnd("trov_classify", {"--output", output.string(), data.string()}, 120);
+    ASSERT_EQ(run->Status(), 0) << run->Out() << run->Err();
+    const std::string log = ReadFile(output / "TROVlog.txt");
+    EXPECT_TRUE(Holds(log, ": ranges.xy loaded successfully.")) << log;
+    EXPECT_FALSE(Holds(log, "In ranges.xy ")) << log;
+    for (const auto& [name, lower, upper] : {std::tuple{"e.Xy", ".xy", ".XY"}, std::tuple{"c.Raw", ".raw", ".RAW"}}) {
+        const std::string extension = std::string(name).substr(1);
+        EXPECT_TRUE(Holds(log, std::string("File ") + name + " appears to have no profile data. Its extension \"" +
+                                   extension + "\" is not one the program reads: extensions are read in lower or "
+                                   "upper case, as \"" + lower + "\" or \"" + upper + "\"."))
+            << log;
+    }
+    EXPECT_TRUE(Holds(log, "Data Set 1 completed; 3 files loaded out of a possible 5.")) << log;
+
+    fs::path database;
+    for (const auto& entry : fs::directory_iterator(output))
+        if (entry.path().filename().string().starts_with("SampleDatabase_")) database = entry.path();
+    trov::app::DataArchive samples;
+    ASSERT_EQ(samples.OpenFile(database.string(), false), 0) << database;
+    bool found = false;
+    for (std::int32_t i = 1; i <= samples.count(); ++i) {
+        if (samples.itemName(i) != "ranges.xy") continue;
+        found = true;
+        const auto ranges = samples.GetPattern(i);
+        EXPECT_EQ(ranges->StartAngle(), 2);
+        EXPECT_EQ(ranges->EndAngle(), 80);
+    }
+    samples.CloseArchive();
+    EXPECT_TRUE(found);
 }
 
 INSTANTIATE_TEST_SUITE_P(Trees, TextPatternLines, ::testing::ValuesIn(E2eTrees()),
