@@ -255,8 +255,7 @@ TEST_P(TableRoads, ARowThatDoesNotLineUpIsRefusedBeforeAnythingRunsNamingItsLine
         {"fragments", "empty_label_column", FuzzTable("table-empty-label-column.tab"),
          "line 2 has no label: its first cell is empty."},
         {"fragments", "comma_separated", commaRows,
-         "line 2 holds \"A01,0.03856,0.13461\", which is read as 3 values: values are parted at blanks, tabs and "
-         "commas, and \".\" is the decimal point."},
+         "line 2 holds \"A01,0.03856,0.13461\", its cells parted by commas: the table is comma-separated"},
         {"fragments", "open_quote", FuzzTable("table-open-quote-label.tab"),
          "line 2 opens a quote (') that it does not close: the rest of the line would be read as one item."},
         {"fragments", "quoted_name_glued", FuzzTable("table-quoted-name-glued.tab"),
