@@ -252,6 +252,23 @@ std::string Quoted(std::string_view text) {
     return "\"" + std::string(text.substr(0, kLongest)) + (text.size() > kLongest ? "...\"" : "\"");
 }
 
+std::string CommaSeparatedFault(std::string_view row) {
+    return "holds " + Quoted(row) +
+           ", its cells parted by commas: the table is comma-separated, and a table's cells are parted by tabs or "
+           "blanks. Save it as tab-separated text (a spreadsheet's \"Text (Tab delimited)\"), where names may hold "
+           "blanks.";
+}
+
+// A line without tabs whose cells the commas part, and whose first cell holds a blank ("Sample 01,
+// 1.0, 2.5"): parted at the blanks too, it would lose the name's second word to the values.
+bool CommaCellWithBlank(std::string_view line) {
+    const std::size_t comma = line.find(',');
+    if (line.find('\t') != std::string_view::npos || comma == std::string_view::npos) return false;
+    const std::string_view cell = line.substr(0, comma);
+    const std::size_t first = cell.find_first_not_of(' ');
+    return first != std::string_view::npos && cell.find(' ', first) < cell.find_last_not_of(' ');
+}
+
 // Why a row whose item holds commas is not read as written, when the commas part its cells rather
 // than stand as decimal commas: a row of cells parted by commas alone (a comma-separated table,
 // whose names may hold blanks), or values joined by commas after a tab or blank. Empty otherwise.
@@ -263,11 +280,7 @@ std::string CommaJoinedFault(std::string_view row, std::string_view item) {
     for (std::size_t p = 0; (p = row.find_first_not_of(' ', p)) != std::string_view::npos; p = row.find(' ', p))
         ++words;
     const auto cells = static_cast<std::size_t>(std::count(row.begin(), row.end(), ',')) + 1;
-    if (row.find('\t') == std::string_view::npos && cells > words)
-        return "holds " + Quoted(row) +
-               ", its cells parted by commas: the table is comma-separated, and a table's cells are parted by tabs "
-               "or blanks. Save it as tab-separated text (a spreadsheet's \"Text (Tab delimited)\"), where names "
-               "may hold blanks.";
+    if (row.find('\t') == std::string_view::npos && cells > words) return CommaSeparatedFault(row);
     if (pointed)
         return "holds " + Quoted(item) +
                ", values joined by commas alone: a value needs a tab or a blank after the comma before it.";
@@ -441,6 +454,17 @@ TableLayout LookAtTable(const std::vector<std::string>& lines, const std::string
                          "Correct the line and start the run again.";
     };
     const std::size_t expectedLine = filled[std::min(expectedAt, filled.size() - 1)] + 1;
+    // Under a names row parted by commas, a row whose first cell the commas part holds a name with
+    // a blank, not a label and a value: the table is comma-separated.
+    if (layout.namesRow && lines[namesLine - 1].find('\t') == std::string::npos &&
+        lines[namesLine - 1].find(',') != std::string::npos) {
+        for (std::size_t k = 0; k < rows.size() && rows[k].fault.empty(); ++k) {
+            const std::string& line = lines[filled[at + k]];
+            if (!CommaCellWithBlank(line)) continue;
+            refuse(filled[at + k] + 1, CommaSeparatedFault(line));
+            return layout;
+        }
+    }
     // The names row names every column, with or without a word over the labels.
     if (layout.namesRow && most > 0) {
         const NamesRowCells names = ReadNamesRow(lines[namesLine - 1]);

@@ -250,9 +250,10 @@ TEST_P(TableRoads, ANamesRowOfNumbersWithAnEmptyFirstCellIsTheNamesRow) {
 }
 
 // A comma-separated table, its row names with blanks or not, is refused saying that it is
-// comma-separated and quoting its row whole (before, the tail of a name, or "read as 3 values"
-// with no hint); values joined by commas alone after a tab are refused saying that a value needs
-// a tab or blank after the comma. Decimal commas keep their sentence.
+// comma-separated and quoting its row whole (before, the tail of a name, "read as 3 values" with
+// no hint, or with a blank after each comma the name's second word read as a value); values joined
+// by commas alone after a tab are refused saying that a value needs a tab or blank after the
+// comma. Decimal commas keep their sentence.
 TEST_P(TableRoads, ACommaSeparatedTableIsRefusedSayingSo) {
     const std::string blankNames = "Name,W1,W2\nSample 01,1.0002,2.51\nSample 02,1.1,2.4\nSample 03,5.0,7.1\n"
                                    "Sample 04,5.1,7.0\n";
@@ -270,6 +271,10 @@ TEST_P(TableRoads, ACommaSeparatedTableIsRefusedSayingSo) {
         cases.push_back({road, "joined", joined, needsBlank});
     }
     cases.push_back({"fragments", "plain_names", plainNames, "line 2 holds \"A01,0.03856,0.13461\"" + separated});
+    // A blank after each comma: the names' second words were read as values.
+    cases.push_back({"fragments", "blank_after_comma",
+                     "Name, W1, W2\nSample 01, 1.0002, 2.51\nSample 02, 1.1, 2.4\nSample 03, 5.0, 7.1\n",
+                     "line 2 holds \"Sample 01, 1.0002, 2.51\"" + separated});
     cases.push_back({"fragments", "decimal_commas", "Name W1 W2\nA01 1,0 2,5\nA02 1,1 2,4\nA03 5,0 7,1\n",
                      "line 2 holds \"1,0\", which is read as 2 values: values are parted at blanks, tabs and commas, "
                      "and \".\" is the decimal point."});
