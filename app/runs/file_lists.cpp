@@ -1,7 +1,9 @@
 #include "app/runs/file_lists.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <optional>
+#include <system_error>
 
 #include "app/core/helpers.h"
 #include "app/core/run_log.h"
@@ -9,11 +11,21 @@
 
 namespace trov::app {
 
+namespace fs = std::filesystem;
+
 namespace {
 
 std::optional<std::vector<FolderFile>> ListOrLog(const std::string& folder) {
     std::optional<std::vector<FolderFile>> files = ListFolderFiles(folder);
-    if (!files)
+    std::error_code ec;
+    if (!files && fs::is_regular_file(folder, ec))
+        WriteReportLine(true, true,
+                        "Error: location " + folder +
+                            " is a file, not a folder of pattern files. A file is read as a data set when it is a "
+                            "pattern database (\".par\"), a table (\".dat\", \".tab\", \".tsv\" or \".csv\") or a "
+                            "correlation matrix (\".txt\").",
+                        false, 0);
+    else if (!files)
         WriteReportLine(true, true, "Error: location " + folder + " does not exist or cannot be accessed at present.",
                         false, 0);
     return files;

@@ -1,6 +1,7 @@
 #include "app/runs/numeric_dataset.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <filesystem>
 #include <fstream>
@@ -84,7 +85,25 @@ std::string MatrixOverLimitReason(const std::string& path, std::size_t rows, Con
            "rows and columns), and start the run again.";
 }
 
+// How the table of each data set of the run was read, as its preparation logged it; empty for a
+// set that is no table.
+std::array<std::string, 4>& SetReadings() {
+    static std::array<std::string, 4> readings;
+    return readings;
+}
+
 }  // namespace
+
+void ForgetTableReadings() { SetReadings().fill({}); }
+
+std::string TableReadingsNote(const RunDescription& run) {
+    std::string text;
+    for (std::size_t k = 0; k < SetReadings().size(); ++k)
+        if (run.dataSetUsed[k] == 1 && !SetReadings()[k].empty())
+            text += "Data set " + std::to_string(k + 1) + " (" + run.dataTypeName[k] + ") is the table " +
+                    run.dataLocation[k] + ": " + SetReadings()[k] + ".\r\n";
+    return text;
+}
 
 bool CopyWithoutByteOrderMark(const std::string& source, const fs::path& target) {
     std::error_code ec;
@@ -257,6 +276,7 @@ bool setupNumericDataset(RunDescription& run, std::int16_t setIndex, bool contro
             }
             return true;
         }
+        SetReadings()[i] = TableReading();
         // The preparation's count leaves the weights line out already; a names row is in it.
         std::int32_t count = prepared;
         if (s.DBThaveVariableNames == 1) --count;

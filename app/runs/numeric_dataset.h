@@ -29,6 +29,13 @@ namespace trov::app {
 bool setupNumericDataset(RunDescription& run, std::int16_t setIndex, bool controlFileRun,
                          ControlForm reader = ControlForm::Fragment);
 
+// The run's sets start with no table read; each table set's reading (which line named the
+// columns, how many rows were read) is kept for the run's messages.
+void ForgetTableReadings();
+
+// A line for each used set of the run that is a table, saying how it was read; empty when none is.
+std::string TableReadingsNote(const RunDescription& run);
+
 // Copies a file the user gave (a correlation matrix, its labels) over target as the cluster
 // programs and the results read it: without a UTF-8 byte-order mark before its first line. A file
 // that is the target already is left as it is. False when nothing was copied.

@@ -49,6 +49,14 @@ void RunLog(const std::string& text) { WriteReportLine(true, false, text, false,
 bool EndsWith(const std::string& text, const std::string& end) {
     return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
+
+// A spreadsheet saves a table as tab- or comma-separated text under these names.
+bool TableFileName(const std::string& location) {
+    for (const char* end : {".tab", ".TAB", ".tsv", ".TSV", ".csv", ".CSV"})
+        if (EndsWith(location, end)) return true;
+    return false;
+}
+
 bool StartsWith(const std::string& text, const std::string& start) { return text.rfind(start, 0) == 0; }
 
 // What was logged before the run had logs of its own (the numeric and matrix input among it),
@@ -372,7 +380,7 @@ void RunDriver::ReadSetUp(const setupMultipleData& dialog, bool numbered) {
             run_.sourceKind[k] = "DATABASE";
         else if (EndsWith(data, ".txt") || EndsWith(data, ".TXT"))
             run_.sourceKind[k] = "MATRIX";
-        else if (EndsWith(data, ".dat") || EndsWith(data, ".DAT"))
+        else if (EndsWith(data, ".dat") || EndsWith(data, ".DAT") || TableFileName(data))
             run_.sourceKind[k] = "NUMERIC";
         else
             run_.sourceKind[k] = "FILES";
@@ -429,12 +437,15 @@ RunDriver::Flow RunDriver::Prepare(bool numbered) {
 
     populateDatatypeLabels(ctx, numbered);
     if (createCombinationFolders(ctx) != 0) return Flow::Failure;
+    ForgetTableReadings();
+    const std::array<std::int16_t, 4> usedBefore = run_.dataSetUsed;
     for (std::int16_t i = 0; i < 4; ++i) {
         const auto k = static_cast<std::size_t>(i);
         if (run_.dataSetUsed[k] == 1 && (run_.sourceKind[k] == "NUMERIC" || run_.sourceKind[k] == "MATRIX") &&
             !setupNumericDataset(run_, i, values_.haveControlFile, ControlFormFor(ctx.main.ZT_DataType, false)))
             return Flow::End;  // its question was closed without OK: no run
     }
+    const std::string refusedSets = RefusedSetsText(usedBefore);
     if (createDatabases(ctx) != 0) return Flow::Failure;
     if (writeRunLogHeader(ctx) != 0) return Flow::Failure;
     // The run has its own logs now; what was logged before goes into them.
@@ -446,7 +457,9 @@ RunDriver::Flow RunDriver::Prepare(bool numbered) {
     if (counted != Flow::Continue) return counted;
     if (run_.numDataSets > 1 && !CheckNames(lists)) return Flow::Failure;
     if (run_.samplesPerSet == 0) {
-        const std::string text = "No data found in any of the specified locations. Unable to continue run.";
+        // Where tables or matrices were refused, that is what stopped the run.
+        std::string text = refusedSets;
+        if (text.empty()) text = "No data found in any of the specified locations. Unable to continue run.";
         BothLogs(text);
         MsgBox(text);
         return Flow::Failure;
@@ -458,6 +471,21 @@ RunDriver::Flow RunDriver::Prepare(bool numbered) {
         host_.HideMainWindow();
     }
     return Flow::Continue;
+}
+
+// What left a run without data when its tables or matrices were refused (each said why as it
+// was): they are named. Empty when none was refused.
+std::string RunDriver::RefusedSetsText(const std::array<std::int16_t, 4>& usedBefore) const {
+    std::vector<std::string> refused;
+    for (std::size_t k = 0; k < 4; ++k)
+        if (usedBefore[k] == 1 && run_.dataSetUsed[k] != 1)
+            refused.push_back(std::string(run_.sourceKind[k] == "MATRIX" ? "the correlation matrix" : "the table") +
+                              " of data set " + SetName(run_, k));
+    if (refused.empty()) return {};
+    std::string text = "Nothing was clustered: ";
+    for (std::size_t r = 0; r < refused.size(); ++r)
+        text += (r == 0 ? "" : r + 1 == refused.size() ? " and " : ", ") + refused[r];
+    return text + (refused.size() == 1 ? " was" : " were") + " refused, as said above. Unable to continue run.";
 }
 
 bool RunDriver::CountsDiffer(int i, const std::string& why) {
@@ -511,7 +539,7 @@ RunDriver::Flow RunDriver::CountData(std::vector<std::vector<std::string>>& list
         for (int i = 0; i < 4; ++i) {
             const auto k = static_cast<std::size_t>(i);
             if (run_.dataSetUsed[k] == 1 && run_.sampleCount[k] != run_.sampleCount[0]) {
-                CountsDiffer(i, UnreadFilesNote(lists));
+                CountsDiffer(i, UnreadFilesNote(lists) + TableReadingsNote(run_));
                 return Flow::Failure;
             }
         }

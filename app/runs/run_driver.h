@@ -126,6 +126,7 @@ private:
     void OpenSavedRun(const std::string& file);
     // The count check's refusal when set i holds another number of samples than set 1; why, when
     // given, stands before its last line.
+    std::string RefusedSetsText(const std::array<std::int16_t, 4>& usedBefore) const;
     bool CountsDiffer(int i, const std::string& why = {});
     std::string UnreadFilesNote(const std::vector<std::vector<std::string>>& lists) const;
     // After loading: whether files the sets lost stop the run (then it has said why).

@@ -60,6 +60,17 @@ bool PrintClusters(const fs::path& folder, float cut) {
     return true;
 }
 
+// Why the folder could not be made: the nearest part of its path that exists is no folder, or
+// cannot be written; else what the system said.
+std::string WhyNoFolder(const fs::path& folder, const std::error_code& made) {
+    std::error_code ec;
+    fs::path part = fs::absolute(folder, ec).parent_path();
+    while (!part.empty() && part != part.root_path() && !fs::exists(part, ec)) part = part.parent_path();
+    if (fs::exists(part, ec) && !fs::is_directory(part, ec)) return part.string() + " is a file, not a folder";
+    if (made) return part.string() + " cannot be written (" + made.message() + ")";
+    return "it is not a folder";
+}
+
 }  // namespace
 
 std::optional<int> RunFragmentsOption(int argc, char** argv) {
@@ -85,6 +96,7 @@ std::optional<int> RunFragmentsOption(int argc, char** argv) {
     }
     o.data = fs::absolute(o.data, ec);
     fs::path output = o.output;
+    std::error_code made;
     if (output.empty()) {
         output = MakePrivateFolder("trov_fragments_");
     } else {
@@ -93,11 +105,16 @@ std::optional<int> RunFragmentsOption(int argc, char** argv) {
             std::fprintf(stderr, "trov_classify: the output folder %s is not empty\n", output.c_str());
             return 1;
         }
-        fs::create_directories(output, ec);
+        fs::create_directories(output, made);
         output = fs::absolute(output, ec);
     }
-    if (output.empty() || !fs::is_directory(output, ec)) {
-        std::fprintf(stderr, "trov_classify: cannot make the output folder\n");
+    if (output.empty()) {
+        std::fprintf(stderr, "trov_classify: cannot make an output folder in the temporary folder\n");
+        return 1;
+    }
+    if (!fs::is_directory(output, ec)) {
+        std::fprintf(stderr, "trov_classify: cannot make the output folder %s: %s.\n", output.c_str(),
+                     WhyNoFolder(output, made).c_str());
         return 1;
     }
 
@@ -130,9 +147,14 @@ std::optional<int> RunFragmentsOption(int argc, char** argv) {
     // Which line named the columns and how many rows were read, as the run log says.
     if (!TableReading().empty()) std::printf("Table:         %s\n", TableReading().c_str());
     if (!road.ok()) {
-        std::fprintf(stderr, "trov_classify: the fragment run failed (preparation %d, clustering %d)\n",
-                     road.prepared, road.clustered);
         PrintErrorLog(output);
+        // The last word says where the run stopped.
+        if (road.prepared != 0)
+            std::fprintf(stderr, "trov_classify: nothing was clustered: %s\n",
+                         road.symmetryMappingFailed ? "the symmetry mapping of the fragments failed."
+                                                    : "the input was refused before the cluster program started.");
+        else
+            std::fprintf(stderr, "trov_classify: the fragment cluster program failed (status %d).\n", road.clustered);
         return 1;
     }
     const bool members = PrintClusters(output, road.cluster.cut_level);

@@ -272,6 +272,41 @@ std::string Quoted(std::string_view text) {
     return "\"" + std::string(text.substr(0, kLongest)) + (text.size() > kLongest ? "...\"" : "\"");
 }
 
+std::string CommaSeparatedFault(std::string_view row) {
+    return "holds " + Quoted(row) +
+           ", its cells parted by commas: the table is comma-separated, and a table's cells are parted by tabs or "
+           "blanks. Save it as tab-separated text (a spreadsheet's \"Text (Tab delimited)\"), where names may hold "
+           "blanks.";
+}
+
+// A line without tabs whose cells the commas part, and whose first cell holds a blank ("Sample 01,
+// 1.0, 2.5"): parted at the blanks too, it would lose the name's second word to the values.
+bool CommaCellWithBlank(std::string_view line) {
+    const std::size_t comma = line.find(',');
+    if (line.find('\t') != std::string_view::npos || comma == std::string_view::npos) return false;
+    const std::string_view cell = line.substr(0, comma);
+    const std::size_t first = cell.find_first_not_of(' ');
+    return first != std::string_view::npos && cell.find(' ', first) < cell.find_last_not_of(' ');
+}
+
+// Why a row whose item holds commas is not read as written, when the commas part its cells rather
+// than stand as decimal commas: a row of cells parted by commas alone (a comma-separated table,
+// whose names may hold blanks), or values joined by commas after a tab or blank. Empty otherwise.
+std::string CommaJoinedFault(std::string_view row, std::string_view item) {
+    const bool pointed = item.find('.') != std::string_view::npos;
+    // Parted by commas into more cells than by blanks: the commas part it ("A 1,0.5,2.1"), not
+    // the blanks ("A 1,5 2,1").
+    std::size_t words = 0;
+    for (std::size_t p = 0; (p = row.find_first_not_of(' ', p)) != std::string_view::npos; p = row.find(' ', p))
+        ++words;
+    const auto cells = static_cast<std::size_t>(std::count(row.begin(), row.end(), ',')) + 1;
+    if (row.find('\t') == std::string_view::npos && cells > words) return CommaSeparatedFault(row);
+    if (pointed)
+        return "holds " + Quoted(item) +
+               ", values joined by commas alone: a value needs a tab or a blank after the comma before it.";
+    return {};
+}
+
 // Why the items of a row, as the cluster programs take them apart (at blanks, tabs and commas,
 // a quoted item whole), are not its items apart at blanks and tabs, which is how they count the
 // columns: a quote left open, or a comma inside an item.
@@ -289,9 +324,11 @@ std::string ItemFault(std::string_view row, const std::vector<std::string_view>&
     }
     for (const std::string_view item : parted) {
         const std::size_t read = trov::ListItems(item).size();
-        if (read != 1 && item.find(',') != std::string_view::npos)
+        if (read != 1 && item.find(',') != std::string_view::npos) {
+            if (std::string joined = CommaJoinedFault(row, item); !joined.empty()) return joined;
             return "holds " + Quoted(item) + ", which is read as " + std::to_string(read) +
                    " values: values are parted at blanks, tabs and commas, and \".\" is the decimal point.";
+        }
     }
     return "holds quotes or commas that part its items otherwise than its blanks and tabs do.";
 }
@@ -375,6 +412,14 @@ void NoValuesInEmptyCells(const std::vector<std::string>& lines, std::optional<s
     }
 }
 
+// A line parted by tabs whose first cell is empty and whose other cells hold something: the names
+// row over labelled rows, whatever its names are (wavelengths are numbers). No row lacks its label.
+bool EmptyCornerNamesRow(std::string_view line) {
+    const std::size_t tab = line.find('\t');
+    return tab != std::string_view::npos && line.substr(0, tab).find_first_not_of(' ') == std::string_view::npos &&
+           line.find_first_not_of(" \t", tab) != std::string_view::npos;
+}
+
 std::string Counted(std::size_t n, const char* one, const char* many) {
     return std::to_string(n) + " " + (n == 1 ? one : many);
 }
@@ -383,11 +428,13 @@ std::string Counted(std::size_t n, const char* one, const char* many) {
 // weights line) names the columns; why it cannot be clustered when a later line is no row of
 // numbers, a row does not line up with the others, it holds too few rows for the run or more
 // than the edition takes; and, for the log, how it was read. A first line whose values are not
-// all numbers can only be the names row, whatever its first cell says. A table that begins with
+// all numbers can only be the names row, whatever its first cell says; so is one whose first cell
+// is empty (names that are numbers). A table that begins with
 // a "Param" line is taken as it stands.
 struct TableLayout {
     bool namesRow = false;
-    // The first line holds words where values would stand: it is the names row by what it holds.
+    // The first line holds words where values would stand, or cells after an empty first one: it is
+    // the names row by what it holds.
     bool wordsRow = false;
     // The values of the first row after the names row.
     std::size_t firstRowValues = 0;
@@ -396,12 +443,24 @@ struct TableLayout {
     std::string reading;
 };
 
+// Why the weights line does not weigh the columns of the rows (values each, as line valuesLine
+// holds): a weight that is no number, or another count of weights. Empty when it does.
+std::string WeightsLineFault(std::string_view line, std::size_t values, std::size_t valuesLine) {
+    const std::vector<std::string> weights = trov::ListItems(line);
+    for (const std::string& weight : weights)
+        if (!IsNumberItem(weight)) return "holds \"" + weight + "\", which is not a number.";
+    if (weights.size() == values) return {};
+    return "holds " + Counted(weights.size(), "weight", "weights") + " where line " + std::to_string(valuesLine) +
+           " holds " + Counted(values, "value", "values") + ".";
+}
+
 // leastRows: the rows the run's cluster program needs to cluster; mostRows: the most it takes,
 // 0 for as many as the edition takes. usersTable: the table is the one the user gave (not a
 // ConQuest result's parameter table): its rows are counted against the run's needs and the
-// limits, and its reading is told.
+// limits, and its reading is told. weightsRead: the run's cluster program reads the weights line.
 TableLayout LookAtTable(const std::vector<std::string>& lines, const std::string& table, bool weights,
-                        bool namesGiven, bool labels, std::size_t leastRows, std::size_t mostRows, bool usersTable) {
+                        bool namesGiven, bool labels, std::size_t leastRows, std::size_t mostRows, bool usersTable,
+                        bool weightsRead = false) {
     TableLayout layout;
     if (layout.refusal = Utf16Refusal(lines, table); !layout.refusal.empty()) return layout;
     std::vector<std::size_t> filled;
@@ -413,7 +472,8 @@ TableLayout LookAtTable(const std::vector<std::string>& lines, const std::string
     const std::string_view firstCell = Fields(lines[filled[at]]).front();
     const bool refcode = firstCell == "Refcode" || firstCell == "refcode";
     if (refcode) labels = namesGiven = true;
-    layout.wordsRow = FirstNonNumber(lines[filled[at]], labels).has_value();
+    layout.wordsRow =
+        FirstNonNumber(lines[filled[at]], labels).has_value() || (labels && EmptyCornerNamesRow(lines[filled[at]]));
     layout.namesRow = namesGiven || layout.wordsRow;
     const std::size_t namesLine = filled[at] + 1;
     if (layout.namesRow) ++at;
@@ -441,13 +501,26 @@ TableLayout LookAtTable(const std::vector<std::string>& lines, const std::string
 
     auto refuse = [&](std::size_t line, const std::string& what) {
         layout.refusal = "Sorry, " + table + " cannot be clustered: line " + std::to_string(line) + " " + what +
-                         "\r\nOnly the first line of a table may name the columns; every line after it holds " +
+                         "\r\nOnly the first line of a table may name the columns" +
+                         (labels ? std::string(" (with its first cell empty when the names are numbers)") : "") +
+                         "; every line after it holds " +
                          (labels ? "a label and then as many numbers as the others"
                                  : "as many numbers as the others and nothing else") +
                          ", one line for each object, parted by tabs or blanks, with \".\" as the decimal point. "
                          "Correct the line and start the run again.";
     };
     const std::size_t expectedLine = filled[std::min(expectedAt, filled.size() - 1)] + 1;
+    // Under a names row parted by commas, a row whose first cell the commas part holds a name with
+    // a blank, not a label and a value: the table is comma-separated.
+    if (layout.namesRow && lines[namesLine - 1].find('\t') == std::string::npos &&
+        lines[namesLine - 1].find(',') != std::string::npos) {
+        for (std::size_t k = 0; k < rows.size() && rows[k].fault.empty(); ++k) {
+            const std::string& line = lines[filled[at + k]];
+            if (!CommaCellWithBlank(line)) continue;
+            refuse(filled[at + k] + 1, CommaSeparatedFault(line));
+            return layout;
+        }
+    }
     // The names row names every column, with or without a word over the labels.
     if (layout.namesRow && most > 0) {
         const NamesRowCells names = ReadNamesRow(lines[namesLine - 1]);
@@ -473,6 +546,18 @@ TableLayout LookAtTable(const std::vector<std::string>& lines, const std::string
         if (!layout.refusal.empty()) return layout;
     }
     if (!usersTable) return layout;
+    // The pattern cluster program reads a weight for each column from the weights line, on into
+    // the rows when it holds too few; the fragment one passes the line over.
+    if (weights && weightsRead && most > 0) {
+        if (std::string fault = WeightsLineFault(lines[filled[0]], expected, expectedLine); !fault.empty()) {
+            layout.refusal = "Sorry, " + table + " cannot be clustered: line " + std::to_string(filled[0] + 1) +
+                             ", the weights line, " + fault +
+                             "\r\nWith the setting \"First line of data file consists of weights\" (DBTusingWeights in "
+                             "trov.ini) on, the first line of a table holds one weight, a number, for each column of "
+                             "values and nothing else. Correct the line, or turn the setting off, and start the run again.";
+            return layout;
+        }
+    }
 
     const std::string names =
         refcode || (layout.namesRow && layout.wordsRow)
@@ -768,7 +853,7 @@ std::int16_t WriteDataMatrix(const std::string& table, const std::string& out, b
     const TableLayout layout =
         lines && !program.RerunAnalysis
             ? LookAtTable(*lines, table, s.DBTusingWeights == 1, s.DBThaveVariableNames == 1, s.DBThaveLabels == 1,
-                          plain ? 3 : 2, plain ? kPatternClusterProgramObjects : 0, usersTable)
+                          plain ? 3 : 2, plain ? kPatternClusterProgramObjects : 0, usersTable, plain)
             : TableLayout{};
     // Refused before anything is written, so that nothing is left to cluster.
     if (!layout.refusal.empty()) {

@@ -248,15 +248,21 @@ TEST_F(NumericDataset, AMatrixOverTheLimitDropsTheSet) {
 
 // A run clustered by the pattern cluster program gets the set's matrix as that program reads
 // it: the header values, the weights row and the nine entries.
+// The pattern cluster program reads one weight for each of the two columns: the table's three
+// weights would lose the last without a word, so the set is refused; with two it is prepared.
 TEST_F(NumericDataset, ThePatternClusterProgramGetsThePlainMatrix) {
     WriteFile(input_ / "table.dat", Table());
     Prefs().DBTusingWeights = 1;
     run_.dataLocation[0] = (input_ / "table.dat").string();
     setupNumericDataset(run_, 0, true, ControlForm::Pattern);
+    EXPECT_EQ(run_.dataSetUsed[0], 0);
+    EXPECT_FALSE(fs::exists(output_ / "generate_matrix.dat"));
+    const std::string table = "1\t2\r\n" + Table().substr(Table().find("name"));
+    WriteFile(input_ / "table.dat", table);
+    run_.dataSetUsed[0] = 1;
+    setupNumericDataset(run_, 0, true, ControlForm::Pattern);
     EXPECT_EQ(run_.sampleCount[0], 9);
-    const std::string table = Table();
-    EXPECT_EQ(ReadFile(output_ / "generate_matrix.dat"),
-              "1\r\n2\r\n1\r\n1\t1\t2\r\n" + table.substr(table.find("e1")));
+    EXPECT_EQ(ReadFile(output_ / "generate_matrix.dat"), "1\r\n2\r\n1\r\n1\t2\r\n" + table.substr(table.find("e1")));
 }
 
 // A damaged table with weights: an empty line before the weights line, then four rows. The

@@ -837,6 +837,34 @@ TEST_P(RunOn, ARawTableThatDoesNotLineUpIsRefusedNamingItsLineAndOneThatDoesSays
     EXPECT_TRUE(trov->End());
 }
 
+// After a start on a numeric table, Run On... with a table whose names row holds numbers
+// (wavelengths) under an empty first cell, chosen as "Raw Numeric Data": line 1 names the columns
+// and the eight objects are clustered, none of them line 1 (before, refused as "line 1 has no
+// label").
+TEST_P(RunOn, ANamesRowOfNumbersWithAnEmptyFirstCellNamesTheColumns) {
+    const fs::path table = kRoad / "numeric" / "families.dat";
+    if (!fs::exists(table)) GTEST_SKIP() << "no numeric table";
+    fs::copy_file(table, Work() / "families.dat");
+    const fs::path data = Work() / "data" / "wavelengths.dat", output = Work() / "out";
+    WriteFile(data, "\t400\t500\t600\nS01\t12.1\t3.02\t0.51\nS02\t11.8\t2.97\t0.49\nS03\t12.4\t3.10\t0.52\n"
+                    "S04\t12.0\t2.95\t0.50\nS05\t20.3\t7.81\t1.48\nS06\t19.7\t8.02\t1.52\nS07\t20.8\t7.95\t1.50\n"
+                    "S08\t20.1\t7.70\t1.47\n");
+    fs::create_directories(output);
+    auto trov = StartOnTheTableAndCloseItsResults("file:2 " + data.string() + "\nfolder " + output.string() + "\n");
+    ASSERT_FALSE(HasFailure());
+    RunOnNumericInput(*trov, "Return");
+    ASSERT_FALSE(HasFailure());
+    ASSERT_TRUE(trov->WaitForWindow("dbDisplay2", 30)) << trov->Err() << trov->WindowLog();
+    EXPECT_FALSE(Contains(trov->Err(), "cannot be clustered")) << trov->Err();
+    EXPECT_TRUE(Contains(ReadFile(output / "TROVlog.txt"),
+                         "Table " + data.string() + ": line 1 names the columns; 8 rows of 3 values read (lines 2 to 9)."))
+        << ReadFile(output / "TROVlog.txt");
+    std::set<std::string> objects;
+    for (const auto& [label, cluster] : Membership(output)) objects.insert(label);
+    EXPECT_EQ(objects, (std::set<std::string>{"S01", "S02", "S03", "S04", "S05", "S06", "S07", "S08"}));
+    EXPECT_TRUE(trov->End());
+}
+
 // After a start on a numeric table, Run On... with the same table whose row names hold a blank
 // ("R 0001" for "R0001"), chosen as "Raw Numeric Data": the run ends with its results, clusters
 // as the table with the plain names did, and the results grid shows the names as given.

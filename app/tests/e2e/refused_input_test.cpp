@@ -349,6 +349,43 @@ TEST_P(UnwritableOutput, TheTableAndFragmentRoadsSayTheOutputFolderCannotBeWritt
     }
 }
 
+// "trov_classify --fragments TABLE --output P/new" where P cannot take the new folder (a file, or
+// a folder the user cannot write) names the folder it could not make and why (before, only
+// "cannot make the output folder").
+TEST_P(UnwritableOutput, TheFragmentRoadNamesTheOutputFolderItCannotMakeAndWhy) {
+    const fs::path table = Work() / "measurements.dat";
+    WriteFile(table, "Name\tLength\tWidth\nS01\t12.1\t3.02\nS02\t11.8\t2.97\nS03\t20.3\t7.81\n");
+    const fs::path file = Work() / "a file", readOnly = Work() / "read only parent";
+    WriteFile(file, "not a folder\n");
+    struct Case {
+        std::string name;
+        fs::path parent;
+        std::string why;
+        bool asUserWithoutWriteRight;
+    };
+    const std::vector<Case> cases{
+        {"file", file, file.string() + " is a file, not a folder.", false},
+        {"read only", readOnly, readOnly.string() + " cannot be written (Permission denied).", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> command{Program("trov_classify").string(), "--fragments", table.string(), "--output",
+                                         (c.parent / "new").string()};
+        if (c.asUserWithoutWriteRight) {
+            MakeReadOnly(c.parent);
+            command = AsUserWithoutWriteRight(command, c.parent);
+            if (command.empty()) continue;  // root keeps the right to write
+        }
+        auto run = StartTyped(command, "home");
+        ASSERT_TRUE(run->Wait(60)) << run->Err();
+        EXPECT_NE(run->Status(), 0) << run->Out();
+        EXPECT_TRUE(Holds(run->Err(), "trov_classify: cannot make the output folder " + (c.parent / "new").string() +
+                                          ": " + c.why))
+            << run->Err();
+        EXPECT_FALSE(fs::exists(c.parent / "new"));
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Build, RefusedArchive, ::testing::Values("build"),
                          [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
 INSTANTIATE_TEST_SUITE_P(Build, UnwritableOutput, ::testing::Values("build"),

@@ -36,6 +36,7 @@ const GroupSet kPlanted{{"S01", "S02", "S03", "S04"}, {"S05", "S06", "S07", "S08
 
 // What a road did with a table.
 struct RoadEnd {
+    std::string road;
     int status = 0;
     std::string said;   // standard output and error
     fs::path output;    // the run's output folder
@@ -91,6 +92,7 @@ protected:
         const fs::path table = folder / file;
         WriteFile(table, text);
         RoadEnd end;
+        end.road = road;
         if (road == "fragments") {
             end.output = folder / "output";
             auto run = RunToEnd("trov_classify", {"--fragments", table.string(), "--output", end.output.string()}, 90,
@@ -141,15 +143,25 @@ fs::path TableOf(const fs::path& work, const std::string& road, const std::strin
 }
 
 // A table refused before anything runs: the road ends as failed, the refusal is said and in the
-// error log, no second message follows it, and nothing ran: no data matrix, no cluster program's
-// control file or results.
+// error log, no second message follows it, the last word of trov_classify says that nothing was
+// clustered (not that no data was found, or that a clustering failed), and nothing ran: no data
+// matrix, no cluster program's control file or results.
 void ExpectRefusedBeforeAnythingRuns(const RoadEnd& end, const std::string& refusal) {
     EXPECT_NE(end.status, 0) << end.said;
     EXPECT_TRUE(Mentions(end.said, refusal)) << end.said;
     EXPECT_TRUE(Mentions(ReadFile(end.output / "errorlog.txt"), refusal)) << ReadFile(end.output / "errorlog.txt");
     for (const char* other : {"Error reading the matrix file", "Error during cluster analysis", "Sorry, an error occurred",
-                              "the cluster program failed", "fragments, but dTROV can only handle"})
+                              "the cluster program failed", "fragments, but dTROV can only handle",
+                              "No data found in any of the specified locations", "clustering 1"})
         EXPECT_FALSE(Mentions(end.said, other)) << end.said;
+    const std::string last = end.road == "fragments" ? "trov_classify: nothing was clustered: the input was refused "
+                                                       "before the cluster program started."
+                             : end.road == "control" ? " of data set 1 (Numeric) was refused, as said above. Unable to "
+                                                       "continue run."
+                                                     : "";
+    const std::size_t end_ = end.said.find_last_not_of("\r\n");
+    const std::string lastLine = end.said.substr(0, end_ + 1).substr(end.said.rfind('\n', end_) + 1);
+    EXPECT_TRUE(lastLine.ends_with(last)) << end.said;
     std::error_code ec;
     for (const auto& entry : fs::recursive_directory_iterator(end.output, ec))
         for (const char* file : {"generate_matrix.dat", "clustering.dat", "cluster_output.dat", "membership.dat"})
@@ -206,6 +218,141 @@ TEST_P(TableRoads, AFirstLineThatNamesTheColumnsIsTheNamesRow) {
     }
 }
 
+// A names row whose names are numbers (wavelengths) and whose first cell is empty is the names
+// row on every road: the eight objects cluster into the planted groups, none named after line 1,
+// and the columns are named by its numbers (before, it was refused as "line 1 has no label",
+// with advice that led to a first line read as a row). A refusal of a later line says how a
+// names row of numbers is written.
+TEST_P(TableRoads, ANamesRowOfNumbersWithAnEmptyFirstCellIsTheNamesRow) {
+    const std::set<std::string> planted{"S01", "S02", "S03", "S04", "S05", "S06", "S07", "S08"};
+    for (const char* road : kRoads) {
+        SCOPED_TRACE(road);
+        const RoadEnd end = RunRoad(road, "wavelengths", "\t400\t500\t600\n" + PlantedRows("\t"));
+        EXPECT_EQ(end.status, 0) << end.said << ReadFile(end.output / "errorlog.txt");
+        EXPECT_EQ(end.objects, planted) << end.said;
+        if (std::string(road) != "trov5") EXPECT_EQ(end.groups, kPlanted) << end.said;
+        const std::string logged = "Table " + TableOf(Work(), road, "wavelengths").string() +
+                                   ": line 1 names the columns; 8 rows of 3 values read (lines 2 to 9).";
+        EXPECT_TRUE(Mentions(ReadFile(end.output / "TROVlog.txt"), logged)) << ReadFile(end.output / "TROVlog.txt");
+        if (std::string(road) == "control") continue;
+        const std::vector<std::string> variables = LabelWords(end.output / "Variables" / "labels.dat");
+        ASSERT_GE(variables.size(), 3u) << "no columns named in " << end.output / "Variables";
+        EXPECT_EQ(std::vector<std::string>(variables.begin(), variables.begin() + 3),
+                  (std::vector<std::string>{"400", "500", "600"}));
+    }
+    std::string unlabelled = PlantedRows("\t");
+    unlabelled.replace(unlabelled.find("S03"), 3, "");
+    const RoadEnd refused = RunRoad("fragments", "unlabelled", "\t400\t500\t600\n" + unlabelled);
+    ExpectRefusedBeforeAnythingRuns(refused, "Sorry, " + TableOf(Work(), "fragments", "unlabelled").string() +
+                                                 " cannot be clustered: line 4 has no label: its first cell is empty."
+                                                 "\r\nOnly the first line of a table may name the columns (with its "
+                                                 "first cell empty when the names are numbers)");
+}
+
+// A comma-separated table, its row names with blanks or not, is refused saying that it is
+// comma-separated and quoting its row whole (before, the tail of a name, "read as 3 values" with
+// no hint, or with a blank after each comma the name's second word read as a value); values joined
+// by commas alone after a tab are refused saying that a value needs a tab or blank after the
+// comma. Decimal commas keep their sentence.
+TEST_P(TableRoads, ACommaSeparatedTableIsRefusedSayingSo) {
+    const std::string blankNames = "Name,W1,W2\nSample 01,1.0002,2.51\nSample 02,1.1,2.4\nSample 03,5.0,7.1\n"
+                                   "Sample 04,5.1,7.0\n";
+    const std::string plainNames = "Name,W1,W2\nA01,0.03856,0.13461\nA02,0.11129,0.13355\nA03,0.1970,0.1406\n";
+    const std::string joined = "Name\tW1\tW2\tW3\nA01\t0.89,4.79,2.09\nA02\t0.88,4.71,2.10\nA03\t5.10,2.20,3.30\n";
+    const std::string separated = ", its cells parted by commas: the table is comma-separated, and a table's cells are "
+                                  "parted by tabs or blanks. Save it as tab-separated text (a spreadsheet's \"Text "
+                                  "(Tab delimited)\"), where names may hold blanks.";
+    const std::string needsBlank =
+        "line 2 holds \"0.89,4.79,2.09\", values joined by commas alone: a value needs a tab or a blank after the "
+        "comma before it.";
+    std::vector<RefusedTable> cases;
+    for (const char* road : kRoads) {
+        cases.push_back({road, "blank_names", blankNames, "line 2 holds \"Sample 01,1.0002,2.51\"" + separated});
+        cases.push_back({road, "joined", joined, needsBlank});
+    }
+    cases.push_back({"fragments", "plain_names", plainNames, "line 2 holds \"A01,0.03856,0.13461\"" + separated});
+    // A blank after each comma: the names' second words were read as values.
+    cases.push_back({"fragments", "blank_after_comma",
+                     "Name, W1, W2\nSample 01, 1.0002, 2.51\nSample 02, 1.1, 2.4\nSample 03, 5.0, 7.1\n",
+                     "line 2 holds \"Sample 01, 1.0002, 2.51\"" + separated});
+    cases.push_back({"fragments", "decimal_commas", "Name W1 W2\nA01 1,0 2,5\nA02 1,1 2,4\nA03 5,0 7,1\n",
+                     "line 2 holds \"1,0\", which is read as 2 values: values are parted at blanks, tabs and commas, "
+                     "and \".\" is the decimal point."});
+    ExpectEachRefused(cases);
+}
+
+// With the setting "First line of data file consists of weights" on, a control file's table whose
+// weights line holds fewer or more weights than its rows hold values, or a word, is refused naming
+// the counts before anything runs (before, fewer failed in the cluster program, "-999 clusters",
+// and more had the last dropped without a word); one weight for each column runs.
+TEST_P(TableRoads, AWeightsLineThatDoesNotWeighEveryColumnIsRefusedNamingTheCounts) {
+    const std::string rows = kNames + PlantedRows("\t");
+    struct Case {
+        std::string name, weights, said;
+    };
+    const std::vector<Case> cases{
+        {"weights_short", "1\t1\n", "line 1, the weights line, holds 2 weights where line 3 holds 3 values."},
+        {"weights_long", "1\t1\t1\t100\n", "line 1, the weights line, holds 4 weights where line 3 holds 3 values."},
+        {"weights_word", "1\theavy\t1\n", "line 1, the weights line, holds \"heavy\", which is not a number."},
+        {"weights_right", "1 2 0.5\n", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteFile(Home("control_" + c.name) / "trov.ini", "[Database]\nDBTusingWeights=1\n");
+        const RoadEnd end = RunRoad("control", c.name, c.weights + rows);
+        if (c.said.empty()) {
+            EXPECT_EQ(end.status, 0) << end.said << ReadFile(end.output / "errorlog.txt");
+            EXPECT_EQ(end.groups, kPlanted) << end.said;
+            continue;
+        }
+        ExpectRefusedBeforeAnythingRuns(end, "Sorry, " + TableOf(Work(), "control", c.name).string() +
+                                                 " cannot be clustered: " + c.said +
+                                                 "\r\nWith the setting \"First line of data file consists of weights\"");
+    }
+}
+
+// A control file's table saved by a spreadsheet as ".tab", ".tsv" or ".csv" is read as a table
+// (before, "location ... does not exist or cannot be accessed", though it existed); a file of
+// another name is said to be a file, with the names a data set's file may have.
+TEST_P(TableRoads, AControlFilesTableNamedAsASpreadsheetSavesItIsReadAsATable) {
+    for (const char* file : {"measurements.tab", "measurements.TSV", "measurements.csv"}) {
+        SCOPED_TRACE(file);
+        const RoadEnd end = RunRoad("control", fs::path(file).extension().string().substr(1), kNames + PlantedRows("\t"), file);
+        EXPECT_EQ(end.status, 0) << end.said;
+        EXPECT_EQ(end.groups, kPlanted) << end.said;
+    }
+    const RoadEnd other = RunRoad("control", "other", kNames + PlantedRows("\t"), "measurements.xls");
+    EXPECT_NE(other.status, 0) << other.said;
+    EXPECT_TRUE(Mentions(other.said, "is a file, not a folder of pattern files. A file is read as a data set when it "
+                                     "is a pattern database (\".par\"), a table (\".dat\", \".tab\", \".tsv\" or "
+                                     "\".csv\") or a correlation matrix (\".txt\").")) << other.said;
+    EXPECT_FALSE(Mentions(other.said, "does not exist or cannot be accessed")) << other.said;
+}
+
+// A run of two tables refused on their counts says how each table was read, so that a first line
+// taken as the column names by the setting is named there (before, only "Dataset 1 has 7 whereas
+// Dataset 2 has 8 samples.").
+TEST_P(TableRoads, TwoTablesOfDifferentCountsSayHowEachWasRead) {
+    const fs::path folder = Work() / "two_tables";
+    WriteFile(folder / "numbers.dat", PlantedRows("\t"));
+    WriteFile(folder / "named.dat", kNames + PlantedRows("\t"));
+    const fs::path control = folder / "run.ctl";
+    WriteFile(control, "2\r\n4\r\n0\r\n\"" + (folder / "numbers.dat").string() + "\"\r\n4\r\n0\r\n\"" +
+                           (folder / "named.dat").string() + "\"\r\n\"" + (folder / "output").string() + "\"\r\nEND\r\n");
+    auto run = RunToEnd("trov_classify", {"--control", control.string()}, 90, "two_tables");
+    EXPECT_NE(run->Status(), 0) << run->Out();
+    const std::string said = run->Out() + run->Err();
+    EXPECT_TRUE(Mentions(said, "Dataset 1 has 7 whereas Dataset 2 has 8 samples.")) << said;
+    EXPECT_TRUE(Mentions(said, "is the table " + (folder / "numbers.dat").string() +
+                                   ": line 1 holds only numbers and is taken as the column names, since the setting "
+                                   "\"Data file contains variable column names\" (DBThaveVariableNames in trov.ini) is "
+                                   "on; with it off, line 1 is read as a row; 7 rows of 3 values read (lines 2 to 8)."))
+        << said;
+    EXPECT_TRUE(Mentions(said, "is the table " + (folder / "named.dat").string() +
+                                   ": line 1 names the columns; 8 rows of 3 values read (lines 2 to 9)."))
+        << said;
+}
+
 // A later line that is no row of numbers is refused before anything runs, with its line number
 // (blank lines counted, as an editor counts them): no matrix is written and no cluster program
 // starts.
@@ -258,8 +405,7 @@ TEST_P(TableRoads, ARowThatDoesNotLineUpIsRefusedBeforeAnythingRunsNamingItsLine
         {"fragments", "empty_label_column", FuzzTable("table-empty-label-column.tab"),
          "line 2 has no label: its first cell is empty."},
         {"fragments", "comma_separated", commaRows,
-         "line 2 holds \"A01,0.03856,0.13461\", which is read as 3 values: values are parted at blanks, tabs and "
-         "commas, and \".\" is the decimal point."},
+         "line 2 holds \"A01,0.03856,0.13461\", its cells parted by commas: the table is comma-separated"},
         {"fragments", "open_quote", FuzzTable("table-open-quote-label.tab"),
          "line 2 opens a quote (') that it does not close: the rest of the line would be read as one item."},
         {"fragments", "quoted_name_glued", FuzzTable("table-quoted-name-glued.tab"),

@@ -234,8 +234,9 @@ TEST_F(TablePreparation, ARowThatDoesNotLineUpIsRefusedNamingItsLine) {
         {"an empty label cell", head + "s1\t1.0\t2.0\t3.0\n\t1.1\t2.1\t3.1\n", 0,
          "3 has no label: its first cell is empty."},
         {"comma-separated", "Name,W1,W2\nA01,0.03856,0.13461\nA02,0.11129,0.13355\n", 0,
-         "2 holds \"A01,0.03856,0.13461\", which is read as 3 values: values are parted at blanks, tabs and commas, "
-         "and \".\" is the decimal point."},
+         "2 holds \"A01,0.03856,0.13461\", its cells parted by commas: the table is comma-separated, and a table's "
+         "cells are parted by tabs or blanks. Save it as tab-separated text (a spreadsheet's \"Text (Tab "
+         "delimited)\"), where names may hold blanks."},
         {"semicolon-separated", "Name;W1;W2\nA01;0.03856;0.13461\nA02;0.11129;0.13355\n", 0,
          "1 holds no value after its label (a semicolon parts no values)."},
         {"a quote left open", "Name W1 W2\n'Alpha 1.0 2.0\nBeta 1.1 2.1\nGamma 5 6\n", 0,
