@@ -35,17 +35,23 @@ std::string WithoutExtension(const std::string& name) {
 
 std::string Quoted(const std::string& name) { return "\"" + name + "\""; }
 
-// The files a row names: those whose whole name it is, else those whose name without extension.
+// The files a row names: those whose whole name it is, else those whose name without extension;
+// failing both, the same in the one-word form a name takes to the cluster programs (a row's name
+// may reach us only in that form).
 std::vector<std::size_t> NamedFiles(const std::vector<std::string>& files, const std::string& row) {
     const std::string name = Folded(Trimmed(row));
-    std::vector<std::size_t> whole, stem;
-    if (name.empty()) return whole;
-    for (std::size_t f = 0; f < files.size(); ++f) {
-        const std::string file = Folded(files[f]);
-        if (file == name) whole.push_back(f);
-        else if (WithoutExtension(file) == name) stem.push_back(f);
+    if (name.empty()) return {};
+    for (const bool oneWord : {false, true}) {
+        std::vector<std::size_t> whole, stem;
+        for (std::size_t f = 0; f < files.size(); ++f) {
+            const std::string file = Folded(oneWord ? ClusterReadableLabel(files[f]) : files[f]);
+            if (file == name) whole.push_back(f);
+            else if (WithoutExtension(file) == name) stem.push_back(f);
+        }
+        if (!whole.empty()) return whole;
+        if (!stem.empty()) return stem;
     }
-    return whole.empty() ? stem : whole;
+    return {};
 }
 
 bool IsFieldSeparator(char c) { return c == ' ' || c == '\t' || c == ','; }
@@ -83,13 +89,10 @@ NamePairing PairRowsByName(const std::vector<std::string>& files, const std::vec
             namedBy[f] = r;
         }
     }
+    // The files left without a row tell where a misnamed row belongs.
+    for (std::size_t f = 0; f < files.size(); ++f)
+        if (namedBy[f] == rows.size()) pairing.faults.push_back("no row names " + files[f]);
     if (!pairing.faults.empty()) return pairing;
-    // As many rows as files, each naming a file of its own: every file is named.
-    if (rows.size() != files.size()) {
-        for (std::size_t f = 0; f < files.size(); ++f)
-            if (namedBy[f] == rows.size()) pairing.faults.push_back("no row names " + files[f]);
-        return pairing;
-    }
     pairing.byName = true;
     pairing.rowOf = std::move(namedBy);
     return pairing;

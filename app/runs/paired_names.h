@@ -15,15 +15,16 @@ struct NamePairing {
     // in its set's order, the row (0-based) that names it.
     bool byName = false;
     std::vector<std::size_t> rowOf;
-    // Rows that name a file where others do not, or that do not name one file of their own: a
-    // line for each (`row 4 "s11.raw" names no file`). Empty when no row names a file: the rows
-    // stay paired by their places.
+    // Rows that name a file where others do not, or that do not name one file of their own, then
+    // the files no row names: a line for each (`row 4 "s11.raw" names no file`, `no row names
+    // s10.raw`). Empty when no row names a file: the rows stay paired by their places.
     std::vector<std::string> faults;
 };
 
 // A row names a file when its name, blanks around it dropped, is the file's name with or without
 // its extension, in any case; the whole name goes before the name without extension ("a.raw"
-// names the file "a.raw" beside "a.raw.xy").
+// names the file "a.raw" beside "a.raw.xy"). A name that names no file so is compared with the
+// files' names in the one-word form the cluster programs take ("a b.raw" as "a_b.raw").
 NamePairing PairRowsByName(const std::vector<std::string>& files, const std::vector<std::string>& rows);
 
 // The rows of a set's data matrix ("generate_matrix.dat" as the preparation writes it): the last

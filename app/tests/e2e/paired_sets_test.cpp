@@ -286,7 +286,7 @@ TEST_P(NamedPairs, RowsThatNameSomeFilesStopTheRunAndOtherNamesKeepThePlaces) {
     const std::string errors = ReadFile(output / "errorlog.txt");
     for (const std::string& text : {stopped->Err(), errors}) {
         EXPECT_TRUE(Holds(text, "the rows of data set 2 (Numeric) name files of data set 1 (Powder XRD)")) << text;
-        EXPECT_TRUE(Holds(text, "\trow 4 \"s11.raw\" names no file\r\n")) << text;
+        EXPECT_TRUE(Holds(text, "\trow 4 \"s11.raw\" names no file\r\n\tno row names s10.raw\r\n")) << text;
         EXPECT_FALSE(Holds(text, "row 1 ")) << text;
     }
     for (const auto& entry : fs::recursive_directory_iterator(output))
