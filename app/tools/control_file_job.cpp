@@ -85,8 +85,12 @@ bool PrintFolderClusters(const fs::path& folder, const RunDescription& run) {
     const RunGroups groups = GroupsAsShown(folder, cluster.cut_level);
     std::printf("Cut level: %s\nClusters: %zu\n", groups.cut.c_str(), groups.groups.size());
     DataArchive samples;
-    const bool open = run.sourceKind[0] != "NUMERIC" && samples.OpenFile(run.sampleDatabase[0], false) == 0;
+    bool open = run.sourceKind[0] != "NUMERIC" && samples.OpenFile(run.sampleDatabase[0], false) == 0;
     const std::vector<std::string> labels = open ? std::vector<std::string>{} : ReadLabels(folder / "labels.dat");
+    // A folder of a set of patterns after a table set has no labels: its records name its samples.
+    for (std::size_t k = 1; k < 4 && !open && labels.empty(); ++k)
+        if (run.sourceKind[k] == "FILES" || run.sourceKind[k] == "DATABASE")
+            open = samples.OpenFile(run.sampleDatabase[k], false) == 0;
     PrintGroups(groups, [&](std::int32_t index) {
         std::string name;
         if (open) name = samples.itemName(index);
