@@ -27,6 +27,8 @@ inline constexpr const char* kClusteringResultFile = "cluster_output.dat";
 // The most objects the pattern cluster program clusters (its engine's storage): rows of a data
 // matrix or of a correlation matrix.
 inline constexpr std::size_t kPatternClusterProgramObjects = 2000;
+// The fewest objects it clusters.
+inline constexpr std::size_t kPatternClusterProgramLeastObjects = 3;
 
 // The values of "clustering.dat", line by line. Lines 2 to 14 are clusterF's arguments.
 struct ClusteringControl {

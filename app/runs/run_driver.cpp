@@ -29,6 +29,7 @@
 #include "app/runs/load_dataset.h"
 #include "app/runs/numeric_dataset.h"
 #include "app/runs/output_preparation.h"
+#include "app/runs/paired_names.h"
 #include "app/runs/run_archive.h"
 #include "app/runs/run_control_file.h"
 #include "app/runs/setup_tables.h"
@@ -652,6 +653,8 @@ RunDriver::Flow RunDriver::LoadAndCompare() {
                 return Flow::Failure;
         }
     }
+    if (TooFewPatterns(leftOut, counted)) return Flow::Failure;
+    if (run_.numDataSets > 1 && !PairRowsWithFiles()) return Flow::Failure;
     run_.samplesPerSet = run_.sampleCount[0];
     for (std::int16_t i = 0; i < 4; ++i) RunKnownPhaseStages(ctx, i, mixtures_);
     return Flow::Continue;
@@ -685,6 +688,88 @@ bool RunDriver::LostFilesStop(const std::array<std::vector<LeftOutFile>, 4>& lef
             "belong to. Remove the files left out from the folder, " + kSameSamples + "\r\nUnable to continue run.";
     BothLogs(lost);
     MsgBox(lost);
+    return true;
+}
+
+// The cluster program would fail on fewer patterns, after every comparison was made, and say
+// nothing of why.
+bool RunDriver::TooFewPatterns(const std::array<std::vector<LeftOutFile>, 4>& leftOut,
+                               const std::array<std::int16_t, 4>& counted) {
+    if (ControlFormFor(main_.ZT_DataType, false) != ControlForm::Pattern) return false;
+    constexpr auto least = static_cast<std::int32_t>(kPatternClusterProgramLeastObjects);
+    for (std::size_t k = 0; k < 4; ++k) {
+        const std::string& kind = run_.sourceKind[k];
+        if (run_.dataSetUsed[k] != 1 || (kind != "FILES" && kind != "DATABASE") || run_.sampleCount[k] >= least)
+            continue;
+        const std::int32_t read = run_.sampleCount[k];
+        const std::string patterns = std::to_string(read) + (read == 1 ? " pattern" : " patterns");
+        std::string text = "Sorry, data set " + SetName(run_, k) + " cannot be clustered: ";
+        if (kind == "FILES") {
+            const std::int32_t files = counted[k];
+            text += patterns + (read == 1 ? " was" : " were") + " read from its " + std::to_string(files) +
+                    (files == 1 ? " file" : " files") + " in " + run_.dataLocation[k] + ", and a run needs at least " +
+                    std::to_string(least) + " patterns, one for each object.";
+            if (!leftOut[k].empty()) text += " Left out:\r\n" + LeftOutLines(leftOut[k]);
+            else text += "\r\n";
+            text += "Give the run at least " + std::to_string(least) + " patterns that can be read, and start it again.";
+        } else {
+            text += "its database " + run_.dataLocation[k] + " holds " + patterns + ", and a run needs at least " +
+                    std::to_string(least) + " patterns, one for each object.";
+        }
+        text += "\r\nUnable to continue run.";
+        BothLogs(text);
+        MsgBox(text);
+        return true;
+    }
+    return false;
+}
+
+// A folder is read in its name order, which is seldom the order of a table's rows ("s10" comes
+// before "s2"): rows that name the files say themselves which sample each is.
+bool RunDriver::PairRowsWithFiles() {
+    std::size_t folder = 4;
+    for (std::size_t k = 0; k < 4 && folder == 4; ++k)
+        if (run_.dataSetUsed[k] == 1 && run_.sourceKind[k] == "FILES") folder = k;
+    if (folder == 4) return true;
+    std::vector<std::string> files;
+    DataArchive samples;
+    if (samples.OpenFile(run_.sampleDatabase[folder], false) == 0)
+        for (std::int32_t i = 1; i <= samples.count(); ++i) files.push_back(samples.itemName(i));
+    samples.CloseArchive();
+    if (files.empty()) return true;
+    for (std::size_t k = 0; k < 4; ++k) {
+        if (run_.dataSetUsed[k] != 1 || run_.sourceKind[k] != "NUMERIC" || run_.sampleCount[k] < 1) continue;
+        const fs::path matrix = run_.sampleDatabase[k];
+        DataMatrixRows rows;
+        if (!ReadDataMatrixRows(matrix, static_cast<std::size_t>(run_.sampleCount[k]), rows) || rows.names.empty())
+            continue;
+        const NamePairing pairing = PairRowsByName(files, rows.names);
+        const std::string set = "data set " + SetName(run_, k);
+        const std::string folderSet = "data set " + SetName(run_, folder);
+        if (!pairing.faults.empty()) {
+            constexpr std::size_t kShown = 20;
+            std::string text = "Sorry, the rows of " + set + " name files of " + folderSet +
+                               ", but not every row names one file of its own:\r\n";
+            for (std::size_t f = 0; f < pairing.faults.size() && f < kShown; ++f)
+                text += "\t" + pairing.faults[f] + "\r\n";
+            if (pairing.faults.size() > kShown)
+                text += "\tand " + std::to_string(pairing.faults.size() - kShown) + " more.\r\n";
+            text += kPairedBySample + ": rows that name the files are paired with the files they name, so each row "
+                    "must name the file of its sample (with or without its extension). Correct the names, and run "
+                    "again.\r\nUnable to continue run.";
+            BothLogs(text);
+            MsgBox(text);
+            return false;
+        }
+        if (!pairing.byName) continue;
+        if (!WriteDataMatrixInOrder(matrix, rows, pairing.rowOf)) {
+            BothLogs("Sorry, the rows of " + set + " name the files of " + folderSet + ", but " + matrix.string() +
+                     " cannot be written with its rows in the files' order.\r\nUnable to continue run.");
+            return false;
+        }
+        RunLog("The rows of " + set + " name the files of " + folderSet +
+               ": each row is paired with the file it names, not by its place in the table.");
+    }
     return true;
 }
 

@@ -132,6 +132,13 @@ private:
     // After loading: whether files the sets lost stop the run (then it has said why).
     bool LostFilesStop(const std::array<std::vector<LeftOutFile>, 4>& leftOut,
                        const std::array<std::int16_t, 4>& counted);
+    // After loading: whether a set of patterns holds too few for the cluster program (then it has
+    // said how many were read).
+    bool TooFewPatterns(const std::array<std::vector<LeftOutFile>, 4>& leftOut,
+                        const std::array<std::int16_t, 4>& counted);
+    // After loading: the rows of table sets that name the files of a folder set are paired with
+    // them; false when some name files and others do not (then it has said which).
+    bool PairRowsWithFiles();
     RunContext Context();
     // Removes the folder that held what the run wrote before it had its own.
     void DropEarlyLogs(bool resetTargets);

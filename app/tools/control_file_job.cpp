@@ -30,6 +30,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
+std::string TrimmedField(const std::string& text) {
+    const auto first = text.find_first_not_of(" \t\r");
+    if (first == std::string::npos) return {};
+    return text.substr(first, text.find_last_not_of(" \t\r") - first + 1);
+}
+
 std::string WholeFile(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -54,22 +60,37 @@ std::string ArchiveOf(const std::string& log) {
     return log.substr(at + marker.size(), end == std::string::npos ? std::string::npos : end - at - marker.size());
 }
 
-// The cut level and the groups as the results window lists them, members by record name; false
-// when the cluster program wrote no membership.
-bool PrintClusters(const RunDescription& run) {
+// The sets a run of several data sets analysed, as "data_sets.dat" lists them: each one's folder
+// and its name.
+std::vector<std::pair<fs::path, std::string>> AnalysedSets(const RunDescription& run) {
+    std::vector<std::pair<fs::path, std::string>> sets;
+    const std::vector<std::string> lines =
+        ReadTextLines((fs::path(run.outputFolder) / "data_sets.dat").string()).value_or(std::vector<std::string>{});
+    for (std::size_t k = 0; k + 1 < lines.size(); k += 2) {
+        const std::string folder = TrimmedField(lines[k]);
+        if (!folder.empty()) sets.emplace_back(fs::path(run.outputFolder) / folder, TrimmedField(lines[k + 1]));
+    }
+    return sets;
+}
+
+// The cut level and the groups of the run folder as the results window lists them, members by
+// record name; false when the cluster program wrote no membership there.
+bool PrintFolderClusters(const fs::path& folder, const RunDescription& run) {
     const ClusterRunValues& cluster = CurrentClusterRunValues();
-    // The first analysed combination of a run of several data sets, as the results window shows.
-    const fs::path folder = run.numDataSets > 1 ? fs::path(run.combinationFolder[0]) : fs::path(run.outputFolder);
     if (!ReadTextLines((folder / "membership.dat").string())) {
-        std::printf("\nCut level: %s\nClusters: %d\nNo membership.dat was written.\n",
+        std::printf("Cut level: %s\nClusters: %d\nNo membership.dat was written.\n",
                     ListedCutLevel(cluster.cut_level).c_str(), cluster.clusterCount);
         return false;
     }
     const RunGroups groups = GroupsAsShown(folder, cluster.cut_level);
-    std::printf("\nCut level: %s\nClusters: %zu\n", groups.cut.c_str(), groups.groups.size());
+    std::printf("Cut level: %s\nClusters: %zu\n", groups.cut.c_str(), groups.groups.size());
     DataArchive samples;
-    const bool open = run.sourceKind[0] != "NUMERIC" && samples.OpenFile(run.sampleDatabase[0], false) == 0;
+    bool open = run.sourceKind[0] != "NUMERIC" && samples.OpenFile(run.sampleDatabase[0], false) == 0;
     const std::vector<std::string> labels = open ? std::vector<std::string>{} : ReadLabels(folder / "labels.dat");
+    // A folder of a set of patterns after a table set has no labels: its records name its samples.
+    for (std::size_t k = 1; k < 4 && !open && labels.empty(); ++k)
+        if (run.sourceKind[k] == "FILES" || run.sourceKind[k] == "DATABASE")
+            open = samples.OpenFile(run.sampleDatabase[k], false) == 0;
     PrintGroups(groups, [&](std::int32_t index) {
         std::string name;
         if (open) name = samples.itemName(index);
@@ -79,6 +100,24 @@ bool PrintClusters(const RunDescription& run) {
     }, "  ");
     if (open) samples.CloseArchive();
     return true;
+}
+
+// The groups of the run: of a run of several data sets, those of every set and combination it
+// analysed, each under its name; false when the cluster program wrote no membership for one.
+bool PrintClusters(const RunDescription& run) {
+    const std::vector<std::pair<fs::path, std::string>> sets =
+        run.numDataSets > 1 ? AnalysedSets(run) : std::vector<std::pair<fs::path, std::string>>{};
+    if (sets.empty()) {
+        std::printf("\n");
+        return PrintFolderClusters(run.numDataSets > 1 ? fs::path(run.combinationFolder[0]) : fs::path(run.outputFolder),
+                                   run);
+    }
+    bool members = true;
+    for (const auto& [folder, name] : sets) {
+        std::printf("\nSet: %s (%s)\n", name.c_str(), folder.filename().c_str());
+        members = PrintFolderClusters(folder, run) && members;
+    }
+    return members;
 }
 
 // The error logs of a run whose cluster program failed: the output folder's and, where a set

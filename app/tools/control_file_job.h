@@ -28,8 +28,9 @@ std::string JobControlText(const ControlFileJob& job);
 std::string MissingDataFolderText(const ControlFileJob& job);
 
 // Runs the job and prints the output folder, the run log, the archive if one was written, the
-// cut level and each cluster's members by record name; at the failure end, and when the cluster
-// program failed (-999 clusters) or wrote no membership, the error log. The program's exit
+// cut level and each cluster's members by record name (of a run of several data sets, those of
+// every set and combination analysed, each under its name); at the failure end, and when the
+// cluster program failed (-999 clusters) or wrote no membership, the error log. The program's exit
 // status: 0 after a run that reached its results with the clusters' membership.
 int RunControlFileJob(const ControlFileJob& job);
 

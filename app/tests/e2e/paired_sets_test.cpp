@@ -1,8 +1,11 @@
 // Runs of two data sets through "trov_classify --control" whose first set is a copy of the real
 // data folder, of whose 14 pattern files the readers read 7. The sets are paired sample by
 // sample, so a set that loses files in reading stops the run, and a count check that refuses
-// because files cannot be read says so; sets that read completely still run.
+// because files cannot be read says so; sets that read completely still run. A table whose rows
+// name the files of a folder of four samples is paired with them by those names.
 #include <algorithm>
+#include <cctype>
+#include <sstream>
 
 #include "app/tests/e2e/e2e.h"
 
@@ -95,6 +98,64 @@ void ExpectLeftOutNamed(const std::string& text) {
     for (const std::string& file : kReadable) EXPECT_FALSE(Holds(text, "\t" + file + " ")) << file << "\n" << text;
 }
 
+// The folder as a user names the files of four samples: s1, s2, s3, s10 (read in name order: s1,
+// s10, s2, s3), each a real RAW file; s2 and s10 are the two Cu3Au patterns.
+const std::vector<std::pair<std::string, std::string>> kNamedSamples = {
+    {"s1.raw", "BT86.raw"}, {"s2.raw", "Cu3Au-1.raw"}, {"s3.raw", "format1.raw"}, {"s10.raw", "Cu3Au-2.raw"}};
+
+// Each sample's row: two families planted as the patterns fall, s2 with s10, s1 with s3.
+std::string SampleRow(const std::string& file) {
+    if (file == "s1.raw") return "\t1.0\t2.0\t3.0";
+    if (file == "s3.raw") return "\t1.1\t2.1\t3.2";
+    if (file == "s2.raw") return "\t6.0\t0.5\t1.0";
+    return "\t6.2\t0.4\t1.1";
+}
+
+// The groups the job printed under a set's heading ("Set: NAME (FOLDER)"), each group's members
+// sorted, the groups sorted.
+std::vector<std::vector<std::string>> GroupsUnder(const std::string& out, const std::string& heading) {
+    std::vector<std::vector<std::string>> groups;
+    const auto at = out.find(heading + "\n");
+    if (at == std::string::npos) return groups;
+    std::istringstream lines(out.substr(at + heading.size() + 1));
+    for (std::string line; std::getline(lines, line) && !line.empty();) {
+        if (line.rfind("  Group ", 0) != 0) continue;
+        std::istringstream members(line.substr(line.find(':') + 1));
+        groups.emplace_back();
+        for (std::string m; members >> m;) groups.back().push_back(m);
+        std::sort(groups.back().begin(), groups.back().end());
+    }
+    std::sort(groups.begin(), groups.end());
+    return groups;
+}
+
+// Whether a row's name names the file: the file's name, with or without its extension, in any case.
+bool NamesFile(std::string name, const std::string& file) {
+    std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
+    return name == file || name == fs::path(file).stem().string();
+}
+
+class NamedPairs : public PairedSets {
+protected:
+    // The folder of the four samples, beside a table of a names row and a row per given name
+    // (the name of the file whose values it holds after it, "|" between them), run to its end.
+    std::unique_ptr<Process> RunNamed(const std::string& name, const std::vector<std::string>& rows) {
+        const fs::path folder = Work() / (name + "_nat");
+        if (!fs::exists(folder)) {
+            fs::create_directories(folder);
+            for (const auto& [sample, real] : kNamedSamples)
+                fs::copy_file(fs::path(TROV_REAL_DATA_DIR) / real, folder / sample);
+        }
+        std::string table = "Sample\tHardness\tDensity\tWater\r\n";
+        for (const std::string& row : rows) {
+            const auto bar = row.find('|');
+            table += row.substr(0, bar) + SampleRow(row.substr(bar + 1)) + "\r\n";
+        }
+        WriteFile(Work() / (name + ".dat"), table);
+        return RunBeside(name, folder, Work() / (name + ".dat"));
+    }
+};
+
 }  // namespace paired_sets
 
 namespace {
@@ -166,6 +227,83 @@ TEST_P(PairedSets, SetsThatReadCompletelyArePairedAndClustered) {
             EXPECT_EQ(Lines(ReadFile(output / combinations[k] / "membership.dat")).size(), 7u) << combinations[k];
     }
 }
+
+// A table whose rows name the folder's files, in the order a file manager shows them and shuffled,
+// with or without the extension and in any case: each row goes with the file it names, not with
+// the file read at its place, and the run log says so. The job prints the groups of every set
+// under its name: the numeric set's are the planted families by file name.
+TEST_P(NamedPairs, RowsThatNameTheFilesArePairedWithThem) {
+    struct Case {
+        std::string name;
+        std::vector<std::string> rows;
+    };
+    const std::vector<Case> cases = {
+        {"manager", {"s1.raw|s1.raw", "s2.raw|s2.raw", "s3.raw|s3.raw", "s10.raw|s10.raw"}},
+        {"shuffled", {"S10|s10.raw", "s3|s3.raw", "s1.RAW|s1.raw", "s2|s2.raw"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto run = RunNamed(c.name, c.rows);
+        const fs::path output = Work() / c.name;
+        ASSERT_EQ(run->Status(), 0) << run->Out() << run->Err() << ReadFile(output / "errorlog.txt");
+        EXPECT_TRUE(Holds(ReadFile(output / "TROVlog.txt"),
+                          "The rows of data set 2 (Numeric) name the files of data set 1 (Powder XRD): each row is "
+                          "paired with the file it names"))
+            << ReadFile(output / "TROVlog.txt");
+        // The numeric set's rows in the folder's order, each the row of its own file.
+        const std::vector<std::string> matrix = Lines(ReadFile(output / "Number" / "generate_matrix.dat"));
+        ASSERT_EQ(matrix.size(), 7u);
+        const std::vector<std::string> read = {"s1.raw", "s10.raw", "s2.raw", "s3.raw"};
+        for (std::size_t k = 0; k < read.size(); ++k) {
+            const std::string row = matrix[3 + k];
+            EXPECT_EQ(row.substr(row.find('\t')), SampleRow(read[k])) << row;
+            EXPECT_TRUE(NamesFile(row.substr(0, row.find('\t')), read[k])) << row;
+        }
+        // The combined set's labels name its samples in the same order.
+        const std::vector<std::string> labels = Lines(ReadFile(output / "PXRD&Number" / "labels.dat"));
+        ASSERT_EQ(labels.size(), 4u);
+        for (std::size_t k = 0; k < read.size(); ++k)
+            EXPECT_TRUE(NamesFile(labels[k].substr(0, labels[k].find(' ')), read[k])) << labels[k];
+        const std::vector<std::vector<std::string>> families = {{"s1.raw", "s3.raw"}, {"s10.raw", "s2.raw"}};
+        EXPECT_EQ(GroupsUnder(run->Out(), "Set: Numeric (Number)"), families) << run->Out();
+        for (const std::string& set : {"Set: Powder XRD (PXRD)", "Set: Powder XRD + Numeric (PXRD&Number)"}) {
+            const auto groups = GroupsUnder(run->Out(), set);
+            EXPECT_FALSE(groups.empty()) << set << "\n" << run->Out();
+            std::size_t members = 0;
+            for (const auto& g : groups) members += g.size();
+            EXPECT_EQ(members, 4u) << set << "\n" << run->Out();
+        }
+    }
+}
+
+// Rows of which some name files and others do not stop the run before clustering, naming each row
+// that names no file; rows that name no file at all stay paired by their places, as before.
+TEST_P(NamedPairs, RowsThatNameSomeFilesStopTheRunAndOtherNamesKeepThePlaces) {
+    auto stopped = RunNamed("partly", {"s1.raw|s1.raw", "s2.raw|s2.raw", "s3.raw|s3.raw", "s11.raw|s10.raw"});
+    const fs::path output = Work() / "partly";
+    EXPECT_NE(stopped->Status(), 0) << stopped->Out() << stopped->Err();
+    EXPECT_FALSE(Holds(stopped->Out(), "Clusters:")) << stopped->Out();
+    const std::string errors = ReadFile(output / "errorlog.txt");
+    for (const std::string& text : {stopped->Err(), errors}) {
+        EXPECT_TRUE(Holds(text, "the rows of data set 2 (Numeric) name files of data set 1 (Powder XRD)")) << text;
+        EXPECT_TRUE(Holds(text, "\trow 4 \"s11.raw\" names no file\r\n\tno row names s10.raw\r\n")) << text;
+        EXPECT_FALSE(Holds(text, "row 1 ")) << text;
+    }
+    for (const auto& entry : fs::recursive_directory_iterator(output))
+        EXPECT_NE(entry.path().filename(), "membership.dat") << entry.path();
+
+    auto placed = RunNamed("placed", {"A|s1.raw", "B|s2.raw", "C|s3.raw", "D|s10.raw"});
+    const fs::path kept = Work() / "placed";
+    ASSERT_EQ(placed->Status(), 0) << placed->Out() << placed->Err() << ReadFile(kept / "errorlog.txt");
+    EXPECT_FALSE(Holds(ReadFile(kept / "TROVlog.txt"), "paired with the file it names"));
+    const std::vector<std::string> matrix = Lines(ReadFile(kept / "Number" / "generate_matrix.dat"));
+    ASSERT_EQ(matrix.size(), 7u);
+    EXPECT_EQ(matrix[3], "A" + SampleRow("s1.raw"));
+    EXPECT_EQ(matrix[6], "D" + SampleRow("s10.raw"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Build, NamedPairs, ::testing::Values("build"),
+                         [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
 
 INSTANTIATE_TEST_SUITE_P(Build, PairedSets, ::testing::Values("build"),
                          [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
