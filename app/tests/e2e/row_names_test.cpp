@@ -537,13 +537,15 @@ class RerunNames : public OwnDisplayTest {};
 }  // namespace row_names
 
 // "trov 5" on named samples, four leaves picked in the dendrogram, then Tools > Re-Run Analysis
-// On Selected Samples... > Use Default: the re-run's pies and grid name the four as the run's
-// own do, each whole.
+// On Selected Samples... > Use Default: the re-run clusters the four, and its pies and grid
+// name them as the run's own do, each whole.
 TEST_P(RerunNames, TheReRunShowsTheNamesAsTheRunDoes) {
-    const std::vector<std::string> names{"Alpha sample 1", "Beta batch 1",  "Gamma 1",
-                                         "Alpha sample 2", "Beta batch 2",  "Gamma 2",
-                                         "Alpha sample 3", "Beta batch 3",  "Gamma 3"};
-    const std::vector<std::string> picked{"Alpha sample 1", "Alpha sample 2", "Beta batch 1", "Beta batch 2"};
+    // Two of them longer than the cluster programs keep.
+    const std::vector<std::string> names{"Alpha sample 1", "Beta batch 1 of the morning", "Gamma 1",
+                                         "Alpha sample 2", "Beta batch 2 of the morning", "Gamma 2",
+                                         "Alpha sample 3", "Beta batch 3 of the morning", "Gamma 3"};
+    const std::vector<std::string> picked{"Alpha sample 1", "Alpha sample 2", "Beta batch 1 of the morning",
+                                          "Beta batch 2 of the morning"};
     WriteFile(Work() / "samples.dat", FamiliesTable(names));
     WriteFile(Root() / "answers.txt", "");
     auto trov = Start("trov", {"5", (Work() / "samples.dat").string()}, "home", {},
