@@ -315,6 +315,7 @@ TEST_P(RowNames, TheTableRunShowsNamesThatAgreeInTheirFirst24CharactersApart) {
     std::vector<std::string> words;
     for (const std::string& name : names) words.push_back(Underscored(name));
     EXPECT_EQ(trov->HeldText("dbDisplay2", "frmPies.items"), words) << trov->WindowLog();
+    EXPECT_EQ(trov->HeldText("dbDisplay2", "frmPies.drawn"), words) << trov->WindowLog();
 }
 
 // The fragment road on a table whose column names hold blanks: its Variables result set has a
@@ -538,7 +539,8 @@ class RerunNames : public OwnDisplayTest {};
 
 // "trov 5" on named samples, four leaves picked in the dendrogram, then Tools > Re-Run Analysis
 // On Selected Samples... > Use Default: the re-run clusters the four, and its pies and grid
-// name them as the run's own do, each whole.
+// name them as the run's own do; pies and leaves draw each name whole, since cut to the views'
+// eleven characters they would be alike.
 TEST_P(RerunNames, TheReRunShowsTheNamesAsTheRunDoes) {
     // Two of them longer than the cluster programs keep.
     const std::vector<std::string> names{"Alpha sample 1", "Beta batch 1 of the morning", "Gamma 1",
@@ -552,8 +554,16 @@ TEST_P(RerunNames, TheReRunShowsTheNamesAsTheRunDoes) {
                       Screen({{"TROV_PROMPTER", (Root() / "answers.txt").string()}}));
     ASSERT_TRUE(trov->WaitForWindow("dbDisplay2", 90)) << trov->Err() << trov->WindowLog();
     std::this_thread::sleep_for(std::chrono::seconds(1));
+    Picture("run_pies", display_.get());
     ClickTab(*trov, "dbDisplay2", "TabStrip1", "Dendrogram");
     ASSERT_TRUE(trov->Look()) << trov->Err();
+    // The run's leaves are drawn whole, since cut they would be alike.
+    std::vector<std::string> leaves = trov->HeldText("MDIMain", "frmDendro.drawn"), all;
+    if (leaves.empty()) leaves = trov->HeldText("dbDisplay2", "frmDendro.drawn");
+    for (const std::string& name : names) all.push_back(Underscored(name));
+    std::sort(leaves.begin(), leaves.end());
+    std::sort(all.begin(), all.end());
+    EXPECT_EQ(leaves, all) << trov->WindowLog();
     for (std::size_t i = 0; i < picked.size(); ++i) {
         const auto leaf = trov->EntryAt("dbDisplay2", "frmDendro.items", Underscored(picked[i]));
         ASSERT_TRUE(leaf) << "no leaf " << picked[i] << "\n" << trov->WindowLog();
@@ -561,7 +571,7 @@ TEST_P(RerunNames, TheReRunShowsTheNamesAsTheRunDoes) {
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
     }
     ChooseMenu(*trov, "MDIMain", "Tools", "Re-Run Analysis On Selected Samples...");
-    ASSERT_FALSE(HasFailure());
+    ASSERT_FALSE(HasFatalFailure());
     ASSERT_TRUE(trov->WaitForWindow("frmZTcrystOverride", 10)) << trov->WindowLog();
     ASSERT_TRUE(trov->Look());
     const auto useDefault = trov->SeenPoint("button", "frmZTcrystOverride", "cmdCryst");
@@ -589,8 +599,10 @@ TEST_P(RerunNames, TheReRunShowsTheNamesAsTheRunDoes) {
     std::vector<std::string> words, grid = trov->HeldText("dbDisplay2", "grdResults.columns"), given = picked;
     for (const std::string& name : picked) words.push_back(Underscored(name));
     pies = trov->HeldText("dbDisplay2", "frmPies.items");
-    for (auto* list : {&words, &pies, &grid, &given}) std::sort(list->begin(), list->end());
+    std::vector<std::string> shown = trov->HeldText("dbDisplay2", "frmPies.drawn");
+    for (auto* list : {&words, &pies, &shown, &grid, &given}) std::sort(list->begin(), list->end());
     EXPECT_EQ(pies, words) << trov->WindowLog();
+    EXPECT_EQ(shown, words) << trov->WindowLog();
     EXPECT_EQ(grid, given) << trov->WindowLog();
 }
 
