@@ -1,5 +1,6 @@
 #include "app/core/given_labels.h"
 
+#include <set>
 #include <system_error>
 
 #include "platform/replace_file.h"
@@ -64,6 +65,52 @@ std::string ClusterReadableLabel(std::string_view given) {
         if (c == ' ' || c == ',' || ControlCharacter(c)) c = '_';
     if (!label.empty() && (label.front() == '"' || label.front() == '\'')) label.front() = '_';
     return label;
+}
+
+std::string CutToWidth(std::string_view text, std::size_t width) {
+    if (text.size() <= width) return std::string(text);
+    std::size_t end = width;
+    // A byte 10xxxxxx continues a character that began before it.
+    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+    return std::string(text.substr(0, end));
+}
+
+std::vector<std::string> DistinctClusterLabels(const std::vector<std::string>& names) {
+    // Each name once, in the order of its first row, and the names each cut form stands for.
+    std::vector<std::string> distinct;
+    std::map<std::string, std::string> labels;
+    std::map<std::string, std::vector<std::string>> alike;
+    for (const std::string& name : names) {
+        if (!labels.try_emplace(name).second) continue;
+        distinct.push_back(name);
+        alike[CutToWidth(ClusterReadableLabel(name), kClusterLabelWidth)].push_back(name);
+    }
+    std::set<std::string> taken;
+    for (const auto& [cut, group] : alike)
+        if (group.size() == 1) {
+            labels[group.front()] = cut;
+            taken.insert(cut);
+        }
+    for (const std::string& name : distinct) {
+        const std::string cut = CutToWidth(ClusterReadableLabel(name), kClusterLabelWidth);
+        const std::vector<std::string>& group = alike[cut];
+        if (group.size() < 2 || group.front() != name) continue;
+        unsigned number = 0;
+        for (const std::string& member : group) {
+            std::string label;
+            do {
+                ++number;
+                const std::string suffix = (number < 10 ? "_0" : "_") + std::to_string(number);
+                label = CutToWidth(cut, kClusterLabelWidth - suffix.size()) + suffix;
+            } while (taken.count(label) != 0);
+            taken.insert(label);
+            labels[member] = label;
+        }
+    }
+    std::vector<std::string> out;
+    out.reserve(names.size());
+    for (const std::string& name : names) out.push_back(labels[name]);
+    return out;
 }
 
 GivenLabels ReadGivenLabels(const fs::path& folder) {

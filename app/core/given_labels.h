@@ -37,6 +37,16 @@ std::string NameOnOneLine(std::string_view name);
 // The width at which both cluster programs cut a row's label.
 inline constexpr std::size_t kClusterLabelWidth = 24;
 
+// The text cut to at most width bytes, without parting a character written in several bytes.
+std::string CutToWidth(std::string_view text, std::size_t width);
+
+// The labels the cluster programs get for the rows' names as given, one for each name in its
+// order (a name given to several rows gets the same label each time): its one-word form, cut to
+// their width. Names whose labels would so be alike, the programs could not tell apart: they
+// get labels that differ, numbered in their order as reference codes that are alike are
+// ("..._01", "..._02"), each cut shorter so that its number stays within the width.
+std::vector<std::string> DistinctClusterLabels(const std::vector<std::string>& names);
+
 // The width at which the fragment cluster program cuts a column's name.
 inline constexpr std::size_t kColumnLabelWidth = 12;
 

@@ -466,14 +466,16 @@ void dbDisplay2::LoadCorrelationGrid() {
         // those files take.
         mLabels = data.recordNames ? ViewFileLabels(data.labels) : data.labels;
         // The grid and the group listing show the rows' (the Variables set: the columns') names
-        // as the table gives them; the files the views read keep the labels the cluster program
+        // as the table gives them; picks and a re-run go by the labels the cluster program
         // wrote.
         const bool variables = mDataView == "Variables";
         data.labels = NamesAsGiven(variables ? fs::path(mDataFolder) : folder, variables, std::move(data.labels));
         mShownLabels = data.labels;
         mSelectedLabels.assign(static_cast<std::size_t>(data.n), std::string());
         mHaveLabels = data.haveLabels;
-        if (mHaveLabels || data.recordNames) Step([this] { WriteLabelledResultFiles(fs::path(fileloc_trov), mLabels); });
+        // So do the pies and the leaves, where the views keep a name whole and apart.
+        if (mHaveLabels || data.recordNames)
+            Step([this] { WriteLabelledResultFiles(fs::path(fileloc_trov), ViewLabelsAsGiven(mLabels, mShownLabels)); });
     }
     const GridHighlight highlight = HighlightSettings();
     const bool variables = TabStrip2->count() > 1 && TabStrip2->currentIndex() == 1;

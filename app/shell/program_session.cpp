@@ -102,7 +102,8 @@ long DrawnPixels(const QImage& picture) {
 // "text" lines as below), each named text pane (its characters, and its first lines as
 // "text <class> <objectName> <control> <line>") and each drawing area shown (as
 // "<holder>.picture", the pixels that differ from its background; a view that names its items
-// as "<holder>.items", its labels as the lines of a text pane). SIGUSR1 writes the same for
+// as "<holder>.items", its labels as the lines of a text pane, and what it draws of each as
+// "<holder>.drawn"). SIGUSR1 writes the same for
 // every window shown now, with where it, its tabs, list entries, buttons and menus are on the screen and what
 // its labels say, then "looked <process id> <number>".
 class WindowLog : public QObject {
@@ -192,15 +193,17 @@ private:
             if (!area->inherits("QOpenGLWidget") || !area->isVisible()) continue;
             file_.write((head + QString("%1.picture %2\n").arg(HolderName(area, window)).arg(DrawnPixels(area->grab().toImage()))).toUtf8());
         }
-        // A view that names its items (a pie's label): "<holder>.items" as a text pane.
+        // A view that names its items (a pie's label): "<holder>.items" as a text pane, and what
+        // it draws of each name as "<holder>.drawn".
         for (QWidget* view : window->findChildren<QWidget*>()) {
-            const QVariant items = view->property("itemLabels");
-            if (!items.isValid() || !view->isVisible()) continue;
-            const QStringList labels = items.toStringList();
-            const QString control = HolderName(view, window) + ".items";
-            file_.write((head + QString("%1 %2\n").arg(control).arg(labels.size())).toUtf8());
-            const QString textHead = "text" + head.mid(4) + control + " ";
-            for (int k = 0; k < labels.size() && k < kTextLines; ++k) file_.write((textHead + labels[k] + "\n").toUtf8());
+            if (!view->property("itemLabels").isValid() || !view->isVisible()) continue;
+            for (const auto& [property, kind] : {std::pair{"itemLabels", ".items"}, std::pair{"drawnLabels", ".drawn"}}) {
+                const QStringList labels = view->property(property).toStringList();
+                const QString control = HolderName(view, window) + kind;
+                file_.write((head + QString("%1 %2\n").arg(control).arg(labels.size())).toUtf8());
+                const QString textHead = "text" + head.mid(4) + control + " ";
+                for (int k = 0; k < labels.size() && k < kTextLines; ++k) file_.write((textHead + labels[k] + "\n").toUtf8());
+            }
         }
         file_.flush();
     }

@@ -57,6 +57,17 @@ std::array<std::uint8_t, 128> BuildStipplePattern(int count) {
     return mask;
 }
 
+int LimitKeepingLabelsApart(const std::vector<std::string>& labels, int limit) {
+    if (limit == 0) return 0;
+    std::vector<std::pair<std::string_view, std::string_view>> drawn;
+    drawn.reserve(labels.size());
+    for (const std::string& label : labels) drawn.emplace_back(LabelPart(label, limit), label);
+    std::sort(drawn.begin(), drawn.end());
+    for (std::size_t k = 1; k < drawn.size(); ++k)
+        if (drawn[k].first == drawn[k - 1].first && drawn[k].second != drawn[k - 1].second) return 0;
+    return limit;
+}
+
 std::string_view LabelPart(std::string_view text, int limit) {
     if (limit > 0) return text.substr(0, static_cast<std::size_t>(limit));
     if (limit < 0) {

@@ -28,6 +28,10 @@ std::array<std::uint8_t, 128> BuildStipplePattern(int count);
 // n < 0 the last |n| (the whole text when shorter).
 std::string_view LabelPart(std::string_view text, int limit);
 
+// The limit the labels of a view are drawn under: the window's, or 0 (each whole) where under it
+// two labels that differ would be drawn alike, and the items could not be told apart.
+int LimitKeepingLabelsApart(const std::vector<std::string>& labels, int limit);
+
 // Unit of the labelled ticks over (low, high) and the printf format of their labels.
 double NiceUnit(double low, double high, std::string& format);
 // Formats a value with a format that NiceUnit gave ("%.0f", "%.3f", "%.1E").

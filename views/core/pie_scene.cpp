@@ -477,6 +477,7 @@ void COglPieScene::DrawPies(Renderer& r, bool full) {
     if (full) r.Scale(zoom, zoom, zoom);
     r.PushName(0);
     const int count = std::min(view->pieCount, PieCount());
+    const int labelLimit = LimitKeepingLabelsApart(ItemLabels(), w.labelLength);
     for (int i = 0; i < count; ++i) {
         const PieRecord& pie = *pies[static_cast<std::size_t>(i)];
         double x = (i % columns + 1 - view->focus1) * cell;
@@ -493,13 +494,13 @@ void COglPieScene::DrawPies(Renderer& r, bool full) {
             r.Disable(Cap::Lighting);
             Colour(r, w.labelTextColour);
             if (!columnMode) {
-                const int limit = w.labelLength == 0 ? 32 : std::abs(w.labelLength);
+                const int limit = labelLimit == 0 ? 32 : std::abs(labelLimit);
                 const int n = std::min(static_cast<int>(pie.label.size()), limit);
                 r.RasterPos(-n * charWidth / 2.0 / zoom, -cell / 2.5 - lineHeight / zoom, 0.2);
             } else {
                 r.RasterPos(cell / 4.5 * 1.1, 0.0, 0.0);
             }
-            DrawLabelText(r, pie.label, w.labelLength);
+            DrawLabelText(r, pie.label, labelLimit);
             r.PopAttrib();
         }
         r.Scale(cell, cell, cell);

@@ -579,7 +579,7 @@ void COglTreeScene::DrawLeaf(Renderer& r, CSceneNode* leaf, double zoom, bool sh
             }
             if (draw) {
                 r.Colour(w.foreground.r / 255.0f, w.foreground.g / 255.0f, w.foreground.b / 255.0f);
-                const std::string_view shown = LabelPart(leaf->label, w.labelLength);
+                const std::string_view shown = LabelPart(leaf->label, labelLimit_);
                 if (levelLabels_) {
                     r.RasterPos(x - static_cast<double>(shown.size()) * labelWidth / 2.0 / zoom, -h - labelHeight / zoom);
                     r.Text(shown);
@@ -702,9 +702,10 @@ void COglTreeScene::Draw(Renderer& r, int render, int mainView, float sx, float 
     groupCounter = 0;
     lastLabelPixel_ = -1e9;
     {
+        labelLimit_ = LimitKeepingLabelsApart(LabelsByNumber(), w.labelLength);
         std::size_t longest = 0;
         for (const CSceneNode* leaf : leaves_)
-            if (leaf) longest = std::max(longest, LabelPart(leaf->label, w.labelLength).size());
+            if (leaf) longest = std::max(longest, LabelPart(leaf->label, labelLimit_).size());
         const double charPixels = std::max(1, w.textMetrics.averageCharWidth);
         const double spacingPixels = static_cast<double>(leafSpacing) * pixelsPerUnit;
         levelLabels_ = static_cast<double>(longest) * charPixels + 2.0 <= spacingPixels;

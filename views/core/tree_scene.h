@@ -147,6 +147,7 @@ private:
     // between its neighbours, else turned a quarter, read downwards; never one character
     // under the other, which nobody reads as a number or a name.
     bool levelLabels_ = false;
+    int labelLimit_ = 0;  // the label length limit the leaves are drawn under
     double labelPixels_ = 1.0;  // a label's room across in the chosen way, in pixels
     bool feedback_ = false;
     bool stripesOn_ = false, stippleOn_ = false;

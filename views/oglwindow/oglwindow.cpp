@@ -435,11 +435,20 @@ bool COglWindow::LoadScenes() {
         }
         if (i != 0) static_cast<COglViewSettings&>(*this) = start;
     }
-    // What the view names, for whoever looks at the window from outside (the program's window log).
+    // What the view names, and what of each name it draws, for whoever looks at the window from
+    // outside (the program's window log).
     if (const COglScene* scene = CurrentSceneObject()) {
-        QStringList labels;
-        for (const std::string& label : scene->ItemLabels()) labels << QString::fromStdString(label);
-        if (!labels.isEmpty()) setProperty("itemLabels", labels);
+        const std::vector<std::string> items = scene->ItemLabels();
+        const int limit = LimitKeepingLabelsApart(items, labelLength);
+        QStringList labels, drawn;
+        for (const std::string& label : items) {
+            labels << QString::fromStdString(label);
+            drawn << QString::fromStdString(std::string(LabelPart(label, limit)));
+        }
+        if (!labels.isEmpty()) {
+            setProperty("itemLabels", labels);
+            setProperty("drawnLabels", drawn);
+        }
     }
     UpdateUi();
     return true;

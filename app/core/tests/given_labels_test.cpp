@@ -60,4 +60,38 @@ TEST(GivenLabels, AResultSetShowsItsRowsOrItsColumnsAsGiven) {
     EXPECT_EQ(NamesAsGiven(folder.path() / "none", true, {"Width_of_rin"}), (std::vector<std::string>{"Width_of_rin"}));
 }
 
+// The labels of the rows' names: each name's one-word form cut to 24 characters; names that
+// would so be alike, numbered in their order within the width, the same name the same label.
+TEST(GivenLabels, NamesCutAlikeGetLabelsThatDiffer) {
+    struct Case {
+        const char* title;
+        std::vector<std::string> names, labels;
+    };
+    const std::vector<Case> cases{
+        {"short names as they are", {"A 1", "B", "A 1"}, {"A_1", "B", "A_1"}},
+        {"a long name alone is cut", {"Measurement 2026-01-05 run 001", "B"}, {"Measurement_2026-01-05_r", "B"}},
+        {"names cut alike are numbered",
+         {"Copper alloy sample heated 1", "Brass", "Copper alloy sample heated 2", "Copper alloy sample heated 1"},
+         {"Copper_alloy_sample_h_01", "Brass", "Copper_alloy_sample_h_02", "Copper_alloy_sample_h_01"}},
+        {"names alike in their one-word form", {"A B", "A_B", "A,B"}, {"A_B_01", "A_B_02", "A_B_03"}},
+        {"a number another name holds is passed over", {"X 1", "X_1_01", "X,1"}, {"X_1_02", "X_1_01", "X_1_03"}},
+        {"a hundred and more", {}, {}},
+        {"a character of several bytes is not parted",
+         {"Messung aus Stadt K \xc3\xb6ln 1", "Messung aus Stadt K \xc3\xb6ln 2"},
+         {"Messung_aus_Stadt_K__01", "Messung_aus_Stadt_K__02"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        std::vector<std::string> names = c.names, labels = c.labels;
+        if (names.empty())
+            for (int k = 1; k <= 120; ++k) {
+                names.push_back("Measurement 2026-01-05 run " + std::to_string(k));
+                labels.push_back(k < 10    ? "Measurement_2026-01-0_0" + std::to_string(k)
+                                 : k < 100 ? "Measurement_2026-01-0_" + std::to_string(k)
+                                           : "Measurement_2026-01-_" + std::to_string(k));
+            }
+        EXPECT_EQ(DistinctClusterLabels(names), labels);
+    }
+}
+
 }  // namespace given_labels_test

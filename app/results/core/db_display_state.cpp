@@ -5,11 +5,13 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <system_error>
 
 #include "app/core/given_labels.h"
 #include "app/results/core/results_files.h"
+#include "views/core/scene_node.h"
 
 namespace trov::app {
 
@@ -186,6 +188,20 @@ std::vector<std::string> ViewFileLabels(const std::vector<std::string>& names) {
         labels.push_back(word.empty() ? std::to_string(k + 1) : word);
     }
     return labels;
+}
+
+std::vector<std::string> ViewLabelsAsGiven(const std::vector<std::string>& labels, const std::vector<std::string>& shown) {
+    const std::vector<std::string> words = ViewFileLabels(shown);
+    std::map<std::string, int> alike;
+    for (const std::string& word : words) ++alike[word.substr(0, trov::views::kLabelChars)];
+    std::vector<std::string> out;
+    out.reserve(words.size());
+    for (std::size_t k = 0; k < words.size(); ++k) {
+        const std::string label = k < labels.size() ? ClusterReadableLabel(Trim(labels[k])) : std::string();
+        const bool whole = words[k].size() <= trov::views::kLabelChars && alike[words[k]] == 1;
+        out.push_back(whole || label.empty() ? words[k] : label);
+    }
+    return out;
 }
 
 int HighlightRange(float v, const GridHighlight& h) {

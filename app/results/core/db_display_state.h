@@ -113,6 +113,12 @@ DbGridData LoadDbGridData(const std::filesystem::path& folder, bool matrixData);
 // views read (blanks and commas as "_"), object k's number where a name is empty.
 std::vector<std::string> ViewFileLabels(const std::vector<std::string>& names);
 
+// The labels the views' files carry for the objects of a run whose rows have labels (labels[k - 1],
+// as the cluster program wrote them) and names as given (shown[k - 1]): each name in that
+// one-word form where the views keep it whole and it is no other object's, else the label,
+// which tells the object apart from the others.
+std::vector<std::string> ViewLabelsAsGiven(const std::vector<std::string>& labels, const std::vector<std::string>& shown);
+
 // The colour ranges and bold threshold of the Variables grid.
 struct GridHighlight {
     bool colourOn = true;

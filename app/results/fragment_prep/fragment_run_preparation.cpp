@@ -765,24 +765,49 @@ private:
 
 // The rows' names as the cluster programs get them. Both take a row apart at blanks, tabs and
 // commas, so a name holding one (in a row parted by tabs, or in double quotes) goes with "_" in
-// their place; the names as given are kept, by the label "labels.dat" will hold.
+// their place; both cut a label to its first 24 characters, so names that would be cut alike go
+// numbered apart. The names as given are kept, by the label "labels.dat" will hold.
 class LabelBook {
 public:
+    // Every row's name, before the first row is written: the labels are chosen knowing them all.
+    void Foresee(const std::vector<const std::string*>& rows) {
+        std::vector<std::string> names;
+        for (const std::string* row : rows) {
+            std::size_t rest = 0;
+            if (const std::optional<std::string> name = RowName(*row, rest)) names.push_back(*name);
+        }
+        const std::vector<std::string> labels = DistinctClusterLabels(names);
+        for (std::size_t k = 0; k < names.size(); ++k) labels_.emplace(names[k], labels[k]);
+    }
+    // The names as given of a run whose rows this table holds by their labels (a re-run's
+    // selection), by those labels.
+    void Inherit(GivenLabels names) { inherited_ = std::move(names); }
     // The row, its name in the form the cluster programs read as one item.
     std::string Readable(const std::string& line) {
         std::size_t rest = 0;
-        const std::optional<std::string> given = GivenName(line, rest);
+        const std::optional<std::string> given = RowName(line, rest);
         last_.clear();
         if (!given) return line;
-        const std::string label = ClusterReadableLabel(*given);
-        Keep(label, *given);
+        const std::string readable = ClusterReadableLabel(*given);
+        const auto planned = labels_.find(*given);
+        const std::string label =
+            planned != labels_.end() ? planned->second : CutToWidth(readable, kClusterLabelWidth);
+        const auto earlier = inherited_.find(*given);
+        Keep(label, earlier != inherited_.end() && label == *given ? earlier->second : *given);
+        if (readable != *given && example_.first.empty()) example_ = {*given, readable};
+        if (label != CutToWidth(readable, kClusterLabelWidth) && numbered_.first.empty()) numbered_ = {*given, label};
         last_ = *given;
         if (std::string_view(line).substr(0, rest) == label) return line;
         return label + line.substr(rest);
     }
-    // The last row's name, written with a suffix.
-    void Suffixed(const std::string& label, const std::string& suffix) {
-        if (!last_.empty()) Keep(label + suffix, last_ + suffix);
+    // The label of the last row's name written with a suffix: cut shorter where the suffix
+    // would go past the cluster programs' width.
+    std::string Suffixed(const std::string& label, const std::string& suffix) {
+        std::string written = label + suffix;
+        if (written.size() > kClusterLabelWidth && suffix.size() < kClusterLabelWidth)
+            written = CutToWidth(label, kClusterLabelWidth - suffix.size()) + suffix;
+        if (!last_.empty()) Keep(written, last_ + suffix);
+        return written;
     }
     // The names that were altered, by their labels.
     GivenLabels Altered() const {
@@ -791,8 +816,10 @@ public:
             if (name.altered && !name.twice) altered[label] = name.given;
         return altered;
     }
-    // The first name altered, and as what; empty when none was.
+    // The first name that went in one-word form, and as what; empty when none did.
     const std::pair<std::string, std::string>& Example() const { return example_; }
+    // The first name numbered apart from names cut alike, and its label; empty when none was.
+    const std::pair<std::string, std::string>& Numbered() const { return numbered_; }
 
 private:
     // A label that stands for two names is left as it is.
@@ -801,6 +828,17 @@ private:
         bool altered = false;
         bool twice = false;
     };
+    // The row's name as given, where the rest of the row starts: the name GivenName finds, else
+    // the first item as the cluster programs part it (at a blank, tab or comma), unless it
+    // opens a quote.
+    static std::optional<std::string> RowName(const std::string& line, std::size_t& rest) {
+        if (std::optional<std::string> given = GivenName(line, rest)) return given;
+        const std::size_t start = line.find_first_not_of(' ');
+        if (start == std::string::npos || line[start] == '"' || line[start] == '\'') return std::nullopt;
+        rest = std::min(line.find_first_of(" \t,", start), line.size());
+        if (rest == start) return std::nullopt;
+        return line.substr(start, rest - start);
+    }
     void Keep(const std::string& label, const std::string& given) {
         const bool altered = label != given;
         auto [at, added] = names_.try_emplace(label.substr(0, kClusterLabelWidth), Name{given, altered});
@@ -808,12 +846,14 @@ private:
             if (at->second.given != given) at->second.twice = true;
             at->second.altered = at->second.altered || altered;
         }
-        if (altered && example_.first.empty()) example_ = {given, label};
     }
 
+    std::map<std::string, std::string> labels_;
+    GivenLabels inherited_;
     std::map<std::string, Name> names_;
     std::string last_;
     std::pair<std::string, std::string> example_;
+    std::pair<std::string, std::string> numbered_;
 };
 
 // Says in the run log that names of a kind went to the cluster program in one-word form, with
@@ -824,6 +864,18 @@ void SayNamesAltered(const char* kind, const std::pair<std::string, std::string>
                     std::string(kind) + " names holding blanks or commas go to the cluster program with \"_\" in their "
                                         "place (\"" + NameOnOneLine(example.first) + "\" as \"" + example.second +
                         "\"); the results show the names as given where they can.",
+                    false, 0);
+}
+
+// Says in the run log that row names the cluster program would cut alike went numbered apart,
+// with the first of them; nothing when none did.
+void SayNamesNumbered(const std::pair<std::string, std::string>& example) {
+    if (example.first.empty()) return;
+    WriteReportLine(true, false,
+                    "Row names that agree in their first " + std::to_string(kClusterLabelWidth) +
+                        " characters, where the cluster program cuts a name, go to it numbered apart (\"" +
+                        NameOnOneLine(example.first) + "\" as \"" + example.second +
+                        "\"); the results show the names as given.",
                     false, 0);
 }
 
@@ -929,9 +981,24 @@ std::int16_t WriteDataMatrix(const std::string& table, const std::string& out, b
                                  : 2 - (paramLine ? 0 : 1) -
                                     (s.DBThaveVariableNames == 0 && !program.RerunAnalysis ? 1 : 0);
     LabelBook book;
+    if (labels) {
+        std::vector<const std::string*> rows;
+        int notRows = aheadOfRows;
+        for (std::size_t k = static_cast<std::size_t>(first - lines->data()); k < lines->size(); ++k) {
+            if (BlankLine((*lines)[k])) continue;
+            if (notRows > 0) --notRows;
+            else rows.push_back(&(*lines)[k]);
+        }
+        book.Foresee(rows);
+        // A re-run's selection lies in the run's folder, beside the run's names as given.
+        if (program.RerunAnalysis) book.Inherit(ReadGivenLabels(fs::path(table).parent_path()));
+    }
     ColumnNames columns;
+    // Whether the line last written is a row, not a line ahead of the rows.
+    bool isRow = false;
     auto asWritten = [&](const std::string& line) {
-        if (aheadOfRows > 0) {
+        isRow = aheadOfRows <= 0;
+        if (!isRow) {
             --aheadOfRows;
             return line;
         }
@@ -946,7 +1013,9 @@ std::int16_t WriteDataMatrix(const std::string& table, const std::string& out, b
     } else {
         matrix.Line(std::to_string(count - 1) + "\t" + firstRow);
     }
-    std::string previousLabel = labels ? std::string(FirstField(firstRow)) : std::to_string(count - 1);
+    // A row repeats the label of the row before it, never of the names row or a query line.
+    std::optional<std::string> previousLabel;
+    if (isRow) previousLabel = labels ? std::string(FirstField(firstRow)) : std::to_string(count - 1);
     int repeat = 0;
     if (std::count_if(lines->begin(), lines->end(), [](const std::string& l) { return !BlankLine(l); }) < 2) return 1;
 
@@ -961,9 +1030,7 @@ std::int16_t WriteDataMatrix(const std::string& table, const std::string& out, b
             ++repeat;
             std::string& text = matrix.Text();
             const std::string suffix = (repeat < 10 ? "_0" : "_") + std::to_string(repeat);
-            text += label;
-            text += suffix;
-            book.Suffixed(label, suffix);
+            text += book.Suffixed(label, suffix);
             for (std::size_t f = 1; f < fields.size(); ++f) {
                 if (fields[f].empty()) continue;
                 text += '\t';
@@ -982,13 +1049,14 @@ std::int16_t WriteDataMatrix(const std::string& table, const std::string& out, b
             }
             repeat = 0;
         }
-        previousLabel = label;
+        previousLabel = isRow ? std::optional<std::string>(label) : std::nullopt;
     }
 
     if (!matrix.Flush()) return 1;
     const GivenLabels altered = book.Altered();
     if (!WriteGivenLabels(out, altered) || !WriteGivenColumnNames(out, columns.given)) return 1;
     SayNamesAltered("Row", book.Example());
+    SayNamesNumbered(book.Numbered());
     SayNamesAltered("Column", columns.example);
     std::error_code ec;
     const std::string processed = out + "processed.dat";

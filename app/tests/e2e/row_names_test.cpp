@@ -3,6 +3,7 @@
 // command line's table run. Each clusters as the same table with "_" in place of the blanks and
 // shows the names as the table gives them; so do tables whose column names hold blanks.
 #include <algorithm>
+#include <iomanip>
 
 #include "app/tests/e2e/e2e.h"
 
@@ -127,6 +128,57 @@ std::vector<std::string> FirstLabels(const fs::path& file, std::size_t count) {
     return labels;
 }
 
+// A table of rows named as given, tabs (or blanks) apart: row k holds values of one of three
+// families, so that the rows cluster whatever their names.
+std::string FamiliesTable(const std::vector<std::string>& names, const std::string& separator = "\t") {
+    const double bases[3][3] = {{1.0, 2.0, 3.0}, {4.0, 0.5, 1.0}, {2.5, 5.0, 0.2}};
+    std::string text = "Name" + separator + "v1" + separator + "v2" + separator + "v3\n";
+    for (std::size_t k = 0; k < names.size(); ++k) {
+        text += names[k];
+        for (int v = 0; v < 3; ++v) {
+            std::ostringstream value;
+            value << std::fixed << std::setprecision(2) << bases[k % 3][v] + 0.03 * static_cast<double>((k * 7 + v * 3) % 5);
+            text += separator + value.str();
+        }
+        text += "\n";
+    }
+    return text;
+}
+
+// Short names that need nothing: "R01", "R02" ...
+std::vector<std::string> ShortNames(std::size_t count) {
+    std::vector<std::string> names;
+    for (std::size_t k = 1; k <= count; ++k) names.push_back((k < 10 ? "R0" : "R") + std::to_string(k));
+    return names;
+}
+
+// Names that agree in their first 24 characters, where the cluster programs cut a label.
+std::vector<std::string> MeasurementRuns(std::size_t count, const std::string& blank = " ") {
+    std::vector<std::string> names;
+    for (std::size_t k = 1; k <= count; ++k) {
+        std::ostringstream name;
+        name << "Measurement" << blank << "2026-01-05" << blank << "run" << blank << std::setw(3) << std::setfill('0') << k;
+        names.push_back(name.str());
+    }
+    return names;
+}
+
+// The group lines with each member of the short names put as the names given.
+std::vector<std::string> Renamed(std::vector<std::string> lines, const std::vector<std::string>& from,
+                                 const std::vector<std::string>& to) {
+    for (std::string& line : lines) {
+        const std::size_t colon = line.find(':');
+        std::istringstream members(line.substr(colon + 1));
+        std::string text = line.substr(0, colon + 1);
+        for (std::string m; members >> m;) {
+            const auto at = std::find(from.begin(), from.end(), m);
+            text += " " + (at == from.end() ? m : to[static_cast<std::size_t>(at - from.begin())]);
+        }
+        line = text;
+    }
+    return lines;
+}
+
 class RowNames : public E2eTest {
 protected:
     // A control file of sets (type, data location) ending the program after the run.
@@ -247,6 +299,25 @@ TEST_P(RowNames, TheTableRunShowsTheNamesAsGiven) {
     EXPECT_EQ(memberships["given"], memberships["plain"]);
 }
 
+// The command line's table run on names that agree in their first 24 characters: the grid's
+// columns are the names as given, and the pies are named by them, one word each.
+TEST_P(RowNames, TheTableRunShowsNamesThatAgreeInTheirFirst24CharactersApart) {
+    const std::vector<std::string> names = MeasurementRuns(15);
+    WriteFile(Work() / "runs.dat", FamiliesTable(names));
+    auto trov = Start("trov", {"5", (Work() / "runs.dat").string()}, "home");
+    ASSERT_TRUE(trov->WaitForWindow("dbDisplay2", 90)) << trov->Err() << trov->WindowLog();
+    // The pies come once the window has drawn its first view.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (trov->Look() && trov->HeldText("MDIMain", "frmPies.items").empty() && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_TRUE(trov->End());
+    EXPECT_EQ(trov->HeldText("dbDisplay2", "grdResults.columns"), names) << trov->WindowLog();
+    std::vector<std::string> words;
+    for (const std::string& name : names) words.push_back(Underscored(name));
+    EXPECT_EQ(trov->HeldText("dbDisplay2", "frmPies.items"), words) << trov->WindowLog();
+    EXPECT_EQ(trov->HeldText("dbDisplay2", "frmPies.drawn"), words) << trov->WindowLog();
+}
+
 // The fragment road on a table whose column names hold blanks: its Variables result set has a
 // column for each name, one word each, as the table with "_" in place of the blanks has; the
 // names as given are kept and the run log says once that they were altered.
@@ -321,6 +392,125 @@ TEST_P(RowNames, RowNamesHoldingControlCharactersGoAsOneWordAndAreListedWhole) {
     }
 }
 
+// Row names that agree in their first 24 characters, on the fragment road and a control file's
+// numeric set: the run clusters as the same table with short names and lists every row by its
+// name as given; "labels.dat" holds a label of at most 24 characters for each, no two alike, and
+// the names-as-given file maps each back to its name; the run log says once that they went
+// numbered apart.
+TEST_P(RowNames, NamesThatAgreeInTheirFirst24CharactersAreListedApart) {
+    struct Case {
+        std::string title;
+        std::vector<std::string> names;
+        std::string separator = "\t";
+    };
+    const std::vector<Case> cases{
+        {"fifteen runs of a day", MeasurementRuns(15)},
+        {"two heated samples", {"Copper alloy sample heated 1", "Copper alloy sample heated 2", "Brass reference",
+                                "Bronze reference", "Brass sample", "Bronze sample"}},
+        {"names of one word", MeasurementRuns(6, "-")},
+        {"names of one word in rows parted by blanks", MeasurementRuns(6, "-"), " "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        const std::string tag = Underscored(c.title);
+        const std::vector<std::string> shortNames = ShortNames(c.names.size());
+        WriteFile(Work() / (tag + ".dat"), FamiliesTable(c.names, c.separator));
+        WriteFile(Work() / (tag + "_short.dat"), FamiliesTable(shortNames, c.separator));
+        for (const char* road : {"fragments", "control"}) {
+            SCOPED_TRACE(road);
+            auto args = [&](const fs::path& data, const fs::path& output) {
+                if (road == std::string("fragments"))
+                    return std::vector<std::string>{"--fragments", data.string(), "--output", output.string()};
+                return std::vector<std::string>{
+                    "--control", ControlFile(output.filename().string() + ".ctl", {{4, data}}, output).string()};
+            };
+            const fs::path out = Work() / (tag + "_" + road), shortOut = Work() / (tag + "_" + road + "_short");
+            auto expected = RunToEnd("trov_classify", args(Work() / (tag + "_short.dat"), shortOut), 90);
+            ASSERT_EQ(expected->Status(), 0) << expected->Out() << expected->Err();
+            auto run = RunToEnd("trov_classify", args(Work() / (tag + ".dat"), out), 90);
+            EXPECT_EQ(run->Status(), 0) << run->Out() << run->Err();
+            const std::vector<std::string> groups = GroupLines(run->Out());
+            EXPECT_FALSE(groups.empty()) << run->Out();
+            EXPECT_EQ(groups, Renamed(GroupLines(expected->Out()), shortNames, c.names)) << run->Out() << expected->Out();
+            EXPECT_EQ(ReadFile(out / "membership.dat"), ReadFile(shortOut / "membership.dat"));
+            const std::vector<std::string> labels = FirstLabels(out / "labels.dat", c.names.size() + 1);
+            ASSERT_EQ(labels.size(), c.names.size()) << ReadFile(out / "labels.dat");
+            std::map<std::string, std::string> given;
+            for (const std::string& line : Lines(ReadFile(out / "labels_as_given.dat"))) {
+                const std::size_t tab = line.find('\t');
+                if (tab != std::string::npos) given[line.substr(0, tab)] = line.substr(tab + 1, line.find_last_not_of('\r') - tab);
+            }
+            for (std::size_t k = 0; k < labels.size(); ++k) {
+                EXPECT_LE(labels[k].size(), 24u) << labels[k];
+                EXPECT_EQ(std::count(labels.begin(), labels.end(), labels[k]), 1) << labels[k];
+                EXPECT_EQ(given[labels[k]], c.names[k]) << labels[k] << "\n" << ReadFile(out / "labels_as_given.dat");
+            }
+            const std::string log = ReadFile(out / "TROVlog.txt");
+            const std::string said = "Row names that agree in their first 24 characters, where the cluster program cuts a name, "
+                                     "go to it numbered apart (\"" + c.names.front() + "\" as \"" + labels.front() + "\")";
+            EXPECT_TRUE(Holds(log, said)) << log;
+            EXPECT_EQ(log.find(said), log.rfind(said)) << "said more than once";
+            EXPECT_FALSE(Holds(ReadFile(shortOut / "TROVlog.txt"), "numbered apart")) << "said without cause";
+        }
+    }
+}
+
+// A first row named as the names row's first cell ("Sample"), on the fragment road and a control
+// file's numeric set: it is listed by its name, and it clusters as the table whose first row has
+// another name; a row that repeats the name of the row before it is still numbered.
+TEST_P(RowNames, AFirstRowNamedAsTheNamesRowsFirstCellKeepsItsName) {
+    struct Case {
+        std::string title;
+        std::string separator;
+        std::vector<std::string> names;  // the rows' names; the names row's first cell is "Sample"
+        std::vector<std::string> listed;
+        std::vector<const char*> roads{"fragments", "control"};
+    };
+    // The fragment road numbers a name that repeats the one before it; a control file does not.
+    const std::vector<Case> cases{
+        {"rows parted by tabs", "\t", {"Sample", "B", "C", "D", "E", "F"}, {"Sample", "B", "C", "D", "E", "F"}},
+        {"rows parted by blanks", " ", {"Sample", "B", "C", "D", "E", "F"}, {"Sample", "B", "C", "D", "E", "F"}},
+        {"a name repeated", "\t", {"Sample", "Sample", "C", "D", "E", "F"}, {"Sample", "Sample_01", "C", "D", "E", "F"},
+         {"fragments"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        const std::string tag = Underscored(c.title);
+        auto table = [&](const std::string& first) {
+            std::string text = FamiliesTable(c.names, c.separator);
+            text.replace(0, 4, "Sample");
+            if (first != c.names.front()) text.replace(text.find('\n') + 1, c.names.front().size(), first);
+            return text;
+        };
+        WriteFile(Work() / (tag + ".dat"), table(c.names.front()));
+        WriteFile(Work() / (tag + "_other.dat"), table("A"));
+        for (const char* road : c.roads) {
+            SCOPED_TRACE(road);
+            auto args = [&](const fs::path& data, const fs::path& output) {
+                if (road == std::string("fragments"))
+                    return std::vector<std::string>{"--fragments", data.string(), "--output", output.string()};
+                return std::vector<std::string>{
+                    "--control", ControlFile(output.filename().string() + ".ctl", {{4, data}}, output).string()};
+            };
+            const fs::path out = Work() / (tag + "_" + road), otherOut = Work() / (tag + "_" + road + "_other");
+            auto expected = RunToEnd("trov_classify", args(Work() / (tag + "_other.dat"), otherOut), 90);
+            ASSERT_EQ(expected->Status(), 0) << expected->Out() << expected->Err();
+            auto run = RunToEnd("trov_classify", args(Work() / (tag + ".dat"), out), 90);
+            EXPECT_EQ(run->Status(), 0) << run->Out() << run->Err();
+            std::vector<std::string> listed;
+            for (const std::string& line : GroupLines(run->Out())) {
+                std::istringstream members(line.substr(line.find(':') + 1));
+                for (std::string m; members >> m;) listed.push_back(m);
+            }
+            std::vector<std::string> wanted = c.listed;
+            std::sort(listed.begin(), listed.end());
+            std::sort(wanted.begin(), wanted.end());
+            EXPECT_EQ(listed, wanted) << run->Out();
+            EXPECT_EQ(ReadFile(out / "membership.dat"), ReadFile(otherOut / "membership.dat"));
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Build, RowNames, ::testing::Values("build"),
                          [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
 
@@ -341,7 +531,83 @@ protected:
     }
 };
 
+// The command line's table run of named samples on a display of the test's own, re-run on
+// leaves picked in its dendrogram.
+class RerunNames : public OwnDisplayTest {};
+
 }  // namespace row_names
+
+// "trov 5" on named samples, four leaves picked in the dendrogram, then Tools > Re-Run Analysis
+// On Selected Samples... > Use Default: the re-run clusters the four, and its pies and grid
+// name them as the run's own do; pies and leaves draw each name whole, since cut to the views'
+// eleven characters they would be alike.
+TEST_P(RerunNames, TheReRunShowsTheNamesAsTheRunDoes) {
+    // Two of them longer than the cluster programs keep.
+    const std::vector<std::string> names{"Alpha sample 1", "Beta batch 1 of the morning", "Gamma 1",
+                                         "Alpha sample 2", "Beta batch 2 of the morning", "Gamma 2",
+                                         "Alpha sample 3", "Beta batch 3 of the morning", "Gamma 3"};
+    const std::vector<std::string> picked{"Alpha sample 1", "Alpha sample 2", "Beta batch 1 of the morning",
+                                          "Beta batch 2 of the morning"};
+    WriteFile(Work() / "samples.dat", FamiliesTable(names));
+    WriteFile(Root() / "answers.txt", "");
+    auto trov = Start("trov", {"5", (Work() / "samples.dat").string()}, "home", {},
+                      Screen({{"TROV_PROMPTER", (Root() / "answers.txt").string()}}));
+    ASSERT_TRUE(trov->WaitForWindow("dbDisplay2", 90)) << trov->Err() << trov->WindowLog();
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    Picture("run_pies", display_.get());
+    ClickTab(*trov, "dbDisplay2", "TabStrip1", "Dendrogram");
+    ASSERT_TRUE(trov->Look()) << trov->Err();
+    // The run's leaves are drawn whole, since cut they would be alike.
+    std::vector<std::string> leaves = trov->HeldText("MDIMain", "frmDendro.drawn"), all;
+    if (leaves.empty()) leaves = trov->HeldText("dbDisplay2", "frmDendro.drawn");
+    for (const std::string& name : names) all.push_back(Underscored(name));
+    std::sort(leaves.begin(), leaves.end());
+    std::sort(all.begin(), all.end());
+    EXPECT_EQ(leaves, all) << trov->WindowLog();
+    for (std::size_t i = 0; i < picked.size(); ++i) {
+        const auto leaf = trov->EntryAt("dbDisplay2", "frmDendro.items", Underscored(picked[i]));
+        ASSERT_TRUE(leaf) << "no leaf " << picked[i] << "\n" << trov->WindowLog();
+        ASSERT_TRUE(display_->Click(leaf->first, leaf->second, i > 0));
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    }
+    ChooseMenu(*trov, "MDIMain", "Tools", "Re-Run Analysis On Selected Samples...");
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(trov->WaitForWindow("frmZTcrystOverride", 10)) << trov->WindowLog();
+    ASSERT_TRUE(trov->Look());
+    const auto useDefault = trov->SeenPoint("button", "frmZTcrystOverride", "cmdCryst");
+    ASSERT_TRUE(useDefault) << trov->WindowLog();
+    ASSERT_TRUE(display_->Click(useDefault->first, useDefault->second));
+    // The run's window goes and the re-run's comes, with its pies.
+    auto shownTwice = [&] {
+        const std::string log = trov->WindowLog();
+        const std::string shown = "shown trov::app::dbDisplay2 ";
+        const std::size_t first = log.find(shown);
+        return first != std::string::npos && log.find(shown, first + 1) != std::string::npos && trov->Shown("dbDisplay2");
+    };
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(90);
+    while (!trov->Ended() && !shownTwice() && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    ASSERT_TRUE(shownTwice()) << trov->Err() << trov->WindowLog();
+    std::vector<std::string> pies;
+    const auto drawn = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (pies.size() != picked.size() && trov->Look() && std::chrono::steady_clock::now() < drawn) {
+        pies = trov->HeldText("MDIMain", "frmPies.items");
+        if (pies.size() != picked.size()) std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    }
+    Picture("rerun_pies", display_.get());
+    EXPECT_TRUE(trov->End());
+    std::vector<std::string> words, grid = trov->HeldText("dbDisplay2", "grdResults.columns"), given = picked;
+    for (const std::string& name : picked) words.push_back(Underscored(name));
+    pies = trov->HeldText("dbDisplay2", "frmPies.items");
+    std::vector<std::string> shown = trov->HeldText("dbDisplay2", "frmPies.drawn");
+    for (auto* list : {&words, &pies, &shown, &grid, &given}) std::sort(list->begin(), list->end());
+    EXPECT_EQ(pies, words) << trov->WindowLog();
+    EXPECT_EQ(shown, words) << trov->WindowLog();
+    EXPECT_EQ(grid, given) << trov->WindowLog();
+}
+
+INSTANTIATE_TEST_SUITE_P(Build, RerunNames, ::testing::Values("build"),
+                         [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
 
 // "trov 5" on the table of widths: the Variables set's grid (its numerical results) names its
 // columns as the table does, and its dendrogram has one leaf for each column, in one word.

@@ -38,6 +38,25 @@ TEST(LabelLimits, LengthLimitFromEitherEnd) {
     EXPECT_EQ(LabelPart("ABC", 0), "ABC");
 }
 
+// Labels are drawn under the window's limit unless two that differ would be drawn alike: then
+// each is drawn whole. The same label twice is no reason.
+TEST(LabelLimits, LabelsThatWouldBeDrawnAlikeAreDrawnWhole) {
+    struct Case {
+        std::vector<std::string> labels;
+        int limit, drawn;
+    };
+    const std::vector<Case> cases{
+        {{"Alpha_sample_1", "Alpha_sample_2", "Beta_batch_1"}, 11, 0},
+        {{"Alpha_sample_1", "Alpha_sample_2", "Beta_batch_1"}, -11, -11},
+        {{"Run_1_Alpha_sample", "Run_2_Alpha_sample"}, -11, 0},
+        {{"Alpha_sample_1", "Alpha_sample_1", "B"}, 11, 11},
+        {{"A", "B"}, 11, 11},
+        {{"Alpha_sample_1", "Alpha_sample_2"}, 0, 0},
+        {{}, 11, 11},
+    };
+    for (const Case& c : cases) EXPECT_EQ(LimitKeepingLabelsApart(c.labels, c.limit), c.drawn) << c.limit;
+}
+
 TEST(NiceUnits, SpanGivesUnitAndFormat) {
     std::string f;
     EXPECT_DOUBLE_EQ(NiceUnit(0, 1, f), 0.25);

@@ -519,6 +519,24 @@ TEST(DbViews, ViewFilesNameEachObjectInOneWord) {
               (std::vector<std::string>{"BT86.raw", "my_sample__2.xy", "3", "padded.raw", "_quoted.raw"}));
 }
 
+// The views name each object by its name as given in one word where they keep it whole and no
+// other object's is alike; else by its label, which tells it apart; by its number without either.
+TEST(DbViews, ViewFilesNameObjectsAsGivenWhereTheViewsKeepThemApart) {
+    const std::vector<std::string> labels{"Measurement_2026-01-0_01", "Measurement_2026-01-0_02", "A_1   ",
+                                          "Copper_alloy_sample_he_01", "Copper_alloy_sample_he_02", "Dup_01", "Dup_02", ""};
+    const std::vector<std::string> shown{"Measurement 2026-01-05 run 001",
+                                         "Measurement 2026-01-05 run 002",
+                                         "A 1",
+                                         "Copper alloy sample heated to 500 C, batch 1",
+                                         "Copper alloy sample heated to 500 C, batch 2",
+                                         "Dup",
+                                         "Dup",
+                                         ""};
+    EXPECT_EQ(ViewLabelsAsGiven(labels, shown),
+              (std::vector<std::string>{"Measurement_2026-01-05_run_001", "Measurement_2026-01-05_run_002", "A_1",
+                                        "Copper_alloy_sample_he_01", "Copper_alloy_sample_he_02", "Dup_01", "Dup_02", "8"}));
+}
+
 TEST(DbViews, CutsPiesPerRowCaptionsAndTabs) {
     for (const auto& [cut, given] : std::vector<std::pair<float, float>>{
              {0.0f, -1.0f}, {-0.5f, -1.0f}, {1.1f, -1.0f}, {1.0f, 1.0f}, {0.5f, 0.5f}})

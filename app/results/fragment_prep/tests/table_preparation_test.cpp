@@ -38,22 +38,23 @@ TEST_P(TableInLocale, RepeatedLabelsGetASuffixAndAreRebuiltWithTabs) {
     EXPECT_EQ(lines[1], "1.5");
     EXPECT_EQ(lines[2], "0");
     EXPECT_EQ(lines[3], "Parameter Values for Query: 1");
-    // The first row stands as the names row (the default) and is written as it is.
+    // The first row stands as the names row (the default) and is written as it is; the first
+    // row after it keeps its name, though the names row's first cell is the same.
     EXPECT_EQ(lines[4], "A\t1\t2");
-    EXPECT_EQ(lines[5], "A_01\t3\t4");
-    EXPECT_EQ(lines[6], "A_02\t5\t6");
+    EXPECT_EQ(lines[5], "A 3 4");
+    EXPECT_EQ(lines[6], "A_01\t5\t6");
     EXPECT_EQ(lines[7], "B\t7\t8");
     EXPECT_EQ(lines[8], "A\t0\t0");
     EXPECT_EQ(lines[15], "A_07\t7\t0");
     EXPECT_EQ(ReadFile(out_ / "generate_matrix.dat").substr(0, 8), "1\r\n1.5\r\n");
     EXPECT_EQ(Program().RunInputPath, Out() + "generate_matrix.dat");
 
-    // The tenth repeat.
+    // The tenth repeat (after the names row and the first row).
     text = "";
-    for (int k = 0; k <= 10; ++k) text += "A\t" + std::to_string(k) + "\t1\n";
+    for (int k = 0; k <= 11; ++k) text += "A\t" + std::to_string(k) + "\t1\n";
     WriteFile(in_ / "ten.dat", text);
     EXPECT_EQ(PrepareFragmentRun((in_ / "ten.dat").string(), Out(), false), 0);
-    EXPECT_EQ(MatrixLines().back(), "A_10\t10\t1");
+    EXPECT_EQ(MatrixLines().back(), "A_10\t11\t1");
 }
 
 INSTANTIATE_TEST_SUITE_P(Separators, TableInLocale, ::testing::Values(".", ","));
