@@ -865,6 +865,35 @@ TEST_P(RunOn, RowNamesHoldingBlanksClusterAsThePlainNamesAndShowAsGiven) {
     EXPECT_TRUE(trov->End());
 }
 
+// Behind the Run On... dialog stands the automatic-run window of the run it sets up: while the
+// dialog asks it says nothing the run does not have (no reference phases, no count of files
+// loaded, no locations); only its status shows. Cancelled, the window goes.
+TEST_P(RunOn, TheWindowBehindTheDialogSaysNothingTheRunDoesNotHave) {
+    auto trov = StartWithAnswers("");
+    ASSERT_FALSE(HasFailure());
+    for (int tries = 0; tries < 3 && !trov->Shown("dbRunOn"); ++tries) {
+        ASSERT_TRUE(display_->Keys(trov->pid(), "dTROV", "alt+f Return")) << trov->Err();
+        trov->WaitForWindow("dbRunOn", 10);
+    }
+    ASSERT_TRUE(trov->Shown("dbRunOn")) << trov->Err() << trov->WindowLog();
+    ASSERT_TRUE(trov->Shown("AutoDB")) << trov->WindowLog();
+    ASSERT_TRUE(trov->Look()) << trov->Err();
+    Picture("behind_the_dialog", display_.get());
+    std::vector<std::string> said;
+    for (const auto& words : trov->Saw("label", "AutoDB")) {
+        std::string line;
+        for (const std::string& word : words) line += (line.empty() ? "" : " ") + word;
+        said.push_back(line);
+    }
+    EXPECT_EQ(said, (std::vector<std::string>{"lblStatus Waiting for data..."})) << trov->WindowLog();
+    ASSERT_TRUE(display_->Keys(trov->pid(), "Run On Structural Data", "Escape")) << trov->Err();
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (trov->Shown("AutoDB") && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_FALSE(trov->Shown("AutoDB")) << trov->WindowLog();
+    EXPECT_TRUE(trov->End());
+}
+
 // Without the numeric-data mode (a plain start) Run On... takes no table or matrix: typed into the
 // file name field, or remembered from a run in that mode, it is refused with the files this mode
 // takes, and nothing goes on to the numeric options or the fragment preparation.
