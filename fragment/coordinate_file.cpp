@@ -164,8 +164,15 @@ bool IsUnitCell(const std::array<float, 6>& cell) {
     };
     const double alpha = folded(cell[3]), beta = folded(cell[4]), gamma = folded(cell[5]);
     const auto angle = [](double v) { return v > 0 && v < 180; };
-    return cell[0] > 0 && cell[1] > 0 && cell[2] > 0 && angle(alpha) && angle(beta) && angle(gamma) &&
-           alpha < beta + gamma && beta < alpha + gamma && gamma < alpha + beta && alpha + beta + gamma < 360;
+    const auto edge = [](float v) { return static_cast<double>(v) >= kShortestCellEdge; };
+    if (!(edge(cell[0]) && edge(cell[1]) && edge(cell[2]) && angle(alpha) && angle(beta) && angle(gamma) &&
+          alpha < beta + gamma && beta < alpha + gamma && gamma < alpha + beta && alpha + beta + gamma < 360))
+        return false;
+    constexpr double kRadian = 3.14159265358979323846 / 180;
+    const double ca = std::cos(alpha * kRadian), cb = std::cos(beta * kRadian), cg = std::cos(gamma * kRadian);
+    const double shape = 1 - ca * ca - cb * cb - cg * cg + 2 * ca * cb * cg;
+    const double volume = static_cast<double>(cell[0]) * cell[1] * cell[2] * std::sqrt(std::max(shape, 0.0));
+    return volume >= kSmallestCellVolume;
 }
 
 bool ReadCorBlock(LineFile& file, std::int32_t natom, CorBlock& block) {

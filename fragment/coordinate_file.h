@@ -58,10 +58,18 @@ std::string FirstToken4(std::string_view line);
 bool ReadCorAtom(std::string_view line, CorAtom& atom);
 bool ReadCorCell(std::string_view line, std::array<float, 6>& cell);
 
-// Whether a, b, c, alpha, beta, gamma make a unit cell: edges above 0 and angles that enclose a
-// volume. An angle counts by its cosine, as the geometry takes it (-90 and 270 as 90); so taken,
-// each must lie between 0 and 180 degrees, be less than the sum of the other two, and the three
-// less than 360, else the axes lie in one plane.
+// The least edge (Angstrom) and volume (cubic Angstrom) of a crystal's cell, far below any real
+// one: an edge joins an atom to its own copy in the next cell, never closer than about 2 in any
+// solid (beryllium's 2.29 is among the shortest), and a cell holds at least one atom, which takes
+// at least about 5.7 (diamond). A cell below either is damaged, and coordinates in it are nonsense.
+inline constexpr double kShortestCellEdge = 1.0;
+inline constexpr double kSmallestCellVolume = 1.0;
+
+// Whether a, b, c, alpha, beta, gamma make a unit cell: edges of at least kShortestCellEdge, and
+// angles that enclose a volume of at least kSmallestCellVolume. An angle counts by its cosine, as
+// the geometry takes it (-90 and 270 as 90); so taken, each must lie between 0 and 180 degrees,
+// be less than the sum of the other two, and the three less than 360, else the axes lie in one
+// plane.
 bool IsUnitCell(const std::array<float, 6>& cell);
 
 // Reads the next block: a header holding "**FRAG**", the cell line, SYMM lines passed over and

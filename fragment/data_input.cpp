@@ -317,8 +317,8 @@ void DATA_INPUT(MSYMMAP& m, const std::string& CORFILE, const std::string& FGDFI
             ListLeftOut(m.runLog, coincident, {"as they contain atoms with identical coordinates."},
                         "it contains atoms with identical coordinates.", "they contain atoms with identical coordinates.");
         const bool noCellListed = ListLeftOut(m.runLog, noCell,
-                                              {"as their CELL line gives no unit cell (an edge of 0 or less,",
-                                               "or angles that enclose no volume)."},
+                                              {"as their CELL line gives no unit cell (an edge below 1 Angstrom,",
+                                               "or a volume below 1 cubic Angstrom, which no crystal has)."},
                                               "its CELL line gives no unit cell.", "their CELL lines give no unit cell.");
         if (coincidentListed || noCellListed) LOGGED = -1;
     }

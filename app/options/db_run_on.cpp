@@ -47,8 +47,17 @@ bool EndsWithEither(const std::string& name, const char* lower, const char* uppe
     return name.ends_with(lower) || name.ends_with(upper);
 }
 
+// A ConQuest result or pattern database, its ending written in any case.
+bool IsResultOrDatabaseName(const std::string& name) {
+    const std::string lower = Lower(name);
+    return lower.ends_with(".cor") || lower.ends_with(".fgd") || lower.ends_with(".par");
+}
+
+// A table or matrix: ".dat" and ".txt", and every name that is no ConQuest result or database (a
+// spreadsheet's ".csv" among them), which would otherwise leave the earlier input without a word.
 bool IsTableOrMatrixName(const std::string& name) {
-    return EndsWithEither(name, ".dat", ".DAT") || EndsWithEither(name, ".txt", ".TXT");
+    return EndsWithEither(name, ".dat", ".DAT") || EndsWithEither(name, ".txt", ".TXT") ||
+           !IsResultOrDatabaseName(name);
 }
 
 // Raw numeric data and correlation matrices are runs of the numeric-data mode (a start on a
@@ -65,6 +74,17 @@ std::string NoTablesHereMessage(const std::string& file) {
            "trov 5 takes raw values, not a matrix.\r\n"
            "A correlation matrix (*.txt) is run after such a start: File > Run On..., choose the matrix, then "
            "\"Correlation Matrix\" in the numeric data options.";
+}
+
+// What File... takes, for a name whose ending it reads in neither lower nor upper case.
+std::string UnknownEndingMessage(const std::string& file) {
+    return "Sorry, " + GetFileNamePart(file) + " cannot be used as input: the file kinds are told by the ending of "
+           "their names, written in lower or upper case: a ConQuest search result (*.cor, *.fgd, or *.COR, *.FGD), "
+           "a pattern database (*.par, *.PAR)" +
+           std::string(TakesTablesAndMatrices() ? ", or any other file as a table of raw numeric data or a correlation "
+                                                  "matrix"
+                                                : "") +
+           ".\r\nRename the file and choose it again.";
 }
 
 // Marks the run's input as a table or matrix, as the numeric data options then first offer it:
@@ -188,6 +208,9 @@ void dbRunOn::cmdGetDatabase_Click() {
         // or table chosen before in this dialog no longer marks the run.
         mdi.ZT_DataSource.clear();
         mdi.ZT_DataType.clear();
+    } else {
+        MsgBox(UnknownEndingMessage(file), MsgStyle::OKOnly, AppTitle());
+        return;
     }
     if (lblDataLocation.Caption() == file) pickedInput_ = file;
 }

@@ -19,7 +19,9 @@
 // Raw numeric data and correlation matrices (".dat", ".txt") are inputs only in the numeric-data
 // mode and the matrix edition; otherwise "File..." and OK refuse them with a message. Such an
 // input is marked for the numeric data options (MDIMain's ZT_DataSource and ZT_DataType) when
-// File... picks it, or at OK when the dialog kept the one it remembered.
+// File... picks it, or at OK when the dialog kept the one it remembered. A file of any other name
+// than a ConQuest result or pattern database (a ".csv" among them) is such an input too; a name
+// whose ending is one of those in mixed case is refused with the endings the dialog takes.
 
 #include <functional>
 #include <string>

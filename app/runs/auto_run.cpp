@@ -719,8 +719,10 @@ void EndRunByUser(AutoRun& run) {
     // The cluster program writes the same run log: it goes before the line is written.
     StopRunningClusterProgram(run);
     // Ended while its set-up still asks (the program closing over Run On...), no run has started:
-    // there is nothing to log, and no log of its own yet.
-    if (!run.settingUp)
+    // there is nothing to log, and no log of its own yet. A run whose logs' folder takes no files
+    // (it failed for that, and may still be saying so) has none to write to: a warning there
+    // would hold up the program's end until answered.
+    if (!run.settingUp && RunLogsWritable())
         WriteReportLine(true, false, "Exit command received - returning to Manual mode at " + NowText(run), false, 0);
     run.window.ShowWindow(false);
     run.gotoTimer = false;

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <functional>
 #include <system_error>
+#include <tuple>
 
 #include "app/core/accounts.h"
 #include "app/core/earlier_run_output.h"
@@ -358,6 +359,12 @@ void setupFilesDBRun(AutoRun& run) {
     run.haveKnownPhases = false;
     run.rawDataChosen = false;
 
+    // The window stands behind the dialog: until the dialog has its answer, the run has no input,
+    // no output folder, no reference phases and no files to load, and the window says none.
+    constexpr const char* kRunLabels[] = {"Label5",       "lblFileLoc", "lblGotKnownPhases", "lblKnownPhaseLoc", "Label10",
+                                          "lblOutputLoc", "lblNumLoaded", "Label2",          "lblNumLeft"};
+    for (const char* label : kRunLabels) run.window.SetVisible(label, false);
+
     dbRunOn dialog;
     auto setLocation = [](Control& label, const std::string& location) {
         label.SetCaption(location);
@@ -392,6 +399,14 @@ void setupFilesDBRun(AutoRun& run) {
     }
     run.fileloc_trov = WithSeparator(run.fileloc_trov);
     run.fileloc_control = WithSeparator(run.fileloc_control);
+    // The input and the output folder, now that the run has them.
+    for (const auto& [caption, label, location] :
+         {std::tuple<const char*, const char*, const std::string&>{"Label5", "lblFileLoc", run.fileloc_frames},
+          {"Label10", "lblOutputLoc", run.fileloc_trov}}) {
+        run.window.SetText(label, location);
+        run.window.SetVisible(caption, !location.empty());
+        run.window.SetVisible(label, !location.empty());
+    }
     MakeOutputFolder(run.fileloc_trov);
     // The earlier run's report pieces and tree edits, and the output OK may clear, go only when
     // the run starts: a cancel before then leaves that run as it was.

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <limits>
+
 #include "fragment/coordinate_file.h"
 #include "fragment/tests/fragment_test_support.h"
 
@@ -119,6 +122,35 @@ TEST(CheckCor, CountsBlocksWithCoincidentAtoms) {
                                          "B  x    **FRAG**        2\nCELL 1 1 1 90 90 90\nC1 0 0 0\n"));
     EXPECT_EQ(CHECK_COR(one, single), 0);
     EXPECT_EQ(one.EXCLUDED, (std::vector<std::int32_t>{0, 0}));
+}
+
+// A cell no crystal has is no unit cell: an edge below 1 Angstrom (a damaged line's 0.001 or
+// 1e-30 among them) or a volume below 1 cubic Angstrom; the real cells of small lattices pass.
+TEST(IsUnitCell, AnEdgeOrVolumeFarBelowAnyCrystalsIsNoCell) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case {
+        std::array<float, 6> cell;
+        bool cell_;
+    } cases[] = {
+        {{10, 11, 12, 90, 100, 90}, true},
+        {{2.286f, 2.286f, 3.584f, 90, 90, 120}, true},   // beryllium
+        {{3.567f, 3.567f, 3.567f, 90, 90, 90}, true},    // diamond
+        {{1, 1, 1, 90, 90, 90}, true},                   // the least edges and volume
+        {{10, 10, 10, 90, 90, 179.9f}, true},            // 1.75 cubic Angstrom
+        {{0.999f, 8.284f, 6.108f, 90, 90, 90}, false},
+        {{7.75f, 0.001f, 6.108f, 90, 90, 90}, false},
+        {{7.75f, 8.284f, 1e-30f, 90, 90, 90}, false},
+        {{0, 8.284f, 6.108f, 90, 90, 90}, false},
+        {{-7.75f, 8.284f, 6.108f, 90, 90, 90}, false},
+        {{nan, 8.284f, 6.108f, 90, 90, 90}, false},
+        {{10, 10, 10, 90, 90, 179.95f}, false},          // 0.87 cubic Angstrom
+        {{7.75f, 8.284f, 6.108f, 90, 90, 180}, false},
+        {{7.75f, 8.284f, 6.108f, 120, 120, 120}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.cell));
+        EXPECT_EQ(IsUnitCell(c.cell), c.cell_);
+    }
 }
 
 // A block whose cell line (the line after its header, as the block reader takes it) gives no

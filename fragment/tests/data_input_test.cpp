@@ -204,10 +204,11 @@ TEST(DataInput, DroppedBlocksAfterTheLastHitKeptAreListedToo) {
                                                  "as they contain atoms with identical coordinates."});
 }
 
-// A hit whose cell line gives no unit cell (an edge of 0 or less, angles that enclose no volume)
-// would be measured in a flat or turned-over cell: it is dropped, listed and announced as a hit
-// with coincident atoms is. Cells at the edge of the possible ones are kept, and so is an angle
-// whose cosine is that of one in a cell (the distances and angles of the hit are the same).
+// A hit whose cell line gives no unit cell (an edge of 0 or less, angles that enclose no volume,
+// or an edge or volume far below any crystal's, as a damaged line gives) would be measured in a
+// flat, turned-over or shrunken cell: it is dropped, listed and announced as a hit with coincident
+// atoms is. Cells at the edge of the possible ones are kept, and so is an angle whose cosine is
+// that of one in a cell (the distances and angles of the hit are the same).
 TEST(DataInput, AHitWhoseCellLineGivesNoUnitCellIsDroppedListedAndAnnounced) {
     const std::vector<Hit> hits = CarboxylateHits(3);
     const std::string good = CorText(hits);
@@ -215,7 +216,8 @@ TEST(DataInput, AHitWhoseCellLineGivesNoUnitCellIsDroppedListedAndAnnounced) {
     ASSERT_NE(good.find(secondCell), std::string::npos);
     const std::vector<std::string> listed = {
         " The following fragments have been excluded from the analysis",
-        " as their CELL line gives no unit cell (an edge of 0 or less,", " or angles that enclose no volume).", "",
+        " as their CELL line gives no unit cell (an edge below 1 Angstrom,",
+        " or a volume below 1 cubic Angstrom, which no crystal has).", "",
         " List of reference codes",
         "\tHIT2"};
     struct Case {
@@ -236,7 +238,13 @@ TEST(DataInput, AHitWhoseCellLineGivesNoUnitCellIsDroppedListedAndAnnounced) {
         {"CELL       7.750   8.284   6.108 -90.000  90.000  90.000", false},
         {"CELL       7.750   8.284   6.108 119.900 119.900 119.900", false},
         {"CELL       7.750   8.284   6.108  60.000  60.000 119.900", false},
-        {"CELL       0.001   8.284   6.108  90.000  90.000 179.900", false},
+        {"CELL       0.001   8.284   6.108  90.000  90.000 179.900", true},
+        {"CELL       0.001   8.284   6.108  90.000  90.000  90.000", true},
+        {"CELL 1e-30 8.284 6.108 90 90 90", true},
+        {"CELL       7.750   0.999   6.108  90.000  90.000  90.000", true},
+        {"CELL       7.750   8.284   6.108  90.000  90.000 179.990", true},
+        {"CELL       1.000   1.000   1.000  90.000  90.000  90.000", false},
+        {"CELL       2.286   2.286   3.584  90.000  90.000 120.000", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.cell);
@@ -279,7 +287,7 @@ TEST(DataInput, HitsDroppedForEitherReasonAreListedUnderTheirOwn) {
     const auto coincident = at(" as they contain atoms with identical coordinates.");
     ASSERT_NE(coincident, in.runLog.end());
     EXPECT_EQ(*(coincident + 3), "\tHIT3");
-    const auto cells = at(" as their CELL line gives no unit cell (an edge of 0 or less,");
+    const auto cells = at(" as their CELL line gives no unit cell (an edge below 1 Angstrom,");
     ASSERT_NE(cells, in.runLog.end());
     EXPECT_EQ(std::vector<std::string>(cells + 4, in.runLog.end()), (std::vector<std::string>{"\tHIT2", "\tHIT5"}));
     EXPECT_EQ(in.boxes, (std::vector<std::string>{"Warning: 1 fragment has been excluded from the analysis, "

@@ -133,7 +133,7 @@ TEST(StructureBlocks, EveryLineThatWouldNotReadBackRefusesTheStructure) {
 TEST(StructureBlocks, WhatIsAppendedReadsBackAsTheStructureGaveIt) {
     // The widest values each field holds: x may fill its ten columns after the label's blanks,
     // the numbers after it keep one blank; the first cell length fills its eight.
-    const std::array<float, 6> cell{1000.5f, 999.75f, 0.5f, 90, 120.25f, -99.5f};
+    const std::array<float, 6> cell{1000.5f, 999.75f, 1.5f, 90, 120.25f, -99.5f};
     const struct {
         std::string label;
         std::array<float, 3> xyz;

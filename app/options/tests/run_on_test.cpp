@@ -91,13 +91,27 @@ TEST_F(RunOn, TheInputKindDecidesTheDataSourceAndTheSavedSearch) {
         {"/runs/frag.FGD", 4, true, "", "", "/runs/frag.cqs"},
         {"/runs/hits.dat", 2, true, "MATRIX", "NUMERIC", "/runs/hits.cqs"},
         {"/runs/hits.cor", 4, true, "", "", "/runs/hits.cqs"},
-        {"/runs/hits.Cor", 4, false, "", "", "/runs/hits.cqs"},
+        // Any other name is a table or matrix, as the entry chosen says: "All Files" as the
+        // ".dat" and ".txt" files.
+        {"/runs/sheet.csv", 1, true, "MATRIX", "", "/runs/sheet.cqs"},
+        {"/runs/sheet.csv", 2, true, "MATRIX", "NUMERIC", "/runs/sheet.cqs"},
+        {"/runs/values", 2, true, "MATRIX", "NUMERIC", "/runs/valcqs"},
+        // An ending the dialog knows, in mixed case, is refused naming the endings it takes.
+        {"/runs/hits.Cor", 4, false, "MATRIX", "NUMERIC", "/runs/valcqs"},
     };
     for (const Case& c : cases) {
         const std::string before = dialog.lblDataLocation.Caption();
+        const std::size_t told = prompter_->messages().size(), questions = prompter_->asked().size();
         prompter_->QueueFile({true, {c.file}, false, c.filter});
         dialog("cmdGetDatabase").Click();
-        const FileDialogRequest& asked = prompter_->asked().back().file;
+        EXPECT_EQ(prompter_->messages().size(), told + (c.taken ? 0 : 1)) << c.file;
+        if (!c.taken)
+            EXPECT_EQ(prompter_->messages().back(),
+                      "Sorry, hits.Cor cannot be used as input: the file kinds are told by the ending of their names, "
+                      "written in lower or upper case: a ConQuest search result (*.cor, *.fgd, or *.COR, *.FGD), a "
+                      "pattern database (*.par, *.PAR), or any other file as a table of raw numeric data or a "
+                      "correlation matrix.\r\nRename the file and choose it again.");
+        const FileDialogRequest& asked = prompter_->asked()[questions].file;
         EXPECT_EQ(asked.filterIndex, 4);
         EXPECT_EQ(asked.initialFolder, GetFolderPart(before));
         EXPECT_EQ(dialog.lblDataLocation.Caption(), c.taken ? c.file : before) << c.file;
@@ -117,7 +131,7 @@ TEST_F(RunOn, TheInputKindDecidesTheDataSourceAndTheSavedSearch) {
     // Without the numeric-data mode a table or matrix typed into the file name field is refused,
     // with the files this mode takes, and nothing changes.
     const std::string before = plain.lblDataLocation.Caption();
-    for (const char* typed : {"/runs/families.dat", "/runs/mycorr.TXT"}) {
+    for (const char* typed : {"/runs/families.dat", "/runs/mycorr.TXT", "/runs/sheet.csv"}) {
         const std::size_t told = prompter_->messages().size();
         prompter_->QueueFile({true, {typed}, false, 1});
         plain("cmdGetDatabase").Click();

@@ -541,6 +541,44 @@ TEST_F(FilesDBRunTest, RawNumericDataCopiesTheSideFilesAndLogsIt) {
     EXPECT_FALSE(fs::exists(UserFolder() / "trov.ini"));
 }
 
+// The window behind Run On... says nothing the run does not have while the dialog asks (no
+// reference phases, no count of files, no locations yet); once answered it shows the input and
+// the output folder. A cancelled dialog leaves it saying nothing.
+TEST_F(FilesDBRunTest, TheWindowBehindTheDialogShowsOnlyWhatTheRunHas) {
+    const std::vector<std::string> runLabels = {"Label5",       "lblFileLoc",   "lblGotKnownPhases",
+                                                "lblKnownPhaseLoc", "Label10",  "lblOutputLoc",
+                                                "lblNumLoaded", "Label2",       "lblNumLeft"};
+    std::vector<std::string> shownWhileAsking;
+    const auto asked = [&] {
+        for (const std::string& label : runLabels)
+            if (autoWindow_.controls[label].visible) shownWhileAsking.push_back(label);
+    };
+    AnswerRunOn(data_ / "table.dat", "MATRIX", "NUMERIC");
+    const auto answer = answers_["dbRunOn"];
+    answers_["dbRunOn"] = [&](ModalForm& f) {
+        asked();
+        answer(f);
+    };
+    answers_["frmNumericOptions"] = [](ModalForm& f) { f("cmdOK").Click(); };
+    AutoRun run = NewRun(stages_);
+    setupFilesDBRun(run);
+    ASSERT_FALSE(run.cancelRun);
+    EXPECT_TRUE(shownWhileAsking.empty()) << ::testing::PrintToString(shownWhileAsking);
+    for (const char* label : {"Label5", "lblFileLoc", "Label10", "lblOutputLoc"})
+        EXPECT_TRUE(autoWindow_.controls[label].visible) << label;
+    EXPECT_EQ(autoWindow_.Text("lblFileLoc"), ShortenedLocation((data_ / "table.dat").string()));
+    EXPECT_EQ(autoWindow_.Text("lblOutputLoc"), ShortenedLocation(out_.string() + "/"));
+    for (const char* label : {"lblGotKnownPhases", "lblKnownPhaseLoc", "lblNumLoaded", "Label2", "lblNumLeft"})
+        EXPECT_FALSE(autoWindow_.controls[label].visible) << label;
+
+    autoWindow_.controls.clear();
+    answers_["dbRunOn"] = [](ModalForm& f) { f("cmdCancel").Click(); };
+    AutoRun cancelled = NewRun(stages_);
+    setupFilesDBRun(cancelled);
+    EXPECT_TRUE(cancelled.cancelRun);
+    for (const std::string& label : runLabels) EXPECT_FALSE(autoWindow_.controls[label].visible) << label;
+}
+
 TEST_F(FilesDBRunTest, AMatrixIsCopiedWithItsLabels) {
     AnswerRunOn(data_ / "matrix.cor", "MATRIX", "");
     answers_["frmNumericOptions"] = [this](ModalForm& f) {

@@ -668,5 +668,19 @@ TEST_F(AutoRunTest, EndedWhileItsSetUpAsksTheRunLogsNoExit) {
     EXPECT_NE(RunLog().find("Exit command received - returning to Manual mode at "), std::string::npos);
 }
 
+// Ended unasked while it says that its output folder cannot be written, the run has no log to
+// write its exit line to: it ends without a warning about the log, which would hold up the end.
+TEST_F(AutoRunTest, EndedWithLogsThatCannotBeWrittenTheRunEndsWithoutAWarning) {
+    std::ofstream(out_ / "a file") << "x\n";
+    const fs::path noFolder = out_ / "a file" / "dTROV_output";
+    SetRunLogFile((noFolder / "TROVlog.txt").string());
+    SetErrorLogFile((noFolder / "errorlog.txt").string());
+    AutoRun run = NewRun(stages_);
+    EndRunByUser(run);
+    EXPECT_TRUE(run.manualCancelRun);
+    EXPECT_FALSE(run.gotoTimer);
+    EXPECT_TRUE(prompter_->messages().empty()) << ::testing::PrintToString(prompter_->messages());
+}
+
 }  // namespace
 }  // namespace trov::app::test

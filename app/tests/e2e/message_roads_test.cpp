@@ -133,9 +133,10 @@ TEST_P(DamagedInput, AConquestFileOfRandomBytesIsRefusedNamingIt) {
 }
 
 // The carboxylate hits with some of them spoilt in their ".cor" as a user may find them: a CELL
-// line with a zero edge, or two atoms at one place (the last hit of the file among them). The road
-// ends as usual; each spoilt hit is left out of the groups, its reason said in the message and
-// the run log, which names it; every other hit is clustered.
+// line with a zero edge, or one near zero (0.001, 1e-30: no crystal has such a cell, and the hit's
+// parameters measured in it are nonsense), or two atoms at one place (the last hit of the file
+// among them). The road ends as usual; each spoilt hit is left out of the groups, its reason said
+// in the message and the run log, which names it; every other hit is clustered.
 TEST_P(LeftOutHits, TheFragmentRoadLeavesOutAndNamesHitsItCannotMeasure) {
     const fs::path carboxylate = kFragmentRoadInputs / "carboxylate";
     if (!fs::exists(carboxylate / "X.cor")) GTEST_SKIP() << "no carboxylate road inputs";
@@ -144,26 +145,30 @@ TEST_P(LeftOutHits, TheFragmentRoadLeavesOutAndNamesHitsItCannotMeasure) {
     for (const std::string& line : original)
         if (line.find("**FRAG**") != std::string::npos) hits.push_back(line.substr(0, line.find(' ')));
     ASSERT_EQ(hits.size(), 24u);
-    const std::string zeroEdge = "CELL 0.000 8.284 6.108 90 90 90";
     struct Case {
         std::string name;
         std::vector<std::string> spoilt;  // the hits spoilt
-        bool cell;                        // in their cell line, else two atoms at one place
+        std::string cell;                 // their cell line, when empty two atoms at one place
         std::string told, why;            // the message, and the run log's line that says why
     };
     const std::string coincident = " as they contain atoms with identical coordinates.";
+    const std::string noCell = " as their CELL line gives no unit cell (an edge below 1 Angstrom,";
+    const std::string oneNoCell =
+        "Warning: 1 fragment has been excluded from the analysis, as its CELL line gives no unit cell.";
     const std::vector<Case> cases{
-        {"zero_edge", {"CARB5"}, true,
-         "Warning: 1 fragment has been excluded from the analysis, as its CELL line gives no unit cell.",
-         " as their CELL line gives no unit cell (an edge of 0 or less,"},
-        {"one_coincident", {"CARB5"}, false,
+        {"zero_edge", {"CARB5"}, "CELL 0.000 8.284 6.108 90 90 90", oneNoCell, noCell},
+        {"near_zero_edge", {"CARB5"}, "CELL       7.750   0.001   6.108 105.349  74.292 106.872", oneNoCell, noCell},
+        {"tiny_edges", {"CARB5", "CARB24"}, "CELL 1e-30 1e-30 1e-30 90 90 90",
+         "Warning: 2 fragments have been excluded from the analysis, as their CELL lines give no unit cell.", noCell},
+        {"one_coincident", {"CARB5"}, "",
          "Warning: 1 fragment has been excluded from the analysis, as it contains atoms with identical coordinates.",
          coincident},
-        {"two_coincident", {"CARB5", "CARB24"}, false,
+        {"two_coincident", {"CARB5", "CARB24"}, "",
          "Warning: 2 fragments have been excluded from the analysis, as they contain atoms with identical "
          "coordinates.",
          coincident},
     };
+    std::map<std::vector<std::string>, std::vector<std::string>> groupsWithout;  // by the hits left out
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::string cor, block, previous;  // block: the hit whose block the line is in
@@ -176,8 +181,8 @@ TEST_P(LeftOutHits, TheFragmentRoadLeavesOutAndNamesHitsItCannotMeasure) {
             ++line;
             const bool spoilt = std::find(c.spoilt.begin(), c.spoilt.end(), block) != c.spoilt.end();
             std::string written = text;
-            if (spoilt && c.cell && line == 2) written = zeroEdge;
-            else if (spoilt && !c.cell && line == 6) written = "A4" + previous.substr(2);  // at A3's place
+            if (spoilt && !c.cell.empty() && line == 2) written = c.cell;
+            else if (spoilt && c.cell.empty() && line == 6) written = "A4" + previous.substr(2);  // at A3's place
             cor += written + "\n";
             previous = written;
         }
@@ -200,6 +205,12 @@ TEST_P(LeftOutHits, TheFragmentRoadLeavesOutAndNamesHitsItCannotMeasure) {
             const bool spoilt = std::find(c.spoilt.begin(), c.spoilt.end(), hit) != c.spoilt.end();
             EXPECT_EQ(std::find(members.begin(), members.end(), hit) != members.end(), !spoilt) << hit;
         }
+        // The other hits group as they do whatever the reason their neighbour was left out for.
+        std::vector<std::string> groups;
+        for (const std::string& line : Lines(run->Out()))
+            if (line.starts_with("Group ")) groups.push_back(line);
+        const auto [earlier, first] = groupsWithout.emplace(c.spoilt, groups);
+        if (!first) EXPECT_EQ(groups, earlier->second) << run->Out();
     }
 }
 

@@ -907,6 +907,66 @@ TEST_P(RunOn, RowNamesHoldingBlanksClusterAsThePlainNamesAndShowAsGiven) {
     EXPECT_TRUE(trov->End());
 }
 
+// Behind the Run On... dialog stands the automatic-run window of the run it sets up: while the
+// dialog asks it says nothing the run does not have (no reference phases, no count of files
+// loaded, no locations); only its status shows. Cancelled, the window goes.
+TEST_P(RunOn, TheWindowBehindTheDialogSaysNothingTheRunDoesNotHave) {
+    auto trov = StartWithAnswers("");
+    ASSERT_FALSE(HasFailure());
+    for (int tries = 0; tries < 3 && !trov->Shown("dbRunOn"); ++tries) {
+        ASSERT_TRUE(display_->Keys(trov->pid(), "dTROV", "alt+f Return")) << trov->Err();
+        trov->WaitForWindow("dbRunOn", 10);
+    }
+    ASSERT_TRUE(trov->Shown("dbRunOn")) << trov->Err() << trov->WindowLog();
+    ASSERT_TRUE(trov->Shown("AutoDB")) << trov->WindowLog();
+    ASSERT_TRUE(trov->Look()) << trov->Err();
+    Picture("behind_the_dialog", display_.get());
+    std::vector<std::string> said;
+    for (const auto& words : trov->Saw("label", "AutoDB")) {
+        std::string line;
+        for (const std::string& word : words) line += (line.empty() ? "" : " ") + word;
+        said.push_back(line);
+    }
+    EXPECT_EQ(said, (std::vector<std::string>{"lblStatus Waiting for data..."})) << trov->WindowLog();
+    ASSERT_TRUE(display_->Keys(trov->pid(), "Run On Structural Data", "Escape")) << trov->Err();
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (trov->Shown("AutoDB") && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_FALSE(trov->Shown("AutoDB")) << trov->WindowLog();
+    EXPECT_TRUE(trov->End());
+}
+
+// After a start on a numeric table, Run On... with a table saved by a spreadsheet as ".csv" chosen
+// under "All Files": it is taken as a table (before, the dialog kept the earlier input without a
+// word and ran that), goes through the numeric options ("Raw Numeric Data" chosen there) and
+// clusters as the same table named ".dat" does.
+TEST_P(RunOn, ACsvTableChosenUnderAllFilesIsTakenAsATable) {
+    const fs::path table = kRoad / "numeric" / "families.dat";
+    if (!fs::exists(table)) GTEST_SKIP() << "no numeric table (no real data)";
+    fs::copy_file(table, Work() / "families.dat");
+    std::string csv = ReadFile(table);
+    for (std::size_t at = csv.find('\t'); at != std::string::npos; at = csv.find('\t', at)) csv.replace(at, 1, ", ");
+    const fs::path data = Work() / "sheets", output = Work() / "out";
+    WriteFile(data / "families.csv", csv);
+    fs::create_directories(output);
+    auto trov = StartOnTheTableAndCloseItsResults("file:1 " + (data / "families.csv").string() + "\nfolder " +
+                                                  output.string() + "\n");
+    ASSERT_FALSE(HasFailure());
+    // "All Files" marks it as the ".dat" and ".txt" files: the options offer a matrix first, and
+    // "Raw Numeric Data" (the first, where the focus starts) is chosen.
+    RunOnNumericInput(*trov, "space Return");
+    ASSERT_FALSE(HasFailure());
+    ASSERT_TRUE(trov->WaitForWindow("dbDisplay2", 30)) << trov->Err() << trov->WindowLog();
+    Picture("csv", display_.get());
+    EXPECT_FALSE(Contains(trov->Err(), "Error: ")) << trov->Err();
+    EXPECT_TRUE(Contains(ReadFile(output / "TROVlog.txt"), "Data loaded from: " + (data / "families.csv").string()))
+        << ReadFile(output / "TROVlog.txt");
+    const auto mine = Membership(output);
+    ASSERT_EQ(mine.size(), 30u) << trov->Err() << ReadFile(output / "errorlog.txt");
+    EXPECT_EQ(Partition(mine), Partition(Membership(kRoad / "numeric" / "output")));
+    EXPECT_TRUE(trov->End());
+}
+
 // Without the numeric-data mode (a plain start) Run On... takes no table or matrix: typed into the
 // file name field, or remembered from a run in that mode, it is refused with the files this mode
 // takes, and nothing goes on to the numeric options or the fragment preparation.
@@ -914,14 +974,18 @@ TEST_P(RunOn, ATableOrMatrixWithoutTheNumericModeIsRefusedWithTheFilesItTakes) {
     const fs::path data = Work() / "data", output = Work() / "out";
     WriteFile(data / "families.dat", "Refcode\tv1\tv2\nA1\t1\t2\nA2\t1.1\t2.1\nB1\t5\t9\n");
     WriteFile(data / "mycorr.txt", "1 0.5\n0.5 1\n");
+    WriteFile(data / "families.csv", "Refcode, v1, v2\nA1, 1, 2\nA2, 1.1, 2.1\nB1, 5, 9\n");
     fs::create_directories(output);
     WriteFile(Home() / "trov.ini", "[Advanced]\nZTlastDataDirectory=" + (data / "mycorr.txt").string() +
                                        "\nZTlastOutputDirectory=" + output.string() + "/\n");
     auto trov = StartWithAnswers("message OK\n"
                                  "file " + (data / "families.dat").string() + "\n"
+                                 "message OK\n"
+                                 "file " + (data / "families.csv").string() + "\n"
                                  "message OK\n");
-    // OK on the remembered matrix, then "File..." with the table typed in; then Cancel (Escape).
-    RunOnWithKeys(*trov, "Return Tab Tab space Escape");
+    // OK on the remembered matrix, then "File..." with the table typed in, and again with the
+    // table saved as ".csv"; then Cancel (Escape).
+    RunOnWithKeys(*trov, "Return Tab Tab space space Escape");
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (!Contains(trov->WindowLog(), "hidden trov::app::AutoDB") && std::chrono::steady_clock::now() < until)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -929,7 +993,7 @@ TEST_P(RunOn, ATableOrMatrixWithoutTheNumericModeIsRefusedWithTheFilesItTakes) {
     const std::string err = trov->Err();
     // It says what "trov 5" takes (labelled rows of raw values, an optional names row, no matrix)
     // and how a correlation matrix is run.
-    for (const char* name : {"mycorr.txt", "families.dat"})
+    for (const char* name : {"mycorr.txt", "families.dat", "families.csv"})
         EXPECT_TRUE(Contains(err, std::string("Sorry, ") + name + " cannot be used as input: in this mode dTROV runs on "
                                                              "ConQuest search results only, COR or FGD files (*.cor, *.fgd).\r\n"
                                                              "A table of raw numeric data (*.dat, *.txt) is run in the "

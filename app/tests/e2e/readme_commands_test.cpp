@@ -318,10 +318,22 @@ std::pair<std::string, std::vector<std::string>> ReadmeItem(const std::string& r
     return {text, block};
 }
 
+// Every file under the folder (none when it is absent), relative to it.
+std::set<std::string> FilesUnder(const fs::path& folder) {
+    std::set<std::string> files;
+    std::error_code ec;
+    for (auto it = fs::recursive_directory_iterator(folder, ec); !ec && it != fs::recursive_directory_iterator(); ++it)
+        if (!it->is_directory()) files.insert(fs::relative(it->path(), folder).string());
+    return files;
+}
+
 // The first start of trov registers its file types with the desktop as the README's settings say:
 // it writes the files the README names into the user's data folder (beside them only the
-// databases that the desktop's tools make from them), and the README's commands to undo it leave
-// neither those files nor a type of the program in the refreshed databases.
+// databases that the desktop's tools make from them). The README's commands to undo it, run as
+// written in one shell, end well and leave nothing behind: with the tools or without them (a
+// PATH that finds neither, after a start that had them), with `$XDG_DATA_HOME` or without it; and
+// where another program registered a type and an entry, theirs stay and the databases the tools
+// make anew know them and no type of the program.
 TEST_P(ReadmeCommands, TheFirstStartRegistersTheFileTypesAsTheReadmeSaysAndItsCommandsUndoIt) {
     const std::string readme = ReadFile(fs::path(TROV_SOURCE_DIR) / "README.md");
     const auto [said, undo] = ReadmeItem(readme, "File types.");
@@ -332,43 +344,83 @@ TEST_P(ReadmeCommands, TheFirstStartRegistersTheFileTypesAsTheReadmeSaysAndItsCo
     for (std::sregex_iterator it(said.begin(), said.end(), file), end; it != end; ++it) named.insert((*it)[1]);
     ASSERT_FALSE(named.empty()) << said;
     ASSERT_FALSE(undo.empty()) << "no commands to undo it";
+    std::string script;
+    for (const std::string& line : undo) script += line + "\n";
 
-    // A user's home of the test's own, without XDG_DATA_HOME: the data folder is ~/.local/share.
-    const fs::path home = Root() / "user home", data = home / ".local" / "share";
-    fs::create_directories(home);
-    const std::map<std::string, std::string> user{{"HOME", home.string()}, {"XDG_DATA_HOME", ""}};
-    auto trov = Start("trov", {}, "first", {}, user);
-    ASSERT_TRUE(trov->WaitForWindow("MDIMain", 60)) << trov->Err() << trov->WindowLog();
-    ASSERT_TRUE(trov->End(30)) << trov->Err();
+    // A PATH on which the shell finds its commands but neither desktop tool.
+    const fs::path bare = Root() / "bare bin";
+    fs::create_directories(bare);
+    for (const char* tool : {"rm", "ls", "rmdir", "cat"})
+        for (const char* folder : {"/usr/bin/", "/bin/"})
+            if (fs::exists(std::string(folder) + tool) && !fs::exists(bare / tool)) fs::create_symlink(std::string(folder) + tool, bare / tool);
+    const bool haveMimeTool = std::system("command -v update-mime-database >/dev/null") == 0;
 
-    // What the program wrote itself: the type files and desktop entries; the rest of the two
-    // folders is the databases the tools refresh.
-    std::set<std::string> written;
-    for (const auto& entry : fs::recursive_directory_iterator(data)) {
-        if (!entry.is_regular_file()) continue;
-        const fs::path relative = fs::relative(entry.path(), data);
-        const std::string top = relative.begin()->string();
-        ASSERT_TRUE(top == "mime" || top == "applications") << relative << " written beside the registration";
-        if (relative.parent_path() == "mime/packages" || relative.extension() == ".desktop") written.insert(relative.string());
-    }
-    EXPECT_EQ(written, named);
-    EXPECT_TRUE(Has(ReadFile(data / "applications" / "trov.desktop"), "MimeType=application/x-trov-par;"));
+    const std::string otherPackage =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<mime-info xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\">\n"
+        "  <mime-type type=\"application/x-other-notes\">\n    <comment>Notes</comment>\n"
+        "    <glob pattern=\"*.othernotes\"/>\n  </mime-type>\n</mime-info>\n";
+    const std::string otherEntry = "[Desktop Entry]\nType=Application\nName=Other\nExec=other %f\n"
+                                   "MimeType=application/x-other-notes;\n";
+    struct Case {
+        std::string name;
+        bool xdg;        // XDG_DATA_HOME set, else the data folder is ~/.local/share
+        bool bareUndo;   // the commands run where neither tool is found
+        bool other;      // another program registered a type and an entry before
+    };
+    const std::vector<Case> cases{
+        {"home", false, false, false},
+        {"xdg_no_tools", true, true, false},
+        {"home_no_tools", false, true, false},
+        {"other_program", true, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path home = Root() / (c.name + " home");
+        const fs::path data = c.xdg ? Root() / (c.name + " data") : home / ".local" / "share";
+        fs::create_directories(home);
+        std::map<std::string, std::string> user{{"HOME", home.string()}, {"XDG_DATA_HOME", c.xdg ? data.string() : ""}};
+        if (c.other) {
+            WriteFile(data / "mime" / "packages" / "other-notes.xml", otherPackage);
+            WriteFile(data / "applications" / "other.desktop", otherEntry);
+        }
+        const std::set<std::string> before = FilesUnder(data);
+        auto trov = Start("trov", {}, c.name, {}, user);
+        ASSERT_TRUE(trov->WaitForWindow("MDIMain", 60)) << trov->Err() << trov->WindowLog();
+        ASSERT_TRUE(trov->End(30)) << trov->Err();
 
-    // The commands to undo it, as written; a tool that is not installed is left out, as the
-    // program leaves it out.
-    for (const std::string& command : undo) {
-        SCOPED_TRACE(command);
-        const std::string tool = Words(command).front();
-        if (tool != "rm" && std::system(("command -v " + tool + " >/dev/null").c_str()) != 0) continue;
-        auto run = StartTyped({"/bin/sh", "-c", command}, "first", Root(), user);
+        // What the program wrote itself: the type files and desktop entries; the rest of the two
+        // folders is the databases the tools refresh.
+        std::set<std::string> written;
+        for (const std::string& relative : FilesUnder(data)) {
+            const std::string top = fs::path(relative).begin()->string();
+            ASSERT_TRUE(top == "mime" || top == "applications") << relative << " written beside the registration";
+            if (!before.count(relative) &&
+                (fs::path(relative).parent_path() == "mime/packages" || fs::path(relative).extension() == ".desktop"))
+                written.insert(relative);
+        }
+        EXPECT_EQ(written, named);
+        EXPECT_TRUE(Has(ReadFile(data / "applications" / "trov.desktop"), "MimeType=application/x-trov-par;"));
+        if (haveMimeTool) EXPECT_TRUE(fs::exists(data / "mime" / "mime.cache")) << "the tool made no database";
+
+        // The commands to undo it, as written, in one shell.
+        if (c.bareUndo) user["PATH"] = bare.string();
+        auto run = StartTyped({"/bin/sh", "-c", script}, c.name, Root(), user);
         ASSERT_TRUE(run->Wait(60));
-        EXPECT_EQ(run->Status(), 0) << run->Err();
-    }
-    for (const std::string& name : named) EXPECT_FALSE(fs::exists(data / name)) << name;
-    for (const auto& entry : fs::recursive_directory_iterator(data)) {
-        EXPECT_FALSE(Has(fs::relative(entry.path(), data).string(), "trov")) << entry.path();
-        if (entry.is_regular_file())
-            EXPECT_FALSE(Has(ReadFile(entry.path()), "x-trov-")) << entry.path() << " still knows the program's types";
+        EXPECT_EQ(run->Status(), 0) << run->Out() << run->Err();
+        const std::set<std::string> after = FilesUnder(data);
+        if (!c.other) {
+            EXPECT_TRUE(after.empty()) << "left behind: " << ::testing::PrintToString(after);
+            EXPECT_FALSE(fs::exists(data / "mime")) << "the MIME folder was left behind";
+            EXPECT_FALSE(fs::exists(data / "applications")) << "the applications folder was left behind";
+            continue;
+        }
+        for (const std::string& kept : before) EXPECT_TRUE(after.count(kept)) << kept << " of another program went";
+        for (const std::string& relative : after) {
+            EXPECT_FALSE(Has(relative, "trov")) << relative;
+            EXPECT_FALSE(Has(ReadFile(data / relative), "x-trov-")) << relative << " still knows the program's types";
+        }
+        if (haveMimeTool) EXPECT_TRUE(Has(ReadFile(data / "mime" / "globs2"), "application/x-other-notes:*.othernotes"));
     }
 }
 

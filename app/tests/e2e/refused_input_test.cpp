@@ -94,8 +94,9 @@ protected:
     }
 };
 
-// Runs started by a user who cannot write into a folder of the test's own.
-class UnwritableOutput : public E2eTest {
+// Runs started by a user who cannot write into a folder of the test's own (on the screen of the
+// test's own where Base is OwnDisplayTest).
+template <class Base> class WithoutWriteRight : public Base {
 protected:
     // Makes the folder read-only for everybody; its write right comes back at the test's end.
     void MakeReadOnly(const fs::path& folder) {
@@ -106,7 +107,7 @@ protected:
     }
     void TearDown() override {
         for (const fs::path& folder : readOnly_) fs::permissions(folder, fs::perms::owner_all);
-        E2eTest::TearDown();
+        Base::TearDown();
     }
     // The command as such a user starts it. Root writes anywhere: it runs the program without
     // that right. Empty when the right cannot be taken (the caller skips).
@@ -126,6 +127,9 @@ protected:
 private:
     std::vector<fs::path> readOnly_;
 };
+
+class UnwritableOutput : public WithoutWriteRight<E2eTest> {};
+class UnwritableOutputOnScreen : public WithoutWriteRight<OwnDisplayTest> {};
 
 // Archives whose run description the program refuses (names that climb or are absolute, a
 // description cut short), and one whose description names a sample database it does not hold:
@@ -386,9 +390,45 @@ TEST_P(UnwritableOutput, TheFragmentRoadNamesTheOutputFolderItCannotMakeAndWhy) 
     }
 }
 
+// "trov 5 TABLE" started on a screen by a user who cannot write beside the table: while the box
+// "The output folder ... cannot be written." waits for its OK, the program is asked to end
+// (SIGTERM, as a session ending asks it). It ends as it does with a writable folder: no
+// further box about a log it could never write, nothing left waiting.
+TEST_P(UnwritableOutputOnScreen, AskedToEndOverTheUnwritableFolderBoxTheTableRunEndsWithoutAWarning) {
+    const fs::path families = fs::path(TROV_FRAGMENT_ROAD_DIR) / "numeric" / "families.dat";
+    if (!fs::exists(families)) GTEST_SKIP() << "no numeric table (no real data)";
+    const fs::path tables = Work() / "read only tables";
+    fs::create_directories(tables);
+    fs::copy_file(families, tables / "families.dat");
+    MakeReadOnly(tables);
+    const std::vector<std::string> command =
+        AsUserWithoutWriteRight({Program("trov").string(), "5", (tables / "families.dat").string()}, tables);
+    if (command.empty()) GTEST_SKIP() << "cannot take the right to write from a program started as root";
+    auto trov = StartTyped(command, "table", {}, Screen({{"TROV_PROMPTER", "qt"}}));
+    ASSERT_TRUE(trov->WaitForWindow("QMessageBox", 60)) << trov->Err() << trov->WindowLog();
+    ASSERT_TRUE(trov->Look()) << trov->Err();
+    std::string said;
+    for (const auto& words : trov->Saw("label", "QMessageBox"))
+        for (const std::string& word : words) said += word + " ";
+    EXPECT_TRUE(Holds(said, "The output folder " + (tables / "dTROV_output").string() + " cannot be written."))
+        << said << "\n" << trov->WindowLog();
+    Picture("unwritable", display_.get());
+    const bool ended = trov->End(30);
+    Picture("asked_to_end", display_.get());
+    std::size_t boxes = 0;
+    std::istringstream lines(trov->WindowLog());
+    for (std::string line; std::getline(lines, line);)
+        if (line.starts_with("shown QMessageBox ")) ++boxes;
+    EXPECT_EQ(boxes, 1u) << "another box came up\n" << trov->WindowLog();
+    ASSERT_TRUE(ended) << "the program waits\n" << trov->WindowLog();
+    EXPECT_FALSE(fs::exists(tables / "dTROV_output"));
+}
+
 INSTANTIATE_TEST_SUITE_P(Build, RefusedArchive, ::testing::Values("build"),
                          [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
 INSTANTIATE_TEST_SUITE_P(Build, UnwritableOutput, ::testing::Values("build"),
+                         [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
+INSTANTIATE_TEST_SUITE_P(Build, UnwritableOutputOnScreen, ::testing::Values("build"),
                          [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
 
 }  // namespace refused_input
