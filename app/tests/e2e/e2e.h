@@ -66,6 +66,21 @@ inline std::vector<std::string> Lines(const std::string& text) {
     return lines;
 }
 
+// The members of each group the main job printed ("  Group B (2): a b"), in its order.
+inline std::vector<std::vector<std::string>> JobGroups(const std::string& out) {
+    std::vector<std::vector<std::string>> groups;
+    for (const std::string& line : Lines(out)) {
+        const std::size_t at = line.find("Group ");
+        const std::size_t colon = line.find("): ");
+        if (at == std::string::npos || colon == std::string::npos || line.find_first_not_of(' ') != at) continue;
+        std::istringstream members(line.substr(colon + 3));
+        std::vector<std::string> group;
+        for (std::string member; members >> member;) group.push_back(member);
+        groups.push_back(group);
+    }
+    return groups;
+}
+
 inline void WriteFile(const fs::path& file, const std::string& text) {
     fs::create_directories(file.parent_path());
     std::ofstream(file, std::ios::binary | std::ios::trunc) << text;

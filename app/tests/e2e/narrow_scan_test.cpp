@@ -17,17 +17,8 @@ namespace narrow_scan {
 
 // The groups the job printed ("  Group B (2): a b"), each sorted, in sorted order.
 std::vector<std::vector<std::string>> SortedGroups(const std::string& out) {
-    std::vector<std::vector<std::string>> groups;
-    for (const std::string& line : Lines(out)) {
-        const std::size_t at = line.find("Group ");
-        const std::size_t colon = line.find("): ");
-        if (at == std::string::npos || colon == std::string::npos || line.find_first_not_of(' ') != at) continue;
-        std::istringstream members(line.substr(colon + 3));
-        std::vector<std::string> group;
-        for (std::string member; members >> member;) group.push_back(member);
-        std::sort(group.begin(), group.end());
-        groups.push_back(group);
-    }
+    std::vector<std::vector<std::string>> groups = JobGroups(out);
+    for (auto& group : groups) std::sort(group.begin(), group.end());
     std::sort(groups.begin(), groups.end());
     return groups;
 }

@@ -12,21 +12,6 @@ namespace fs = std::filesystem;
 // The files of the e2e suite are compiled together: these names stay in a namespace of their own.
 namespace slight_overlap {
 
-// The members of each group the job printed ("  Group B (2): a b").
-std::vector<std::vector<std::string>> PrintedGroups(const std::string& out) {
-    std::vector<std::vector<std::string>> groups;
-    for (const std::string& line : Lines(out)) {
-        const std::size_t at = line.find("Group ");
-        const std::size_t colon = line.find("): ");
-        if (at == std::string::npos || colon == std::string::npos || line.find_first_not_of(' ') != at) continue;
-        std::istringstream members(line.substr(colon + 3));
-        std::vector<std::string> group;
-        for (std::string member; members >> member;) group.push_back(member);
-        groups.push_back(group);
-    }
-    return groups;
-}
-
 bool Together(const std::vector<std::string>& group, const std::string& a, const std::string& b) {
     return std::find(group.begin(), group.end(), a) != group.end() &&
            std::find(group.begin(), group.end(), b) != group.end();
@@ -41,7 +26,7 @@ TEST_P(SlightOverlap, PatternsMeetingOverAFewPointsAreNotGroupedAndTheLogNamesTh
     const fs::path out = Work() / "out";
     auto run = RunToEnd("trov_classify", {"--output", out.string(), TROV_REAL_DATA_DIR}, 90);
     ASSERT_EQ(run->Status(), 0) << run->Out() << run->Err();
-    const auto groups = PrintedGroups(run->Out());
+    const auto groups = JobGroups(run->Out());
     ASSERT_FALSE(groups.empty()) << run->Out();
     std::size_t members = 0;
     for (const auto& group : groups) {

@@ -114,13 +114,7 @@ protected:
             if (!row.empty()) run.matrix.push_back(row);
         }
         EXPECT_EQ(run.matrix.size(), run.names.size());
-        for (const std::string& line : Lines(process->Out())) {
-            const std::size_t at = line.find("Group "), colon = line.find("): ");
-            if (at == std::string::npos || colon == std::string::npos || line.find_first_not_of(' ') != at) continue;
-            std::istringstream members(line.substr(colon + 3));
-            run.groups.emplace_back();
-            for (std::string member; members >> member;) run.groups.back().push_back(member);
-        }
+        run.groups = JobGroups(process->Out());
         return run;
     }
 };
