@@ -153,6 +153,9 @@ std::int32_t LoadCSV(PatternRecord& record, const char* path, LeftOutLines* left
     bool havePoint = false;
     float firstX = kNotRead, lastX = kNotRead, lastY = kNotRead;
     double previous = 0;  // the x of the last point taken
+    // A point of a token without an x of its own stands at the last x: the spacing is then the
+    // file's order alone, and the profile is not resampled.
+    bool eachPointAtItsX = true;
     std::vector<const CsvToken*> held;
     for (const CsvToken& token : tokens) {
         const bool point = token.kind == Kind::Pair && kept[token.pair];
@@ -169,6 +172,7 @@ std::int32_t LoadCSV(PatternRecord& record, const char* path, LeftOutLines* left
             if (leftOutWherever(*among)) continue;
             if (among->kind == Kind::NoPair) {
                 points.Add(lastX, lastY);
+                eachPointAtItsX = false;
             } else if (!run.GoesOn(previous, among->x) || !run.GoesOn(among->x, token.x)) {
                 leaveOut(*among, LeftOutReason::NotInSequence);
             } else {
@@ -192,7 +196,7 @@ std::int32_t LoadCSV(PatternRecord& record, const char* path, LeftOutLines* left
         leaveOut(*after, far ? LeftOutReason::NotInSequence : LeftOutReason::NoPairAfterTheData);
     }
     if (leftOut) *leftOut = std::move(out);
-    return FinishTextPoints(record, points, firstX, lastX, RangeRule::Csv, path);
+    return FinishTextPoints(record, points, firstX, lastX, RangeRule::Csv, path, eachPointAtItsX);
 }
 
 }  // namespace trov::pattern::io

@@ -137,6 +137,12 @@ TEST(CsvReader, CommentsShortTokensAndRepeatedValues) {
     EXPECT_EQ(p.Profile(), (std::vector<float>{6, 6, 7, 7, 8, 8}));
     EXPECT_EQ(p.F("Start Angle"), 10);
     EXPECT_EQ(p.F("End Angle"), 15);
+    // A token among the data that gives neither x nor y is a point at the last x that repeats the
+    // last y; with no x of its own it leaves the profile in the file's order, not resampled.
+    Probe q;
+    ASSERT_EQ(Pattern_LoadCSV(q.h, dir.Write("d.csv", "10,5\n11,6\n---\n12,7\n13,8\n14,9\n").c_str(), 0, 0), 0);
+    EXPECT_EQ(q.Profile(), (std::vector<float>{6, 6, 6, 7, 8, 8}));
+    EXPECT_EQ(q.F("End Angle"), 14);
 }
 
 TEST(CsvReader, TooFewPointsAndMissingFilesLeaveTheRecordAlone) {
@@ -380,16 +386,14 @@ std::vector<std::string> WithLines(std::vector<std::string> lines, std::size_t a
 }
 
 // A pattern measured in two ranges, 2 to 4 and then 10 to 60 at 0.005, x and y parted by the
-// separator, lines ending in CR LF.
+// separator, lines ending in CR LF; y = 100 + x, which straight lines between the points give
+// exactly, across the gap too.
 std::string TwoRanges(const char* separator) {
     std::string text;
     char line[64];
-    for (int i = 0; i <= 400; ++i) {
-        std::snprintf(line, sizeof line, "%.3f%s%d\r\n", 2 + 0.005 * i, separator, 100 + i % 17);
-        text += line;
-    }
-    for (int i = 0; i <= 10000; ++i) {
-        std::snprintf(line, sizeof line, "%.3f%s%d\r\n", 10 + 0.005 * i, separator, 100 + i % 13);
+    for (int i = 0; i <= 10401; ++i) {
+        const double x = i <= 400 ? 2 + 0.005 * i : 10 + 0.005 * (i - 401);
+        std::snprintf(line, sizeof line, "%.3f%s%.3f\r\n", x, separator, 100 + x);
         text += line;
     }
     return text;
@@ -576,7 +580,13 @@ TEST(CsvReader, TwoRangesAreOnePattern) {
     ASSERT_EQ(LoadCSVLeavingOut(p.h, dir.Write("ranges.csv", text).c_str(), leftOut), 0);
     EXPECT_TRUE(leftOut.empty()) << leftOut.count;
     EXPECT_EQ(p.F("Start Angle"), 2);
-    EXPECT_EQ(p.F("End Angle"), 60);
+    EXPECT_NEAR(p.F("End Angle"), 60, 1e-4);
+    // Each point at its own x: the profile is the even grid from 2 to 60 (n steps) read off the
+    // straight lines between the points, never the points spread evenly over the range.
+    const std::vector<float> y = p.Profile();
+    ASSERT_EQ(y.size(), 10403u);
+    const double step = 58.0 / 10402;
+    for (std::size_t i = 1; i + 1 < y.size(); ++i) EXPECT_NEAR(y[i], 102 + static_cast<double>(i) * step, 1e-2) << i;
 }
 
 // What leaves no line out: a region cut out of the scan (each point then stays at its own x), a
