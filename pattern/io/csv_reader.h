@@ -10,10 +10,11 @@ namespace trov::pattern::io {
 
 // 0; -1 for fewer than 3 points; 1 out of memory; 2 fewer than 4 points; the C library's error
 // number when the file cannot be opened. The record is changed only on success.
-// Lines that are no points of the profile are left out: an x,y pair whose x does not go on from
-// the points before it (against their direction, or a stray jump far beyond their steps), and a
-// line under the data that gives no pair of its own. With leftOut, they are listed there
-// (whatever the code).
+// The data are found on the whole file: the longest run of pairs whose x go on in one direction,
+// a far jump inside it a gap. Lines that are no points of the profile are left out: a pair before,
+// after or among the data that does not go on with them (a header of numbers, a count), a line
+// whose value is not wholly a number ("01/05/2024", "10:32"), and a line under the data that
+// gives no pair of its own. With leftOut, they are listed there (whatever the code).
 std::int32_t LoadCSV(PatternRecord& record, const char* path, LeftOutLines* leftOut = nullptr);
 
 }  // namespace trov::pattern::io

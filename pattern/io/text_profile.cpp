@@ -177,7 +177,7 @@ int WriteTextProfile(PatternRecord& record, const TextProfile& p, const Intensit
 }
 
 int FinishTextPoints(PatternRecord& record, TextPoints& points, float firstX, float lastX, RangeRule rule,
-                     const char* path) {
+                     const char* path, bool eachPointAtItsX) {
     if (points.Count() < 3) return -1;
     TextProfile profile;
     profile.count = points.Count();
@@ -188,7 +188,7 @@ int FinishTextPoints(PatternRecord& record, TextPoints& points, float firstX, fl
     ApplyEdgeValues(profile);
     ApplyDescending(profile);
     ApplyRangeScaling(profile, rule);
-    if (rule == RangeRule::Txt || rule == RangeRule::Dsc)
+    if (rule == RangeRule::Txt || rule == RangeRule::Dsc || (rule == RangeRule::Csv && eachPointAtItsX))
         if (int code = ResampleUnevenSpacing(profile)) return code;
     return WriteTextProfile(record, profile, points.stats, path);
 }

@@ -65,10 +65,11 @@ int ResampleUnevenSpacing(TextProfile& p);
 int WriteTextProfile(PatternRecord& record, const TextProfile& p, const IntensityStats& stats, const char* path);
 
 // The finishing steps of the CSV, TXT and DSC readers on the points read: fewer than 3 points
-// give -1; then edge values, descending x, range scaling, for TXT and DSC the resampling of an
-// uneven spacing, and the items. 0 or the code of the step that failed.
+// give -1; then edge values, descending x, range scaling, the resampling of an uneven spacing
+// (for CSV only when each point was read with an x of its own), and the items. 0 or the code of
+// the step that failed.
 int FinishTextPoints(PatternRecord& record, TextPoints& points, float firstX, float lastX, RangeRule rule,
-                     const char* path);
+                     const char* path, bool eachPointAtItsX = true);
 
 // The name a reader found, or "(Unknown)" when it has one character or none.
 std::string_view NameOrUnknown(std::string_view name);

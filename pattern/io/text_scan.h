@@ -7,6 +7,7 @@
 #include <cfloat>
 #include <charconv>
 #include <climits>
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <string>
@@ -142,6 +143,64 @@ inline bool ParseWholeNumber(std::string_view text, double& value) {
     if (q != text.size()) return false;
     value = ConvertDecimal<double>(text.substr(p, n));
     return true;
+}
+
+// Whether the word is the lower-case text given, in any case.
+inline bool SameLetters(std::string_view word, std::string_view lower) {
+    if (word.size() != lower.size()) return false;
+    for (std::size_t i = 0; i < word.size(); ++i) {
+        const char c = word[i] >= 'A' && word[i] <= 'Z' ? static_cast<char>(word[i] - 'A' + 'a') : word[i];
+        if (c != lower[i]) return false;
+    }
+    return true;
+}
+
+// A word written where a value should be, to say that there is none: "nan", "inf" and their
+// signed and capitalised forms (numpy, R), "NA", a spreadsheet's "#N/A", "#NUM!", "#DIV/0!" and
+// "#VALUE!", and older C runtimes' "1.#INF", "-1.#IND", "1.#QNAN" with the digits printf adds.
+// The number scanner reads none of them, except the last ones as the number 1.
+inline bool IsNotANumberWord(std::string_view word) {
+    if (!word.empty() && (word.front() == '+' || word.front() == '-')) word.remove_prefix(1);
+    for (std::string_view known : {"nan", "inf", "infinity", "na", "n/a", "#n/a", "#num!", "#div/0!", "#value!"})
+        if (SameLetters(word, known)) return true;
+    if (!word.starts_with("1.#")) return false;
+    word.remove_prefix(3);
+    while (!word.empty() && IsDigit(word.back())) word.remove_suffix(1);
+    return SameLetters(word, "inf") || SameLetters(word, "ind") || SameLetters(word, "qnan") ||
+           SameLetters(word, "snan");
+}
+
+// The value of the last digit written in a number ("20.01": 0.01, "2.5e3": 100, "20": 1).
+inline double LastDigitUnit(std::string_view number) {
+    int decimals = 0;
+    const std::size_t mark = number.find_first_of("eE");
+    const std::string_view mantissa = number.substr(0, mark);
+    const std::size_t point = mantissa.find('.');
+    if (point != std::string_view::npos) decimals = static_cast<int>(mantissa.size() - point - 1);
+    int exponent = 0;
+    if (mark != std::string_view::npos) {
+        std::size_t pos = mark + 1;
+        ScanInt(number, pos, exponent);
+    }
+    return std::pow(10.0, static_cast<double>(exponent) - decimals);
+}
+
+// What an item of a line (a run of characters between blanks) holds.
+enum class Item { Absent, Number, NotANumber, Word };
+
+// An item is a number only when it reads as one as a whole ("01/05/2024", "10:32" and "12abc"
+// give none), bar one comma or semicolon written after it to part it from the next ("20.0, 49";
+// in mode 1 that comma has become a point). One that begins as a number but goes on otherwise,
+// or a word that says there is no value, is not a number; other text is a word.
+inline Item ReadItem(std::string_view word, bool commaAsPoint, std::string_view& number) {
+    if (word.empty()) return Item::Absent;
+    if (IsNotANumberWord(word)) return Item::NotANumber;
+    const std::size_t n = DecimalLength(word);
+    if (n == 0) return Item::Word;
+    const bool parted = n + 1 == word.size() && (word[n] == ',' || word[n] == ';' || (commaAsPoint && word[n] == '.'));
+    if (n != word.size() && !parted) return Item::NotANumber;
+    number = word.substr(0, n);
+    return Item::Number;
 }
 
 // Splits a buffer into lines. A line ends at a carriage return, a line feed or the end of the

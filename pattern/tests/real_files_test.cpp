@@ -141,13 +141,18 @@ TEST(RealFiles, FilesOutsideAReadersFormat) {
         EXPECT_EQ(p.RootChildren(), 0u);
     }
     {
-        // ";"-separated values with decimal commas: the CSV reader reads "1,3;2,9" as the pair
-        // (1, 3) and repeats the last y for tokens without one, as it does for any file.
+        // ";"-separated values with decimal commas: "1,3;2,9" is no pair (its second value
+        // "3;2" is not wholly a number), so the file has no points, never x 1 and y 3; the pairs
+        // of values that are not numbers are named.
         Probe p;
-        ASSERT_EQ(Pattern_LoadCSV(p.h, (RealDataDir() / "test3.csv").c_str(), 0, 0), 0);
-        EXPECT_EQ(p.Profile(), (std::vector<float>{0, 0, 0, 9, 8, 7, 6, 4, 4}));
-        EXPECT_EQ(p.F("Start Angle"), -3);
-        EXPECT_EQ(p.F("End Angle"), 1);
+        pattern::io::LeftOutLines leftOut;
+        EXPECT_EQ(pattern::LoadCSVLeavingOut(p.h, (RealDataDir() / "test3.csv").c_str(), leftOut), -1);
+        EXPECT_EQ(p.RootChildren(), 0u);
+        EXPECT_EQ(leftOut.count, 7);
+        ASSERT_FALSE(leftOut.listed.empty());
+        EXPECT_EQ(leftOut.listed.front().number, 3);
+        EXPECT_EQ(leftOut.listed.front().text, "1,3;2,9");
+        EXPECT_EQ(leftOut.listed.front().reason, pattern::io::LeftOutReason::NotANumber);
     }
     {
         // Decimal commas: with the comma as decimal point the second column is the profile.

@@ -137,6 +137,12 @@ TEST(CsvReader, CommentsShortTokensAndRepeatedValues) {
     EXPECT_EQ(p.Profile(), (std::vector<float>{6, 6, 7, 7, 8, 8}));
     EXPECT_EQ(p.F("Start Angle"), 10);
     EXPECT_EQ(p.F("End Angle"), 15);
+    // A token among the data that gives neither x nor y is a point at the last x that repeats the
+    // last y; with no x of its own it leaves the profile in the file's order, not resampled.
+    Probe q;
+    ASSERT_EQ(Pattern_LoadCSV(q.h, dir.Write("d.csv", "10,5\n11,6\n---\n12,7\n13,8\n14,9\n").c_str(), 0, 0), 0);
+    EXPECT_EQ(q.Profile(), (std::vector<float>{6, 6, 6, 7, 8, 8}));
+    EXPECT_EQ(q.F("End Angle"), 14);
 }
 
 TEST(CsvReader, TooFewPointsAndMissingFilesLeaveTheRecordAlone) {
@@ -379,6 +385,20 @@ std::vector<std::string> WithLines(std::vector<std::string> lines, std::size_t a
     return lines;
 }
 
+// A pattern measured in two ranges, 2 to 4 and then 10 to 60 at 0.005, x and y parted by the
+// separator, lines ending in CR LF; y = 100 + x, which straight lines between the points give
+// exactly, across the gap too.
+std::string TwoRanges(const char* separator) {
+    std::string text;
+    char line[64];
+    for (int i = 0; i <= 10401; ++i) {
+        const double x = i <= 400 ? 2 + 0.005 * i : 10 + 0.005 * (i - 401);
+        std::snprintf(line, sizeof line, "%.3f%s%.3f\r\n", x, separator, 100 + x);
+        text += line;
+    }
+    return text;
+}
+
 // Every item a text reader writes, as equal as two reads of one pattern give them.
 void ExpectSameItems(Probe& got, Probe& want) {
     EXPECT_EQ(got.Profile(), want.Profile());
@@ -515,6 +535,21 @@ TEST(CsvReader, LinesThatAreNoPointsOfTheProfileAreLeftOutAndNamed) {
         {"a descending file", header + Joined(descending), {}},
         {"a descending file with a count under it", header + Joined(descending) + "2751 points\r\n",
          {{last + 1, R::NotInSequence, "2751 points"}}},
+        // The data are judged on the whole file: a line of numbers before them is no first point,
+        // and a value not wholly a number gives none.
+        {"a count of two numbers before the data", header + "2001,2\r\n" + Joined(points),
+         {{kFirstDataLine, R::NotInSequence, "2001,2"}}},
+        {"a header giving the range", header + "20.00,60.00,0.02\r\n" + Joined(points),
+         {{kFirstDataLine, R::NotInSequence, "20.00,60.00,0.02"}}},
+        {"a date and time before the data", header + "2024-05-01,10:32:11\r\n" + Joined(points),
+         {{kFirstDataLine, R::NotANumber, "2024-05-01,10:32:11"}}},
+        {"a day and an hour before the data", header + "01/05/2024,10:32\r\n" + Joined(points),
+         {{kFirstDataLine, R::NotANumber, "01/05/2024,10:32"}}},
+        {"values not wholly numbers among the data",
+         header + Joined(WithLines(points, 300, {"26.01,12abc", "01/05/2024,10:32", "26.01,nan"})),
+         {{kFirstDataLine + 301, R::NotANumber, "26.01,12abc"},
+          {kFirstDataLine + 302, R::NotANumber, "01/05/2024,10:32"},
+          {kFirstDataLine + 303, R::NotANumber, "26.01,nan"}}},
     };
     TempDir dir;
     Probe want;
@@ -533,6 +568,25 @@ TEST(CsvReader, LinesThatAreNoPointsOfTheProfileAreLeftOutAndNamed) {
         for (const io::LeftOutLine& line : leftOut.listed) listed.emplace_back(line.number, line.reason, line.text);
         EXPECT_EQ(listed, c.listed);
     }
+}
+
+// A pattern measured in two ranges, 2 to 4 and then 10 to 60, as comma-separated pairs: the jump
+// is a gap, and neither range is a line left out.
+TEST(CsvReader, TwoRangesAreOnePattern) {
+    const std::string text = "2Theta,Intensity\r\n" + TwoRanges(",");
+    TempDir dir;
+    Probe p;
+    io::LeftOutLines leftOut;
+    ASSERT_EQ(LoadCSVLeavingOut(p.h, dir.Write("ranges.csv", text).c_str(), leftOut), 0);
+    EXPECT_TRUE(leftOut.empty()) << leftOut.count;
+    EXPECT_EQ(p.F("Start Angle"), 2);
+    EXPECT_NEAR(p.F("End Angle"), 60, 1e-4);
+    // Each point at its own x: the profile is the even grid from 2 to 60 (n steps) read off the
+    // straight lines between the points, never the points spread evenly over the range.
+    const std::vector<float> y = p.Profile();
+    ASSERT_EQ(y.size(), 10403u);
+    const double step = 58.0 / 10402;
+    for (std::size_t i = 1; i + 1 < y.size(); ++i) EXPECT_NEAR(y[i], 102 + static_cast<double>(i) * step, 1e-2) << i;
 }
 
 // What leaves no line out: a region cut out of the scan (each point then stays at its own x), a
@@ -573,16 +627,7 @@ TEST(TxtReader, GapsChangingStepsAndCoarselyWrittenXAreNoLinesLeftOut) {
     {
         // A pattern measured in two ranges, 2 to 4 and then 10 to 60: the jump is a gap, and the
         // main range is no line left out.
-        std::string text;
-        char line[64];
-        for (int i = 0; i <= 400; ++i) {
-            std::snprintf(line, sizeof line, "%.3f %d\r\n", 2 + 0.005 * i, 100 + i % 17);
-            text += line;
-        }
-        for (int i = 0; i <= 10000; ++i) {
-            std::snprintf(line, sizeof line, "%.3f %d\r\n", 10 + 0.005 * i, 100 + i % 13);
-            text += line;
-        }
+        const std::string text = TwoRanges(" ");
         Probe p;
         io::LeftOutLines leftOut;
         ASSERT_EQ(LoadTXTLeavingOut(p.h, dir.Write("ranges.xy", text).c_str(), 0, leftOut), 0);

@@ -182,6 +182,19 @@ TEST_P(TextPatternLines, ACopyWithAHeaderOfNumbersOrAnXAloneAtTheEndReadsAsTheFi
                               " ");
 }
 
+// The same pattern as "x,y" pairs: a header line of numbers, a count or a date before the data
+// is no point, and a value that is not wholly a number gives none; each such line is named.
+TEST_P(TextPatternLines, ACommaSeparatedCopyWithAHeaderOfNumbersOrADateReadsAsTheFileAndTheLogNamesTheLine) {
+    if (!HaveRealData()) GTEST_SKIP() << "no real instrument files";
+    const std::string full = Planted(5, 60, 0.02, "%.2f,%.0f\n", {20, 45});
+    ExpectCopiesReadAsTheFile(".csv", full,
+                              {{"a_count_pair.csv", "2751,2\n" + full, 1, "2751,2", kNotInSequence},
+                               {"a_date.csv", "2024-05-01,10:32:11\n" + full, 1, "2024-05-01,10:32:11", kNotANumber},
+                               {"a_range.csv", "5.00,60.00\n" + full, 1, "5.00,60.00", kNotInSequence},
+                               {"a_slashes.csv", "01/05/2024,10:32\n" + full, 1, "01/05/2024,10:32", kNotANumber}},
+                              ",");
+}
+
 // A pattern measured in two ranges is read whole, the jump between them a gap; a pattern file whose
 // extension is written in mixed case is named with why it is not read.
 TEST_P(TextPatternLines, TwoRangesAreOnePatternAndAMixedCaseExtensionIsNamed) {
@@ -191,14 +204,18 @@ TEST_P(TextPatternLines, TwoRangesAreOnePatternAndAMixedCaseExtensionIsNamed) {
     WriteFile(data / "other.xy", Planted(5, 60, 0.02, "%.2f %.0f\n", {30, 50}));
     WriteFile(data / "ranges.xy",
               Planted(2, 4, 0.005, "%.3f %.0f\n", {3}) + Planted(10, 80, 0.005, "%.3f %.0f\n", {20, 45}));
+    WriteFile(data / "ranges.csv",
+              Planted(2, 4, 0.005, "%.3f,%.0f\n", {3}) + Planted(10, 80, 0.005, "%.3f,%.0f\n", {20, 45}));
     WriteFile(data / "e.Xy", full);
     WriteFile(data / "c.Raw", full);
     WriteFile(Home() / "trov.ini", "[Advanced]\nZTcreateThumbnails=0\n");
     auto run = RunToEnd("trov_classify", {"--output", output.string(), data.string()}, 120);
     ASSERT_EQ(run->Status(), 0) << run->Out() << run->Err();
     const std::string log = ReadFile(output / "TROVlog.txt");
-    EXPECT_TRUE(Holds(log, ": ranges.xy loaded successfully.")) << log;
-    EXPECT_FALSE(Holds(log, "In ranges.xy ")) << log;
+    for (const char* ranges : {"ranges.xy", "ranges.csv"}) {
+        EXPECT_TRUE(Holds(log, std::string(": ") + ranges + " loaded successfully.")) << log;
+        EXPECT_FALSE(Holds(log, std::string("In ") + ranges + " ")) << log;
+    }
     for (const auto& [name, lower, upper] : {std::tuple{"e.Xy", ".xy", ".XY"}, std::tuple{"c.Raw", ".raw", ".RAW"}}) {
         const std::string extension = std::string(name).substr(1);
         EXPECT_TRUE(Holds(log, std::string("File ") + name + " appears to have no profile data. Its extension \"" +
@@ -206,23 +223,26 @@ TEST_P(TextPatternLines, TwoRangesAreOnePatternAndAMixedCaseExtensionIsNamed) {
                                    "upper case, as \"" + lower + "\" or \"" + upper + "\"."))
             << log;
     }
-    EXPECT_TRUE(Holds(log, "Data Set 1 completed; 3 files loaded out of a possible 5.")) << log;
+    EXPECT_TRUE(Holds(log, "Data Set 1 completed; 4 files loaded out of a possible 6.")) << log;
 
     fs::path database;
     for (const auto& entry : fs::directory_iterator(output))
         if (entry.path().filename().string().starts_with("SampleDatabase_")) database = entry.path();
     trov::app::DataArchive samples;
     ASSERT_EQ(samples.OpenFile(database.string(), false), 0) << database;
-    bool found = false;
+    // The same two ranges as "x,y" pairs read as they do as an x-y file: each point at its own x.
+    std::vector<std::vector<float>> profiles;
     for (std::int32_t i = 1; i <= samples.count(); ++i) {
-        if (samples.itemName(i) != "ranges.xy") continue;
-        found = true;
+        if (samples.itemName(i) != "ranges.xy" && samples.itemName(i) != "ranges.csv") continue;
+        SCOPED_TRACE(samples.itemName(i));
         const auto ranges = samples.GetPattern(i);
         EXPECT_EQ(ranges->StartAngle(), 2);
-        EXPECT_EQ(ranges->EndAngle(), 80);
+        EXPECT_NEAR(ranges->EndAngle(), 80, 1e-4);
+        profiles.push_back(trov::readertest::Floats(ranges->profile()));
     }
     samples.CloseArchive();
-    EXPECT_TRUE(found);
+    ASSERT_EQ(profiles.size(), 2u);
+    EXPECT_EQ(profiles[0], profiles[1]);
 }
 
 INSTANTIATE_TEST_SUITE_P(Trees, TextPatternLines, ::testing::ValuesIn(E2eTrees()),
