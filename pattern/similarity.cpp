@@ -110,6 +110,13 @@ bool ComparableWithItself(float start, float end) {
     return window && window->count >= kMinComparedPoints;
 }
 
+std::int32_t PointsComparedWithItself(float start, float end, std::int32_t count) {
+    const std::optional<CommonWindow> common = CommonRange(start, end, start, end, {});
+    if (!common) return 0;
+    const std::optional<CommonWindow> window = FitWindow(*common, count, count);
+    return window ? window->count : 0;
+}
+
 std::optional<CommonWindow> FitWindow(CommonWindow window, std::int32_t n1, std::int32_t n2) {
     window.count = PointsInside(window, n1, n2);
     if (window.count < kMinComparedPoints) return std::nullopt;

@@ -73,6 +73,11 @@ constexpr double kMinComparedRange = (kMinComparedPoints + 1) / static_cast<doub
 // fails this is compared with nothing, not even itself.
 __attribute__((visibility("default"))) bool ComparableWithItself(float start, float end);
 
+// The points, from the first on, that a series of count points over start .. end is compared
+// over when it is compared with itself; 0 when it cannot be.
+__attribute__((visibility("default"))) std::int32_t PointsComparedWithItself(float start, float end,
+                                                                             std::int32_t count);
+
 // Shortens the runs so that they stay inside series of n1 and n2 points; none when fewer than
 // kMinComparedPoints remain (too little overlap to be compared, as if there were none).
 std::optional<CommonWindow> FitWindow(CommonWindow window, std::int32_t n1, std::int32_t n2);

@@ -25,6 +25,13 @@ std::vector<std::string> SplitTextLines(std::string_view text) {
     return lines;
 }
 
+bool LinesEndInCarriageReturns(std::string_view text) {
+    const std::size_t last = text.find_last_not_of("\r\n");
+    if (last == std::string_view::npos) return false;
+    const std::string_view lines = text.substr(0, last + 1);
+    return lines.find('\n') == std::string_view::npos && lines.find('\r') != std::string_view::npos;
+}
+
 TextLineReader::TextLineReader(const std::filesystem::path& file) : in_(file, std::ios::binary), open_(in_.is_open()) {}
 
 bool TextLineReader::Next(std::string& line) {

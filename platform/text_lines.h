@@ -17,6 +17,11 @@ std::optional<std::vector<std::string>> ReadTextLines(const std::filesystem::pat
 // The same split of a text already in memory.
 std::vector<std::string> SplitTextLines(std::string_view text);
 
+// Whether a text's lines end in CR alone (as an old Mac editor ends them): it holds a line feed
+// only among the line ends after its last line (an editor ends the last line as it likes), and
+// a CR before them.
+bool LinesEndInCarriageReturns(std::string_view text);
+
 // The same lines one at a time, for files that may hold far more lines than their reader needs
 // (millions of empty ones): only the line at hand is held.
 class TextLineReader {

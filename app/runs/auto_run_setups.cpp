@@ -132,7 +132,7 @@ void AskLabelsFile(AutoRun& run) {
     request.fileMustExist = true;
     const FileDialogResult chosen = CurrentPrompter().File(request);
     if (!chosen.accepted || chosen.files.empty() || !FileExists(chosen.files.front())) return;
-    CopyWithoutByteOrderMark(chosen.files.front(), fs::path(run.fileloc_trov) / "labels.dat");
+    CopyAsClusterProgramsRead(chosen.files.front(), fs::path(run.fileloc_trov) / "labels.dat");
 }
 
 }  // namespace
@@ -476,11 +476,11 @@ void setupFilesDBRun(AutoRun& run) {
             }
             if (FileExists(run.fileloc_frames)) {
                 const fs::path matrix = fs::path(run.fileloc_trov) / "correlations.txt";
-                if (CopyWithoutByteOrderMark(run.fileloc_frames, matrix)) run.fileloc_frames = matrix.string();
+                if (CopyAsClusterProgramsRead(run.fileloc_frames, matrix)) run.fileloc_frames = matrix.string();
                 WriteReportLine(true, false, "Output generated directly from correlation matrix.\r\n", false, 0);
             }
             if (FileExists(numeric.labelsFileName))
-                CopyWithoutByteOrderMark(numeric.labelsFileName, fs::path(run.fileloc_trov) / "labels.dat");
+                CopyAsClusterProgramsRead(numeric.labelsFileName, fs::path(run.fileloc_trov) / "labels.dat");
         }
     }
     main.ZT_DataType = "NUMERIC";

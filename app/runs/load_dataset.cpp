@@ -32,6 +32,8 @@
 #include "app/runs/folder_listing.h"
 #include "app/runs/run_archive.h"
 #include "app/matching/match_all.h"
+#include "app/matching/peak_matching.h"
+#include "app/runs/dataset_match_all.h"
 #include "pattern/archive_exports.h"
 #include "pattern/similarity.h"
 
@@ -135,6 +137,46 @@ std::string NarrowRangeReason(const Pattern& p) {
            " compared points), even with itself.";
 }
 
+// The rank and linear correlations of points that all hold one value are undefined, against the
+// pattern itself as against any other: a data set whose comparison uses them cannot compare such
+// a pattern. Why a pattern is left out for it, from the profile read and then from the series
+// compared (the processed profile where it has points, over the points it is compared with
+// itself); empty when its intensities vary.
+bool HoldsOneValue(const std::vector<float>& y, std::size_t points) {
+    points = std::min(points, y.size());
+    return points > 0 && std::all_of(y.begin(), y.begin() + static_cast<std::ptrdiff_t>(points),
+                                     [&](float v) { return v == y.front(); });
+}
+
+constexpr const char* kUncomparedWhy =
+    ", so it cannot be compared, even with itself: the Spearman and Parametric tests compare how intensities vary.";
+
+std::string FlatProfileReason(const Pattern& p) {
+    const auto y = ArraySingles(p.profile());
+    if (!y || !HoldsOneValue(*y, y->size())) return {};
+    return "holds the same intensity, " + Number(y->front()) + ", at every point of its profile as read" +
+           kUncomparedWhy;
+}
+
+std::string FlatComparedSeriesReason(const Pattern& p) {
+    auto y = ArraySingles(p.ProcessedProfile());
+    if (!y || y->size() < static_cast<std::size_t>(pattern::kRangeMinPoints)) y = ArraySingles(p.profile());
+    if (!y) return {};
+    const std::int32_t points =
+        pattern::PointsComparedWithItself(p.StartAngle(), p.EndAngle(), static_cast<std::int32_t>(y->size()));
+    if (!HoldsOneValue(*y, static_cast<std::size_t>(std::max(points, 0)))) return {};
+    return "holds the same intensity at every point it is compared over once processed (read onto the comparison "
+           "grid and processed as the data set's options ask)" + std::string(kUncomparedWhy);
+}
+
+// Whether the data set's comparison ranks or correlates the profiles: the x-axis offset fit
+// always does, in place of the full-profile distance.
+bool CorrelatesProfiles(const RunDescription& run, std::size_t i) {
+    const ComparisonTests tests = ComparisonTestsFor(run.dataTypeName[i], Prefs());
+    const bool offsets = run.processingOptions[i].shiftCorrection != 0;
+    return tests.use[0] == 1 || tests.use[1] == 1 || (offsets && tests.use[4] == 1);
+}
+
 // Why what the reader gave leaves the file out; empty when it is taken.
 std::string ReadResultReason(std::int32_t status, std::int32_t last, const std::string& path,
                              const std::string& label, const Pattern& pattern) {
@@ -169,8 +211,10 @@ struct LoadedFile {
     std::unique_ptr<Pattern> pattern;
     std::int32_t status = 0;
     std::int32_t last = -1;
-    // Read with enough points, and a range over which it can be compared.
+    // Read with enough points, and a range and intensities over which it can be compared.
     bool taken = false;
+    // Why intensities that cannot be compared leave it out.
+    std::string flatReason;
     // The record's stream as the database will hold it, and the per-record step's work on it.
     std::int32_t streamed = -1;
     std::string stream;
@@ -182,7 +226,7 @@ struct LoadedFile {
 
 // Runs on a worker thread: nothing here reaches a window or a log directly.
 LoadedFile ReadAndProcess(const std::string& path, const std::string& name, const RunDescription& run, std::size_t i,
-                          bool isSamples, const LiveOptions& options, bool checks) {
+                          bool isSamples, const LiveOptions& options, bool checks, bool correlates) {
     const PinnedLiveOptions pinned(options);
     LoadedFile f;
     {
@@ -191,11 +235,17 @@ LoadedFile ReadAndProcess(const std::string& path, const std::string& name, cons
     }
     f.last = ProfileLastIndex(*f.pattern);
     f.taken = f.status == 0 && f.last >= 10 && NarrowRangeReason(*f.pattern).empty();
+    if (f.taken && correlates) f.flatReason = FlatProfileReason(*f.pattern);
+    f.taken = f.taken && f.flatReason.empty();
     if (f.taken) {
         const HeldOutputScope held(f.processOutput);
         f.pattern->item("fileName", Variant::Str(BStr(name)));
         f.pattern->item("longfilename", Variant::Str(BStr(path)));
         Process(*f.pattern, run, i, isSamples);
+    }
+    if (f.taken && correlates) {
+        f.flatReason = FlatComparedSeriesReason(*f.pattern);
+        f.taken = f.flatReason.empty();
     }
     if (f.taken) {
         // Nothing on the way to the database changes the pattern after this.
@@ -464,9 +514,10 @@ std::int16_t loadDataset(RunContext& context, std::int16_t setIndex, bool isSamp
         if (listed[k].kind == ListedFile::Kind::Read) reads.push_back(k);
     const StoredLiveOptions options = LiveOptionsNow();
     const bool checks = ChecksAmorphousContent(run, setIndex);
+    const bool correlates = CorrelatesProfiles(run, i);
     AheadReader reader(reads.size(), threads, [&](std::size_t r) {
         const ListedFile& f = listed[reads[r]];
-        return ReadAndProcess(f.path, f.name, run, i, isSamples, options, checks);
+        return ReadAndProcess(f.path, f.name, run, i, isSamples, options, checks, correlates);
     });
     // The per-record step's checks of the records this pass stores, made ahead with the reading.
     PreparedRecordChecks prepared;
@@ -520,7 +571,8 @@ std::int16_t loadDataset(RunContext& context, std::int16_t setIndex, bool isSamp
         const std::int32_t status = loaded.status;
         std::unique_ptr<Pattern> pattern = std::move(loaded.pattern);
         if (status != 0) Log(true, true, "Unable to import file " + name);
-        const std::string reason = ReadResultReason(status, loaded.last, file.path, run.dataTypeLabel[i], *pattern);
+        std::string reason = ReadResultReason(status, loaded.last, file.path, run.dataTypeLabel[i], *pattern);
+        if (reason.empty()) reason = loaded.flatReason;
         if (!reason.empty()) leaveOut(at, reason);
         if (loaded.last < 10 || (status == 0 && !loaded.taken)) {
             Log(true, true, "File " + name + " " + reason, 3);

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string_view>
 #include <system_error>
 #include <utility>
@@ -55,16 +56,33 @@ bool IsMatrixFileName(const std::string& path) {
     return ext == ".txt";
 }
 
+// The whole file; none when it cannot be read.
+std::optional<std::string> WholeFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) return std::nullopt;
+    return all;
+}
+
+// A matrix file's text as an editor shows its lines: without a UTF-8 byte-order mark, and with
+// line feeds where its lines end in CR alone (an old Mac editor's).
+std::string MatrixLinesText(std::string_view all) {
+    std::string text(WithoutByteOrderMark(all));
+    if (trov::LinesEndInCarriageReturns(text)) std::replace(text.begin(), text.end(), '\r', '\n');
+    return text;
+}
+
 // Each line of a matrix file that holds values: its line number in the file and its count of
 // values. Lines of blanks (the blank line the program's own matrices end with among them) are
 // no rows.
 std::vector<std::pair<std::size_t, std::size_t>> MatrixRows(const std::string& path) {
     std::vector<std::pair<std::size_t, std::size_t>> rows;
-    std::ifstream in(path, std::ios::binary);
+    const std::optional<std::string> all = WholeFile(path);
+    if (!all) return rows;
     std::size_t lineNumber = 0;
-    for (std::string line; in && std::getline(in, line);) {
+    for (const std::string& line : trov::SplitTextLines(MatrixLinesText(*all))) {
         ++lineNumber;
-        if (lineNumber == 1) line = std::string(WithoutByteOrderMark(line));
         if (const std::size_t values = ValueCount(line); values > 0) rows.emplace_back(lineNumber, values);
     }
     return rows;
@@ -105,20 +123,19 @@ std::string TableReadingsNote(const RunDescription& run) {
     return text;
 }
 
-bool CopyWithoutByteOrderMark(const std::string& source, const fs::path& target) {
+bool CopyAsClusterProgramsRead(const std::string& source, const fs::path& target) {
     std::error_code ec;
     if (fs::exists(target, ec) && fs::equivalent(fs::path(source), target, ec)) return true;
-    std::ifstream in(source, std::ios::binary);
-    std::string start(kUtf8ByteOrderMark.size(), '\0');
-    if (!in || !in.read(start.data(), static_cast<std::streamsize>(start.size())) || start != kUtf8ByteOrderMark) {
-        in.close();
-        return fs::copy_file(fs::path(source), target, fs::copy_options::overwrite_existing, ec);
-    }
-    // Its readers would take the mark for part of the first value or name.
+    const std::optional<std::string> all = fs::is_regular_file(source, ec) ? WholeFile(source) : std::nullopt;
+    if (!all) return false;
+    // Its readers would take a mark for part of the first value or name, and lines that end in CR
+    // alone for one line.
+    const std::string text = MatrixLinesText(*all);
+    if (text == *all) return fs::copy_file(fs::path(source), target, fs::copy_options::overwrite_existing, ec);
     std::ofstream out(target, std::ios::binary | std::ios::trunc);
-    if (in.peek() != std::char_traits<char>::eof()) out << in.rdbuf();
+    out << text;
     out.close();
-    return static_cast<bool>(out) && !in.bad();
+    return static_cast<bool>(out);
 }
 
 namespace {
@@ -162,7 +179,7 @@ std::string MatrixRefusal(const std::string& path) {
     };
     std::vector<Row> rows;
     std::size_t lineNumber = 0;
-    for (const std::string& line : trov::SplitTextLines(WithoutByteOrderMark(all))) {
+    for (const std::string& line : trov::SplitTextLines(MatrixLinesText(all))) {
         ++lineNumber;
         if (ValueCount(line) > 0) rows.push_back({lineNumber, line, trov::ListItems(line)});
     }
@@ -295,7 +312,7 @@ bool setupNumericDataset(RunDescription& run, std::int16_t setIndex, bool contro
             run.dataSetUsed[i] = 0;
             return true;
         }
-        CopyWithoutByteOrderMark(run.dataLocation[i], fs::path(target) / "correlations.txt");
+        CopyAsClusterProgramsRead(run.dataLocation[i], fs::path(target) / "correlations.txt");
         std::error_code ec;
         if (fs::is_regular_file(run.dataLocation[i], ec))
             run.sampleCount[i] = static_cast<std::int16_t>(std::min<std::size_t>(objects, 32767));

@@ -37,11 +37,13 @@ void ForgetTableReadings();
 std::string TableReadingsNote(const RunDescription& run);
 
 // Copies a file the user gave (a correlation matrix, its labels) over target as the cluster
-// programs and the results read it: without a UTF-8 byte-order mark before its first line. A file
-// that is the target already is left as it is. False when nothing was copied.
-bool CopyWithoutByteOrderMark(const std::string& source, const std::filesystem::path& target);
+// programs and the results read it: without a UTF-8 byte-order mark before its first line, and
+// with line feeds where its lines end in CR alone, as they count lines by line feeds. A file that
+// is the target already is left as it is. False when nothing was copied.
+bool CopyAsClusterProgramsRead(const std::string& source, const std::filesystem::path& target);
 
-// Why a correlation matrix file cannot be clustered as one: its non-empty lines are its rows,
+// Why a correlation matrix file cannot be clustered as one: its non-empty lines (ended by LF, CR LF,
+// or CR alone in a file whose lines all end so) are its rows,
 // the values on each (apart at blanks, tabs or commas) its columns, and the cluster programs read
 // as many values from each row as there are rows, so a matrix that is not square would lose
 // columns or run short. The text names the file, its rows and its columns; empty when the

@@ -84,7 +84,7 @@ void frmNumericOptions::chkLabelFile_Click() {
     std::string folder = run_.outputFolder;
     if (setCount_ >= 2 && setNumber_ >= 1 && setNumber_ <= static_cast<int>(run_.combinationFolder.size()))
         folder = run_.combinationFolder[static_cast<std::size_t>(setNumber_ - 1)];
-    CopyWithoutByteOrderMark(file.string(), fs::path(folder) / "labels.dat");
+    CopyAsClusterProgramsRead(file.string(), fs::path(folder) / "labels.dat");
 }
 
 void frmNumericOptions::cmdOK_Click() { Hide(); }

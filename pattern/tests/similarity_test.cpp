@@ -52,6 +52,16 @@ TEST(CommonRange, SampleFrom5To50AgainstReferenceFrom10To60) {
     EXPECT_EQ(w->first2, 0);
 }
 
+// A pattern compared with itself: the first points of its series, as many as its range holds at
+// 50 per x unit less one, cut to the series; none when fewer than ten remain.
+TEST(CommonRange, PointsComparedWithItself) {
+    EXPECT_EQ(PointsComparedWithItself(5.0f, 60.0f, 2751), 2749);
+    EXPECT_EQ(PointsComparedWithItself(5.0f, 60.0f, 2000), 2000);
+    EXPECT_EQ(PointsComparedWithItself(28.3f, 28.5f, 2001), 0);
+    EXPECT_EQ(PointsComparedWithItself(5.0f, 60.0f, 9), 0);
+    EXPECT_EQ(PointsComparedWithItself(60.0f, 5.0f, 2751), 0);
+}
+
 TEST(CommonRange, ShiftLimitsAndNegativeStarts) {
     RangeOptions shifted;
     shifted.shift = 25.0f;  // half an x unit

@@ -151,15 +151,6 @@ std::string& ReadingOfTable() {
     return text;
 }
 
-// Whether a text's lines end in CR alone: it holds a line feed only among the line ends after its
-// last line (an editor ends the last line as it likes), and a CR before them.
-bool LinesEndInCarriageReturns(std::string_view text) {
-    const std::size_t last = text.find_last_not_of("\r\n");
-    if (last == std::string_view::npos) return false;
-    const std::string_view lines = text.substr(0, last + 1);
-    return lines.find('\n') == std::string_view::npos && lines.find('\r') != std::string_view::npos;
-}
-
 // A table's lines as an editor shows them: a UTF-8 byte-order mark before the first is dropped,
 // and a table whose lines end in CR alone is parted at those. (A CR within a line of a table that
 // has line feeds stays a character of that line.)
@@ -168,7 +159,7 @@ std::optional<std::vector<std::string>> ReadTableLines(const std::string& file) 
     if (!in) return std::nullopt;
     const std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     std::string text(trov::WithoutByteOrderMark(all));
-    if (LinesEndInCarriageReturns(text)) std::replace(text.begin(), text.end(), '\r', '\n');
+    if (trov::LinesEndInCarriageReturns(text)) std::replace(text.begin(), text.end(), '\r', '\n');
     return trov::SplitTextLines(text);
 }
 

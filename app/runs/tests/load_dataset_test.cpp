@@ -39,10 +39,17 @@ void UnevenProcessing(ProcessingOptions& o) {
     o.amorphousCheck = 1;
 }
 
+// The fewest points a pattern is taken with, at 0.1, with intensities that vary as read (the reader
+// gives each end point its neighbour's intensity).
+void TenPointsAt(const fs::path& file) {
+    std::ofstream out(file, std::ios::binary);
+    for (int k = 0; k < 10; ++k) out << 5.0 + 0.1 * k << " " << 100 + (k == 4 ? 900 : 0) << "\r\n";
+}
+
 TEST_F(LoadDatasetTest, SamplePassStoresReadableFilesAndLogsTheRest) {
     XyFile("a.xy", 300);
     XyFile("b.xy", 9, 0.1);
-    XyFile("c.xy", 10, 0.1);
+    TenPointsAt(data_ / "c.xy");
     WriteFile(data_ / "notes.doc", "words");
     WriteFile(data_ / "errorlog.txt", "old log");
     run_.sampleCount[0] = 5;
@@ -449,7 +456,7 @@ TEST_F(LoadDatasetTest, RealFilesWithStrangersKeepTheirPointsAndRangesAndLeaveNo
     }
     WriteFile(data_ / "notes.doc", "words");
     XyFile("nine.xy", 9, 0.1);
-    XyFile("ten.xy", 10, 0.1);
+    TenPointsAt(data_ / "ten.xy");
     WriteFile(data_ / "picture.jpg", std::string(kJpegBytes, sizeof kJpegBytes - 1));
     WriteFile(data_ / "errorlog.txt", "old log");
     run_.sampleCount[0] = static_cast<std::int16_t>(count + 5);

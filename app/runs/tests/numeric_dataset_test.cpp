@@ -190,11 +190,11 @@ TEST_F(NumericDataset, AMatrixWithAByteOrderMarkIsCountedAndCopiedWithoutIt) {
     }
     // The mark alone leaves an empty copy; a matrix that is the target already stays as it is.
     WriteFile(input_ / "mark.txt", bom);
-    EXPECT_TRUE(CopyWithoutByteOrderMark((input_ / "mark.txt").string(), output_ / "copy.txt"));
+    EXPECT_TRUE(CopyAsClusterProgramsRead((input_ / "mark.txt").string(), output_ / "copy.txt"));
     EXPECT_EQ(ReadFile(output_ / "copy.txt"), "");
-    EXPECT_TRUE(CopyWithoutByteOrderMark((input_ / "mark.txt").string(), input_ / "mark.txt"));
+    EXPECT_TRUE(CopyAsClusterProgramsRead((input_ / "mark.txt").string(), input_ / "mark.txt"));
     EXPECT_EQ(ReadFile(input_ / "mark.txt"), bom);
-    EXPECT_FALSE(CopyWithoutByteOrderMark((input_ / "missing.txt").string(), output_ / "copy.txt"));
+    EXPECT_FALSE(CopyAsClusterProgramsRead((input_ / "missing.txt").string(), output_ / "copy.txt"));
 }
 
 // A matrix of more rows than the run's cluster program takes drops the set, named in a message

@@ -560,6 +560,52 @@ TEST_P(TableRoads, AMatrixWithAByteOrderMarkClustersAsThePlainMatrix) {
     }
 }
 
+// A control file's correlation matrix whose lines end in CR alone (as an old Mac editor writes
+// them), whatever ends its last line, clusters as the same matrix with line feeds (before, refused
+// as "not square: it has 1 row"), and the run's copy holds line feeds, which the cluster program
+// counts its rows by. Such a matrix that is not square is refused naming its line.
+TEST_P(TableRoads, AMatrixWhoseLinesEndInCarriageReturnsClustersAsTheSameMatrix) {
+    const GroupSet planted{{"#1", "#2", "#3", "#4"}, {"#5", "#6", "#7", "#8"}};
+    auto endingIn = [](std::string text, const std::string& end) {
+        std::string lines;
+        std::istringstream in(text);
+        for (std::string line; std::getline(in, line);) {
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            lines += line + "\r";
+        }
+        return lines.substr(0, lines.size() - 1) + end;
+    };
+    for (const bool asARunWritesIt : {true, false}) {
+        const std::string matrix = PlantedMatrix(asARunWritesIt), kind = asARunWritesIt ? "run" : "tabs";
+        const RoadEnd plain = RunRoad("control", kind + "_lf", matrix, "similarities.txt");
+        ASSERT_EQ(plain.status, 0) << plain.said;
+        ASSERT_EQ(plain.groups, planted) << plain.said;
+        std::string withLineFeeds = endingIn(matrix, "\r");
+        std::replace(withLineFeeds.begin(), withLineFeeds.end(), '\r', '\n');
+        for (const std::string& last : {"\r", "\r\n", "\n", ""}) {
+            const std::string name = kind + "_cr" + std::to_string(last.size()) + (last == "\n" ? "lf" : "");
+            SCOPED_TRACE(name);
+            const RoadEnd cr = RunRoad("control", name, endingIn(matrix, last), "similarities.txt");
+            EXPECT_EQ(cr.status, 0) << cr.said << ReadFile(cr.output / "errorlog.txt");
+            EXPECT_FALSE(Mentions(cr.said, "not square")) << cr.said;
+            EXPECT_EQ(cr.groups, planted) << cr.said;
+            EXPECT_EQ(ReadFile(cr.output / "membership.dat"), ReadFile(plain.output / "membership.dat"));
+            const std::string copy = ReadFile(cr.output / "correlations.txt");
+            EXPECT_EQ(copy.find('\r'), std::string::npos);
+            EXPECT_EQ(copy.substr(0, withLineFeeds.size() - 1), withLineFeeds.substr(0, withLineFeeds.size() - 1));
+        }
+        const RoadEnd marked = RunRoad("control", kind + "_bom_cr", "\xEF\xBB\xBF" + endingIn(matrix, "\r"),
+                                       "similarities.txt");
+        EXPECT_EQ(marked.status, 0) << marked.said;
+        EXPECT_EQ(marked.groups, planted) << marked.said;
+    }
+    std::string shortLine = endingIn(PlantedMatrix(false), "\r");
+    shortLine.erase(shortLine.find('\t', shortLine.find("\r", shortLine.find('\r') + 1)), 6);
+    const RoadEnd refused = RunRoad("control", "cr_short", shortLine, "similarities.txt");
+    ExpectRefusedBeforeAnythingRuns(refused, "Sorry, the correlation matrix similarities.txt is not square: it has 8 "
+                                             "rows, but line 3 holds 7 values.");
+}
+
 // A correlation matrix as spreadsheets leave it is refused before anything runs, saying what is
 // wrong with it and what a matrix holds: written with decimal commas (before, "not square: it has 8
 // rows and 16 columns"), with a labels row and a labels column (before, square, and failed in the
