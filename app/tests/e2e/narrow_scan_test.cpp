@@ -59,8 +59,8 @@ TEST_P(NarrowScan, AScanNarrowerThanAComparisonIsLeftOutWithItsRangeAndTheRunGoe
     const auto groups = SortedGroups(without->Out());
     ASSERT_FALSE(groups.empty()) << without->Out();
 
-    // The scan of the issue (28.3 to 28.5 at 0.0001, a peak at 28.4), first and last in the
-    // folder, and a narrower one in the middle.
+    // A fine scan too narrow to compare (28.3 to 28.5 at 0.0001, a peak at 28.4), first and
+    // last in the folder, and a narrower one in the middle.
     auto scan = [](int n) {
         return Points(28.3, 0.0001, n, 4, [](double x) { return 50 + 5000 * std::exp(-0.5 * std::pow((x - 28.4) / 0.005, 2)); });
     };
