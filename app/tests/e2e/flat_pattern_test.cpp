@@ -10,6 +10,7 @@
 #include <random>
 
 #include "app/tests/e2e/e2e.h"
+#include "app/tests/e2e/planted_patterns.h"
 
 using namespace trov::e2e;
 namespace fs = std::filesystem;
@@ -17,49 +18,15 @@ namespace fs = std::filesystem;
 // The files of the e2e suite are compiled together: these names stay in a namespace of their own.
 namespace flat_pattern {
 
-// The groups the job printed ("  Group B (2): a b"), each sorted, in sorted order.
-std::vector<std::vector<std::string>> SortedGroups(const std::string& out) {
-    std::vector<std::vector<std::string>> groups;
-    for (const std::string& line : Lines(out)) {
-        const std::size_t at = line.find("Group ");
-        const std::size_t colon = line.find("): ");
-        if (at == std::string::npos || colon == std::string::npos || line.find_first_not_of(' ') != at) continue;
-        std::istringstream members(line.substr(colon + 3));
-        std::vector<std::string> group;
-        for (std::string member; members >> member;) group.push_back(member);
-        std::sort(group.begin(), group.end());
-        groups.push_back(group);
-    }
-    std::sort(groups.begin(), groups.end());
-    return groups;
-}
-
-// Lines "x y" of n points from first at step, x with the decimals given and y a whole number;
-// y is given the point's index and x.
-std::string Points(double first, double step, int n, int decimals, const std::function<double(int, double)>& y) {
-    std::string text;
-    char line[64];
-    for (int i = 0; i < n; ++i) {
-        const double x = first + i * step;
-        std::snprintf(line, sizeof line, "%.*f %.0f\n", decimals, x, y(i, x));
-        text += line;
-    }
-    return text;
-}
-
-double Peaks(double x, double a, double b) {
-    return 100 + 5000 * std::exp(-0.5 * std::pow((x - a) / 0.1, 2)) + 3000 * std::exp(-0.5 * std::pow((x - b) / 0.1, 2));
-}
-
 class FlatPattern : public E2eTest {};
 
 TEST_P(FlatPattern, APatternOfOneIntensityIsLeftOutSayingWhyAndTheRunGoesOnWithoutIt) {
-    auto scan = [](const std::function<double(int, double)>& y) { return Points(5, 0.02, 2751, 2, y); };
+    auto scan = [](const std::function<double(int, double)>& y) { return PlantedPoints(5, 0.02, 2751, 2, y); };
     const std::map<std::string, std::string> ordinary = {
-        {"full.xy", scan([](int, double x) { return Peaks(x, 20, 45); })},
-        {"full_again.xy", scan([](int, double x) { return 1.5 * Peaks(x, 20, 45) + 7; })},
-        {"other.xy", scan([](int, double x) { return Peaks(x, 27, 52); })},
-        {"other_again.xy", scan([](int, double x) { return 0.8 * Peaks(x, 27, 52) + 9; })},
+        {"full.xy", scan([](int, double x) { return TwoPeaks(x, 20, 45); })},
+        {"full_again.xy", scan([](int, double x) { return 1.5 * TwoPeaks(x, 20, 45) + 7; })},
+        {"other.xy", scan([](int, double x) { return TwoPeaks(x, 27, 52); })},
+        {"other_again.xy", scan([](int, double x) { return 0.8 * TwoPeaks(x, 27, 52) + 9; })},
     };
     auto runOn = [&](const std::string& folder, const std::string& name, const std::string& text) {
         const fs::path data = Work() / folder;
@@ -69,7 +36,7 @@ TEST_P(FlatPattern, APatternOfOneIntensityIsLeftOutSayingWhyAndTheRunGoesOnWitho
     };
     auto without = runOn("without", "", "");
     ASSERT_EQ(without->Status(), 0) << without->Out() << without->Err();
-    const auto groups = SortedGroups(without->Out());
+    const auto groups = SortedJobGroups(without->Out());
     ASSERT_FALSE(groups.empty()) << without->Out();
 
     const std::string why = ", so it cannot be compared, even with itself: the Spearman and Parametric tests compare "
@@ -83,7 +50,7 @@ TEST_P(FlatPattern, APatternOfOneIntensityIsLeftOutSayingWhyAndTheRunGoesOnWitho
         // A blank measurement, first and last in the folder; a failed one on a detector's grid.
         {"a_blank.xy", scan([](int, double) { return 100; }), "holds the same intensity, 100, " + asRead},
         {"z_blank.xy", scan([](int, double) { return 100; }), "holds the same intensity, 100, " + asRead},
-        {"m_failed.txt", Points(20, 0.02, 4001, 2, [](int, double) { return -5; }), "holds the same intensity, -5, " + asRead},
+        {"m_failed.txt", PlantedPoints(20, 0.02, 4001, 2, [](int, double) { return -5; }), "holds the same intensity, -5, " + asRead},
         // Varies only in its last two points, which no comparison reaches.
         {"e_ends.xy", scan([](int i, double) { return i >= 2749 ? 200 : 100; }),
          "holds the same intensity at every point it is compared over once processed (read onto the comparison grid "
@@ -110,7 +77,7 @@ TEST_P(FlatPattern, APatternOfOneIntensityIsLeftOutSayingWhyAndTheRunGoesOnWitho
         EXPECT_TRUE(Holds(log, "File " + c.name + " " + c.said)) << log;
         EXPECT_FALSE(Holds(log, c.name + " loaded successfully.")) << log;
         EXPECT_TRUE(Holds(log, "Data Set 1 completed; 4 files loaded out of a possible 5.")) << log;
-        EXPECT_EQ(SortedGroups(run->Out()), groups) << run->Out();
+        EXPECT_EQ(SortedJobGroups(run->Out()), groups) << run->Out();
     }
 }
 

@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "app/tests/e2e/e2e.h"
+#include "app/tests/e2e/planted_patterns.h"
 
 using namespace trov::e2e;
 namespace fs = std::filesystem;
@@ -15,38 +16,14 @@ namespace fs = std::filesystem;
 // The files of the e2e suite are compiled together: these names stay in a namespace of their own.
 namespace narrow_scan {
 
-// The groups the job printed ("  Group B (2): a b"), each sorted, in sorted order.
-std::vector<std::vector<std::string>> SortedGroups(const std::string& out) {
-    std::vector<std::vector<std::string>> groups = JobGroups(out);
-    for (auto& group : groups) std::sort(group.begin(), group.end());
-    std::sort(groups.begin(), groups.end());
-    return groups;
-}
-
-// Lines "x y" of n points from first at step, x with the decimals given and y a whole number.
-std::string Points(double first, double step, int n, int decimals, const std::function<double(double)>& y) {
-    std::string text;
-    char line[64];
-    for (int i = 0; i < n; ++i) {
-        const double x = first + i * step;
-        std::snprintf(line, sizeof line, "%.*f %.0f\n", decimals, x, y(x));
-        text += line;
-    }
-    return text;
-}
-
-double Peaks(double x, double a, double b) {
-    return 100 + 5000 * std::exp(-0.5 * std::pow((x - a) / 0.1, 2)) + 3000 * std::exp(-0.5 * std::pow((x - b) / 0.1, 2));
-}
-
 class NarrowScan : public E2eTest {};
 
 TEST_P(NarrowScan, AScanNarrowerThanAComparisonIsLeftOutWithItsRangeAndTheRunGoesOnWithoutIt) {
     const std::map<std::string, std::string> ordinary = {
-        {"full.xy", Points(5, 0.02, 2751, 2, [](double x) { return Peaks(x, 20, 45); })},
-        {"full_again.xy", Points(5, 0.02, 2751, 2, [](double x) { return 1.5 * Peaks(x, 20, 45) + 7; })},
-        {"other.xy", Points(5, 0.02, 2751, 2, [](double x) { return Peaks(x, 27, 52); })},
-        {"other_again.xy", Points(5, 0.02, 2751, 2, [](double x) { return 0.8 * Peaks(x, 27, 52) + 9; })},
+        {"full.xy", PlantedPoints(5, 0.02, 2751, 2, [](int, double x) { return TwoPeaks(x, 20, 45); })},
+        {"full_again.xy", PlantedPoints(5, 0.02, 2751, 2, [](int, double x) { return 1.5 * TwoPeaks(x, 20, 45) + 7; })},
+        {"other.xy", PlantedPoints(5, 0.02, 2751, 2, [](int, double x) { return TwoPeaks(x, 27, 52); })},
+        {"other_again.xy", PlantedPoints(5, 0.02, 2751, 2, [](int, double x) { return 0.8 * TwoPeaks(x, 27, 52) + 9; })},
     };
     auto runOn = [&](const std::string& folder, const std::string& name, const std::string& text) {
         const fs::path data = Work() / folder;
@@ -56,13 +33,13 @@ TEST_P(NarrowScan, AScanNarrowerThanAComparisonIsLeftOutWithItsRangeAndTheRunGoe
     };
     auto without = runOn("without", "", "");
     ASSERT_EQ(without->Status(), 0) << without->Out() << without->Err();
-    const auto groups = SortedGroups(without->Out());
+    const auto groups = SortedJobGroups(without->Out());
     ASSERT_FALSE(groups.empty()) << without->Out();
 
     // A fine scan too narrow to compare (28.3 to 28.5 at 0.0001, a peak at 28.4), first and
     // last in the folder, and a narrower one in the middle.
     auto scan = [](int n) {
-        return Points(28.3, 0.0001, n, 4, [](double x) { return 50 + 5000 * std::exp(-0.5 * std::pow((x - 28.4) / 0.005, 2)); });
+        return PlantedPoints(28.3, 0.0001, n, 4, [](int, double x) { return 50 + 5000 * std::exp(-0.5 * std::pow((x - 28.4) / 0.005, 2)); });
     };
     struct Case {
         std::string name, text, end;
@@ -86,7 +63,7 @@ TEST_P(NarrowScan, AScanNarrowerThanAComparisonIsLeftOutWithItsRangeAndTheRunGoe
             << log;
         EXPECT_FALSE(Holds(log, c.name + " loaded successfully.")) << log;
         EXPECT_TRUE(Holds(log, "Data Set 1 completed; 4 files loaded out of a possible 5.")) << log;
-        EXPECT_EQ(SortedGroups(run->Out()), groups) << run->Out();
+        EXPECT_EQ(SortedJobGroups(run->Out()), groups) << run->Out();
     }
 }
 
