@@ -4,6 +4,7 @@
 // shows the names as the table gives them; so do tables whose column names hold blanks.
 #include <algorithm>
 #include <iomanip>
+#include <set>
 
 #include "app/tests/e2e/e2e.h"
 
@@ -508,6 +509,51 @@ TEST_P(RowNames, AFirstRowNamedAsTheNamesRowsFirstCellKeepsItsName) {
             EXPECT_EQ(listed, wanted) << run->Out();
             EXPECT_EQ(ReadFile(out / "membership.dat"), ReadFile(otherOut / "membership.dat"));
         }
+    }
+}
+
+// A control file's numeric set, archived as the main job archives a run and opened as a user
+// opens an archive ("trov FILE.ptrovarchive"): its results window shows each row by its name as
+// given, in the grid and the group listing, and names the pies by its one-word form, whole; so
+// for names that agree in their first 24 characters and for names with blanks.
+TEST_P(RowNames, AControlFileRunsResultsWindowShowsTheNamesAsGiven) {
+    const std::vector<std::pair<std::string, std::vector<std::string>>> tables{
+        {"runs", MeasurementRuns(15)},
+        {"samples", {"Alpha sample 1", "Beta sample 1", "Gamma sample 1", "Alpha sample 2", "Beta sample 2",
+                     "Gamma sample 2"}},
+    };
+    for (const auto& [tag, names] : tables) {
+        SCOPED_TRACE(tag);
+        const fs::path archives = Work() / (tag + "_archives");
+        WriteFile(Home(tag + "_maker") / "trov.ini", "[Advanced]\nZTcreateThumbnails=0\n[Multi]\nMTsaveArchive=1\n"
+                                                   "MTarchiveResultsPath=" + archives.string() + "/\n");
+        WriteFile(Work() / (tag + ".dat"), FamiliesTable(names));
+        const fs::path control = ControlFile(tag + ".ctl", {{4, Work() / (tag + ".dat")}}, Work() / (tag + "_out"));
+        auto run = RunToEnd("trov_classify", {"--control", control.string()}, 90, tag + "_maker");
+        ASSERT_EQ(run->Status(), 0) << run->Out() << run->Err();
+        fs::path archive;
+        for (const auto& entry : fs::directory_iterator(archives))
+            if (entry.path().extension() == ".ptrovarchive") archive = entry.path();
+        ASSERT_FALSE(archive.empty()) << run->Out();
+
+        auto trov = Start("trov", {archive.string()}, tag + "_viewer");
+        ASSERT_TRUE(trov->WaitForWindow("multiDisplay2", 60)) << trov->Err() << trov->WindowLog();
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (trov->Look() && trov->HeldText("multiDisplay2", "frmPies.items").empty() &&
+               std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        EXPECT_TRUE(trov->End());
+        std::vector<std::string> columns = trov->HeldText("multiDisplay2", "grdResults.columns");
+        columns.resize(std::min(columns.size(), names.size()));
+        EXPECT_EQ(columns, names) << trov->WindowLog();
+        std::vector<std::string> words;
+        for (const std::string& name : names) words.push_back(Underscored(name));
+        EXPECT_EQ(trov->HeldText("multiDisplay2", "frmPies.items"), words) << trov->WindowLog();
+        // The window draws as much of each as its label length says, no two alike.
+        const std::vector<std::string> drawn = trov->HeldText("multiDisplay2", "frmPies.drawn");
+        ASSERT_EQ(drawn.size(), words.size()) << trov->WindowLog();
+        for (std::size_t k = 0; k < drawn.size(); ++k) EXPECT_TRUE(Holds(words[k], drawn[k])) << drawn[k];
+        EXPECT_EQ(std::set<std::string>(drawn.begin(), drawn.end()).size(), drawn.size()) << trov->WindowLog();
     }
 }
 
