@@ -557,6 +557,44 @@ TEST_P(RowNames, AControlFileRunsResultsWindowShowsTheNamesAsGiven) {
     }
 }
 
+// A control file of two tables of the same rows, whose names agree in their first 24
+// characters: the listing of each set and of their combination names every row as given.
+TEST_P(RowNames, TheCombinationOfTwoTablesListsTheNamesAsGiven) {
+    const std::vector<std::string> names = MeasurementRuns(15);
+    WriteFile(Work() / "first.dat", FamiliesTable(names));
+    // The same rows measured otherwise: five families, not three.
+    std::string second = "Name\tw1\tw2\tw3\n";
+    for (std::size_t k = 0; k < names.size(); ++k) {
+        second += names[k];
+        for (std::size_t v = 0; v < 3; ++v) {
+            std::ostringstream value;
+            value << std::fixed << std::setprecision(2)
+                  << static_cast<double>((k % 5 + 1) * (v + 2) % 7) + 0.5 + 0.02 * static_cast<double>((k + v) % 3);
+            second += "\t" + value.str();
+        }
+        second += "\n";
+    }
+    WriteFile(Work() / "second.dat", second);
+    const fs::path control = ControlFile("two.ctl", {{4, Work() / "first.dat"}, {4, Work() / "second.dat"}}, Work() / "two");
+    auto run = RunToEnd("trov_classify", {"--control", control.string()}, 120);
+    ASSERT_EQ(run->Status(), 0) << run->Out() << run->Err();
+    EXPECT_TRUE(Holds(run->Out(), "(Num1&Num2)")) << run->Out();
+    std::vector<std::string> listed;
+    for (const std::string& line : GroupLines(run->Out())) {
+        std::istringstream members(line.substr(line.find(':') + 1));
+        std::vector<std::string> words;
+        for (std::string w; members >> w;) words.push_back(w);
+        for (std::size_t k = 0; k + 4 <= words.size(); k += 4)
+            listed.push_back(words[k] + " " + words[k + 1] + " " + words[k + 2] + " " + words[k + 3]);
+    }
+    ASSERT_EQ(listed.size(), 3 * names.size()) << run->Out();
+    std::sort(listed.begin(), listed.end());
+    std::vector<std::string> wanted;
+    for (int set = 0; set < 3; ++set) wanted.insert(wanted.end(), names.begin(), names.end());
+    std::sort(wanted.begin(), wanted.end());
+    EXPECT_EQ(listed, wanted) << run->Out();
+}
+
 INSTANTIATE_TEST_SUITE_P(Build, RowNames, ::testing::Values("build"),
                          [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
 
