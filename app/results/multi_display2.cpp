@@ -916,6 +916,8 @@ void multiDisplay2::FillResultsGrid() {
         if (mLabelsFromFile && !fs::exists(folder / "labels_old.dat", ec)) {
             fs::copy_file(folder / "labels.dat", folder / "labels_old.dat", fs::copy_options::overwrite_existing, ec);
             Step([this] { WriteWellIndexFiles(); });
+            // The well labels may have taken the labels' place.
+            mShownLabels = NamesAsGiven(folder, false, mPatternLabels);
         }
     }
     std::vector<std::string> records;

@@ -128,7 +128,8 @@ std::string multiDisplay2::ListedName(std::int32_t m) {
     std::string text;
     Step([&] {
         if (DataSource == "MATRIX") {
-            const std::vector<std::string>& names = mShownLabels.size() == mPatternLabels.size() ? mShownLabels : mPatternLabels;
+            const std::vector<std::string>& names =
+                mShownLabels.size() == mPatternLabels.size() ? mShownLabels : mPatternLabels;
             if (m >= 1 && static_cast<std::size_t>(m) <= names.size()) text = names[static_cast<std::size_t>(m) - 1];
         } else if (auto p = mSampleDB->GetPattern(m)) {
             text = GetFileNamePart(p->fileName());

@@ -1338,7 +1338,8 @@ TEST_P(RunArchive, ATableSetsLeavesAndGroupsNameTheRowsAsGiven) {
     const std::string log = ReadFile(unpacked.front() / "TROVlog.txt");
     const std::size_t listing = log.rfind("Group ");
     ASSERT_NE(listing, std::string::npos) << log;
-    const std::string groups = log.substr(log.rfind("\n\n", listing) == std::string::npos ? 0 : log.rfind("\n\n", listing));
+    const std::size_t start = log.rfind("\n\n", listing);
+    const std::string groups = log.substr(start == std::string::npos ? 0 : start);
     for (const std::string& name : names) EXPECT_TRUE(Contains(groups, name)) << name << "\n" << groups;
     EXPECT_TRUE(trov->End());
 }
