@@ -129,6 +129,18 @@ bool WriteGivenColumnNames(const fs::path& folder, const GivenColumnNames& names
     return WriteNames(folder / kGivenColumnNamesFile, names);
 }
 
+bool KeepGivenLabelsOfSet(const fs::path& combination, const std::vector<fs::path>& sets) {
+    std::error_code ec;
+    if (fs::exists(combination / kGivenLabelsFile, ec)) return true;
+    const auto labels = ReadTextLines(combination / "labels.dat");
+    if (!labels || labels->empty()) return true;
+    for (const fs::path& set : sets) {
+        if (set.empty() || !fs::exists(set / kGivenLabelsFile, ec)) continue;
+        if (ReadTextLines(set / "labels.dat") == labels) return WriteGivenLabels(combination, ReadGivenLabels(set));
+    }
+    return true;
+}
+
 std::string LabelAsGiven(const GivenLabels& labels, std::string_view label) {
     const std::string key(Trimmed(label));
     const auto it = labels.find(key);

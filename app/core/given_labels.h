@@ -65,6 +65,11 @@ GivenColumnNames ReadGivenColumnNames(const std::filesystem::path& folder);
 bool WriteGivenLabels(const std::filesystem::path& folder, const GivenLabels& labels);
 bool WriteGivenColumnNames(const std::filesystem::path& folder, const GivenColumnNames& names);
 
+// Keeps beside the "labels.dat" of a combination of data sets the names as given of the set
+// whose labels it took (the set folder whose "labels.dat" it equals), where that set kept any
+// and the combination has none of its own; false when writing them failed.
+bool KeepGivenLabelsOfSet(const std::filesystem::path& combination, const std::vector<std::filesystem::path>& sets);
+
 // The name to show for a label of "labels.dat" (blanks around it are dropped): the name as given
 // where one is kept for it, else the label.
 std::string LabelAsGiven(const GivenLabels& labels, std::string_view label);

@@ -1,4 +1,5 @@
 #include "app/results/multi_display2.h"
+#include "app/core/given_labels.h"
 #include "app/results/thumbnail_strip.h"
 #include "app/results/report_pane.h"
 #include "app/results/handler_step.h"
@@ -911,9 +912,12 @@ void multiDisplay2::FillResultsGrid() {
     if (!database && countFits) {
         mNumPatterns = static_cast<std::int16_t>(n);
         mPatternLabels = ReadLabelsFile(folder / "labels.dat", n, mLabelsFromFile);
+        mShownLabels = NamesAsGiven(folder, false, mPatternLabels);
         if (mLabelsFromFile && !fs::exists(folder / "labels_old.dat", ec)) {
             fs::copy_file(folder / "labels.dat", folder / "labels_old.dat", fs::copy_options::overwrite_existing, ec);
             Step([this] { WriteWellIndexFiles(); });
+            // The well labels may have taken the labels' place.
+            mShownLabels = NamesAsGiven(folder, false, mPatternLabels);
         }
     }
     std::vector<std::string> records;
@@ -921,7 +925,8 @@ void multiDisplay2::FillResultsGrid() {
         records.reserve(static_cast<std::size_t>(n));
         for (int i = 1; i <= n; ++i) records.push_back(mSampleDB->itemName(i));
     }
-    std::vector<std::string> header = countFits ? GridHeader(records, mPatternLabels, n) : std::vector<std::string>();
+    const std::vector<std::string>& shown = database ? mPatternLabels : mShownLabels;
+    std::vector<std::string> header = countFits ? GridHeader(records, shown, n) : std::vector<std::string>();
     if (!header.empty()) header.erase(header.begin());  // "Rank:" is the corner's
     CorrelationMatrix matrix;
     MatrixReadStatus status = MatrixReadStatus::Ok;
@@ -949,7 +954,7 @@ void multiDisplay2::FillResultsGrid() {
     std::vector<std::string> rows(static_cast<std::size_t>(n));
     for (int i = 1; i <= n; ++i) {
         const std::size_t k = static_cast<std::size_t>(i - 1);
-        std::string name = mZTMode != "MATRIX" ? records[k] : (k < mPatternLabels.size() ? mPatternLabels[k] : "");
+        std::string name = mZTMode != "MATRIX" ? records[k] : (k < shown.size() ? shown[k] : "");
         rows[k] = name.empty() ? std::to_string(i) : name;
     }
     std::optional<GridBands> bands;

@@ -102,6 +102,9 @@ public:
     // ---- State the window's operations share (open for the tests that look at it).
     // A database object closes for good, so each opening takes a new one.
     bool mLabelsFromFile = false;
+    // The rows' names as a table gives them, one for each label of "labels.dat" (the labels
+    // where the run kept none): what the grid and the group listing show.
+    std::vector<std::string> mShownLabels;
     bool mShiftCorrected = false;
     std::int32_t mClusterType = 0;
     std::int16_t mValidationViewIndex = 0;

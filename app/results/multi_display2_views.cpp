@@ -27,6 +27,7 @@
 #include "app/core/helpers.h"
 #include "app/core/settings.h"
 #include "app/core/sample_info.h"
+#include "app/results/core/db_display_state.h"
 #include "app/results/core/dendrogram_bookkeeping.h"
 #include "app/results/core/group_listing.h"
 #include "app/results/core/pattern_panel.h"
@@ -127,8 +128,9 @@ std::string multiDisplay2::ListedName(std::int32_t m) {
     std::string text;
     Step([&] {
         if (DataSource == "MATRIX") {
-            if (m >= 1 && static_cast<std::size_t>(m) <= mPatternLabels.size())
-                text = mPatternLabels[static_cast<std::size_t>(m) - 1];
+            const std::vector<std::string>& names =
+                mShownLabels.size() == mPatternLabels.size() ? mShownLabels : mPatternLabels;
+            if (m >= 1 && static_cast<std::size_t>(m) <= names.size()) text = names[static_cast<std::size_t>(m) - 1];
         } else if (auto p = mSampleDB->GetPattern(m)) {
             text = GetFileNamePart(p->fileName());
         }
@@ -223,7 +225,15 @@ void multiDisplay2::WriteWellIndexFiles() {
     in.numPatterns = mNumPatterns;
     if (DataSource != "MATRIX")
         for (std::int32_t i = 1; i <= mSampleDB->count(); ++i) in.itemNames.push_back(mSampleDB->itemName(i));
-    trov::app::WriteWellIndexFiles(in, settings, mPatternLabels, mLabelsFromFile);
+    // The pies and the leaves name a table's rows by their names as given, in the one-word form
+    // the views keep whole and apart; picks still go by the labels of "labels.dat".
+    if (mLabelsFromFile && DataSource == "MATRIX" && mShownLabels.size() == mPatternLabels.size() &&
+        mShownLabels != mPatternLabels) {
+        std::vector<std::string> viewLabels = ViewLabelsAsGiven(mPatternLabels, mShownLabels);
+        trov::app::WriteWellIndexFiles(in, settings, viewLabels, mLabelsFromFile);
+    } else {
+        trov::app::WriteWellIndexFiles(in, settings, mPatternLabels, mLabelsFromFile);
+    }
     Prefs().ZToptLabelFormat = settings.format;
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/core/cluster_program.h"
+#include "app/core/given_labels.h"
 #include "app/core/run_log.h"
 #include "app/core/settings.h"
 #include "app/matching/number_text.h"
@@ -209,6 +210,19 @@ std::int16_t runClusterAnalysis(RunContext& ctx) {
     if (WaitForClusteringProgram(folder / kClusteringControlFile, fragment ? 1 : 0) != 0) return failure();
 
     window.SetBusyPointer(false);
+    // A combination's rows are labelled as one of its sets labels them: they show by that set's
+    // names as given.
+    if (run.numDataSets > 1) {
+        std::vector<fs::path> sets;
+        for (std::size_t k = 0; k < 4 && k < run.combinationFolder.size(); ++k)
+            sets.emplace_back(run.combinationFolder[k]);
+        for (std::size_t k = 4; k < run.combinationFolder.size(); ++k) {
+            std::error_code ec;
+            const fs::path combination = run.combinationFolder[k];
+            if (!combination.empty() && fs::is_directory(combination, ec) && !KeepGivenLabelsOfSet(combination, sets))
+                WriteReportLine(true, true, "Unable to write " + (combination / kGivenLabelsFile).string() + ".", false, 0);
+        }
+    }
     ClusterRunValues& values = CurrentClusterRunValues();
     values = ClusterRunValues{};
     const bool qualityControl = ctx.main.mode == "Auto_qTROV";

@@ -60,6 +60,35 @@ TEST(GivenLabels, AResultSetShowsItsRowsOrItsColumnsAsGiven) {
     EXPECT_EQ(NamesAsGiven(folder.path() / "none", true, {"Width_of_rin"}), (std::vector<std::string>{"Width_of_rin"}));
 }
 
+// A combination's rows show by the names of the set whose labels it took; a combination whose
+// labels are no set's, or that keeps names of its own, is left as it is.
+TEST(GivenLabels, ACombinationKeepsTheNamesOfTheSetWhoseLabelsItTook) {
+    test::TempFolder folder;
+    const fs::path one = folder.path() / "Num1", two = folder.path() / "Num2", both = folder.path() / "Num1&Num2";
+    for (const fs::path& f : {one, two, both}) fs::create_directories(f);
+    auto write = [](const fs::path& file, const std::string& text) { std::ofstream(file, std::ios::binary) << text; };
+    write(one / "labels.dat", "A_01\r\nA_02\r\n");
+    write(two / "labels.dat", "B_01\r\nB_02\r\n");
+    ASSERT_TRUE(WriteGivenLabels(one, {{"A_01", "A sample 1"}, {"A_02", "A sample 2"}}));
+    ASSERT_TRUE(WriteGivenLabels(two, {{"B_01", "B sample 1"}, {"B_02", "B sample 2"}}));
+    struct Case {
+        std::string labels, own, kept;
+    };
+    const std::vector<Case> cases{
+        {"B_01\r\nB_02\r\n", "", "B_01\tB sample 1\r\nB_02\tB sample 2\r\n"},
+        {"A_01\r\nB_02\r\n", "", ""},
+        {"A_01\r\nA_02\r\n", "A_01\tOwn\r\n", "A_01\tOwn\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.labels);
+        fs::remove(both / kGivenLabelsFile);
+        write(both / "labels.dat", c.labels);
+        if (!c.own.empty()) write(both / kGivenLabelsFile, c.own);
+        EXPECT_TRUE(KeepGivenLabelsOfSet(both, {one, two, {}, {}}));
+        EXPECT_EQ(FileText(both / kGivenLabelsFile), c.kept);
+    }
+}
+
 // The labels of the rows' names: each name's one-word form cut to 24 characters; names that
 // would so be alike, numbered in their order within the width, the same name the same label.
 TEST(GivenLabels, NamesCutAlikeGetLabelsThatDiffer) {

@@ -1296,6 +1296,54 @@ std::string LabelSeen(const Process& program, const std::string& window, const s
     return {};
 }
 
+// A control file's table whose row names agree in their first 24 characters, archived and
+// opened: the dendrogram's leaves are the names as given, one word each, and the groups listed
+// in the run log name every row as given.
+TEST_P(RunArchive, ATableSetsLeavesAndGroupsNameTheRowsAsGiven) {
+    const fs::path archives = Work() / "archives";
+    WriteFile(Home("maker") / "trov.ini", "[Advanced]\nZTcreateThumbnails=0\n[Multi]\nMTsaveArchive=1\n"
+                                          "MTarchiveResultsPath=" + archives.string() + "/\n");
+    std::vector<std::string> names;
+    std::string table = "Name\tv1\tv2\tv3\n";
+    for (int k = 1; k <= 15; ++k) {
+        names.push_back("Measurement 2026-01-05 run 0" + std::string(k < 10 ? "0" : "") + std::to_string(k));
+        const int family = k % 3;
+        table += names.back() + "\t" + std::to_string(1 + 3 * family) + "." + std::to_string(k % 7) + "\t" +
+                 std::to_string(5 - 2 * family) + "." + std::to_string(k % 5) + "\t" + std::to_string(2 + family) + ".5\n";
+    }
+    WriteFile(Work() / "runs.dat", table);
+    const fs::path control = Work() / "run.ctl";
+    WriteFile(control, "1\r\n4\r\n0\r\n\"runs.dat\"\r\n\"made\"\r\nEND\r\n");
+    auto run = RunToEnd("trov_classify", {"--control", control.string()}, 90, "maker");
+    ASSERT_EQ(run->Status(), 0) << run->Out() << run->Err();
+    fs::path archive;
+    for (const auto& entry : fs::directory_iterator(archives))
+        if (entry.path().extension() == ".ptrovarchive") archive = entry.path();
+    ASSERT_FALSE(archive.empty()) << run->Out();
+
+    auto trov = Open(archive);
+    ASSERT_TRUE(trov->WaitForWindow("multiDisplay2", 60)) << trov->Err() << trov->WindowLog();
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    ShowTab(*trov, "multiDisplay2", "Dendrograms");
+    ASSERT_TRUE(trov->Look()) << trov->Err();
+    std::vector<std::string> words;
+    for (std::string name : names) {
+        std::replace(name.begin(), name.end(), ' ', '_');
+        words.push_back(name);
+    }
+    EXPECT_EQ(trov->HeldText("multiDisplay2", "frmDendro.items"), words) << trov->WindowLog();
+    // The groups the dendrogram's showing listed, at the end of the run log of the unpacked run.
+    const std::vector<fs::path> unpacked = UnpackFolders(TmpFolders());
+    ASSERT_EQ(unpacked.size(), 1u) << trov->Err();
+    const std::string log = ReadFile(unpacked.front() / "TROVlog.txt");
+    const std::size_t listing = log.rfind("Group ");
+    ASSERT_NE(listing, std::string::npos) << log;
+    const std::size_t start = log.rfind("\n\n", listing);
+    const std::string groups = log.substr(start == std::string::npos ? 0 : start);
+    for (const std::string& name : names) EXPECT_TRUE(Contains(groups, name)) << name << "\n" << groups;
+    EXPECT_TRUE(trov->End());
+}
+
 // A run of a powder set and a similarity table of the same samples, from a control file. In its
 // archive's window, the table's set chosen in the data-set list shows the table as its data in
 // the sample panel, and nothing of the powder set's sample.

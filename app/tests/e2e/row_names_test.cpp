@@ -4,6 +4,7 @@
 // shows the names as the table gives them; so do tables whose column names hold blanks.
 #include <algorithm>
 #include <iomanip>
+#include <set>
 
 #include "app/tests/e2e/e2e.h"
 
@@ -509,6 +510,89 @@ TEST_P(RowNames, AFirstRowNamedAsTheNamesRowsFirstCellKeepsItsName) {
             EXPECT_EQ(ReadFile(out / "membership.dat"), ReadFile(otherOut / "membership.dat"));
         }
     }
+}
+
+// A control file's numeric set, archived as the main job archives a run and opened as a user
+// opens an archive ("trov FILE.ptrovarchive"): its results window shows each row by its name as
+// given, in the grid and the group listing, and names the pies by its one-word form, whole; so
+// for names that agree in their first 24 characters and for names with blanks.
+TEST_P(RowNames, AControlFileRunsResultsWindowShowsTheNamesAsGiven) {
+    const std::vector<std::pair<std::string, std::vector<std::string>>> tables{
+        {"runs", MeasurementRuns(15)},
+        {"samples", {"Alpha sample 1", "Beta sample 1", "Gamma sample 1", "Alpha sample 2", "Beta sample 2",
+                     "Gamma sample 2"}},
+    };
+    for (const auto& [tag, names] : tables) {
+        SCOPED_TRACE(tag);
+        const fs::path archives = Work() / (tag + "_archives");
+        WriteFile(Home(tag + "_maker") / "trov.ini", "[Advanced]\nZTcreateThumbnails=0\n[Multi]\nMTsaveArchive=1\n"
+                                                   "MTarchiveResultsPath=" + archives.string() + "/\n");
+        WriteFile(Work() / (tag + ".dat"), FamiliesTable(names));
+        const fs::path control = ControlFile(tag + ".ctl", {{4, Work() / (tag + ".dat")}}, Work() / (tag + "_out"));
+        auto run = RunToEnd("trov_classify", {"--control", control.string()}, 90, tag + "_maker");
+        ASSERT_EQ(run->Status(), 0) << run->Out() << run->Err();
+        fs::path archive;
+        for (const auto& entry : fs::directory_iterator(archives))
+            if (entry.path().extension() == ".ptrovarchive") archive = entry.path();
+        ASSERT_FALSE(archive.empty()) << run->Out();
+
+        auto trov = Start("trov", {archive.string()}, tag + "_viewer");
+        ASSERT_TRUE(trov->WaitForWindow("multiDisplay2", 60)) << trov->Err() << trov->WindowLog();
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (trov->Look() && trov->HeldText("multiDisplay2", "frmPies.items").empty() &&
+               std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        EXPECT_TRUE(trov->End());
+        std::vector<std::string> columns = trov->HeldText("multiDisplay2", "grdResults.columns");
+        columns.resize(std::min(columns.size(), names.size()));
+        EXPECT_EQ(columns, names) << trov->WindowLog();
+        std::vector<std::string> words;
+        for (const std::string& name : names) words.push_back(Underscored(name));
+        EXPECT_EQ(trov->HeldText("multiDisplay2", "frmPies.items"), words) << trov->WindowLog();
+        // The window draws as much of each as its label length says, no two alike.
+        const std::vector<std::string> drawn = trov->HeldText("multiDisplay2", "frmPies.drawn");
+        ASSERT_EQ(drawn.size(), words.size()) << trov->WindowLog();
+        for (std::size_t k = 0; k < drawn.size(); ++k) EXPECT_TRUE(Holds(words[k], drawn[k])) << drawn[k];
+        EXPECT_EQ(std::set<std::string>(drawn.begin(), drawn.end()).size(), drawn.size()) << trov->WindowLog();
+    }
+}
+
+// A control file of two tables of the same rows, whose names agree in their first 24
+// characters: the listing of each set and of their combination names every row as given.
+TEST_P(RowNames, TheCombinationOfTwoTablesListsTheNamesAsGiven) {
+    const std::vector<std::string> names = MeasurementRuns(15);
+    WriteFile(Work() / "first.dat", FamiliesTable(names));
+    // The same rows measured otherwise: five families, not three.
+    std::string second = "Name\tw1\tw2\tw3\n";
+    for (std::size_t k = 0; k < names.size(); ++k) {
+        second += names[k];
+        for (std::size_t v = 0; v < 3; ++v) {
+            std::ostringstream value;
+            value << std::fixed << std::setprecision(2)
+                  << static_cast<double>((k % 5 + 1) * (v + 2) % 7) + 0.5 + 0.02 * static_cast<double>((k + v) % 3);
+            second += "\t" + value.str();
+        }
+        second += "\n";
+    }
+    WriteFile(Work() / "second.dat", second);
+    const fs::path control = ControlFile("two.ctl", {{4, Work() / "first.dat"}, {4, Work() / "second.dat"}}, Work() / "two");
+    auto run = RunToEnd("trov_classify", {"--control", control.string()}, 120);
+    ASSERT_EQ(run->Status(), 0) << run->Out() << run->Err();
+    EXPECT_TRUE(Holds(run->Out(), "(Num1&Num2)")) << run->Out();
+    std::vector<std::string> listed;
+    for (const std::string& line : GroupLines(run->Out())) {
+        std::istringstream members(line.substr(line.find(':') + 1));
+        std::vector<std::string> words;
+        for (std::string w; members >> w;) words.push_back(w);
+        for (std::size_t k = 0; k + 4 <= words.size(); k += 4)
+            listed.push_back(words[k] + " " + words[k + 1] + " " + words[k + 2] + " " + words[k + 3]);
+    }
+    ASSERT_EQ(listed.size(), 3 * names.size()) << run->Out();
+    std::sort(listed.begin(), listed.end());
+    std::vector<std::string> wanted;
+    for (int set = 0; set < 3; ++set) wanted.insert(wanted.end(), names.begin(), names.end());
+    std::sort(wanted.begin(), wanted.end());
+    EXPECT_EQ(listed, wanted) << run->Out();
 }
 
 INSTANTIATE_TEST_SUITE_P(Build, RowNames, ::testing::Values("build"),
