@@ -257,6 +257,7 @@ void dbRunOn::cmdOK_Click() {
     Program().UnattendedRun = false;
     // The run chosen here is a new one, never the re-run of an earlier one.
     Program().RerunAnalysis = false;
+    Program().WeightsSettingSetAside = false;
     const Settings& s = Prefs();
     earlierOutput = {};
     try {

@@ -106,6 +106,7 @@ void Submission(const std::vector<std::string>& args, CommandLineHost& host) {
 void QuietDatabaseRun(const std::vector<std::string>& args, CommandLineHost& host) {
     Settings& prefs = Prefs();
     prefs.DBThaveLabels = 1;
+    Program().WeightsSettingSetAside = prefs.DBTusingWeights != 0;
     prefs.DBTusingWeights = 0;
     prefs.DBThaveVariableNames = 0;
     MainWindowValues& mdi = MDIMainValues();

@@ -98,7 +98,8 @@ long DrawnPixels(const QImage& picture) {
 
 // "shown <class> <objectName> <title>" and "hidden ..." for windows and the main window's children;
 // before "hidden", what the window held as it went: "held <class> <objectName> <control> <count>"
-// for each named table (its rows, and its column captions as "<table>.columns", a text pane), each named list of items (its entries, and their captions as
+// for each named table (its rows, its column captions as "<table>.columns", a text pane, and its
+// first rows' cells as "<table>.rows", one line each), each named list of items (its entries, and their captions as
 // "text" lines as below), each named text pane (its characters, and its first lines as
 // "text <class> <objectName> <control> <line>") and each drawing area shown (as
 // "<holder>.picture", the pixels that differ from its background; a view that names its items
@@ -164,6 +165,17 @@ private:
             const QString textHead = "text" + head.mid(4) + control + " ";
             for (int k = 0; k < columns && k < kTextLines; ++k)
                 file_.write((textHead + table->model()->headerData(k, Qt::Horizontal).toString() + "\n").toUtf8());
+            // Its first rows as shown, each the cells' texts a blank apart, as the lines of a
+            // text pane "<table>.rows".
+            const int rows = std::min(table->model()->rowCount(), kTextLines);
+            const QString rowsHead = "text" + head.mid(4) + table->objectName() + ".rows ";
+            file_.write((head + QString("%1.rows %2\n").arg(table->objectName()).arg(rows)).toUtf8());
+            for (int r = 0; r < rows; ++r) {
+                QStringList cells;
+                for (int c = 0; c < columns && c < kTextLines; ++c)
+                    cells << table->model()->index(r, c).data(Qt::DisplayRole).toString().simplified();
+                file_.write((rowsHead + cells.join(' ') + "\n").toUtf8());
+            }
         }
         // A named list: its entries, and their captions as the lines of a text pane.
         auto writeList = [&](const QWidget* list, int count, const std::function<QString(int)>& caption) {

@@ -31,6 +31,10 @@ struct ProgramValues {
     // The quiet numeric-matrix database run was selected by the command line: set once by the
     // main window's start-up, never cleared while the program runs.
     bool NumericDataMode = false;
+    // The settings asked for a weights line, which the command line's table run reads none of:
+    // set by that run's start, cleared by the preparation that tells it in the run log (and by the
+    // run-on dialog's OK).
+    bool WeightsSettingSetAside = false;
     // A run goes on without anyone at the screen: set by the launchers of unattended runs,
     // cleared by the run-on dialog's OK.
     bool UnattendedRun = false;

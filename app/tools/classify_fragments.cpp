@@ -123,9 +123,10 @@ std::optional<int> RunFragmentsOption(int argc, char** argv) {
     LoadPreferences();
     Settings& s = Prefs();
     s.DBThaveLabels = 1;
+    ProgramValues& program = Program();
+    program.WeightsSettingSetAside = s.DBTusingWeights != 0;
     s.DBTusingWeights = 0;
     s.DBThaveVariableNames = 0;
-    ProgramValues& program = Program();
     program.NumericDataMode = true;
     program.UnattendedRun = true;
     program.QuietRun = true;

@@ -1,7 +1,6 @@
 #include "app/results/core/db_display_state.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -11,6 +10,7 @@
 
 #include "app/core/given_labels.h"
 #include "app/results/core/results_files.h"
+#include "app/results/core/results_grid.h"
 #include "views/core/scene_node.h"
 
 namespace trov::app {
@@ -166,16 +166,9 @@ DbGridData LoadDbGridData(const fs::path& folder, bool matrixData) {
     for (std::size_t k = 0; k < total; ++k) {
         while (p < end && IsNumberSeparator(*p)) ++p;
         if (p >= end) break;
-        const char* start = p;
-        if (*start == '+') ++start;
-        float v = 0.0f;
-        const auto [next, err] = std::from_chars(start, end, v);
-        if (err == std::errc() && next != start && (next == end || IsNumberSeparator(*next))) {
-            d.values[k] = v;
-            p = next;
-        } else {
-            while (p < end && !IsNumberSeparator(*p)) ++p;
-        }
+        const char* const start = p;
+        while (p < end && !IsNumberSeparator(*p)) ++p;
+        d.values[k] = MatrixCellValue(std::string_view(start, static_cast<std::size_t>(p - start)));
     }
     return d;
 }

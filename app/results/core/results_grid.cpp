@@ -1,9 +1,9 @@
 #include "app/results/core/results_grid.h"
 
 #include "app/core/regional_format.h"
+#include "platform/list_directed.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <new>
 #include <cstdio>
@@ -46,6 +46,11 @@ std::size_t NonEmptyLines(const std::string& text) {
 
 }  // namespace
 
+float MatrixCellValue(std::string_view item) {
+    float value = 0.0f;
+    return trov::ParseListReal(item, value) ? value : 0.0f;
+}
+
 CorrelationMatrix CorrelationMatrix::Read(const fs::path& file, std::size_t maxCells) {
     CorrelationMatrix m;
     std::string text;
@@ -62,16 +67,10 @@ CorrelationMatrix CorrelationMatrix::Read(const fs::path& file, std::size_t maxC
         while (p < lineEnd) {
             while (p < lineEnd && IsSeparator(*p)) ++p;
             if (p >= lineEnd) break;
-            if (*p == '+') ++p;
-            float v = 0.0f;
-            const auto [next, ec] = std::from_chars(p, lineEnd, v);
-            if (ec != std::errc() || next == p) {
-                // Not a number: skip the field, keep its place.
-                while (p < lineEnd && !IsSeparator(*p)) ++p;
-            } else {
-                p = next;
-            }
-            m.values_.push_back(v);
+            // Not a number: the field keeps its place.
+            const char* const start = p;
+            while (p < lineEnd && !IsSeparator(*p)) ++p;
+            m.values_.push_back(MatrixCellValue(std::string_view(start, static_cast<std::size_t>(p - start))));
             ++count;
         }
         if (count > 0) rowLengths.push_back(count);
@@ -120,16 +119,10 @@ MatrixReadStatus ReadSquareMatrix(const fs::path& file, int n, CorrelationMatrix
     while (values.size() < wanted) {
         while (p < end && separates(*p)) ++p;
         if (p >= end) return MatrixReadStatus::Short;
-        if (*p == '+') ++p;
-        float v = 0.0f;
-        const auto [next, ec] = std::from_chars(p, end, v);
-        if (ec != std::errc() || next == p) {
-            // Not a number: it still takes its place, as in the whole-file reader.
-            while (p < end && !separates(*p)) ++p;
-        } else {
-            p = next;
-        }
-        values.push_back(v);
+        // Not a number: it still takes its place, as in the whole-file reader.
+        const char* const start = p;
+        while (p < end && !separates(*p)) ++p;
+        values.push_back(MatrixCellValue(std::string_view(start, static_cast<std::size_t>(p - start))));
     }
     out = CorrelationMatrix::FromValues(n, std::move(values));
     return MatrixReadStatus::Ok;

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace trov::app {
@@ -31,6 +32,10 @@ private:
     int rows_ = 0, cols_ = 0;
     std::vector<float> values_;
 };
+
+// A matrix cell's value as the cluster programs read it (an exponent may be marked by E or D);
+// 0 for an item they cannot read.
+float MatrixCellValue(std::string_view item);
 
 // How reading a square matrix of a known size ended.
 enum class MatrixReadStatus { Ok, Missing, Short };

@@ -898,14 +898,21 @@ std::int16_t WriteDataMatrix(const std::string& table, const std::string& out, b
             ? LookAtTable(*lines, table, s.DBTusingWeights == 1, s.DBThaveVariableNames == 1, s.DBThaveLabels == 1,
                           plain ? 3 : 2, plain ? kPatternClusterProgramObjects : 0, usersTable, plain)
             : TableLayout{};
+    // A table run of the command line reads no weights line whatever the settings say: the user
+    // who set one is told how the first line was taken instead.
+    const bool weightsSetAside = std::exchange(program.WeightsSettingSetAside, false) && usersTable;
+    const std::string setAside =
+        "the setting \"First line of data file consists of weights\" (DBTusingWeights in trov.ini) is on, but a "
+        "table run of the command line (trov 5, trov_classify --fragments) reads no weights line: its first line is "
+        "read as the names row or a row, and every column weighs alike";
     // Refused before anything is written, so that nothing is left to cluster.
     if (!layout.refusal.empty()) {
-        Refusal() = layout.refusal;
+        Refusal() = layout.refusal + (weightsSetAside ? "\r\nNote: " + setAside + "." : std::string());
         return 1;
     }
     if (!layout.reading.empty()) {
-        ReadingOfTable() = layout.reading;
-        WriteReportLine(true, false, "Table " + table + ": " + layout.reading + ".", false, 0);
+        ReadingOfTable() = (weightsSetAside ? setAside + "; " : std::string()) + layout.reading;
+        WriteReportLine(true, false, "Table " + table + ": " + ReadingOfTable() + ".", false, 0);
     }
     if (!CreateEmpty(out + "correlations.txt")) return 1;
     MatrixWriter matrix(out + "generate_matrix.dat");

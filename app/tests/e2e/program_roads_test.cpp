@@ -1,5 +1,6 @@
 // The delivered program's roads, started as a user starts them.
 #include <algorithm>
+#include <cstdio>
 #include <functional>
 #include <iomanip>
 #include <set>
@@ -1842,6 +1843,46 @@ TEST_P(RunOnMatrix, AMatrixWithAByteOrderMarkRunsAsThePlainMatrix) {
     ExpectTheMatrixRun(out);
     EXPECT_EQ(ReadFile(out / "membership.dat"), ReadFile(plain / "membership.dat"));
     EXPECT_FALSE(Contains(trov->Err(), "is not square")) << trov->Err();
+    EXPECT_FALSE(Contains(trov->Err(), "Error: ")) << trov->Err();
+    EXPECT_TRUE(trov->End());
+}
+
+// Run On... of the matrix, then of the same matrix written with D exponents ("9.1260D-01"), as
+// the cluster programs read them: the results grid shows the same values for both (before, every
+// value so written was shown as 0.000).
+TEST_P(RunOnMatrix, AMatrixWithDExponentsShowsItsValuesInTheGrid) {
+    const fs::path exponents = Work() / "matrices" / "exponents.txt", plain = Work() / "out_plain",
+                   out = Work() / "out_exponents";
+    std::string written;
+    std::istringstream lines(ReadFile(matrix_));
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream items(line);
+        std::string row;
+        for (double value; items >> value;) {
+            char text[32];
+            std::snprintf(text, sizeof text, "%.4E", value);
+            std::string item = text;
+            item[item.find('E')] = row.size() % 2 ? 'D' : 'd';
+            row += (row.empty() ? "" : " ") + item;
+        }
+        written += row + "\n";
+    }
+    WriteFile(exponents, written);
+    fs::create_directories(plain);
+    fs::create_directories(out);
+    auto trov = StartOnTheTableAndCloseItsResults("file:3 " + matrix_.string() + "\nfolder " + plain.string() +
+                                                  "\nfile:3 " + exponents.string() + "\nfolder " + out.string() + "\n");
+    ASSERT_FALSE(HasFailure());
+    ASSERT_TRUE(RunTheMatrix(*trov, "Tab Tab space Tab space Tab Return", "Down space Return")) << trov->WindowLog();
+    CloseResults(*trov);
+    const std::vector<std::string> shownPlain = trov->HeldText("dbDisplay2", "grdResults.rows");
+    EXPECT_TRUE(RunTheMatrix(*trov, "Tab Tab space Tab space Tab Return", "Down space Return")) << trov->WindowLog();
+    EXPECT_EQ(ReadFile(out / "membership.dat"), ReadFile(plain / "membership.dat"));
+    CloseResults(*trov);
+    const std::vector<std::string> shown = trov->HeldText("dbDisplay2", "grdResults.rows");
+    ASSERT_EQ(shownPlain.size(), kTwelveNames.size()) << trov->WindowLog();
+    EXPECT_TRUE(shownPlain.front().starts_with("1.000 0.9")) << shownPlain.front();
+    EXPECT_EQ(shown, shownPlain) << trov->WindowLog();
     EXPECT_FALSE(Contains(trov->Err(), "Error: ")) << trov->Err();
     EXPECT_TRUE(trov->End());
 }

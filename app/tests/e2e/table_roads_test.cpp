@@ -311,6 +311,45 @@ TEST_P(TableRoads, AWeightsLineThatDoesNotWeighEveryColumnIsRefusedNamingTheCoun
     }
 }
 
+// With the setting "First line of data file consists of weights" on, a table run of the command
+// line ("trov 5", "trov_classify --fragments") reads no weights line: the run log says so and how
+// the first line was taken, and so does a refusal of that line (before, the weights were left out
+// without a word, a weights line over an empty corner cell taken for the names row). Without the
+// setting nothing is said of weights.
+TEST_P(TableRoads, ACommandLineTableRunSaysItReadsNoWeightsLine) {
+    const std::string note = "the setting \"First line of data file consists of weights\" (DBTusingWeights in "
+                             "trov.ini) is on, but a table run of the command line (trov 5, trov_classify "
+                             "--fragments) reads no weights line: its first line is read as the names row or a row, "
+                             "and every column weighs alike";
+    struct Case {
+        std::string road, name, weights;
+        bool setting, refused;
+    };
+    const std::vector<Case> cases{
+        {"fragments", "weights_corner", "\t1\t1\t100\n", true, false},
+        {"trov5", "weights_corner", "\t1\t1\t100\n", true, false},
+        {"fragments", "weights_plain", "1\t1\t100\n", true, true},
+        {"fragments", "no_setting", "\t1\t1\t100\n", false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.road + " " + c.name);
+        if (c.setting) WriteFile(Home(c.road + "_" + c.name) / "trov.ini", "[Database]\nDBTusingWeights=1\n");
+        const RoadEnd end = RunRoad(c.road, c.name, c.weights + PlantedRows("\t"));
+        const std::string log = ReadFile(end.output / "TROVlog.txt");
+        if (c.refused) {
+            ExpectRefusedBeforeAnythingRuns(end, "cannot be clustered: line 1 holds 2 values where line 2 holds 3.");
+            EXPECT_TRUE(Mentions(end.said, "Note: " + note + ".")) << end.said;
+            continue;
+        }
+        EXPECT_EQ(end.status, 0) << end.said << ReadFile(end.output / "errorlog.txt");
+        EXPECT_EQ(end.objects, (std::set<std::string>{"S01", "S02", "S03", "S04", "S05", "S06", "S07", "S08"}));
+        if (c.road == "fragments") EXPECT_EQ(end.groups, kPlanted) << end.said;
+        EXPECT_TRUE(Mentions(log, "line 1 names the columns; 8 rows of 3 values read (lines 2 to 9).")) << log;
+        EXPECT_EQ(Mentions(log, note + "; line 1 names the columns"), c.setting) << log;
+        EXPECT_EQ(Mentions(end.said + log, "DBTusingWeights"), c.setting) << end.said << log;
+    }
+}
+
 // A control file's table saved by a spreadsheet as ".tab", ".tsv" or ".csv" is read as a table
 // (before, "location ... does not exist or cannot be accessed", though it existed); a file of
 // another name is said to be a file, with the names a data set's file may have.

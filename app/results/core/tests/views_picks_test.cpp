@@ -8,6 +8,7 @@
 #include <random>
 #include <sstream>
 
+#include "app/results/core/db_display_state.h"
 #include "app/results/core/picks.h"
 #include "app/results/core/results_grid.h"
 #include "app/results/core/view_choices.h"
@@ -398,6 +399,26 @@ TEST(ResultsGrid, ASquareMatrixIsReadAsOneStreamOfValues) {
         t.Write("short.txt", c.text);
         EXPECT_EQ(ReadSquareMatrix(t.path() / "short.txt", c.n, m), MatrixReadStatus::Short) << c.text;
         EXPECT_TRUE(m.empty());
+    }
+}
+
+// Every reader of the grid takes a value as the cluster programs read it: an exponent marked by
+// E or D in either case, a sign before it; an item they cannot read keeps its place as 0.
+TEST(ResultsGrid, ValuesAreReadAsTheClusterProgramsReadThem) {
+    TempFolder t;
+    t.Write("correlations.txt", " 1.0D+00 2.5d-01 +5.0E-1\r\n 0.25 1D0 -1.25D-01\r\n 5D-1 -0.125 0.5x\r\n");
+    const std::vector<float> wanted{1.0f, 0.25f, 0.5f, 0.25f, 1.0f, -0.125f, 0.5f, -0.125f, 0.0f};
+    const CorrelationMatrix whole = CorrelationMatrix::Read(t.path() / "correlations.txt");
+    CorrelationMatrix square;
+    ASSERT_EQ(ReadSquareMatrix(t.path() / "correlations.txt", 3, square), MatrixReadStatus::Ok);
+    const DbGridData grid = LoadDbGridData(t.path(), true);
+    ASSERT_EQ(whole.rows(), 3);
+    ASSERT_EQ(whole.cols(), 3);
+    ASSERT_EQ(grid.n, 3);
+    for (int k = 0; k < 9; ++k) {
+        EXPECT_FLOAT_EQ(whole.at(k / 3, k % 3), wanted[static_cast<std::size_t>(k)]) << k;
+        EXPECT_FLOAT_EQ(square.at(k / 3, k % 3), wanted[static_cast<std::size_t>(k)]) << k;
+        EXPECT_FLOAT_EQ(grid.values[static_cast<std::size_t>(k)], wanted[static_cast<std::size_t>(k)]) << k;
     }
 }
 
