@@ -597,4 +597,22 @@ protected:
     std::unique_ptr<PrivateDisplay> display_;
 };
 
+// How many times a program's automatic-run window has gone: once at the end of every run,
+// whether it showed its results, failed or was cancelled.
+inline std::size_t RunsEnded(const Process& trov) {
+    std::size_t count = 0;
+    std::istringstream lines(trov.WindowLog());
+    for (std::string line; std::getline(lines, line);)
+        if (line.starts_with("hidden trov::app::AutoDB ")) ++count;
+    return count;
+}
+
+// Waits until more runs have ended than before; whether they had.
+inline bool WaitForRunEnd(Process& trov, std::size_t before, double seconds) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (RunsEnded(trov) <= before && !trov.Ended() && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    return RunsEnded(trov) > before;
+}
+
 }  // namespace trov::e2e

@@ -201,22 +201,6 @@ protected:
         EXPECT_FALSE(trov->Shown("dbDisplay2")) << trov->WindowLog();
         return trov;
     }
-    // How many times the automatic-run window has gone: once at the end of every run, whether it
-    // showed its results, failed or was cancelled.
-    static std::size_t RunsEnded(const Process& trov) {
-        std::size_t count = 0;
-        std::istringstream lines(trov.WindowLog());
-        for (std::string line; std::getline(lines, line);)
-            if (line.starts_with("hidden trov::app::AutoDB ")) ++count;
-        return count;
-    }
-    // Waits until more runs have ended than before; whether they had.
-    static bool WaitForRunEnd(Process& trov, std::size_t before, double seconds) {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        while (RunsEnded(trov) <= before && !trov.Ended() && std::chrono::steady_clock::now() < until)
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        return RunsEnded(trov) > before;
-    }
     static bool HaveCifRoad() {
         return fs::exists(kRoad / "carboxylate" / "output" / "membership.dat") &&
                fs::exists(fs::path(TROV_REAL_DATA_DIR) / "1517474.cif");

@@ -63,20 +63,6 @@ protected:
         std::this_thread::sleep_for(std::chrono::seconds(1));
         return trov;
     }
-    // How many times the automatic-run window has gone: once at the end of every run.
-    static std::size_t RunsEnded(const Process& trov) {
-        std::size_t count = 0;
-        std::istringstream lines(trov.WindowLog());
-        for (std::string line; std::getline(lines, line);)
-            if (line.starts_with("hidden trov::app::AutoDB ")) ++count;
-        return count;
-    }
-    static bool WaitForRunEnd(Process& trov, std::size_t before, double seconds) {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        while (RunsEnded(trov) <= before && !trov.Ended() && std::chrono::steady_clock::now() < until)
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        return RunsEnded(trov) > before;
-    }
     // The leaves picked in the shown results' Dendrogram tab, then Tools > Re-Run Analysis On
     // Selected Samples... > Use Default; until the re-run's results show.
     void ReRunOn(Process& trov, const std::vector<std::string>& leaves) {
