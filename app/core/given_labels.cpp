@@ -75,6 +75,8 @@ std::string CutToWidth(std::string_view text, std::size_t width) {
     return std::string(text.substr(0, end));
 }
 
+std::string NumberSuffix(unsigned number) { return (number < 10 ? "_0" : "_") + std::to_string(number); }
+
 std::vector<std::string> DistinctClusterLabels(const std::vector<std::string>& names) {
     // Each name once, in the order of its first row, and the names each cut form stands for.
     std::vector<std::string> distinct;
@@ -100,7 +102,7 @@ std::vector<std::string> DistinctClusterLabels(const std::vector<std::string>& n
             std::string label;
             do {
                 ++number;
-                const std::string suffix = (number < 10 ? "_0" : "_") + std::to_string(number);
+                const std::string suffix = NumberSuffix(number);
                 label = CutToWidth(cut, kClusterLabelWidth - suffix.size()) + suffix;
             } while (taken.count(label) != 0);
             taken.insert(label);

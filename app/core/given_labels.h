@@ -40,6 +40,10 @@ inline constexpr std::size_t kClusterLabelWidth = 24;
 // The text cut to at most width bytes, without parting a character written in several bytes.
 std::string CutToWidth(std::string_view text, std::size_t width);
 
+// The suffix that numbers one of several names written alike, as alike CIF codes are numbered:
+// "_01" to "_09", then "_10", "_100".
+std::string NumberSuffix(unsigned number);
+
 // The labels the cluster programs get for the rows' names as given, one for each name in its
 // order (a name given to several rows gets the same label each time): its one-word form, cut to
 // their width. Names whose labels would so be alike, the programs could not tell apart: they

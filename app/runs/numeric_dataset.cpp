@@ -166,10 +166,7 @@ std::string MatrixRefusal(const std::string& path) {
     const std::string tail = "\r\nA correlation matrix holds only numbers, one row and one column for each object, "
                              "parted by tabs, blanks or commas, with \".\" as the decimal point. Correct the file and "
                              "start the run again.";
-    if (trov::WrittenInUtf16(all))
-        return head + "it is written in UTF-16 (as a spreadsheet saves \"Unicode text\"), and the cluster programs "
-                      "read a matrix written in UTF-8 or plain text.\r\nSave the matrix again as UTF-8 or plain text "
-                      "(in a spreadsheet, tab-delimited text or CSV) and start the run again.";
+    if (trov::WrittenInUtf16(all)) return head + WrittenInUtf16Fault("matrix");
     // Its rows as the cluster programs read them: the lines that hold values, parted at blanks,
     // tabs and commas.
     struct Row {
@@ -197,9 +194,7 @@ std::string MatrixRefusal(const std::string& path) {
             const std::size_t end = std::min(row.text.find_first_of(" \t\r;", p), row.text.size());
             const std::string cell = row.text.substr(p, end - p);
             if (DecimalCommaItem(cell))
-                return head + "line " + std::to_string(row.line) + " holds \"" + cell + "\", which is read as " +
-                       std::to_string(trov::ListItems(cell).size()) +
-                       " values: values are parted at blanks, tabs and commas, and \".\" is the decimal point." + tail;
+                return head + "line " + std::to_string(row.line) + " " + SeveralValuesFault(cell) + tail;
             p = end;
         }
     }

@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "app/core/given_labels.h"
 #include "platform/text_lines.h"
 
 namespace trov::app {
@@ -48,9 +49,7 @@ std::vector<std::string> ReadLines(const fs::path& file) {
 bool IsFragmentHeader(const std::string& line) { return line.find(kFragmentMarker) != std::string::npos; }
 
 std::string FragmentName(const std::string& refcode, int number) {
-    if (number <= 1) return refcode;
-    if (number <= 9) return refcode + "_0" + std::to_string(number);
-    return refcode + "_" + std::to_string(number);
+    return number <= 1 ? refcode : refcode + NumberSuffix(static_cast<unsigned>(number));
 }
 
 FragmentHeader ReadFragmentHeader(const std::string& line) {

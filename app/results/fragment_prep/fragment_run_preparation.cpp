@@ -317,8 +317,7 @@ std::string ItemFault(std::string_view row, const std::vector<std::string_view>&
         const std::size_t read = trov::ListItems(item).size();
         if (read != 1 && item.find(',') != std::string_view::npos) {
             if (std::string joined = CommaJoinedFault(row, item); !joined.empty()) return joined;
-            return "holds " + Quoted(item) + ", which is read as " + std::to_string(read) +
-                   " values: values are parted at blanks, tabs and commas, and \".\" is the decimal point.";
+            return SeveralValuesFault(item);
         }
     }
     return "holds quotes or commas that part its items otherwise than its blanks and tabs do.";
@@ -377,9 +376,7 @@ std::string Utf16Refusal(const std::vector<std::string>& lines, const std::strin
     std::string text;
     for (const std::string& line : lines) text += line + "\n";
     if (!trov::WrittenInUtf16(text)) return {};
-    return "Sorry, " + table + " cannot be clustered: it is written in UTF-16 (as a spreadsheet saves \"Unicode "
-           "text\"), and the cluster programs read a table written in UTF-8 or plain text.\r\nSave the table again "
-           "as UTF-8 or plain text (in a spreadsheet, tab-delimited text or CSV) and start the run again.";
+    return "Sorry, " + table + " cannot be clustered: " + WrittenInUtf16Fault("table");
 }
 
 // In a table parted by tabs (its names row, or most of its rows, parted by tabs), a row whose
@@ -1027,8 +1024,7 @@ std::int16_t WriteDataMatrix(const std::string& table, const std::string& out, b
         } else if (program.NumericDataMode && label == previousLabel) {
             ++repeat;
             std::string& text = matrix.Text();
-            const std::string suffix = (repeat < 10 ? "_0" : "_") + std::to_string(repeat);
-            text += book.Suffixed(label, suffix);
+            text += book.Suffixed(label, NumberSuffix(static_cast<unsigned>(repeat)));
             for (std::size_t f = 1; f < fields.size(); ++f) {
                 if (fields[f].empty()) continue;
                 text += '\t';
@@ -1099,6 +1095,17 @@ std::string ValueItemFault(const std::string& item) {
     if (HeldByClusterPrograms(item)) return {};
     return "holds \"" + item + "\", a number out of the range the cluster programs hold: they keep each value in "
            "single precision, which holds 0 and numbers from about 1.4E-45 to 3.4E+38 in size, either sign.";
+}
+
+std::string SeveralValuesFault(std::string_view item) {
+    return "holds " + Quoted(item) + ", which is read as " + std::to_string(trov::ListItems(item).size()) +
+           " values: values are parted at blanks, tabs and commas, and \".\" is the decimal point.";
+}
+
+std::string WrittenInUtf16Fault(const std::string& kind) {
+    return "it is written in UTF-16 (as a spreadsheet saves \"Unicode text\"), and the cluster programs read a " +
+           kind + " written in UTF-8 or plain text.\r\nSave the " + kind +
+           " again as UTF-8 or plain text (in a spreadsheet, tab-delimited text or CSV) and start the run again.";
 }
 
 const std::string& PreparationRefusal() { return Refusal(); }

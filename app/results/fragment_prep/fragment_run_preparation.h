@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/core/cluster_program.h"
@@ -62,6 +63,14 @@ std::string EmptyRunInputText(const std::string& file);
 // marked by E or D), or a number out of the range of single precision, in which they keep their
 // values. Empty when they can take it.
 std::string ValueItemFault(const std::string& item);
+
+// Why an item that the cluster programs part at its commas is read as several values, in words
+// that follow "line N " ("0,871" with a decimal comma, "0.89,4.79" joined by a bare comma).
+std::string SeveralValuesFault(std::string_view item);
+
+// Why a table or matrix written in UTF-16 is not read, and what to do: kind names it ("table",
+// "matrix"); the words follow "cannot be clustered: ".
+std::string WrittenInUtf16Fault(const std::string& kind);
 
 // Why the last PrepareFragmentRun refused its input, in words for the user: the file, what is
 // wrong with it and what to do. Empty when it prepared the run, or failed for another reason.
