@@ -44,7 +44,8 @@ struct DataRun {
 
 // The x values of the lines that give a point, in file order. The data are the longest run of
 // lines that go on in the direction most of the file follows; a line that breaks off the run and
-// after which the run goes on is a stray; runs before and after it join it when they go on in
+// after which the run goes on is a stray, and so is a line typed too far on, behind which the run
+// goes on from the line before it; runs before and after it join it when they go on in
 // that direction, across a far jump only as a second range of the scan. Headers of numbers, a
 // count, a second scan starting over are not kept.
 inline DataRun FindDataRun(const std::vector<double>& xs) {
@@ -70,9 +71,11 @@ inline DataRun FindDataRun(const std::vector<double>& xs) {
     }
 
     // Runs of lines that go on from each other, strays left in none.
+    constexpr std::size_t kNone = static_cast<std::size_t>(-1);
     struct Chain {
         std::size_t first, last;
         std::int32_t count;
+        std::size_t before = kNone;  // the line taken before the last, while it is known
     };
     std::vector<Chain> chains;
     constexpr std::int32_t kStray = -1;
@@ -87,8 +90,19 @@ inline DataRun FindDataRun(const std::vector<double>& xs) {
                     if (run.GoesOn(xs[chain.last], xs[next])) break;
                 if (next >= n || next > i + kStrayLookahead) next = n;
             }
+            // The last line taken may itself be the stray: an x typed too far on, behind which
+            // the data go on from the line before it.
+            if (next == n && chain.count >= 3 && chain.before != kNone && run.step > 0 &&
+                (xs[chain.last] - xs[chain.before]) * run.direction > kNextStepSteps * run.step &&
+                run.GoesOn(xs[chain.before], xs[i])) {
+                chainOf[chain.last] = kStray;
+                chain.last = chain.before;
+                --chain.count;
+                next = i;
+            }
             if (next < n && run.GoesOn(xs[chain.last], xs[next])) {
                 chainOf[next] = static_cast<std::int32_t>(chains.size() - 1);
+                chain.before = chain.last;
                 chain.last = next;
                 ++chain.count;
                 i = next;
@@ -96,7 +110,7 @@ inline DataRun FindDataRun(const std::vector<double>& xs) {
             }
         }
         chainOf[i] = static_cast<std::int32_t>(chains.size());
-        chains.push_back({i, i, 1});
+        chains.push_back({i, i, 1, kNone});
     }
 
     std::size_t longest = 0;
