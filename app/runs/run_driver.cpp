@@ -148,7 +148,6 @@ std::string LeftOutLines(const std::vector<LeftOutFile>& files) {
     return text;
 }
 
-const std::string kPairedBySample = "The data sets of a run are paired sample by sample";
 const std::string kSameSamples = "give every data set the same samples in the same order, and run again.";
 
 std::string ReadWholeFile(const std::string& path) {
@@ -562,13 +561,15 @@ std::string RunDriver::UnreadFilesNote(const std::vector<std::vector<std::string
                 std::to_string(run_.sampleCount[k] - count) + " samples:\r\n" + LeftOutLines(unread);
     }
     if (!text.empty())
-        text += kPairedBySample + ": remove the files that cannot be read from the folder, " + kSameSamples + "\r\n";
+        text += std::string(kPairedBySample) + ": remove the files that cannot be read from the folder, " +
+                kSameSamples + "\r\n";
     return text;
 }
 
 // 15. The same position should hold the same sample in every data set.
 bool RunDriver::CheckNames(std::vector<std::vector<std::string>>& lists) {
     const Settings& s = Prefs();
+    placesChosen_ = false;
     std::vector<int> sets;
     std::size_t n = 0;
     for (int i = 0; i < 4; ++i) {
@@ -598,6 +599,7 @@ bool RunDriver::CheckNames(std::vector<std::vector<std::string>>& lists) {
                 RunLog(text);
                 if (MsgBox(text, MsgStyle::YesNo) == MsgAnswer::Yes) {
                     RunLog("User chose to ignore warning and proceed with analysis.");
+                    placesChosen_ = true;
                     return true;
                 }
                 BothLogs("User chose to abort analysis.");
@@ -684,8 +686,9 @@ bool RunDriver::LostFilesStop(const std::array<std::vector<LeftOutFile>, 4>& lef
         RunLog("Every data set lost the files of the same places in its folder, so the samples kept stay paired.");
         return false;
     }
-    lost += kPairedBySample + ", so the samples of the other data sets would be paired with files they do not "
-            "belong to. Remove the files left out from the folder, " + kSameSamples + "\r\nUnable to continue run.";
+    lost += std::string(kPairedBySample) +
+            ", so the samples of the other data sets would be paired with files they do not belong to. Remove the "
+            "files left out from the folder, " + kSameSamples + "\r\nUnable to continue run.";
     BothLogs(lost);
     MsgBox(lost);
     return true;
@@ -725,51 +728,50 @@ bool RunDriver::TooFewPatterns(const std::array<std::vector<LeftOutFile>, 4>& le
 }
 
 // A folder is read in its name order, which is seldom the order of a table's rows ("s10" comes
-// before "s2"): rows that name the files say themselves which sample each is.
+// before "s2"): sets whose samples are named say themselves which sample each is.
 bool RunDriver::PairRowsWithFiles() {
-    std::size_t folder = 4;
-    for (std::size_t k = 0; k < 4 && folder == 4; ++k)
-        if (run_.dataSetUsed[k] == 1 && run_.sourceKind[k] == "FILES") folder = k;
-    if (folder == 4) return true;
-    std::vector<std::string> files;
-    DataArchive samples;
-    if (samples.OpenFile(run_.sampleDatabase[folder], false) == 0)
-        for (std::int32_t i = 1; i <= samples.count(); ++i) files.push_back(samples.itemName(i));
-    samples.CloseArchive();
-    if (files.empty()) return true;
+    std::vector<PairedSet> sets;
+    std::vector<std::size_t> setOf;
+    std::vector<DataMatrixRows> matrices;
     for (std::size_t k = 0; k < 4; ++k) {
-        if (run_.dataSetUsed[k] != 1 || run_.sourceKind[k] != "NUMERIC" || run_.sampleCount[k] < 1) continue;
-        const fs::path matrix = run_.sampleDatabase[k];
+        if (run_.dataSetUsed[k] != 1) continue;
+        const std::string& kind = run_.sourceKind[k];
+        PairedSet set{"data set " + SetName(run_, k), "object", {}, false, false};
         DataMatrixRows rows;
-        if (!ReadDataMatrixRows(matrix, static_cast<std::size_t>(run_.sampleCount[k]), rows) || rows.names.empty())
-            continue;
-        const NamePairing pairing = PairRowsByName(files, rows.names);
-        const std::string set = "data set " + SetName(run_, k);
-        const std::string folderSet = "data set " + SetName(run_, folder);
-        if (!pairing.faults.empty()) {
-            constexpr std::size_t kShown = 20;
-            std::string text = "Sorry, the rows of " + set + " name files of " + folderSet +
-                               ", but not every row names one file of its own:\r\n";
-            for (std::size_t f = 0; f < pairing.faults.size() && f < kShown; ++f)
-                text += "\t" + pairing.faults[f] + "\r\n";
-            if (pairing.faults.size() > kShown)
-                text += "\tand " + std::to_string(pairing.faults.size() - kShown) + " more.\r\n";
-            text += kPairedBySample + ": rows that name the files are paired with the files they name, so each row "
-                    "must name the file of its sample (with or without its extension). Correct the names, and run "
-                    "again.\r\nUnable to continue run.";
-            BothLogs(text);
-            MsgBox(text);
-            return false;
+        if (kind == "FILES" || kind == "DATABASE") {
+            set.entry = kind == "FILES" ? "file" : "record";
+            set.fileNames = true;
+            set.placesChosen = kind == "FILES" && placesChosen_;
+            DataArchive samples;
+            if (samples.OpenFile(run_.sampleDatabase[k], false) == 0)
+                for (std::int32_t i = 1; i <= samples.count(); ++i) set.names.push_back(samples.itemName(i));
+            samples.CloseArchive();
+        } else if (kind == "NUMERIC") {
+            set.entry = "row";
+            const auto count = static_cast<std::size_t>(std::max<std::int16_t>(run_.sampleCount[k], 0));
+            set.reorderable = count > 0 && ReadDataMatrixRows(run_.sampleDatabase[k], count, rows);
+            if (set.reorderable) set.names = rows.names;
         }
-        if (!pairing.byName) continue;
-        if (!WriteDataMatrixInOrder(matrix, rows, pairing.rowOf)) {
-            BothLogs("Sorry, the rows of " + set + " name the files of " + folderSet + ", but " + matrix.string() +
-                     " cannot be written with its rows in the files' order.\r\nUnable to continue run.");
-            return false;
-        }
-        RunLog("The rows of " + set + " name the files of " + folderSet +
-               ": each row is paired with the file it names, not by its place in the table.");
+        sets.push_back(std::move(set));
+        setOf.push_back(k);
+        matrices.push_back(std::move(rows));
     }
+    if (sets.size() < 2) return true;
+    const SetsPairing pairing = PairSets(sets);
+    if (pairing.stop) {
+        BothLogs(pairing.text);
+        MsgBox(pairing.text);
+        return false;
+    }
+    for (const auto& [s, rowOf] : pairing.reorder) {
+        const std::string matrix = run_.sampleDatabase[setOf[s]];
+        if (!WriteDataMatrixInOrder(matrix, matrices[s], rowOf)) {
+            BothLogs("Sorry, the rows of " + sets[s].title + " name the samples of another data set, but " + matrix +
+                     " cannot be written with its rows in their order.\r\nUnable to continue run.");
+            return false;
+        }
+    }
+    for (const std::string& line : pairing.log) RunLog(line);
     return true;
 }
 

@@ -136,8 +136,9 @@ private:
     // said how many were read).
     bool TooFewPatterns(const std::array<std::vector<LeftOutFile>, 4>& leftOut,
                         const std::array<std::int16_t, 4>& counted);
-    // After loading: the rows of table sets that name the files of a folder set are paired with
-    // them; false when some name files and others do not (then it has said which).
+    // After loading: sets whose samples name those of another set are paired with them by name,
+    // the others by place (the run log says which); false when names send samples elsewhere than
+    // their places without pairing every one (then it has said which).
     bool PairRowsWithFiles();
     RunContext Context();
     // Removes the folder that held what the run wrote before it had its own.
@@ -154,6 +155,9 @@ private:
     std::string earlyErrors_;
     std::string controlOutputFolder_;
     bool controlFilePresent_ = false;
+    // The user chose to go on when told that the names of the folder sets differ at some place:
+    // they stay paired by their places.
+    bool placesChosen_ = false;
     // How a set-up path that ends the call ended.
     RunEnd endKind_ = RunEnd::None;
     // The driver window's working arrays of the mixture analysis.

@@ -73,8 +73,20 @@ std::vector<std::pair<fs::path, std::string>> AnalysedSets(const RunDescription&
     return sets;
 }
 
+// The set of the run whose own folder the folder is; 4 for a combination of sets.
+std::size_t SetOfFolder(const fs::path& folder, const RunDescription& run) {
+    std::error_code ec;
+    for (std::size_t k = 0; k < 4; ++k)
+        if (run.dataSetUsed[k] == 1 && !run.sampleDatabase[k].empty() &&
+            fs::equivalent(fs::path(run.sampleDatabase[k]).parent_path(), folder, ec))
+            return k;
+    return 4;
+}
+
 // The cut level and the groups of the run folder as the results window lists them, members by
-// record name; false when the cluster program wrote no membership there.
+// name: a set's by its own names (a folder's or database's records, a table's rows as given), a
+// combination's, and a set's without names, by those of the first set that names the samples;
+// false when the cluster program wrote no membership there.
 bool PrintFolderClusters(const fs::path& folder, const RunDescription& run) {
     const ClusterRunValues& cluster = CurrentClusterRunValues();
     if (!ReadTextLines((folder / "membership.dat").string())) {
@@ -84,13 +96,25 @@ bool PrintFolderClusters(const fs::path& folder, const RunDescription& run) {
     }
     const RunGroups groups = GroupsAsShown(folder, cluster.cut_level);
     std::printf("Cut level: %s\nClusters: %zu\n", groups.cut.c_str(), groups.groups.size());
+    const auto records = [&](std::size_t k) {
+        return run.sourceKind[k] == "FILES" || run.sourceKind[k] == "DATABASE";
+    };
+    const std::size_t set = SetOfFolder(folder, run);
     DataArchive samples;
-    bool open = run.sourceKind[0] != "NUMERIC" && samples.OpenFile(run.sampleDatabase[0], false) == 0;
-    const std::vector<std::string> labels = open ? std::vector<std::string>{} : ReadLabels(folder / "labels.dat");
-    // A folder of a set of patterns after a table set has no labels: its records name its samples.
-    for (std::size_t k = 1; k < 4 && !open && labels.empty(); ++k)
-        if (run.sourceKind[k] == "FILES" || run.sourceKind[k] == "DATABASE")
-            open = samples.OpenFile(run.sampleDatabase[k], false) == 0;
+    bool open = false;
+    std::vector<std::string> labels;
+    if (set < 4) {
+        open = records(set) && samples.OpenFile(run.sampleDatabase[set], false) == 0;
+        if (!open) labels = ReadLabels(folder / "labels.dat");
+    }
+    if (!open && labels.empty()) {
+        open = run.sourceKind[0] != "NUMERIC" && samples.OpenFile(run.sampleDatabase[0], false) == 0;
+        if (!open) labels = ReadLabels(folder / "labels.dat");
+        // A combination of a set of patterns after a table set without names: the records name its
+        // samples.
+        for (std::size_t k = 1; k < 4 && !open && labels.empty(); ++k)
+            if (records(k)) open = samples.OpenFile(run.sampleDatabase[k], false) == 0;
+    }
     PrintGroups(groups, [&](std::int32_t index) {
         std::string name;
         if (open) name = samples.itemName(index);

@@ -4,7 +4,7 @@
 // because files cannot be read says so; sets that read completely still run. A table whose rows
 // name the files of a folder of four samples is paired with them by those names.
 #include <algorithm>
-#include <cctype>
+#include <map>
 #include <sstream>
 
 #include "app/tests/e2e/e2e.h"
@@ -72,9 +72,16 @@ protected:
     // A run of a control file of the powder folder and a numeric or matrix set beside it, ending
     // the program after the run, to its end; its output folder is Work() / name.
     std::unique_ptr<Process> RunBeside(const std::string& name, const fs::path& folder, const fs::path& second) {
+        return RunSets(name, {{0, folder.string() + "/"}, {4, second.string()}});
+    }
+
+    // A run of a control file of the sets given (each its type and location), ending the program
+    // after the run, to its end; its output folder is Work() / name.
+    std::unique_ptr<Process> RunSets(const std::string& name, const std::vector<std::pair<int, std::string>>& sets) {
+        std::string text = std::to_string(sets.size()) + "\r\n";
+        for (const auto& [type, location] : sets) text += std::to_string(type) + "\r\n0\r\n\"" + location + "\"\r\n";
         const fs::path control = Work() / (name + ".ctl");
-        WriteFile(control, "2\r\n0\r\n0\r\n\"" + folder.string() + "/\"\r\n4\r\n0\r\n\"" + second.string() +
-                               "\"\r\n\"" + (Work() / name).string() + "\"\r\nEND\r\n");
+        WriteFile(control, text + "\"" + (Work() / name).string() + "\"\r\nEND\r\n");
         return RunToEnd("trov_classify", {"--control", control.string()}, 120);
     }
 
@@ -100,15 +107,24 @@ void ExpectLeftOutNamed(const std::string& text) {
 
 // The folder as a user names the files of four samples: s1, s2, s3, s10 (read in name order: s1,
 // s10, s2, s3), each a real RAW file; s2 and s10 are the two Cu3Au patterns.
-const std::vector<std::pair<std::string, std::string>> kNamedSamples = {
+using Samples = std::vector<std::pair<std::string, std::string>>;
+const Samples kNamedSamples = {
     {"s1.raw", "BT86.raw"}, {"s2.raw", "Cu3Au-1.raw"}, {"s3.raw", "format1.raw"}, {"s10.raw", "Cu3Au-2.raw"}};
 
-// Each sample's row: two families planted as the patterns fall, s2 with s10, s1 with s3.
-std::string SampleRow(const std::string& file) {
-    if (file == "s1.raw") return "\t1.0\t2.0\t3.0";
-    if (file == "s3.raw") return "\t1.1\t2.1\t3.2";
-    if (file == "s2.raw") return "\t6.0\t0.5\t1.0";
+// Each real file's row: two families planted as the patterns fall, the Cu3Au patterns apart.
+std::string RealRow(const std::string& real) {
+    if (real == "BT86.raw") return "\t1.0\t2.0\t3.0";
+    if (real == "format1.raw") return "\t1.1\t2.1\t3.2";
+    if (real == "Cu3Au-1.raw") return "\t6.0\t0.5\t1.0";
     return "\t6.2\t0.4\t1.1";
+}
+
+// The row of a sample of the folder.
+std::string SampleRow(const std::string& file, const Samples& samples = kNamedSamples) {
+    for (const auto& [sample, real] : samples)
+        if (sample == file) return RealRow(real);
+    ADD_FAILURE() << file << " is no sample";
+    return {};
 }
 
 // The groups the job printed under a set's heading ("Set: NAME (FOLDER)"), each group's members
@@ -129,30 +145,49 @@ std::vector<std::vector<std::string>> GroupsUnder(const std::string& out, const 
     return groups;
 }
 
-// Whether a row's name names the file: the file's name, with or without its extension, in any case.
-bool NamesFile(std::string name, const std::string& file) {
-    std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
-    return name == file || name == fs::path(file).stem().string();
-}
-
 class NamedPairs : public PairedSets {
 protected:
-    // The folder of the four samples, beside a table of a names row and a row per given name
-    // (the name of the file whose values it holds after it, "|" between them), run to its end.
-    std::unique_ptr<Process> RunNamed(const std::string& name, const std::vector<std::string>& rows) {
-        const fs::path folder = Work() / (name + "_nat");
+    // A folder of the samples, each a copy of its real file.
+    fs::path SampleFolder(const std::string& name, const Samples& samples) {
+        const fs::path folder = Work() / name;
         if (!fs::exists(folder)) {
             fs::create_directories(folder);
-            for (const auto& [sample, real] : kNamedSamples)
+            for (const auto& [sample, real] : samples)
                 fs::copy_file(fs::path(TROV_REAL_DATA_DIR) / real, folder / sample);
         }
+        return folder;
+    }
+
+    // The folder of the samples, beside a table of a names row and a row per given name (the name
+    // of the sample whose values it holds after it, "|" between them), run to its end.
+    std::unique_ptr<Process> RunNamed(const std::string& name, const std::vector<std::string>& rows,
+                                      const Samples& samples = kNamedSamples) {
         std::string table = "Sample\tHardness\tDensity\tWater\r\n";
         for (const std::string& row : rows) {
             const auto bar = row.find('|');
-            table += row.substr(0, bar) + SampleRow(row.substr(bar + 1)) + "\r\n";
+            table += row.substr(0, bar) + SampleRow(row.substr(bar + 1), samples) + "\r\n";
         }
         WriteFile(Work() / (name + ".dat"), table);
-        return RunBeside(name, folder, Work() / (name + ".dat"));
+        return RunBeside(name, SampleFolder(name + "_nat", samples), Work() / (name + ".dat"));
+    }
+
+    // A run of RunNamed that is to end well: its standard output and its run log.
+    std::pair<std::string, std::string> RunNamedWell(const std::string& name, const std::vector<std::string>& rows,
+                                                     const Samples& samples) {
+        auto run = RunNamed(name, rows, samples);
+        const fs::path output = Work() / name;
+        EXPECT_EQ(run->Status(), 0) << run->Out() << run->Err() << ReadFile(output / "errorlog.txt");
+        return {run->Out(), ReadFile(output / "TROVlog.txt")};
+    }
+
+    // The rows of the numeric set's data matrix after a run: each one's name and values.
+    std::vector<std::pair<std::string, std::string>> MatrixRows(const std::string& name, std::size_t count) {
+        const std::vector<std::string> matrix = Lines(ReadFile(Work() / name / "Number" / "generate_matrix.dat"));
+        EXPECT_EQ(matrix.size(), 3 + count);
+        std::vector<std::pair<std::string, std::string>> rows;
+        for (std::size_t k = 3; k < matrix.size(); ++k)
+            rows.emplace_back(matrix[k].substr(0, matrix[k].find('\t')), matrix[k].substr(matrix[k].find('\t')));
+        return rows;
     }
 };
 
@@ -229,55 +264,75 @@ TEST_P(PairedSets, SetsThatReadCompletelyArePairedAndClustered) {
 }
 
 // A table whose rows name the folder's files, in the order a file manager shows them and shuffled,
-// with or without the extension and in any case: each row goes with the file it names, not with
-// the file read at its place, and the run log says so. The job prints the groups of every set
-// under its name: the numeric set's are the planted families by file name.
+// with or without the extension, by another extension (the instrument's names beside exports) and
+// in any case, an exact name before one alike but for case: each row goes with the file it names,
+// not with the file read at its place, and the run log says so. The job prints the groups of every
+// set under its name, each set's by its own names: the numeric set's are the planted families by
+// the rows' names as given.
 TEST_P(NamedPairs, RowsThatNameTheFilesArePairedWithThem) {
+    const Samples cased = {
+        {"A.raw", "BT86.raw"}, {"a.raw", "Cu3Au-1.raw"}, {"B.raw", "format1.raw"}, {"b.raw", "Cu3Au-2.raw"}};
     struct Case {
         std::string name;
         std::vector<std::string> rows;
+        Samples samples;
+        std::vector<std::string> read;  // the folder's files in name order
     };
+    const std::vector<std::string> read = {"s1.raw", "s10.raw", "s2.raw", "s3.raw"};
     const std::vector<Case> cases = {
-        {"manager", {"s1.raw|s1.raw", "s2.raw|s2.raw", "s3.raw|s3.raw", "s10.raw|s10.raw"}},
-        {"shuffled", {"S10|s10.raw", "s3|s3.raw", "s1.RAW|s1.raw", "s2|s2.raw"}},
+        {"manager", {"s1.raw|s1.raw", "s2.raw|s2.raw", "s3.raw|s3.raw", "s10.raw|s10.raw"}, kNamedSamples, read},
+        {"shuffled", {"S10|s10.raw", "s3|s3.raw", "s1.RAW|s1.raw", "s2|s2.raw"}, kNamedSamples, read},
+        {"exports", {"s1.xy|s1.raw", "s2.xy|s2.raw", "s3.xy|s3.raw", "s10.xy|s10.raw"}, kNamedSamples, read},
+        {"cased", {"A.raw|A.raw", "B.raw|B.raw", "a.raw|a.raw", "b.raw|b.raw"}, cased,
+         {"A.raw", "a.raw", "B.raw", "b.raw"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        auto run = RunNamed(c.name, c.rows);
-        const fs::path output = Work() / c.name;
-        ASSERT_EQ(run->Status(), 0) << run->Out() << run->Err() << ReadFile(output / "errorlog.txt");
-        EXPECT_TRUE(Holds(ReadFile(output / "TROVlog.txt"),
-                          "The rows of data set 2 (Numeric) name the files of data set 1 (Powder XRD): each row is "
-                          "paired with the file it names"))
-            << ReadFile(output / "TROVlog.txt");
+        const auto [out, log] = RunNamedWell(c.name, c.rows, c.samples);
+        EXPECT_TRUE(Holds(log, "The rows of data set 2 (Numeric) name the files of data set 1 (Powder XRD): each row "
+                               "is paired with the file it names"))
+            << log;
+        // Each file's row as the table names it, and the planted families by those names.
+        std::map<std::string, std::string> rowOf;
+        std::map<std::string, std::vector<std::string>> byFamily;
+        for (const std::string& row : c.rows) {
+            const std::string sample = row.substr(row.find('|') + 1);
+            rowOf[sample] = row.substr(0, row.find('|'));
+            byFamily[SampleRow(sample, c.samples).substr(0, 3)].push_back(rowOf[sample]);
+        }
+        std::vector<std::vector<std::string>> families;
+        for (auto& [family, names] : byFamily) {
+            std::sort(names.begin(), names.end());
+            families.push_back(names);
+        }
+        std::sort(families.begin(), families.end());
         // The numeric set's rows in the folder's order, each the row of its own file.
-        const std::vector<std::string> matrix = Lines(ReadFile(output / "Number" / "generate_matrix.dat"));
-        ASSERT_EQ(matrix.size(), 7u);
-        const std::vector<std::string> read = {"s1.raw", "s10.raw", "s2.raw", "s3.raw"};
-        for (std::size_t k = 0; k < read.size(); ++k) {
-            const std::string row = matrix[3 + k];
-            EXPECT_EQ(row.substr(row.find('\t')), SampleRow(read[k])) << row;
-            EXPECT_TRUE(NamesFile(row.substr(0, row.find('\t')), read[k])) << row;
+        const auto matrix = MatrixRows(c.name, 4);
+        ASSERT_EQ(matrix.size(), 4u);
+        for (std::size_t k = 0; k < c.read.size(); ++k) {
+            EXPECT_EQ(matrix[k].first, rowOf[c.read[k]]) << c.read[k];
+            EXPECT_EQ(matrix[k].second, SampleRow(c.read[k], c.samples)) << c.read[k];
         }
         // The combined set's labels name its samples in the same order.
-        const std::vector<std::string> labels = Lines(ReadFile(output / "PXRD&Number" / "labels.dat"));
+        const std::vector<std::string> labels = Lines(ReadFile(Work() / c.name / "PXRD&Number" / "labels.dat"));
         ASSERT_EQ(labels.size(), 4u);
-        for (std::size_t k = 0; k < read.size(); ++k)
-            EXPECT_TRUE(NamesFile(labels[k].substr(0, labels[k].find(' ')), read[k])) << labels[k];
-        const std::vector<std::vector<std::string>> families = {{"s1.raw", "s3.raw"}, {"s10.raw", "s2.raw"}};
-        EXPECT_EQ(GroupsUnder(run->Out(), "Set: Numeric (Number)"), families) << run->Out();
+        for (std::size_t k = 0; k < c.read.size(); ++k)
+            EXPECT_EQ(labels[k].substr(0, labels[k].find(' ')), rowOf[c.read[k]]) << labels[k];
+        EXPECT_EQ(GroupsUnder(out, "Set: Numeric (Number)"), families) << out;
         for (const std::string& set : {"Set: Powder XRD (PXRD)", "Set: Powder XRD + Numeric (PXRD&Number)"}) {
-            const auto groups = GroupsUnder(run->Out(), set);
-            EXPECT_FALSE(groups.empty()) << set << "\n" << run->Out();
+            const auto groups = GroupsUnder(out, set);
+            EXPECT_FALSE(groups.empty()) << set << "\n" << out;
             std::size_t members = 0;
             for (const auto& g : groups) members += g.size();
-            EXPECT_EQ(members, 4u) << set << "\n" << run->Out();
+            EXPECT_EQ(members, 4u) << set << "\n" << out;
         }
     }
 }
 
-// Rows of which some name files and others do not stop the run before clustering, naming each row
-// that names no file; rows that name no file at all stay paired by their places, as before.
+// Rows of which some name files at other places and others name none stop the run before
+// clustering, naming each row that names no file, and saying how to pair the rows by their places
+// instead; rows that name no file at all stay paired by their places, and the run log says so
+// with the first pairs.
 TEST_P(NamedPairs, RowsThatNameSomeFilesStopTheRunAndOtherNamesKeepThePlaces) {
     auto stopped = RunNamed("partly", {"s1.raw|s1.raw", "s2.raw|s2.raw", "s3.raw|s3.raw", "s11.raw|s10.raw"});
     const fs::path output = Work() / "partly";
@@ -288,6 +343,9 @@ TEST_P(NamedPairs, RowsThatNameSomeFilesStopTheRunAndOtherNamesKeepThePlaces) {
         EXPECT_TRUE(Holds(text, "the rows of data set 2 (Numeric) name files of data set 1 (Powder XRD)")) << text;
         EXPECT_TRUE(Holds(text, "\trow 4 \"s11.raw\" names no file\r\n\tno row names s10.raw\r\n")) << text;
         EXPECT_FALSE(Holds(text, "row 1 ")) << text;
+        EXPECT_TRUE(Holds(text, "To pair each row with the file at its place instead, give the rows names that name "
+                                "no file of data set 1 (Powder XRD), or each the name of the file at its place."))
+            << text;
     }
     for (const auto& entry : fs::recursive_directory_iterator(output))
         EXPECT_NE(entry.path().filename(), "membership.dat") << entry.path();
@@ -295,11 +353,119 @@ TEST_P(NamedPairs, RowsThatNameSomeFilesStopTheRunAndOtherNamesKeepThePlaces) {
     auto placed = RunNamed("placed", {"A|s1.raw", "B|s2.raw", "C|s3.raw", "D|s10.raw"});
     const fs::path kept = Work() / "placed";
     ASSERT_EQ(placed->Status(), 0) << placed->Out() << placed->Err() << ReadFile(kept / "errorlog.txt");
-    EXPECT_FALSE(Holds(ReadFile(kept / "TROVlog.txt"), "paired with the file it names"));
+    const std::string log = ReadFile(kept / "TROVlog.txt");
+    EXPECT_FALSE(Holds(log, "paired with the file it names"));
+    EXPECT_TRUE(Holds(log, "The rows of data set 2 (Numeric) are paired with the files of data set 1 (Powder XRD) by "
+                           "their places, none of them naming one of those files: row 1 \"A\" with s1.raw, row 2 "
+                           "\"B\" with s10.raw, row 3 \"C\" with s2.raw, and so on."))
+        << log;
     const std::vector<std::string> matrix = Lines(ReadFile(kept / "Number" / "generate_matrix.dat"));
     ASSERT_EQ(matrix.size(), 7u);
     EXPECT_EQ(matrix[3], "A" + SampleRow("s1.raw"));
     EXPECT_EQ(matrix[6], "D" + SampleRow("s10.raw"));
+}
+
+// Rows whose names name only the files at their own places (a spreadsheet's "1" for the file
+// "01", IDs of which one is a file's name) are paired by their places, and the run log says so:
+// the run goes on with every row where it stands.
+TEST_P(NamedPairs, NamesThatAgreeWithThePlacesKeepThem) {
+    struct Case {
+        std::string name;
+        Samples samples;
+        std::vector<std::string> rows;
+        std::string said;
+    };
+    const std::vector<Case> cases = {
+        {"numbered",
+         {{"01.raw", "BT86.raw"}, {"02.raw", "Cu3Au-1.raw"}, {"03.raw", "format1.raw"}, {"10.raw", "Cu3Au-2.raw"}},
+         {"1|01.raw", "2|02.raw", "3|03.raw", "10|10.raw"},
+         "as each of them that names one of those files (1 of 4) names the file at its own place: row 1 \"1\" with "
+         "01.raw, row 2 \"2\" with 02.raw, row 3 \"3\" with 03.raw, and so on."},
+        {"ids",
+         {{"A.raw", "BT86.raw"}, {"B.raw", "Cu3Au-1.raw"}, {"C.raw", "format1.raw"}, {"D.raw", "Cu3Au-2.raw"}},
+         {"A|A.raw", "X|B.raw", "Y|C.raw", "Z|D.raw"},
+         "as each of them that names one of those files (1 of 4) names the file at its own place: row 1 \"A\" with "
+         "A.raw, row 2 \"X\" with B.raw, row 3 \"Y\" with C.raw, and so on."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto [out, log] = RunNamedWell(c.name, c.rows, c.samples);
+        EXPECT_TRUE(Holds(log, "The rows of data set 2 (Numeric) are paired with the files of data set 1 (Powder XRD) "
+                               "by their places, " + c.said))
+            << log;
+        const auto matrix = MatrixRows(c.name, 4);
+        ASSERT_EQ(matrix.size(), 4u);
+        for (std::size_t k = 0; k < c.rows.size(); ++k) {
+            EXPECT_EQ(matrix[k].first, c.rows[k].substr(0, c.rows[k].find('|')));
+            EXPECT_EQ(matrix[k].second, SampleRow(c.rows[k].substr(c.rows[k].find('|') + 1), c.samples));
+        }
+        EXPECT_TRUE(Holds(out, "Set: Powder XRD + Numeric (PXRD&Number)")) << out;
+    }
+}
+
+// Two tables of the same samples, the second in another order: its rows are paired with the rows
+// of the first they name, and the run log says so; each set is listed by its own names, and the
+// combined groups are the families both tables plant.
+TEST_P(NamedPairs, TwoTablesOfTheSameSamplesArePairedByTheirNames) {
+    const std::vector<std::string> first = {"S1", "S2", "S3", "S10", "S11", "S12"};
+    const std::vector<std::string> second = {"S10", "S1", "S12", "S2", "S11", "S3"};
+    // The S1 to S3 family and the S10 to S12 family, told apart by both tables, each measuring the
+    // samples in its own way (tables alike would be refused as duplicates).
+    const auto table = [&](const std::string& file, const std::vector<std::string>& rows, bool other) {
+        std::string text = "Sample\tHardness\tDensity\tWater\r\n";
+        for (const std::string& row : rows) {
+            const bool high = row.size() > 2;
+            const int digit = row.back() - '0';
+            const double step = 0.05 * (other ? static_cast<double>((digit * 7) % 5) : static_cast<double>(digit));
+            char values[96];
+            std::snprintf(values, sizeof values, "\t%.2f\t%.2f\t%.2f", (high ? 6.0 : 1.0) + step,
+                          (high ? 0.5 : 2.0) - (other ? 0.0 : step), (high ? 1.0 : 3.0) + (other ? step : 0.02));
+            text += row + values + "\r\n";
+        }
+        WriteFile(Work() / file, text);
+        return Work() / file;
+    };
+    const fs::path one = table("first.dat", first, false), two = table("second.dat", second, true);
+    auto run = RunSets("tables", {{4, one.string()}, {4, two.string()}});
+    const fs::path output = Work() / "tables";
+    ASSERT_EQ(run->Status(), 0) << run->Out() << run->Err() << ReadFile(output / "errorlog.txt");
+    EXPECT_TRUE(Holds(ReadFile(output / "TROVlog.txt"),
+                      "The rows of data set 2 (Numeric (Data set 2)) name the rows of data set 1 (Numeric (Data set "
+                      "1)): each row is paired with the row it names, not by its place in the table."))
+        << ReadFile(output / "TROVlog.txt");
+    const std::vector<std::vector<std::string>> families = {{"S1", "S2", "S3"}, {"S10", "S11", "S12"}};
+    const std::vector<std::string> headings = {"Set: Numeric (Data set 1) (Num1)", "Set: Numeric (Data set 2) (Num2)",
+                                               "Set: Numeric (Data set 1) + Numeric (Data set 2) (Num1&Num2)"};
+    for (const std::string& heading : headings) EXPECT_EQ(GroupsUnder(run->Out(), heading), families) << run->Out();
+}
+
+// Two folders of the same patterns under names of their own, one of which names a file of the
+// first folder at another place: the run warns that the names differ, goes on as the unattended
+// answer chooses, and the sets stay paired by their places, as the run log says with the first
+// pairs; each set is listed by its own files' names.
+TEST_P(NamedPairs, ASecondFolderIsListedByItsOwnNames) {
+    const Samples others = {
+        {"t1.raw", "BT86.raw"}, {"t2.raw", "Cu3Au-1.raw"}, {"t3.raw", "format1.raw"}, {"s10.raw", "Cu3Au-2.raw"}};
+    const fs::path one = SampleFolder("first", kNamedSamples), two = SampleFolder("second", others);
+    auto run = RunSets("folders", {{0, one.string() + "/"}, {0, two.string() + "/"}});
+    const fs::path output = Work() / "folders";
+    ASSERT_EQ(run->Status(), 0) << run->Out() << run->Err() << ReadFile(output / "errorlog.txt");
+    const std::string log = ReadFile(output / "TROVlog.txt");
+    EXPECT_TRUE(Holds(log, "Warning! Data file names are not consistent between datasets.")) << log;
+    EXPECT_TRUE(Holds(log, "The files of data set 2 (Powder XRD (Data set 2)) are paired with the files of data set 1 "
+                           "(Powder XRD (Data set 1)) by their places, as chosen where told that their names differ: "
+                           "s10.raw with s1.raw, t1.raw with s10.raw, t2.raw with s2.raw, and so on."))
+        << log;
+    const auto names = [](const std::vector<std::vector<std::string>>& groups) {
+        std::vector<std::string> all;
+        for (const auto& g : groups) all.insert(all.end(), g.begin(), g.end());
+        std::sort(all.begin(), all.end());
+        return all;
+    };
+    const std::vector<std::string> own = {"s1.raw", "s10.raw", "s2.raw", "s3.raw"};
+    const std::vector<std::string> theirs = {"s10.raw", "t1.raw", "t2.raw", "t3.raw"};
+    EXPECT_EQ(names(GroupsUnder(run->Out(), "Set: Powder XRD (Data set 1) (PXRD1)")), own) << run->Out();
+    EXPECT_EQ(names(GroupsUnder(run->Out(), "Set: Powder XRD (Data set 2) (PXRD2)")), theirs) << run->Out();
 }
 
 INSTANTIATE_TEST_SUITE_P(Build, NamedPairs, ::testing::Values("build"),

@@ -255,7 +255,8 @@ TEST_P(RowNames, TrovClassifyClustersThemAsTheUnderscoredTable) {
 }
 
 // A control file of a powder set and beside it a numeric set of as many named rows: the two-set
-// run ends well and lists as it does with the underscored table.
+// run ends well and lists as it does with the underscored table, the numeric set's rows by their
+// names as given.
 TEST_P(RowNames, ATwoSetRunBesideAPowderSetClustersAsTheUnderscoredTable) {
     const fs::path raw = PowderFolder();
     if (raw.empty()) GTEST_SKIP() << "the real data folder is absent";
@@ -274,7 +275,7 @@ TEST_P(RowNames, ATwoSetRunBesideAPowderSetClustersAsTheUnderscoredTable) {
     EXPECT_EQ(run->Status(), 0) << run->Out() << run->Err();
     EXPECT_FALSE(Holds(run->Out() + run->Err(), "-999")) << run->Out() << run->Err();
     EXPECT_FALSE(GroupLines(run->Out()).empty()) << run->Out();
-    EXPECT_EQ(GroupLines(run->Out()), GroupLines(expected->Out())) << run->Out() << expected->Out();
+    EXPECT_EQ(GroupLines(run->Out()), AsGiven(GroupLines(expected->Out()), table)) << run->Out() << expected->Out();
 }
 
 // The command line's table run ("trov 5 TABLE") on the table of named samples: its results
