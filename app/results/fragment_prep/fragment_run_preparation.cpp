@@ -151,6 +151,12 @@ std::string& ReadingOfTable() {
     return text;
 }
 
+// Whether the table the last preparation wrote began with a names row.
+bool& NamesRowOfTable() {
+    static bool namesRow = false;
+    return namesRow;
+}
+
 // A table's lines as an editor shows them: a UTF-8 byte-order mark before the first is dropped,
 // and a table whose lines end in CR alone is parted at those. (A CR within a line of a table that
 // has line feeds stays a character of that line.)
@@ -944,29 +950,32 @@ std::int16_t WriteDataMatrix(const std::string& table, const std::string& out, b
         count = 2;
     }
 
+    // What the table says of itself holds for this table alone: the settings stay as the user
+    // chose them, for the next table of the run and the runs after it.
+    bool namesRow = s.DBThaveVariableNames == 1;
+    bool labels = s.DBThaveLabels == 1;
     const std::vector<std::string_view> firstFields = Fields(*first);
     if (firstFields.front() == "Refcode" || firstFields.front() == "refcode") {
-        // For this run only; the settings file keeps its values.
-        s.DBThaveVariableNames = 1;
-        s.DBThaveLabels = 1;
+        namesRow = true;
+        labels = true;
     } else if (layout.namesRow) {
-        s.DBThaveVariableNames = 1;
+        namesRow = true;
     }
+    NamesRowOfTable() = namesRow;
     // Lines of the table ahead of its rows that the plain form leaves out: a "Param" line and
     // the names row.
     int ahead = 0;
     if (structure) {
-        if (s.DBThaveVariableNames == 0 && !program.RerunAnalysis) {
+        if (!namesRow && !program.RerunAnalysis) {
             std::string header = "Refcode";
             for (std::size_t j = 1; j <= firstFields.size(); ++j) header += "\tVAR" + std::to_string(j) + " (A)";
             if (!plain) matrix.Line(header);
         }
-        if (plain) ahead = (paramLine ? 1 : 0) + (s.DBThaveVariableNames == 1 ? 1 : 0);
-    } else if (s.DBThaveVariableNames == 1) {
+        if (plain) ahead = (paramLine ? 1 : 0) + (namesRow ? 1 : 0);
+    } else if (namesRow) {
         if (!(first = readLine())) return 1;
     }
 
-    const bool labels = s.DBThaveLabels == 1;
     // The labels flag opens the text; in the plain form it is the table's own.
     if (plain && !labels) matrix.Text()[0] = '0';
     // The table's lines from the first on that are no rows: those the plain form leaves out, or
@@ -974,7 +983,7 @@ std::int16_t WriteDataMatrix(const std::string& table, const std::string& out, b
     int aheadOfRows = !structure ? 0
                       : plain    ? ahead
                                  : 2 - (paramLine ? 0 : 1) -
-                                    (s.DBThaveVariableNames == 0 && !program.RerunAnalysis ? 1 : 0);
+                                    (!namesRow && !program.RerunAnalysis ? 1 : 0);
     LabelBook book;
     if (labels) {
         std::vector<const std::string*> rows;
@@ -1112,6 +1121,8 @@ const std::string& PreparationRefusal() { return Refusal(); }
 
 const std::string& TableReading() { return ReadingOfTable(); }
 
+bool TableBeganWithNamesRow() { return NamesRowOfTable(); }
+
 FragmentFrontEnd LinkedFragmentFrontEnd() {
     FragmentFrontEnd f;
     f.cifIn = fragment::CallCifIn;
@@ -1247,6 +1258,7 @@ std::int16_t PrepareFragmentRun(const std::string& givenDataPath, const std::str
                                 bool countRequested, bool numericTable, ControlForm reader) {
     Refusal().clear();
     ReadingOfTable().clear();
+    NamesRowOfTable() = false;
     // Checked first: the run's own logs lie in that folder and could never say why it failed.
     const std::string out = Program().RerunAnalysis ? givenOutputFolder : FromProgramFolder(givenOutputFolder);
     if (!FolderWritable(out)) {

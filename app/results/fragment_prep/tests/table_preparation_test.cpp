@@ -89,14 +89,17 @@ TEST_F(TablePreparation, WithoutLabelsRowsAreNumberedAndNamesAreGenerated) {
                                                        "2\t4.0 5.0 6.0", "3\t7.0 8.0 9.0"}));
 }
 
-TEST_F(TablePreparation, ARefcodeHeaderSetsBothFlagsForThisRunOnly) {
+// A first cell "Refcode" makes the first line the names row and the rows labelled, for this
+// table alone: the settings stay as they were for the next table.
+TEST_F(TablePreparation, ARefcodeHeaderNamesTheColumnsAndLabelsTheRowsOfThisTableOnly) {
     Program().NumericDataMode = true;
     Prefs().DBThaveLabels = 0;
     Prefs().DBThaveVariableNames = 0;
     WriteFile(in_ / "named.dat", "Refcode\tx\ty\nP1\t1\t2\nP2\t3\t4\n");
     EXPECT_EQ(PrepareFragmentRun((in_ / "named.dat").string(), Out(), true), 4);
-    EXPECT_EQ(Prefs().DBThaveLabels, 1);
-    EXPECT_EQ(Prefs().DBThaveVariableNames, 1);
+    EXPECT_TRUE(TableBeganWithNamesRow());
+    EXPECT_EQ(Prefs().DBThaveLabels, 0);
+    EXPECT_EQ(Prefs().DBThaveVariableNames, 0);
     EXPECT_FALSE(fs::exists(Home() / "trov.ini"));
     EXPECT_EQ(MatrixLines(), (std::vector<std::string>{"1", "2", "0", "Parameter Values for Query: 1",
                                                        "Refcode\tx\ty", "P1\t1\t2", "P2\t3\t4"}));
@@ -110,8 +113,9 @@ TEST_F(TablePreparation, AOneVariableTableKeepsItsNamesRow) {
     Prefs().DBThaveVariableNames = 0;
     WriteFile(in_ / "one.dat", "Refcode\tX\nO1\t0.1\nO2\t0.2\n");
     EXPECT_EQ(PrepareFragmentRun((in_ / "one.dat").string(), Out(), true), 4);
-    EXPECT_EQ(Prefs().DBThaveLabels, 1);
-    EXPECT_EQ(Prefs().DBThaveVariableNames, 1);
+    EXPECT_TRUE(TableBeganWithNamesRow());
+    EXPECT_EQ(Prefs().DBThaveLabels, 0);
+    EXPECT_EQ(Prefs().DBThaveVariableNames, 0);
     EXPECT_EQ(MatrixLines(), (std::vector<std::string>{"1", "2", "0", "Parameter Values for Query: 1", "Refcode\tX",
                                                        "O1\t0.1", "O2\t0.2"}));
 }
@@ -175,7 +179,8 @@ TEST_F(TablePreparation, AFirstLineOfWordsIsTheNamesRowWhateverItsFirstCell) {
             Prefs().DBThaveLabels = 1;
             Prefs().DBThaveVariableNames = 0;
             EXPECT_EQ(PrepareFragmentRun((in_ / "t.dat").string(), Out(), true, false, form), 5);
-            EXPECT_EQ(Prefs().DBThaveVariableNames, 1);
+            EXPECT_TRUE(TableBeganWithNamesRow());
+            EXPECT_EQ(Prefs().DBThaveVariableNames, 0);
             std::vector<std::string> rows{"A1" + separator + "1.5" + separator + "2", "B1" + separator + "3" + separator + "-4e-1",
                                           "C1" + separator + "5" + separator + "6"};
             if (form == ControlForm::Fragment) {
