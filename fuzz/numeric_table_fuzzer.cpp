@@ -63,12 +63,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // table has none, and the names row dropped where the edition takes no names.
     TROV_FUZZ_CHECK(!rows.empty(), "a matrix from a table without rows");
     const bool paramLine = rows.front().starts_with("Param");
-    const bool generatedHeader = structure && s.DBThaveVariableNames == 0 && !rerun;
+    // The names row as the preparation took it for this table; the setting stays as it was.
+    TROV_FUZZ_CHECK(s.DBThaveVariableNames == (flags & 4 ? 1 : 0) && s.DBThaveLabels == (flags & 1 ? 1 : 0),
+                    "the preparation changed the settings");
+    const bool namesRow = app::TableBeganWithNamesRow();
+    const bool generatedHeader = structure && !namesRow && !rerun;
     std::size_t expected = rows.size();
     if (structure) {
         if (!paramLine) ++expected;
         if (generatedHeader) ++expected;
-    } else if (s.DBThaveVariableNames == 1) {
+    } else if (namesRow) {
         --expected;
     }
     TROV_FUZZ_CHECK(written == expected, "the matrix has " + std::to_string(written) + " rows for " +

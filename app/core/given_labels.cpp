@@ -77,6 +77,26 @@ std::string CutToWidth(std::string_view text, std::size_t width) {
 
 std::string NumberSuffix(unsigned number) { return (number < 10 ? "_0" : "_") + std::to_string(number); }
 
+std::vector<std::string> RowNamesApart(const std::vector<std::string>& names) {
+    std::set<std::string> taken(names.begin(), names.end()), seen;
+    std::map<std::string, unsigned> repeats;
+    std::vector<std::string> apart;
+    apart.reserve(names.size());
+    for (const std::string& name : names) {
+        if (seen.insert(name).second) {
+            apart.push_back(name);
+            continue;
+        }
+        unsigned& number = repeats[name];
+        std::string shown;
+        do {
+            shown = name + NumberSuffix(++number);
+        } while (!taken.insert(shown).second);
+        apart.push_back(std::move(shown));
+    }
+    return apart;
+}
+
 std::vector<std::string> DistinctClusterLabels(const std::vector<std::string>& names) {
     // Each name once, in the order of its first row, and the names each cut form stands for.
     std::vector<std::string> distinct;

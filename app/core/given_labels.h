@@ -44,6 +44,11 @@ std::string CutToWidth(std::string_view text, std::size_t width);
 // "_01" to "_09", then "_10", "_100".
 std::string NumberSuffix(unsigned number);
 
+// Each row's name as the results show it, so that no two rows share one: a name an earlier row
+// has is numbered as a repeat ("Sample", "Sample_01", "Sample_02"), by the first number that
+// makes a name no row has; every other name as it stands.
+std::vector<std::string> RowNamesApart(const std::vector<std::string>& names);
+
 // The labels the cluster programs get for the rows' names as given, one for each name in its
 // order (a name given to several rows gets the same label each time): its one-word form, cut to
 // their width. Names whose labels would so be alike, the programs could not tell apart: they

@@ -155,9 +155,9 @@ std::int16_t runClusterAnalysis(RunContext& ctx) {
 
     window.SetStatus("Performing cluster analysis and other methods. Please wait...");
     int written = 0;
+    // Weights of 0 for every set make this run unweighted; the next run weighs as the user chose.
     std::int16_t mode = s.MTmultiDataAnalysisMode;
     const std::string sources = DataSourcesText(run, mode, s.MTstartingINSCAL, written);
-    s.MTmultiDataAnalysisMode = mode;
     if (!WriteWholeFile(output / kDataSourcesFile, sources)) {
         runtimeError = "Error 75 - Path/file access error";
         return failure();

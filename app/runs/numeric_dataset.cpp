@@ -291,7 +291,7 @@ bool setupNumericDataset(RunDescription& run, std::int16_t setIndex, bool contro
         SetReadings()[i] = TableReading();
         // The preparation's count leaves the weights line out already; a names row is in it.
         std::int32_t count = prepared;
-        if (s.DBThaveVariableNames == 1) --count;
+        if (TableBeganWithNamesRow()) --count;
         run.sampleCount[i] = static_cast<std::int16_t>(count - 1);
     } else {
         run.sourceKind[i] = "MATRIX";

@@ -2,6 +2,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <set>
 
 #include "app/core/tests/core_test_support.h"
 
@@ -121,6 +122,44 @@ TEST(GivenLabels, NamesCutAlikeGetLabelsThatDiffer) {
             }
         EXPECT_EQ(DistinctClusterLabels(names), labels);
     }
+}
+
+// Rows that share a name: each row after the first with that name is shown numbered as a repeat,
+// by the first number that makes a name no row has; the labels of the names so shown are the
+// rows' own, no two alike, within the cluster programs' width.
+TEST(GivenLabels, EveryRowGetsANameAndALabelOfItsOwn) {
+    struct Case {
+        const char* title;
+        std::vector<std::string> names, shown, labels;
+    };
+    const std::string copper = "Copper alloy sample heated ", run = "Measurement 2026-01-05 run 00";
+    const std::vector<Case> cases{
+        {"names of their own stand", {"A 1", "B"}, {"A 1", "B"}, {"A_1", "B"}},
+        {"a repeat is numbered", {"Sample", "Sample", "C", "Sample"}, {"Sample", "Sample_01", "C", "Sample_02"},
+         {"Sample", "Sample_01", "C", "Sample_02"}},
+        {"a repeat apart from its first row", {"A", "B", "A"}, {"A", "B", "A_01"}, {"A", "B", "A_01"}},
+        {"a number another row's name holds is passed over", {"A", "A", "A_01"}, {"A", "A_02", "A_01"},
+         {"A", "A_02", "A_01"}},
+        {"a long name repeated", {copper + "1", copper + "1", copper + "2"}, {copper + "1", copper + "1_01", copper + "2"},
+         {"Copper_alloy_sample_h_01", "Copper_alloy_sample_h_02", "Copper_alloy_sample_h_03"}},
+        {"a numbered long name repeated", {run + "1", run + "2", run + "2", run + "3"},
+         {run + "1", run + "2", run + "2_01", run + "3"},
+         {"Measurement_2026-01-0_01", "Measurement_2026-01-0_02", "Measurement_2026-01-0_03",
+          "Measurement_2026-01-0_04"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        const std::vector<std::string> shown = RowNamesApart(c.names);
+        EXPECT_EQ(shown, c.shown);
+        EXPECT_EQ(DistinctClusterLabels(shown), c.labels);
+    }
+    // Many repeats of names cut alike, and names that hold the numbers of repeats.
+    std::vector<std::string> names;
+    for (int k = 0; k < 300; ++k) names.push_back(k % 3 == 0 ? run + std::to_string(k % 7) : copper + "1_0" + std::to_string(k % 4));
+    const std::vector<std::string> labels = DistinctClusterLabels(RowNamesApart(names));
+    ASSERT_EQ(labels.size(), names.size());
+    EXPECT_EQ(std::set<std::string>(labels.begin(), labels.end()).size(), labels.size());
+    for (const std::string& label : labels) EXPECT_LE(label.size(), kClusterLabelWidth) << label;
 }
 
 }  // namespace given_labels_test

@@ -112,8 +112,6 @@ std::vector<std::string_view> Fields(std::string_view line) {
     return fields;
 }
 
-std::string_view FirstField(std::string_view line) { return Fields(line).front(); }
-
 // Tells (and logs) which CIF files the walk left out, from the first one it did not add; a
 // cancelled choice leaves out one empty name.
 void TellCifsLeftOut(const std::vector<std::string>& leftOut) {
@@ -149,6 +147,12 @@ std::string& Refusal() {
 std::string& ReadingOfTable() {
     static std::string text;
     return text;
+}
+
+// Whether the table the last preparation wrote began with a names row.
+bool& NamesRowOfTable() {
+    static bool namesRow = false;
+    return namesRow;
 }
 
 // A table's lines as an editor shows them: a UTF-8 byte-order mark before the first is dropped,
@@ -754,7 +758,8 @@ private:
 // The rows' names as the cluster programs get them. Both take a row apart at blanks, tabs and
 // commas, so a name holding one (in a row parted by tabs, or in double quotes) goes with "_" in
 // their place; both cut a label to its first 24 characters, so names that would be cut alike go
-// numbered apart. The names as given are kept, by the label "labels.dat" will hold.
+// numbered apart; a name that an earlier row has goes numbered as a repeat. Every row so has a
+// label no other row has, and the names as given are kept by the label "labels.dat" will hold.
 class LabelBook {
 public:
     // Every row's name, before the first row is written: the labels are chosen knowing them all.
@@ -764,38 +769,31 @@ public:
             std::size_t rest = 0;
             if (const std::optional<std::string> name = RowName(*row, rest)) names.push_back(*name);
         }
-        const std::vector<std::string> labels = DistinctClusterLabels(names);
-        for (std::size_t k = 0; k < names.size(); ++k) labels_.emplace(names[k], labels[k]);
+        shown_ = RowNamesApart(names);
+        planned_ = DistinctClusterLabels(shown_);
+        next_ = 0;
     }
     // The names as given of a run whose rows this table holds by their labels (a re-run's
     // selection), by those labels.
     void Inherit(GivenLabels names) { inherited_ = std::move(names); }
-    // The row, its name in the form the cluster programs read as one item.
+    // The next row, in the order foreseen, its name in the form the cluster programs read as one
+    // item.
     std::string Readable(const std::string& line) {
         std::size_t rest = 0;
         const std::optional<std::string> given = RowName(line, rest);
-        last_.clear();
         if (!given) return line;
-        const std::string readable = ClusterReadableLabel(*given);
-        const auto planned = labels_.find(*given);
-        const std::string label =
-            planned != labels_.end() ? planned->second : CutToWidth(readable, kClusterLabelWidth);
-        const auto earlier = inherited_.find(*given);
-        Keep(label, earlier != inherited_.end() && label == *given ? earlier->second : *given);
-        if (readable != *given && example_.first.empty()) example_ = {*given, readable};
-        if (label != CutToWidth(readable, kClusterLabelWidth) && numbered_.first.empty()) numbered_ = {*given, label};
-        last_ = *given;
+        const std::size_t row = next_++;
+        const std::string shown = row < shown_.size() ? shown_[row] : *given;
+        const std::string readable = ClusterReadableLabel(shown);
+        const std::string label = row < planned_.size() ? planned_[row] : CutToWidth(readable, kClusterLabelWidth);
+        const auto earlier = inherited_.find(shown);
+        Keep(label, earlier != inherited_.end() && label == shown ? earlier->second : shown);
+        if (ClusterReadableLabel(*given) != *given && example_.first.empty())
+            example_ = {*given, ClusterReadableLabel(*given)};
+        if (shown != *given && repeated_.first.empty()) repeated_ = {*given, shown};
+        if (label != CutToWidth(readable, kClusterLabelWidth) && numbered_.first.empty()) numbered_ = {shown, label};
         if (std::string_view(line).substr(0, rest) == label) return line;
         return label + line.substr(rest);
-    }
-    // The label of the last row's name written with a suffix: cut shorter where the suffix
-    // would go past the cluster programs' width.
-    std::string Suffixed(const std::string& label, const std::string& suffix) {
-        std::string written = label + suffix;
-        if (written.size() > kClusterLabelWidth && suffix.size() < kClusterLabelWidth)
-            written = CutToWidth(label, kClusterLabelWidth - suffix.size()) + suffix;
-        if (!last_.empty()) Keep(written, last_ + suffix);
-        return written;
     }
     // The names that were altered, by their labels.
     GivenLabels Altered() const {
@@ -808,6 +806,8 @@ public:
     const std::pair<std::string, std::string>& Example() const { return example_; }
     // The first name numbered apart from names cut alike, and its label; empty when none was.
     const std::pair<std::string, std::string>& Numbered() const { return numbered_; }
+    // The first name an earlier row has, and how its row is shown; empty when none was.
+    const std::pair<std::string, std::string>& Repeated() const { return repeated_; }
 
 private:
     // A label that stands for two names is left as it is.
@@ -836,12 +836,14 @@ private:
         }
     }
 
-    std::map<std::string, std::string> labels_;
+    std::vector<std::string> shown_;
+    std::vector<std::string> planned_;
+    std::size_t next_ = 0;
     GivenLabels inherited_;
     std::map<std::string, Name> names_;
-    std::string last_;
     std::pair<std::string, std::string> example_;
     std::pair<std::string, std::string> numbered_;
+    std::pair<std::string, std::string> repeated_;
 };
 
 // Says in the run log that names of a kind went to the cluster program in one-word form, with
@@ -864,6 +866,17 @@ void SayNamesNumbered(const std::pair<std::string, std::string>& example) {
                         " characters, where the cluster program cuts a name, go to it numbered apart (\"" +
                         NameOnOneLine(example.first) + "\" as \"" + example.second +
                         "\"); the results show the names as given.",
+                    false, 0);
+}
+
+// Says in the run log that row names given to more than one row were numbered as repeats, with
+// the first of them; nothing when none was.
+void SayNamesRepeated(const std::pair<std::string, std::string>& example) {
+    if (example.first.empty()) return;
+    WriteReportLine(true, false,
+                    "Row names given to more than one row are numbered after their first row, so that each row keeps "
+                    "a name of its own (\"" + NameOnOneLine(example.first) + "\" repeated as \"" +
+                        NameOnOneLine(example.second) + "\").",
                     false, 0);
 }
 
@@ -944,29 +957,32 @@ std::int16_t WriteDataMatrix(const std::string& table, const std::string& out, b
         count = 2;
     }
 
+    // What the table says of itself holds for this table alone: the settings stay as the user
+    // chose them, for the next table of the run and the runs after it.
+    bool namesRow = s.DBThaveVariableNames == 1;
+    bool labels = s.DBThaveLabels == 1;
     const std::vector<std::string_view> firstFields = Fields(*first);
     if (firstFields.front() == "Refcode" || firstFields.front() == "refcode") {
-        // For this run only; the settings file keeps its values.
-        s.DBThaveVariableNames = 1;
-        s.DBThaveLabels = 1;
+        namesRow = true;
+        labels = true;
     } else if (layout.namesRow) {
-        s.DBThaveVariableNames = 1;
+        namesRow = true;
     }
+    NamesRowOfTable() = namesRow;
     // Lines of the table ahead of its rows that the plain form leaves out: a "Param" line and
     // the names row.
     int ahead = 0;
     if (structure) {
-        if (s.DBThaveVariableNames == 0 && !program.RerunAnalysis) {
+        if (!namesRow && !program.RerunAnalysis) {
             std::string header = "Refcode";
             for (std::size_t j = 1; j <= firstFields.size(); ++j) header += "\tVAR" + std::to_string(j) + " (A)";
             if (!plain) matrix.Line(header);
         }
-        if (plain) ahead = (paramLine ? 1 : 0) + (s.DBThaveVariableNames == 1 ? 1 : 0);
-    } else if (s.DBThaveVariableNames == 1) {
+        if (plain) ahead = (paramLine ? 1 : 0) + (namesRow ? 1 : 0);
+    } else if (namesRow) {
         if (!(first = readLine())) return 1;
     }
 
-    const bool labels = s.DBThaveLabels == 1;
     // The labels flag opens the text; in the plain form it is the table's own.
     if (plain && !labels) matrix.Text()[0] = '0';
     // The table's lines from the first on that are no rows: those the plain form leaves out, or
@@ -974,7 +990,7 @@ std::int16_t WriteDataMatrix(const std::string& table, const std::string& out, b
     int aheadOfRows = !structure ? 0
                       : plain    ? ahead
                                  : 2 - (paramLine ? 0 : 1) -
-                                    (s.DBThaveVariableNames == 0 && !program.RerunAnalysis ? 1 : 0);
+                                    (!namesRow && !program.RerunAnalysis ? 1 : 0);
     LabelBook book;
     if (labels) {
         std::vector<const std::string*> rows;
@@ -989,11 +1005,8 @@ std::int16_t WriteDataMatrix(const std::string& table, const std::string& out, b
         if (program.RerunAnalysis) book.Inherit(ReadGivenLabels(fs::path(table).parent_path()));
     }
     ColumnNames columns;
-    // Whether the line last written is a row, not a line ahead of the rows.
-    bool isRow = false;
     auto asWritten = [&](const std::string& line) {
-        isRow = aheadOfRows <= 0;
-        if (!isRow) {
+        if (aheadOfRows > 0) {
             --aheadOfRows;
             return line;
         }
@@ -1008,42 +1021,18 @@ std::int16_t WriteDataMatrix(const std::string& table, const std::string& out, b
     } else {
         matrix.Line(std::to_string(count - 1) + "\t" + firstRow);
     }
-    // A row repeats the label of the row before it, never of the names row or a query line.
-    std::optional<std::string> previousLabel;
-    if (isRow) previousLabel = labels ? std::string(FirstField(firstRow)) : std::to_string(count - 1);
-    int repeat = 0;
     if (std::count_if(lines->begin(), lines->end(), [](const std::string& l) { return !BlankLine(l); }) < 2) return 1;
 
     while (const std::string* line = readLine()) {
         ++count;
         const std::string row = asWritten(*line);
-        const std::vector<std::string_view> fields = Fields(row);
-        const std::string label = labels ? std::string(fields.front()) : std::to_string(count - 1);
         if (ahead > 0) {
             --ahead;
-        } else if (program.NumericDataMode && label == previousLabel) {
-            ++repeat;
-            std::string& text = matrix.Text();
-            text += book.Suffixed(label, NumberSuffix(static_cast<unsigned>(repeat)));
-            for (std::size_t f = 1; f < fields.size(); ++f) {
-                if (fields[f].empty()) continue;
-                text += '\t';
-                text.append(fields[f]);
-            }
-            text += "\r\n";
+        } else if (labels || plain) {
+            matrix.Line(row);
         } else {
-            if (labels || plain) {
-                matrix.Line(row);
-            } else {
-                std::string& text = matrix.Text();
-                text += label;
-                text += '\t';
-                text += row;
-                text += "\r\n";
-            }
-            repeat = 0;
+            matrix.Line(std::to_string(count - 1) + "\t" + row);
         }
-        previousLabel = isRow ? std::optional<std::string>(label) : std::nullopt;
     }
 
     if (!matrix.Flush()) return 1;
@@ -1051,6 +1040,7 @@ std::int16_t WriteDataMatrix(const std::string& table, const std::string& out, b
     if (!WriteGivenLabels(out, altered) || !WriteGivenColumnNames(out, columns.given)) return 1;
     SayNamesAltered("Row", book.Example());
     SayNamesNumbered(book.Numbered());
+    SayNamesRepeated(book.Repeated());
     SayNamesAltered("Column", columns.example);
     std::error_code ec;
     const std::string processed = out + "processed.dat";
@@ -1111,6 +1101,8 @@ std::string WrittenInUtf16Fault(const std::string& kind) {
 const std::string& PreparationRefusal() { return Refusal(); }
 
 const std::string& TableReading() { return ReadingOfTable(); }
+
+bool TableBeganWithNamesRow() { return NamesRowOfTable(); }
 
 FragmentFrontEnd LinkedFragmentFrontEnd() {
     FragmentFrontEnd f;
@@ -1247,6 +1239,7 @@ std::int16_t PrepareFragmentRun(const std::string& givenDataPath, const std::str
                                 bool countRequested, bool numericTable, ControlForm reader) {
     Refusal().clear();
     ReadingOfTable().clear();
+    NamesRowOfTable() = false;
     // Checked first: the run's own logs lie in that folder and could never say why it failed.
     const std::string out = Program().RerunAnalysis ? givenOutputFolder : FromProgramFolder(givenOutputFolder);
     if (!FolderWritable(out)) {

@@ -81,6 +81,12 @@ const std::string& PreparationRefusal();
 // job's output. Empty when it read no such table (a ConQuest result, a re-run, a refusal).
 const std::string& TableReading();
 
+// Whether the table the last PrepareFragmentRun wrote began with a names row, which its row
+// count holds: by the setting "Data file contains variable column names", by a first cell
+// "Refcode", or by what its first line holds. What a table says of itself holds for that table
+// alone; the preparation leaves the settings as they were.
+bool TableBeganWithNamesRow();
+
 // dataPath: a ".fgd" or ".cor" file of a ConQuest result, a numeric table or a similarity
 // matrix; outputFolder: the run's output folder (a separator is added when missing). Result: the
 // row count when countRequested, else 0 (also for a similarity matrix, which needs nothing

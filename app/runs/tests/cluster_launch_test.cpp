@@ -120,7 +120,8 @@ TEST_F(ClusterLaunch, AQualityControlRunAndTheWeightRules) {
     run_.dataTypeLabel[3] = "IR4";
     run_.dataSetWeight[0] = {0.0f, 0.0f, 0.0f, 5.0f, 0.0f};
     ASSERT_EQ(Launch(), 0) << Errors();
-    EXPECT_EQ(Prefs().MTmultiDataAnalysisMode, 2);
+    // The run goes unweighted; the setting stays the user's for the next run.
+    EXPECT_EQ(Prefs().MTmultiDataAnalysisMode, 1);
     EXPECT_EQ(ReadFile(output_ / "data_sources.dat"),
               "2\r\n1\r\nPXRD1\r\nPowder XRD\r\n0.0\r\nRaman3\r\nRaman\r\n0.0\r\n");
     EXPECT_EQ(ReadFile(output_ / "control_seen.dat"),

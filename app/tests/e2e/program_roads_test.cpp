@@ -892,6 +892,37 @@ TEST_P(RunOn, RowNamesHoldingBlanksClusterAsThePlainNamesAndShowAsGiven) {
     EXPECT_TRUE(trov->End());
 }
 
+// After a start on a numeric table, Run On... with a table of runs whose names agree in their
+// first 24 characters, the first repeated on row 2, chosen as "Raw Numeric Data": every row is
+// clustered under a label of its own, and the grid shows the repeat as "_01" after the name
+// (before, the two rows had one label and the grid showed them as one name).
+TEST_P(RunOn, ARepeatedLongRowNameKeepsALabelOfItsOwn) {
+    WriteFamilies(Work() / "families.dat", 30);
+    std::string text = "Name\tv1\tv2\tv3\n";
+    std::vector<std::string> shown;
+    for (int k = 1; k <= 15; ++k) {
+        const std::string name = "Measurement 2026-01-05 run 0" + std::string(k < 10 ? "0" : "") +
+                                 std::to_string(k == 2 ? 1 : k);
+        shown.push_back(k == 2 ? name + "_01" : name);
+        text += name + "\t" + std::to_string(1 + k % 3) + ".0" + std::to_string(k % 5) + "\t" +
+                std::to_string(4 - k % 3) + ".5\t" + std::to_string(2 * (k % 3)) + ".2" + std::to_string(k % 4) + "\n";
+    }
+    WriteFile(Work() / "runs.dat", text);
+    const fs::path output = Work() / "out";
+    fs::create_directories(output);
+    auto trov = StartOnTheTableAndCloseItsResults("file:2 " + (Work() / "runs.dat").string() + "\nfolder " +
+                                                  output.string() + "\n");
+    ASSERT_FALSE(HasFailure());
+    RunOnNumericInput(*trov, "Return");
+    ASSERT_FALSE(HasFailure());
+    ASSERT_TRUE(trov->WaitForWindow("dbDisplay2", 30)) << trov->Err() << trov->WindowLog();
+    ASSERT_TRUE(trov->Look()) << trov->Err();
+    Picture("runs", display_.get());
+    EXPECT_EQ(trov->HeldText("dbDisplay2", "grdResults.columns"), shown) << trov->WindowLog();
+    EXPECT_EQ(Membership(output).size(), shown.size()) << ReadFile(output / "labels.dat");
+    EXPECT_TRUE(trov->End());
+}
+
 // Behind the Run On... dialog stands the automatic-run window of the run it sets up: while the
 // dialog asks it says nothing the run does not have (no reference phases, no count of files
 // loaded, no locations); only its status shows. Cancelled, the window goes.

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <iomanip>
 #include <set>
+#include <tuple>
 
 #include "app/tests/e2e/e2e.h"
 
@@ -302,22 +303,76 @@ TEST_P(RowNames, TheTableRunShowsTheNamesAsGiven) {
 }
 
 // The command line's table run on names that agree in their first 24 characters: the grid's
-// columns are the names as given, and the pies are named by them, one word each.
+// columns are the names as given, and the pies are named by them, one word each. So too when the
+// first run is repeated on row 2: the grid shows that row as the repeat, "_01" after the name,
+// and its pie by its own label, as a name longer than the views keep is (before, grid and pies
+// showed the two rows as one name).
 TEST_P(RowNames, TheTableRunShowsNamesThatAgreeInTheirFirst24CharactersApart) {
-    const std::vector<std::string> names = MeasurementRuns(15);
-    WriteFile(Work() / "runs.dat", FamiliesTable(names));
-    auto trov = Start("trov", {"5", (Work() / "runs.dat").string()}, "home");
-    ASSERT_TRUE(trov->WaitForWindow("dbDisplay2", 90)) << trov->Err() << trov->WindowLog();
-    // The pies come once the window has drawn its first view.
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (trov->Look() && trov->HeldText("MDIMain", "frmPies.items").empty() && std::chrono::steady_clock::now() < until)
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    EXPECT_TRUE(trov->End());
-    EXPECT_EQ(trov->HeldText("dbDisplay2", "grdResults.columns"), names) << trov->WindowLog();
-    std::vector<std::string> words;
-    for (const std::string& name : names) words.push_back(Underscored(name));
-    EXPECT_EQ(trov->HeldText("dbDisplay2", "frmPies.items"), words) << trov->WindowLog();
-    EXPECT_EQ(trov->HeldText("dbDisplay2", "frmPies.drawn"), words) << trov->WindowLog();
+    const std::vector<std::string> runs = MeasurementRuns(15);
+    std::vector<std::string> repeated = runs, repeatedShown = runs;
+    repeated[1] = runs[0];
+    repeatedShown[1] = runs[0] + "_01";
+    for (const auto& [tag, names, shown] : {std::tuple{"runs", runs, runs}, std::tuple{"repeated", repeated, repeatedShown}}) {
+        SCOPED_TRACE(tag);
+        WriteFile(Work() / tag / "runs.dat", FamiliesTable(names));
+        auto trov = Start("trov", {"5", (Work() / tag / "runs.dat").string()}, tag);
+        ASSERT_TRUE(trov->WaitForWindow("dbDisplay2", 90)) << trov->Err() << trov->WindowLog();
+        // The pies come once the window has drawn its first view.
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (trov->Look() && trov->HeldText("MDIMain", "frmPies.items").empty() && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        EXPECT_TRUE(trov->End());
+        EXPECT_EQ(trov->HeldText("dbDisplay2", "grdResults.columns"), shown) << trov->WindowLog();
+        const std::vector<std::string> labels = FirstLabels(Work() / tag / "dTROV_output" / "labels.dat", shown.size());
+        ASSERT_EQ(labels.size(), shown.size());
+        std::vector<std::string> words;
+        for (std::size_t k = 0; k < shown.size(); ++k)
+            words.push_back(Underscored(shown[k]).size() <= 31 ? Underscored(shown[k]) : labels[k]);
+        EXPECT_EQ(std::set<std::string>(words.begin(), words.end()).size(), words.size());
+        EXPECT_EQ(trov->HeldText("dbDisplay2", "frmPies.items"), words) << trov->WindowLog();
+        EXPECT_EQ(trov->HeldText("dbDisplay2", "frmPies.drawn"), words) << trov->WindowLog();
+    }
+}
+
+// The damaged tables of names alike in their first 24 characters, one of them repeated on the
+// next row, on the fragment road and a control file: every row has a label of its own, mapped
+// back to its name, the repeat's with "_01" after it (before, the repeat of run 002 was listed
+// under run 001's label, and a name was missing from the names-as-given file).
+TEST_P(RowNames, ARepeatedLongNameKeepsALabelOfItsOwn) {
+    const fs::path fuzz = fs::path(TROV_REAL_DATA_DIR).parent_path() / "fuzz";
+    const std::string run = "Measurement 2026-01-05 run 00";
+    const std::vector<std::pair<std::string, std::vector<std::string>>> tables{
+        {"table-long-name-repeated.tab", {run + "1", run + "2", run + "2_01", run + "3"}},
+        {"table-long-name-repeated-first.tab", {run + "1", run + "1_01", run + "2", run + "3"}},
+    };
+    for (const auto& [file, shown] : tables) {
+        SCOPED_TRACE(file);
+        if (!fs::exists(fuzz / file)) GTEST_SKIP() << "the damaged files folder is absent";
+        for (const char* road : {"fragments", "control"}) {
+            SCOPED_TRACE(road);
+            const fs::path out = Work() / (file + "_" + road);
+            const std::vector<std::string> args =
+                road == std::string("fragments")
+                    ? std::vector<std::string>{"--fragments", (fuzz / file).string(), "--output", out.string()}
+                    : std::vector<std::string>{"--control",
+                                               ControlFile(file + ".ctl", {{4, fuzz / file}}, out).string()};
+            auto job = RunToEnd("trov_classify", args, 90);
+            EXPECT_EQ(job->Status(), 0) << job->Out() << job->Err();
+            const std::vector<std::string> labels = FirstLabels(out / "labels.dat", shown.size());
+            ASSERT_EQ(labels.size(), shown.size()) << ReadFile(out / "labels.dat");
+            std::map<std::string, std::string> given;
+            for (const std::string& line : Lines(ReadFile(out / "labels_as_given.dat")))
+                given[line.substr(0, line.find('\t'))] = line.substr(line.find('\t') + 1);
+            EXPECT_EQ(given.size(), shown.size()) << ReadFile(out / "labels_as_given.dat");
+            for (std::size_t k = 0; k < shown.size(); ++k) {
+                EXPECT_EQ(std::count(labels.begin(), labels.end(), labels[k]), 1) << labels[k];
+                EXPECT_EQ(given[labels[k]], shown[k]) << labels[k];
+            }
+            std::string listed;
+            for (const std::string& line : GroupLines(job->Out())) listed += line.substr(line.find(':') + 1) + " ";
+            for (const std::string& name : shown) EXPECT_TRUE(Holds(listed, " " + name + " ")) << name << "\n" << listed;
+        }
+    }
 }
 
 // The fragment road on a table whose column names hold blanks: its Variables result set has a
@@ -398,22 +453,36 @@ TEST_P(RowNames, RowNamesHoldingControlCharactersGoAsOneWordAndAreListedWhole) {
 // numeric set: the run clusters as the same table with short names and lists every row by its
 // name as given; "labels.dat" holds a label of at most 24 characters for each, no two alike, and
 // the names-as-given file maps each back to its name; the run log says once that they went
-// numbered apart.
+// numbered apart. A row that repeats an earlier row's name is shown numbered as a repeat, "_01"
+// after the name, under a label of its own (before, it took another row's label: two rows listed
+// under one name and a name missing from the names-as-given file).
 TEST_P(RowNames, NamesThatAgreeInTheirFirst24CharactersAreListedApart) {
     struct Case {
         std::string title;
         std::vector<std::string> names;
         std::string separator = "\t";
+        std::vector<std::string> shown = {};  // how the rows are listed, where not by their names
     };
+    const std::string copper = "Copper alloy sample heated ";
+    std::vector<std::string> runs = MeasurementRuns(15), repeated = runs;
+    repeated[1] = runs[0];
+    std::vector<std::string> repeatedShown = repeated;
+    repeatedShown[1] = runs[0] + "_01";
     const std::vector<Case> cases{
-        {"fifteen runs of a day", MeasurementRuns(15)},
-        {"two heated samples", {"Copper alloy sample heated 1", "Copper alloy sample heated 2", "Brass reference",
-                                "Bronze reference", "Brass sample", "Bronze sample"}},
+        {"fifteen runs of a day", runs},
+        {"two heated samples", {copper + "1", copper + "2", "Brass reference", "Bronze reference", "Brass sample",
+                                "Bronze sample"}},
         {"names of one word", MeasurementRuns(6, "-")},
         {"names of one word in rows parted by blanks", MeasurementRuns(6, "-"), " "},
+        {"a heated sample measured twice",
+         {copper + "1", copper + "1", copper + "2", "Brass reference", "Bronze reference", "Brass sample"},
+         "\t",
+         {copper + "1", copper + "1_01", copper + "2", "Brass reference", "Bronze reference", "Brass sample"}},
+        {"the first run of a day repeated", repeated, "\t", repeatedShown},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.title);
+        const std::vector<std::string>& shown = c.shown.empty() ? c.names : c.shown;
         const std::string tag = Underscored(c.title);
         const std::vector<std::string> shortNames = ShortNames(c.names.size());
         WriteFile(Work() / (tag + ".dat"), FamiliesTable(c.names, c.separator));
@@ -433,7 +502,7 @@ TEST_P(RowNames, NamesThatAgreeInTheirFirst24CharactersAreListedApart) {
             EXPECT_EQ(run->Status(), 0) << run->Out() << run->Err();
             const std::vector<std::string> groups = GroupLines(run->Out());
             EXPECT_FALSE(groups.empty()) << run->Out();
-            EXPECT_EQ(groups, Renamed(GroupLines(expected->Out()), shortNames, c.names)) << run->Out() << expected->Out();
+            EXPECT_EQ(groups, Renamed(GroupLines(expected->Out()), shortNames, shown)) << run->Out() << expected->Out();
             EXPECT_EQ(ReadFile(out / "membership.dat"), ReadFile(shortOut / "membership.dat"));
             const std::vector<std::string> labels = FirstLabels(out / "labels.dat", c.names.size() + 1);
             ASSERT_EQ(labels.size(), c.names.size()) << ReadFile(out / "labels.dat");
@@ -445,7 +514,7 @@ TEST_P(RowNames, NamesThatAgreeInTheirFirst24CharactersAreListedApart) {
             for (std::size_t k = 0; k < labels.size(); ++k) {
                 EXPECT_LE(labels[k].size(), 24u) << labels[k];
                 EXPECT_EQ(std::count(labels.begin(), labels.end(), labels[k]), 1) << labels[k];
-                EXPECT_EQ(given[labels[k]], c.names[k]) << labels[k] << "\n" << ReadFile(out / "labels_as_given.dat");
+                EXPECT_EQ(given[labels[k]], shown[k]) << labels[k] << "\n" << ReadFile(out / "labels_as_given.dat");
             }
             const std::string log = ReadFile(out / "TROVlog.txt");
             const std::string said = "Row names that agree in their first 24 characters, where the cluster program cuts a name, "
@@ -453,6 +522,8 @@ TEST_P(RowNames, NamesThatAgreeInTheirFirst24CharactersAreListedApart) {
             EXPECT_TRUE(Holds(log, said)) << log;
             EXPECT_EQ(log.find(said), log.rfind(said)) << "said more than once";
             EXPECT_FALSE(Holds(ReadFile(shortOut / "TROVlog.txt"), "numbered apart")) << "said without cause";
+            const std::string repeat = "Row names given to more than one row are numbered after their first row";
+            EXPECT_EQ(Holds(log, repeat), !c.shown.empty()) << log;
         }
     }
 }
@@ -468,12 +539,13 @@ TEST_P(RowNames, AFirstRowNamedAsTheNamesRowsFirstCellKeepsItsName) {
         std::vector<std::string> listed;
         std::vector<const char*> roads{"fragments", "control"};
     };
-    // The fragment road numbers a name that repeats the one before it; a control file does not.
+    // Both roads number a name that repeats an earlier row's.
     const std::vector<Case> cases{
         {"rows parted by tabs", "\t", {"Sample", "B", "C", "D", "E", "F"}, {"Sample", "B", "C", "D", "E", "F"}},
         {"rows parted by blanks", " ", {"Sample", "B", "C", "D", "E", "F"}, {"Sample", "B", "C", "D", "E", "F"}},
-        {"a name repeated", "\t", {"Sample", "Sample", "C", "D", "E", "F"}, {"Sample", "Sample_01", "C", "D", "E", "F"},
-         {"fragments"}},
+        {"a name repeated", "\t", {"Sample", "Sample", "C", "D", "E", "F"}, {"Sample", "Sample_01", "C", "D", "E", "F"}},
+        {"a name repeated further on", "\t", {"Sample", "B", "C", "Sample", "E", "B"},
+         {"Sample", "B", "C", "Sample_01", "E", "B_01"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.title);
@@ -625,14 +697,19 @@ class RerunNames : public OwnDisplayTest {};
 // "trov 5" on named samples, four leaves picked in the dendrogram, then Tools > Re-Run Analysis
 // On Selected Samples... > Use Default: the re-run clusters the four, and its pies and grid
 // name them as the run's own do; pies and leaves draw each name whole, since cut to the views'
-// eleven characters they would be alike.
+// eleven characters they would be alike. A sample measured again further on is shown as the
+// repeat ("_01" after its name) and re-run as a row of its own (before, it had the first
+// measurement's label, and the re-run took the first measurement twice).
 TEST_P(RerunNames, TheReRunShowsTheNamesAsTheRunDoes) {
-    // Two of them longer than the cluster programs keep.
+    // Three of them longer than the cluster programs keep, one given twice.
     const std::vector<std::string> names{"Alpha sample 1", "Beta batch 1 of the morning", "Gamma 1",
                                          "Alpha sample 2", "Beta batch 2 of the morning", "Gamma 2",
-                                         "Alpha sample 3", "Beta batch 3 of the morning", "Gamma 3"};
+                                         "Alpha sample 3", "Beta batch 3 of the morning", "Gamma 3",
+                                         "Beta batch 1 of the morning"};
+    std::vector<std::string> listed = names;
+    listed.back() += "_01";
     const std::vector<std::string> picked{"Alpha sample 1", "Alpha sample 2", "Beta batch 1 of the morning",
-                                          "Beta batch 2 of the morning"};
+                                          "Beta batch 1 of the morning_01"};
     WriteFile(Work() / "samples.dat", FamiliesTable(names));
     WriteFile(Root() / "answers.txt", "");
     auto trov = Start("trov", {"5", (Work() / "samples.dat").string()}, "home", {},
@@ -645,7 +722,7 @@ TEST_P(RerunNames, TheReRunShowsTheNamesAsTheRunDoes) {
     // The run's leaves are drawn whole, since cut they would be alike.
     std::vector<std::string> leaves = trov->HeldText("MDIMain", "frmDendro.drawn"), all;
     if (leaves.empty()) leaves = trov->HeldText("dbDisplay2", "frmDendro.drawn");
-    for (const std::string& name : names) all.push_back(Underscored(name));
+    for (const std::string& name : listed) all.push_back(Underscored(name));
     std::sort(leaves.begin(), leaves.end());
     std::sort(all.begin(), all.end());
     EXPECT_EQ(leaves, all) << trov->WindowLog();

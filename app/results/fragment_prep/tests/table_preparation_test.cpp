@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <clocale>
+#include <set>
 
 #include "fragment_prep_test_support.h"
 
@@ -18,7 +19,9 @@ class TablePreparation : public PrepTest {};
 // program reads it list-directed, where a comma ends a value.
 class TableInLocale : public PrepTest, public ::testing::WithParamInterface<const char*> {};
 
-TEST_P(TableInLocale, RepeatedLabelsGetASuffixAndAreRebuiltWithTabs) {
+// A label given to several rows: each row after the first gets a suffix of its own, whether it
+// follows the row of that label or not, so that no two rows share a label.
+TEST_P(TableInLocale, EveryRepeatOfALabelGetsASuffixOfItsOwn) {
     const std::string separator = GetParam();
     SetSystemDecimalSeparator(separator);
     const char* old = std::setlocale(LC_NUMERIC, nullptr);
@@ -42,10 +45,13 @@ TEST_P(TableInLocale, RepeatedLabelsGetASuffixAndAreRebuiltWithTabs) {
     // row after it keeps its name, though the names row's first cell is the same.
     EXPECT_EQ(lines[4], "A\t1\t2");
     EXPECT_EQ(lines[5], "A 3 4");
-    EXPECT_EQ(lines[6], "A_01\t5\t6");
+    EXPECT_EQ(lines[6], "A_01\t5\t\t6");
     EXPECT_EQ(lines[7], "B\t7\t8");
-    EXPECT_EQ(lines[8], "A\t0\t0");
-    EXPECT_EQ(lines[15], "A_07\t7\t0");
+    EXPECT_EQ(lines[8], "A_02\t0\t0");
+    EXPECT_EQ(lines[15], "A_09\t7\t0");
+    std::set<std::string> labels;
+    for (std::size_t k = 5; k < lines.size(); ++k) labels.insert(lines[k].substr(0, lines[k].find_first_of(" \t")));
+    EXPECT_EQ(labels.size(), lines.size() - 5);
     EXPECT_EQ(ReadFile(out_ / "generate_matrix.dat").substr(0, 8), "1\r\n1.5\r\n");
     EXPECT_EQ(Program().RunInputPath, Out() + "generate_matrix.dat");
 
@@ -59,7 +65,9 @@ TEST_P(TableInLocale, RepeatedLabelsGetASuffixAndAreRebuiltWithTabs) {
 
 INSTANTIATE_TEST_SUITE_P(Separators, TableInLocale, ::testing::Values(".", ","));
 
-TEST_F(TablePreparation, TheRerunRouteWritesTheRowsUnchangedAndTouchesNoFragmentFile) {
+// A re-run's selection is taken as it stands, its values unchanged; a label it holds twice is
+// numbered apart as anywhere.
+TEST_F(TablePreparation, TheRerunRouteKeepsTheRowsValuesAndTouchesNoFragmentFile) {
     Program().RerunAnalysis = true;
     WriteFile(in_ / "rows.dat", kRepeatedRows);
     WriteFile(in_ / "rows.fgd", "fgd\n");
@@ -74,7 +82,7 @@ TEST_F(TablePreparation, TheRerunRouteWritesTheRowsUnchangedAndTouchesNoFragment
     const std::vector<std::string> lines = MatrixLines();
     ASSERT_EQ(lines.size(), 8u);
     EXPECT_EQ(lines[5], "A 3 4");
-    EXPECT_EQ(lines[6], "A\t5\t\t6");
+    EXPECT_EQ(lines[6], "A_01\t5\t\t6");
     EXPECT_EQ(ReadFile(out_ / "processed.dat"), kRepeatedRows);
 }
 
@@ -89,14 +97,17 @@ TEST_F(TablePreparation, WithoutLabelsRowsAreNumberedAndNamesAreGenerated) {
                                                        "2\t4.0 5.0 6.0", "3\t7.0 8.0 9.0"}));
 }
 
-TEST_F(TablePreparation, ARefcodeHeaderSetsBothFlagsForThisRunOnly) {
+// A first cell "Refcode" makes the first line the names row and the rows labelled, for this
+// table alone: the settings stay as they were for the next table.
+TEST_F(TablePreparation, ARefcodeHeaderNamesTheColumnsAndLabelsTheRowsOfThisTableOnly) {
     Program().NumericDataMode = true;
     Prefs().DBThaveLabels = 0;
     Prefs().DBThaveVariableNames = 0;
     WriteFile(in_ / "named.dat", "Refcode\tx\ty\nP1\t1\t2\nP2\t3\t4\n");
     EXPECT_EQ(PrepareFragmentRun((in_ / "named.dat").string(), Out(), true), 4);
-    EXPECT_EQ(Prefs().DBThaveLabels, 1);
-    EXPECT_EQ(Prefs().DBThaveVariableNames, 1);
+    EXPECT_TRUE(TableBeganWithNamesRow());
+    EXPECT_EQ(Prefs().DBThaveLabels, 0);
+    EXPECT_EQ(Prefs().DBThaveVariableNames, 0);
     EXPECT_FALSE(fs::exists(Home() / "trov.ini"));
     EXPECT_EQ(MatrixLines(), (std::vector<std::string>{"1", "2", "0", "Parameter Values for Query: 1",
                                                        "Refcode\tx\ty", "P1\t1\t2", "P2\t3\t4"}));
@@ -110,8 +121,9 @@ TEST_F(TablePreparation, AOneVariableTableKeepsItsNamesRow) {
     Prefs().DBThaveVariableNames = 0;
     WriteFile(in_ / "one.dat", "Refcode\tX\nO1\t0.1\nO2\t0.2\n");
     EXPECT_EQ(PrepareFragmentRun((in_ / "one.dat").string(), Out(), true), 4);
-    EXPECT_EQ(Prefs().DBThaveLabels, 1);
-    EXPECT_EQ(Prefs().DBThaveVariableNames, 1);
+    EXPECT_TRUE(TableBeganWithNamesRow());
+    EXPECT_EQ(Prefs().DBThaveLabels, 0);
+    EXPECT_EQ(Prefs().DBThaveVariableNames, 0);
     EXPECT_EQ(MatrixLines(), (std::vector<std::string>{"1", "2", "0", "Parameter Values for Query: 1", "Refcode\tX",
                                                        "O1\t0.1", "O2\t0.2"}));
 }
@@ -175,7 +187,8 @@ TEST_F(TablePreparation, AFirstLineOfWordsIsTheNamesRowWhateverItsFirstCell) {
             Prefs().DBThaveLabels = 1;
             Prefs().DBThaveVariableNames = 0;
             EXPECT_EQ(PrepareFragmentRun((in_ / "t.dat").string(), Out(), true, false, form), 5);
-            EXPECT_EQ(Prefs().DBThaveVariableNames, 1);
+            EXPECT_TRUE(TableBeganWithNamesRow());
+            EXPECT_EQ(Prefs().DBThaveVariableNames, 0);
             std::vector<std::string> rows{"A1" + separator + "1.5" + separator + "2", "B1" + separator + "3" + separator + "-4e-1",
                                           "C1" + separator + "5" + separator + "6"};
             if (form == ControlForm::Fragment) {
