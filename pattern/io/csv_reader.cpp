@@ -40,7 +40,8 @@ CsvToken::Kind KindOf(Item x, Item y) {
     using Kind = CsvToken::Kind;
     const bool yValue = y == Item::Number || y == Item::NotANumber;
     if (x == Item::Number && y == Item::Number) return Kind::Pair;
-    if (x == Item::Number) return y == Item::NotANumber ? Kind::NotANumber : y == Item::Word ? Kind::WordY : Kind::XOnly;
+    if (x == Item::Number)
+        return y == Item::NotANumber ? Kind::NotANumber : y == Item::Word ? Kind::WordY : Kind::XOnly;
     if (x == Item::NotANumber) return yValue ? Kind::NotANumber : Kind::NotANumberX;
     if (x == Item::Word && y != Item::Absent) return Kind::WordX;
     return Kind::NoPair;
@@ -118,7 +119,8 @@ bool FirstColumnNumbersRows(std::string_view text) {
         while (comma != std::string_view::npos) {
             const std::size_t from = comma + 1;
             comma = line.find(',', from);
-            const std::string_view cell = Trimmed(line.substr(from, comma == std::string_view::npos ? comma : comma - from));
+            const std::string_view cell =
+                Trimmed(line.substr(from, comma == std::string_view::npos ? comma : comma - from));
             if (cell.empty()) continue;
             ++cells;
             std::string_view number;

@@ -28,7 +28,7 @@ struct DataLine {
         WordX,         // a word for x and a second value: among the data a value not given
     };
     std::size_t offset;       // of the line in the text
-    double x = 0;             // XOnly: its x
+    double x = 0;             // XOnly, WordY: its x
     std::int32_t point = -1;  // Point: its index among the points
     std::uint16_t from = 0;   // where its first item begins (a line is at most kTextLineLimit long)
     std::uint16_t length = 0;
@@ -213,7 +213,8 @@ std::int32_t LoadTXT(PatternRecord& record, const char* path, std::int32_t mode,
             if (among) {
                 leaveOut(line, LeftOutReason::NotANumber);
             } else if (!havePoint) {
-                if (!taken.empty() && run.IsNextStep(line.x, xs[taken.front()])) leaveOut(line, LeftOutReason::NotANumber);
+                if (!taken.empty() && run.IsNextStep(line.x, xs[taken.front()]))
+                    leaveOut(line, LeftOutReason::NotANumber);
             } else {
                 leaveOut(line, run.IsNextStep(previous, line.x) ? LeftOutReason::NotANumber
                                                                 : LeftOutReason::NotInSequence);

@@ -23,7 +23,8 @@ class CsvLayouts : public E2eTest {};
 std::string Written(const std::function<std::string(int, const std::string&, const std::string&)>& line,
                     double a = 20, double b = 45) {
     const std::string plain = PlantedPoints(5, 0.02, 2751, 2, [=](int, double x) {
-        return 100 + 2000 * std::exp(-0.5 * std::pow((x - a) / 0.07, 2)) + 1500 * std::exp(-0.5 * std::pow((x - b) / 0.07, 2));
+        return 100 + 2000 * std::exp(-0.5 * std::pow((x - a) / 0.07, 2)) +
+               1500 * std::exp(-0.5 * std::pow((x - b) / 0.07, 2));
     });
     std::string text;
     int i = 0;
@@ -51,9 +52,10 @@ TEST_P(CsvLayouts, DataFrameAndCommaBlankFilesReadAsThePlainFileAndWordsForValue
         {"pandas.csv", ",2theta,intensity\n" + Written([](int i, const std::string& x, const std::string& y) {
                            return std::to_string(i) + "," + x + "," + y;
                        })},
-        {"r_table.csv", "\"\",\"2theta\",\"intensity\"\n" + Written([](int i, const std::string& x, const std::string& y) {
-                            return "\"" + std::to_string(i + 1) + "\"," + x + "," + y;
-                        })},
+        {"r_table.csv", "\"\",\"2theta\",\"intensity\"\n" +
+                            Written([](int i, const std::string& x, const std::string& y) {
+                                return "\"" + std::to_string(i + 1) + "\"," + x + "," + y;
+                            })},
         {"commablank.csv", Written(pairs(", "))},
         {"dash.xy", Written(holes(" ", "-"))},
         {"nd.csv", Written(holes(",", "n.d."))},

@@ -22,7 +22,9 @@ struct StoredPattern {
     float start = 0, end = 0, scale = 0;
     std::vector<float> y;
 
-    double X(std::size_t i) const { return start + static_cast<double>(i) * (end - start) / static_cast<double>(y.size() - 1); }
+    double X(std::size_t i) const {
+        return start + static_cast<double>(i) * (end - start) / static_cast<double>(y.size() - 1);
+    }
     // The x of the highest point between from and to.
     double PeakBetween(double from, double to) const {
         double best = -1, at = 0;

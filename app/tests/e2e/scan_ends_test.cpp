@@ -18,7 +18,8 @@ namespace scan_ends {
 
 // Two narrow peaks (sigma 0.07) on a flat background of 100.
 double NarrowPeaks(double x, double a, double b) {
-    return 100 + 2000 * std::exp(-0.5 * std::pow((x - a) / 0.07, 2)) + 1500 * std::exp(-0.5 * std::pow((x - b) / 0.07, 2));
+    return 100 + 2000 * std::exp(-0.5 * std::pow((x - a) / 0.07, 2)) +
+           1500 * std::exp(-0.5 * std::pow((x - b) / 0.07, 2));
 }
 
 class ScanEnds : public E2eTest {
@@ -73,8 +74,8 @@ TEST_P(ScanEnds, ANarrowBandAbove1000IsReadFromCommaSeparatedPairsAsFromXyLines)
         char line[64];
         for (int i = 0; i <= 100; ++i) {
             const double x = 1000 + 0.2 * i;
-            std::snprintf(line, sizeof line, format, x,
-                          scale * (200 + 0.5 * (x - 1000) + 4000 * std::exp(-0.5 * std::pow((x - centre) / 0.8, 2))) + 5);
+            const double y = 200 + 0.5 * (x - 1000) + 4000 * std::exp(-0.5 * std::pow((x - centre) / 0.8, 2));
+            std::snprintf(line, sizeof line, format, x, scale * y + 5);
             text += line;
         }
         return text;
