@@ -12,6 +12,8 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -124,17 +126,72 @@ std::string BeyondLimitReason(std::int32_t limit) {
     return "lies beyond the first " + std::to_string(limit) + " files of the folder, the most a data set may hold.";
 }
 
-// Why a pattern read is compared with nothing, not even itself: its range is narrower than a
-// comparison needs. Empty when it can be compared. The x values are the file's.
-std::string NarrowRangeReason(const Pattern& p) {
-    if (pattern::ComparableWithItself(p.StartAngle(), p.EndAngle())) return {};
+// The readers divide by 10 and 100 and write 0.1 and 0.01 in single precision: a factor that
+// close to a power of ten is that power, so that ten times it is the next.
+double PowerOfTenOr(double factor) {
+    const double power = std::pow(10.0, std::round(std::log10(factor)));
+    return std::fabs(factor / power - 1.0) < 1e-6 ? power : factor;
+}
+
+// The factor a pattern's x are stored with: stored x = the file's x times it (a reader divides
+// wide ranges down); 1 when the pattern has none above 0.
+double StoredScale(const Pattern& p) {
     const Variant item = p.item("Scale Factor");
     const auto factor = NumericValue(item);
-    const double scale = item.isNull() || !factor || !(*factor > 0.0) || !std::isfinite(*factor) ? 1.0 : *factor;
+    return item.isNull() || !factor || !(*factor > 0.0) || !std::isfinite(*factor) ? 1.0 : PowerOfTenOr(*factor);
+}
+
+// Whether the pattern's range, its x stored with the factor given, holds enough points to be
+// compared.
+bool ComparableAt(const Pattern& p, double scale) {
+    const double k = scale / StoredScale(p);
+    return pattern::ComparableWithItself(static_cast<float>(p.StartAngle() * k), static_cast<float>(p.EndAngle() * k));
+}
+
+// The factor its x are compared with: the reader's, or where its range is too narrow at that, ten
+// or a hundred times it, up to the file's own x; none when even those are too narrow. The width is
+// the file's: a band 20 wide is compared whether its reader divided it down or not.
+std::optional<double> ComparedScale(const Pattern& p) {
+    const double own = StoredScale(p), finest = std::max(own, 1.0);
+    for (double scale = own; scale < 0.99 * finest; scale = PowerOfTenOr(scale * 10))
+        if (ComparableAt(p, scale)) return scale;
+    if (ComparableAt(p, finest)) return finest;
+    return std::nullopt;
+}
+
+// Why a pattern read is compared with nothing, not even itself: its range is narrower than a
+// comparison needs, even at the file's own x. Empty when it can be compared. The x values are the file's.
+std::string NarrowRangeReason(const Pattern& p) {
+    if (ComparedScale(p)) return {};
+    const double scale = StoredScale(p), finest = std::max(scale, 1.0);
     return "covers only " + Number(p.StartAngle() / scale) + " to " + Number(p.EndAngle() / scale) +
-           ", narrower than the range of " + Number(pattern::kMinComparedRange / scale) +
+           ", narrower than the range of " + Number(pattern::kMinComparedRange / finest) +
            " a pattern needs to be compared (" + std::to_string(pattern::kMinComparedPoints) +
            " compared points), even with itself.";
+}
+
+// Stores the pattern's x with another factor (its profile stays as read).
+void StoreAtScale(Pattern& p, double scale) {
+    const double k = scale / StoredScale(p);
+    if (k == 1.0) return;
+    p.StartAngle(static_cast<float>(p.StartAngle() * k));
+    p.EndAngle(static_cast<float>(p.EndAngle() * k));
+    p.item("Scale Factor", Variant::R4(static_cast<float>(scale)));
+}
+
+std::string XScaledBy(double scale) {
+    if (scale == 1.0) return "as the file gives them";
+    return scale < 1.0 ? "divided by " + Number(1.0 / scale) : "multiplied by " + Number(scale);
+}
+
+// What the run log says of a pattern whose x are not stored as its file gives them.
+std::string ScaledXNote(const std::string& name, double read, double stored, const std::string& set) {
+    if (read == 1.0 && stored == 1.0) return {};
+    std::string note = "The x of " + name + " ";
+    if (read != stored) note += "were read " + XScaledBy(read) + " and ";
+    note += "are stored and compared " + XScaledBy(stored) + " (\"Scale Factor\" " + Number(stored) + ")";
+    if (read != stored) note += ", as every pattern of Data Set " + set + " is";
+    return note + ".";
 }
 
 // The rank and linear correlations of points that all hold one value are undefined, against the
@@ -215,6 +272,8 @@ struct LoadedFile {
     bool taken = false;
     // Why intensities that cannot be compared leave it out.
     std::string flatReason;
+    // The factors its x were read and are stored with.
+    double readScale = 1.0, storedScale = 1.0;
     // The record's stream as the database will hold it, and the per-record step's work on it.
     std::int32_t streamed = -1;
     std::string stream;
@@ -226,7 +285,7 @@ struct LoadedFile {
 
 // Runs on a worker thread: nothing here reaches a window or a log directly.
 LoadedFile ReadAndProcess(const std::string& path, const std::string& name, const RunDescription& run, std::size_t i,
-                          bool isSamples, const LiveOptions& options, bool checks, bool correlates) {
+                          bool isSamples, const LiveOptions& options, bool checks, bool correlates, double setScale) {
     const PinnedLiveOptions pinned(options);
     LoadedFile f;
     {
@@ -238,6 +297,11 @@ LoadedFile ReadAndProcess(const std::string& path, const std::string& name, cons
     if (f.taken && correlates) f.flatReason = FlatProfileReason(*f.pattern);
     f.taken = f.taken && f.flatReason.empty();
     if (f.taken) {
+        // Patterns are compared point by point along their stored x: every pattern of the set
+        // stores its x with the set's factor, whatever its reader divided them by.
+        f.readScale = StoredScale(*f.pattern);
+        StoreAtScale(*f.pattern, setScale);
+        f.storedScale = StoredScale(*f.pattern);
         const HeldOutputScope held(f.processOutput);
         f.pattern->item("fileName", Variant::Str(BStr(name)));
         f.pattern->item("longfilename", Variant::Str(BStr(path)));
@@ -337,6 +401,74 @@ private:
     std::thread producer_;
 };
 
+// The files of a folder's listing that a pass reads, in order: the pattern files among the first
+// the set may hold that no run writes. reasons gets why each other pattern file is not read.
+std::vector<std::size_t> FilesRead(const std::vector<FolderFile>& files, const std::vector<std::int32_t>& places,
+                                   std::vector<std::string>& reasons) {
+    const auto limit = static_cast<std::int32_t>(MaxPatterns());
+    reasons.resize(files.size());
+    std::vector<std::size_t> reads;
+    for (std::size_t k = 0; k < files.size(); ++k) {
+        if (places[k] < 0) continue;
+        if (static_cast<std::int32_t>(k) >= limit)
+            reasons[k] = BeyondLimitReason(limit);
+        else if (IsRunOutputFile(files[k].path.string()))
+            reasons[k] = kRunOutputReason;
+        else
+            reads.push_back(k);
+    }
+    return reads;
+}
+
+// Reads those files on that many threads (0: one per core), none processed, the readers' messages
+// dropped; take(k, status, pattern) gets each on the thread that read it.
+void ReadFiles(const std::vector<FolderFile>& files, const std::vector<std::size_t>& reads, const std::string& label,
+               std::int32_t threads, const std::function<void(std::size_t, std::int32_t, const Pattern&)>& take) {
+    const StoredLiveOptions options = LiveOptionsNow();
+    ParallelRows(
+        static_cast<std::int32_t>(reads.size()), threads,
+        [&](std::int32_t r) {
+            const std::size_t k = reads[static_cast<std::size_t>(r)];
+            const PinnedLiveOptions pinned(options);
+            HeldOutput dropped;
+            const HeldOutputScope held(dropped);
+            std::int32_t status = 0;
+            const std::unique_ptr<Pattern> pattern = LoadDataFile(files[k].path.string(), label, status);
+            take(k, status, *pattern);
+        },
+        {});
+}
+
+// The factor every pattern of a data set stores its x with, its data folder's and its
+// reference-phase folder's alike: the finest any of them is compared with (ComparedScale), so that
+// none is compared coarser than its reader gave it, or over too few points. Patterns whose readers
+// divided their x by different factors are then compared at the x their files give.
+double SetScale(const RunDescription& run, std::size_t i, bool isSamples, std::int32_t threads, bool correlates) {
+    std::vector<std::string> folders{run.dataLocation[i]};
+    if (!isSamples || (run.knownKind[i] == "FILES" && run.useKnownPhases[i] == 1))
+        folders.push_back(run.knownLocation[i]);
+    std::mutex mutex;
+    double finest = 0.0;
+    for (std::string folder : folders) {
+        if (!folder.empty() && folder.back() == '\\') folder.pop_back();
+        std::error_code ec;
+        const auto files = fs::is_directory(folder, ec) ? ListFolderFiles(folder) : std::nullopt;
+        if (!files) continue;
+        std::vector<std::string> reasons;
+        const std::vector<std::size_t> reads = FilesRead(*files, SamplePlaces(*files), reasons);
+        const std::string& label = run.dataTypeLabel[i];
+        ReadFiles(*files, reads, label, threads, [&](std::size_t k, std::int32_t status, const Pattern& pattern) {
+            const std::string path = (*files)[k].path.string();
+            if (!ReadResultReason(status, ProfileLastIndex(pattern), path, label, pattern).empty()) return;
+            if (correlates && !FlatProfileReason(pattern).empty()) return;
+            const std::optional<double> scale = ComparedScale(pattern);
+            const std::lock_guard lock(mutex);
+            if (scale) finest = std::max(finest, *scale);
+        });
+    }
+    return finest > 0.0 ? finest : 1.0;
+}
+
 }  // namespace
 
 std::int32_t ProfileLastIndex(const Pattern& p) {
@@ -383,34 +515,13 @@ std::vector<LeftOutFile> UnreadableDataFiles(const std::string& folder, const st
     std::error_code ec;
     const auto files = fs::is_directory(folder, ec) ? ListFolderFiles(folder) : std::nullopt;
     if (!files) return {};
-    const auto limit = static_cast<std::int32_t>(MaxPatterns());
     const std::vector<std::int32_t> places = SamplePlaces(*files);
     std::vector<std::string> reasons(files->size());
-    std::vector<std::size_t> reads;
-    for (std::size_t k = 0; k < files->size(); ++k) {
-        const FolderFile& file = (*files)[k];
-        if (places[k] < 0) continue;
-        if (static_cast<std::int32_t>(k) >= limit)
-            reasons[k] = BeyondLimitReason(limit);
-        else if (IsRunOutputFile(file.path.string()))
-            reasons[k] = kRunOutputReason;
-        else
-            reads.push_back(k);
-    }
-    const StoredLiveOptions options = LiveOptionsNow();
-    ParallelRows(
-        static_cast<std::int32_t>(reads.size()), threads,
-        [&](std::int32_t r) {
-            const std::size_t k = reads[static_cast<std::size_t>(r)];
-            const std::string path = (*files)[k].path.string();
-            const PinnedLiveOptions pinned(options);
-            HeldOutput dropped;
-            const HeldOutputScope held(dropped);
-            std::int32_t status = 0;
-            const std::unique_ptr<Pattern> pattern = LoadDataFile(path, dataTypeLabel, status);
-            reasons[k] = ReadResultReason(status, ProfileLastIndex(*pattern), path, dataTypeLabel, *pattern);
-        },
-        {});
+    const std::vector<std::size_t> reads = FilesRead(*files, places, reasons);
+    ReadFiles(*files, reads, dataTypeLabel, threads, [&](std::size_t k, std::int32_t status, const Pattern& pattern) {
+        reasons[k] = ReadResultReason(status, ProfileLastIndex(pattern), (*files)[k].path.string(), dataTypeLabel,
+                                      pattern);
+    });
     std::vector<LeftOutFile> unread;
     for (std::size_t k = 0; k < files->size(); ++k)
         if (!reasons[k].empty()) unread.push_back({(*files)[k].name, std::move(reasons[k]), places[k]});
@@ -515,9 +626,10 @@ std::int16_t loadDataset(RunContext& context, std::int16_t setIndex, bool isSamp
     const StoredLiveOptions options = LiveOptionsNow();
     const bool checks = ChecksAmorphousContent(run, setIndex);
     const bool correlates = CorrelatesProfiles(run, i);
+    const double setScale = SetScale(run, i, isSamples, threads, correlates);
     AheadReader reader(reads.size(), threads, [&](std::size_t r) {
         const ListedFile& f = listed[reads[r]];
-        return ReadAndProcess(f.path, f.name, run, i, isSamples, options, checks, correlates);
+        return ReadAndProcess(f.path, f.name, run, i, isSamples, options, checks, correlates, setScale);
     });
     // The per-record step's checks of the records this pass stores, made ahead with the reading.
     PreparedRecordChecks prepared;
@@ -609,6 +721,8 @@ std::int16_t loadDataset(RunContext& context, std::int16_t setIndex, bool isSamp
             Log(true, false, "Data file " + std::to_string(examined) + ": " + name + " loaded successfully.", 2);
             const std::string leftOutNote = LinesLeftOutNote(name, pattern->LinesLeftOut());
             if (!leftOutNote.empty()) Log(true, false, leftOutNote);
+            const std::string scaledNote = ScaledXNote(name, loaded.readScale, loaded.storedScale, n);
+            if (!scaledNote.empty()) Log(true, false, scaledNote);
         }
         if (isSamples) {
             if (thumbnails) {

@@ -25,6 +25,8 @@ struct CsvToken {
         NoPair,       // neither: among the data, a point at the last x that repeats the last y
         NotANumber,   // a pair of which a value is not wholly a number
         NotANumberX,  // a first value that is not wholly a number, and no second
+        WordY,        // an x and a word for its y ("-", "n.d."): among the data a value not given
+        WordX,        // a word for x and a second value: among the data a value not given
     };
     std::size_t offset;  // of the token in the text
     std::size_t length;  // of the line from the token on, without the blanks at its end
@@ -38,9 +40,96 @@ CsvToken::Kind KindOf(Item x, Item y) {
     using Kind = CsvToken::Kind;
     const bool yValue = y == Item::Number || y == Item::NotANumber;
     if (x == Item::Number && y == Item::Number) return Kind::Pair;
-    if (x == Item::Number) return y == Item::NotANumber ? Kind::NotANumber : Kind::XOnly;
+    if (x == Item::Number)
+        return y == Item::NotANumber ? Kind::NotANumber : y == Item::Word ? Kind::WordY : Kind::XOnly;
     if (x == Item::NotANumber) return yValue ? Kind::NotANumber : Kind::NotANumberX;
+    if (x == Item::Word && y != Item::Absent) return Kind::WordX;
     return Kind::NoPair;
+}
+
+// A cell up to a comma or a blank.
+std::size_t CellEnd(std::string_view line, std::size_t p) {
+    while (p < line.size() && line[p] != ',' && !IsBlank(line[p])) ++p;
+    return p;
+}
+
+// The x and y cells of a line from p on: x up to a comma or a blank, y after the comma that parts
+// them, with any blanks around it ("20.0, 49"), up to the next comma or blank; end is where the
+// last cell read ends.
+struct CsvCells {
+    std::string_view x, y;
+    std::size_t end = 0;
+};
+CsvCells CellsAt(std::string_view line, std::size_t p) {
+    CsvCells cells;
+    cells.end = CellEnd(line, p);
+    cells.x = line.substr(p, cells.end - p);
+    std::size_t comma = cells.end;
+    SkipBlanks(line, comma);
+    if (comma >= line.size() || line[comma] != ',') return cells;
+    std::size_t y = comma + 1;
+    SkipBlanks(line, y);
+    cells.end = CellEnd(line, y);
+    cells.y = line.substr(y, cells.end - y);
+    if (cells.y.empty()) cells.end = comma + 1;
+    return cells;
+}
+
+std::string_view Trimmed(std::string_view cell) {
+    while (!cell.empty() && IsBlank(cell.front())) cell.remove_prefix(1);
+    while (!cell.empty() && IsBlank(cell.back())) cell.remove_suffix(1);
+    return cell;
+}
+
+// Whether the file's first line names its columns after an empty first cell (",2theta,intensity")
+// and the lines under it number their rows in that cell, from 0 or 1 upwards (rows dropped from
+// the table leave gaps), as data-frame libraries write a table with its row numbers: x and y are
+// then the two columns after them. Where that first column holds other values (the table's rows
+// labelled with their x), it is x, as in any other file.
+bool FirstColumnNumbersRows(std::string_view text) {
+    LineCursor lines(text, kCsvLineLimit);
+    std::string_view line;
+    bool header = false;
+    std::int64_t rows = 0, numbered = 0;
+    double previous = -1;
+    while (lines.Next(line)) {
+        line = Trimmed(UpToNul(line));
+        if (line.empty() || line.front() == '#') continue;
+        std::size_t comma = line.find(',');
+        if (comma == std::string_view::npos) {
+            if (!header) return false;
+            continue;
+        }
+        // Without the quotes a spreadsheet writes around a text.
+        std::string_view first = Trimmed(line.substr(0, comma));
+        if (first.size() >= 2 && first.front() == '"' && first.back() == '"') first = first.substr(1, first.size() - 2);
+        if (header) {
+            ++rows;
+            double row = 0;
+            if (!ParseWholeNumber(first, row) || row != std::floor(row)) continue;
+            if (previous < 0 ? row == 0 || row == 1 : row > previous) {
+                ++numbered;
+                previous = row;
+            }
+            continue;
+        }
+        if (!first.empty()) return false;
+        std::int32_t cells = 0;
+        bool named = false;
+        while (comma != std::string_view::npos) {
+            const std::size_t from = comma + 1;
+            comma = line.find(',', from);
+            const std::string_view cell =
+                Trimmed(line.substr(from, comma == std::string_view::npos ? comma : comma - from));
+            if (cell.empty()) continue;
+            ++cells;
+            std::string_view number;
+            named = named || ReadItem(cell, false, number) != Item::Number;
+        }
+        if (cells < 2 || !named) return false;
+        header = true;
+    }
+    return numbered * 2 > rows;
 }
 
 }  // namespace
@@ -59,6 +148,7 @@ std::int32_t LoadCSV(PatternRecord& record, const char* path, LeftOutLines* left
     std::vector<CsvToken> tokens;
     std::vector<double> xs;
     std::vector<double> units;  // the value of the last digit each pair's x is written with
+    const bool rowNumbers = FirstColumnNumbersRows(text);
     try {
         LineCursor lines(text, kCsvLineLimit);
         std::string_view line;
@@ -67,22 +157,20 @@ std::int32_t LoadCSV(PatternRecord& record, const char* path, LeftOutLines* left
             std::size_t p = 0;
             SkipBlanks(line, p);
             if (p < line.size() && line[p] == '#') continue;
-            std::size_t end = p;
-            while (end < line.size() && !IsBlank(line[end])) ++end;
-            const std::string_view token = line.substr(p, end - p);
-            if (token.size() < 3) continue;
-            const std::size_t comma = token.find(',');
-            const std::string_view xCell = token.substr(0, comma);
-            std::string_view yCell;
-            if (comma != std::string_view::npos) {
-                yCell = token.substr(comma + 1);
-                yCell = yCell.substr(0, yCell.find(','));
+            // The line as it is shown starts where it does; its pair after the row's number.
+            std::size_t from = p;
+            if (const std::size_t comma = line.find(',', p); rowNumbers && comma != std::string_view::npos) {
+                from = comma + 1;
+                SkipBlanks(line, from);
             }
+            const CsvCells cells = CellsAt(line, from);
+            const std::string_view token = line.substr(from, cells.end - from);
+            if (token.size() < 3) continue;
             std::string_view xNumber, yNumber;
-            const Item xItem = ReadItem(xCell, false, xNumber);
-            const Item yItem = ReadItem(yCell, false, yNumber);
+            const Item xItem = ReadItem(cells.x, false, xNumber);
+            const Item yItem = ReadItem(cells.y, false, yNumber);
             CsvToken data;
-            data.offset = static_cast<std::size_t>(token.data() - text.data());
+            data.offset = static_cast<std::size_t>(line.data() + p - text.data());
             std::size_t to = line.size();
             while (to > p && IsBlank(line[to - 1])) --to;
             data.length = to - p;
@@ -126,11 +214,15 @@ std::int32_t LoadCSV(PatternRecord& record, const char* path, LeftOutLines* left
     }
     if (firstTwo.size() == 2 && xs[firstTwo[0]] == xs[firstTwo[1]] && (high - low) / (count - 1) >= finest)
         kept[firstTwo[0]] = 0;
+    const auto start = std::find(kept.begin(), kept.end(), 1);
+    const bool haveStart = start != kept.end();
+    const double dataStart = haveStart ? xs[static_cast<std::size_t>(start - kept.begin())] : 0;
 
-    // The points in file order, and each token left out with why. Before the data only a pair or
-    // a value not a number is named, the rest being a header. Tokens after a point are held until
-    // the next point shows whether they stand among the data, where one without a pair of its own
-    // is a point that repeats the last y, when its x goes on between the points around it.
+    // The points in file order, and each token left out with why. Before the data only a pair, a
+    // value not a number, or a word for the y of the step before the first point is named, the
+    // rest being a header. Tokens after a point are held until the next point shows whether they
+    // stand among the data, where a value written as a word is no point, and one without a pair of
+    // its own is a point that repeats the last y, when its x goes on between the points around it.
     LineNumbers numbers(text);
     LeftOutLines out;
     auto leaveOut = [&](const CsvToken& token, LeftOutReason reason) {
@@ -162,6 +254,8 @@ std::int32_t LoadCSV(PatternRecord& record, const char* path, LeftOutLines* left
         if (!havePoint && !point) {
             if (token.kind == Kind::Pair) leaveOut(token, LeftOutReason::NotInSequence);
             else if (token.kind == Kind::NotANumber) leaveOut(token, LeftOutReason::NotANumber);
+            else if (token.kind == Kind::WordY && haveStart && run.IsNextStep(token.x, dataStart))
+                leaveOut(token, LeftOutReason::NotANumber);
             continue;
         }
         if (!point) {
@@ -170,7 +264,9 @@ std::int32_t LoadCSV(PatternRecord& record, const char* path, LeftOutLines* left
         }
         for (const CsvToken* among : held) {
             if (leftOutWherever(*among)) continue;
-            if (among->kind == Kind::NoPair) {
+            if (among->kind == Kind::WordY || among->kind == Kind::WordX) {
+                leaveOut(*among, LeftOutReason::NotANumber);
+            } else if (among->kind == Kind::NoPair) {
                 points.Add(lastX, lastY);
                 eachPointAtItsX = false;
             } else if (!run.GoesOn(previous, among->x) || !run.GoesOn(among->x, token.x)) {
@@ -192,8 +288,11 @@ std::int32_t LoadCSV(PatternRecord& record, const char* path, LeftOutLines* left
     // What follows the last point is no data: a count, a total, a word.
     for (const CsvToken* after : held) {
         if (leftOutWherever(*after)) continue;
-        const bool far = after->kind == Kind::XOnly && !run.IsNextStep(previous, after->x);
-        leaveOut(*after, far ? LeftOutReason::NotInSequence : LeftOutReason::NoPairAfterTheData);
+        const bool withX = after->kind == Kind::XOnly || after->kind == Kind::WordY;
+        const bool far = withX && !run.IsNextStep(previous, after->x);
+        leaveOut(*after, far                             ? LeftOutReason::NotInSequence
+                         : after->kind == Kind::WordY ? LeftOutReason::NotANumber
+                                                      : LeftOutReason::NoPairAfterTheData);
     }
     if (leftOut) *leftOut = std::move(out);
     return FinishTextPoints(record, points, firstX, lastX, RangeRule::Csv, path, eachPointAtItsX);

@@ -1,5 +1,7 @@
 #pragma once
-// Comma-separated x,y pairs, one pair per line.
+// Comma-separated x,y pairs, one pair per line; blanks around the comma are part of it. Under a
+// first line that names the columns after an empty first cell (",2theta,intensity", a data frame
+// written with its row numbers) x and y are the two columns after the first.
 
 #include <cstdint>
 
@@ -13,8 +15,9 @@ namespace trov::pattern::io {
 // The data are found on the whole file: the longest run of pairs whose x go on in one direction,
 // a far jump inside it a gap. Lines that are no points of the profile are left out: a pair before,
 // after or among the data that does not go on with them (a header of numbers, a count), a line
-// whose value is not wholly a number ("01/05/2024", "10:32"), and a line under the data that
-// gives no pair of its own. With leftOut, they are listed there (whatever the code).
+// whose value is not wholly a number ("01/05/2024", "10:32"), a line among the data with a value
+// written as a word ("-", "n.d."), and a line under the data that gives no pair of its own. With
+// leftOut, they are listed there (whatever the code).
 std::int32_t LoadCSV(PatternRecord& record, const char* path, LeftOutLines* leftOut = nullptr);
 
 }  // namespace trov::pattern::io

@@ -24,9 +24,11 @@ struct DataLine {
         XOnly,         // an x and no intensity
         NotANumber,    // two values of which one is not a number
         NotANumberX,   // a first value that is not a number and no second
+        WordY,         // an x and a word for its intensity ("-", "n.d."): among the data a value not given
+        WordX,         // a word for x and a second value: among the data a value not given
     };
     std::size_t offset;       // of the line in the text
-    double x = 0;             // XOnly: its x
+    double x = 0;             // XOnly, WordY: its x
     std::int32_t point = -1;  // Point: its index among the points
     std::uint16_t from = 0;   // where its first item begins (a line is at most kTextLineLimit long)
     std::uint16_t length = 0;
@@ -102,12 +104,14 @@ std::int32_t LoadTXT(PatternRecord& record, const char* path, std::int32_t mode,
                     units.push_back(LastDigitUnit(xNumber));
                 }
             } else if (xItem == Item::Number && !yValue) {
-                data.kind = DataLine::Kind::XOnly;
+                data.kind = yItem == Item::Word ? DataLine::Kind::WordY : DataLine::Kind::XOnly;
                 data.x = ConvertDecimal<double>(xNumber);
             } else if ((xItem == Item::Number || xItem == Item::NotANumber) && yValue) {
                 data.kind = DataLine::Kind::NotANumber;
             } else if (xItem == Item::NotANumber) {
                 data.kind = DataLine::Kind::NotANumberX;
+            } else if (xItem == Item::Word && yItem != Item::Absent) {
+                data.kind = DataLine::Kind::WordX;
             } else {
                 continue;
             }
@@ -156,7 +160,8 @@ std::int32_t LoadTXT(PatternRecord& record, const char* path, std::int32_t mode,
 
     // The points in file order, and each line left out with why: a line between the first and
     // the last point of the data is named whatever it lacks; before and after the data, only a
-    // line that held two values or an x after the data.
+    // line that held two values, an x after the data, or a word for the intensity of the step
+    // next to them.
     std::size_t dataFrom = text.size(), dataTo = 0;
     for (const DataLine& line : dataLines) {
         if (line.point < 0 || fate[line.point] != Fate::Point) continue;
@@ -204,8 +209,20 @@ std::int32_t LoadTXT(PatternRecord& record, const char* path, std::int32_t mode,
                                                                 : LeftOutReason::NotInSequence);
             }
             break;
+        case DataLine::Kind::WordY:
+            if (among) {
+                leaveOut(line, LeftOutReason::NotANumber);
+            } else if (!havePoint) {
+                if (!taken.empty() && run.IsNextStep(line.x, xs[taken.front()]))
+                    leaveOut(line, LeftOutReason::NotANumber);
+            } else {
+                leaveOut(line, run.IsNextStep(previous, line.x) ? LeftOutReason::NotANumber
+                                                                : LeftOutReason::NotInSequence);
+            }
+            break;
         case DataLine::Kind::NotANumber: leaveOut(line, LeftOutReason::NotANumber); break;
         case DataLine::Kind::NotANumberX:
+        case DataLine::Kind::WordX:
             if (among) leaveOut(line, LeftOutReason::NotANumber);
             break;
         }

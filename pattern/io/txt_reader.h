@@ -16,9 +16,9 @@ namespace trov::pattern::io {
 // region cut out of the scan, a second range). Lines that look like data but are no points of
 // the profile are left out: one whose x does not go on with the data (a header or a count of two
 // numbers, a stray line, a second scan starting over), one whose x repeats the point before it,
-// one whose x or y is not wholly a number ("nan", "01/05/2024", "10:32"), and an x without
-// intensity after the data, which is no end of the range. With leftOut, they are listed there
-// (whatever the code).
+// one whose x or y is not wholly a number ("nan", "01/05/2024", "10:32") or, among the data, is
+// written as a word ("-", "n.d."), and an x without intensity after the data, which is no end of
+// the range. With leftOut, they are listed there (whatever the code).
 std::int32_t LoadTXT(PatternRecord& record, const char* path, std::int32_t mode, LeftOutLines* leftOut = nullptr);
 
 }  // namespace trov::pattern::io

@@ -132,7 +132,7 @@ TEST(CsvReader, CommentsShortTokensAndRepeatedValues) {
     // Lines starting with "#" and tokens under 3 characters are skipped; a token that gives no y
     // repeats the last y once one was read; only the first token of a line counts.
     const std::string path =
-        dir.Write("c.csv", "# header\nx,y\n5\n10,5 ignored\n  11,6\nab\n12,7\n13,abc\n14,8\n15,9\n");
+        dir.Write("c.csv", "# header\nx,y\n5\n10,5 ignored\n  11,6\nab\n12,7\n13,\n14,8\n15,9\n");
     ASSERT_EQ(Pattern_LoadCSV(p.h, path.c_str(), 0, 0), 0);
     EXPECT_EQ(p.Profile(), (std::vector<float>{6, 6, 7, 7, 8, 8}));
     EXPECT_EQ(p.F("Start Angle"), 10);
@@ -385,6 +385,28 @@ std::vector<std::string> WithLines(std::vector<std::string> lines, std::size_t a
     return lines;
 }
 
+// The lines with each mark replaced by another.
+std::vector<std::string> Replaced(std::vector<std::string> lines, const std::string& mark, const std::string& by) {
+    for (std::string& line : lines) line.replace(line.find(mark), mark.size(), by);
+    return lines;
+}
+
+std::vector<std::string> Appended(std::vector<std::string> lines, const std::string& text) {
+    for (std::string& line : lines) line += text;
+    return lines;
+}
+
+// The lines each after its row number from the first (in quotes when given) and a separator, as
+// a data frame is written with its row numbers.
+std::vector<std::string> Numbered(std::vector<std::string> lines, std::size_t first, const std::string& quote,
+                                  const std::string& separator) {
+    for (std::size_t k = 0; k < lines.size(); ++k) {
+        lines[k] = quote + std::to_string(first + k) + quote + separator + lines[k];
+        if (separator != ",") lines[k].replace(lines[k].rfind(','), 1, separator);
+    }
+    return lines;
+}
+
 // A pattern measured in two ranges, 2 to 4 and then 10 to 60 at 0.005, x and y parted by the
 // separator, lines ending in CR LF; y = 100 + x, which straight lines between the points give
 // exactly, across the gap too.
@@ -477,6 +499,16 @@ TEST(TxtReader, LinesThatAreNoPointsOfTheProfileAreLeftOutAndNamed) {
         {"a count of two numbers under the data", plain + "2001 2\r\n", {{last + 1, R::NotInSequence}}, 1,
          "2001 2"},
         {"x and y parted by a comma and a blank", kPlantedHeader + Joined(commaBlank), {}, 0, ""},
+        {"values written as words among the data",
+         kPlantedHeader + Joined(WithLines(points, 400, {"28.01\t-", "28.01\tn.d.", "-\t812", "n.d.  812"})),
+         {{kFirstDataLine + 401, R::NotANumber},
+          {kFirstDataLine + 402, R::NotANumber},
+          {kFirstDataLine + 403, R::NotANumber},
+          {kFirstDataLine + 404, R::NotANumber}},
+         4, "28.01\t-"},
+        {"a word for the intensity of the step next to the data",
+         kPlantedHeader + "19.98\t-\r\n" + Joined(points) + "60.02\tn.d.\r\n",
+         {{kFirstDataLine, R::NotANumber}, {last + 2, R::NotANumber}}, 2, "19.98\t-"},
         {"a few lines of a scan starting over in the middle",
          kPlantedHeader + Joined(WithLines(points, 1000, {"30.00\t500", "30.02\t510", "30.04\t520"})),
          {{kFirstDataLine + 1001, R::NotInSequence},
@@ -554,6 +586,31 @@ TEST(CsvReader, LinesThatAreNoPointsOfTheProfileAreLeftOutAndNamed) {
          {{kFirstDataLine + 301, R::NotANumber, "26.01,12abc"},
           {kFirstDataLine + 302, R::NotANumber, "01/05/2024,10:32"},
           {kFirstDataLine + 303, R::NotANumber, "26.01,nan"}}},
+        // A value written as a word is no value: the line is no point, never the intensity before it.
+        {"values written as words among the data",
+         header + Joined(WithLines(points, 400, {"28.01,-", "28.01, n.d.", "-,812", "n.d.,812"})),
+         {{kFirstDataLine + 401, R::NotANumber, "28.01,-"},
+          {kFirstDataLine + 402, R::NotANumber, "28.01, n.d."},
+          {kFirstDataLine + 403, R::NotANumber, "-,812"},
+          {kFirstDataLine + 404, R::NotANumber, "n.d.,812"}}},
+        {"a word for the intensity of the step next to the data",
+         header + "19.98,-\r\n" + Joined(points) + "60.02,n.d.\r\n",
+         {{kFirstDataLine, R::NotANumber, "19.98,-"}, {last + 2, R::NotANumber, "60.02,n.d."}}},
+        {"a word under the data after a count", plain + "2751,points\r\n",
+         {{last + 1, R::NotInSequence, "2751,points"}}},
+        // Blanks around the comma are part of it, as in the same text read as x-y lines.
+        {"x and y parted by a comma and a blank", header + Joined(Replaced(points, ",", ", ")), {}},
+        {"x and y parted by a comma with blanks around it", header + Joined(Replaced(points, ",", "  ,\t")), {}},
+        // A data frame written with its row numbers: x and y are the columns after them.
+        {"a first column of row numbers", ",2theta,intensity\r\n" + Joined(Numbered(points, 0, "", ",")), {}},
+        {"row numbers as R quotes them",
+         "\"\",\"2theta\",\"intensity\"\r\n" + Joined(Numbered(points, 1, "\"", ",")), {}},
+        {"row numbers and a blank after each comma",
+         ", 2theta, intensity\r\n" + Joined(Numbered(points, 0, "", ", ")), {}},
+        {"row numbers under a line of units",
+         ",2theta,intensity\r\n,deg,counts\r\n" + Joined(Numbered(points, 0, "", ",")), {}},
+        // Rows labelled with their x under an empty first cell: the first column is x.
+        {"a first column of x under an empty first cell", ",counts,esd\r\n" + Joined(Appended(points, ",11.0")), {}},
     };
     TempDir dir;
     Probe want;

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <iomanip>
 #include <random>
 #include <sstream>
 
@@ -534,15 +535,21 @@ TEST_F(LoadDatasetTest, AnSpcFileIsStoredAsItsTextFormUnderTheDataFileName) {
         EXPECT_EQ(p->fileName(), (data_ / c.name).string());
         EXPECT_EQ(ToText(p->item("fileName")), c.name);
         EXPECT_EQ(readertest::Floats(p->profile()).size(), c.points) << c.name;
-        // The range is the one the text form gives back.
+        // The range is the one the text form gives back, at the x of the file: the set stores both
+        // with one factor, the one of the narrower (its reader divides it by 10, the wider one's by 100).
         Pattern direct;
         ASSERT_EQ(direct.LoadFromFile((data_ / c.name).string(), ""), 0);
         const std::string text = (Home() / "form.txt").string();
         direct.SaveToTXTFile(text, true);
         Pattern reread;
         ASSERT_EQ(reread.LoadFromFile(text, ""), 0);
-        EXPECT_FLOAT_EQ(p->StartAngle(), reread.StartAngle()) << c.name;
-        EXPECT_FLOAT_EQ(p->EndAngle(), reread.EndAngle()) << c.name;
+        const double stored = NumericValue(p->item("Scale Factor")).value_or(0);
+        const double read = NumericValue(reread.item("Scale Factor")).value_or(0);
+        EXPECT_FLOAT_EQ(static_cast<float>(stored), 0.1f) << c.name;
+        EXPECT_FLOAT_EQ(static_cast<float>(p->StartAngle() / stored), static_cast<float>(reread.StartAngle() / read))
+            << c.name;
+        EXPECT_FLOAT_EQ(static_cast<float>(p->EndAngle() / stored), static_cast<float>(reread.EndAngle() / read))
+            << c.name;
         EXPECT_NEAR(p->EndAngle() / p->StartAngle(), c.last / c.first, 1e-3) << c.name;
     }
 }
@@ -571,6 +578,88 @@ TEST_F(LoadDatasetTest, ReferencesStoredIntoTheSampleDatabaseKeepTheirOwnItems) 
     EXPECT_EQ(ToText(db.GetPattern(3)->item("longfilename")), (data_ / "b.xy").string());
     for (int j = 1; j <= 3; ++j) EXPECT_EQ(NumericValue(db.GetPattern(j)->item("crystalline")).value_or(-1), 1) << j;
     EXPECT_NE(ReadFile(RunLogFile()).find("Data Set 1 completed; 3 files loaded out of a possible 2."),
+              std::string::npos);
+}
+
+// Comma-separated pairs from first at step, y a peak in the middle on a slope.
+void CsvFileAt(const fs::path& file, double first, double step, int points) {
+    std::ofstream out(file, std::ios::binary);
+    out << std::fixed << std::setprecision(3);
+    for (int k = 0; k < points; ++k) out << first + step * k << "," << 100 + k + (k == points / 2 ? 900 : 0) << "\n";
+}
+
+// The x-y reader stores a scan to 125 degrees divided by 10, one to 60 as it stands; the set
+// stores both, and its references, at the x their files give.
+TEST_F(LoadDatasetTest, TheScansOfASetAndItsReferencesAreStoredWithOneScaleFactor) {
+    const fs::path refs = Folder("refs");
+    XyFile("a.xy", 2751);
+    XyFile("b.xy", 6001);
+    XyFileAt(refs / "r.xy", 6001);
+    UseReferences(refs, 1);
+    run_.knownKind[0] = "FILES";
+    run_.useKnownPhases[0] = 1;
+    run_.sampleCount[0] = 2;
+    RunContext context = Context();
+    ASSERT_EQ(loadDataset(context, 0, false), 0);
+    ASSERT_EQ(loadDataset(context, 0, true), 0);
+    struct Case { std::string database, name; float end; };
+    for (const Case& c : {Case{run_.referenceDatabase[0], "r.xy", 125}, Case{run_.sampleDatabase[0], "a.xy", 60},
+                          Case{run_.sampleDatabase[0], "b.xy", 125}}) {
+        SCOPED_TRACE(c.name);
+        DataArchive db;
+        ASSERT_EQ(db.OpenFile(c.database, false), 0);
+        const auto p = db.GetPattern(db.ItemIndex(c.name));
+        ASSERT_TRUE(p);
+        EXPECT_EQ(NumericValue(p->item("Scale Factor")).value_or(-1), 1);
+        EXPECT_NEAR(p->StartAngle(), 5, 1e-4);
+        EXPECT_NEAR(p->EndAngle(), c.end, 1e-3);
+    }
+    const std::string log = ReadFile(RunLogFile());
+    for (const char* name : {"r.xy", "b.xy"})
+        EXPECT_NE(log.find(std::string("The x of ") + name + " were read divided by 10 and are stored and compared as "
+                           "the file gives them (\"Scale Factor\" 1), as every pattern of Data Set 1 is."),
+                  std::string::npos)
+            << log;
+    EXPECT_EQ(log.find("The x of a.xy"), std::string::npos) << log;
+}
+
+// The comma-separated reader divides x above 1000 by 100: Raman spectra stay so, bands 20 cm-1 wide
+// are stored divided by 10 at the most, over enough points to be compared, and a band narrower than
+// a comparison needs at the file's own x is left out.
+TEST_F(LoadDatasetTest, TheWidthOfARangeIsJudgedAtTheFilesX) {
+    const fs::path bands = Folder("bands");
+    for (const char* name : {"s1.csv", "s2.csv"}) CsvFileAt(data_ / name, 200, 1, 3001);
+    for (const char* name : {"b1.csv", "b2.csv"}) CsvFileAt(bands / name, 1000, 0.2, 101);
+    CsvFileAt(bands / "thin.csv", 1000, 0.001, 101);
+    struct Case { fs::path folder; std::vector<std::string> names; float scale, start, end; std::string note; };
+    const Case cases[] = {
+        {data_, {"s1.csv", "s2.csv"}, 0.01f, 2, 32, "are stored and compared divided by 100 (\"Scale Factor\" 0.01)."},
+        {bands, {"b1.csv", "b2.csv"}, 0.1f, 100, 102,
+         "were read divided by 100 and are stored and compared divided by 10 (\"Scale Factor\" 0.1), as every "
+         "pattern of Data Set 1 is."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.folder.string());
+        NewDatabase(run_.sampleDatabase[0]);
+        run_.dataLocation[0] = c.folder.string();
+        run_.sampleCount[0] = static_cast<std::int16_t>(c.names.size());
+        RunContext context = Context();
+        ASSERT_EQ(loadDataset(context, 0, true), 0);
+        DataArchive db;
+        ASSERT_EQ(db.OpenFile(run_.sampleDatabase[0], false), 0);
+        ASSERT_EQ(db.count(), static_cast<std::int32_t>(c.names.size()));
+        const std::string log = ReadFile(RunLogFile());
+        for (const std::string& name : c.names) {
+            const auto p = db.GetPattern(db.ItemIndex(name));
+            ASSERT_TRUE(p) << name;
+            EXPECT_FLOAT_EQ(static_cast<float>(NumericValue(p->item("Scale Factor")).value_or(-1)), c.scale) << name;
+            EXPECT_NEAR(p->StartAngle(), c.start, 1e-4) << name;
+            EXPECT_NEAR(p->EndAngle(), c.end, 1e-4) << name;
+            EXPECT_NE(log.find("The x of " + name + " " + c.note), std::string::npos) << log;
+        }
+    }
+    EXPECT_NE(ReadFile(RunLogFile()).find("File thin.csv covers only 1000 to 1000.1, narrower than the range of 0.22 "
+                                          "a pattern needs to be compared (10 compared points), even with itself."),
               std::string::npos);
 }
 

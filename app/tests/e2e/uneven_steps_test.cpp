@@ -8,10 +8,7 @@
 #include <cmath>
 #include <functional>
 
-#include "app/core/data_archive.h"
-#include "app/core/pattern.h"
-#include "app/tests/e2e/e2e.h"
-#include "pattern/tests/reader_test_support.h"
+#include "app/tests/e2e/sample_run.h"
 
 using namespace trov::e2e;
 namespace fs = std::filesystem;
@@ -19,42 +16,8 @@ namespace fs = std::filesystem;
 // The files of the e2e suite are compiled together: these names stay in a namespace of their own.
 namespace uneven_steps {
 
-// A stored pattern: its range and profile.
-struct Stored {
-    float start = 0, end = 0;
-    std::vector<float> y;
-
-    double X(std::size_t i) const { return start + static_cast<double>(i) * (end - start) / static_cast<double>(y.size() - 1); }
-    // The x of the highest point between from and to.
-    double PeakBetween(double from, double to) const {
-        double best = -1, at = 0;
-        for (std::size_t i = 0; i < y.size(); ++i)
-            if (X(i) >= from && X(i) <= to && y[i] > best) best = y[i], at = X(i);
-        return at;
-    }
-};
-
-// What a run of the main job left: the patterns of its sample database by name, its similarity
-// matrix in their order, and the groups it printed.
-struct RunResult {
-    std::vector<std::string> names;
-    std::map<std::string, Stored> stored;
-    std::vector<std::vector<double>> matrix;
-    std::vector<std::vector<std::string>> groups;
-
-    double Similarity(const std::string& a, const std::string& b) const {
-        const auto place = [&](const std::string& name) {
-            return static_cast<std::size_t>(std::find(names.begin(), names.end(), name) - names.begin());
-        };
-        return matrix.at(place(a)).at(place(b));
-    }
-    bool Together(const std::string& a, const std::string& b) const {
-        for (const auto& group : groups)
-            if (std::find(group.begin(), group.end(), a) != group.end())
-                return std::find(group.begin(), group.end(), b) != group.end();
-        return false;
-    }
-};
+using Stored = StoredPattern;
+using RunResult = SampleRun;
 
 // x with the decimals given and y(x) with one decimal, a line each.
 std::string Points(const std::vector<double>& xs, int decimals, const std::function<double(double)>& y,
@@ -94,28 +57,8 @@ protected:
         for (const auto& [name, text] : files) WriteFile(data / name, text);
         WriteFile(Home() / "trov.ini", "[Advanced]\nZTcreateThumbnails=0\n");
         auto process = RunToEnd("trov_classify", {"--output", output.string(), data.string()}, 120);
-        RunResult run;
         EXPECT_EQ(process->Status(), 0) << process->Out() << process->Err();
-        fs::path database;
-        for (const auto& entry : fs::directory_iterator(output))
-            if (entry.path().filename().string().starts_with("SampleDatabase_")) database = entry.path();
-        trov::app::DataArchive samples;
-        EXPECT_EQ(samples.OpenFile(database.string(), false), 0) << database;
-        for (std::int32_t i = 1; i <= samples.count(); ++i) {
-            run.names.push_back(samples.itemName(i));
-            const auto p = samples.GetPattern(i);
-            run.stored[run.names.back()] = {p->StartAngle(), p->EndAngle(), trov::readertest::Floats(p->profile())};
-        }
-        samples.CloseArchive();
-        for (const std::string& line : Lines(ReadFile(output / "correlations.txt"))) {
-            std::istringstream values(line);
-            std::vector<double> row;
-            for (double v; values >> v;) row.push_back(v);
-            if (!row.empty()) run.matrix.push_back(row);
-        }
-        EXPECT_EQ(run.matrix.size(), run.names.size());
-        run.groups = JobGroups(process->Out());
-        return run;
+        return ReadSampleRun(output, process->Out());
     }
 };
 
