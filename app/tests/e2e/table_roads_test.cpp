@@ -2,6 +2,7 @@
 // a control file's numeric set ("trov_classify --control") and the command line's "trov 5".
 #include <algorithm>
 #include <iomanip>
+#include <map>
 #include <set>
 #include <sstream>
 
@@ -75,6 +76,40 @@ std::vector<std::string> LabelWords(const fs::path& file) {
         if (in >> word) words.push_back(word);
     }
     return words;
+}
+
+// The planted rows with a column of trace values (1e-5 to 9e-5) and a column of one value, every
+// value times the factor given: the table in other units.
+std::string TableInUnits(double factor) {
+    const char* const trace[] = {"1.2e-5", "1.5e-5", "1.1e-5", "1.9e-5", "8.1e-5", "8.8e-5", "7.6e-5", "8.4e-5"};
+    std::istringstream rows(PlantedRows("\t"));
+    std::string text = "Name\tLength\tWidth\tDepth\tTrace\tBatch\n";
+    int k = 0;
+    for (std::string row; std::getline(rows, row); ++k) {
+        std::istringstream cells(row + "\t" + trace[k] + "\t7");
+        std::string cell;
+        cells >> cell;
+        text += cell;
+        while (cells >> cell) {
+            std::ostringstream value;
+            value << std::setprecision(6) << std::stod(cell) * factor;
+            text += "\t" + value.str();
+        }
+        text += "\n";
+    }
+    return text;
+}
+
+// The numbers of a text, line by line.
+std::vector<std::vector<double>> NumberLines(const std::string& text) {
+    std::vector<std::vector<double>> lines;
+    for (const std::string& line : Lines(text)) {
+        std::istringstream in(line);
+        std::vector<double> values;
+        for (double v; in >> v;) values.push_back(v);
+        if (!values.empty()) lines.push_back(values);
+    }
+    return lines;
 }
 
 }  // namespace table_roads
@@ -773,6 +808,74 @@ TEST_P(TableRoads, AControlFileSetOverThePatternClusterProgramsLimitIsRefusedByI
                                             "has 2001 rows, but the pattern cluster program, which clusters this run, "
                                             "can only handle 2000 rows.");
     EXPECT_FALSE(Mentions(matrix.said, "Too many patterns")) << matrix.said;
+}
+
+// A table written in metres clusters on every road as the same table in micrometres: the same
+// groups and the same similarities, scipy's weighted Minkowski distances over the range-scaled
+// columns of the numbers as written; so does a column of trace values among ordinary ones (before,
+// a column whose range was at most 1e-4 added nothing: the table in metres was one cluster, every
+// similarity 1.000, or "-999 clusters" on a control file, and the trace column was left out without
+// a word). A column whose values do not vary is named in the run log; a table none of whose columns
+// varies is refused saying why.
+TEST_P(TableRoads, ATableInSmallUnitsClustersAsTheSameTableRescaled) {
+    const std::string script = "import sys\n"
+                               "import numpy as np\n"
+                               "from scipy.spatial.distance import pdist, squareform\n"
+                               "rows = [l.split('\\t') for l in open(sys.argv[1]).read().splitlines()[1:] if l]\n"
+                               "x = np.array([[float(v) for v in r[1:]] for r in rows])\n"
+                               "span = x.max(axis=0) - x.min(axis=0)\n"
+                               "span[span == 0] = 1\n"
+                               "w = np.full(x.shape[1], 1.0 / x.shape[1])\n"
+                               "d = squareform(pdist(x / span, 'minkowski', p=float(sys.argv[2]), w=w))\n"
+                               "for r in np.abs(1 - d):\n"
+                               "    print(' '.join('%.6f' % v for v in r))\n";
+    const fs::path scriptFile = Work() / "minkowski.py";
+    WriteFile(scriptFile, script);
+    const bool scipy = std::system((std::string(TROV_PYTHON) + " -c 'import scipy' >/dev/null 2>&1").c_str()) == 0;
+    const std::set<std::string> planted{"S01", "S02", "S03", "S04", "S05", "S06", "S07", "S08"};
+    struct Case {
+        std::string road;
+        double factor;
+    };
+    const std::vector<Case> cases{{"fragments", 1}, {"fragments", 1e-6}, {"control", 1}, {"control", 1e-6}, {"trov5", 1e-6}};
+    std::map<std::string, std::vector<std::vector<double>>> byRoad;
+    for (const Case& c : cases) {
+        const std::string name = c.factor == 1 ? "micrometres" : "metres";
+        SCOPED_TRACE(c.road + " " + name);
+        const RoadEnd end = RunRoad(c.road, name, TableInUnits(c.factor));
+        EXPECT_EQ(end.status, 0) << end.said << ReadFile(end.output / "errorlog.txt");
+        EXPECT_EQ(end.objects, planted) << end.said;
+        if (c.road != "trov5") EXPECT_EQ(end.groups, kPlanted) << end.said;
+        const std::string log = ReadFile(end.output / "TROVlog.txt");
+        EXPECT_TRUE(Mentions(log, "Table " + TableOf(Work(), c.road, name).string() +
+                                      ": line 1 names the columns; 8 rows of 5 values read (lines 2 to 9); column 5 "
+                                      "(\"Batch\") is left out, as its values do not vary from row to row."))
+            << log;
+        const std::vector<std::vector<double>> matrix = NumberLines(ReadFile(end.output / "correlations.txt"));
+        ASSERT_EQ(matrix.size(), 8u) << ReadFile(end.output / "correlations.txt");
+        // The same table in other units: the same similarities, to the precision written.
+        auto& same = byRoad[c.road];
+        if (same.empty()) same = matrix;
+        for (std::size_t i = 0; i < 8; ++i)
+            for (std::size_t j = 0; j < 8 && matrix[i].size() == 8; ++j) EXPECT_NEAR(matrix[i][j], same[i][j], 0.0011);
+        if (!scipy) continue;
+        const std::vector<std::string> header = Lines(ReadFile(end.output / "generate_matrix.dat"));
+        ASSERT_GE(header.size(), 2u);
+        auto python = StartTyped({TROV_PYTHON, scriptFile.string(), TableOf(Work(), c.road, name).string(), header[1]},
+                                 "python");
+        ASSERT_TRUE(python->Wait(60));
+        const std::vector<std::vector<double>> expected = NumberLines(python->Out());
+        ASSERT_EQ(expected.size(), 8u) << python->Err();
+        for (std::size_t i = 0; i < 8; ++i)
+            for (std::size_t j = 0; j < 8 && matrix[i].size() == 8; ++j)
+                EXPECT_NEAR(matrix[i][j], expected[i][j], 0.0011) << i << "," << j;
+    }
+    const std::string alike = "Name\tMass\tCharge\nR1\t1.5\t2e-9\nR2\t1.5\t2e-9\nR3\t1.5\t2e-9\nR4\t1.5\t2e-9\n";
+    ExpectEachRefused({{"fragments", "alike", alike,
+                        "no column of its values varies over its 4 rows (lines 2 to 5), so nothing tells the rows "
+                        "apart: a column whose values are alike in every row, to the single precision the cluster "
+                        "programs keep, adds nothing to the distances.\r\nGive a table whose columns hold what differs "
+                        "between the objects, and start the run again."}});
 }
 
 INSTANTIATE_TEST_SUITE_P(Build, TableRoads, ::testing::Values("build"),
