@@ -468,8 +468,10 @@ TableLayout LookAtTable(const std::vector<std::string>& lines, const std::string
     const std::string_view firstCell = Fields(lines[filled[at]]).front();
     const bool refcode = firstCell == "Refcode" || firstCell == "refcode";
     if (refcode) labels = namesGiven = true;
-    layout.wordsRow =
-        FirstNonNumber(lines[filled[at]], labels).has_value() || (labels && EmptyCornerNamesRow(lines[filled[at]]));
+    const bool words = FirstNonNumber(lines[filled[at]], labels).has_value();
+    // Numbers after an empty first cell: names that are numbers, or a first row without its label.
+    const bool numbersUnderEmptyCorner = !words && labels && EmptyCornerNamesRow(lines[filled[at]]);
+    layout.wordsRow = words || numbersUnderEmptyCorner;
     layout.namesRow = namesGiven || layout.wordsRow;
     const std::size_t namesLine = filled[at] + 1;
     if (layout.namesRow) ++at;
@@ -498,7 +500,9 @@ TableLayout LookAtTable(const std::vector<std::string>& lines, const std::string
     auto refuse = [&](std::size_t line, const std::string& what) {
         layout.refusal = "Sorry, " + table + " cannot be clustered: line " + std::to_string(line) + " " + what +
                          "\r\nOnly the first line of a table may name the columns" +
-                         (labels ? std::string(" (with its first cell empty when the names are numbers)") : "") +
+                         (labels ? std::string(" (when the names are numbers, its first cell is left empty with a tab "
+                                               "after it, and the names are parted by tabs too)")
+                                 : "") +
                          "; every line after it holds " +
                          (labels ? "a label and then as many numbers as the others"
                                  : "as many numbers as the others and nothing else") +
@@ -556,8 +560,12 @@ TableLayout LookAtTable(const std::vector<std::string>& lines, const std::string
     }
 
     const std::string names =
-        refcode || (layout.namesRow && layout.wordsRow)
+        refcode || (layout.namesRow && words)
             ? "line " + std::to_string(namesLine) + " names the columns"
+        : numbersUnderEmptyCorner
+            ? "line " + std::to_string(namesLine) +
+                  " holds only numbers after an empty first cell and is taken as the column names, as a names row "
+                  "of numbers is written; a row of data has its label in its first cell"
         : layout.namesRow
             ? "line " + std::to_string(namesLine) +
                   " holds only numbers and is taken as the column names, since the setting \"Data file contains "
