@@ -1,6 +1,9 @@
-// Control files whose matrices are refused, on trov_classify: a matrix of too few objects or of
-// quoted cells is refused by the matrix check, before anything is clustered. The damaged files are
-// read where they lie.
+// Control files whose tables or matrices are refused, on trov_classify: a run that goes on with the
+// other sets ends as failed, its last line naming each set refused, their results kept; a matrix
+// of too few objects or of quoted cells is refused by the matrix check, before anything is
+// clustered. The damaged files are read where they lie.
+#include <set>
+
 #include "app/tests/e2e/e2e.h"
 
 using namespace trov::e2e;
@@ -10,6 +13,12 @@ namespace fs = std::filesystem;
 namespace refused_sets {
 
 const fs::path kFuzzFolder = fs::path(TROV_REAL_DATA_DIR).parent_path() / "fuzz";
+
+// Two planted groups of four objects, three measured values each, under a names row.
+const char* const kPlantedTable = "Name\tLength\tWidth\tDepth\n"
+                                  "S01\t12.1\t3.02\t0.51\nS02\t11.8\t2.97\t0.49\nS03\t12.4\t3.10\t0.52\n"
+                                  "S04\t12.0\t2.95\t0.50\nS05\t20.3\t7.81\t1.48\nS06\t19.7\t8.02\t1.52\n"
+                                  "S07\t20.8\t7.95\t1.50\nS08\t20.1\t7.70\t1.47\n";
 
 // The last line a program wrote (standard error after standard output).
 std::string LastLine(const std::string& said) {
@@ -24,7 +33,7 @@ protected:
     void SetUp() override {
         E2eTest::SetUp();
         if (HasFatalFailure()) return;
-        for (const char* name : {"matrix-quoted-cells.txt", "matrix-two-objects.txt"})
+        for (const char* name : {"table-decimal-comma.tab", "matrix-quoted-cells.txt", "matrix-two-objects.txt"})
             if (!fs::exists(kFuzzFolder / name)) GTEST_SKIP() << name << " is not in the damaged files folder";
     }
 
@@ -43,6 +52,46 @@ protected:
 namespace {
 
 using namespace refused_sets;
+
+// A run whose second set (a table of decimal commas), or second and third (and a matrix of quoted
+// cells), were refused clusters the first set and ends as failed, its last line naming each set
+// refused (before, status 0 with the first set's results, the refusal only further up; with the
+// quoted matrix let through, "Inconsistent amount of data files").
+TEST_P(RefusedSets, ARunThatWentOnWithoutARefusedSetEndsAsFailedNamingEachOne) {
+    const fs::path table = Work() / "planted.dat";
+    WriteFile(table, kPlantedTable);
+    struct Case {
+        std::string name;
+        std::vector<fs::path> sets;
+        std::string refused;
+    };
+    const std::vector<Case> cases{
+        {"two_sets",
+         {table, kFuzzFolder / "table-decimal-comma.tab"},
+         "the table of data set 2 (Numeric (Data set 2)) was refused, as said above; the run went on with the other "
+         "data sets without it"},
+        {"three_sets",
+         {table, kFuzzFolder / "table-decimal-comma.tab", kFuzzFolder / "matrix-quoted-cells.txt"},
+         "the table of data set 2 (Numeric (Data set 2)) and the correlation matrix of data set 3 (Numeric (Data "
+         "set 3)) were refused, as said above; the run went on with the other data sets without them"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path output = Work() / (c.name + "_output");
+        auto run = RunToEnd("trov_classify", {"--control", ControlFile(c.name, c.sets, output).string()}, 120);
+        const std::string said = run->Out() + run->Err();
+        EXPECT_NE(run->Status(), 0) << said;
+        EXPECT_EQ(LastLine(said), "trov_classify: " + c.refused + ".") << said;
+        // The set that ran keeps its results.
+        const std::vector<std::vector<std::string>> groups = JobGroups(run->Out());
+        ASSERT_EQ(groups.size(), 2u) << run->Out();
+        EXPECT_EQ(std::set<std::string>(groups[0].begin(), groups[0].end()),
+                  (std::set<std::string>{"S01", "S02", "S03", "S04"}));
+        EXPECT_TRUE(Holds(ReadFile(output / "TROVlog.txt"), "Note: " + c.refused + "."))
+            << ReadFile(output / "TROVlog.txt");
+        EXPECT_FALSE(Holds(said, "Inconsistent amount")) << said;
+    }
+}
 
 // A control file's correlation matrix of two objects, or of cells in quotes, is refused by the
 // matrix check before anything is clustered, saying why (before, "the cluster program failed (no
