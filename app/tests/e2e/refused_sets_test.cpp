@@ -106,13 +106,14 @@ TEST_P(RefusedSets, AMatrixOfTwoObjectsOrOfQuotedCellsIsRefusedBeforeClustering)
          "it has 2 rows, and a run needs at least 3 objects, one row and one column for each.\r\nGive a matrix of at "
          "least 3 objects, and start the run again."},
         {"matrix-quoted-cells.txt",
-         "line 1 holds \"1.0\", a value in quotes: the cluster programs read a matrix's numbers without quotes (save it "
-         "from the spreadsheet without quotes around the cells)." + tail},
+         "line 1 holds \"1.0\", a value in quotes: the cluster programs read a matrix's numbers without quotes "
+         "(save it from the spreadsheet without quotes around the cells)." + tail},
     };
     for (const auto& [file, why] : cases) {
         SCOPED_TRACE(file);
         const fs::path output = Work() / (file + "_output");
-        auto run = RunToEnd("trov_classify", {"--control", ControlFile(file, {kFuzzFolder / file}, output).string()}, 90);
+        const fs::path control = ControlFile(file, {kFuzzFolder / file}, output);
+        auto run = RunToEnd("trov_classify", {"--control", control.string()}, 90);
         const std::string said = run->Out() + run->Err();
         EXPECT_NE(run->Status(), 0) << said;
         const std::string refusal = "Sorry, the correlation matrix " + file + " cannot be clustered: " + why;

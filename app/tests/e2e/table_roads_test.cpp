@@ -300,7 +300,8 @@ TEST_P(TableRoads, ANamesRowOfNumbersWithAnEmptyFirstCellIsTheNamesRow) {
                                                  " cannot be clustered: line 4 has no label: its first cell is empty." +
                                                  advice);
     // Parted by blanks, the names row's empty first cell is no cell: refused, saying how to write it.
-    const fs::path blankCorner = fs::path(TROV_REAL_DATA_DIR).parent_path() / "fuzz" / "table-blank-corner-numeric-names.tab";
+    const fs::path blankCorner =
+        fs::path(TROV_REAL_DATA_DIR).parent_path() / "fuzz" / "table-blank-corner-numeric-names.tab";
     if (!fs::exists(blankCorner)) return;
     auto blanks = RunToEnd("trov_classify", {"--fragments", blankCorner.string()}, 90, "blank_corner");
     EXPECT_NE(blanks->Status(), 0);
@@ -866,7 +867,8 @@ TEST_P(TableRoads, ATableInSmallUnitsClustersAsTheSameTableRescaled) {
         std::string road;
         double factor;
     };
-    const std::vector<Case> cases{{"fragments", 1}, {"fragments", 1e-6}, {"control", 1}, {"control", 1e-6}, {"trov5", 1e-6}};
+    const std::vector<Case> cases{
+        {"fragments", 1}, {"fragments", 1e-6}, {"control", 1}, {"control", 1e-6}, {"trov5", 1e-6}};
     std::map<std::string, std::vector<std::vector<double>>> byRoad;
     for (const Case& c : cases) {
         const std::string name = c.factor == 1 ? "micrometres" : "metres";

@@ -83,8 +83,8 @@ TEST_F(Matrix, TheLogDescribesTheMatrix) {
               std::string::npos);
     // The fourth column never changes.
     EXPECT_NE(ReadFile("TROVlog.txt")
-                  .find("Equal weights are applied to all columns\nColumn 4 is left out of the distances: its values do "
-                        "not vary from row to row.\n"),
+                  .find("Equal weights are applied to all columns\nColumn 4 is left out of the distances: its "
+                        "values do not vary from row to row.\n"),
               std::string::npos);
     // Identical rows are wholly similar; rows the full range apart in every column are not.
     ASSERT_EQ(Generate(DataMatrixText({{0, 0}, {0, 0}, {1, 5}}, 2.0, {}, false)), 0);
