@@ -69,10 +69,18 @@ std::string ClusterReadableLabel(std::string_view given) {
 
 std::string CutToWidth(std::string_view text, std::size_t width) {
     if (text.size() <= width) return std::string(text);
-    std::size_t end = width;
-    // A byte 10xxxxxx continues a character that began before it.
-    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
-    return std::string(text.substr(0, end));
+    auto byte = [text](std::size_t p) { return static_cast<unsigned char>(text[p]); };
+    // A byte 10xxxxxx continues a character that began before it, at most three bytes back, with
+    // a byte 11xxxxxx that says how many bytes it takes. Bytes 10xxxxxx without one are
+    // characters of another encoding (Latin-1's "µ" is 0xB5): the cut may fall between them.
+    for (std::size_t start = width; start > 0 && width - start < 3 && (byte(start) & 0xC0) == 0x80;) {
+        const unsigned char lead = byte(--start);
+        if ((lead & 0xC0) == 0x80) continue;
+        const std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+        if (start + length > width) return std::string(text.substr(0, start));
+        break;
+    }
+    return std::string(text.substr(0, width));
 }
 
 std::string NumberSuffix(unsigned number) { return (number < 10 ? "_0" : "_") + std::to_string(number); }

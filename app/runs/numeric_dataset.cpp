@@ -88,9 +88,17 @@ std::vector<std::pair<std::size_t, std::size_t>> MatrixRows(const std::string& p
     return rows;
 }
 
-// Why the run's cluster program cannot take a matrix of so many rows: the edition's limit, or the
-// pattern cluster program's own where that is lower. Empty when it can.
-std::string MatrixOverLimitReason(const std::string& path, std::size_t rows, ControlForm reader) {
+// Why the run's cluster program cannot take a matrix of so many rows: fewer than the pattern cluster
+// program clusters, or more than the edition's limit or the pattern cluster program's own where that
+// is lower. Empty when it can.
+std::string MatrixRowsReason(const std::string& path, std::size_t rows, ControlForm reader) {
+    constexpr std::size_t least = kPatternClusterProgramLeastObjects;
+    // A matrix of no rows is no matrix: the run says that it found no data.
+    if (reader == ControlForm::Pattern && rows > 0 && rows < least)
+        return "Sorry, the correlation matrix " + GetFileNamePart(path) + " cannot be clustered: it has " +
+               std::to_string(rows) + (rows == 1 ? " row" : " rows") + ", and a run needs at least " +
+               std::to_string(least) + " objects, one row and one column for each.\r\nGive a matrix of at least " +
+               std::to_string(least) + " objects, and start the run again.";
     const auto edition = static_cast<std::size_t>(std::max<int>(MaxPatterns(), 1));
     const bool program = reader == ControlForm::Pattern && kPatternClusterProgramObjects < edition;
     const std::size_t limit = program ? kPatternClusterProgramObjects : edition;
@@ -180,12 +188,14 @@ std::string MatrixRefusal(const std::string& path) {
         ++lineNumber;
         if (ValueCount(line) > 0) rows.push_back({lineNumber, line, trov::ListItems(line)});
     }
-    bool square = true, numbers = true;
+    bool square = true, numbers = true, quoted = false;
     for (const Row& row : rows) {
         square = square && row.items.size() == rows.size();
         for (const std::string& item : row.items) numbers = numbers && ValueItemFault(item).empty();
+        // The items above are read without their quotes; the cluster programs read no quotes.
+        quoted = quoted || row.text.find_first_of("\"'") != std::string::npos;
     }
-    if (square && numbers) return {};
+    if (square && numbers && !quoted) return {};
 
     // Numbers written with decimal commas: the matrix is read with twice its columns or more.
     for (const Row& row : rows) {
@@ -223,6 +233,16 @@ std::string MatrixRefusal(const std::string& path) {
                ", where a correlation matrix holds numbers alone." + tail +
                " (On Run On..., the objects' labels can be given in a file of their own: \"Label information will "
                "be provided from an external file\" in the numeric data options.)";
+    }
+    for (const Row& row : rows) {
+        const std::size_t quote = row.text.find_first_of("\"'");
+        if (quote == std::string::npos) continue;
+        // The cell from its start (the line's, when nothing parts it before) to what parts it.
+        const std::size_t start = row.text.find_last_of(" \t\r,;", quote) + 1;
+        const std::size_t end = std::min(row.text.find_first_of(" \t\r,;", quote), row.text.size());
+        return head + "line " + std::to_string(row.line) + " holds " + row.text.substr(start, end - start) +
+               ", a value in quotes: the cluster programs read a matrix's numbers without quotes (save it from the "
+               "spreadsheet without quotes around the cells)." + tail;
     }
     for (const Row& row : rows)
         for (const std::string& item : row.items)
@@ -300,7 +320,7 @@ bool setupNumericDataset(RunDescription& run, std::int16_t setIndex, bool contro
         // Clustered anyway it would lose its last columns, or fail for want of values or in the
         // cluster program.
         for (const std::string& refused : {MatrixRefusal(run.dataLocation[i]),
-                                           MatrixOverLimitReason(run.dataLocation[i], objects, reader)}) {
+                                           MatrixRowsReason(run.dataLocation[i], objects, reader)}) {
             if (refused.empty()) continue;
             MsgBox(refused, MsgStyle::OKOnly, AppTitle());
             WriteReportLine(true, true, refused, false, 0);

@@ -19,9 +19,9 @@ namespace trov::app {
 // rows (its lines that hold values: blank lines, such as the one a run's own matrix ends with,
 // are no rows). A run from a control file asks nothing: the settings stand and a ".txt" file is a
 // matrix, any other raw data. Raw data the preparation refuses, and a matrix that is not square
-// or has more rows than the edition or the run's cluster program takes (told in a message too),
-// drop the set (dataSetUsed 0, a line in both logs). Other failing
-// steps are skipped; what they would set keeps its value.
+// or has more rows than the edition or the run's cluster program takes, or fewer than the pattern
+// cluster program clusters (told in a message too), drop the set (dataSetUsed 0, a line in both
+// logs). Other failing steps are skipped; what they would set keeps its value.
 // reader: the cluster program of the run, which reads the set's "generate_matrix.dat" in its
 // own form (PrepareFragmentRun) and limits the rows of a table or matrix.
 // False, with nothing prepared or stored, when the question was closed without OK: the run is
@@ -52,9 +52,9 @@ std::string NonSquareMatrixReason(const std::string& path);
 
 // Why a correlation matrix file cannot be clustered, judged on the whole file: it is written in
 // UTF-16, its numbers are written with decimal commas, its first line and first column hold the
-// objects' labels, an item is no number the cluster programs can take, or it is not square
-// (NonSquareMatrixReason). The text names the file and the line; empty when the cluster programs
-// can read it as a matrix, or the file cannot be read.
+// objects' labels, a value stands in quotes (a spreadsheet's CSV), an item is no number the cluster
+// programs can take, or it is not square (NonSquareMatrixReason). The text names the file and the
+// line; empty when the cluster programs can read it as a matrix, or the file cannot be read.
 std::string MatrixRefusal(const std::string& path);
 
 }  // namespace trov::app

@@ -195,6 +195,7 @@ RunEnd RunDriver::Run(std::string& arg) {
         values_.haveControlFile = arg == "Control";
         runValues_.controlFileRun = values_.haveControlFile;
         ClearRunDescription(run_);
+        refusedSets_.clear();
         values_.folderMadeByProgram = false;
         earlyLogFolder_ = MakePrivateFolder("ptrov_").string();
         SetRunLogFile(earlyLogFolder_.empty() ? "" : RunLogFileIn(earlyLogFolder_));
@@ -445,7 +446,7 @@ RunDriver::Flow RunDriver::Prepare(bool numbered) {
             !setupNumericDataset(run_, i, values_.haveControlFile, ControlFormFor(ctx.main.ZT_DataType, false)))
             return Flow::End;  // its question was closed without OK: no run
     }
-    const std::string refusedSets = RefusedSetsText(usedBefore);
+    const std::string refused = RefusedSets(usedBefore);
     if (createDatabases(ctx) != 0) return Flow::Failure;
     if (writeRunLogHeader(ctx) != 0) return Flow::Failure;
     // The run has its own logs now; what was logged before goes into them.
@@ -458,11 +459,18 @@ RunDriver::Flow RunDriver::Prepare(bool numbered) {
     if (run_.numDataSets > 1 && !CheckNames(lists)) return Flow::Failure;
     if (run_.samplesPerSet == 0) {
         // Where tables or matrices were refused, that is what stopped the run.
-        std::string text = refusedSets;
-        if (text.empty()) text = "No data found in any of the specified locations. Unable to continue run.";
+        const std::string text =
+            refused.empty() ? "No data found in any of the specified locations. Unable to continue run."
+                            : "Nothing was clustered: " + refused + ", as said above. Unable to continue run.";
         BothLogs(text);
         MsgBox(text);
         return Flow::Failure;
+    }
+    if (!refused.empty()) {
+        // The other sets run without them: their results are no results of every set given.
+        refusedSets_ = refused + ", as said above; the run went on with the other data sets without " +
+                       (refused.ends_with(" were refused") ? "them" : "it");
+        RunLog("Note: " + refusedSets_ + ".");
     }
     if (!values_.haveControlFile) {
         host_.SetWindowState(RunDriverHost::WindowState::Maximised);
@@ -473,19 +481,19 @@ RunDriver::Flow RunDriver::Prepare(bool numbered) {
     return Flow::Continue;
 }
 
-// What left a run without data when its tables or matrices were refused (each said why as it
-// was): they are named. Empty when none was refused.
-std::string RunDriver::RefusedSetsText(const std::array<std::int16_t, 4>& usedBefore) const {
+// The tables and matrices of the run that were refused (each said why as it was), named: "the table
+// of data set 2 (Numeric) was refused". Empty when none was.
+std::string RunDriver::RefusedSets(const std::array<std::int16_t, 4>& usedBefore) const {
     std::vector<std::string> refused;
     for (std::size_t k = 0; k < 4; ++k)
         if (usedBefore[k] == 1 && run_.dataSetUsed[k] != 1)
             refused.push_back(std::string(run_.sourceKind[k] == "MATRIX" ? "the correlation matrix" : "the table") +
                               " of data set " + SetName(run_, k));
     if (refused.empty()) return {};
-    std::string text = "Nothing was clustered: ";
+    std::string text;
     for (std::size_t r = 0; r < refused.size(); ++r)
         text += (r == 0 ? "" : r + 1 == refused.size() ? " and " : ", ") + refused[r];
-    return text + (refused.size() == 1 ? " was" : " were") + " refused, as said above. Unable to continue run.";
+    return text + (refused.size() == 1 ? " was" : " were") + " refused";
 }
 
 bool RunDriver::CountsDiffer(int i, const std::string& why) {

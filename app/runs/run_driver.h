@@ -104,6 +104,9 @@ public:
     bool running() const { return running_; }
     // The stages' texts of the last failure end written before the run had its own logs.
     const std::string& earlyErrors() const { return earlyErrors_; }
+    // The sets of the last run whose tables or matrices were refused while the other sets ran,
+    // named; empty when none was.
+    const std::string& refusedSets() const { return refusedSets_; }
 
 private:
     enum class Flow { Continue, ToResults, End, Failure };
@@ -124,9 +127,9 @@ private:
     Flow ViewArchive(std::string& arg);
     Flow EndArchiveView(const std::string& unpackFolder);
     void OpenSavedRun(const std::string& file);
+    std::string RefusedSets(const std::array<std::int16_t, 4>& usedBefore) const;
     // The count check's refusal when set i holds another number of samples than set 1; why, when
     // given, stands before its last line.
-    std::string RefusedSetsText(const std::array<std::int16_t, 4>& usedBefore) const;
     bool CountsDiffer(int i, const std::string& why = {});
     std::string UnreadFilesNote(const std::vector<std::vector<std::string>>& lists) const;
     // After loading: whether files the sets lost stop the run (then it has said why).
@@ -153,6 +156,7 @@ private:
     bool running_ = false;
     std::string earlyLogFolder_;
     std::string earlyErrors_;
+    std::string refusedSets_;
     std::string controlOutputFolder_;
     bool controlFilePresent_ = false;
     // The user chose to go on when told that the names of the folder sets differ at some place:

@@ -259,6 +259,13 @@ int RunControlFileJob(const ControlFileJob& job) {
         std::printf("Data folder:   %s\n", run.data.c_str());
     std::fflush(stdout);
     const RunEnd end = driver.ZTrunMultipleData(kind);
+    // A run that went on without a set the user gave is no success: the last line names the set.
+    const auto refused = [&driver](int status) {
+        if (driver.refusedSets().empty()) return status;
+        std::fflush(stdout);
+        std::fprintf(stderr, "trov_classify: %s.\n", driver.refusedSets().c_str());
+        return 1;
+    };
 
     const RunDescription& description = CurrentRunDescription();
     const fs::path output = description.outputFolder;
@@ -269,7 +276,7 @@ int RunControlFileJob(const ControlFileJob& job) {
         const std::string errors = output.empty() || !driver.earlyErrors().empty() ? driver.earlyErrors()
                                                                                    : WholeFile(output / "errorlog.txt");
         std::fprintf(stderr, "Error log:\n%s\n", errors.c_str());
-        return 1;
+        return refused(1);
     }
     const std::string log = WholeFile(output / "TROVlog.txt");
     std::printf("\nRun log (TROVlog.txt):\n%s\n", log.c_str());
@@ -280,9 +287,9 @@ int RunControlFileJob(const ControlFileJob& job) {
     const std::int32_t clusters = CurrentClusterRunValues().clusterCount;
     if (ClusterProgramFailed(clusters, members)) {
         PrintErrorLogs(description);
-        return 1;
+        return refused(1);
     }
-    return 0;
+    return refused(0);
 }
 
 }  // namespace trov::app

@@ -31,7 +31,9 @@ std::string MissingDataFolderText(const ControlFileJob& job);
 // cut level and each cluster's members by record name (of a run of several data sets, those of
 // every set and combination analysed, each under its name); at the failure end, and when the
 // cluster program failed (-999 clusters) or wrote no membership, the error log. The program's exit
-// status: 0 after a run that reached its results with the clusters' membership.
+// status: 0 after a run that reached its results with the clusters' membership and left out no
+// set; a run that went on without a set whose table or matrix was refused ends with a line naming
+// each such set, and 1.
 int RunControlFileJob(const ControlFileJob& job);
 
 }  // namespace trov::app

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "cluster/engine/mtrov.h"
+#include "platform/column_spread.h"
 #include "platform/fixed_field.h"
 #include "platform/list_directed.h"
 
@@ -76,7 +77,7 @@ void Refuse(EngineState& e, std::string_view title, const std::string& box, cons
 }
 
 void WriteReport(EngineState& e, int rows, int columns, float lambda, bool equalWeights,
-                 const std::vector<double>& weights) {
+                 const std::vector<double>& weights, const std::vector<int>& leftOut) {
     if (e.MultiDataSetRun) e.Units.Open(e.LogUnit, "TROVlog.txt", OpenStatus::Unknown, true);
     e.LogBlank();
     e.Log(std::string(15, ' ') + "Matrix Generation");
@@ -107,6 +108,7 @@ void WriteReport(EngineState& e, int rows, int columns, float lambda, bool equal
             }
         }
     }
+    if (!leftOut.empty()) e.Log(LeftOutColumnsLine(leftOut));
     e.LogBlank();
     e.LogBlank();
     if (e.MultiDataSetRun) e.Units.Close(e.LogUnit, true);
@@ -212,7 +214,7 @@ void READ_DATA_MATRIX(EngineState& e, const DataMatrixLayout& layout, int fileRo
     m.weights = std::move(weights);
 }
 
-void MinkowskiSimilarities(const DataMatrix& m, RealMatrix& similarities) {
+std::vector<int> MinkowskiSimilarities(const DataMatrix& m, RealMatrix& similarities) {
     const int rows = m.rows;
     const int columns = m.columns;
     const std::size_t stride = static_cast<std::size_t>(columns);
@@ -220,20 +222,22 @@ void MinkowskiSimilarities(const DataMatrix& m, RealMatrix& similarities) {
         return m.values[static_cast<std::size_t>(i - 1) * stride + static_cast<std::size_t>(j - 1)];
     };
     // Columns scaled by their ranges; a column without spread contributes nothing.
-    constexpr double kLeastRange = 1.0E-4;
     struct Column {
         int j;
         double scale, weight;
     };
     std::vector<Column> used;
+    std::vector<int> leftOut;
     for (int j = 1; j <= columns && rows > 0; ++j) {
-        double hi = value(1, j), lo = value(1, j);
+        float hi = value(1, j), lo = value(1, j);
         for (int i = 2; i <= rows; ++i) {
-            hi = std::max(hi, static_cast<double>(value(i, j)));
-            lo = std::min(lo, static_cast<double>(value(i, j)));
+            hi = std::max(hi, value(i, j));
+            lo = std::min(lo, value(i, j));
         }
-        const double range = hi - lo;
-        if (range > kLeastRange) used.push_back({j - 1, 1.0 / range, m.weights[static_cast<std::size_t>(j - 1)]});
+        if (trov::ColumnVaries(lo, hi))
+            used.push_back({j - 1, 1.0 / (static_cast<double>(hi) - lo), m.weights[static_cast<std::size_t>(j - 1)]});
+        else
+            leftOut.push_back(j);
     }
 
     if (similarities.rows() < rows || similarities.cols() < rows) similarities.Resize(rows, rows);
@@ -268,6 +272,21 @@ void MinkowskiSimilarities(const DataMatrix& m, RealMatrix& similarities) {
     for (unsigned t = 1; t < threads; ++t) pool.emplace_back(worker);
     worker();
     for (auto& t : pool) t.join();
+    return leftOut;
+}
+
+std::string LeftOutColumnsLine(const std::vector<int>& columns) {
+    if (columns.empty()) return {};
+    std::string line = columns.size() == 1 ? "Column " : "Columns ";
+    for (std::size_t k = 0; k < columns.size(); ++k)
+        line += (k == 0 ? "" : k + 1 == columns.size() ? " and " : ", ") + std::to_string(columns[k]);
+    return line + (columns.size() == 1 ? " is left out of the distances: its values do not"
+                                       : " are left out of the distances: their values do not") +
+           " vary from row to row.";
+}
+
+bool NoColumnVaries(const DataMatrix& m, const std::vector<int>& leftOut) {
+    return m.rows >= 2 && m.columns >= 1 && leftOut.size() == static_cast<std::size_t>(m.columns);
 }
 
 void WRITE_SIMILARITY_MATRIX(EngineState& e, const RealMatrix& matrix, int n) {
@@ -303,10 +322,15 @@ void GEN_DIST(EngineState& e, RealMatrix& matrix, RealMatrix&, int& n, int& stat
     if (status != 0) return;
     if (e.LabelsPresent) e.PatternLabels = data.labels;
 
-    MinkowskiSimilarities(data, matrix);
+    const std::vector<int> leftOut = MinkowskiSimilarities(data, matrix);
+    if (NoColumnVaries(data, leftOut)) {
+        Refuse(e, layout.messageTitle, std::string(kNoColumnVariesMessage), std::string(kNoColumnVariesError));
+        status = 1;
+        return;
+    }
     WRITE_SIMILARITY_MATRIX(e, matrix, rows);
     WRITE_LABELS(e, rows);
-    WriteReport(e, rows, columns, data.lambda, data.equalWeights, data.weights);
+    WriteReport(e, rows, columns, data.lambda, data.equalWeights, data.weights, leftOut);
 }
 
 }  // namespace trovclus

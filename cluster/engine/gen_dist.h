@@ -50,10 +50,20 @@ void GEN_DIST(EngineState& e, RealMatrix& matrix, RealMatrix& work, int& n, int&
 void READ_DATA_MATRIX(EngineState& e, const DataMatrixLayout& layout, int fileRows, int columns, DataMatrix& m,
                       int& status);
 // 1 - the weighted Minkowski distance of every two rows over the range-scaled columns into
-// the leading rows x rows block of similarities (1 on the diagonal); a column whose range is
-// not above 1e-4 adds nothing. Each pair is computed once, rows spread over threads; the two
-// usual exponents need no power function.
-void MinkowskiSimilarities(const DataMatrix& m, RealMatrix& similarities);
+// the leading rows x rows block of similarities (1 on the diagonal); a column whose values do
+// not vary (trov::ColumnVaries, in any units) adds nothing. Gives those columns, from 1. Each
+// pair is computed once, rows spread over threads; the two usual exponents need no power
+// function.
+std::vector<int> MinkowskiSimilarities(const DataMatrix& m, RealMatrix& similarities);
+// The run log's line naming the columns left out; empty when none was.
+std::string LeftOutColumnsLine(const std::vector<int>& columns);
+// A data matrix of two rows or more none of whose columns varies: every row alike, nothing to
+// cluster. The message and the error-log line that refuse it.
+inline constexpr std::string_view kNoColumnVariesMessage = "No column of the data matrix varies";
+inline constexpr std::string_view kNoColumnVariesError =
+    "ERROR: No column of the data matrix varies from row to row, so the rows cannot be told apart";
+// Whether the matrix is one to refuse so.
+bool NoColumnVaries(const DataMatrix& m, const std::vector<int>& leftOut);
 // The leading n x n block as "correlations.txt" on unit 21: F6.3 and a blank per value;
 // the file ends there and is rewound.
 void WRITE_SIMILARITY_MATRIX(EngineState& e, const RealMatrix& matrix, int n);

@@ -1,6 +1,7 @@
 #include "cluster/fragment/gen_dist.h"
 
 #include <string>
+#include <vector>
 
 #include "cluster/engine/gen_dist.h"
 #include "cluster/fragment/geometry.h"
@@ -106,10 +107,18 @@ void GEN_DIST(RunState& r) {
     for (int i = r.NExtra; i < m.rows; ++i)
         r.RowLabels[static_cast<std::size_t>(i)] = Label12(m.labels[static_cast<std::size_t>(i)]);
 
-    trovclus::MinkowskiSimilarities(m, r.First);
+    const std::vector<int> leftOut = trovclus::MinkowskiSimilarities(m, r.First);
+    if (trovclus::NoColumnVaries(m, leftOut)) {
+        r.Message(trovclus::kNoColumnVariesMessage);
+        r.ErrorLog(trovclus::kNoColumnVariesError);
+        r.ErrorLog("");
+        r.Status = 1;
+        return;
+    }
     trovclus::WRITE_SIMILARITY_MATRIX(r.E, r.First, r.N);
     if (labelsFlag == 1) WriteLabels(r, m);
     WriteReport(r, m);
+    if (!leftOut.empty()) r.Log(trovclus::LeftOutColumnsLine(leftOut));
 }
 
 }  // namespace dtrov

@@ -162,4 +162,29 @@ TEST(GivenLabels, EveryRowGetsANameAndALabelOfItsOwn) {
     for (const std::string& label : labels) EXPECT_LE(label.size(), kClusterLabelWidth) << label;
 }
 
+// A name is cut at the cluster programs' width without parting a character written in several
+// bytes of UTF-8; bytes of another encoding that would continue such a character (Latin-1's "µ",
+// 0xB5) are no part of one and are cut where they stand: a name of them keeps a label.
+TEST(GivenLabels, ACutPartsNoUtf8CharacterAndKeepsTheBytesOfAnotherEncoding) {
+    struct Case {
+        std::string text;
+        std::size_t width;
+        std::string cut;
+    };
+    const std::string latin1(30, '\xb5');
+    const std::vector<Case> cases{
+        {"abcd", 3, "abc"},
+        {"ab\xc3\xb6", 3, "ab"},
+        {"a\xe2\x82\xac", 3, "a"},
+        {"\xf0\x9f\x98\x80x", 4, "\xf0\x9f\x98\x80"},
+        {"ab\xf0\x9f\x98\x80", 5, "ab"},
+        {latin1, 24, latin1.substr(0, 24)},
+        {"S\xb5\xb5\xb5", 2, "S\xb5"},
+        {"\xc3\xb6\xb5\xb5", 3, "\xc3\xb6\xb5"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(CutToWidth(c.text, c.width), c.cut) << c.text << " " << c.width;
+    EXPECT_EQ(DistinctClusterLabels({latin1, "S2", latin1 + "2"}),
+              (std::vector<std::string>{latin1.substr(0, 21) + "_01", "S2", latin1.substr(0, 21) + "_02"}));
+}
+
 }  // namespace given_labels_test

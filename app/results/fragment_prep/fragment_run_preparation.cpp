@@ -23,6 +23,7 @@
 #include "fragment/frame.h"
 #include "fragment/front_calls.h"
 #include "platform/byte_order_mark.h"
+#include "platform/column_spread.h"
 #include "platform/list_directed.h"
 #include "platform/prompter.h"
 #include "platform/text_lines.h"
@@ -374,6 +375,13 @@ struct NamesRowCells {
 };
 NamesRowCells ReadNamesRow(std::string_view names);
 
+// The columns whose values do not vary from row to row (trov::ColumnVaries), which add nothing to
+// the distances, as the run log names them: '3 ("Trace")', by the names row where it names every
+// column. rowLines: the rows' indices in lines, each holding values values; namesLine: the
+// names row's index, none when the table has none.
+std::vector<std::string> StillColumns(const std::vector<std::string>& lines, const std::vector<std::size_t>& rowLines,
+                                      bool labels, std::size_t values, std::optional<std::size_t> namesLine);
+
 // Why a table written in UTF-16 is refused (its lines as read apart at line feeds); empty for
 // any other table.
 std::string Utf16Refusal(const std::vector<std::string>& lines, const std::string& table) {
@@ -464,8 +472,10 @@ TableLayout LookAtTable(const std::vector<std::string>& lines, const std::string
     const std::string_view firstCell = Fields(lines[filled[at]]).front();
     const bool refcode = firstCell == "Refcode" || firstCell == "refcode";
     if (refcode) labels = namesGiven = true;
-    layout.wordsRow =
-        FirstNonNumber(lines[filled[at]], labels).has_value() || (labels && EmptyCornerNamesRow(lines[filled[at]]));
+    const bool words = FirstNonNumber(lines[filled[at]], labels).has_value();
+    // Numbers after an empty first cell: names that are numbers, or a first row without its label.
+    const bool numbersUnderEmptyCorner = !words && labels && EmptyCornerNamesRow(lines[filled[at]]);
+    layout.wordsRow = words || numbersUnderEmptyCorner;
     layout.namesRow = namesGiven || layout.wordsRow;
     const std::size_t namesLine = filled[at] + 1;
     if (layout.namesRow) ++at;
@@ -494,7 +504,9 @@ TableLayout LookAtTable(const std::vector<std::string>& lines, const std::string
     auto refuse = [&](std::size_t line, const std::string& what) {
         layout.refusal = "Sorry, " + table + " cannot be clustered: line " + std::to_string(line) + " " + what +
                          "\r\nOnly the first line of a table may name the columns" +
-                         (labels ? std::string(" (with its first cell empty when the names are numbers)") : "") +
+                         (labels ? std::string(" (when the names are numbers, its first cell is left empty with a tab "
+                                               "after it, and the names are parted by tabs too)")
+                                 : "") +
                          "; every line after it holds " +
                          (labels ? "a label and then as many numbers as the others"
                                  : "as many numbers as the others and nothing else") +
@@ -552,8 +564,12 @@ TableLayout LookAtTable(const std::vector<std::string>& lines, const std::string
     }
 
     const std::string names =
-        refcode || (layout.namesRow && layout.wordsRow)
+        refcode || (layout.namesRow && words)
             ? "line " + std::to_string(namesLine) + " names the columns"
+        : numbersUnderEmptyCorner
+            ? "line " + std::to_string(namesLine) +
+                  " holds only numbers after an empty first cell and is taken as the column names, as a names row "
+                  "of numbers is written; a row of data has its label in its first cell"
         : layout.namesRow
             ? "line " + std::to_string(namesLine) +
                   " holds only numbers and is taken as the column names, since the setting \"Data file contains "
@@ -595,6 +611,26 @@ TableLayout LookAtTable(const std::vector<std::string>& lines, const std::string
                      (first == last ? "line " + std::to_string(first)
                                     : "lines " + std::to_string(first) + " to " + std::to_string(last)) +
                      ")";
+    // Judged as the cluster programs judge them, in whatever units the table is written.
+    const std::vector<std::string> still =
+        StillColumns(lines, std::vector<std::size_t>(filled.begin() + static_cast<std::ptrdiff_t>(at), filled.end()),
+                     labels, expected, layout.namesRow ? std::optional<std::size_t>(namesLine - 1) : std::nullopt);
+    if (!still.empty() && still.size() == expected) {
+        layout.refusal = "Sorry, " + table + " cannot be clustered: no column of its values varies over its " +
+                         Counted(rows.size(), "row", "rows") + " (lines " + std::to_string(first) + " to " +
+                         std::to_string(last) + "), so nothing tells the rows apart: a column whose values are alike "
+                         "in every row, to the single precision the cluster programs keep, adds nothing to the "
+                         "distances.\r\nGive a table whose columns hold what differs between the objects, and start "
+                         "the run again.";
+        layout.reading.clear();
+        return layout;
+    }
+    for (std::size_t k = 0; k < still.size(); ++k)
+        layout.reading += (k == 0 ? (still.size() == 1 ? "; column " : "; columns ")
+                           : k + 1 == still.size() ? " and " : ", ") + still[k];
+    if (!still.empty())
+        layout.reading += still.size() == 1 ? " is left out, as its values do not vary from row to row"
+                                            : " are left out, as their values do not vary from row to row";
     return layout;
 }
 
@@ -675,6 +711,34 @@ NamesRowCells ReadNamesRow(std::string_view names) {
         if (NamesAColumn(cell, row.separator)) ++row.named;
     row.cornerWord = !WithoutBlanksAround(row.cells.front()).empty();
     return row;
+}
+
+std::vector<std::string> StillColumns(const std::vector<std::string>& lines, const std::vector<std::size_t>& rowLines,
+                                      bool labels, std::size_t values, std::optional<std::size_t> namesLine) {
+    std::vector<float> lo(values), hi(values);
+    for (std::size_t k = 0; k < rowLines.size(); ++k) {
+        const std::vector<std::string> items = ValueItems(lines[rowLines[k]], labels);
+        for (std::size_t j = 0; j < values && j < items.size(); ++j) {
+            float value = 0.0f;
+            trov::ParseListReal(items[j], value);
+            lo[j] = k == 0 ? value : std::min(lo[j], value);
+            hi[j] = k == 0 ? value : std::max(hi[j], value);
+        }
+    }
+    std::vector<std::string> names;
+    if (namesLine) {
+        const NamesRowCells row = ReadNamesRow(lines[*namesLine]);
+        for (const std::string_view cell : row.cells)
+            if (NamesAColumn(cell, row.separator)) names.push_back(ReadableColumn(cell).given);
+        // A word over the labels names no column.
+        if (names.size() == values + 1) names.erase(names.begin());
+        if (names.size() != values) names.clear();
+    }
+    std::vector<std::string> still;
+    for (std::size_t j = 0; j < values; ++j)
+        if (!trov::ColumnVaries(lo[j], hi[j]))
+            still.push_back(std::to_string(j + 1) + (names.empty() ? "" : " (\"" + names[j] + "\")"));
+    return still;
 }
 
 std::string NamesRowForFragmentProgram(const std::string& names, std::size_t valueCount, ColumnNames& columns) {

@@ -92,7 +92,9 @@ bool TableBeganWithNamesRow();
 // row count when countRequested, else 0 (also for a similarity matrix, which needs nothing
 // prepared); 1 on any failure (a file missing or unwritable, a table of fewer than two lines, a
 // line after the names row that is no row of numbers or does not line up with the other rows,
-// a table of fewer rows than the reader clusters or more than the edition allows, no parameter
+// a table of fewer rows than the reader clusters or more than the edition allows, a table none
+// of whose columns varies from row to row (trov::ColumnVaries; the reading names each column
+// that does not vary, which adds nothing to the distances), no parameter
 // table after the mapping, an unreadable COR file, more fragments than the edition allows); -1
 // when the symmetry mapping failed. Files written before a failure stay; a table refused for its
 // lines or its rows writes nothing, nor does a run whose output folder is missing or cannot be

@@ -65,6 +65,13 @@ TEST_F(NonSquareMatrix, AMatrixIsJudgedAsTheClusterProgramsReadIt) {
          "holds numbers alone."},
         {"A 1 0.5\nB 0.5 1\n", "column 1 holds labels (\"A\" on line 1), where a correlation matrix holds numbers alone."},
         {"1 0.5\n0.5 n/a\n", "line 2 holds \"n/a\", which is not a number."},
+        // The cluster programs read no quotes (a CSV export's cells).
+        {"\"1.0\",\"0.5\"\n\"0.5\",\"1.0\"\n",
+         "line 1 holds \"1.0\", a value in quotes: the cluster programs read a matrix's numbers without quotes "
+         "(save it from the spreadsheet without quotes around the cells)."},
+        {"1 0.5\n0.5 '1'\n",
+         "line 2 holds '1', a value in quotes: the cluster programs read a matrix's numbers without quotes (save it "
+         "from the spreadsheet without quotes around the cells)."},
         {"1 -1e39\n0.5 1\n", "line 1 holds \"-1e39\", a number out of the range the cluster programs hold: they keep "
                                "each value in single precision, which holds 0 and numbers from about 1.4E-45 to 3.4E+38 "
                                "in size, either sign."},

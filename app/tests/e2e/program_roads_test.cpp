@@ -823,9 +823,9 @@ TEST_P(RunOn, ARawTableThatDoesNotLineUpIsRefusedNamingItsLineAndOneThatDoesSays
 }
 
 // After a start on a numeric table, Run On... with a table whose names row holds numbers
-// (wavelengths) under an empty first cell, chosen as "Raw Numeric Data": line 1 names the columns
-// and the eight objects are clustered, none of them line 1 (before, refused as "line 1 has no
-// label").
+// (wavelengths) under an empty first cell, chosen as "Raw Numeric Data": line 1 names the columns,
+// the run log saying it was taken so for its numbers after an empty first cell, and the eight
+// objects are clustered, none of them line 1 (before, refused as "line 1 has no label").
 TEST_P(RunOn, ANamesRowOfNumbersWithAnEmptyFirstCellNamesTheColumns) {
     const fs::path table = kRoad / "numeric" / "families.dat";
     if (!fs::exists(table)) GTEST_SKIP() << "no numeric table";
@@ -842,7 +842,10 @@ TEST_P(RunOn, ANamesRowOfNumbersWithAnEmptyFirstCellNamesTheColumns) {
     ASSERT_TRUE(trov->WaitForWindow("dbDisplay2", 30)) << trov->Err() << trov->WindowLog();
     EXPECT_FALSE(Contains(trov->Err(), "cannot be clustered")) << trov->Err();
     EXPECT_TRUE(Contains(ReadFile(output / "TROVlog.txt"),
-                         "Table " + data.string() + ": line 1 names the columns; 8 rows of 3 values read (lines 2 to 9)."))
+                         "Table " + data.string() +
+                             ": line 1 holds only numbers after an empty first cell and is taken as the column names, "
+                             "as a names row of numbers is written; a row of data has its label in its first cell; 8 "
+                             "rows of 3 values read (lines 2 to 9)."))
         << ReadFile(output / "TROVlog.txt");
     std::set<std::string> objects;
     for (const auto& [label, cluster] : Membership(output)) objects.insert(label);

@@ -2,6 +2,7 @@
 // a control file's numeric set ("trov_classify --control") and the command line's "trov 5".
 #include <algorithm>
 #include <iomanip>
+#include <map>
 #include <set>
 #include <sstream>
 
@@ -77,6 +78,40 @@ std::vector<std::string> LabelWords(const fs::path& file) {
     return words;
 }
 
+// The planted rows with a column of trace values (1e-5 to 9e-5) and a column of one value, every
+// value times the factor given: the table in other units.
+std::string TableInUnits(double factor) {
+    const char* const trace[] = {"1.2e-5", "1.5e-5", "1.1e-5", "1.9e-5", "8.1e-5", "8.8e-5", "7.6e-5", "8.4e-5"};
+    std::istringstream rows(PlantedRows("\t"));
+    std::string text = "Name\tLength\tWidth\tDepth\tTrace\tBatch\n";
+    int k = 0;
+    for (std::string row; std::getline(rows, row); ++k) {
+        std::istringstream cells(row + "\t" + trace[k] + "\t7");
+        std::string cell;
+        cells >> cell;
+        text += cell;
+        while (cells >> cell) {
+            std::ostringstream value;
+            value << std::setprecision(6) << std::stod(cell) * factor;
+            text += "\t" + value.str();
+        }
+        text += "\n";
+    }
+    return text;
+}
+
+// The numbers of a text, line by line.
+std::vector<std::vector<double>> NumberLines(const std::string& text) {
+    std::vector<std::vector<double>> lines;
+    for (const std::string& line : Lines(text)) {
+        std::istringstream in(line);
+        std::vector<double> values;
+        for (double v; in >> v;) values.push_back(v);
+        if (!values.empty()) lines.push_back(values);
+    }
+    return lines;
+}
+
 }  // namespace table_roads
 
 namespace {
@@ -138,6 +173,10 @@ const char* const kRoads[] = {"fragments", "control", "trov5"};
 
 // The planted rows without names row, a names row over them, and a road's table file.
 const std::string kNames = "Name\tLength\tWidth\tDepth\n";
+// How a run reads a first line of numbers after an empty first cell.
+const std::string kNumbersUnderEmptyCorner =
+    "line 1 holds only numbers after an empty first cell and is taken as the column names, as a names row of numbers "
+    "is written; a row of data has its label in its first cell";
 fs::path TableOf(const fs::path& work, const std::string& road, const std::string& name) {
     return work / (road + "_" + name) / "measurements.dat";
 }
@@ -221,8 +260,12 @@ TEST_P(TableRoads, AFirstLineThatNamesTheColumnsIsTheNamesRow) {
 // A names row whose names are numbers (wavelengths) and whose first cell is empty is the names
 // row on every road: the eight objects cluster into the planted groups, none named after line 1,
 // and the columns are named by its numbers (before, it was refused as "line 1 has no label",
-// with advice that led to a first line read as a row). A refusal of a later line says how a
-// names row of numbers is written.
+// with advice that led to a first line read as a row). The run log says that line 1 was taken as
+// the names row for its numbers after an empty first cell, so that a user whose first row lacks
+// its label sees it (before, "line 1 names the columns", the words of a row of names). A refusal
+// of a later line says how a names row of numbers is written: parted by tabs, a tab after its
+// empty first cell too (before, "with its first cell empty", which a table parted by blanks
+// follows and is refused); so written over rows parted by blanks, it clusters.
 TEST_P(TableRoads, ANamesRowOfNumbersWithAnEmptyFirstCellIsTheNamesRow) {
     const std::set<std::string> planted{"S01", "S02", "S03", "S04", "S05", "S06", "S07", "S08"};
     for (const char* road : kRoads) {
@@ -231,8 +274,8 @@ TEST_P(TableRoads, ANamesRowOfNumbersWithAnEmptyFirstCellIsTheNamesRow) {
         EXPECT_EQ(end.status, 0) << end.said << ReadFile(end.output / "errorlog.txt");
         EXPECT_EQ(end.objects, planted) << end.said;
         if (std::string(road) != "trov5") EXPECT_EQ(end.groups, kPlanted) << end.said;
-        const std::string logged = "Table " + TableOf(Work(), road, "wavelengths").string() +
-                                   ": line 1 names the columns; 8 rows of 3 values read (lines 2 to 9).";
+        const std::string logged = "Table " + TableOf(Work(), road, "wavelengths").string() + ": " +
+                                   kNumbersUnderEmptyCorner + "; 8 rows of 3 values read (lines 2 to 9).";
         EXPECT_TRUE(Mentions(ReadFile(end.output / "TROVlog.txt"), logged)) << ReadFile(end.output / "TROVlog.txt");
         if (std::string(road) == "control") continue;
         const std::vector<std::string> variables = LabelWords(end.output / "Variables" / "labels.dat");
@@ -240,13 +283,35 @@ TEST_P(TableRoads, ANamesRowOfNumbersWithAnEmptyFirstCellIsTheNamesRow) {
         EXPECT_EQ(std::vector<std::string>(variables.begin(), variables.begin() + 3),
                   (std::vector<std::string>{"400", "500", "600"}));
     }
+    // A first row without its label, in a table without a names row, is taken for one, as said.
     std::string unlabelled = PlantedRows("\t");
+    unlabelled.replace(unlabelled.find("S01"), 3, "");
+    const RoadEnd firstUnlabelled = RunRoad("fragments", "first_unlabelled", unlabelled);
+    EXPECT_TRUE(Mentions(firstUnlabelled.said, "\nTable:         " + kNumbersUnderEmptyCorner +
+                                                   "; 7 rows of 3 values read (lines 2 to 8)\n"))
+        << firstUnlabelled.said;
+    const std::string advice = "\r\nOnly the first line of a table may name the columns (when the names are numbers, "
+                               "its first cell is left empty with a tab after it, and the names are parted by tabs "
+                               "too)";
+    unlabelled = PlantedRows("\t");
     unlabelled.replace(unlabelled.find("S03"), 3, "");
     const RoadEnd refused = RunRoad("fragments", "unlabelled", "\t400\t500\t600\n" + unlabelled);
     ExpectRefusedBeforeAnythingRuns(refused, "Sorry, " + TableOf(Work(), "fragments", "unlabelled").string() +
-                                                 " cannot be clustered: line 4 has no label: its first cell is empty."
-                                                 "\r\nOnly the first line of a table may name the columns (with its "
-                                                 "first cell empty when the names are numbers)");
+                                                 " cannot be clustered: line 4 has no label: its first cell is empty." +
+                                                 advice);
+    // Parted by blanks, the names row's empty first cell is no cell: refused, saying how to write it.
+    const fs::path blankCorner =
+        fs::path(TROV_REAL_DATA_DIR).parent_path() / "fuzz" / "table-blank-corner-numeric-names.tab";
+    if (!fs::exists(blankCorner)) return;
+    auto blanks = RunToEnd("trov_classify", {"--fragments", blankCorner.string()}, 90, "blank_corner");
+    EXPECT_NE(blanks->Status(), 0);
+    EXPECT_TRUE(Mentions(blanks->Out() + blanks->Err(), "Sorry, " + blankCorner.string() +
+                                                            " cannot be clustered: line 1 holds 2 values where line 2 "
+                                                            "holds 3." + advice))
+        << blanks->Out() + blanks->Err();
+    const RoadEnd followed = RunRoad("fragments", "advice_followed", "\t400\t500\t600\n" + PlantedRows(" "));
+    EXPECT_EQ(followed.status, 0) << followed.said;
+    EXPECT_EQ(followed.groups, kPlanted) << followed.said;
 }
 
 // A comma-separated table, its row names with blanks or not, is refused saying that it is
@@ -344,8 +409,8 @@ TEST_P(TableRoads, ACommandLineTableRunSaysItReadsNoWeightsLine) {
         EXPECT_EQ(end.status, 0) << end.said << ReadFile(end.output / "errorlog.txt");
         EXPECT_EQ(end.objects, (std::set<std::string>{"S01", "S02", "S03", "S04", "S05", "S06", "S07", "S08"}));
         if (c.road == "fragments") EXPECT_EQ(end.groups, kPlanted) << end.said;
-        EXPECT_TRUE(Mentions(log, "line 1 names the columns; 8 rows of 3 values read (lines 2 to 9).")) << log;
-        EXPECT_EQ(Mentions(log, note + "; line 1 names the columns"), c.setting) << log;
+        EXPECT_TRUE(Mentions(log, kNumbersUnderEmptyCorner + "; 8 rows of 3 values read (lines 2 to 9).")) << log;
+        EXPECT_EQ(Mentions(log, note + "; " + kNumbersUnderEmptyCorner), c.setting) << log;
         EXPECT_EQ(Mentions(end.said + log, "DBTusingWeights"), c.setting) << end.said << log;
     }
 }
@@ -773,6 +838,102 @@ TEST_P(TableRoads, AControlFileSetOverThePatternClusterProgramsLimitIsRefusedByI
                                             "has 2001 rows, but the pattern cluster program, which clusters this run, "
                                             "can only handle 2000 rows.");
     EXPECT_FALSE(Mentions(matrix.said, "Too many patterns")) << matrix.said;
+}
+
+// A table written in metres clusters on every road as the same table in micrometres: the same
+// groups and the same similarities, scipy's weighted Minkowski distances over the range-scaled
+// columns of the numbers as written; so does a column of trace values among ordinary ones (before,
+// a column whose range was at most 1e-4 added nothing: the table in metres was one cluster, every
+// similarity 1.000, or "-999 clusters" on a control file, and the trace column was left out without
+// a word). A column whose values do not vary is named in the run log; a table none of whose columns
+// varies is refused saying why.
+TEST_P(TableRoads, ATableInSmallUnitsClustersAsTheSameTableRescaled) {
+    const std::string script = "import sys\n"
+                               "import numpy as np\n"
+                               "from scipy.spatial.distance import pdist, squareform\n"
+                               "rows = [l.split('\\t') for l in open(sys.argv[1]).read().splitlines()[1:] if l]\n"
+                               "x = np.array([[float(v) for v in r[1:]] for r in rows])\n"
+                               "span = x.max(axis=0) - x.min(axis=0)\n"
+                               "span[span == 0] = 1\n"
+                               "w = np.full(x.shape[1], 1.0 / x.shape[1])\n"
+                               "d = squareform(pdist(x / span, 'minkowski', p=float(sys.argv[2]), w=w))\n"
+                               "for r in np.abs(1 - d):\n"
+                               "    print(' '.join('%.6f' % v for v in r))\n";
+    const fs::path scriptFile = Work() / "minkowski.py";
+    WriteFile(scriptFile, script);
+    const bool scipy = std::system((std::string(TROV_PYTHON) + " -c 'import scipy' >/dev/null 2>&1").c_str()) == 0;
+    const std::set<std::string> planted{"S01", "S02", "S03", "S04", "S05", "S06", "S07", "S08"};
+    struct Case {
+        std::string road;
+        double factor;
+    };
+    const std::vector<Case> cases{
+        {"fragments", 1}, {"fragments", 1e-6}, {"control", 1}, {"control", 1e-6}, {"trov5", 1e-6}};
+    std::map<std::string, std::vector<std::vector<double>>> byRoad;
+    for (const Case& c : cases) {
+        const std::string name = c.factor == 1 ? "micrometres" : "metres";
+        SCOPED_TRACE(c.road + " " + name);
+        const RoadEnd end = RunRoad(c.road, name, TableInUnits(c.factor));
+        EXPECT_EQ(end.status, 0) << end.said << ReadFile(end.output / "errorlog.txt");
+        EXPECT_EQ(end.objects, planted) << end.said;
+        if (c.road != "trov5") EXPECT_EQ(end.groups, kPlanted) << end.said;
+        const std::string log = ReadFile(end.output / "TROVlog.txt");
+        EXPECT_TRUE(Mentions(log, "Table " + TableOf(Work(), c.road, name).string() +
+                                      ": line 1 names the columns; 8 rows of 5 values read (lines 2 to 9); column 5 "
+                                      "(\"Batch\") is left out, as its values do not vary from row to row."))
+            << log;
+        const std::vector<std::vector<double>> matrix = NumberLines(ReadFile(end.output / "correlations.txt"));
+        ASSERT_EQ(matrix.size(), 8u) << ReadFile(end.output / "correlations.txt");
+        // The same table in other units: the same similarities, to the precision written.
+        auto& same = byRoad[c.road];
+        if (same.empty()) same = matrix;
+        for (std::size_t i = 0; i < 8; ++i)
+            for (std::size_t j = 0; j < 8 && matrix[i].size() == 8; ++j) EXPECT_NEAR(matrix[i][j], same[i][j], 0.0011);
+        if (!scipy) continue;
+        const std::vector<std::string> header = Lines(ReadFile(end.output / "generate_matrix.dat"));
+        ASSERT_GE(header.size(), 2u);
+        auto python = StartTyped({TROV_PYTHON, scriptFile.string(), TableOf(Work(), c.road, name).string(), header[1]},
+                                 "python");
+        ASSERT_TRUE(python->Wait(60));
+        const std::vector<std::vector<double>> expected = NumberLines(python->Out());
+        ASSERT_EQ(expected.size(), 8u) << python->Err();
+        for (std::size_t i = 0; i < 8; ++i)
+            for (std::size_t j = 0; j < 8 && matrix[i].size() == 8; ++j)
+                EXPECT_NEAR(matrix[i][j], expected[i][j], 0.0011) << i << "," << j;
+    }
+    const std::string alike = "Name\tMass\tCharge\nR1\t1.5\t2e-9\nR2\t1.5\t2e-9\nR3\t1.5\t2e-9\nR4\t1.5\t2e-9\n";
+    ExpectEachRefused({{"fragments", "alike", alike,
+                        "no column of its values varies over its 4 rows (lines 2 to 5), so nothing tells the rows "
+                        "apart: a column whose values are alike in every row, to the single precision the cluster "
+                        "programs keep, adds nothing to the distances.\r\nGive a table whose columns hold what differs "
+                        "between the objects, and start the run again."}});
+}
+
+// A row named in bytes of another encoding (Latin-1 "µ" thirty times, each byte one that continues a
+// character in UTF-8) keeps its values: it clusters with its family under its name as given, with a
+// label of its own (before, the label came out empty and the row's first value became its name,
+// one column short).
+TEST_P(TableRoads, ANameInBytesOfAnotherEncodingKeepsItsRowAndItsValues) {
+    const fs::path table = fs::path(TROV_REAL_DATA_DIR).parent_path() / "fuzz" / "table-name-of-continuation-bytes.tab";
+    if (!fs::exists(table)) GTEST_SKIP() << "no damaged files folder";
+    const std::string name(30, '\xB5');
+    for (const char* road : {"fragments", "control"}) {
+        SCOPED_TRACE(road);
+        const fs::path output = Work() / (std::string(road) + "_latin1");
+        std::vector<std::string> args{"--fragments", table.string(), "--output", output.string()};
+        if (road == std::string("control")) {
+            const fs::path control = Work() / "latin1.ctl";
+            WriteFile(control, "1\r\n4\r\n0\r\n\"" + table.string() + "\"\r\n\"" + output.string() + "\"\r\nEND\r\n");
+            args = {"--control", control.string()};
+        }
+        auto run = RunToEnd("trov_classify", args, 90, std::string(road) + "_latin1");
+        EXPECT_EQ(run->Status(), 0) << run->Out() << run->Err();
+        EXPECT_EQ(PrintedGroups(run->Out()), (GroupSet{{name, "S2"}, {"S3", "S4"}})) << run->Out();
+        const std::vector<std::string> labels = LabelWords(output / "labels.dat");
+        ASSERT_EQ(labels.size(), 4u) << ReadFile(output / "labels.dat");
+        EXPECT_EQ(labels[0], name.substr(0, 24));
+        EXPECT_TRUE(Mentions(ReadFile(output / "labels_as_given.dat"), name.substr(0, 24) + "\t" + name + "\r\n"));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Build, TableRoads, ::testing::Values("build"),

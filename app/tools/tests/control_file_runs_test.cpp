@@ -355,14 +355,18 @@ TEST_F(ControlFileRuns, ANumericSetIsPreparedAsATableAndARefusedOneIsLogged) {
         if (entry.is_directory() && ReadFile(entry.path() / "processed.dat") == table) prepared = true;
     EXPECT_TRUE(prepared);
 
-    // A table of one line is refused: the set is dropped, the run logs why and goes on.
+    // A table of one line is refused: the set is dropped, the run logs why and goes on without it,
+    // and the job ends as failed, its last line naming the set.
     WriteFile(root_ / "numeric" / "short.dat", "only one line\r\n");
     const fs::path second = root_ / "out2";
     const Ended run = Run({"--control", ControlFile({{0, raw}, {4, root_ / "numeric" / "short.dat"}}, second).string()});
     const std::string why = "Problems occurred when try to prepare the numeric data for set 2 (Numeric).";
     EXPECT_NE(ReadFile(second / "TROVlog.txt").find(why), std::string::npos) << ReadFile(second / "TROVlog.txt");
     EXPECT_NE(ReadFile(second / "errorlog.txt").find(why), std::string::npos);
-    EXPECT_EQ(run.status, 0) << run.out << run.err << ReadFile(second / "errorlog.txt");
+    EXPECT_NE(run.status, 0) << run.out << run.err << ReadFile(second / "errorlog.txt");
+    EXPECT_TRUE(run.err.ends_with("trov_classify: the table of data set 2 (Numeric) was refused, as said above; the "
+                                  "run went on with the other data sets without it.\n"))
+        << run.err;
 }
 
 // A control file of one numeric set, the fragment road's table of three planted families of

@@ -79,6 +79,42 @@ TEST_F(DataMatrix, LambdaBelowOneIsTwoAndAFlatColumnCountsForNothing) {
     EXPECT_NE(ReadFile("TROVlog.txt").find("lambda =  2.0"), std::string::npos);
 }
 
+// A column in small units weighs as the same column in larger ones: the table times 1e-6 gives the
+// table's matrix, and a column of trace values among ordinary ones counts as it would in units of
+// 1e-5. A column that does not vary is left out and named in the log; a matrix none of whose
+// columns varies is refused, nothing written.
+TEST_F(DataMatrix, AColumnInSmallUnitsWeighsAsTheSameColumnInLargerOnes) {
+    auto table = [](double scale, double traceScale) {
+        const double rows[][4] = {{12.1, 3.02, 1.2e-5, 7}, {11.8, 2.97, 1.5e-5, 7}, {20.3, 7.81, 8.1e-5, 7},
+                                  {19.7, 8.02, 8.8e-5, 7}, {16.0, 5.5, 4.4e-5, 7}};
+        std::ostringstream text;
+        text << "1\n2.0\n0\n";
+        char label = 'a';
+        for (const auto& row : rows)
+            text << label++ << " " << row[0] * scale << " " << row[1] * scale << " " << row[2] * scale * traceScale
+                 << " " << row[3] * scale << "\n";
+        return text.str();
+    };
+    ASSERT_EQ(Generate(table(1, 1e5)), 0);
+    const std::vector<std::string> ordinary = Matrix();
+    EXPECT_NE(ordinary[0], " 1.000  1.000  1.000  1.000  1.000 ");
+    for (const double scale : {1.0, 1e-6, 1e-9}) {
+        ASSERT_EQ(Generate(table(scale, 1)), 0) << scale;
+        EXPECT_EQ(Matrix(), ordinary) << scale;
+        EXPECT_NE(ReadFile("TROVlog.txt").find("Equal weights are applied to all columns.\nColumn 4 is left out of the "
+                                               "distances: its values do not vary from row to row.\n\n\n"),
+                  std::string::npos)
+            << ReadFile("TROVlog.txt");
+    }
+    WriteFile("correlations.txt", "");
+    EXPECT_EQ(Generate("1\n2\n0\na 1.5 2e-9\nb 1.5 2e-9\nc 1.5 2e-9\n"), 1);
+    EXPECT_EQ(sink->Messages(), (std::vector<std::string>{"ZenTROV Error|No column of the data matrix varies"}));
+    EXPECT_NE(ReadFile("errorlog.txt").find("ERROR: No column of the data matrix varies from row to row, so the rows "
+                                            "cannot be told apart\n\n"),
+              std::string::npos);
+    EXPECT_EQ(ReadFile("correlations.txt"), "");
+}
+
 TEST_F(DataMatrix, IndividualWeightsAreNormalisedAndListed) {
     ASSERT_EQ(Generate("'1'\n1\n1\n3 1\nx 0 0\ny 1 1\n"), 1);  // a header that is no number
     ASSERT_EQ(Generate("1\n1\n1\n3 2\nx 0 0\ny 2 1\nz 1 1\n"), 0);

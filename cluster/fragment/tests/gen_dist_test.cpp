@@ -81,6 +81,11 @@ TEST_F(Matrix, TheLogDescribesTheMatrix) {
               std::string::npos);
     EXPECT_NE(ReadFile("TROVlog.txt").find("\nNo additional fragment geometries added to the hit list.\n"),
               std::string::npos);
+    // The fourth column never changes.
+    EXPECT_NE(ReadFile("TROVlog.txt")
+                  .find("Equal weights are applied to all columns\nColumn 4 is left out of the distances: its "
+                        "values do not vary from row to row.\n"),
+              std::string::npos);
     // Identical rows are wholly similar; rows the full range apart in every column are not.
     ASSERT_EQ(Generate(DataMatrixText({{0, 0}, {0, 0}, {1, 5}}, 2.0, {}, false)), 0);
     EXPECT_EQ(Lines(ReadFile("correlations.txt")),
@@ -130,6 +135,25 @@ TEST_F(Matrix, AdditionalStructuresComeFirst) {
     EXPECT_EQ(sink->Messages().back(), "dTROV Error| Error reading additional structures from file ");
     EXPECT_NE(ReadFile("errorlog.txt").find(" Error reading additional structures from file: new_data.dat \n"),
               std::string::npos);
+}
+
+// Columns in small units count as in larger ones: the table times 1e-6 gives the same matrix. A
+// matrix none of whose columns varies is refused, nothing written.
+TEST_F(Matrix, ColumnsInSmallUnitsCountAndAMatrixOfColumnsThatDoNotVaryIsRefused) {
+    ASSERT_EQ(Generate(DataMatrixText(kSix, 2.0)), 0);
+    const std::string ordinary = ReadFile("correlations.txt");
+    std::vector<std::vector<double>> small = kSix;
+    for (auto& row : small)
+        for (double& v : row) v *= 1e-6;
+    ASSERT_EQ(Generate(DataMatrixText(small, 2.0)), 0);
+    EXPECT_EQ(ReadFile("correlations.txt"), ordinary);
+    WriteFile("correlations.txt", "");
+    EXPECT_EQ(Generate(DataMatrixText({{1.5, 2e-9}, {1.5, 2e-9}, {1.5, 2e-9}}, 2.0)), 1);
+    EXPECT_EQ(sink->Messages(), (std::vector<std::string>{"dTROV Error|No column of the data matrix varies"}));
+    EXPECT_NE(ReadFile("errorlog.txt").find("ERROR: No column of the data matrix varies from row to row, so the rows "
+                                            "cannot be told apart\n\n"),
+              std::string::npos);
+    EXPECT_EQ(ReadFile("correlations.txt"), "");
 }
 
 TEST_F(Matrix, MoreRowsThanTheCapacityAreRefused) {

@@ -490,7 +490,7 @@ TEST_F(TablePreparation, ProcessedDataIsTheTableByteForByte) {
 TEST_F(TablePreparation, TheLimitCountsTheRowCount) {
     Program().NumericDataMode = true;
     std::string table = "Refcode\tD1\tD2\n";
-    for (int k = 1; k <= 3998; ++k) table += "F" + std::to_string(k) + "\t1.5\t2.5\n";
+    for (int k = 1; k <= 3998; ++k) table += "F" + std::to_string(k) + "\t1." + std::to_string(k % 7) + "\t2.5\n";
     WriteFile(in_ / "3998.dat", table);
     EXPECT_EQ(PrepareFragmentRun((in_ / "3998.dat").string(), Out(), true), 4000);
     EXPECT_TRUE(prompter_->messages().empty());
