@@ -278,6 +278,23 @@ protected:
         ASSERT_TRUE(trov.Shown("dbRunOn")) << trov.Err() << trov.WindowLog();
         ASSERT_TRUE(display_->Keys(trov.pid(), "Run On Structural Data", dialogKeys)) << trov.Err();
     }
+    // File > Run On... with the input and the output folder the answers give; in the numeric data
+    // options the named controls clicked (none: taken as offered), then OK; until the run has ended.
+    void RunOnClicking(Process& trov, std::vector<std::string> controls) {
+        const std::size_t ended = RunsEnded(trov);
+        RunOnWithKeys(trov, "Tab Tab space Tab space Tab Return");
+        ASSERT_TRUE(trov.WaitForWindow("frmNumericOptions", 20)) << trov.Err() << trov.WindowLog();
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        controls.push_back("cmdOK");
+        for (const std::string& control : controls) {
+            ASSERT_TRUE(trov.Look()) << trov.Err();
+            const auto at = trov.SeenPoint("button", "frmNumericOptions", control);
+            ASSERT_TRUE(at) << "no " << control << "\n" << trov.WindowLog();
+            ASSERT_TRUE(display_->Click(at->first, at->second));
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        }
+        ASSERT_TRUE(WaitForRunEnd(trov, ended, 60)) << trov.Err() << trov.WindowLog();
+    }
     // File > Run On... with the input and the output folder the answers give, the numeric data
     // options answered with their keys; until the run has ended.
     void RunOnNumericInput(Process& trov, const std::string& optionKeys) {
@@ -923,7 +940,7 @@ TEST_P(RunOn, TheWindowBehindTheDialogSaysNothingTheRunDoesNotHave) {
 
 // After a start on a numeric table, Run On... with a table saved by a spreadsheet as ".csv" chosen
 // under "All Files": it is taken as a table (before, the dialog kept the earlier input without a
-// word and ran that), goes through the numeric options ("Raw Numeric Data" chosen there) and
+// word and ran that), goes through the numeric options (which offer "Raw Numeric Data") and
 // clusters as the same table named ".dat" does.
 TEST_P(RunOn, ACsvTableChosenUnderAllFilesIsTakenAsATable) {
     const fs::path table = kRoad / "numeric" / "families.dat";
@@ -937,9 +954,8 @@ TEST_P(RunOn, ACsvTableChosenUnderAllFilesIsTakenAsATable) {
     auto trov = StartOnTheTableAndCloseItsResults("file:1 " + (data / "families.csv").string() + "\nfolder " +
                                                   output.string() + "\n");
     ASSERT_FALSE(HasFailure());
-    // "All Files" marks it as the ".dat" and ".txt" files: the options offer a matrix first, and
-    // "Raw Numeric Data" (the first, where the focus starts) is chosen.
-    RunOnNumericInput(*trov, "space Return");
+    // The options offer it as what it reads as, a table: OK takes it so.
+    RunOnNumericInput(*trov, "Return");
     ASSERT_FALSE(HasFailure());
     ASSERT_TRUE(trov->WaitForWindow("dbDisplay2", 30)) << trov->Err() << trov->WindowLog();
     Picture("csv", display_.get());
@@ -1868,6 +1884,87 @@ TEST_P(RunOnMatrix, AMatrixWithDExponentsShowsItsValuesInTheGrid) {
     EXPECT_TRUE(shownPlain.front().starts_with("1.000 0.9")) << shownPlain.front();
     EXPECT_EQ(shown, shownPlain) << trov->WindowLog();
     EXPECT_FALSE(Contains(trov->Err(), "Error: ")) << trov->Err();
+    EXPECT_TRUE(trov->End());
+}
+
+// After a start on a numeric table, Run On... offers each file chosen as what it reads as, whatever
+// filter the file dialog showed, and OK as offered runs it: the tab table saved as "T.csv" chosen
+// under "All Files" and the same table as ".dat" typed under the dialog's own filter run as tables,
+// the correlation matrix chosen under "Raw Numeric Data" as a matrix (before, both tables were
+// offered as matrices and refused, "column 1 holds labels", and the matrix ran as a table). A
+// refusal of either kind names the other choice: the table taken as "Correlation Matrix" names
+// "Raw Numeric Data", and a square matrix with a cell that is no number, kept as raw numeric data,
+// names "Correlation Matrix".
+TEST_P(RunOnMatrix, EachFileIsOfferedAsWhatItReadsAsAndARefusalNamesTheOtherChoice) {
+    const fs::path data = Work() / "data";
+    WriteFile(data / "T.csv", ReadFile(Work() / "families.dat"));
+    WriteFile(data / "typed.dat", ReadFile(Work() / "families.dat"));
+    // The matrix with its fifth value on line 3 left out as "NA".
+    std::string damaged;
+    int line = 0;
+    for (const std::string& text : Lines(ReadFile(matrix_))) {
+        std::istringstream items(text);
+        std::vector<std::string> values{std::istream_iterator<std::string>(items), {}};
+        if (++line == 3) values.at(4) = "NA";
+        std::string row;
+        for (const std::string& value : values) row += (row.empty() ? "" : " ") + value;
+        damaged += row + "\n";
+    }
+    WriteFile(data / "damaged.txt", damaged);
+    struct Case {
+        std::string name, answer;
+        std::vector<std::string> clicks;
+        std::string refusal;  // empty: it runs
+    };
+    const std::vector<Case> cases{
+        {"csv", "file:1 " + (data / "T.csv").string(), {}, ""},
+        {"typed", "file " + (data / "typed.dat").string(), {}, ""},
+        {"matrix", "file:2 " + matrix_.string(), {}, ""},
+        {"csv_as_matrix", "file:1 " + (data / "T.csv").string(), {"Option2"},
+         "Sorry, the correlation matrix T.csv cannot be clustered: line 1 holds labels"},
+        {"damaged", "file:3 " + (data / "damaged.txt").string(), {},
+         "Sorry, " + (data / "damaged.txt").string() + " cannot be clustered: line 3 holds \"NA\""},
+    };
+    const std::string tableAdvice = "\r\nIf T.csv is a table of raw values (one line for each object: its label, then "
+                                    "its values), choose \"Raw Numeric Data\" in the numeric data options.";
+    const std::string matrixAdvice = "\r\ndamaged.txt is laid out as a square matrix, as many lines as values on each: "
+                                     "if it is a correlation matrix, choose \"Correlation Matrix\" in the numeric "
+                                     "data options.";
+    std::string answers;
+    for (const Case& c : cases) {
+        fs::create_directories(Work() / ("out_" + c.name));
+        answers += c.answer + "\nfolder " + (Work() / ("out_" + c.name)).string() + "\n" +
+                   (c.refusal.empty() ? "" : "message OK\n");
+    }
+    auto trov = StartOnTheTableAndCloseItsResults(answers);
+    ASSERT_FALSE(HasFailure());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path output = Work() / ("out_" + c.name);
+        ASSERT_NO_FATAL_FAILURE(RunOnClicking(*trov, c.clicks));
+        if (!c.refusal.empty()) {
+            const std::string err = trov->Err();
+            const std::size_t at = err.find("(message: dTROV: " + c.refusal);
+            ASSERT_NE(at, std::string::npos) << err;
+            const std::string told = err.substr(at, err.find(")\n", at) - at);
+            EXPECT_TRUE(Contains(told, c.name == "damaged" ? matrixAdvice : tableAdvice)) << told;
+            EXPECT_TRUE(Contains(ReadFile(output / "errorlog.txt"), c.name == "damaged" ? matrixAdvice : tableAdvice))
+                << ReadFile(output / "errorlog.txt");
+            for (const char* file : {"clustering.dat", "membership.dat"}) EXPECT_FALSE(fs::exists(output / file)) << file;
+            continue;
+        }
+        ASSERT_TRUE(trov->WaitForWindow("dbDisplay2", 30)) << trov->Err() << trov->WindowLog();
+        if (c.name == "matrix") {
+            ExpectTheMatrixRun(output);
+        } else {
+            EXPECT_TRUE(Contains(ReadFile(output / "TROVlog.txt"), "Output generated from raw numeric data."));
+            const auto mine = Membership(output);
+            EXPECT_EQ(mine.size(), 30u) << trov->Err() << ReadFile(output / "errorlog.txt");
+            EXPECT_EQ(Partition(mine), Partition(Membership(kRoad / "numeric" / "output")));
+        }
+        CloseResults(*trov);
+    }
+    EXPECT_FALSE(Contains(trov->Err(), "Error: ")) << trov->Err();  // each question had its answer
     EXPECT_TRUE(trov->End());
 }
 
