@@ -357,6 +357,8 @@ protected:
         EXPECT_TRUE(trov->End());
     }
 };
+// Run On... of tables with a weights line, run from the build's program folder only.
+class RunOnWeights : public RunOn {};
 class TwoPrograms : public E2eTest {};
 
 // A numeric table of three families of six values each, as the command line's mode "5" reads it.
@@ -1968,6 +1970,69 @@ TEST_P(RunOnMatrix, EachFileIsOfferedAsWhatItReadsAsAndARefusalNamesTheOtherChoi
     EXPECT_TRUE(trov->End());
 }
 
+// After a start on a numeric table, Run On... with "First line of data file consists of weights"
+// ticked: a weights line of fewer or more weights than the rows hold values is refused before
+// anything runs, naming both counts, as on the control file's road (before, 3 weights over 4
+// columns ended "Error during cluster analysis", and 5 ran with the fifth dropped without a word);
+// so are the damaged tables of two and four weights over three columns. One weight for each
+// column runs, and the cluster program weighs the columns by them.
+TEST_P(RunOnWeights, AWeightsLineThatDoesNotWeighEveryColumnIsRefusedNamingTheCounts) {
+    const fs::path table = kRoad / "numeric" / "families.dat";
+    const fs::path fuzz = fs::path(TROV_REAL_DATA_DIR).parent_path() / "fuzz";
+    if (!fs::exists(table) || !fs::exists(fuzz / "table-weights-short.dat")) GTEST_SKIP() << "no table or damaged files";
+    fs::copy_file(table, Work() / "families.dat");
+    const std::string rows = "Name\tW1\tW2\tW3\tW4\nA01\t1.0\t2.0\t3.0\t4.0\nA02\t1.1\t2.1\t3.1\t4.1\n"
+                             "A03\t0.9\t2.2\t2.9\t4.2\nB01\t5.0\t6.0\t7.0\t8.0\nB02\t5.1\t6.1\t7.1\t8.1\n"
+                             "B03\t4.9\t5.8\t7.2\t7.9\n";
+    struct Case {
+        std::string name, text, said;  // said empty: it runs
+    };
+    const std::vector<Case> cases{
+        {"three", "1\t1\t1\n" + rows, "line 1, the weights line, holds 3 weights where line 3 holds 4 values."},
+        {"five", "1\t1\t1\t1\t1\n" + rows, "line 1, the weights line, holds 5 weights where line 3 holds 4 values."},
+        // Their line 2 is taken for the names row, as the setting "Data file contains variable
+        // column names" has it.
+        {"short", ReadFile(fuzz / "table-weights-short.dat"), "line 1, the weights line, holds 2 weights where line 3 holds 3 values."},
+        {"long", ReadFile(fuzz / "table-weights-long.dat"), "line 1, the weights line, holds 4 weights where line 3 holds 3 values."},
+        {"four", "1\t1\t1\t2\n" + rows, ""},
+    };
+    std::string answers;
+    for (const Case& c : cases) {
+        WriteFile(Work() / "data" / (c.name + ".dat"), c.text);
+        fs::create_directories(Work() / ("out_" + c.name));
+        answers += "file:2 " + (Work() / "data" / (c.name + ".dat")).string() + "\nfolder " +
+                   (Work() / ("out_" + c.name)).string() + "\n" + (c.said.empty() ? "" : "message OK\n");
+    }
+    auto trov = StartOnTheTableAndCloseItsResults(answers);
+    ASSERT_FALSE(HasFailure());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path output = Work() / ("out_" + c.name);
+        ASSERT_NO_FATAL_FAILURE(RunOnClicking(*trov, {"chkHaveWeights"}));
+        if (c.said.empty()) {
+            ASSERT_TRUE(trov->WaitForWindow("dbDisplay2", 30)) << trov->Err() << trov->WindowLog();
+            const std::string log = ReadFile(output / "TROVlog.txt");
+            EXPECT_TRUE(Contains(log, "line 1 holds the column weights; line 2 names the columns; 6 rows of 4 values "
+                                      "read (lines 3 to 8).")) << log;
+            EXPECT_TRUE(Contains(log, "Individual weights are assigned to columns as follows:\n 0.2 0.2 0.2 0.4"))
+                << log;
+            EXPECT_EQ(Membership(output).size(), 6u) << ReadFile(output / "errorlog.txt");
+            continue;
+        }
+        const std::string refusal = "Sorry, " + (Work() / "data" / (c.name + ".dat")).string() +
+                                    " cannot be clustered: " + c.said +
+                                    "\r\nWith the setting \"First line of data file consists of weights\"";
+        EXPECT_TRUE(Contains(trov->Err(), "(message: dTROV: " + refusal)) << trov->Err();
+        EXPECT_TRUE(Contains(ReadFile(output / "errorlog.txt"), refusal)) << ReadFile(output / "errorlog.txt");
+        for (const char* file : {"generate_matrix.dat", "clustering.dat", "membership.dat"})
+            EXPECT_FALSE(fs::exists(output / file)) << file;
+    }
+    const std::string err = trov->Err();
+    EXPECT_FALSE(Contains(err, "Error during cluster analysis")) << err;
+    EXPECT_FALSE(Contains(err, "Error: ")) << err;  // each question had its answer
+    EXPECT_TRUE(trov->End());
+}
+
 // Tools > "Re-Run Analysis On Selected Samples..." in the results of a correlation-matrix run:
 // such a run has no rows of data to take the selection's from, and the command says so at once,
 // before it asks anything; the results stay and nothing runs.
@@ -2081,6 +2146,7 @@ INSTANTIATE_TEST_SUITE_P(Trees, RunArchive, ::testing::ValuesIn(E2eTrees()), Tre
 INSTANTIATE_TEST_SUITE_P(Trees, RunOn, ::testing::ValuesIn(E2eTrees()), TreeName);
 INSTANTIATE_TEST_SUITE_P(Build, RunOnUnanswered, ::testing::Values("build"), TreeName);
 INSTANTIATE_TEST_SUITE_P(Build, RunOnMatrix, ::testing::Values("build"), TreeName);
+INSTANTIATE_TEST_SUITE_P(Build, RunOnWeights, ::testing::Values("build"), TreeName);
 INSTANTIATE_TEST_SUITE_P(Installed, InstalledTree, ::testing::Values("install"), TreeName);
 INSTANTIATE_TEST_SUITE_P(Build, TwoPrograms, ::testing::Values("build"), TreeName);
 INSTANTIATE_TEST_SUITE_P(Build, TableRun, ::testing::Values("build"), TreeName);
