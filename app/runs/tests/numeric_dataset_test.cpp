@@ -261,7 +261,8 @@ TEST_F(NumericDataset, ThePatternClusterProgramGetsThePlainMatrix) {
         EXPECT_EQ(run_.dataSetUsed[0], 0);
         EXPECT_FALSE(fs::exists(output_ / "generate_matrix.dat"));
     }
-    EXPECT_NE(ReadFile(output_ / "errorlog.txt").find("line 1, the weights line, holds 3 weights where line 3 holds 2 values."),
+    EXPECT_NE(ReadFile(output_ / "errorlog.txt")
+                  .find("line 1, the weights line, holds 3 weights where line 3 holds 2 values."),
               std::string::npos)
         << ReadFile(output_ / "errorlog.txt");
     const std::string table = Table();

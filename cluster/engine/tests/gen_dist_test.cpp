@@ -148,7 +148,8 @@ TEST_F(DataMatrix, AWeightsLineThatDoesNotWeighEveryColumnIsRefusedNamingTheCoun
         const int status = Generate(std::string("1\n2.0\n1\n") + c.weights + "\n" + rows);
         if (c.said.empty()) {
             EXPECT_EQ(status, 0);
-            EXPECT_NE(ReadFile("TROVlog.txt").find("Individual weights are assigned to columns as follows:\n 0.2 0.3 0.5\n"),
+            EXPECT_NE(ReadFile("TROVlog.txt")
+                          .find("Individual weights are assigned to columns as follows:\n 0.2 0.3 0.5\n"),
                       std::string::npos)
                 << ReadFile("TROVlog.txt");
             continue;
