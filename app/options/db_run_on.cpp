@@ -8,6 +8,7 @@
 #include "app/core/earlier_run_output.h"
 #include "app/core/edition.h"
 #include "app/core/helpers.h"
+#include "app/core/numeric_file_kind.h"
 #include "app/core/settings.h"
 #include "app/core/user_paths.h"
 #include "app/shell/program_values.h"
@@ -88,7 +89,8 @@ std::string UnknownEndingMessage(const std::string& file) {
 }
 
 // Marks the run's input as a table or matrix, as the numeric data options then first offer it:
-// raw numeric data, or a correlation matrix.
+// raw numeric data, or a correlation matrix (a file that reads as one, whatever filter the file
+// dialog showed).
 void MarkTableOrMatrix(bool matrix) {
     MainWindowValues& mdi = MDIMainValues();
     mdi.ZT_DataSource = "MATRIX";
@@ -200,7 +202,7 @@ void dbRunOn::cmdGetDatabase_Click() {
         }
         lblDataLocation.SetCaption(file);
         lblCQSlocation.SetCaption(*SavedSearchOf(file));
-        MarkTableOrMatrix(result.filterIndex != 2);
+        MarkTableOrMatrix(FileReadsAsCorrelationMatrix(file));
     } else if (EndsWithEither(file, ".cor", ".COR") || EndsWithEither(file, ".fgd", ".FGD")) {
         lblDataLocation.SetCaption(file);
         lblCQSlocation.SetCaption(*SavedSearchOf(file));
@@ -286,10 +288,11 @@ void dbRunOn::cmdOK_Click() {
     Program().IncludeCIFs = chkIncludeCIF.Check() != 0 ? 1 : 0;
     Program().CIFsTheSame = chkCIFsTheSame.Check() != 0 ? 1 : 0;
     // File... marks a table or matrix as it picks it. One the dialog remembered is marked the
-    // same way, as the numeric data options took it last (raw numeric data when they never
+    // same way, as the numeric data options took it last (as the file reads when they never
     // did): it goes through them as it did then, not on as fragments.
     if (input != pickedInput_ && IsTableOrMatrixName(input))
-        MarkTableOrMatrix(input == Program().NumericOptionsInput && Program().NumericOptionsMatrix);
+        MarkTableOrMatrix(input == Program().NumericOptionsInput ? Program().NumericOptionsMatrix
+                                                                 : FileReadsAsCorrelationMatrix(input));
     SavePreferences();
     Hide();
     doneCancel = false;

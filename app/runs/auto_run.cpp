@@ -14,6 +14,7 @@
 #include "app/core/cluster_program.h"
 #include "app/core/edition.h"
 #include "app/core/helpers.h"
+#include "app/core/numeric_file_kind.h"
 #include "app/core/regional_format.h"
 #include "app/core/results_archive.h"
 #include "app/core/run_log.h"
@@ -23,6 +24,7 @@
 #include "app/runs/auto_run_output.h"
 #include "app/runs/auto_run_setups.h"
 #include "app/runs/fragment_pipeline.h"
+#include "app/runs/fragment_run_preparation.h"
 #include "app/runs/numeric_dataset.h"
 #include "app/runs/run_driver_entry.h"
 #include "app/shell/program_values.h"
@@ -235,8 +237,12 @@ void Pipeline(AutoRun& run) {
                 CopyMatrix(run.fileloc_frames, run.fileloc_trov);
             } else {
                 // A symmetry mapping that failed (-1) is a failure like any other: the user is told.
-                if (run.stages.prepareFragmentRun(run, run.fileloc_frames, run.fileloc_trov) != 0)
-                    Fail(FragmentParseFailureText(run.fileloc_frames));
+                if (run.stages.prepareFragmentRun(run, run.fileloc_frames, run.fileloc_trov) != 0) {
+                    // A table refused that the user could have taken for a matrix: the other choice.
+                    const bool refused = !PreparationRefusal().empty();
+                    Fail(FragmentParseFailureText(run.fileloc_frames) +
+                         (refused && run.rawDataChosen ? MatrixChoiceAdvice(run.fileloc_frames) : std::string()));
+                }
             }
             // Every question of the preparation has its answer: the run starts here.
             if (const std::function<bool()> start = std::exchange(run.onStart, nullptr); start && !start())

@@ -9,6 +9,7 @@
 #include "app/core/earlier_run_output.h"
 #include "app/core/edition.h"
 #include "app/core/helpers.h"
+#include "app/core/numeric_file_kind.h"
 #include "app/core/regional_format.h"
 #include "app/core/run_description.h"
 #include "app/core/run_log.h"
@@ -467,8 +468,9 @@ void setupFilesDBRun(AutoRun& run) {
             run.rawDataChosen = true;
             WriteReportLine(true, false, "Output generated from raw numeric data.\r\n", false, 0);
         } else {
-            if (const std::string refused = MatrixRefusal(run.fileloc_frames); !refused.empty()) {
+            if (std::string refused = MatrixRefusal(run.fileloc_frames); !refused.empty()) {
                 // Clustered anyway it would lose its last columns, or fail for want of values.
+                refused += TableChoiceAdvice(run.fileloc_frames);
                 WriteReportLine(true, true, refused, false, 0);
                 MsgBox(refused, MsgStyle::OKOnly, AppTitle());
                 CancelPath(run);

@@ -14,6 +14,7 @@
 
 #include "app/core/edition.h"
 #include "app/core/helpers.h"
+#include "app/core/numeric_file_kind.h"
 #include "app/core/regional_format.h"
 #include "app/core/run_log.h"
 #include "app/core/settings.h"
@@ -56,32 +57,15 @@ bool IsMatrixFileName(const std::string& path) {
     return ext == ".txt";
 }
 
-// The whole file; none when it cannot be read.
-std::optional<std::string> WholeFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return std::nullopt;
-    return all;
-}
-
-// A matrix file's text as an editor shows its lines: without a UTF-8 byte-order mark, and with
-// line feeds where its lines end in CR alone (an old Mac editor's).
-std::string MatrixLinesText(std::string_view all) {
-    std::string text(WithoutByteOrderMark(all));
-    if (trov::LinesEndInCarriageReturns(text)) std::replace(text.begin(), text.end(), '\r', '\n');
-    return text;
-}
-
 // Each line of a matrix file that holds values: its line number in the file and its count of
 // values. Lines of blanks (the blank line the program's own matrices end with among them) are
 // no rows.
 std::vector<std::pair<std::size_t, std::size_t>> MatrixRows(const std::string& path) {
     std::vector<std::pair<std::size_t, std::size_t>> rows;
-    const std::optional<std::string> all = WholeFile(path);
+    const std::optional<std::string> all = WholeFileText(path);
     if (!all) return rows;
     std::size_t lineNumber = 0;
-    for (const std::string& line : trov::SplitTextLines(MatrixLinesText(*all))) {
+    for (const std::string& line : trov::SplitTextLines(EditorLinesText(*all))) {
         ++lineNumber;
         if (const std::size_t values = ValueCount(line); values > 0) rows.emplace_back(lineNumber, values);
     }
@@ -134,11 +118,11 @@ std::string TableReadingsNote(const RunDescription& run) {
 bool CopyAsClusterProgramsRead(const std::string& source, const fs::path& target) {
     std::error_code ec;
     if (fs::exists(target, ec) && fs::equivalent(fs::path(source), target, ec)) return true;
-    const std::optional<std::string> all = fs::is_regular_file(source, ec) ? WholeFile(source) : std::nullopt;
+    const std::optional<std::string> all = fs::is_regular_file(source, ec) ? WholeFileText(source) : std::nullopt;
     if (!all) return false;
     // Its readers would take a mark for part of the first value or name, and lines that end in CR
     // alone for one line.
-    const std::string text = MatrixLinesText(*all);
+    const std::string text = EditorLinesText(*all);
     if (text == *all) return fs::copy_file(fs::path(source), target, fs::copy_options::overwrite_existing, ec);
     std::ofstream out(target, std::ios::binary | std::ios::trunc);
     out << text;
@@ -184,7 +168,7 @@ std::string MatrixRefusal(const std::string& path) {
     };
     std::vector<Row> rows;
     std::size_t lineNumber = 0;
-    for (const std::string& line : trov::SplitTextLines(MatrixLinesText(all))) {
+    for (const std::string& line : trov::SplitTextLines(EditorLinesText(all))) {
         ++lineNumber;
         if (ValueCount(line) > 0) rows.push_back({lineNumber, line, trov::ListItems(line)});
     }

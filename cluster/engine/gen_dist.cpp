@@ -70,6 +70,23 @@ bool ReadRow(EngineState& e, bool labels, int columns, std::string& label, float
     return true;
 }
 
+// Reads the weights line into weights, one for each column; why it cannot (a weight that is no
+// number, or another count of weights than the rows hold values), empty when it can.
+std::string ReadWeightsLine(const std::string& line, std::vector<double>& weights) {
+    const std::vector<std::string> items = trov::ListItems(line);
+    for (std::size_t j = 0; j < items.size(); ++j) {
+        float weight = 0.0f;
+        if (!ParseValue(items[j], weight)) return "holds \"" + items[j] + "\", which is not a number.";
+        if (j < weights.size()) weights[j] = weight;
+    }
+    if (items.size() == weights.size()) return {};
+    auto counted = [](std::size_t n, const char* one, const char* many) {
+        return std::to_string(n) + " " + (n == 1 ? one : many);
+    };
+    return "holds " + counted(items.size(), "weight", "weights") + " where its rows hold " +
+           counted(weights.size(), "value", "values") + ".";
+}
+
 void Refuse(EngineState& e, std::string_view title, const std::string& box, const std::string& line) {
     e.Message(box, title);
     e.ErrorLog(line);
@@ -180,9 +197,16 @@ void READ_DATA_MATRIX(EngineState& e, const DataMatrixLayout& layout, int fileRo
     if (lambda < 1.0f) lambda = 2.0f;
     std::vector<double> weights(static_cast<std::size_t>(columns), 1.0);
     if (weightsFlag != 0) {
-        std::vector<float> read(static_cast<std::size_t>(columns));
-        if (e.Units.ReadReals(kDataMatrixUnit, read.data(), columns) != ReadResult::Ok) return readFailure();
-        for (int j = 0; j < columns; ++j) weights[static_cast<std::size_t>(j)] = read[static_cast<std::size_t>(j)];
+        // One weight for each column, all on their own line: read on into the next line or cut
+        // short, they would weigh the columns with numbers the file does not give them.
+        std::string line;
+        if (!e.Units.ReadLine(kDataMatrixUnit, line)) return readFailure();
+        if (const std::string fault = ReadWeightsLine(line, weights); !fault.empty()) {
+            Refuse(e, layout.messageTitle, "The weights line of the matrix file " + fault,
+                   " ERROR: The weights line of the matrix file " + fault);
+            status = 1;
+            return;
+        }
     }
     std::string skipped;
     for (int k = 0; k < layout.skippedLines; ++k)

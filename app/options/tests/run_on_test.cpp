@@ -76,28 +76,36 @@ TEST_F(RunOn, TheInputKindDecidesTheDataSourceAndTheSavedSearch) {
     dbRunOn dialog;
     EXPECT_TRUE(dialog.chkCIFsTheSame.Visible());
     dialog.lblDataLocation.SetCaption("/runs/old.cor");
+    // Tables and a matrix as they are written; the file, not the entry of the file dialog's
+    // filter, tells which it is.
+    const std::string table = "Refcode\tW1\tW2\nA01\t1.0\t2.0\nA02\t1.1\t2.1\nB01\t5.0\t6.0\n";
+    const std::string matrix = "1.000 0.912 0.104\n0.912 1.000 0.145\n0.104 0.145 1.000\n";
+    for (const auto& [name, text] : std::vector<std::pair<std::string, std::string>>{
+             {"hits.dat", table}, {"corr.TXT", matrix}, {"sheet.csv", table}, {"values", table}, {"m.csv", matrix}})
+        std::ofstream(in_ / name) << text;
+    auto in = [this](const std::string& name) { return (in_ / name).string(); };
     struct Case {
         std::string file;
         int filter;
         bool taken;
         const char* source;
         const char* type;
-        const char* search;
+        std::string search;
     };
     const Case cases[] = {
-        {"/runs/hits.dat", 2, true, "MATRIX", "NUMERIC", "/runs/hits.cqs"},
-        {"/runs/corr.TXT", 3, true, "MATRIX", "", "/runs/corr.cqs"},
-        {"/runs/db.par", 1, true, "DATABASE", "", "/runs/corr.cqs"},
+        {in("hits.dat"), 2, true, "MATRIX", "NUMERIC", in("hits.cqs")},
+        {in("corr.TXT"), 3, true, "MATRIX", "", in("corr.cqs")},
+        {"/runs/db.par", 1, true, "DATABASE", "", in("corr.cqs")},
         {"/runs/frag.FGD", 4, true, "", "", "/runs/frag.cqs"},
-        {"/runs/hits.dat", 2, true, "MATRIX", "NUMERIC", "/runs/hits.cqs"},
+        {in("hits.dat"), 3, true, "MATRIX", "NUMERIC", in("hits.cqs")},
         {"/runs/hits.cor", 4, true, "", "", "/runs/hits.cqs"},
-        // Any other name is a table or matrix, as the entry chosen says: "All Files" as the
-        // ".dat" and ".txt" files.
-        {"/runs/sheet.csv", 1, true, "MATRIX", "", "/runs/sheet.cqs"},
-        {"/runs/sheet.csv", 2, true, "MATRIX", "NUMERIC", "/runs/sheet.cqs"},
-        {"/runs/values", 2, true, "MATRIX", "NUMERIC", "/runs/valcqs"},
+        // Any other name is a table or matrix as the file reads, whatever entry was chosen.
+        {in("sheet.csv"), 1, true, "MATRIX", "NUMERIC", in("sheet.cqs")},
+        {in("m.csv"), 2, true, "MATRIX", "", in("m.cqs")},
+        {in("corr.TXT"), 4, true, "MATRIX", "", in("corr.cqs")},
+        {in("values"), 2, true, "MATRIX", "NUMERIC", in("valcqs")},
         // An ending the dialog knows, in mixed case, is refused naming the endings it takes.
-        {"/runs/hits.Cor", 4, false, "MATRIX", "NUMERIC", "/runs/valcqs"},
+        {"/runs/hits.Cor", 4, false, "MATRIX", "NUMERIC", in("valcqs")},
     };
     for (const Case& c : cases) {
         const std::string before = dialog.lblDataLocation.Caption();

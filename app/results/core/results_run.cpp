@@ -11,21 +11,24 @@ namespace fs = std::filesystem;
 ResultsRun::ResultsRun(RunDescription description, bool madeByProgram)
     : description_(std::move(description)), outputFolder_(description_.outputFolder), madeByProgram_(madeByProgram) {
     deletedFolder_ = outputFolder_;
-    // An archive's unpack folder goes whole, wherever in it the run lies.
-    if (madeByProgram_) {
-        if (fs::path unpacked = EnclosingTempFolder(outputFolder_); !unpacked.empty()) {
-            deletedFolder_ = unpacked;
-            showsAnArchive_ = true;
-        }
-    }
     // A rerun takes over the program-made folder of the run it came from, when it lies there.
+    bool rerun = false;
     std::string& root = MultiRun().rerunRoot;
     if (madeByProgram_ && !root.empty()) {
         const fs::path parent = fs::path(root).lexically_normal();
         const fs::path inner = outputFolder_.lexically_normal();
         const auto rel = inner.lexically_relative(parent);
-        if (!rel.empty() && *rel.begin() != "..") deletedFolder_ = parent;
+        rerun = !rel.empty() && *rel.begin() != "..";
+        if (rerun) deletedFolder_ = parent;
         root.clear();
+    }
+    // An archive's unpack folder goes whole, wherever in it the run lies. A rerun made in it is
+    // no part of the archive: only its window holds it.
+    if (madeByProgram_ && !rerun) {
+        if (fs::path unpacked = EnclosingTempFolder(outputFolder_); !unpacked.empty()) {
+            deletedFolder_ = unpacked;
+            showsAnArchive_ = true;
+        }
     }
 }
 

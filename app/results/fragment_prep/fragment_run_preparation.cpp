@@ -457,10 +457,9 @@ std::string WeightsLineFault(std::string_view line, std::size_t values, std::siz
 // leastRows: the rows the run's cluster program needs to cluster; mostRows: the most it takes,
 // 0 for as many as the edition takes. usersTable: the table is the one the user gave (not a
 // ConQuest result's parameter table): its rows are counted against the run's needs and the
-// limits, and its reading is told. weightsRead: the run's cluster program reads the weights line.
+// limits, its weights line is judged, and its reading is told.
 TableLayout LookAtTable(const std::vector<std::string>& lines, const std::string& table, bool weights,
-                        bool namesGiven, bool labels, std::size_t leastRows, std::size_t mostRows, bool usersTable,
-                        bool weightsRead = false) {
+                        bool namesGiven, bool labels, std::size_t leastRows, std::size_t mostRows, bool usersTable) {
     TableLayout layout;
     if (layout.refusal = Utf16Refusal(lines, table); !layout.refusal.empty()) return layout;
     std::vector<std::size_t> filled;
@@ -550,9 +549,9 @@ TableLayout LookAtTable(const std::vector<std::string>& lines, const std::string
         if (!layout.refusal.empty()) return layout;
     }
     if (!usersTable) return layout;
-    // The pattern cluster program reads a weight for each column from the weights line, on into
-    // the rows when it holds too few; the fragment one passes the line over.
-    if (weights && weightsRead && most > 0) {
+    // Both cluster programs take one weight for each column from the weights line, and refuse
+    // the line otherwise.
+    if (weights && most > 0) {
         if (std::string fault = WeightsLineFault(lines[filled[0]], expected, expectedLine); !fault.empty()) {
             layout.refusal = "Sorry, " + table + " cannot be clustered: line " + std::to_string(filled[0] + 1) +
                              ", the weights line, " + fault +
@@ -970,7 +969,7 @@ std::int16_t WriteDataMatrix(const std::string& table, const std::string& out, b
     const TableLayout layout =
         lines && !program.RerunAnalysis
             ? LookAtTable(*lines, table, s.DBTusingWeights == 1, s.DBThaveVariableNames == 1, s.DBThaveLabels == 1,
-                          plain ? 3 : 2, plain ? kPatternClusterProgramObjects : 0, usersTable, plain)
+                          plain ? 3 : 2, plain ? kPatternClusterProgramObjects : 0, usersTable)
             : TableLayout{};
     // A table run of the command line reads no weights line whatever the settings say: the user
     // who set one is told how the first line was taken instead.

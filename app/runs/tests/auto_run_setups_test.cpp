@@ -647,9 +647,9 @@ TEST_F(FilesDBRunTest, ARememberedTableOrMatrixGoesThroughTheNumericOptionsAsThe
     };
     const Case cases[] = {
         {"a matrix", data_ / "similarities.txt", 3, true},
-        {"a matrix picked as raw data, then taken as a matrix", data_ / "similarities.txt", 2, true},
+        {"a matrix picked under raw data, then taken as a matrix", data_ / "similarities.txt", 2, true},
         {"a table", data_ / "table.dat", 2, false},
-        {"a table picked as a matrix, then taken as raw data", data_ / "table.dat", 3, false},
+        {"a table picked under matrices, then taken as raw data", data_ / "table.dat", 3, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -675,8 +675,9 @@ TEST_F(FilesDBRunTest, ARememberedTableOrMatrixGoesThroughTheNumericOptionsAsThe
             ASSERT_FALSE(run.cancelRun);
             EXPECT_EQ(Prefs().ZTlastDataDirectory, c.input.string());
             ASSERT_TRUE(offeredMatrix.has_value()) << "no numeric data options";
-            // File... offers what its filter says; the remembered input what the options took.
-            EXPECT_EQ(*offeredMatrix, remembered ? c.takenAsMatrix : c.filter != 2);
+            // File... offers what the file reads as, whatever its filter; the remembered input
+            // what the options took.
+            EXPECT_EQ(*offeredMatrix, remembered ? c.takenAsMatrix : c.input.filename() == "similarities.txt");
             EXPECT_EQ(run.fileloc_frames, c.takenAsMatrix ? (out_ / "correlations.txt").string() : c.input.string());
             ExpectMarkedNumericMatrix(run);
         }

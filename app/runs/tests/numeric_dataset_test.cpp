@@ -17,9 +17,10 @@
 namespace trov::app::test {
 namespace {
 
-// An 11-line table: a weights line, a names line and nine entries.
+// An 11-line table: a weights line (a weight for each of its two columns), a names line and nine
+// entries.
 std::string Table() {
-    std::string text = "1\t1\t2\r\nname\tv1\tv2\r\n";
+    std::string text = "1\t2\r\nname\tv1\tv2\r\n";
     for (int k = 1; k <= 9; ++k) text += "e" + std::to_string(k) + "\t" + std::to_string(k) + "\t0.5\r\n";
     return text;
 }
@@ -248,16 +249,23 @@ TEST_F(NumericDataset, AMatrixOverTheLimitDropsTheSet) {
 
 // A run clustered by the pattern cluster program gets the set's matrix as that program reads
 // it: the header values, the weights row and the nine entries.
-// The pattern cluster program reads one weight for each of the two columns: the table's three
-// weights would lose the last without a word, so the set is refused; with two it is prepared.
+// Either cluster program reads one weight for each of the two columns: three weights would lose
+// the last without a word, so the set is refused; with two it is prepared.
 TEST_F(NumericDataset, ThePatternClusterProgramGetsThePlainMatrix) {
-    WriteFile(input_ / "table.dat", Table());
+    WriteFile(input_ / "table.dat", "1\t1\t2\r\n" + Table().substr(Table().find("name")));
     Prefs().DBTusingWeights = 1;
     run_.dataLocation[0] = (input_ / "table.dat").string();
-    setupNumericDataset(run_, 0, true, ControlForm::Pattern);
-    EXPECT_EQ(run_.dataSetUsed[0], 0);
-    EXPECT_FALSE(fs::exists(output_ / "generate_matrix.dat"));
-    const std::string table = "1\t2\r\n" + Table().substr(Table().find("name"));
+    for (const ControlForm form : {ControlForm::Pattern, ControlForm::Fragment}) {
+        run_.dataSetUsed[0] = 1;
+        setupNumericDataset(run_, 0, true, form);
+        EXPECT_EQ(run_.dataSetUsed[0], 0);
+        EXPECT_FALSE(fs::exists(output_ / "generate_matrix.dat"));
+    }
+    EXPECT_NE(ReadFile(output_ / "errorlog.txt")
+                  .find("line 1, the weights line, holds 3 weights where line 3 holds 2 values."),
+              std::string::npos)
+        << ReadFile(output_ / "errorlog.txt");
+    const std::string table = Table();
     WriteFile(input_ / "table.dat", table);
     run_.dataSetUsed[0] = 1;
     setupNumericDataset(run_, 0, true, ControlForm::Pattern);

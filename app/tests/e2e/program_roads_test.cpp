@@ -278,6 +278,23 @@ protected:
         ASSERT_TRUE(trov.Shown("dbRunOn")) << trov.Err() << trov.WindowLog();
         ASSERT_TRUE(display_->Keys(trov.pid(), "Run On Structural Data", dialogKeys)) << trov.Err();
     }
+    // File > Run On... with the input and the output folder the answers give; in the numeric data
+    // options the named controls clicked (none: taken as offered), then OK; until the run has ended.
+    void RunOnClicking(Process& trov, std::vector<std::string> controls) {
+        const std::size_t ended = RunsEnded(trov);
+        RunOnWithKeys(trov, "Tab Tab space Tab space Tab Return");
+        ASSERT_TRUE(trov.WaitForWindow("frmNumericOptions", 20)) << trov.Err() << trov.WindowLog();
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        controls.push_back("cmdOK");
+        for (const std::string& control : controls) {
+            ASSERT_TRUE(trov.Look()) << trov.Err();
+            const auto at = trov.SeenPoint("button", "frmNumericOptions", control);
+            ASSERT_TRUE(at) << "no " << control << "\n" << trov.WindowLog();
+            ASSERT_TRUE(display_->Click(at->first, at->second));
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        }
+        ASSERT_TRUE(WaitForRunEnd(trov, ended, 60)) << trov.Err() << trov.WindowLog();
+    }
     // File > Run On... with the input and the output folder the answers give, the numeric data
     // options answered with their keys; until the run has ended.
     void RunOnNumericInput(Process& trov, const std::string& optionKeys) {
@@ -340,6 +357,8 @@ protected:
         EXPECT_TRUE(trov->End());
     }
 };
+// Run On... of tables with a weights line, run from the build's program folder only.
+class RunOnWeights : public RunOn {};
 class TwoPrograms : public E2eTest {};
 
 // A numeric table of three families of six values each, as the command line's mode "5" reads it.
@@ -957,7 +976,7 @@ TEST_P(RunOn, TheWindowBehindTheDialogSaysNothingTheRunDoesNotHave) {
 
 // After a start on a numeric table, Run On... with a table saved by a spreadsheet as ".csv" chosen
 // under "All Files": it is taken as a table (before, the dialog kept the earlier input without a
-// word and ran that), goes through the numeric options ("Raw Numeric Data" chosen there) and
+// word and ran that), goes through the numeric options (which offer "Raw Numeric Data") and
 // clusters as the same table named ".dat" does.
 TEST_P(RunOn, ACsvTableChosenUnderAllFilesIsTakenAsATable) {
     const fs::path table = kRoad / "numeric" / "families.dat";
@@ -971,9 +990,8 @@ TEST_P(RunOn, ACsvTableChosenUnderAllFilesIsTakenAsATable) {
     auto trov = StartOnTheTableAndCloseItsResults("file:1 " + (data / "families.csv").string() + "\nfolder " +
                                                   output.string() + "\n");
     ASSERT_FALSE(HasFailure());
-    // "All Files" marks it as the ".dat" and ".txt" files: the options offer a matrix first, and
-    // "Raw Numeric Data" (the first, where the focus starts) is chosen.
-    RunOnNumericInput(*trov, "space Return");
+    // The options offer it as what it reads as, a table: OK takes it so.
+    RunOnNumericInput(*trov, "Return");
     ASSERT_FALSE(HasFailure());
     ASSERT_TRUE(trov->WaitForWindow("dbDisplay2", 30)) << trov->Err() << trov->WindowLog();
     Picture("csv", display_.get());
@@ -1905,6 +1923,152 @@ TEST_P(RunOnMatrix, AMatrixWithDExponentsShowsItsValuesInTheGrid) {
     EXPECT_TRUE(trov->End());
 }
 
+// After a start on a numeric table, Run On... offers each file chosen as what it reads as, whatever
+// filter the file dialog showed, and OK as offered runs it: the tab table saved as "T.csv" chosen
+// under "All Files" and the same table as ".dat" typed under the dialog's own filter run as tables,
+// the correlation matrix chosen under "Raw Numeric Data" as a matrix (before, both tables were
+// offered as matrices and refused, "column 1 holds labels", and the matrix ran as a table). A
+// refusal of either kind names the other choice: the table taken as "Correlation Matrix" names
+// "Raw Numeric Data", and a square matrix with a cell that is no number, kept as raw numeric data,
+// names "Correlation Matrix".
+TEST_P(RunOnMatrix, EachFileIsOfferedAsWhatItReadsAsAndARefusalNamesTheOtherChoice) {
+    const fs::path data = Work() / "data";
+    WriteFile(data / "T.csv", ReadFile(Work() / "families.dat"));
+    WriteFile(data / "typed.dat", ReadFile(Work() / "families.dat"));
+    // The matrix with its fifth value on line 3 left out as "NA".
+    std::string damaged;
+    int line = 0;
+    for (const std::string& text : Lines(ReadFile(matrix_))) {
+        std::istringstream items(text);
+        std::vector<std::string> values{std::istream_iterator<std::string>(items), {}};
+        if (++line == 3) values.at(4) = "NA";
+        std::string row;
+        for (const std::string& value : values) row += (row.empty() ? "" : " ") + value;
+        damaged += row + "\n";
+    }
+    WriteFile(data / "damaged.txt", damaged);
+    struct Case {
+        std::string name, answer;
+        std::vector<std::string> clicks;
+        std::string refusal;  // empty: it runs
+    };
+    const std::vector<Case> cases{
+        {"csv", "file:1 " + (data / "T.csv").string(), {}, ""},
+        {"typed", "file " + (data / "typed.dat").string(), {}, ""},
+        {"matrix", "file:2 " + matrix_.string(), {}, ""},
+        {"csv_as_matrix", "file:1 " + (data / "T.csv").string(), {"Option2"},
+         "Sorry, the correlation matrix T.csv cannot be clustered: line 1 holds labels"},
+        {"damaged", "file:3 " + (data / "damaged.txt").string(), {},
+         "Sorry, " + (data / "damaged.txt").string() + " cannot be clustered: line 3 holds \"NA\""},
+    };
+    const std::string tableAdvice = "\r\nIf T.csv is a table of raw values (one line for each object: its label, then "
+                                    "its values), choose \"Raw Numeric Data\" in the numeric data options.";
+    const std::string matrixAdvice = "\r\ndamaged.txt is laid out as a square matrix, as many lines as values on each: "
+                                     "if it is a correlation matrix, choose \"Correlation Matrix\" in the numeric "
+                                     "data options.";
+    std::string answers;
+    for (const Case& c : cases) {
+        fs::create_directories(Work() / ("out_" + c.name));
+        answers += c.answer + "\nfolder " + (Work() / ("out_" + c.name)).string() + "\n" +
+                   (c.refusal.empty() ? "" : "message OK\n");
+    }
+    auto trov = StartOnTheTableAndCloseItsResults(answers);
+    ASSERT_FALSE(HasFailure());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path output = Work() / ("out_" + c.name);
+        ASSERT_NO_FATAL_FAILURE(RunOnClicking(*trov, c.clicks));
+        if (!c.refusal.empty()) {
+            const std::string err = trov->Err();
+            const std::size_t at = err.find("(message: dTROV: " + c.refusal);
+            ASSERT_NE(at, std::string::npos) << err;
+            const std::string told = err.substr(at, err.find(")\n", at) - at);
+            EXPECT_TRUE(Contains(told, c.name == "damaged" ? matrixAdvice : tableAdvice)) << told;
+            EXPECT_TRUE(Contains(ReadFile(output / "errorlog.txt"), c.name == "damaged" ? matrixAdvice : tableAdvice))
+                << ReadFile(output / "errorlog.txt");
+            for (const char* file : {"clustering.dat", "membership.dat"})
+                EXPECT_FALSE(fs::exists(output / file)) << file;
+            continue;
+        }
+        ASSERT_TRUE(trov->WaitForWindow("dbDisplay2", 30)) << trov->Err() << trov->WindowLog();
+        if (c.name == "matrix") {
+            ExpectTheMatrixRun(output);
+        } else {
+            EXPECT_TRUE(Contains(ReadFile(output / "TROVlog.txt"), "Output generated from raw numeric data."));
+            const auto mine = Membership(output);
+            EXPECT_EQ(mine.size(), 30u) << trov->Err() << ReadFile(output / "errorlog.txt");
+            EXPECT_EQ(Partition(mine), Partition(Membership(kRoad / "numeric" / "output")));
+        }
+        CloseResults(*trov);
+    }
+    EXPECT_FALSE(Contains(trov->Err(), "Error: ")) << trov->Err();  // each question had its answer
+    EXPECT_TRUE(trov->End());
+}
+
+// After a start on a numeric table, Run On... with "First line of data file consists of weights"
+// ticked: a weights line of fewer or more weights than the rows hold values is refused before
+// anything runs, naming both counts, as on the control file's road (before, 3 weights over 4
+// columns ended "Error during cluster analysis", and 5 ran with the fifth dropped without a word);
+// so is the damaged table of two weights over three columns. One weight for each column runs, and
+// the cluster program weighs the columns by them.
+TEST_P(RunOnWeights, AWeightsLineThatDoesNotWeighEveryColumnIsRefusedNamingTheCounts) {
+    const fs::path table = kRoad / "numeric" / "families.dat";
+    const fs::path fuzz = fs::path(TROV_REAL_DATA_DIR).parent_path() / "fuzz";
+    if (!fs::exists(table) || !fs::exists(fuzz / "table-weights-short.dat"))
+        GTEST_SKIP() << "no table or damaged files";
+    fs::copy_file(table, Work() / "families.dat");
+    const std::string rows = "Name\tW1\tW2\tW3\tW4\nA01\t1.0\t2.0\t3.0\t4.0\nA02\t1.1\t2.1\t3.1\t4.1\n"
+                             "A03\t0.9\t2.2\t2.9\t4.2\nB01\t5.0\t6.0\t7.0\t8.0\nB02\t5.1\t6.1\t7.1\t8.1\n"
+                             "B03\t4.9\t5.8\t7.2\t7.9\n";
+    struct Case {
+        std::string name, text, said;  // said empty: it runs
+    };
+    const std::vector<Case> cases{
+        {"three", "1\t1\t1\n" + rows, "line 1, the weights line, holds 3 weights where line 3 holds 4 values."},
+        {"five", "1\t1\t1\t1\t1\n" + rows, "line 1, the weights line, holds 5 weights where line 3 holds 4 values."},
+        // Its line 2 is taken for the names row, as the setting "Data file contains variable
+        // column names" has it.
+        {"short", ReadFile(fuzz / "table-weights-short.dat"),
+         "line 1, the weights line, holds 2 weights where line 3 holds 3 values."},
+        {"four", "1\t1\t1\t2\n" + rows, ""},
+    };
+    std::string answers;
+    for (const Case& c : cases) {
+        WriteFile(Work() / "data" / (c.name + ".dat"), c.text);
+        fs::create_directories(Work() / ("out_" + c.name));
+        answers += "file:2 " + (Work() / "data" / (c.name + ".dat")).string() + "\nfolder " +
+                   (Work() / ("out_" + c.name)).string() + "\n" + (c.said.empty() ? "" : "message OK\n");
+    }
+    auto trov = StartOnTheTableAndCloseItsResults(answers);
+    ASSERT_FALSE(HasFailure());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path output = Work() / ("out_" + c.name);
+        ASSERT_NO_FATAL_FAILURE(RunOnClicking(*trov, {"chkHaveWeights"}));
+        if (c.said.empty()) {
+            ASSERT_TRUE(trov->WaitForWindow("dbDisplay2", 30)) << trov->Err() << trov->WindowLog();
+            const std::string log = ReadFile(output / "TROVlog.txt");
+            EXPECT_TRUE(Contains(log, "line 1 holds the column weights; line 2 names the columns; 6 rows of 4 values "
+                                      "read (lines 3 to 8).")) << log;
+            EXPECT_TRUE(Contains(log, "Individual weights are assigned to columns as follows:\n 0.2 0.2 0.2 0.4"))
+                << log;
+            EXPECT_EQ(Membership(output).size(), 6u) << ReadFile(output / "errorlog.txt");
+            continue;
+        }
+        const std::string refusal = "Sorry, " + (Work() / "data" / (c.name + ".dat")).string() +
+                                    " cannot be clustered: " + c.said +
+                                    "\r\nWith the setting \"First line of data file consists of weights\"";
+        EXPECT_TRUE(Contains(trov->Err(), "(message: dTROV: " + refusal)) << trov->Err();
+        EXPECT_TRUE(Contains(ReadFile(output / "errorlog.txt"), refusal)) << ReadFile(output / "errorlog.txt");
+        for (const char* file : {"generate_matrix.dat", "clustering.dat", "membership.dat"})
+            EXPECT_FALSE(fs::exists(output / file)) << file;
+    }
+    const std::string err = trov->Err();
+    EXPECT_FALSE(Contains(err, "Error during cluster analysis")) << err;
+    EXPECT_FALSE(Contains(err, "Error: ")) << err;  // each question had its answer
+    EXPECT_TRUE(trov->End());
+}
+
 // Tools > "Re-Run Analysis On Selected Samples..." in the results of a correlation-matrix run:
 // such a run has no rows of data to take the selection's from, and the command says so at once,
 // before it asks anything; the results stay and nothing runs.
@@ -2018,6 +2182,7 @@ INSTANTIATE_TEST_SUITE_P(Trees, RunArchive, ::testing::ValuesIn(E2eTrees()), Tre
 INSTANTIATE_TEST_SUITE_P(Trees, RunOn, ::testing::ValuesIn(E2eTrees()), TreeName);
 INSTANTIATE_TEST_SUITE_P(Build, RunOnUnanswered, ::testing::Values("build"), TreeName);
 INSTANTIATE_TEST_SUITE_P(Build, RunOnMatrix, ::testing::Values("build"), TreeName);
+INSTANTIATE_TEST_SUITE_P(Build, RunOnWeights, ::testing::Values("build"), TreeName);
 INSTANTIATE_TEST_SUITE_P(Installed, InstalledTree, ::testing::Values("install"), TreeName);
 INSTANTIATE_TEST_SUITE_P(Build, TwoPrograms, ::testing::Values("build"), TreeName);
 INSTANTIATE_TEST_SUITE_P(Build, TableRun, ::testing::Values("build"), TreeName);

@@ -208,6 +208,99 @@ TEST_P(AfterAReRun, RunOnWithTablesReadsThemAsInAFreshSession) {
     EXPECT_TRUE(trov->End());
 }
 
+// A run archive of the real patterns that the main job wrote with the setting that keeps one,
+// opened in "trov" on an X server of the test's own, its questions answered from a file.
+class ArchiveReRun : public OwnDisplayTest {
+protected:
+    fs::path MakeArchive() {
+        const fs::path archives = Work() / "archives";
+        WriteFile(Home("maker") / "trov.ini", "[Advanced]\nZTcreateThumbnails=0\n[Multi]\nMTsaveArchive=1\n"
+                                              "MTarchiveResultsPath=" + archives.string() + "/\n");
+        auto run = RunToEnd("trov_classify", {"--output", (Work() / "made").string(), TROV_REAL_DATA_DIR}, 90, "maker");
+        EXPECT_EQ(run->Status(), 0) << run->Out() << run->Err();
+        for (const auto& entry : fs::directory_iterator(archives))
+            if (entry.path().extension() == ".ptrovarchive") return entry.path();
+        ADD_FAILURE() << "no archive written\n" << run->Out();
+        return {};
+    }
+    // Opens a menu of the main window's bar, an item of it that opens a further menu, and that
+    // menu's item.
+    void ChooseSubMenu(Process& trov, const std::string& title, const std::string& item, const std::string& sub) {
+        ChooseMenu(trov, "MDIMain", title, item);
+        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_TRUE(trov.Look()) << trov.Err();
+        const auto at = trov.SeenPoint("item", "QMenu", sub);
+        ASSERT_TRUE(at) << "no item " << sub << " under " << item << "\n" << trov.WindowLog();
+        ASSERT_TRUE(display_->Click(at->first, at->second));
+        std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    }
+};
+
+// The archive's window: four leaves picked in its dendrogram, Tools > Re-Run Analysis... >
+// Using Only Currently Selected Patterns..., its own results saved as asked; then File > Close
+// Window of the re-run's window asks whether to save the re-run's results, as every results
+// window does, and Yes saves them in an archive of their own. (Before, the re-run was taken for
+// the archive itself: its window closed without a word and its results were deleted.)
+TEST_P(ArchiveReRun, ClosingTheReRunOfAnArchiveAsksToSaveItsResults) {
+    if (!HaveRealData()) GTEST_SKIP() << "the real data folder is absent";
+    const fs::path archive = MakeArchive();
+    ASSERT_FALSE(archive.empty());
+    const fs::path kept = Work() / "kept.ptrovarchive", rerun = Work() / "rerun.ptrovarchive";
+    const fs::path answers = Root() / "answers.txt";
+    // The window's notice of a region of little signal, the re-run's question and the saving of
+    // the archive's results; the re-run window's notice, then its question and its saving.
+    WriteFile(answers, "message OK\nmessage Yes\nfile " + kept.string() + "\nmessage OK\nmessage Yes\nfile " +
+                           rerun.string() + "\n");
+    auto trov = Start("trov", {archive.string()}, "home", {}, Screen({{"TROV_PROMPTER", answers.string()}}));
+    ASSERT_TRUE(trov->WaitForWindow("multiDisplay2", 60)) << trov->Err() << trov->WindowLog();
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    ClickTab(*trov, "multiDisplay2", "TabStrip1", "Dendrograms");
+    ASSERT_TRUE(trov->Look()) << trov->Err();
+    std::vector<std::string> leaves = trov->HeldText("multiDisplay2", "frmDendro.items");
+    ASSERT_GE(leaves.size(), 6u) << trov->WindowLog();
+    leaves.resize(4);
+    for (std::size_t i = 0; i < leaves.size(); ++i) {
+        const auto at = trov->EntryAt("multiDisplay2", "frmDendro.items", leaves[i]);
+        ASSERT_TRUE(at) << "no leaf " << leaves[i] << "\n" << trov->WindowLog();
+        ASSERT_TRUE(display_->Click(at->first, at->second, i > 0));
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    }
+    ASSERT_NO_FATAL_FAILURE(
+        ChooseSubMenu(*trov, "Tools", "Re-Run Analysis...", "Using Only Currently Selected Patterns..."));
+    // The archive's window went, and the re-run's came.
+    auto shownTwice = [&] {
+        const std::string log = trov->WindowLog();
+        const std::string shown = "shown trov::app::multiDisplay2 ";
+        const std::size_t first = log.find(shown);
+        return first != std::string::npos && log.find(shown, first + 1) != std::string::npos &&
+               trov->Shown("multiDisplay2");
+    };
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (!trov->Ended() && !shownTwice() && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    ASSERT_TRUE(shownTwice()) << trov->Err() << trov->WindowLog();
+    EXPECT_TRUE(fs::is_regular_file(kept)) << trov->Err();
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    Picture("rerun", display_.get());
+
+    ChooseMenu(*trov, "MDIMain", "File", "Close Window");
+    ASSERT_FALSE(HasFatalFailure());
+    const auto closed = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (trov->Shown("multiDisplay2") && std::chrono::steady_clock::now() < closed)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_FALSE(trov->Shown("multiDisplay2")) << trov->WindowLog();
+    const std::string err = trov->Err();
+    EXPECT_TRUE(Holds(err, "Do you wish to save the results from the current run?")) << err;
+    EXPECT_TRUE(fs::is_regular_file(rerun)) << "the re-run's results were not saved\n" << err;
+    EXPECT_EQ(trov->Held("multiDisplay2")["grdResults"], 4) << trov->WindowLog();  // the re-run's window went
+    EXPECT_GT(fs::is_regular_file(rerun) ? fs::file_size(rerun) : 0, 0u);
+    EXPECT_FALSE(Holds(err, "Error: ")) << err;  // each question had its answer
+    EXPECT_TRUE(trov->End());
+}
+
+INSTANTIATE_TEST_SUITE_P(Build, ArchiveReRun, ::testing::Values("build"),
+                         [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
+
 INSTANTIATE_TEST_SUITE_P(Build, AfterAReRun, ::testing::Values("build"),
                          [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
 

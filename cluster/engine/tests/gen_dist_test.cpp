@@ -163,6 +163,43 @@ TEST_F(DataMatrix, WeightsAddingUpToNothingAreRefused) {
     EXPECT_NE(ReadFile("errorlog.txt").find("add up to 0"), std::string::npos);
 }
 
+// The weights line holds one weight for each column, all on it: fewer are not made up from the
+// rows' values, nor are more passed over; a weight that is no number is named.
+TEST_F(DataMatrix, AWeightsLineThatDoesNotWeighEveryColumnIsRefusedNamingTheCounts) {
+    const std::string rows = "a 0 0 1\nb 3 4 2\nc 6 8 5\n";
+    struct Case {
+        const char* weights;
+        std::string said;  // empty: read
+    };
+    const std::vector<Case> cases{
+        {"1 2", "holds 2 weights where its rows hold 3 values."},
+        {"1 2 3 100", "holds 4 weights where its rows hold 3 values."},
+        {"1 x 3", "holds \"x\", which is not a number."},
+        {"", "holds 0 weights where its rows hold 3 values."},
+        {"1, 2, 3", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.weights);
+        sink->calls.clear();
+        const int status = Generate(std::string("1\n2.0\n1\n") + c.weights + "\n" + rows);
+        if (c.said.empty()) {
+            EXPECT_EQ(status, 0);
+            EXPECT_NE(ReadFile("TROVlog.txt")
+                          .find("Individual weights are assigned to columns as follows:\n 0.2 0.3 0.5\n"),
+                      std::string::npos)
+                << ReadFile("TROVlog.txt");
+            continue;
+        }
+        EXPECT_EQ(status, 1);
+        EXPECT_EQ(sink->Messages(),
+                  (std::vector<std::string>{"ZenTROV Error|The weights line of the matrix file " + c.said}));
+        EXPECT_NE(ReadFile("errorlog.txt").find(" ERROR: The weights line of the matrix file " + c.said + "\n\n"),
+                  std::string::npos)
+            << ReadFile("errorlog.txt");
+        EXPECT_EQ(ReadFile("correlations.txt"), "");
+    }
+}
+
 TEST_F(DataMatrix, OnlyCountsWhileTheModeIsOff) {
     WriteFile("generate_matrix.dat", "0\n2\n0\n1 2\n3 4\n5 6\n");
     engine->Units.Open(kDataMatrixUnit, "generate_matrix.dat", OpenStatus::Old);

@@ -125,6 +125,35 @@ TEST_F(Runs, AFullRunOfADataMatrixAndItsProgress) {
     EXPECT_NE(ReadFile("Variables/TROVlog.txt").find("Cluster analysis in Variables space"), std::string::npos);
 }
 
+// The damaged tables of two and four weights over three columns, as the main program writes a
+// table with a weights line into "generate_matrix.dat": the program stops before it clusters,
+// naming both counts (before, the short line ended in "Error reading the matrix file", and the
+// long one had its fourth weight dropped without a word).
+TEST_F(Runs, AWeightsLineThatDoesNotWeighEveryColumnStopsTheRunNamingTheCounts) {
+    const fs::path fuzz = fs::path(TROV_REAL_DATA_DIR).parent_path() / "fuzz";
+    if (!fs::exists(fuzz / "table-weights-short.dat")) GTEST_SKIP() << "no damaged files folder";
+    for (const auto& [file, said] : std::vector<std::pair<std::string, std::string>>{
+             {"table-weights-short.dat", "holds 2 weights where its rows hold 3 values."},
+             {"table-weights-long.dat", "holds 4 weights where its rows hold 3 values."}}) {
+        SCOPED_TRACE(file);
+        const auto table = Lines(ReadFile((fuzz / file).string()));
+        ASSERT_GE(table.size(), 3u);
+        std::string matrix = "1\n2\n1\n" + table[0] + "\nParameter Values for Query: 1\nRefcode P1 P2 P3\n";
+        for (std::size_t k = 1; k < table.size(); ++k) matrix += table[k] + "\n";
+        WriteFile("generate_matrix.dat", matrix);
+        for (const char* f : {"membership.dat", "correlations.txt", "errorlog.txt"}) fs::remove(folder / f);
+        sink->calls.clear();
+        Run();
+        const std::vector<std::string> told = sink->Messages();
+        ASSERT_FALSE(told.empty());
+        EXPECT_EQ(told.front(), "dTROV Error|The weights line of the matrix file " + said);
+        EXPECT_NE(ReadFile("errorlog.txt").find(" ERROR: The weights line of the matrix file " + said),
+                  std::string::npos)
+            << ReadFile("errorlog.txt");
+        EXPECT_FALSE(Exists("membership.dat"));
+    }
+}
+
 TEST_F(Runs, AMatrixAloneIsTheObjectsWithoutVariables) {
     std::vector<std::vector<double>> r(12, std::vector<double>(12, 0.2));
     for (int i = 0; i < 12; ++i) {

@@ -303,6 +303,35 @@ TEST(ResultsRunTest, OnlyAFolderTheProgramMadeIsDeletedByItsLastWindow) {
     EXPECT_EQ(run->description().outputFolder, d.outputFolder);
 }
 
+// An archive's run, unpacked into a temporary folder of the program's, is the archive's: its
+// windows ask nothing, and the whole unpack folder goes. A rerun made from its window lies in
+// that folder too, but only its window holds it: it is no archive, and it takes the folder over.
+TEST(ResultsRunTest, ARerunInAnArchivesUnpackFolderIsNoArchive) {
+    // A folder named as the program's temporary folders are, such as an archive is unpacked into.
+    const char* base = std::getenv("TMPDIR");
+    std::string name = ((base && *base ? fs::path(base) : fs::path("/tmp")) / "ptrov_XXXXXX").string();
+    ASSERT_NE(mkdtemp(name.data()), nullptr);
+    const fs::path unpacked = name + ".tmp";
+    fs::rename(name, unpacked);
+    RunDescription archive;
+    archive.outputFolder = unpacked.string() + "/";
+    const ResultsRun opened(archive, true);
+    EXPECT_TRUE(opened.showsAnArchive());
+    RunDescription rerun;
+    rerun.outputFolder = (unpacked / "Rerun_SelectedSamples").string() + "/";
+    fs::create_directories(rerun.outputFolder);
+    MultiRun().rerunRoot = archive.outputFolder;
+    const ResultsRun reran(rerun, true);
+    EXPECT_TRUE(MultiRun().rerunRoot.empty());
+    EXPECT_FALSE(reran.showsAnArchive());
+    EXPECT_TRUE(reran.DeleteOutputFolder());
+    EXPECT_FALSE(fs::exists(unpacked));
+    // A run of a folder the program did not make is neither, wherever it lies.
+    EXPECT_FALSE(ResultsRun(archive, false).showsAnArchive());
+    std::error_code ec;
+    fs::remove_all(unpacked, ec);
+}
+
 class DatabaseSampleInfo : public CoreTest {};
 
 TEST_F(DatabaseSampleInfo, EveryRecordIsReadOnceAndNoneRewrittenWhenNothingChanged) {

@@ -57,7 +57,7 @@ protected:
 
 // The weights line is no sample: nine entries are nine samples with weights as without.
 TEST_F(NumericDatasetWindowTest, RawDataWithWeightsAndNamesGiveNineEntries) {
-    std::string table = "1\t1\r\nname\tv1\r\n";
+    std::string table = "2\r\nname\tv1\r\n";  // one weight, for the one column
     for (int k = 1; k <= 9; ++k) table += "e" + std::to_string(k) + "\t" + std::to_string(k) + "\r\n";
     WriteFile(input_ / "table.dat", table);
     run_.dataLocation[0] = (input_ / "table.dat").string();
