@@ -184,7 +184,7 @@ std::int32_t LoadTXT(PatternRecord& record, const char* path, std::int32_t mode,
         case DataLine::Kind::Point:
             switch (fate[line.point]) {
             case Fate::Point:
-                points.Add(pointX[line.point], pointY[line.point]);
+                points.Add(pointX[line.point], pointY[line.point], units[line.point]);
                 havePoint = true;
                 previous = xs[line.point];
                 break;

@@ -259,12 +259,14 @@ TEST(TxtReader, EvenStepsAreKeptAndChangingStepsResampled) {
         SCOPED_TRACE(&file == &text ? "ascending" : "descending");
         Probe p;
         ASSERT_EQ(Pattern_LoadTXT(p.h, dir.Write("uneven.txt", file).c_str(), 0), 0);
-        // The even grid: n steps from the smallest x to the largest.
+        // The even grid from the smallest x to the largest at the finer of the data's steps, so
+        // that the part at 0.02 keeps its step.
         const std::vector<float> y = p.Profile();
-        ASSERT_EQ(y.size(), 401u);
+        ASSERT_GT(y.size(), 2u);
         EXPECT_EQ(p.F("Start Angle"), 20);
         EXPECT_NEAR(p.F("End Angle"), xs.back(), 1e-4);
-        const double step = (xs.back() - xs.front()) / 400;
+        const double step = (xs.back() - xs.front()) / static_cast<double>(y.size() - 1);
+        EXPECT_NEAR(step, 0.02, 0.02 / static_cast<double>(y.size()));
         // Between the second point and the one before the last (the end intensities are the edge values).
         for (std::size_t i = 0; i < y.size(); ++i) {
             const double at = 20 + static_cast<double>(i) * step;
@@ -273,13 +275,20 @@ TEST(TxtReader, EvenStepsAreKeptAndChangingStepsResampled) {
     }
 }
 
+// Even spreading is sound only when every written x lies within what its decimals, and those of
+// the two ends, tell of its evenly spread place.
 TEST(TextReaders, StepsAreUnevenOnlyBeyondWhatTheWrittenDecimalsExplain) {
+    struct Written {
+        std::vector<float> x;
+        std::vector<double> units;
+    };
     auto xs = [](int n, const std::function<double(int)>& x, const char* format) {
-        std::vector<float> values;
+        Written values;
         char word[64];
         for (int i = 0; i < n; ++i) {
             std::snprintf(word, sizeof word, format, x(i));
-            values.push_back(std::stof(word));
+            values.x.push_back(std::stof(word));
+            values.units.push_back(io::LastDigitUnit(word));
         }
         return values;
     };
@@ -290,27 +299,47 @@ TEST(TextReaders, StepsAreUnevenOnlyBeyondWhatTheWrittenDecimalsExplain) {
     };
     std::vector<double> jittered{5};
     for (int i = 1; i < 2000; ++i) jittered.push_back(jittered.back() + 0.015 + 0.01 * random());
+    // Steps drifting from a to b over n points from first.
+    auto drifting = [](double first, double a, double b, int n) {
+        std::vector<double> x{first};
+        for (int i = 0; i + 1 < n; ++i) x.push_back(x.back() + a + (b - a) * i / (n - 2));
+        return x;
+    };
+    const std::vector<double> ccd = drifting(100, 1.2, 1.8, 2048), twoTheta = drifting(5, 0.012, 0.018, 3667);
+    auto at = [](const std::vector<double>& x) { return [&x](int i) { return x[static_cast<std::size_t>(i)]; }; };
     struct Case {
         const char* what;
-        std::vector<float> x;
+        Written x;
         bool uneven;
     } cases[] = {
         {"0.02 as %.2f", xs(2751, [](int i) { return 5 + 0.02 * i; }, "%.2f"), false},
         {"0.02 as %g", xs(4001, [](int i) { return 20 + 0.02 * i; }, "%g"), false},
+        {"0.1 as %g", xs(901, [](int i) { return 10 + 0.1 * i; }, "%g"), false},
+        {"0.0123 as %g across 100", xs(2000, [](int i) { return 90 + 0.0123 * i; }, "%g"), false},
         {"0.005 as %.2f", xs(2001, [](int i) { return 20 + 0.005 * i; }, "%.2f"), false},
+        {"0.003 as %.2f", xs(1000, [](int i) { return 20 + 0.003 * i; }, "%.2f"), false},
         {"0.0001 as %.4f", xs(2001, [](int i) { return 28.3 + 0.0001 * i; }, "%.4f"), false},
         {"1 cm-1 as %.1f", xs(3001, [](int i) { return 200.0 + i; }, "%.1f"), false},
+        {"1.928 cm-1 as %.0f", xs(1868, [](int i) { return 4000 - 1.928 * i; }, "%.0f"), false},
         {"0.5 as whole numbers", xs(201, [](int i) { return 10 + 0.5 * i; }, "%.0f"), false},
         {"downwards", xs(2751, [](int i) { return 60 - 0.02 * i; }, "%.2f"), false},
         {"a region cut out", xs(2501, [](int i) { return 5 + 0.02 * (i < 1250 ? i : i + 250); }, "%.2f"), true},
         {"0.01 then 0.1", xs(821, [](int i) { return i < 300 ? 5 + 0.01 * i : 8 + 0.1 * (i - 300); }, "%.2f"), true},
-        {"0.015 to 0.025 as %.3f", xs(2000, [&](int i) { return jittered[static_cast<std::size_t>(i)]; }, "%.3f"),
-         true},
-        {"0.015 to 0.025 as %.2f", xs(2000, [&](int i) { return jittered[static_cast<std::size_t>(i)]; }, "%.2f"),
-         true},
+        {"0.015 to 0.025 as %.3f", xs(2000, at(jittered), "%.3f"), true},
+        {"0.015 to 0.025 as %.2f", xs(2000, at(jittered), "%.2f"), true},
+        {"1.2 to 1.8 cm-1 as whole numbers", xs(2048, at(ccd), "%.0f"), true},
+        {"0.012 to 0.018 as %.2f", xs(3667, at(twoTheta), "%.2f"), true},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(io::StepsUneven(c.x, static_cast<std::int32_t>(c.x.size())), c.uneven) << c.what;
+    for (const Case& c : cases) {
+        const auto n = static_cast<std::int32_t>(c.x.x.size());
+        EXPECT_EQ(io::StepsUneven(c.x.x, n, c.x.units), c.uneven) << c.what;
+    }
+    // Where a reader does not know how each x was written, the finest decimal of all is taken.
+    for (const Case& c : cases) {
+        if (std::string(c.what).find("%g") == std::string::npos) {
+            EXPECT_EQ(io::StepsUneven(c.x.x, static_cast<std::int32_t>(c.x.x.size())), c.uneven) << c.what;
+        }
+    }
 }
 
 TEST(TextReaders, TheResamplingGridSpansThePointsKeptNotTheLastLineRead) {
@@ -585,11 +614,11 @@ TEST(CsvReader, TwoRangesAreOnePattern) {
     EXPECT_TRUE(leftOut.empty()) << leftOut.count;
     EXPECT_EQ(p.F("Start Angle"), 2);
     EXPECT_NEAR(p.F("End Angle"), 60, 1e-4);
-    // Each point at its own x: the profile is the even grid from 2 to 60 (n steps) read off the
-    // straight lines between the points, never the points spread evenly over the range.
+    // Each point at its own x: the profile is the even grid from 2 to 60 at the data's step
+    // read off the straight lines between the points, never the points spread evenly over the range.
     const std::vector<float> y = p.Profile();
-    ASSERT_EQ(y.size(), 10403u);
-    const double step = 58.0 / 10402;
+    ASSERT_EQ(y.size(), 11601u);
+    const double step = 0.005;
     for (std::size_t i = 1; i + 1 < y.size(); ++i) EXPECT_NEAR(y[i], 102 + static_cast<double>(i) * step, 1e-2) << i;
 }
 
@@ -606,8 +635,8 @@ TEST(TxtReader, GapsChangingStepsAndCoarselyWrittenXAreNoLinesLeftOut) {
         io::LeftOutLines leftOut;
         ASSERT_EQ(LoadTXTLeavingOut(p.h, dir.Write("gap.xy", kPlantedHeader + Joined(gap)).c_str(), 0, leftOut), 0);
         EXPECT_TRUE(leftOut.empty()) << leftOut.listed.front().number;
-        // Each point at its own x: the stored profile is the even grid from 20 to 60 (n steps),
-        // read off the straight lines between the written points, the end values as the edges.
+        // Each point at its own x: the stored profile is the even grid from 20 to 60, read off the
+        // straight lines between the written points, the end values as the edges.
         std::vector<std::pair<double, double>> written;
         for (const std::string& line : gap)
             written.emplace_back(std::stod(line), std::stod(line.substr(line.find('\t') + 1)));
@@ -620,13 +649,35 @@ TEST(TxtReader, GapsChangingStepsAndCoarselyWrittenXAreNoLinesLeftOut) {
             const auto& [xb, yb] = written[k];
             return ya + (yb - ya) * (x - xa) / (xb - xa);
         };
+        // The grid is the scan's own: 0.02 from 20 to 60, as the whole scan's points.
         const std::vector<float> y = p.Profile();
-        ASSERT_EQ(y.size(), gap.size() + 1);
+        ASSERT_EQ(y.size(), points.size());
         EXPECT_EQ(p.F("Start Angle"), 20);
         EXPECT_NEAR(p.F("End Angle"), 60, 1e-4);
-        const double step = 40.0 / static_cast<double>(gap.size());
+        const double step = 0.02;
         for (std::size_t i = 0; i < y.size(); ++i)
             EXPECT_NEAR(y[i], between(20 + static_cast<double>(i) * step), 1e-3 * std::fabs(y[i]) + 1e-3) << i;
+    }
+    {
+        // Points missing near either end, and a scale whose steps grow (a logarithmic one): the
+        // first and last lines and every line between them are points.
+        std::vector<std::string> missing = points;
+        missing.erase(missing.end() - 4, missing.end() - 1);
+        missing.erase(missing.begin() + 1, missing.begin() + 3);
+        std::string logarithmic;
+        for (int i = 0; i <= 60; ++i) logarithmic += std::to_string(std::pow(10.0, i / 10.0)) + " " + std::to_string(100 + i) + "\n";
+        for (const auto& [name, text] : {std::pair{"missing.xy", kPlantedHeader + Joined(missing)},
+                                         std::pair{"logarithmic.xy", logarithmic}}) {
+            SCOPED_TRACE(name);
+            Probe p;
+            io::LeftOutLines leftOut;
+            ASSERT_EQ(LoadTXTLeavingOut(p.h, dir.Write(name, text).c_str(), 0, leftOut), 0);
+            EXPECT_TRUE(leftOut.empty()) << leftOut.listed.front().number;
+            if (text.starts_with(kPlantedHeader)) {
+                EXPECT_EQ(p.F("Start Angle"), 20);
+                EXPECT_EQ(p.F("End Angle"), 60);
+            }
+        }
     }
     {
         // A pattern measured in two ranges, 2 to 4 and then 10 to 60: the jump is a gap, and the
