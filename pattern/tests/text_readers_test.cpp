@@ -512,6 +512,19 @@ TEST(TxtReader, LinesThatAreNoPointsOfTheProfileAreLeftOutAndNamed) {
           {kFirstDataLine + 1002, R::NotInSequence},
           {kFirstDataLine + 1003, R::NotInSequence}},
          3, "30.00\t500"},
+        // A few lines more than ten steps before the data's start or after their end are no data,
+        // though their first value lies on the data's side.
+        {"a step and a count before the data", kPlantedHeader + "0.02\t2001\r\n" + Joined(points),
+         {{kFirstDataLine, R::NotInSequence}}, 1, "0.02\t2001"},
+        {"wavelengths and their ratio, then start, step and end",
+         kPlantedHeader + "1.54060 1.54443 0.5\r\n20.00 0.02 60.00\r\n" + Joined(points),
+         {{kFirstDataLine, R::NotInSequence}, {kFirstDataLine + 1, R::NotInSequence}}, 2, "1.54060 1.54443 0.5"},
+        {"a line before a descending file", kPlantedHeader + "60.50\t7\r\n" + Joined(descending),
+         {{kFirstDataLine, R::NotInSequence}}, 1, "60.50\t7"},
+        {"a last line past the end", plain + "70 3\r\n", {{last + 1, R::NotInSequence}}, 1, "70 3"},
+        {"a last x typed too far on", plain + "69.80\t120\r\n", {{last + 1, R::NotInSequence}}, 1, "69.80\t120"},
+        {"three lines past the end", plain + "61.00\t5\r\n61.02\t6\r\n61.04\t7\r\n",
+         {{last + 1, R::NotInSequence}, {last + 2, R::NotInSequence}, {last + 3, R::NotInSequence}}, 3, "61.00\t5"},
     };
     TempDir dir;
     Probe want;
@@ -574,6 +587,9 @@ TEST(CsvReader, LinesThatAreNoPointsOfTheProfileAreLeftOutAndNamed) {
          {{kFirstDataLine, R::NotInSequence, "2001,2"}}},
         {"a header giving the range", header + "20.00,60.00,0.02\r\n" + Joined(points),
          {{kFirstDataLine, R::NotInSequence, "20.00,60.00,0.02"}}},
+        {"a step and a count before the data", header + "0.02,2001\r\n" + Joined(points),
+         {{kFirstDataLine, R::NotInSequence, "0.02,2001"}}},
+        {"a last pair past the end", plain + "70,3\r\n", {{last + 1, R::NotInSequence, "70,3"}}},
         {"a date and time before the data", header + "2024-05-01,10:32:11\r\n" + Joined(points),
          {{kFirstDataLine, R::NotANumber, "2024-05-01,10:32:11"}}},
         {"a day and an hour before the data", header + "01/05/2024,10:32\r\n" + Joined(points),
