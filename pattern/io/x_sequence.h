@@ -55,36 +55,24 @@ inline void LeaveOutShortEndRuns(const std::vector<double>& xs, DataRun& run) {
     for (std::size_t i = 0; i < xs.size(); ++i)
         if (run.kept[i]) at.push_back(i);
     const auto range = static_cast<std::size_t>(kRangePoints);
-    // How far on in the data's direction point b of `at` lies from point a.
-    auto apart = [&](std::size_t a, std::size_t b) { return (xs[at[b]] - xs[at[a]]) * run.direction; };
-    // Whether the kRangePoints points from `first` on (toward `last`) go on at the usual step.
-    auto usual = [&](std::size_t first, std::size_t last) {
-        const std::size_t to = first < last ? first + range - 1 : first - (range - 1);
-        return std::fabs(apart(first, to)) <= kNextStepSteps * run.step * static_cast<double>(range - 1);
-    };
     std::size_t lo = 0, hi = at.size();  // the points still data: at[lo] to at[hi - 1]
-    for (bool left = true; left && hi - lo > 2 * range;) {
-        left = false;
-        for (std::size_t k = lo; k + 1 < hi && k - lo + 1 < range; ++k) {
-            if (apart(k, k + 1) <= kAwaySteps * run.step) continue;
-            if (usual(k + 1, hi - 1)) {
-                for (std::size_t j = lo; j <= k; ++j) run.kept[at[j]] = 0;
-                lo = k + 1;
-                left = true;
+    // The j-th of them from the start or from the end, and how far apart two of them lie.
+    auto point = [&](bool fromEnd, std::size_t j) { return fromEnd ? hi - 1 - j : lo + j; };
+    auto apart = [&](std::size_t a, std::size_t b) { return std::fabs(xs[at[b]] - xs[at[a]]); };
+    for (const bool fromEnd : {false, true}) {
+        for (bool left = true; left && hi - lo > 2 * range;) {
+            left = false;
+            for (std::size_t j = 0; j + 1 < range; ++j) {
+                if (apart(point(fromEnd, j), point(fromEnd, j + 1)) <= kAwaySteps * run.step) continue;
+                const double beyond = apart(point(fromEnd, j + 1), point(fromEnd, j + range));
+                if (beyond <= kNextStepSteps * run.step * static_cast<double>(range - 1)) {
+                    for (std::size_t k = 0; k <= j; ++k) run.kept[at[point(fromEnd, k)]] = 0;
+                    if (fromEnd) hi -= j + 1;
+                    else lo += j + 1;
+                    left = true;
+                }
+                break;
             }
-            break;
-        }
-    }
-    for (bool left = true; left && hi - lo > 2 * range;) {
-        left = false;
-        for (std::size_t k = hi - 1; k > lo && hi - k < range; --k) {
-            if (apart(k - 1, k) <= kAwaySteps * run.step) continue;
-            if (usual(k - 1, lo)) {
-                for (std::size_t j = k; j < hi; ++j) run.kept[at[j]] = 0;
-                hi = k;
-                left = true;
-            }
-            break;
         }
     }
 }
