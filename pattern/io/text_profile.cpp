@@ -79,6 +79,8 @@ void ApplyRangeScaling(TextProfile& p, RangeRule rule) {
 
 namespace {
 
+constexpr double kGridPerPoint = 20;
+
 // The coarsest power of ten (1 down to 10^-7) every x is a multiple of, as far as single
 // precision tells: the unit of the last decimal the values were written with; 0 when finer.
 double WrittenUnit(const std::vector<float>& x, std::int32_t n) {
@@ -185,10 +187,13 @@ int ResampleUnevenSpacing(TextProfile& p) {
     if (steps.empty()) return 3;
     const double own = OwnStep(std::move(steps));
     const double g0 = points.front().first, span = points.back().first - g0;
-    // Whole steps over the range: the data's step, to the rounding of single precision.
+    // Whole steps over the range: the data's step, to the rounding of single precision; but no
+    // more than kGridPerPoint grid points for each point, so that a scale whose steps grow a
+    // thousandfold (a logarithmic one) is not spread over millions of points.
     const double wanted = std::round(span / own);
     if (std::isnan(wanted) || wanted < 1) return 3;
-    const auto k = static_cast<std::int32_t>(std::min(wanted, static_cast<double>(kMaxTextPoints - 1)));
+    const double most = std::min(static_cast<double>(kMaxTextPoints - 1), kGridPerPoint * static_cast<double>(n));
+    const auto k = static_cast<std::int32_t>(std::min(wanted, most));
     const double step = span / k;
 
     std::vector<float> out;

@@ -692,6 +692,10 @@ TEST(TxtReader, GapsChangingStepsAndCoarselyWrittenXAreNoLinesLeftOut) {
             if (text.starts_with(kPlantedHeader)) {
                 EXPECT_EQ(p.F("Start Angle"), 20);
                 EXPECT_EQ(p.F("End Angle"), 60);
+            } else {
+                // The grid at the finest steps of a scale that grows a millionfold would hold
+                // millions of points: it holds at most 20 for each point read.
+                EXPECT_LE(p.Profile().size(), 20u * 61 + 1);
             }
         }
     }
