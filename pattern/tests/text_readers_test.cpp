@@ -8,6 +8,7 @@
 
 #include "pattern/io/text_profile.h"
 #include "pattern/io/text_scan.h"
+#include "pattern/tests/python_tool.h"
 #include "pattern/reader_exports.h"
 #include "pattern/tests/reader_test_support.h"
 #include "pattern/tests/record_probe.h"
@@ -339,6 +340,58 @@ TEST(TextReaders, StepsAreUnevenOnlyBeyondWhatTheWrittenDecimalsExplain) {
         if (std::string(c.what).find("%g") == std::string::npos) {
             EXPECT_EQ(io::StepsUneven(c.x.x, static_cast<std::int32_t>(c.x.x.size())), c.uneven) << c.what;
         }
+    }
+}
+
+// Points whose steps drift, x written coarser than the drift: the stored profile is each point at
+// the x the file gives, as numpy's linear interpolation reads it on the grid of the data's step
+// (1 cm-1 as written for 1.2 to 1.8, 0.01 degrees for 0.012 to 0.018).
+TEST(TxtReader, DriftingStepsWrittenCoarselyAreReadAtTheXTheFileGives) {
+    using trov::pattern::testing::PythonHas;
+    using trov::pattern::testing::RunPython;
+    if (!PythonHas("numpy")) GTEST_SKIP() << "numpy not available under " TROV_PYTHON;
+    struct Case {
+        const char* what;
+        double first, a, b;
+        int n;
+        const char* format;
+        double step;
+    } cases[] = {
+        {"Raman, whole numbers", 100, 1.2, 1.8, 2048, "%.0f %.0f\n", 1},
+        {"2-theta, two decimals", 5, 0.012, 0.018, 3667, "%.2f %.0f\n", 0.01},
+    };
+    TempDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string text;
+        double x = c.first;
+        const double span = c.n * (c.a + c.b) / 2;
+        for (int i = 0; i < c.n; ++i) {
+            char line[64];
+            const double y = 200 + 3000 * std::exp(-0.5 * std::pow((x - c.first - span / 3) / (span / 200), 2)) + i % 7;
+            std::snprintf(line, sizeof line, c.format, x, y);
+            text += line;
+            x += c.a + (c.b - c.a) * i / (c.n - 2);
+        }
+        const std::string path = dir.Write("drift.xy", text);
+        Probe p;
+        ASSERT_EQ(Pattern_LoadTXT(p.h, path.c_str(), 0), 0);
+        const std::vector<float> got = p.Profile();
+        char script[512];
+        std::snprintf(script, sizeof script,
+                      "import numpy as np\n"
+                      "x, y = np.loadtxt('%s', unpack=True)\n"
+                      "y[0], y[-1] = y[1], y[-2]\n"
+                      "grid = np.linspace(x[0], x[-1], int(round((x[-1] - x[0]) / %g)) + 1)\n"
+                      "print(x[0], x[-1], ' '.join(repr(v) for v in np.interp(grid, x, y)))\n",
+                      path.c_str(), c.step);
+        const auto want = RunPython(script);
+        ASSERT_TRUE(want.has_value());
+        ASSERT_EQ(got.size() + 2, want->size());
+        const double scale = p.F("Scale Factor");
+        EXPECT_NEAR(p.F("Start Angle") / scale, (*want)[0], 1e-3 * c.step);
+        EXPECT_NEAR(p.F("End Angle") / scale, (*want)[1], 1e-3 * c.step);
+        for (std::size_t i = 0; i < got.size(); ++i) EXPECT_NEAR(got[i], (*want)[i + 2], 1e-3 * std::fabs(got[i])) << i;
     }
 }
 
