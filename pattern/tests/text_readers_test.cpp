@@ -753,6 +753,24 @@ TEST(TxtReader, GapsChangingStepsAndCoarselyWrittenXAreNoLinesLeftOut) {
         }
     }
     {
+        // Steps drifting from 0.6 to 1.4 cm-1 written as whole numbers: an x written as the one
+        // before it is a point of its own where the steps around it are below the last digit.
+        std::string text;
+        double x = 100;
+        long last = 0;
+        for (int i = 0; i < 2048; ++i) {
+            last = std::lround(x);
+            text += std::to_string(last) + " " + std::to_string(200 + i % 7) + "\n";
+            x += 0.6 + 0.8 * i / 2046;
+        }
+        Probe p;
+        io::LeftOutLines leftOut;
+        ASSERT_EQ(LoadTXTLeavingOut(p.h, dir.Write("drift.txt", text).c_str(), 0, leftOut), 0);
+        EXPECT_TRUE(leftOut.empty()) << leftOut.listed.front().number;
+        EXPECT_NEAR(p.F("Start Angle") / p.F("Scale Factor"), 100, 1e-3);
+        EXPECT_NEAR(p.F("End Angle") / p.F("Scale Factor"), static_cast<double>(last), 1e-2);
+    }
+    {
         // A pattern measured in two ranges, 2 to 4 and then 10 to 60: the jump is a gap, and the
         // main range is no line left out.
         const std::string text = TwoRanges(" ");
