@@ -31,6 +31,7 @@ struct CsvToken {
     std::size_t offset;  // of the token in the text
     std::size_t length;  // of the line from the token on, without the blanks at its end
     double x = 0;
+    double unit = 0;  // the value of the last digit x is written with
     float pointX = 0, pointY = 0;
     std::int32_t pair = -1;  // Pair: its index among the pairs
     Kind kind = Kind::Pair;
@@ -178,6 +179,7 @@ std::int32_t LoadCSV(PatternRecord& record, const char* path, LeftOutLines* left
             if (xItem == Item::Number) {
                 data.x = ConvertDecimal<double>(xNumber);
                 data.pointX = ConvertDecimal<float>(xNumber);
+                data.unit = LastDigitUnit(xNumber);
             }
             if (data.kind == CsvToken::Kind::Pair) {
                 data.pointY = ConvertDecimal<float>(yNumber);
@@ -186,7 +188,7 @@ std::int32_t LoadCSV(PatternRecord& record, const char* path, LeftOutLines* left
                 } else {
                     data.pair = static_cast<std::int32_t>(xs.size());
                     xs.push_back(data.x);
-                    units.push_back(LastDigitUnit(xNumber));
+                    units.push_back(data.unit);
                 }
             }
             tokens.push_back(data);
@@ -272,13 +274,13 @@ std::int32_t LoadCSV(PatternRecord& record, const char* path, LeftOutLines* left
             } else if (!run.GoesOn(previous, among->x) || !run.GoesOn(among->x, token.x)) {
                 leaveOut(*among, LeftOutReason::NotInSequence);
             } else {
-                points.Add(among->pointX, lastY);
+                points.Add(among->pointX, lastY, among->unit);
                 previous = among->x;
                 lastX = among->pointX;
             }
         }
         held.clear();
-        points.Add(token.pointX, token.pointY);
+        points.Add(token.pointX, token.pointY, token.unit);
         if (!havePoint) firstX = token.pointX;
         havePoint = true;
         previous = token.x;

@@ -17,17 +17,16 @@ bool TextPoints::Reserve() {
     }
 }
 
-bool TextPoints::Add(float px, float py) {
+bool TextPoints::Add(float px, float py, double unit) {
     if (Count() >= kMaxTextPoints) return false;
+    const std::size_t n = y.size();
     try {
         x.push_back(px);
-        try {
-            y.push_back(py);
-        } catch (...) {
-            x.pop_back();
-            throw;
-        }
+        xUnit.push_back(unit);
+        y.push_back(py);
     } catch (const std::bad_alloc&) {
+        x.resize(n);
+        xUnit.resize(n);
         return false;
     }
     stats.Add(py);
@@ -46,6 +45,8 @@ void ApplyDescending(TextProfile& p) {
     std::reverse(p.y.begin(), p.y.begin() + p.count);
     // Each x stays with its intensity.
     if (static_cast<std::int32_t>(p.x.size()) >= p.count) std::reverse(p.x.begin(), p.x.begin() + p.count);
+    if (static_cast<std::int32_t>(p.xUnit.size()) >= p.count)
+        std::reverse(p.xUnit.begin(), p.xUnit.begin() + p.count);
 }
 
 void ApplyRangeScaling(TextProfile& p, RangeRule rule) {
@@ -78,6 +79,8 @@ void ApplyRangeScaling(TextProfile& p, RangeRule rule) {
 
 namespace {
 
+constexpr double kGridPerPoint = 20;
+
 // The coarsest power of ten (1 down to 10^-7) every x is a multiple of, as far as single
 // precision tells: the unit of the last decimal the values were written with; 0 when finer.
 double WrittenUnit(const std::vector<float>& x, std::int32_t n) {
@@ -95,46 +98,103 @@ double WrittenUnit(const std::vector<float>& x, std::int32_t n) {
     return 0;
 }
 
+// The data's own step, from the steps between the points in x order: the middle of the steps
+// of their finest stretch (all of an even scan with a gap in it), so that neither a gap nor a part
+// measured at a coarser step makes the grid coarser than the data.
+double OwnStep(std::vector<double> steps) {
+    auto middle = [](std::vector<double>::iterator from, std::vector<double>::iterator to) {
+        const auto at = from + (to - from) / 2;
+        std::nth_element(from, at, to);
+        return *at;
+    };
+    constexpr std::size_t kStretch = 10;
+    double finest = HUGE_VAL;
+    std::vector<double> window;
+    for (std::size_t i = 0; i + kStretch <= steps.size(); ++i) {
+        window.assign(steps.begin() + static_cast<std::ptrdiff_t>(i),
+                      steps.begin() + static_cast<std::ptrdiff_t>(i + kStretch));
+        finest = std::min(finest, middle(window.begin(), window.end()));
+    }
+    if (steps.size() < kStretch) {
+        window = steps;
+        finest = middle(window.begin(), window.end());
+    }
+    // The steps as fine as the finest stretch's, within the spread of x written coarsely (steps
+    // written 1 and 2 for 1.2 to 1.8).
+    std::erase_if(steps, [&](double step) { return step > 1.5 * finest; });
+    return middle(steps.begin(), steps.end());
+}
+
 }  // namespace
 
-bool StepsUneven(const std::vector<float>& x, std::int32_t n) {
+bool StepsUneven(const std::vector<float>& x, std::int32_t n, const std::vector<double>& units) {
     if (n < 3 || static_cast<std::int32_t>(x.size()) < n) return false;
-    double least = HUGE_VAL, most = -HUGE_VAL;
+    const auto at = [&x](std::int32_t i) { return static_cast<double>(x[static_cast<std::size_t>(i)]); };
     float largest = 0;
-    for (std::int32_t i = 1; i < n; ++i) {
-        const double step = static_cast<double>(x[static_cast<std::size_t>(i)]) - x[static_cast<std::size_t>(i - 1)];
-        least = std::min(least, step);
-        most = std::max(most, step);
-        largest = std::max(largest, std::fabs(x[static_cast<std::size_t>(i)]));
-    }
-    largest = std::max(largest, std::fabs(x[0]));
-    // x rounded to its written decimals moves each step by up to one unit of the last decimal (a
-    // step of 0.005 written as 20.00, 20.01, 20.01, 20.02 ...); single precision adds its own.
+    for (std::int32_t i = 0; i < n; ++i) largest = std::max(largest, std::fabs(x[static_cast<std::size_t>(i)]));
     const double ulp = std::nextafter(largest, HUGE_VALF) - largest;
-    return most - least > WrittenUnit(x, n) + 4 * ulp;
+    const bool known = static_cast<std::int32_t>(units.size()) >= n &&
+                       std::all_of(units.begin(), units.begin() + n, [](double u) { return u > 0; });
+    const double fileUnit = known ? 0 : WrittenUnit(x, n);
+    // An x whose last zeros were not written (5.1 between 5.08 and 5.12, or a first x 5 before
+    // 5.02) is as precise as those around it.
+    const auto unit = [&](std::int32_t i) {
+        if (!known) return fileUnit;
+        const double u = units[static_cast<std::size_t>(i)];
+        const double before = i > 0 ? units[static_cast<std::size_t>(i - 1)] : HUGE_VAL;
+        const double after = i + 1 < n ? units[static_cast<std::size_t>(i + 1)] : HUGE_VAL;
+        if (i == 0 || i + 1 == n) return std::min(u, std::min(before, after));
+        return before < u && after < u ? std::max(before, after) : u;
+    };
+    const double first = at(0), last = at(n - 1);
+    const double firstHalf = unit(0) / 2, lastHalf = unit(n - 1) / 2;
+    for (std::int32_t i = 1; i + 1 < n; ++i) {
+        const double t = static_cast<double>(i) / (n - 1);
+        // The written x is up to half its unit from the point's place, and the ends that the
+        // even places are spread between are so from theirs; single precision adds its own.
+        const double allowed = unit(i) / 2 + (1 - t) * firstHalf + t * lastHalf + 4 * ulp;
+        if (std::fabs(at(i) - (first + t * (last - first))) > allowed) return true;
+    }
+    return false;
 }
 
 int ResampleUnevenSpacing(TextProfile& p) {
     const std::int32_t n = p.count;
-    if (!StepsUneven(p.x, n)) return 0;
+    if (!StepsUneven(p.x, n, p.xUnit)) return 0;
     const double s = p.scale;
-    // Each intensity with its own x, from the smallest x up.
+    // Each intensity with its own x, from the smallest x up, and the steps between them.
     std::vector<std::pair<double, float>> points;
+    std::vector<double> steps;
     try {
         points.reserve(static_cast<std::size_t>(n));
+        steps.reserve(static_cast<std::size_t>(n));
     } catch (const std::bad_alloc&) {
         return 1;
     }
-    for (std::int32_t i = 0; i < n; ++i)
-        points.emplace_back(s * p.x[static_cast<std::size_t>(i)], p.y[static_cast<std::size_t>(i)]);
+    // Each x as written, where its last digit is known: the steps are then those of the file,
+    // not those of single precision.
+    const bool units = static_cast<std::int32_t>(p.xUnit.size()) >= n;
+    for (std::int32_t i = 0; i < n; ++i) {
+        double x = p.x[static_cast<std::size_t>(i)];
+        const double unit = units ? p.xUnit[static_cast<std::size_t>(i)] : 0;
+        if (unit > 0) x = std::round(x / unit) * unit;
+        points.emplace_back(s * x, p.y[static_cast<std::size_t>(i)]);
+    }
     std::stable_sort(points.begin(), points.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
-    const double g0 = points.front().first;
-    const double step = (points.back().first - g0) / n;
-    const double gridSize = (points.back().first + step - g0) / step - 1;
-    if (std::isnan(gridSize) || gridSize < 0) return 3;
-    if (gridSize >= static_cast<double>(kMaxTextPoints)) return 1;
-    const auto k = static_cast<std::int32_t>(gridSize + 1e-9);  // n, unless rounding takes it below
+    for (std::size_t i = 1; i < points.size(); ++i)
+        if (points[i].first > points[i - 1].first) steps.push_back(points[i].first - points[i - 1].first);
+    if (steps.empty()) return 3;
+    const double own = OwnStep(std::move(steps));
+    const double g0 = points.front().first, span = points.back().first - g0;
+    // Whole steps over the range: the data's step, to the rounding of single precision; but no
+    // more than kGridPerPoint grid points for each point, so that a scale whose steps grow a
+    // thousandfold (a logarithmic one) is not spread over millions of points.
+    const double wanted = std::round(span / own);
+    if (std::isnan(wanted) || wanted < 1) return 3;
+    const double most = std::min(static_cast<double>(kMaxTextPoints - 1), kGridPerPoint * static_cast<double>(n));
+    const auto k = static_cast<std::int32_t>(std::min(wanted, most));
+    const double step = span / k;
 
     std::vector<float> out;
     try {
@@ -183,6 +243,7 @@ int FinishTextPoints(PatternRecord& record, TextPoints& points, float firstX, fl
     profile.count = points.Count();
     profile.x = std::move(points.x);
     profile.y = std::move(points.y);
+    profile.xUnit = std::move(points.xUnit);
     profile.firstX = firstX;
     profile.lastX = lastX;
     ApplyEdgeValues(profile);

@@ -25,19 +25,21 @@ constexpr std::int32_t kMaxTextPoints = 10'000'000;
 struct TextPoints {
     std::vector<float> x;
     std::vector<float> y;
+    std::vector<double> xUnit;  // the value of the last digit each x is written with; 0: not known
     IntensityStats stats;
 
     // Room for the first 2048 points; false when that cannot be allocated.
     bool Reserve();
     // Adds a point; a point that finds no room is dropped (false).
-    bool Add(float px, float py);
+    bool Add(float px, float py, double unit = 0);
     std::int32_t Count() const { return static_cast<std::int32_t>(y.size()); }
 };
 
 // A profile between reading and writing.
 struct TextProfile {
-    std::vector<float> x;  // x of each point in file order (for the spacing test)
-    std::vector<float> y;  // intensities
+    std::vector<float> x;       // x of each point in file order (for the spacing test)
+    std::vector<float> y;       // intensities
+    std::vector<double> xUnit;  // as TextPoints::xUnit; may be empty
     std::int32_t count = 0;
     float firstX = 0;
     float lastX = 0;
@@ -53,12 +55,16 @@ void ApplyEdgeValues(TextProfile& p);
 void ApplyDescending(TextProfile& p);
 // Divides large x ranges down and records the divisor as the scale factor.
 void ApplyRangeScaling(TextProfile& p, RangeRule rule);
-// Whether the steps between the first n x values differ by more than the decimals the values
-// are written with, and single precision, explain.
-bool StepsUneven(const std::vector<float>& x, std::int32_t n);
-// A profile whose steps are uneven takes the intensities interpolated at the x of an even grid
-// from the first to the last x of its points (n steps), each point at its own x; the profile's
-// range becomes the grid's. 0, 3 when the grid has no point, 1 when it cannot be allocated.
+// Whether spreading the first n x values evenly from the first to the last would move one of them
+// by more than the decimals it and the two ends are written with (units: the value of the last
+// digit of each x, 0 or missing where not known: then the finest all x have), and single
+// precision, explain.
+bool StepsUneven(const std::vector<float>& x, std::int32_t n, const std::vector<double>& units = {});
+// A profile whose points cannot be spread evenly takes the intensities interpolated at the x of
+// an even grid from the first to the last x of its points, each point at its own x. The grid's
+// step is the data's own (the middle of their steps; the mean step where that is finer, as when x
+// is written too coarsely to tell single steps), so a gap or a step change never coarsens the
+// pattern. 0, 3 when the grid has no point, 1 when it cannot be allocated.
 int ResampleUnevenSpacing(TextProfile& p);
 // Fewer than 4 points: 2. Otherwise writes the profile, its x range, the scale factor, the
 // intensity figures (the average over the final point count) and the file name; 0 or 1.

@@ -137,25 +137,29 @@ std::int32_t LoadTXT(PatternRecord& record, const char* path, std::int32_t mode,
         taken.push_back(i);
     }
     // A repeated x is a point counted twice, which would move every later point by a step;
-    // unless the x values are only written too coarsely to tell their points apart. Where the
-    // first two share their x, the first is the line before the data (a header giving the range).
+    // unless the x values around it are only written too coarsely to tell their points apart
+    // (steps drifting below the last written digit: 100, 101, 101, 102 for steps of 0.6). Where
+    // the first two share their x, the first is the line before the data (a header giving the range).
     if (taken.size() > 1) {
-        const double span = std::fabs(xs[taken.back()] - xs[taken.front()]);
         double finest = units[taken.front()];
         for (std::int32_t i : taken) finest = std::min(finest, units[i]);
-        const bool coarse = span / static_cast<double>(taken.size() - 1) < finest;
-        if (!coarse) {
-            if (xs[taken[0]] == xs[taken[1]]) {
-                fate[taken[0]] = Fate::Stray;
-                taken.erase(taken.begin());
-            }
-            std::vector<std::int32_t> kept{taken.front()};
-            for (std::size_t k = 1; k < taken.size(); ++k) {
-                if (xs[taken[k]] == xs[kept.back()]) fate[taken[k]] = Fate::Repeat;
-                else kept.push_back(taken[k]);
-            }
-            taken = std::move(kept);
+        // Whether the x around taken[k] go on by less than the last written digit a line, over
+        // the kRangePoints lines on either side.
+        const auto range = static_cast<std::size_t>(kRangePoints);
+        const auto coarseAt = [&](std::size_t k) {
+            const std::size_t from = k > range ? k - range : 0, to = std::min(taken.size() - 1, k + range);
+            return std::fabs(xs[taken[to]] - xs[taken[from]]) / static_cast<double>(to - from) < finest;
+        };
+        if (xs[taken[0]] == xs[taken[1]] && !coarseAt(0)) {
+            fate[taken[0]] = Fate::Stray;
+            taken.erase(taken.begin());
         }
+        std::vector<std::int32_t> kept{taken.front()};
+        for (std::size_t k = 1; k < taken.size(); ++k) {
+            if (xs[taken[k]] == xs[kept.back()] && !coarseAt(k)) fate[taken[k]] = Fate::Repeat;
+            else kept.push_back(taken[k]);
+        }
+        taken = std::move(kept);
     }
 
     // The points in file order, and each line left out with why: a line between the first and
@@ -189,7 +193,7 @@ std::int32_t LoadTXT(PatternRecord& record, const char* path, std::int32_t mode,
         case DataLine::Kind::Point:
             switch (fate[line.point]) {
             case Fate::Point:
-                points.Add(pointX[line.point], pointY[line.point]);
+                points.Add(pointX[line.point], pointY[line.point], units[line.point]);
                 havePoint = true;
                 previous = xs[line.point];
                 break;

@@ -23,6 +23,10 @@ constexpr std::int32_t kRangePoints = 10;
 // A line that breaks off an established run is a stray when one of the next this many lines goes
 // on from the run again.
 constexpr std::size_t kStrayLookahead = 10;
+// Fewer than kRangePoints points more than this many steps before the data's start or after their
+// end are no data: a header or a last line of numbers (a wavelength, a count, a step) whose first
+// value happens to go on in the data's direction. A point or two missing near an end is no gap.
+constexpr double kAwaySteps = 10;
 
 // The x values of a file's data, judged on the whole file.
 struct DataRun {
@@ -42,12 +46,43 @@ struct DataRun {
     }
 };
 
+// Leaves out the few points kept before a gap of more than kAwaySteps at the start of the data
+// and after one at their end, as long as the data beyond the gap go on at their usual step (on a
+// scale whose steps grow, as a logarithmic one, a wide last step is the data's own).
+inline void LeaveOutShortEndRuns(const std::vector<double>& xs, DataRun& run) {
+    if (!(run.step > 0)) return;
+    std::vector<std::size_t> at;  // the points kept, in file order
+    for (std::size_t i = 0; i < xs.size(); ++i)
+        if (run.kept[i]) at.push_back(i);
+    const auto range = static_cast<std::size_t>(kRangePoints);
+    std::size_t lo = 0, hi = at.size();  // the points still data: at[lo] to at[hi - 1]
+    // The j-th of them from the start or from the end, and how far apart two of them lie.
+    auto point = [&](bool fromEnd, std::size_t j) { return fromEnd ? hi - 1 - j : lo + j; };
+    auto apart = [&](std::size_t a, std::size_t b) { return std::fabs(xs[at[b]] - xs[at[a]]); };
+    for (const bool fromEnd : {false, true}) {
+        for (bool left = true; left && hi - lo > 2 * range;) {
+            left = false;
+            for (std::size_t j = 0; j + 1 < range; ++j) {
+                if (apart(point(fromEnd, j), point(fromEnd, j + 1)) <= kAwaySteps * run.step) continue;
+                const double beyond = apart(point(fromEnd, j + 1), point(fromEnd, j + range));
+                if (beyond <= kNextStepSteps * run.step * static_cast<double>(range - 1)) {
+                    for (std::size_t k = 0; k <= j; ++k) run.kept[at[point(fromEnd, k)]] = 0;
+                    if (fromEnd) hi -= j + 1;
+                    else lo += j + 1;
+                    left = true;
+                }
+                break;
+            }
+        }
+    }
+}
+
 // The x values of the lines that give a point, in file order. The data are the longest run of
 // lines that go on in the direction most of the file follows; a line that breaks off the run and
 // after which the run goes on is a stray, and so is a line typed too far on, behind which the run
 // goes on from the line before it; runs before and after it join it when they go on in
 // that direction, across a far jump only as a second range of the scan. Headers of numbers, a
-// count, a second scan starting over are not kept.
+// count, a second scan starting over, a few lines away from either end of the data are not kept.
 inline DataRun FindDataRun(const std::vector<double>& xs) {
     DataRun run;
     const std::size_t n = xs.size();
@@ -137,6 +172,7 @@ inline DataRun FindDataRun(const std::vector<double>& xs) {
     }
     for (std::size_t i = 0; i < n; ++i)
         run.kept[i] = chainOf[i] != kStray && joined[static_cast<std::size_t>(chainOf[i])];
+    LeaveOutShortEndRuns(xs, run);
     return run;
 }
 

@@ -8,6 +8,7 @@
 
 #include "pattern/io/text_profile.h"
 #include "pattern/io/text_scan.h"
+#include "pattern/tests/python_tool.h"
 #include "pattern/reader_exports.h"
 #include "pattern/tests/reader_test_support.h"
 #include "pattern/tests/record_probe.h"
@@ -259,12 +260,14 @@ TEST(TxtReader, EvenStepsAreKeptAndChangingStepsResampled) {
         SCOPED_TRACE(&file == &text ? "ascending" : "descending");
         Probe p;
         ASSERT_EQ(Pattern_LoadTXT(p.h, dir.Write("uneven.txt", file).c_str(), 0), 0);
-        // The even grid: n steps from the smallest x to the largest.
+        // The even grid from the smallest x to the largest at the finer of the data's steps, so
+        // that the part at 0.02 keeps its step.
         const std::vector<float> y = p.Profile();
-        ASSERT_EQ(y.size(), 401u);
+        ASSERT_GT(y.size(), 2u);
         EXPECT_EQ(p.F("Start Angle"), 20);
         EXPECT_NEAR(p.F("End Angle"), xs.back(), 1e-4);
-        const double step = (xs.back() - xs.front()) / 400;
+        const double step = (xs.back() - xs.front()) / static_cast<double>(y.size() - 1);
+        EXPECT_NEAR(step, 0.02, 0.02 / static_cast<double>(y.size()));
         // Between the second point and the one before the last (the end intensities are the edge values).
         for (std::size_t i = 0; i < y.size(); ++i) {
             const double at = 20 + static_cast<double>(i) * step;
@@ -273,13 +276,20 @@ TEST(TxtReader, EvenStepsAreKeptAndChangingStepsResampled) {
     }
 }
 
+// Even spreading is sound only when every written x lies within what its decimals, and those of
+// the two ends, tell of its evenly spread place.
 TEST(TextReaders, StepsAreUnevenOnlyBeyondWhatTheWrittenDecimalsExplain) {
+    struct Written {
+        std::vector<float> x;
+        std::vector<double> units;
+    };
     auto xs = [](int n, const std::function<double(int)>& x, const char* format) {
-        std::vector<float> values;
+        Written values;
         char word[64];
         for (int i = 0; i < n; ++i) {
             std::snprintf(word, sizeof word, format, x(i));
-            values.push_back(std::stof(word));
+            values.x.push_back(std::stof(word));
+            values.units.push_back(io::LastDigitUnit(word));
         }
         return values;
     };
@@ -290,27 +300,99 @@ TEST(TextReaders, StepsAreUnevenOnlyBeyondWhatTheWrittenDecimalsExplain) {
     };
     std::vector<double> jittered{5};
     for (int i = 1; i < 2000; ++i) jittered.push_back(jittered.back() + 0.015 + 0.01 * random());
+    // Steps drifting from a to b over n points from first.
+    auto drifting = [](double first, double a, double b, int n) {
+        std::vector<double> x{first};
+        for (int i = 0; i + 1 < n; ++i) x.push_back(x.back() + a + (b - a) * i / (n - 2));
+        return x;
+    };
+    const std::vector<double> ccd = drifting(100, 1.2, 1.8, 2048), twoTheta = drifting(5, 0.012, 0.018, 3667);
+    auto at = [](const std::vector<double>& x) { return [&x](int i) { return x[static_cast<std::size_t>(i)]; }; };
     struct Case {
         const char* what;
-        std::vector<float> x;
+        Written x;
         bool uneven;
     } cases[] = {
         {"0.02 as %.2f", xs(2751, [](int i) { return 5 + 0.02 * i; }, "%.2f"), false},
         {"0.02 as %g", xs(4001, [](int i) { return 20 + 0.02 * i; }, "%g"), false},
+        {"0.1 as %g", xs(901, [](int i) { return 10 + 0.1 * i; }, "%g"), false},
+        {"0.0123 as %g across 100", xs(2000, [](int i) { return 90 + 0.0123 * i; }, "%g"), false},
         {"0.005 as %.2f", xs(2001, [](int i) { return 20 + 0.005 * i; }, "%.2f"), false},
+        {"0.003 as %.2f", xs(1000, [](int i) { return 20 + 0.003 * i; }, "%.2f"), false},
         {"0.0001 as %.4f", xs(2001, [](int i) { return 28.3 + 0.0001 * i; }, "%.4f"), false},
         {"1 cm-1 as %.1f", xs(3001, [](int i) { return 200.0 + i; }, "%.1f"), false},
+        {"1.928 cm-1 as %.0f", xs(1868, [](int i) { return 4000 - 1.928 * i; }, "%.0f"), false},
         {"0.5 as whole numbers", xs(201, [](int i) { return 10 + 0.5 * i; }, "%.0f"), false},
         {"downwards", xs(2751, [](int i) { return 60 - 0.02 * i; }, "%.2f"), false},
         {"a region cut out", xs(2501, [](int i) { return 5 + 0.02 * (i < 1250 ? i : i + 250); }, "%.2f"), true},
         {"0.01 then 0.1", xs(821, [](int i) { return i < 300 ? 5 + 0.01 * i : 8 + 0.1 * (i - 300); }, "%.2f"), true},
-        {"0.015 to 0.025 as %.3f", xs(2000, [&](int i) { return jittered[static_cast<std::size_t>(i)]; }, "%.3f"),
-         true},
-        {"0.015 to 0.025 as %.2f", xs(2000, [&](int i) { return jittered[static_cast<std::size_t>(i)]; }, "%.2f"),
-         true},
+        {"0.015 to 0.025 as %.3f", xs(2000, at(jittered), "%.3f"), true},
+        {"0.015 to 0.025 as %.2f", xs(2000, at(jittered), "%.2f"), true},
+        {"1.2 to 1.8 cm-1 as whole numbers", xs(2048, at(ccd), "%.0f"), true},
+        {"0.012 to 0.018 as %.2f", xs(3667, at(twoTheta), "%.2f"), true},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(io::StepsUneven(c.x, static_cast<std::int32_t>(c.x.size())), c.uneven) << c.what;
+    for (const Case& c : cases) {
+        const auto n = static_cast<std::int32_t>(c.x.x.size());
+        EXPECT_EQ(io::StepsUneven(c.x.x, n, c.x.units), c.uneven) << c.what;
+    }
+    // Where a reader does not know how each x was written, the finest decimal of all is taken.
+    for (const Case& c : cases) {
+        if (std::string(c.what).find("%g") == std::string::npos) {
+            EXPECT_EQ(io::StepsUneven(c.x.x, static_cast<std::int32_t>(c.x.x.size())), c.uneven) << c.what;
+        }
+    }
+}
+
+// Points whose steps drift, x written coarser than the drift: the stored profile is each point at
+// the x the file gives, as numpy's linear interpolation reads it on the grid of the data's step
+// (1 cm-1 as written for 1.2 to 1.8, 0.01 degrees for 0.012 to 0.018).
+TEST(TxtReader, DriftingStepsWrittenCoarselyAreReadAtTheXTheFileGives) {
+    using trov::pattern::testing::PythonHas;
+    using trov::pattern::testing::RunPython;
+    if (!PythonHas("numpy")) GTEST_SKIP() << "numpy not available under " TROV_PYTHON;
+    struct Case {
+        const char* what;
+        double first, a, b;
+        int n;
+        const char* format;
+        double step;
+    } cases[] = {
+        {"Raman, whole numbers", 100, 1.2, 1.8, 2048, "%.0f %.0f\n", 1},
+        {"2-theta, two decimals", 5, 0.012, 0.018, 3667, "%.2f %.0f\n", 0.01},
+    };
+    TempDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string text;
+        double x = c.first;
+        const double span = c.n * (c.a + c.b) / 2;
+        for (int i = 0; i < c.n; ++i) {
+            char line[64];
+            const double y = 200 + 3000 * std::exp(-0.5 * std::pow((x - c.first - span / 3) / (span / 200), 2)) + i % 7;
+            std::snprintf(line, sizeof line, c.format, x, y);
+            text += line;
+            x += c.a + (c.b - c.a) * i / (c.n - 2);
+        }
+        const std::string path = dir.Write("drift.xy", text);
+        Probe p;
+        ASSERT_EQ(Pattern_LoadTXT(p.h, path.c_str(), 0), 0);
+        const std::vector<float> got = p.Profile();
+        char script[512];
+        std::snprintf(script, sizeof script,
+                      "import numpy as np\n"
+                      "x, y = np.loadtxt('%s', unpack=True)\n"
+                      "y[0], y[-1] = y[1], y[-2]\n"
+                      "grid = np.linspace(x[0], x[-1], int(round((x[-1] - x[0]) / %g)) + 1)\n"
+                      "print(x[0], x[-1], ' '.join(repr(v) for v in np.interp(grid, x, y)))\n",
+                      path.c_str(), c.step);
+        const auto want = RunPython(script);
+        ASSERT_TRUE(want.has_value());
+        ASSERT_EQ(got.size() + 2, want->size());
+        const double scale = p.F("Scale Factor");
+        EXPECT_NEAR(p.F("Start Angle") / scale, (*want)[0], 1e-3 * c.step);
+        EXPECT_NEAR(p.F("End Angle") / scale, (*want)[1], 1e-3 * c.step);
+        for (std::size_t i = 0; i < got.size(); ++i) EXPECT_NEAR(got[i], (*want)[i + 2], 1e-3 * std::fabs(got[i])) << i;
+    }
 }
 
 TEST(TextReaders, TheResamplingGridSpansThePointsKeptNotTheLastLineRead) {
@@ -515,6 +597,19 @@ TEST(TxtReader, LinesThatAreNoPointsOfTheProfileAreLeftOutAndNamed) {
           {kFirstDataLine + 1002, R::NotInSequence},
           {kFirstDataLine + 1003, R::NotInSequence}},
          3, "30.00\t500"},
+        // A few lines more than ten steps before the data's start or after their end are no data,
+        // though their first value lies on the data's side.
+        {"a step and a count before the data", kPlantedHeader + "0.02\t2001\r\n" + Joined(points),
+         {{kFirstDataLine, R::NotInSequence}}, 1, "0.02\t2001"},
+        {"wavelengths and their ratio, then start, step and end",
+         kPlantedHeader + "1.54060 1.54443 0.5\r\n20.00 0.02 60.00\r\n" + Joined(points),
+         {{kFirstDataLine, R::NotInSequence}, {kFirstDataLine + 1, R::NotInSequence}}, 2, "1.54060 1.54443 0.5"},
+        {"a line before a descending file", kPlantedHeader + "60.50\t7\r\n" + Joined(descending),
+         {{kFirstDataLine, R::NotInSequence}}, 1, "60.50\t7"},
+        {"a last line past the end", plain + "70 3\r\n", {{last + 1, R::NotInSequence}}, 1, "70 3"},
+        {"a last x typed too far on", plain + "69.80\t120\r\n", {{last + 1, R::NotInSequence}}, 1, "69.80\t120"},
+        {"three lines past the end", plain + "61.00\t5\r\n61.02\t6\r\n61.04\t7\r\n",
+         {{last + 1, R::NotInSequence}, {last + 2, R::NotInSequence}, {last + 3, R::NotInSequence}}, 3, "61.00\t5"},
     };
     TempDir dir;
     Probe want;
@@ -577,6 +672,9 @@ TEST(CsvReader, LinesThatAreNoPointsOfTheProfileAreLeftOutAndNamed) {
          {{kFirstDataLine, R::NotInSequence, "2001,2"}}},
         {"a header giving the range", header + "20.00,60.00,0.02\r\n" + Joined(points),
          {{kFirstDataLine, R::NotInSequence, "20.00,60.00,0.02"}}},
+        {"a step and a count before the data", header + "0.02,2001\r\n" + Joined(points),
+         {{kFirstDataLine, R::NotInSequence, "0.02,2001"}}},
+        {"a last pair past the end", plain + "70,3\r\n", {{last + 1, R::NotInSequence, "70,3"}}},
         {"a date and time before the data", header + "2024-05-01,10:32:11\r\n" + Joined(points),
          {{kFirstDataLine, R::NotANumber, "2024-05-01,10:32:11"}}},
         {"a day and an hour before the data", header + "01/05/2024,10:32\r\n" + Joined(points),
@@ -642,11 +740,11 @@ TEST(CsvReader, TwoRangesAreOnePattern) {
     EXPECT_TRUE(leftOut.empty()) << leftOut.count;
     EXPECT_EQ(p.F("Start Angle"), 2);
     EXPECT_NEAR(p.F("End Angle"), 60, 1e-4);
-    // Each point at its own x: the profile is the even grid from 2 to 60 (n steps) read off the
-    // straight lines between the points, never the points spread evenly over the range.
+    // Each point at its own x: the profile is the even grid from 2 to 60 at the data's step
+    // read off the straight lines between the points, never the points spread evenly over the range.
     const std::vector<float> y = p.Profile();
-    ASSERT_EQ(y.size(), 10403u);
-    const double step = 58.0 / 10402;
+    ASSERT_EQ(y.size(), 11601u);
+    const double step = 0.005;
     for (std::size_t i = 1; i + 1 < y.size(); ++i) EXPECT_NEAR(y[i], 102 + static_cast<double>(i) * step, 1e-2) << i;
 }
 
@@ -663,8 +761,8 @@ TEST(TxtReader, GapsChangingStepsAndCoarselyWrittenXAreNoLinesLeftOut) {
         io::LeftOutLines leftOut;
         ASSERT_EQ(LoadTXTLeavingOut(p.h, dir.Write("gap.xy", kPlantedHeader + Joined(gap)).c_str(), 0, leftOut), 0);
         EXPECT_TRUE(leftOut.empty()) << leftOut.listed.front().number;
-        // Each point at its own x: the stored profile is the even grid from 20 to 60 (n steps),
-        // read off the straight lines between the written points, the end values as the edges.
+        // Each point at its own x: the stored profile is the even grid from 20 to 60, read off the
+        // straight lines between the written points, the end values as the edges.
         std::vector<std::pair<double, double>> written;
         for (const std::string& line : gap)
             written.emplace_back(std::stod(line), std::stod(line.substr(line.find('\t') + 1)));
@@ -677,13 +775,57 @@ TEST(TxtReader, GapsChangingStepsAndCoarselyWrittenXAreNoLinesLeftOut) {
             const auto& [xb, yb] = written[k];
             return ya + (yb - ya) * (x - xa) / (xb - xa);
         };
+        // The grid is the scan's own: 0.02 from 20 to 60, as the whole scan's points.
         const std::vector<float> y = p.Profile();
-        ASSERT_EQ(y.size(), gap.size() + 1);
+        ASSERT_EQ(y.size(), points.size());
         EXPECT_EQ(p.F("Start Angle"), 20);
         EXPECT_NEAR(p.F("End Angle"), 60, 1e-4);
-        const double step = 40.0 / static_cast<double>(gap.size());
+        const double step = 0.02;
         for (std::size_t i = 0; i < y.size(); ++i)
             EXPECT_NEAR(y[i], between(20 + static_cast<double>(i) * step), 1e-3 * std::fabs(y[i]) + 1e-3) << i;
+    }
+    {
+        // Points missing near either end, and a scale whose steps grow (a logarithmic one): the
+        // first and last lines and every line between them are points.
+        std::vector<std::string> missing = points;
+        missing.erase(missing.end() - 4, missing.end() - 1);
+        missing.erase(missing.begin() + 1, missing.begin() + 3);
+        std::string logarithmic;
+        for (int i = 0; i <= 60; ++i) logarithmic += std::to_string(std::pow(10.0, i / 10.0)) + " " + std::to_string(100 + i) + "\n";
+        for (const auto& [name, text] : {std::pair{"missing.xy", kPlantedHeader + Joined(missing)},
+                                         std::pair{"logarithmic.xy", logarithmic}}) {
+            SCOPED_TRACE(name);
+            Probe p;
+            io::LeftOutLines leftOut;
+            ASSERT_EQ(LoadTXTLeavingOut(p.h, dir.Write(name, text).c_str(), 0, leftOut), 0);
+            EXPECT_TRUE(leftOut.empty()) << leftOut.listed.front().number;
+            if (text.starts_with(kPlantedHeader)) {
+                EXPECT_EQ(p.F("Start Angle"), 20);
+                EXPECT_EQ(p.F("End Angle"), 60);
+            } else {
+                // The grid at the finest steps of a scale that grows a millionfold would hold
+                // millions of points: it holds at most 20 for each point read.
+                EXPECT_LE(p.Profile().size(), 20u * 61 + 1);
+            }
+        }
+    }
+    {
+        // Steps drifting from 0.6 to 1.4 cm-1 written as whole numbers: an x written as the one
+        // before it is a point of its own where the steps around it are below the last digit.
+        std::string text;
+        double x = 100;
+        long last = 0;
+        for (int i = 0; i < 2048; ++i) {
+            last = std::lround(x);
+            text += std::to_string(last) + " " + std::to_string(200 + i % 7) + "\n";
+            x += 0.6 + 0.8 * i / 2046;
+        }
+        Probe p;
+        io::LeftOutLines leftOut;
+        ASSERT_EQ(LoadTXTLeavingOut(p.h, dir.Write("drift.txt", text).c_str(), 0, leftOut), 0);
+        EXPECT_TRUE(leftOut.empty()) << leftOut.listed.front().number;
+        EXPECT_NEAR(p.F("Start Angle") / p.F("Scale Factor"), 100, 1e-3);
+        EXPECT_NEAR(p.F("End Angle") / p.F("Scale Factor"), static_cast<double>(last), 1e-2);
     }
     {
         // A pattern measured in two ranges, 2 to 4 and then 10 to 60: the jump is a gap, and the

@@ -4,6 +4,7 @@
 // look at where the points of a pattern were stored and with what it was grouped.
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <sstream>
 #include <string>
@@ -22,8 +23,10 @@ struct StoredPattern {
     float start = 0, end = 0, scale = 0;
     std::vector<float> y;
 
+    // The x the file gives for point i (the stored x over the scale factor).
     double X(std::size_t i) const {
-        return start + static_cast<double>(i) * (end - start) / static_cast<double>(y.size() - 1);
+        const double stored = start + static_cast<double>(i) * (end - start) / static_cast<double>(y.size() - 1);
+        return scale > 0 ? stored / scale : stored;
     }
     // The x of the highest point between from and to.
     double PeakBetween(double from, double to) const {
@@ -32,6 +35,17 @@ struct StoredPattern {
             if (X(i) >= from && X(i) <= to && y[i] > best) best = y[i], at = X(i);
         return at;
     }
+    // The x of the middle of the peak between from and to: the centroid of its part above half its
+    // height over the lowest point there, which counting noise moves little.
+    double CentreBetween(double from, double to) const {
+        double low = HUGE_VAL, high = -HUGE_VAL;
+        for (std::size_t i = 0; i < y.size(); ++i)
+            if (X(i) >= from && X(i) <= to) low = std::min<double>(low, y[i]), high = std::max<double>(high, y[i]);
+        double sum = 0, weight = 0;
+        for (std::size_t i = 0; i < y.size(); ++i)
+            if (X(i) >= from && X(i) <= to && y[i] > (low + high) / 2) sum += X(i) * (y[i] - low), weight += y[i] - low;
+        return sum / weight;
+    }
 };
 
 struct SampleRun {
@@ -39,6 +53,7 @@ struct SampleRun {
     std::map<std::string, StoredPattern> stored;
     std::vector<std::vector<double>> matrix;
     std::vector<std::vector<std::string>> groups;
+    std::string log;
 
     double Similarity(const std::string& a, const std::string& b) const {
         const auto place = [&](const std::string& name) {
@@ -78,6 +93,7 @@ inline SampleRun ReadSampleRun(const fs::path& output, const std::string& out) {
     }
     EXPECT_EQ(run.matrix.size(), run.names.size());
     run.groups = JobGroups(out);
+    run.log = ReadFile(output / "TROVlog.txt");
     return run;
 }
 
