@@ -283,9 +283,20 @@ TEST_P(ArchiveReRun, ClosingTheReRunOfAnArchiveAsksToSaveItsResults) {
     std::this_thread::sleep_for(std::chrono::seconds(1));
     Picture("rerun", display_.get());
 
-    ChooseMenu(*trov, "MDIMain", "File", "Close Window");
-    ASSERT_FALSE(HasFatalFailure());
-    const auto closed = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    // The new window draws its views a while after it shows, its menus disabled meanwhile (long on
+    // a loaded machine): the command is given again until the window closes or asks its question.
+    const std::string question = "Do you wish to save the results from the current run?";
+    const auto closed = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (trov->Shown("multiDisplay2") && !Holds(trov->Err(), question) && !trov->Ended() &&
+           std::chrono::steady_clock::now() < closed) {
+        if (!trov->Look(60)) continue;
+        ChooseMenu(*trov, "MDIMain", "File", "Close Window");
+        ASSERT_FALSE(HasFatalFailure());
+        const auto answered = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (trov->Shown("multiDisplay2") && !Holds(trov->Err(), question) &&
+               std::chrono::steady_clock::now() < answered)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
     while (trov->Shown("multiDisplay2") && std::chrono::steady_clock::now() < closed)
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     EXPECT_FALSE(trov->Shown("multiDisplay2")) << trov->WindowLog();
