@@ -279,6 +279,42 @@ TEST_P(UsersTableSettings, HoldAfterTheCommandLineRunForRunOnAndTheSettingsFile)
     EXPECT_EQ(saved(), users);
 }
 
+// "trov 5", then Edit > Options...: "First column in data file consists of data labels" cleared,
+// "Weights are present as first line in data file" ticked, OK, which saves them. A re-run on
+// leaves picked then reads the selection the run wrote as it wrote it (its rows labelled, no
+// weights line) and clusters the picked samples. (Before, the re-run read trov.ini anew and took
+// the selection by those settings: its title line for the weights, its lines numbered as rows;
+// "Error reading the matrix file", "Error during cluster analysis".)
+TEST_P(UsersTableSettings, AReRunReadsItsSelectionAsTheRunWroteItWhateverTheSettingsSayNow) {
+    auto trov = StartOnTheTable("");
+    ASSERT_FALSE(HasFailure());
+    ASSERT_NO_FATAL_FAILURE(ChooseMenu(*trov, "MDIMain", "Edit", "Options..."));
+    ASSERT_TRUE(trov->WaitForWindow("dbOptions", 10)) << trov->Err() << trov->WindowLog();
+    for (const char* button : {"chkWellIDs", "chkWeights", "cmdOK"}) {
+        ASSERT_TRUE(trov->Look()) << trov->Err();
+        const auto at = trov->SeenPoint("button", "dbOptions", button);
+        ASSERT_TRUE(at) << "no " << button << "\n" << trov->WindowLog();
+        ASSERT_TRUE(display_->Click(at->first, at->second));
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    }
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (trov->Shown("dbOptions") && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_EQ(Saved("DBThaveLabels"), "0");
+    ASSERT_EQ(Saved("DBTusingWeights"), "1");
+
+    const fs::path rerun = Work() / "dTROV_output" / "Rerun_SelectedSamples";
+    ASSERT_NO_FATAL_FAILURE(ReRunOn(*trov, picked_));
+    ExpectTheReRunOf(rerun, picked_);
+    const std::vector<std::string> matrix = Lines(ReadFile(rerun / "generate_matrix.dat"));
+    ASSERT_GE(matrix.size(), 5u);
+    EXPECT_EQ(matrix[2], "0");
+    EXPECT_EQ(matrix[3], "Parameter Values for Query: 1");
+    EXPECT_TRUE(matrix[4].starts_with("Refcode\t")) << matrix[4];
+    EXPECT_FALSE(Holds(trov->Err(), "Error: ")) << trov->Err();
+    EXPECT_TRUE(trov->End());
+}
+
 INSTANTIATE_TEST_SUITE_P(Build, UsersTableSettings, ::testing::Values("build"),
                          [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
 
