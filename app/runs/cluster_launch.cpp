@@ -193,7 +193,7 @@ std::int16_t runClusterAnalysis(RunContext& ctx) {
                         " Verbose Mode: " + std::to_string(verbose) + " Debug Mode:" + std::to_string(debug),
                     false, 0);
 
-    const bool knownsInMain = ctx.main.mode == "Auto_qTROV" || s.ZTincludeKnownsInMainCalculation == 1;
+    const bool knownsInMain = KnownsInMainCalculation(ctx.main);
     const ControlForm form = ControlFormFor(ctx.main.ZT_DataType, false);
     const bool fragment = form == ControlForm::Fragment;
     ClusteringControl control = fragment ? FirstRunControl(folder.string(), 0, 0)

@@ -564,7 +564,7 @@ std::int16_t loadDataset(RunContext& context, std::int16_t setIndex, bool isSamp
         return failed();
     }
     std::unique_ptr<DataArchive> second;
-    if (!isSamples && Prefs().ZTincludeKnownsInMainCalculation == 1) {
+    if (!isSamples && KnownsInMainCalculation(context.main)) {
         second = std::make_unique<DataArchive>();
         if (second->OpenFile(run.sampleDatabase[i], true) != 0) {
             Log(true, true, "Unable to open database file " + run.sampleDatabase[i]);

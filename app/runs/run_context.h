@@ -49,6 +49,11 @@ struct RunValues {
 
 RunValues& CurrentRunValues();
 
+// Whether a run's reference files join its samples in the main calculation: always in a
+// quality-control run (mode "Auto_qTROV"), which decides so for itself and leaves the setting
+// alone; otherwise when the setting ZTincludeKnownsInMainCalculation is on.
+bool KnownsInMainCalculation(const MainWindowLink& main);
+
 struct RunContext {
     RunWindow& window;
     MainWindowLink main;

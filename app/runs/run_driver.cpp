@@ -256,7 +256,7 @@ void RunDriver::DropEarlyLogs(bool resetTargets) {
 
 // 5. One data set of powder patterns with a folder of reference files, from qRunOptions.
 RunDriver::Flow RunDriver::SetUpQualityControl() {
-    Settings& s = Prefs();
+    const Settings& s = Prefs();
     const std::string preset = !s.ZTlastDataDirectory.empty() ? s.ZTlastDataDirectory : host_.OptionsDataFolder();
     const QualityControlChoice choice = host_.ShowQualityControlOptions(preset);
     if (choice.doneCancel) return Flow::End;
@@ -285,7 +285,8 @@ RunDriver::Flow RunDriver::SetUpQualityControl() {
     o.peakThreshold = s.ZTpeakThresh;
     o.smoothingLevel = s.ZTsmoothingFactor;
     o.derivative = 0;
-    s.ZTincludeKnownsInMainCalculation = 1;
+    // Its references join the main calculation by its mode (KnownsInMainCalculation): the
+    // setting stays the user's for the runs after it.
     for (std::size_t i = 1; i < 4; ++i) {
         run_.dataSetUsed[i] = 0;
         run_.sourceKind[i] = "FILES";
@@ -509,7 +510,6 @@ bool RunDriver::CountsDiffer(int i, const std::string& why) {
 }
 
 RunDriver::Flow RunDriver::CountData(std::vector<std::vector<std::string>>& lists) {
-    const Settings& s = Prefs();
     std::int32_t maxCount = 0;
     for (int i = 0; i < 4; ++i) {
         const auto k = static_cast<std::size_t>(i);
@@ -518,7 +518,7 @@ RunDriver::Flow RunDriver::CountData(std::vector<std::vector<std::string>>& list
         if (kind == "FILES") {
             lists[k] = getKnownFileList(run_.dataLocation[k]);
             std::int32_t count = countPatternFiles(lists[k]);
-            if (run_.useKnownPhases[k] == 1 && s.ZTincludeKnownsInMainCalculation == 1)
+            if (run_.useKnownPhases[k] == 1 && KnownsInMainCalculation(main_))
                 count += countFilesInFolder(run_.knownLocation[k]);
             run_.sampleCount[k] = static_cast<std::int16_t>(std::min<std::int32_t>(count, 32767));
             maxCount = std::max(maxCount, count);
@@ -576,7 +576,6 @@ std::string RunDriver::UnreadFilesNote(const std::vector<std::vector<std::string
 
 // 15. The same position should hold the same sample in every data set.
 bool RunDriver::CheckNames(std::vector<std::vector<std::string>>& lists) {
-    const Settings& s = Prefs();
     placesChosen_ = false;
     std::vector<int> sets;
     std::size_t n = 0;
@@ -584,7 +583,7 @@ bool RunDriver::CheckNames(std::vector<std::vector<std::string>>& lists) {
         const auto k = static_cast<std::size_t>(i);
         if (run_.dataSetUsed[k] != 1 || run_.sourceKind[k] != "FILES") continue;
         std::int32_t count = run_.samplesPerSet;
-        if (run_.useKnownPhases[k] == 1 && s.ZTincludeKnownsInMainCalculation == 1) count -= run_.knownCount[k];
+        if (run_.useKnownPhases[k] == 1 && KnownsInMainCalculation(main_)) count -= run_.knownCount[k];
         n = static_cast<std::size_t>(std::max(count, 0));
         for (std::size_t j = 0; j < std::min(n, lists[k].size()); ++j) lists[k][j] = WithoutExtension(lists[k][j]);
         sets.push_back(i);

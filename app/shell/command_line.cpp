@@ -103,12 +103,34 @@ void Submission(const std::vector<std::string>& args, CommandLineHost& host) {
     host.ImportSubmission();
 }
 
+// How the quiet run reads its table (labelled rows, no weights line, no names row) holds for
+// that run alone: the user's choices come back when it ends, for Run On..., the options and the
+// settings file.
+class QuietRunReading {
+public:
+    QuietRunReading() : prefs_(Prefs()), labels_(prefs_.DBThaveLabels), weights_(prefs_.DBTusingWeights),
+                        names_(prefs_.DBThaveVariableNames) {
+        prefs_.DBThaveLabels = 1;
+        Program().WeightsSettingSetAside = weights_ != 0;
+        prefs_.DBTusingWeights = 0;
+        prefs_.DBThaveVariableNames = 0;
+    }
+    ~QuietRunReading() {
+        prefs_.DBThaveLabels = labels_;
+        prefs_.DBTusingWeights = weights_;
+        prefs_.DBThaveVariableNames = names_;
+        Program().WeightsSettingSetAside = false;
+    }
+    QuietRunReading(const QuietRunReading&) = delete;
+    QuietRunReading& operator=(const QuietRunReading&) = delete;
+
+private:
+    Settings& prefs_;
+    std::int16_t labels_, weights_, names_;
+};
+
 void QuietDatabaseRun(const std::vector<std::string>& args, CommandLineHost& host) {
-    Settings& prefs = Prefs();
-    prefs.DBThaveLabels = 1;
-    Program().WeightsSettingSetAside = prefs.DBTusingWeights != 0;
-    prefs.DBTusingWeights = 0;
-    prefs.DBThaveVariableNames = 0;
+    const QuietRunReading reading;
     MainWindowValues& mdi = MDIMainValues();
     const std::string path = PathFromArguments(args, 2);
     mdi.fileloc_frames = path;
@@ -127,6 +149,7 @@ void QuietDatabaseRun(const std::vector<std::string>& args, CommandLineHost& hos
     Program().NumericDataMode = true;
     mdi.ZT_SelectedZenTROV = "TRUE";
     mdi.ZT_Report_StartTime = RegionalDateTimeText(std::time(nullptr));
+    // The run has ended when the window returns.
     host.ShowNewAutoDB();
 }
 

@@ -25,7 +25,8 @@ public:
     virtual void ReadSampleInfoFormat() = 0;
     // The multi-dataset run driver (multiDB.ZTrunMultipleData).
     virtual void RunMultipleData(std::string& kind) = 0;
-    // A new automatic-run window, which starts the mode it finds in the main window's values.
+    // A new automatic-run window, which starts the mode it finds in the main window's values;
+    // the run it starts has ended when it returns.
     virtual void ShowNewAutoDB() = 0;
     // Opens a pattern database in a new database window, writable first and read-only when
     // that fails; 0 on success, else the database's open status.

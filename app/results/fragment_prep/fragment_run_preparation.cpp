@@ -949,6 +949,20 @@ bool CreateEmpty(const std::string& path) {
     return std::fclose(f) == 0;
 }
 
+// Whether a re-run's table begins with a weights line. The table is the program's own selection
+// of its run's rows under that run's matrix header as written: the weights line when the run had
+// one, then the title line ("Param..."), then the names row. The settings, read anew for the
+// re-run, say nothing of it.
+bool SelectionHasWeightsLine(const std::vector<std::string>& lines) {
+    std::vector<std::string_view> firstTwo;
+    for (const std::string& line : lines) {
+        if (BlankLine(line)) continue;
+        firstTwo.push_back(line);
+        if (firstTwo.size() == 2) break;
+    }
+    return firstTwo.size() == 2 && !firstTwo[0].starts_with("Param") && firstTwo[1].starts_with("Param");
+}
+
 // Steps of the data matrix: the table becomes "generate_matrix.dat" and its copy
 // "processed.dat"; the result as PrepareFragmentRun gives it. usersTable: the table is the one the
 // user gave, not a ConQuest result's parameter table.
@@ -964,11 +978,13 @@ std::int16_t WriteDataMatrix(const std::string& table, const std::string& out, b
     // Read before anything is created, so that a table inside the output folder survives.
     const std::optional<std::vector<std::string>> lines = Exists(table) ? ReadTableLines(table) : std::nullopt;
     // A re-run's table is the program's own selection, its query line and names row ahead of
-    // the rows: it is taken as it stands. The pattern cluster program clusters three rows or more,
-    // the fragment one two.
+    // its labelled rows: it is taken as it stands, whatever the settings say. The pattern
+    // cluster program clusters three rows or more, the fragment one two.
+    const bool rerun = program.RerunAnalysis;
+    const bool weights = rerun ? lines && SelectionHasWeightsLine(*lines) : s.DBTusingWeights == 1;
     const TableLayout layout =
-        lines && !program.RerunAnalysis
-            ? LookAtTable(*lines, table, s.DBTusingWeights == 1, s.DBThaveVariableNames == 1, s.DBThaveLabels == 1,
+        lines && !rerun
+            ? LookAtTable(*lines, table, weights, s.DBThaveVariableNames == 1, s.DBThaveLabels == 1,
                           plain ? 3 : 2, plain ? kPatternClusterProgramObjects : 0, usersTable)
             : TableLayout{};
     // A table run of the command line reads no weights line whatever the settings say: the user
@@ -995,7 +1011,7 @@ std::int16_t WriteDataMatrix(const std::string& table, const std::string& out, b
 
     matrix.Line("1");
     matrix.Line(ListNumber(s.DBTlambdaValue));
-    matrix.Line(std::to_string(s.DBTusingWeights));
+    matrix.Line(weights ? "1" : "0");
 
     std::size_t next = 0;
     auto readLine = [&]() -> const std::string* {
@@ -1006,7 +1022,7 @@ std::int16_t WriteDataMatrix(const std::string& table, const std::string& out, b
     std::int32_t count = 1;
     const std::string* first = readLine();
     if (!first) return 1;
-    if (s.DBTusingWeights == 1) {
+    if (weights) {
         matrix.Line(*first);
         if (!(first = readLine())) return 1;
     }
@@ -1022,8 +1038,8 @@ std::int16_t WriteDataMatrix(const std::string& table, const std::string& out, b
 
     // What the table says of itself holds for this table alone: the settings stay as the user
     // chose them, for the next table of the run and the runs after it.
-    bool namesRow = s.DBThaveVariableNames == 1;
-    bool labels = s.DBThaveLabels == 1;
+    bool namesRow = rerun || s.DBThaveVariableNames == 1;
+    bool labels = rerun || s.DBThaveLabels == 1;
     const std::vector<std::string_view> firstFields = Fields(*first);
     if (firstFields.front() == "Refcode" || firstFields.front() == "refcode") {
         namesRow = true;
@@ -1036,7 +1052,7 @@ std::int16_t WriteDataMatrix(const std::string& table, const std::string& out, b
     // the names row.
     int ahead = 0;
     if (structure) {
-        if (!namesRow && !program.RerunAnalysis) {
+        if (!namesRow) {
             std::string header = "Refcode";
             for (std::size_t j = 1; j <= firstFields.size(); ++j) header += "\tVAR" + std::to_string(j) + " (A)";
             if (!plain) matrix.Line(header);
@@ -1050,10 +1066,7 @@ std::int16_t WriteDataMatrix(const std::string& table, const std::string& out, b
     if (plain && !labels) matrix.Text()[0] = '0';
     // The table's lines from the first on that are no rows: those the plain form leaves out, or
     // those the fragment cluster program passes over where no query line or names row was made.
-    int aheadOfRows = !structure ? 0
-                      : plain    ? ahead
-                                 : 2 - (paramLine ? 0 : 1) -
-                                    (!namesRow && !program.RerunAnalysis ? 1 : 0);
+    int aheadOfRows = !structure ? 0 : plain ? ahead : 2 - (paramLine ? 0 : 1) - (namesRow ? 0 : 1);
     LabelBook book;
     if (labels) {
         std::vector<const std::string*> rows;
@@ -1065,7 +1078,7 @@ std::int16_t WriteDataMatrix(const std::string& table, const std::string& out, b
         }
         book.Foresee(rows);
         // A re-run's selection lies in the run's folder, beside the run's names as given.
-        if (program.RerunAnalysis) book.Inherit(ReadGivenLabels(fs::path(table).parent_path()));
+        if (rerun) book.Inherit(ReadGivenLabels(fs::path(table).parent_path()));
     }
     ColumnNames columns;
     auto asWritten = [&](const std::string& line) {

@@ -110,7 +110,9 @@ bool TableBeganWithNamesRow();
 // A table's first line (after a weights line) names the columns when the settings say so, when
 // its first cell is "Refcode", or when its values (the items after its label) are not all
 // numbers, whatever its first cell; for the fragment cluster program the word over the labels
-// becomes "Refcode".
+// becomes "Refcode". A re-run's table (RerunAnalysis) is the selection its run wrote: labelled
+// rows under its run's matrix header (a weights line when the run had one, the title line, the
+// names row), read so whatever the settings say.
 //
 // The row count counts "generate_matrix.dat"'s rows after its header values and weights, less a
 // generated header: a header row and N rows give N + 2, N rows alone N + 1. The edition's limit

@@ -165,12 +165,15 @@ TEST_F(RealRunDriverTest, TheDisplayLineOpensOneResultsWindowAndARerunMatchesAga
 }
 
 // A quality-control run: one powder set whose reference files join the samples, indexed in
-// "qtrov.dat"; its archive opened again leads to the quality-control window as well.
+// "qtrov.dat", while the setting "include reference files in the main calculation" stays as the
+// user chose it, in memory and in the settings file the run saves (before, the run set it on and
+// saved it so); its archive opened again leads to the quality-control window as well.
 TEST_F(RealRunDriverTest, AQualityControlRunHandsItsDatabaseToTheQualityControlWindow) {
     const MixtureParts parts = RealMixtureParts();
     ASSERT_GE(parts.parts.size(), 2u);
     WriteMixtureFolder(Home() / "A", parts, 5, 1, 2, 0.02f);
     WriteKnownFolder(Home() / "K", parts, 2);
+    Prefs().ZTincludeKnownsInMainCalculation = 0;
     Prefs().MTsaveArchive = 1;
     Prefs().MTarchiveResultsPath = (Home() / "archive").string() + "/";
     main_.mode = "Auto_qTROV";
@@ -210,6 +213,9 @@ TEST_F(RealRunDriverTest, AQualityControlRunHandsItsDatabaseToTheQualityControlW
     // The reference records are the first two of the run's databases.
     EXPECT_EQ(host.reading.index, " 1\r\n 2\r\n");
     EXPECT_EQ(run_.samplesPerSet, 7);
+    EXPECT_EQ(Prefs().ZTincludeKnownsInMainCalculation, 0);
+    const std::string saved = ReadFile(SettingsFile());
+    EXPECT_NE(saved.find("ZTincludeKnownsInMainCalculation=0"), std::string::npos) << saved;
     EXPECT_TRUE(host.resultsWindows.empty());
     ASSERT_FALSE(host.windowStates.empty());
     EXPECT_EQ(host.windowStates.back(), RunDriverHost::WindowState::Hidden);

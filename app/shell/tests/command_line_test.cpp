@@ -17,7 +17,15 @@ struct FakeHost : CommandLineHost {
     void LoadPreferences() override { calls.push_back("settings"); }
     void ReadSampleInfoFormat() override { calls.push_back("format"); }
     void RunMultipleData(std::string& kind) override { calls.push_back("driver[" + kind + "]"); }
-    void ShowNewAutoDB() override { calls.push_back("autodb:" + MDIMainValues().mode); }
+    // The run goes while the window is shown: it reads the table with the settings of then.
+    void ShowNewAutoDB() override {
+        calls.push_back("autodb:" + MDIMainValues().mode);
+        const Settings& s = Prefs();
+        runReading = {s.DBThaveLabels, s.DBTusingWeights, s.DBThaveVariableNames};
+        runSetWeightsAside = Program().WeightsSettingSetAside;
+    }
+    std::vector<int> runReading;
+    bool runSetWeightsAside = false;
     int OpenPatternDB(const std::string& path, bool& readOnly) override {
         calls.push_back("opendb[" + path + "]" + (readOnly ? " ro" : ""));
         return openStatus;
@@ -143,9 +151,13 @@ TEST_F(DispatchTest, SubmissionFlagsComeFromItsArguments) {
     EXPECT_EQ(mdi.velk_path, "/s/list.txt");
 }
 
+// The quiet run reads its table as labelled rows without weights line or names row; when it has
+// ended, the settings are the user's again (before, they stayed as the run set them, and the next
+// save wrote them into the settings file).
 TEST_F(DispatchTest, QuietDatabaseRunPreparesItsOutputFolderAndValues) {
     const std::filesystem::path data = Root() / "my data";
     std::filesystem::create_directories(data);
+    Prefs().DBThaveLabels = 0;
     Prefs().DBThaveVariableNames = 1;
     Prefs().DBTusingWeights = 1;
     FakeHost host;
@@ -164,9 +176,12 @@ TEST_F(DispatchTest, QuietDatabaseRunPreparesItsOutputFolderAndValues) {
     EXPECT_FALSE(mdi.ZT_Report_StartTime.empty());
     EXPECT_TRUE(Program().QuietRun);
     EXPECT_FALSE(Program().ShowMainWindow);
-    EXPECT_EQ(Prefs().DBThaveLabels, 1);
-    EXPECT_EQ(Prefs().DBTusingWeights, 0);
-    EXPECT_EQ(Prefs().DBThaveVariableNames, 0);
+    EXPECT_EQ(host.runReading, (std::vector<int>{1, 0, 0}));
+    EXPECT_TRUE(host.runSetWeightsAside);
+    EXPECT_EQ(Prefs().DBThaveLabels, 0);
+    EXPECT_EQ(Prefs().DBTusingWeights, 1);
+    EXPECT_EQ(Prefs().DBThaveVariableNames, 1);
+    EXPECT_FALSE(Program().WeightsSettingSetAside);
     EXPECT_EQ(Joined(host.calls), "show,autodb:Auto_DB_Quiet");
 }
 

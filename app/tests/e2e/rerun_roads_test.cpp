@@ -315,4 +315,111 @@ INSTANTIATE_TEST_SUITE_P(Build, ArchiveReRun, ::testing::Values("build"),
 INSTANTIATE_TEST_SUITE_P(Build, AfterAReRun, ::testing::Values("build"),
                          [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
 
+// The groups of a run by the places of its rows (membership.dat lists the objects in the table's
+// order), whatever the rows' labels.
+std::set<std::set<std::size_t>> GroupsByPlace(const fs::path& folder) {
+    std::istringstream clusters(ReadFile(folder / "membership.dat"));
+    std::map<std::string, std::set<std::size_t>> byCluster;
+    std::size_t place = 0;
+    for (std::string line; std::getline(clusters, line);) {
+        std::istringstream c(line);
+        std::string object, number;
+        if (c >> object >> number) byCluster[number].insert(place++);
+    }
+    std::set<std::set<std::size_t>> groups;
+    for (auto& [cluster, places] : byCluster) groups.insert(places);
+    return groups;
+}
+
+// The session after "trov 5" with the user's own table settings in trov.ini.
+class UsersTableSettings : public AfterAReRun {
+protected:
+    void WriteSettings(const std::string& database) { WriteFile(Home() / "trov.ini", "[Database]\n" + database); }
+    // The value of a key of the settings file, empty when it holds none.
+    std::string Saved(const std::string& key) {
+        for (const std::string& line : Lines(ReadFile(Home() / "trov.ini")))
+            if (line.starts_with(key + "=")) return line.substr(key.size() + 1);
+        return {};
+    }
+};
+
+// With labels off, a names row and a weights line on in trov.ini, "trov 5" reads its table as a
+// table run of the command line does; after it, File > Run On... offers the user's settings in
+// its numeric options: a table written so (a weights line, a names row, rows without labels),
+// taken as the options show it, runs into the same groups as the command line's table, and the
+// settings file keeps the user's settings after the session. (Before, the command line run's own
+// reading stayed for the session, and the start-up and Run On...'s OK saved it into trov.ini:
+// labels on, no weights line, no names row; the options showed it, and the table was refused,
+// "line 2 holds "Width", which is not a number".)
+TEST_P(UsersTableSettings, HoldAfterTheCommandLineRunForRunOnAndTheSettingsFile) {
+    WriteSettings("DBThaveLabels=0\nDBThaveVariableNames=1\nDBTusingWeights=1\n");
+    std::string table = "1\t1\t1\t1\t1\t1\nWidth 1\tWidth 2\tWidth 3\tWidth 4\tWidth 5\tWidth 6\n";
+    for (const std::string& line : Lines(ReadFile(Work() / "families.dat")))
+        if (!line.empty() && !line.starts_with("Refcode")) table += line.substr(line.find('\t') + 1) + "\n";
+    const fs::path data = Work() / "data", out = Work() / "out";
+    WriteFile(data / "weighted.dat", table);
+    fs::create_directories(out);
+    auto trov = StartOnTheTable("file:2 " + (data / "weighted.dat").string() + "\nfolder " + out.string() + "\n");
+    ASSERT_FALSE(HasFailure());
+    EXPECT_TRUE(Holds(ReadFile(Work() / "dTROV_output" / "TROVlog.txt"), "reads no weights line"));
+    ASSERT_NO_FATAL_FAILURE(CloseResults(*trov));
+
+    // The numeric options as they show; Run On...'s OK has saved the settings.
+    ASSERT_NO_FATAL_FAILURE(RunOn(*trov, "Return"));
+    const std::vector<std::string> users{"0", "1", "1"};
+    auto saved = [&] {
+        return std::vector<std::string>{Saved("DBThaveLabels"), Saved("DBThaveVariableNames"), Saved("DBTusingWeights")};
+    };
+    EXPECT_EQ(saved(), users);
+    ASSERT_TRUE(trov->WaitForWindow("dbDisplay2", 30)) << trov->Err() << trov->WindowLog();
+    const std::vector<std::string> matrix = Lines(ReadFile(out / "generate_matrix.dat"));
+    ASSERT_GE(matrix.size(), 4u) << ReadFile(out / "errorlog.txt") << trov->Err();
+    EXPECT_EQ(matrix[2], "1");
+    EXPECT_EQ(matrix[3], "1\t1\t1\t1\t1\t1");
+    EXPECT_EQ(Members(out).size(), 30u) << ReadFile(out / "errorlog.txt");
+    EXPECT_EQ(GroupsByPlace(out), GroupsByPlace(Work() / "dTROV_output"));
+    EXPECT_FALSE(Holds(trov->Err(), "Error: ")) << trov->Err();  // each question had its answer
+    ASSERT_TRUE(trov->End());
+    EXPECT_EQ(saved(), users);
+}
+
+// "trov 5", then Edit > Options...: "First column in data file consists of data labels" cleared,
+// "Weights are present as first line in data file" ticked, OK, which saves them. A re-run on
+// leaves picked then reads the selection the run wrote as it wrote it (its rows labelled, no
+// weights line) and clusters the picked samples. (Before, the re-run read trov.ini anew and took
+// the selection by those settings: its title line for the weights, its lines numbered as rows;
+// "Error reading the matrix file", "Error during cluster analysis".)
+TEST_P(UsersTableSettings, AReRunReadsItsSelectionAsTheRunWroteItWhateverTheSettingsSayNow) {
+    auto trov = StartOnTheTable("");
+    ASSERT_FALSE(HasFailure());
+    ASSERT_NO_FATAL_FAILURE(ChooseMenu(*trov, "MDIMain", "Edit", "Options..."));
+    ASSERT_TRUE(trov->WaitForWindow("dbOptions", 10)) << trov->Err() << trov->WindowLog();
+    for (const char* button : {"chkWellIDs", "chkWeights", "cmdOK"}) {
+        ASSERT_TRUE(trov->Look()) << trov->Err();
+        const auto at = trov->SeenPoint("button", "dbOptions", button);
+        ASSERT_TRUE(at) << "no " << button << "\n" << trov->WindowLog();
+        ASSERT_TRUE(display_->Click(at->first, at->second));
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    }
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (trov->Shown("dbOptions") && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_EQ(Saved("DBThaveLabels"), "0");
+    ASSERT_EQ(Saved("DBTusingWeights"), "1");
+
+    const fs::path rerun = Work() / "dTROV_output" / "Rerun_SelectedSamples";
+    ASSERT_NO_FATAL_FAILURE(ReRunOn(*trov, picked_));
+    ExpectTheReRunOf(rerun, picked_);
+    const std::vector<std::string> matrix = Lines(ReadFile(rerun / "generate_matrix.dat"));
+    ASSERT_GE(matrix.size(), 5u);
+    EXPECT_EQ(matrix[2], "0");
+    EXPECT_EQ(matrix[3], "Parameter Values for Query: 1");
+    EXPECT_TRUE(matrix[4].starts_with("Refcode\t")) << matrix[4];
+    EXPECT_FALSE(Holds(trov->Err(), "Error: ")) << trov->Err();
+    EXPECT_TRUE(trov->End());
+}
+
+INSTANTIATE_TEST_SUITE_P(Build, UsersTableSettings, ::testing::Values("build"),
+                         [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
+
 }  // namespace rerun_roads

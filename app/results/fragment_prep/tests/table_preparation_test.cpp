@@ -86,6 +86,44 @@ TEST_F(TablePreparation, TheRerunRouteKeepsTheRowsValuesAndTouchesNoFragmentFile
     EXPECT_EQ(ReadFile(out_ / "processed.dat"), kRepeatedRows);
 }
 
+// A re-run's selection is read as its run wrote it, whatever the settings (read anew for the
+// re-run) say of labels, weights and a names row: labelled rows under the title line and the
+// names row, after a weights line only when the run had one. (Before, with labels off its rows
+// were numbered, title line and names row among them; with weights on its title line was taken
+// for the weights.)
+TEST_F(TablePreparation, AReRunReadsItsSelectionAsItsRunWroteIt) {
+    const std::string header = "Parameter Values for Query: 1\r\nRefcode\tx\ty\r\n";
+    const std::string rows = "P1\t1\t2\r\nP2\t3\t4\r\nP3\t5\t6\r\n";
+    const std::vector<std::string> matrixRows{"Parameter Values for Query: 1", "Refcode\tx\ty", "P1\t1\t2",
+                                              "P2\t3\t4", "P3\t5\t6"};
+    struct Case {
+        std::string name, weightsLine;
+        std::int16_t labels, weights, names;
+    };
+    const std::vector<Case> cases{
+        {"unweighted, settings all off", "", 0, 0, 0},
+        {"unweighted, weights and names on, labels off", "", 0, 1, 1},
+        {"weighted, weights off", "0.5\t2\r\n", 1, 0, 1},
+        {"weighted, weights on, labels off", "0.5\t2\r\n", 0, 1, 0},
+    };
+    Program().RerunAnalysis = true;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Prefs().DBThaveLabels = c.labels;
+        Prefs().DBTusingWeights = c.weights;
+        Prefs().DBThaveVariableNames = c.names;
+        WriteFile(in_ / "SelectedSamples.dat", c.weightsLine + header + rows);
+        ASSERT_EQ(PrepareFragmentRun((in_ / "SelectedSamples.dat").string(), Out(), false), 0) << PreparationRefusal();
+        std::vector<std::string> expected{"1", "2", c.weightsLine.empty() ? "0" : "1"};
+        if (!c.weightsLine.empty()) expected.push_back("0.5\t2");
+        expected.insert(expected.end(), matrixRows.begin(), matrixRows.end());
+        EXPECT_EQ(MatrixLines(), expected);
+        EXPECT_TRUE(TableBeganWithNamesRow());
+        EXPECT_EQ(Prefs().DBThaveLabels, c.labels);
+        EXPECT_EQ(Prefs().DBTusingWeights, c.weights);
+    }
+}
+
 TEST_F(TablePreparation, WithoutLabelsRowsAreNumberedAndNamesAreGenerated) {
     Program().NumericDataMode = true;
     Prefs().DBThaveLabels = 0;
