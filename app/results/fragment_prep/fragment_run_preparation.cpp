@@ -1250,7 +1250,15 @@ std::int16_t PrepareFragmentRun(const std::string& givenDataPath, const std::str
     // Checked first: the run's own logs lie in that folder and could never say why it failed.
     const std::string out = Program().RerunAnalysis ? givenOutputFolder : FromProgramFolder(givenOutputFolder);
     if (!FolderWritable(out)) {
-        Refusal() = UnwritableOutputFolderText(out);
+        // The command line's table run puts its output beside the table.
+        std::string folder = out;
+        while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+        const fs::path beside = fs::path(FromProgramFolder(givenDataPath)).parent_path() / "dTROV_output";
+        const bool besideTable = fs::path(folder).lexically_normal() == beside.lexically_normal();
+        Refusal() = UnwritableOutputFolderText(
+            out, besideTable ? "The output goes to the folder \"dTROV_output\" beside the table: copy the table to a "
+                               "folder that can be written and start the run on the copy."
+                             : "");
         return 1;
     }
     const std::int16_t result = PrepareInput(givenDataPath, givenOutputFolder, countRequested, numericTable, reader);
