@@ -8,6 +8,7 @@ std::string gAppTitle = "dTROV";
 std::int16_t gPatternLimit = 4000;
 std::string gDecimalSeparator = ".";
 std::string gAppVersion;
+bool gFollowsRegionalFormat = true;
 }  // namespace
 
 const std::string& EditionName() { return gEditionName; }
@@ -26,5 +27,7 @@ void SetAppVersion(const std::string& version) { gAppVersion = version; }
 
 const std::string& SystemDecimalSeparator() { return gDecimalSeparator; }
 void SetSystemDecimalSeparator(const std::string& separator) { gDecimalSeparator = separator; }
+bool FollowsRegionalFormat() { return gFollowsRegionalFormat; }
+void SetFollowsRegionalFormat(bool follows) { gFollowsRegionalFormat = follows; }
 
 }  // namespace trov::app

@@ -28,5 +28,9 @@ inline std::int16_t MaxPatterns() { return EditionPatternLimit(); }
 // start-up; the pattern loader and the number tests of saved profiles follow it.
 const std::string& SystemDecimalSeparator();
 void SetSystemDecimalSeparator(const std::string& separator);
+// Whether the program takes its decimal separator from the user's regional format, as the
+// windows do (the default); trov_classify reads "." alone.
+bool FollowsRegionalFormat();
+void SetFollowsRegionalFormat(bool follows);
 
 }  // namespace trov::app

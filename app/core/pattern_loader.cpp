@@ -110,6 +110,14 @@ std::string UnreadPatternKindNote(const std::string& path, std::string_view data
 }
 
 std::string RefusedTextPatternNote(const std::string& path, std::int32_t status) {
+    // A program that follows no regional format reads "." alone, whatever the reader; the CSV
+    // reader reads x,y pairs parted by a comma.
+    if (status == kDecimalCommasRefused && !FollowsRegionalFormat()) {
+        const bool csv = ChoosePatternReader(path, "") == PatternFileKind::Csv;
+        return "Its numbers are written with decimal commas, which trov_classify never takes for decimal points: "
+               "write \".\" as the decimal point" +
+               std::string(csv ? ", and a comma between x and y," : "") + " to have it read.";
+    }
     if (status == kDecimalCommasRefused)
         return ChoosePatternReader(path, "") == PatternFileKind::Csv
                    ? "Its numbers are written with decimal commas, which the CSV reader never takes for decimal "

@@ -38,7 +38,8 @@ constexpr std::int32_t kDecimalCommasRefused = -11;
 // read both as numbers with decimal commas and as values parted by commas. Nothing is read.
 constexpr std::int32_t kCommasReadTwoWays = -12;
 // Why LoadFromFile refused the file with one of these two statuses, as a sentence (the second
-// names the line); empty for any other status.
+// names the line; the first, in a program that follows no regional format, says to write "." as
+// the decimal point); empty for any other status.
 std::string RefusedTextPatternNote(const std::string& path, std::int32_t status);
 
 // LoadFromFile's status when no reader fits the name (the pattern is then empty).

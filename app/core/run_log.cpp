@@ -2,6 +2,9 @@
 
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
+
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -114,10 +117,25 @@ bool FolderWritable(const std::string& folder) {
     return FolderExists(folder) && ::access(folder.c_str(), W_OK) == 0;
 }
 
-std::string UnwritableOutputFolderText(const std::string& folder) {
+std::string WhyFolderNotWritable(const std::string& folder) {
+    std::error_code ec;
+    fs::path part(folder);
+    bool itself = true;
+    for (; !fs::exists(part, ec) && part.has_relative_path(); itself = false) part = part.parent_path();
+    if (part.empty() || !fs::exists(part, ec)) return {};
+    const std::string where = itself ? "it" : part.string();
+    if (!fs::is_directory(part, ec)) return where + " is a file, not a folder";
+    if (::access(part.c_str(), W_OK) == 0) return {};
+    const std::string said = std::strerror(errno);
+    return itself ? said : "it cannot be made in " + part.string() + ": " + said;
+}
+
+std::string UnwritableOutputFolderText(const std::string& folder, const std::string& advice) {
     std::string named = folder;
     while (named.size() > 1 && (named.back() == '/' || named.back() == '\\')) named.pop_back();
-    return "The output folder " + named + " cannot be written.";
+    const std::string why = WhyFolderNotWritable(named);
+    return "The output folder " + named + " cannot be written" + (why.empty() ? "" : " (" + why + ")") + ". " +
+           (advice.empty() ? "Choose an output folder that can be written and start the run again." : advice);
 }
 
 bool RunLogsWritable() {

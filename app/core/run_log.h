@@ -31,9 +31,15 @@ void WriteReportLine(bool toRunLog, bool toErrorLog, const std::string& text, bo
 
 // Whether files can be made in the folder: it exists and this user may write into it.
 bool FolderWritable(const std::string& folder);
-// "The output folder F cannot be written." (F without its trailing separator): what a run says
-// when its output folder, where its own logs would go, takes no files.
-std::string UnwritableOutputFolderText(const std::string& folder);
+// Why files cannot be made in the folder, as the system says it ("Permission denied"): the
+// folder's own reason, or, when it does not exist, why it cannot be made in the nearest folder of
+// its path that does ("it cannot be made in P: Permission denied"), or that a file stands there.
+// Empty when nothing stops it.
+std::string WhyFolderNotWritable(const std::string& folder);
+// "The output folder F cannot be written (why). advice" (F without its trailing separator): what
+// a run says when its output folder, where its own logs would go, takes no files. Without
+// advice, another output folder is to be chosen.
+std::string UnwritableOutputFolderText(const std::string& folder, const std::string& advice = {});
 // Whether the folders of the run log and the error log both take files.
 bool RunLogsWritable();
 

@@ -306,8 +306,16 @@ bool setupNumericDataset(RunDescription& run, std::int16_t setIndex, bool contro
         for (const std::string& refused : {MatrixRefusal(run.dataLocation[i]),
                                            MatrixRowsReason(run.dataLocation[i], objects, reader)}) {
             if (refused.empty()) continue;
-            MsgBox(refused, MsgStyle::OKOnly, AppTitle());
-            WriteReportLine(true, true, refused, false, 0);
+            // A table saved as ".txt" is refused as a matrix: the control file's names decide how a
+            // file is read. (Its limits judge a matrix as one.)
+            const std::string told =
+                !controlFileRun || refused != MatrixRefusal(run.dataLocation[i])
+                    ? refused
+                    : refused + "\r\nIn a control file a \".txt\" file is read as a correlation matrix, and a table "
+                                "is named \".dat\", \".tab\", \".tsv\" or \".csv\": a table saved as \".txt\" is "
+                                "read as a table once renamed so, and named so in the control file.";
+            MsgBox(told, MsgStyle::OKOnly, AppTitle());
+            WriteReportLine(true, true, told, false, 0);
             run.dataSetUsed[i] = 0;
             return true;
         }

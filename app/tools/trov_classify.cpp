@@ -15,6 +15,7 @@
 #include <string>
 
 #include "app/core/cluster_program.h"
+#include "app/core/edition.h"
 #include "app/core/temp_folder.h"
 #include "app/tools/classify_fragments.h"
 #include "app/tools/control_file_job.h"
@@ -65,6 +66,7 @@ fs::path FindTrovclus(const fs::path& asked) {
 int main(int argc, char** argv) {
     // Before anything changes the current folder.
     trov::app::AnchorTempBaseFolder();
+    trov::app::SetFollowsRegionalFormat(false);
     if (const std::optional<int> status = trov::app::RunFragmentsOption(argc, argv)) return *status;
     auto job = ParseArguments(argc, argv);
     if (!job) {

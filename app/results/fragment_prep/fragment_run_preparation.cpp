@@ -260,6 +260,9 @@ bool RefcodeName(std::string_view name) {
 struct RowReading {
     std::size_t values = 0;
     std::string fault;
+    // The fault is how the table parts its cells (commas, values joined by commas), which the
+    // table saved otherwise mends, rather than this line alone.
+    bool partedOtherwise = false;
 };
 
 // A text of a row to quote in a message, cut when long.
@@ -268,11 +271,13 @@ std::string Quoted(std::string_view text) {
     return "\"" + std::string(text.substr(0, kLongest)) + (text.size() > kLongest ? "...\"" : "\"");
 }
 
+// How a table whose cells are parted otherwise than by tabs or blanks is saved so that it is read.
+constexpr const char* kSaveTabSeparated = "Save it as tab-separated text (a spreadsheet's \"Text (Tab delimited)\")";
+
 std::string CommaSeparatedFault(std::string_view row) {
     return "holds " + Quoted(row) +
            ", its cells parted by commas: the table is comma-separated, and a table's cells are parted by tabs or "
-           "blanks. Save it as tab-separated text (a spreadsheet's \"Text (Tab delimited)\"), where names may hold "
-           "blanks.";
+           "blanks. " + kSaveTabSeparated + ", where names may hold blanks, and start the run again.";
 }
 
 // A line without tabs whose cells the commas part, and whose first cell holds a blank ("Sample 01,
@@ -288,7 +293,9 @@ bool CommaCellWithBlank(std::string_view line) {
 // Why a row whose item holds commas is not read as written, when the commas part its cells rather
 // than stand as decimal commas: a row of cells parted by commas alone (a comma-separated table,
 // whose names may hold blanks), or values joined by commas after a tab or blank. Empty otherwise.
-std::string CommaJoinedFault(std::string_view row, std::string_view item) {
+// commaCells: the table may be comma-separated (it has no names row parted by tabs or blanks
+// alone, which would say how its cells are parted).
+std::string CommaJoinedFault(std::string_view row, std::string_view item, bool commaCells) {
     const bool pointed = item.find('.') != std::string_view::npos;
     // Parted by commas into more cells than by blanks: the commas part it ("A 1,0.5,2.1"), not
     // the blanks ("A 1,5 2,1").
@@ -296,17 +303,21 @@ std::string CommaJoinedFault(std::string_view row, std::string_view item) {
     for (std::size_t p = 0; (p = row.find_first_not_of(' ', p)) != std::string_view::npos; p = row.find(' ', p))
         ++words;
     const auto cells = static_cast<std::size_t>(std::count(row.begin(), row.end(), ',')) + 1;
-    if (row.find('\t') == std::string_view::npos && cells > words) return CommaSeparatedFault(row);
+    if (commaCells && row.find('\t') == std::string_view::npos && cells > words) return CommaSeparatedFault(row);
     if (pointed)
         return "holds " + Quoted(item) +
-               ", values joined by commas alone: a value needs a tab or a blank after the comma before it.";
+               ", values joined by commas alone: a value needs a tab or a blank after the comma before it. Part the "
+               "values by tabs or blanks (a spreadsheet's \"Text (Tab delimited)\" parts them by tabs) and start the "
+               "run again.";
     return {};
 }
 
 // Why the items of a row, as the cluster programs take them apart (at blanks, tabs and commas,
 // a quoted item whole), are not its items apart at blanks and tabs, which is how they count the
-// columns: a quote left open, or a comma inside an item.
-std::string ItemFault(std::string_view row, const std::vector<std::string_view>& parted) {
+// columns: a quote left open, or a comma inside an item. partedOtherwise: set when the commas part
+// the row's cells or join its values (CommaJoinedFault).
+std::string ItemFault(std::string_view row, const std::vector<std::string_view>& parted, bool commaCells,
+                      bool& partedOtherwise) {
     for (const std::string_view item : parted) {
         const char quote = item.front();
         if (quote != '\'' && quote != '"') continue;
@@ -321,7 +332,10 @@ std::string ItemFault(std::string_view row, const std::vector<std::string_view>&
     for (const std::string_view item : parted) {
         const std::size_t read = trov::ListItems(item).size();
         if (read != 1 && item.find(',') != std::string_view::npos) {
-            if (std::string joined = CommaJoinedFault(row, item); !joined.empty()) return joined;
+            if (std::string joined = CommaJoinedFault(row, item, commaCells); !joined.empty()) {
+                partedOtherwise = true;
+                return joined;
+            }
             return SeveralValuesFault(item);
         }
     }
@@ -329,8 +343,8 @@ std::string ItemFault(std::string_view row, const std::vector<std::string_view>&
 }
 
 // The row as the preparation hands it to the cluster programs (its name in the one-word form)
-// and how they read it.
-RowReading ReadTableRow(const std::string& line, bool labels) {
+// and how they read it. commaCells: as CommaJoinedFault takes it.
+RowReading ReadTableRow(const std::string& line, bool labels, bool commaCells) {
     RowReading row;
     std::size_t rest = 0;
     const std::optional<std::string> given = labels ? GivenName(line, rest) : std::nullopt;
@@ -357,7 +371,7 @@ RowReading ReadTableRow(const std::string& line, bool labels) {
     }
     const std::vector<std::string> items = trov::ListItems(written);
     if (items.size() != parted.size()) {
-        row.fault = ItemFault(written, parted);
+        row.fault = ItemFault(written, parted, commaCells, row.partedOtherwise);
         return row;
     }
     row.values = items.size() - (labels && !items.empty() ? 1 : 0);
@@ -424,6 +438,95 @@ std::string Counted(std::size_t n, const char* one, const char* many) {
     return std::to_string(n) + " " + (n == 1 ? one : many);
 }
 
+std::string_view WithoutBlanksAround(std::string_view text);
+
+// A number as a spreadsheet writes it under a regional format whose decimal separator is a
+// comma: a comma in place of the decimal point ("12,1").
+bool DecimalCommaNumber(std::string_view cell) {
+    const std::size_t comma = cell.find(',');
+    if (comma == std::string_view::npos || cell.find(',', comma + 1) != std::string_view::npos) return false;
+    std::string pointed(cell);
+    pointed[comma] = '.';
+    return IsNumberItem(pointed);
+}
+
+// How a line reads parted at its semicolons: whether its cells after the first are numbers (one
+// at least; an empty cell is a value left out), and whether one is written with a decimal comma.
+struct SemicolonCells {
+    bool numbers = false;
+    bool decimalCommas = false;
+};
+
+SemicolonCells ReadSemicolonCells(std::string_view line) {
+    SemicolonCells read;
+    std::size_t start = line.find(';');
+    if (start == std::string_view::npos) return read;
+    bool number = false;
+    while (start++ < line.size()) {
+        const std::size_t end = std::min(line.find(';', start), line.size());
+        std::string_view cell = line.substr(start, end - start);
+        cell.remove_prefix(std::min(cell.find_first_not_of(" \t\r"), cell.size()));
+        cell = cell.substr(0, cell.find_last_not_of(" \t\r") + 1);
+        if (IsNumberItem(cell)) {
+            number = true;
+        } else if (DecimalCommaNumber(cell)) {
+            number = read.decimalCommas = true;
+        } else if (!cell.empty()) {
+            return {};
+        }
+        start = end;
+    }
+    read.numbers = number;
+    return read;
+}
+
+// A table whose cells are parted by semicolons, as a spreadsheet exports one under a regional
+// format whose decimal separator is a comma: every line from the first row on (the first line may
+// name the columns) reads as a first cell and numbers parted at semicolons, which part no values
+// for the cluster programs. The first such line (an index in lines), and whether the table's
+// numbers are written with decimal commas; none for any other table. rows: the indices of the
+// lines that hold something, from the first line of the table on.
+struct SemicolonTable {
+    std::size_t line = 0;
+    bool decimalCommas = false;
+};
+
+std::optional<SemicolonTable> PartedBySemicolons(const std::vector<std::string>& lines,
+                                                 const std::vector<std::size_t>& rows) {
+    if (rows.size() < 2) return std::nullopt;
+    std::optional<SemicolonTable> table;
+    for (std::size_t k = 0; k < rows.size(); ++k) {
+        const SemicolonCells cells = ReadSemicolonCells(lines[rows[k]]);
+        if (!cells.numbers) {
+            if (k == 0) continue;
+            return std::nullopt;
+        }
+        if (!table) table = SemicolonTable{rows[k], false};
+        table->decimalCommas = table->decimalCommas || cells.decimalCommas;
+    }
+    return table;
+}
+
+// A names row parted by commas and blanks (no tab) whose names hold blanks ("Name, Width 1, Width
+// 2"): parted at its commas it names the values columns (and the labels' one, or not), but a
+// names row without tabs is parted at its blanks. The first name that holds a blank; empty for any
+// other names row.
+std::string BlankInCommaPartedName(std::string_view names, std::size_t values) {
+    if (names.find('\t') != std::string_view::npos || names.find(',') == std::string_view::npos) return {};
+    std::vector<std::string_view> cells;
+    for (std::size_t start = 0;;) {
+        const std::size_t comma = std::min(names.find(',', start), names.size());
+        const std::string_view cell = WithoutBlanksAround(names.substr(start, comma - start));
+        if (!cell.empty()) cells.push_back(cell);
+        if (comma == names.size()) break;
+        start = comma + 1;
+    }
+    if (cells.size() != values && cells.size() != values + 1) return {};
+    for (const std::string_view cell : cells)
+        if (cell.find(' ') != std::string_view::npos) return std::string(cell);
+    return {};
+}
+
 // How the table's lines stand before anything is written: whether its first line (after the
 // weights line) names the columns; why it cannot be clustered when a later line is no row of
 // numbers, a row does not line up with the others, it holds too few rows for the run or more
@@ -479,8 +582,11 @@ TableLayout LookAtTable(const std::vector<std::string>& lines, const std::string
     const std::size_t namesLine = filled[at] + 1;
     if (layout.namesRow) ++at;
 
+    // A names row parted by blanks alone says that the table is no comma-separated one.
+    const bool commaCells = !layout.namesRow || lines[namesLine - 1].find_first_of("\t,") != std::string::npos;
     std::vector<RowReading> rows;
-    for (std::size_t k = at; k < filled.size(); ++k) rows.push_back(ReadTableRow(lines[filled[k]], labels));
+    for (std::size_t k = at; k < filled.size(); ++k)
+        rows.push_back(ReadTableRow(lines[filled[k]], labels, commaCells));
     NoValuesInEmptyCells(lines, layout.namesRow ? std::optional<std::size_t>(namesLine - 1) : std::nullopt,
                          std::vector<std::size_t>(filled.begin() + static_cast<std::ptrdiff_t>(at), filled.end()),
                          labels, rows);
@@ -512,6 +618,23 @@ TableLayout LookAtTable(const std::vector<std::string>& lines, const std::string
                          ", one line for each object, parted by tabs or blanks, with \".\" as the decimal point. "
                          "Correct the line and start the run again.";
     };
+    // A refusal whose words say how to mend the table, which the rules of its lines would not.
+    auto refuseSaying = [&](std::size_t line, const std::string& what) {
+        layout.refusal = "Sorry, " + table + " cannot be clustered: line " + std::to_string(line) + " " + what;
+    };
+    const std::size_t tableStart = weights ? 1 : 0;
+    if (const std::optional<SemicolonTable> semicolons =
+            PartedBySemicolons(lines, std::vector<std::size_t>(filled.begin() + static_cast<std::ptrdiff_t>(tableStart),
+                                                               filled.end()))) {
+        const std::string commas = semicolons->decimalCommas ? " and its numbers written with decimal commas" : "";
+        refuseSaying(semicolons->line + 1, "holds " + Quoted(lines[semicolons->line]) +
+                                               ", its cells parted by semicolons" + commas +
+                                               ", where a table's cells are parted by tabs or blanks, with \".\" as "
+                                               "the decimal point.\r\n" + kSaveTabSeparated +
+                                               (commas.empty() ? "" : " with \".\" as the decimal point") +
+                                               " and start the run again.");
+        return layout;
+    }
     const std::size_t expectedLine = filled[std::min(expectedAt, filled.size() - 1)] + 1;
     // Under a names row parted by commas, a row whose first cell the commas part holds a name with
     // a blank, not a label and a value: the table is comma-separated.
@@ -520,7 +643,7 @@ TableLayout LookAtTable(const std::vector<std::string>& lines, const std::string
         for (std::size_t k = 0; k < rows.size() && rows[k].fault.empty(); ++k) {
             const std::string& line = lines[filled[at + k]];
             if (!CommaCellWithBlank(line)) continue;
-            refuse(filled[at + k] + 1, CommaSeparatedFault(line));
+            refuseSaying(filled[at + k] + 1, CommaSeparatedFault(line));
             return layout;
         }
     }
@@ -528,17 +651,34 @@ TableLayout LookAtTable(const std::vector<std::string>& lines, const std::string
     if (layout.namesRow && most > 0) {
         const NamesRowCells names = ReadNamesRow(lines[namesLine - 1]);
         if (names.named != expected && !(names.cornerWord && names.named == expected + 1)) {
-            refuse(namesLine, "names " + Counted(names.named, "column", "columns") + " where line " +
-                                  std::to_string(expectedLine) + " holds " + Counted(expected, "value.", "values."));
+            const std::string counts = "names " + Counted(names.named, "column", "columns") + " where line " +
+                                       std::to_string(expectedLine) + " holds " + Counted(expected, "value", "values");
+            if (const std::string name = BlankInCommaPartedName(lines[namesLine - 1], expected); !name.empty()) {
+                refuseSaying(namesLine, "names its columns parted by commas, and the name \"" + name +
+                                            "\" holds a blank: a names row without tabs is parted at its blanks, so "
+                                            "line " + std::to_string(namesLine) + " " + counts + ".\r\n" +
+                                            kSaveTabSeparated + ", where names may hold blanks, and start the run "
+                                            "again.");
+                return layout;
+            }
+            refuse(namesLine, counts + ".");
             return layout;
         }
     }
     for (std::size_t k = 0; k < rows.size(); ++k) {
         const std::size_t line = filled[at + k] + 1;
         if (!rows[k].fault.empty()) {
-            refuse(line, rows[k].fault);
+            if (rows[k].partedOtherwise)
+                refuseSaying(line, rows[k].fault);
+            else
+                refuse(line, rows[k].fault);
         } else if (const std::optional<std::string> item = FirstNotHeld(lines[line - 1], labels)) {
-            refuse(line, ValueItemFault(*item));
+            // A number out of range: the line is right as a row.
+            if (IsNumberItem(*item))
+                refuseSaying(line, ValueItemFault(*item) + "\r\nWrite it within that range (its column's values in "
+                                                           "other units, say) and start the run again.");
+            else
+                refuse(line, ValueItemFault(*item));
         } else if (rows[k].values == 0) {
             refuse(line, std::string(labels ? "holds no value after its label" : "holds no value") +
                              (lines[line - 1].find(';') != std::string::npos ? " (a semicolon parts no values)." : "."));
@@ -571,7 +711,8 @@ TableLayout LookAtTable(const std::vector<std::string>& lines, const std::string
                   "of numbers is written; a row of data has its label in its first cell"
         : layout.namesRow
             ? "line " + std::to_string(namesLine) +
-                  " holds only numbers and is taken as the column names, since the setting \"Data file contains "
+                  " holds " + (labels ? Quoted(WithoutBlanksAround(firstCell)) + " and then" : std::string()) +
+                  " only numbers and is taken as the column names, since the setting \"Data file contains "
                   "variable column names\" (DBThaveVariableNames in trov.ini) is on; with it off, line " +
                   std::to_string(namesLine) + " is read as a row"
             : "no line names the columns";
@@ -587,8 +728,8 @@ TableLayout LookAtTable(const std::vector<std::string>& lines, const std::string
     // The pattern cluster program's own limit counts the rows alone.
     if (mostRows > 0 && mostRows < limit - (layout.namesRow ? 2 : 1) && rows.size() > mostRows) {
         layout.refusal = "Sorry, " + table + " cannot be clustered: it holds " + std::to_string(rows.size()) +
-                         " rows, but the pattern cluster program, which clusters this run, can only handle " +
-                         std::to_string(mostRows) +
+                         " rows (" + names + "), but the pattern cluster program, which clusters this run, can only "
+                         "handle " + std::to_string(mostRows) +
                          " rows (with a names row or without one).\r\nSplit the table, or leave rows out, and start "
                          "the run again.";
         return layout;
@@ -597,7 +738,7 @@ TableLayout LookAtTable(const std::vector<std::string>& lines, const std::string
         const std::string with = std::to_string(limit - 2) + " rows in a table with a names row";
         const std::string without = std::to_string(limit - 1) + " rows in a table without a names row";
         layout.refusal = "Sorry, " + table + " cannot be clustered: it holds " + std::to_string(rows.size()) +
-                         " rows, but " + AppTitle() + " can only handle " +
+                         " rows (" + names + "), but " + AppTitle() + " can only handle " +
                          (layout.namesRow ? with + " (" + std::to_string(limit - 1) + " in a table without one)"
                                           : without + " (" + std::to_string(limit - 2) + " in a table with one)") +
                          ".\r\nSplit the table, or leave rows out, and start the run again.";
@@ -1169,9 +1310,12 @@ std::string SeveralValuesFault(std::string_view item) {
 }
 
 std::string WrittenInUtf16Fault(const std::string& kind) {
+    // A table's cells are parted by tabs or blanks; a matrix's may be parted by commas too.
     return "it is written in UTF-16 (as a spreadsheet saves \"Unicode text\"), and the cluster programs read a " +
-           kind + " written in UTF-8 or plain text.\r\nSave the " + kind +
-           " again as UTF-8 or plain text (in a spreadsheet, tab-delimited text or CSV) and start the run again.";
+           kind + " written in UTF-8 or plain text.\r\nSave the " + kind + " again as " +
+           (kind == "table" ? "tab-separated text in UTF-8 or plain text (a spreadsheet's \"Text (Tab delimited)\")"
+                            : "UTF-8 or plain text (in a spreadsheet, tab-delimited text or CSV)") +
+           " and start the run again.";
 }
 
 const std::string& PreparationRefusal() { return Refusal(); }
@@ -1319,7 +1463,15 @@ std::int16_t PrepareFragmentRun(const std::string& givenDataPath, const std::str
     // Checked first: the run's own logs lie in that folder and could never say why it failed.
     const std::string out = Program().RerunAnalysis ? givenOutputFolder : FromProgramFolder(givenOutputFolder);
     if (!FolderWritable(out)) {
-        Refusal() = UnwritableOutputFolderText(out);
+        // The command line's table run puts its output beside the table.
+        std::string folder = out;
+        while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+        const fs::path beside = fs::path(FromProgramFolder(givenDataPath)).parent_path() / "dTROV_output";
+        const bool besideTable = fs::path(folder).lexically_normal() == beside.lexically_normal();
+        Refusal() = UnwritableOutputFolderText(
+            out, besideTable ? "The output goes to the folder \"dTROV_output\" beside the table: copy the table to a "
+                               "folder that can be written and start the run on the copy."
+                             : "");
         return 1;
     }
     const std::int16_t result = PrepareInput(givenDataPath, givenOutputFolder, countRequested, numericTable, reader);

@@ -92,8 +92,8 @@ TEST_F(NumericDataset, AboveTheLimitTheMessageCountsTheEntries) {
     EXPECT_TRUE(prompter_->messages().empty());
     EXPECT_EQ(PreparationRefusal().substr(0, PreparationRefusal().find("\r\n")),
               "Sorry, " + (input_ / "table.dat").string() +
-                  " cannot be clustered: it holds 9 rows, but dTROV can only handle 8 rows in a table with a names "
-                  "row (9 in a table without one).");
+                  " cannot be clustered: it holds 9 rows (line 2 names the columns), but dTROV can only handle 8 rows "
+                  "in a table with a names row (9 in a table without one).");
 }
 
 // The weights line is no row of the count the preparation gives, so nine entries are nine

@@ -295,7 +295,8 @@ TEST_P(UnwritableOutput, AControlFileRunSaysTheOutputFolderCannotBeWritten) {
     auto run = StartTyped(command);
     ASSERT_TRUE(run->Wait(60)) << run->Err();
     EXPECT_NE(run->Status(), 0) << run->Out();
-    const std::string said = "The output folder " + output.string() + " cannot be written.";
+    const std::string said = "The output folder " + output.string() + " cannot be written (Permission denied). Choose "
+                             "an output folder that can be written and start the run again.";
     EXPECT_TRUE(Holds(run->Err(), said)) << run->Err();
     // The error log that is printed holds it too.
     const auto log = run->Err().find("Error log:");
@@ -331,7 +332,14 @@ TEST_P(UnwritableOutput, TheTableAndFragmentRoadsSayTheOutputFolderCannotBeWritt
         MakeReadOnly(road.readOnly);
         const std::vector<std::string> command = AsUserWithoutWriteRight(road.command, road.readOnly);
         if (command.empty()) GTEST_SKIP() << "cannot take the right to write from a program started as root";
-        const std::string said = "The output folder " + road.output.string() + " cannot be written.";
+        // Why, and what to do: the table run of the command line writes beside its table.
+        const std::string said =
+            "The output folder " + road.output.string() + " cannot be written (" +
+            (road.name == "trov 5" ? "it cannot be made in " + road.readOnly.string() + ": Permission denied). The "
+                                     "output goes to the folder \"dTROV_output\" beside the table: copy the table to "
+                                     "a folder that can be written and start the run on the copy."
+                                   : std::string("Permission denied). Choose an output folder that can be written and "
+                                                 "start the run again."));
         auto run = StartTyped(command, road.name == "trov 5" ? "table" : "home");
         // trov keeps its main window open after a failed run: it is asked to end once it said so.
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
@@ -410,7 +418,8 @@ TEST_P(UnwritableOutputOnScreen, AskedToEndOverTheUnwritableFolderBoxTheTableRun
     std::string said;
     for (const auto& words : trov->Saw("label", "QMessageBox"))
         for (const std::string& word : words) said += word + " ";
-    EXPECT_TRUE(Holds(said, "The output folder " + (tables / "dTROV_output").string() + " cannot be written."))
+    EXPECT_TRUE(Holds(said, "The output folder " + (tables / "dTROV_output").string() + " cannot be written (it "
+                                "cannot be made in " + tables.string() + ": Permission denied)."))
         << said << "\n" << trov->WindowLog();
     Picture("unwritable", display_.get());
     const bool ended = trov->End(30);

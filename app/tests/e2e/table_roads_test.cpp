@@ -326,7 +326,7 @@ TEST_P(TableRoads, ACommaSeparatedTableIsRefusedSayingSo) {
     const std::string joined = "Name\tW1\tW2\tW3\nA01\t0.89,4.79,2.09\nA02\t0.88,4.71,2.10\nA03\t5.10,2.20,3.30\n";
     const std::string separated = ", its cells parted by commas: the table is comma-separated, and a table's cells are "
                                   "parted by tabs or blanks. Save it as tab-separated text (a spreadsheet's \"Text "
-                                  "(Tab delimited)\"), where names may hold blanks.";
+                                  "(Tab delimited)\"), where names may hold blanks, and start the run again.";
     const std::string needsBlank =
         "line 2 holds \"0.89,4.79,2.09\", values joined by commas alone: a value needs a tab or a blank after the "
         "comma before it.";
@@ -448,9 +448,10 @@ TEST_P(TableRoads, TwoTablesOfDifferentCountsSayHowEachWasRead) {
     const std::string said = run->Out() + run->Err();
     EXPECT_TRUE(Mentions(said, "Dataset 1 has 7 whereas Dataset 2 has 8 samples.")) << said;
     EXPECT_TRUE(Mentions(said, "is the table " + (folder / "numbers.dat").string() +
-                                   ": line 1 holds only numbers and is taken as the column names, since the setting "
-                                   "\"Data file contains variable column names\" (DBThaveVariableNames in trov.ini) is "
-                                   "on; with it off, line 1 is read as a row; 7 rows of 3 values read (lines 2 to 8)."))
+                                   ": line 1 holds \"S01\" and then only numbers and is taken as the column names, "
+                                   "since the setting \"Data file contains variable column names\" "
+                                   "(DBThaveVariableNames in trov.ini) is on; with it off, line 1 is read as a row; 7 "
+                                   "rows of 3 values read (lines 2 to 8)."))
         << said;
     EXPECT_TRUE(Mentions(said, "is the table " + (folder / "named.dat").string() +
                                    ": line 1 names the columns; 8 rows of 3 values read (lines 2 to 9)."))
@@ -613,8 +614,9 @@ TEST_P(TableRoads, NumbersInTheFormsTheClusterProgramsReadClusterAndOthersAreRef
     small.replace(small.find("3.10"), 4, "1e-50");
     large.replace(large.find("S01\t12.1"), 8, "S01\t1e40");
     const std::string utf16 = "it is written in UTF-16 (as a spreadsheet saves \"Unicode text\"), and the cluster "
-                              "programs read a table written in UTF-8 or plain text.\r\nSave the table again as UTF-8 "
-                              "or plain text (in a spreadsheet, tab-delimited text or CSV) and start the run again.";
+                              "programs read a table written in UTF-8 or plain text.\r\nSave the table again as "
+                              "tab-separated text in UTF-8 or plain text (a spreadsheet's \"Text (Tab delimited)\") "
+                              "and start the run again.";
     std::string crlf = kNames + PlantedRows("\t");
     for (std::size_t at = crlf.find('\n'); at != std::string::npos; at = crlf.find('\n', at + 2)) crlf.insert(at, "\r");
     ExpectEachRefused({
@@ -757,9 +759,9 @@ TEST_P(TableRoads, AMatrixAsSpreadsheetsLeaveItIsRefusedSayingWhatAMatrixHolds) 
 // numbers only has its first line taken as the names row by the setting, which the run names.
 TEST_P(TableRoads, TheRunSaysWhichLineNamesTheColumnsAndHowManyRowsItRead) {
     const std::string byTheSetting =
-        "line 1 holds only numbers and is taken as the column names, since the setting \"Data file contains variable "
-        "column names\" (DBThaveVariableNames in trov.ini) is on; with it off, line 1 is read as a row; 7 rows of 3 "
-        "values read (lines 2 to 8)";
+        "line 1 holds \"S01\" and then only numbers and is taken as the column names, since the setting \"Data file "
+        "contains variable column names\" (DBThaveVariableNames in trov.ini) is on; with it off, line 1 is read as a "
+        "row; 7 rows of 3 values read (lines 2 to 8)";
     const std::string none = "no line names the columns; 8 rows of 3 values read (lines 1 to 8)";
     struct Case {
         std::string road, text, reading;
@@ -793,8 +795,8 @@ TEST_P(TableRoads, ATableOfTooFewOrTooManyRowsIsRefusedByItsRows) {
     for (int r = 0; r < 3999; ++r) many += "R" + std::to_string(r) + rows.substr(rows.find('\t'), rows.find('\n') - rows.find('\t') + 1);
     const std::string oneRow = "it holds 1 row, and this run needs at least 2 rows, one line for each object (line 1 "
                                "names the columns).";
-    const std::string tooMany = "it holds 3999 rows, but dTROV can only handle 3998 rows in a table with a names row "
-                                "(3999 in a table without one).";
+    const std::string tooMany = "it holds 3999 rows (line 1 names the columns), but dTROV can only handle 3998 rows "
+                                "in a table with a names row (3999 in a table without one).";
     const std::vector<RefusedTable> cases{
         {"fragments", "one_row", one, oneRow},
         {"trov5", "one_row", one, oneRow},
@@ -829,9 +831,9 @@ TEST_P(TableRoads, AControlFileSetOverThePatternClusterProgramsLimitIsRefusedByI
     EXPECT_EQ(atTheLimit.objects.size(), 2000u) << atTheLimit.said;
     const RoadEnd over = RunRoad("control", "over", table(2001));
     ExpectRefusedBeforeAnythingRuns(over, "Sorry, " + TableOf(Work(), "control", "over").string() +
-                                              " cannot be clustered: it holds 2001 rows, but the pattern cluster "
-                                              "program, which clusters this run, can only handle 2000 rows (with a "
-                                              "names row or without one).");
+                                              " cannot be clustered: it holds 2001 rows (line 1 names the columns), "
+                                              "but the pattern cluster program, which clusters this run, can only "
+                                              "handle 2000 rows (with a names row or without one).");
     EXPECT_FALSE(Mentions(over.said, "Too many rows of data")) << over.said;
     const RoadEnd matrix = RunRoad("control", "matrix", PlantedMatrix(true, 2001), "similarities.txt");
     ExpectRefusedBeforeAnythingRuns(matrix, "Sorry, the correlation matrix similarities.txt cannot be clustered: it "

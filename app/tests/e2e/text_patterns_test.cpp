@@ -61,10 +61,11 @@ TEST_P(TextPatterns, VariantsOfAPatternThatWouldReadAsOtherNumbersAreLeftOutWith
     };
     for (const auto& [name, text] : variants) WriteFile(data / name, text);
     const std::map<std::string, std::string> why = {
-        {"a_comma.txt", "was not read. Its numbers are written with decimal commas, which the text reader takes for "
-                        "decimal points only under a regional format whose decimal separator is a comma."},
-        {"a_comma.csv", "was not read. Its numbers are written with decimal commas, which the CSV reader never takes "
-                        "for decimal points."},
+        {"a_comma.txt", "was not read. Its numbers are written with decimal commas, which trov_classify never takes "
+                        "for decimal points: write \".\" as the decimal point to have it read."},
+        {"a_comma.csv", "was not read. Its numbers are written with decimal commas, which trov_classify never takes "
+                        "for decimal points: write \".\" as the decimal point, and a comma between x and y, to have it "
+                        "read."},
         {"a_joined.csv", "was not read. Its line 2 (\"20,0,49\") reads both as numbers with decimal commas and as "
                          "values parted by commas."},
         {"a_pairs.txt", "appears to have no profile data. Its lines hold x,y pairs parted by commas, the layout read "

@@ -514,11 +514,13 @@ TEST_F(ControlFileRuns, FilesOfAKindTheReadersLeaveOutAreLoggedWithTheirKind) {
     const std::string log = ReadFile(root_ / "out" / "TROVlog.txt");
     const std::string counts = "It is an XRDML file that keeps its intensities in a <counts> element, which is not "
                                "read: only XRDML files with an <intensities> element are.";
-    const std::string commas = "Its numbers are written with decimal commas, which the text reader takes for decimal "
-                               "points only under a regional format whose decimal separator is a comma.";
+    // trov_classify follows no regional format: "." is the only decimal point it reads.
+    const std::string commas = "Its numbers are written with decimal commas, which trov_classify never takes for "
+                               "decimal points: write \".\" as the decimal point to have it read.";
     const std::string pairs = "Its lines hold no x,y pairs parted by a comma, the only layout in which a CSV file is read.";
-    const std::string csvCommas = "Its numbers are written with decimal commas, which the CSV reader never takes for "
-                                  "decimal points.";
+    const std::string csvCommas = "Its numbers are written with decimal commas, which trov_classify never takes for "
+                                  "decimal points: write \".\" as the decimal point, and a comma between x and y, to "
+                                  "have it read.";
     const std::vector<std::pair<std::string, std::string>> unread = {
         {"examples.xrdml", counts}, {"na2co2teo6-zn30.xrdml", counts}, {"test2.csv", pairs}, {"test4.csv", pairs}};
     for (const auto& [file, note] : unread) {

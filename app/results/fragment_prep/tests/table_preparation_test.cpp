@@ -269,6 +269,9 @@ TEST_F(TablePreparation, ARowThatDoesNotLineUpIsRefusedNamingItsLine) {
         std::string name, table;
         int names;          // the setting "Data file contains variable column names"
         std::string said;   // what the refusal says after "line "
+        // The rules of a table's lines follow; a table whose cells are parted otherwise is told
+        // how to save it instead.
+        bool rules = true;
     };
     const std::string head = "Name\tW1\tW2\tW3\n";
     const std::vector<Case> cases{
@@ -288,9 +291,12 @@ TEST_F(TablePreparation, ARowThatDoesNotLineUpIsRefusedNamingItsLine) {
         {"comma-separated", "Name,W1,W2\nA01,0.03856,0.13461\nA02,0.11129,0.13355\n", 0,
          "2 holds \"A01,0.03856,0.13461\", its cells parted by commas: the table is comma-separated, and a table's "
          "cells are parted by tabs or blanks. Save it as tab-separated text (a spreadsheet's \"Text (Tab "
-         "delimited)\"), where names may hold blanks."},
+         "delimited)\"), where names may hold blanks, and start the run again.",
+         false},
         {"semicolon-separated", "Name;W1;W2\nA01;0.03856;0.13461\nA02;0.11129;0.13355\n", 0,
-         "1 holds no value after its label (a semicolon parts no values)."},
+         "2 holds \"A01;0.03856;0.13461\", its cells parted by semicolons, where a table's cells are parted by tabs "
+         "or blanks, with \".\" as the decimal point.",
+         false},
         {"a quote left open", "Name W1 W2\n'Alpha 1.0 2.0\nBeta 1.1 2.1\nGamma 5 6\n", 0,
          "2 opens a quote (') that it does not close: the rest of the line would be read as one item."},
         {"a quoted name glued to its value", "Name W1 W2\n\"Alpha 1\"1.0 2.0\nBeta 1.1 2.1\nGamma 5 6\n", 0,
@@ -308,7 +314,8 @@ TEST_F(TablePreparation, ARowThatDoesNotLineUpIsRefusedNamingItsLine) {
             EXPECT_EQ(PrepareFragmentRun((in_ / "t.dat").string(), Out(), true, true, form), 1);
             const std::string start = "Sorry, " + (in_ / "t.dat").string() + " cannot be clustered: line " + c.said;
             EXPECT_EQ(PreparationRefusal().substr(0, PreparationRefusal().find("\r\n")), start) << PreparationRefusal();
-            EXPECT_NE(PreparationRefusal().find("as many numbers as the others"), std::string::npos);
+            EXPECT_EQ(PreparationRefusal().find("as many numbers as the others") != std::string::npos, c.rules);
+            EXPECT_TRUE(PreparationRefusal().ends_with("start the run again.")) << PreparationRefusal();
             EXPECT_FALSE(fs::exists(out_ / "generate_matrix.dat"));
             EXPECT_FALSE(fs::exists(out_ / "correlations.txt"));
         }
@@ -399,9 +406,9 @@ TEST_F(TablePreparation, TheLogSaysWhichLineNamesTheColumnsAndHowManyRowsWereRea
         {"words", "Name\tW1\tW2\n" + rows, 0, "line 1 names the columns; 3 rows of 2 values read (lines 2 to 5)"},
         {"no names row", rows, 0, "no line names the columns; 3 rows of 2 values read (lines 1 to 4)"},
         {"numbers taken as names", rows, 1,
-         "line 1 holds only numbers and is taken as the column names, since the setting \"Data file contains "
-         "variable column names\" (DBThaveVariableNames in trov.ini) is on; with it off, line 1 is read as a row; "
-         "2 rows of 2 values read (lines 2 to 4)"},
+         "line 1 holds \"Alpha sample 1\" and then only numbers and is taken as the column names, since the "
+         "setting \"Data file contains variable column names\" (DBThaveVariableNames in trov.ini) is on; with it "
+         "off, line 1 is read as a row; 2 rows of 2 values read (lines 2 to 4)"},
         {"weights", "1\t2\nName\tW1\tW2\n" + rows, 0,
          "line 1 holds the column weights; line 2 names the columns; 3 rows of 2 values read (lines 3 to 6)"},
     };
@@ -443,8 +450,8 @@ TEST_F(TablePreparation, ATableOfTooFewRowsIsRefusedWithTheRowsItNeeds) {
         {"Refcode\tW1\n", 0, ControlForm::Fragment,
          "it holds no row, and this run needs at least 2 rows, one line for each object (line 1 names the columns)."},
         {"A01\t1.0\t2.0\nA02\t3.0\t1.0\n", 1, ControlForm::Pattern,
-         "it holds 1 row, and this run needs at least 3 rows, one line for each object (line 1 holds only numbers and "
-         "is taken as the column names, since the setting \"Data file contains variable column names\" "
+         "it holds 1 row, and this run needs at least 3 rows, one line for each object (line 1 holds \"A01\" and "
+         "then only numbers and is taken as the column names, since the setting \"Data file contains variable column names\" "
          "(DBThaveVariableNames in trov.ini) is on; with it off, line 1 is read as a row)."},
         {"Name\tW1\tW2\nA01\t1.0\t2.0\nA02\t3.0\t1.0\n", 1, ControlForm::Pattern,
          "it holds 2 rows, and this run needs at least 3 rows, one line for each object (line 1 names the columns)."},
@@ -537,8 +544,9 @@ TEST_F(TablePreparation, TheLimitCountsTheRowCount) {
     EXPECT_EQ(PrepareFragmentRun((in_ / "3999.dat").string(), Out(), true), 1);
     EXPECT_TRUE(prompter_->messages().empty());
     EXPECT_EQ(PreparationRefusal(), "Sorry, " + (in_ / "3999.dat").string() +
-                                        " cannot be clustered: it holds 3999 rows, but dTROV can only handle 3998 rows "
-                                        "in a table with a names row (3999 in a table without one).\r\n"
+                                        " cannot be clustered: it holds 3999 rows (line 1 names the columns), but "
+                                        "dTROV can only handle 3998 rows in a table with a names row (3999 in a table "
+                                        "without one).\r\n"
                                         "Split the table, or leave rows out, and start the run again.");
     EXPECT_FALSE(fs::exists(out_ / "generate_matrix.dat"));
     // Without a header row 3,999 data rows count 4,000; 4,000 are refused.
@@ -548,8 +556,9 @@ TEST_F(TablePreparation, TheLimitCountsTheRowCount) {
     WriteFile(in_ / "plain.dat", table.substr(table.find('\n') + 1) + "F3999\t1\t2\nF4000\t1\t2\n");
     EXPECT_EQ(PrepareFragmentRun((in_ / "plain.dat").string(), Out(), true), 1);
     EXPECT_EQ(PreparationRefusal().rfind("Sorry, " + (in_ / "plain.dat").string() +
-                                             " cannot be clustered: it holds 4000 rows, but dTROV can only handle 3999 "
-                                             "rows in a table without a names row (3998 in a table with one).",
+                                             " cannot be clustered: it holds 4000 rows (no line names the columns), but "
+                                             "dTROV can only handle 3999 rows in a table without a names row (3998 in a "
+                                             "table with one).",
                                          0),
               0u)
         << PreparationRefusal();
@@ -573,9 +582,13 @@ TEST_F(TablePreparation, ThePatternClusterProgramsLimitCountsTheRowsAlone) {
         rows += "S" + std::to_string(k) + "\t" + std::to_string(12 + k % 7) + ".4\t" + std::to_string(k % 5) + ".02\n";
     const std::string names = "Sample\tLength\tWidth\n", last = "S2001\t";
     const std::string atTheLimit = rows.substr(0, rows.find(last));
-    const std::string refusal = " cannot be clustered: it holds 2001 rows, but the pattern cluster program, which "
-                                "clusters this run, can only handle 2000 rows (with a names row or without one).\r\n"
-                                "Split the table, or leave rows out, and start the run again.";
+    // The refusal says how line 1 was taken.
+    auto refusal = [](bool named) {
+        return " cannot be clustered: it holds 2001 rows (" +
+               std::string(named ? "line 1 names the columns" : "no line names the columns") +
+               "), but the pattern cluster program, which clusters this run, can only handle 2000 rows (with a names "
+               "row or without one).\r\nSplit the table, or leave rows out, and start the run again.";
+    };
     for (const bool named : {true, false}) {
         SCOPED_TRACE(named ? "names row" : "no names row");
         Prefs().DBThaveVariableNames = named ? 1 : 0;
@@ -586,7 +599,7 @@ TEST_F(TablePreparation, ThePatternClusterProgramsLimitCountsTheRowsAlone) {
         fs::remove(out_ / "generate_matrix.dat");
         WriteFile(in_ / "over.dat", head + rows);
         EXPECT_EQ(PrepareFragmentRun((in_ / "over.dat").string(), Out(), true, true, ControlForm::Pattern), 1);
-        EXPECT_EQ(PreparationRefusal(), "Sorry, " + (in_ / "over.dat").string() + refusal);
+        EXPECT_EQ(PreparationRefusal(), "Sorry, " + (in_ / "over.dat").string() + refusal(named));
         EXPECT_FALSE(fs::exists(out_ / "generate_matrix.dat"));
         EXPECT_TRUE(prompter_->messages().empty());
         EXPECT_EQ(PrepareFragmentRun((in_ / "over.dat").string(), Out(), true, true, ControlForm::Fragment),
