@@ -475,7 +475,9 @@ void dbDisplay2::LoadCorrelationGrid() {
         mHaveLabels = data.haveLabels;
         // So do the pies and the leaves, where the views keep a name whole and apart.
         if (mHaveLabels || data.recordNames)
-            Step([this] { WriteLabelledResultFiles(fs::path(fileloc_trov), ViewLabelsAsGiven(mLabels, mShownLabels)); });
+            Step([this] {
+                WriteLabelledResultFiles(fs::path(fileloc_trov), ViewLabelsAsGiven(mLabels, mShownLabels), mShownLabels);
+            });
     }
     const GridHighlight highlight = HighlightSettings();
     const bool variables = TabStrip2->count() > 1 && TabStrip2->currentIndex() == 1;
