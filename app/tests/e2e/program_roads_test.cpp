@@ -1978,6 +1978,78 @@ TEST_P(TableRun, TheGroupListingAddedToTheRunLogEndsEveryLineInCrLf) {
     EXPECT_EQ(added.back(), '\n');
 }
 
+// The cut levels of the group listings a text holds ("The current clusters at cut-level 0.113:"),
+// in order.
+std::vector<std::string> ListedCutLevels(const std::string& text) {
+    const std::string head = "The current clusters at cut-level ";
+    std::vector<std::string> levels;
+    for (std::size_t at = text.find(head); at != std::string::npos; at = text.find(head, at + 1)) {
+        const std::size_t from = at + head.size();
+        levels.push_back(text.substr(from, text.find(':', from) - from));
+    }
+    return levels;
+}
+
+// The table run's results: the Dendrogram tab, Tools > Set Cut-Level To... 0.9 (many groups),
+// then the Cell Display tab and "No" to "Save changes to dendrogram?". Tools > List Cluster
+// Members... then lists the groups the views show, at the tree's own cut, and the run log takes
+// that listing (it listed and logged the declined cut, whose groups no view showed).
+TEST_P(TableRun, AfterADeclinedCutTheListingIsOfTheCutTheViewsShow) {
+    auto trov = StartRun(30, "input 0.9\nmessage No\nmessage OK\n");
+    ASSERT_TRUE(trov->WaitForWindow("dbDisplay2", 90)) << trov->Err() << trov->WindowLog();
+    const fs::path log = Work() / "dTROV_output" / "TROVlog.txt";
+    ClickTab(*trov, "dbDisplay2", "TabStrip1", "Dendrogram");
+    ASSERT_TRUE(WaitUntil([&] { return !ListedCutLevels(ReadFile(log)).empty(); }, 20)) << ReadFile(log);
+    const std::string own = ListedCutLevels(ReadFile(log)).back();
+    ASSERT_NE(own, "0.900");
+    ChooseMenu(*trov, "MDIMain", "Tools", "Set Cut-Level To...");
+    ClickTab(*trov, "dbDisplay2", "TabStrip1", "Cell Display");
+    ASSERT_TRUE(WaitUntil([&] { return Contains(trov->Err(), "Save changes to dendrogram?"); }, 20)) << trov->Err();
+    const std::size_t before = trov->Err().size();
+    ChooseMenu(*trov, "MDIMain", "Tools", "List Cluster Members...");
+    ASSERT_TRUE(WaitUntil([&] { return !ListedCutLevels(trov->Err().substr(before)).empty(); }, 20)) << trov->Err();
+    EXPECT_EQ(ListedCutLevels(trov->Err().substr(before)), std::vector<std::string>{own}) << trov->Err();
+    EXPECT_EQ(ListedCutLevels(ReadFile(log)).back(), own) << ReadFile(log);
+    EXPECT_FALSE(Contains(trov->Err(), "Error: ")) << trov->Err();  // each question had its answer
+    EXPECT_TRUE(trov->End()) << trov->Err();
+}
+
+// The listing of many groups (the cut set to 0.9) shown on the screen with real dialogs: its box
+// stays within the screen, the listing in a scrolling area (the box ran past the screen's lower
+// edge, its OK button out of reach).
+TEST_P(TableRun, AListingOfManyGroupsStaysWithinTheScreen) {
+    WriteFamilies(table_, 30);
+    auto trov = Start("trov", {"5", table_.string()}, "home", {}, Screen({{"TROV_PROMPTER", "qt"}}));
+    ASSERT_TRUE(trov->WaitForWindow("dbDisplay2", 90)) << trov->Err() << trov->WindowLog();
+    ClickTab(*trov, "dbDisplay2", "TabStrip1", "Dendrogram");
+    ChooseMenu(*trov, "MDIMain", "Tools", "Set Cut-Level To...");
+    ASSERT_TRUE(trov->WaitForWindow("QInputDialog", 20)) << trov->WindowLog();
+    // The box takes the keyboard with a click on it (its text field has the focus within it).
+    ASSERT_TRUE(trov->Look()) << trov->Err();
+    const auto box = trov->Saw("place", "QInputDialog");
+    ASSERT_FALSE(box.empty()) << trov->WindowLog();
+    ASSERT_TRUE(display_->Click(std::stoi(box.front()[0]) + 10, std::stoi(box.front()[1]) + 10));
+    ASSERT_TRUE(display_->Xdotool("key --delay 100 ctrl+a 0 period 9 Return")) << trov->Err();
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    ChooseMenu(*trov, "MDIMain", "Tools", "List Cluster Members...");
+    ASSERT_TRUE(trov->WaitForWindow("QMessageBox", 20)) << trov->WindowLog();
+    ASSERT_TRUE(trov->Look()) << trov->Err();
+    Picture("listing", display_.get());
+    const auto places = trov->Saw("place", "QMessageBox");
+    ASSERT_FALSE(places.empty()) << trov->WindowLog();
+    const int y = std::stoi(places.front()[1]), height = std::stoi(places.front()[3]);
+    EXPECT_GE(y, 0) << trov->WindowLog();
+    EXPECT_LE(y + height, 1024) << "the box runs past the screen\n" << trov->WindowLog();
+    EXPECT_TRUE(Contains(LabelsSeen(*trov, "QMessageBox")["qt_msgbox_label"], "The current clusters at cut-level 0.900:"))
+        << trov->WindowLog();
+    // Asked to end, the program closes the box and asks whether to save the changed cut: No.
+    trov->End(2);
+    ASSERT_TRUE(WaitUntil([&] { return Contains(trov->WindowLog(), "shown QMessageBox - Dendrogram"); }, 20))
+        << trov->WindowLog();
+    ASSERT_TRUE(display_->Keys(trov->pid(), "Dendrogram", "Escape")) << trov->Err();
+    EXPECT_TRUE(trov->Wait(20)) << trov->Err();
+}
+
 auto TreeName = [](const ::testing::TestParamInfo<std::string>& info) { return info.param; };
 INSTANTIATE_TEST_SUITE_P(Trees, TrovFive, ::testing::ValuesIn(E2eTrees()), TreeName);
 INSTANTIATE_TEST_SUITE_P(Trees, RunArchive, ::testing::ValuesIn(E2eTrees()), TreeName);
