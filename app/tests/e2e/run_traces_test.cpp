@@ -97,10 +97,11 @@ protected:
         EXPECT_FALSE(fs::exists(Made() / "labels.dat")) << "a pattern run keeps its names in its sample database";
         return HasFailure() ? std::vector<std::string>{} : files;
     }
-    // trov with File > View Results... answered with the run's matrix; its results window shows.
-    std::unique_ptr<Process> ViewResults() {
+    // trov with File > View Results... answered with the run's matrix (and the answers given
+    // after it); its results window shows.
+    std::unique_ptr<Process> ViewResults(const std::string& more = "") {
         const fs::path answers = Root() / "answers.txt";
-        WriteFile(answers, "file " + (Made() / "correlations.txt").string() + "\n");
+        WriteFile(answers, "file " + (Made() / "correlations.txt").string() + "\n" + more);
         auto trov = Start("trov", {}, "home", {}, Screen({{"TROV_PROMPTER", answers.string()}}));
         EXPECT_TRUE(trov->WaitForWindow("MDIMain", 30)) << trov->Err() << trov->WindowLog();
         // File > View Results... (the second item of the edition's File menu).
@@ -226,6 +227,27 @@ TEST_P(PatternRunMatrix, ViewResultsNamesTheCellsAndTheLeavesAsTheListingDoes) {
     EXPECT_EQ(listed, files) << ReadFile(Made() / "TROVlog.txt");
     EXPECT_EQ(cells, files) << trov->WindowLog();
     EXPECT_EQ(leaves, files) << trov->WindowLog();
+}
+
+// The same run's Tools > Re-Run Analysis On Selected Samples...: the refusal says that this is
+// a run on patterns and that the window of its archive re-runs it (it said that a run on a
+// correlation matrix cannot be re-run).
+TEST_P(PatternRunMatrix, ReRunOnSelectedSamplesSaysWhatTheRunIsAndWhatReRunsIt) {
+    if (!HaveRealData()) GTEST_SKIP() << "the real data folder is absent";
+    ASSERT_FALSE(MakeRun().empty());
+    auto trov = ViewResults("message OK\n");
+    ASSERT_FALSE(HasFailure());
+    ChooseMenu(*trov, "MDIMain", "Tools", "Re-Run Analysis On Selected Samples...");
+    ASSERT_FALSE(HasFatalFailure());
+    const auto said = [&] { return Has(trov->Err(), "(message: dTROV: Sorry, "); };
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!said() && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const std::string err = trov->Err();
+    EXPECT_TRUE(Has(err, "(message: dTROV: Sorry, this is a run on patterns (as trov_classify makes them)")) << err;
+    EXPECT_TRUE(Has(err, "Tools > Re-Run Analysis... > Using Only Currently Selected Patterns...")) << err;
+    EXPECT_FALSE(Has(err, "a run on a correlation matrix")) << err;
+    EXPECT_FALSE(Has(err, "Error: ")) << err;  // each question had its answer
+    EXPECT_TRUE(trov->End());
 }
 
 // View Results... on a text file in a folder of the user's that holds no run: the program says
