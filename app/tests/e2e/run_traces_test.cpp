@@ -164,6 +164,67 @@ TEST_P(ArchivedRun, TheTreeAndThePiesCarryTheFileNames) {
     EXPECT_TRUE(trov->End());
 }
 
+// The archive of a run of the real data folder opened in trov: its Tools menu names each item by
+// what it does (a greyed one read "Visualise Clusters in DavuvodUdizuz..."), and Tools > Re-Run
+// Analysis... > Ignoring All Non-crystalline Patterns..., none being marked, says so before it
+// asks anything (it asked "Are you sure?", then to save an archive, and only then said so).
+TEST_P(ArchivedRun, ToolsNameWhatTheyDoAndARerunWithNoneMarkedIsRefusedFirst) {
+    if (!HaveRealData()) GTEST_SKIP() << "the real data folder is absent";
+    const fs::path archives = Work() / "archives";
+    WriteFile(Home("maker") / "trov.ini", "[Advanced]\nZTcreateThumbnails=0\n[Multi]\nMTsaveArchive=1\n"
+                                          "MTarchiveResultsPath=" + archives.string() + "/\n");
+    auto run = RunToEnd("trov_classify", {"--output", (Work() / "made").string(), TROV_REAL_DATA_DIR}, 90, "maker");
+    ASSERT_EQ(run->Status(), 0) << run->Out() << run->Err();
+    fs::path archive;
+    for (const auto& entry : fs::directory_iterator(archives))
+        if (entry.path().extension() == ".ptrovarchive") archive = entry.path();
+    ASSERT_FALSE(archive.empty()) << run->Out();
+    // The window's note on a region of little signal, then the refusal.
+    WriteFile(Root() / "answers.txt", "message OK\nmessage OK\n");
+    auto trov = Start("trov", {archive.string()}, "home", {}, Screen({{"TROV_PROMPTER", (Root() / "answers.txt").string()}}));
+    ASSERT_TRUE(trov->WaitForWindow("multiDisplay2", 60)) << trov->Err() << trov->WindowLog();
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    // The Tools menu open: every item's caption.
+    ASSERT_TRUE(trov->Look()) << trov->Err();
+    const auto tools = trov->SeenPoint("menu", "MDIMain", "Tools");
+    ASSERT_TRUE(tools) << trov->WindowLog();
+    ASSERT_TRUE(display_->Click(tools->first, tools->second));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ASSERT_TRUE(trov->Look()) << trov->Err();
+    std::vector<std::string> captions;
+    for (const auto& words : trov->Saw("item", "QMenu")) {
+        std::string caption;
+        for (std::size_t i = 2; i < words.size(); ++i) caption += (i > 2 ? " " : "") + words[i];
+        captions.push_back(caption);
+    }
+    Picture("tools", display_.get());
+    EXPECT_TRUE(std::find(captions.begin(), captions.end(), "Visualise Clusters in an Outside Viewer...") != captions.end())
+        << trov->WindowLog();
+    for (const std::string& caption : captions) EXPECT_FALSE(Has(caption, "Davuvod")) << caption;
+    // Re-Run Analysis... opens its submenu; its second item.
+    const auto rerun = trov->SeenPoint("item", "QMenu", "Re-Run Analysis...");
+    ASSERT_TRUE(rerun) << trov->WindowLog();
+    ASSERT_TRUE(display_->Click(rerun->first, rerun->second));
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    ASSERT_TRUE(trov->Look()) << trov->Err();
+    const auto ignoring = trov->SeenPoint("item", "QMenu", "Ignoring All Non-crystalline Patterns...");
+    ASSERT_TRUE(ignoring) << trov->WindowLog();
+    const std::size_t before = trov->Err().size();
+    ASSERT_TRUE(display_->Click(ignoring->first, ignoring->second));
+    const auto asked = [&] { return trov->Err().find("(message: ", before) != std::string::npos; };
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!asked() && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const std::string err = trov->Err().substr(before);
+    const std::size_t first = err.find("(message: ");
+    ASSERT_NE(first, std::string::npos) << trov->Err();
+    EXPECT_TRUE(err.substr(first).starts_with(
+        "(message: dTROV: No patterns are marked as non-crystalline in the current display.)"))
+        << err;
+    EXPECT_FALSE(Has(err, "Are you sure?")) << err;
+    EXPECT_FALSE(Has(err, "Error: ")) << err;  // each question had its answer
+    EXPECT_TRUE(trov->End());
+}
+
 // The labels of the last cluster listing of a run log ("The current clusters at cut-level ...",
 // then a "Sample # N:<tab>LABEL" line per member), in the listing's order.
 std::vector<std::string> LastListingLabels(const fs::path& log) {
