@@ -416,6 +416,9 @@ const char* const kClusterStatus = "Performing cluster analysis. Please wait..."
 
 // The command line's table run ("trov 5 TABLE") on an X server of the test's own, watched and
 // clicked with the mouse as a user does; the program's questions answered from a file.
+// Run On... with the program's own dialogs (TROV_PROMPTER=qt), typed at as a user types.
+class RunOnWithDialogs : public OwnDisplayTest {};
+
 class TableRun : public OwnDisplayTest {
 protected:
     void SetUp() override {
@@ -2050,6 +2053,55 @@ TEST_P(TableRun, AListingOfManyGroupsStaysWithinTheScreen) {
     EXPECT_TRUE(trov->Wait(20)) << trov->Err();
 }
 
+// Run On... on the ConQuest result X.fgd, the file and the output folder typed into the file
+// dialogs: asked to end (SIGTERM, as a session ending asks) while the symmetry question waits,
+// the program ends and the run log says the run stopped there unanswered; it said "User
+// instructed no symmetry correction to be performed." after "Exit command received", of a
+// question nobody answered.
+TEST_P(RunOnWithDialogs, AskedToEndOverTheSymmetryQuestionTheRunLogSaysNobodyAnswered) {
+    const fs::path road = kRoad / "carboxylate";
+    if (!fs::exists(road / "X.fgd")) GTEST_SKIP() << "no carboxylate road";
+    const fs::path search = Work() / "search", out = Work() / "out";
+    for (const fs::path& folder : {search, out}) fs::create_directories(folder);
+    for (const char* file : {"X.cor", "X.fgd", "X.cqs"}) fs::copy_file(road / file, search / file);
+    auto trov = Start("trov", {}, "home", {}, Screen({{"TROV_PROMPTER", "qt"}}));
+    ASSERT_TRUE(trov->WaitForWindow("MDIMain", 30)) << trov->Err() << trov->WindowLog();
+    for (int tries = 0; tries < 3 && !trov->Shown("dbRunOn"); ++tries) {
+        ASSERT_TRUE(display_->Keys(trov->pid(), "dTROV", "alt+f Return")) << trov->Err();
+        trov->WaitForWindow("dbRunOn", 10);
+    }
+    ASSERT_TRUE(trov->Shown("dbRunOn")) << trov->Err() << trov->WindowLog();
+    // File... and Folder...: each dialog takes the path typed into its name field.
+    for (const auto& [keys, path] : {std::pair{"Tab Tab space", search / "X.fgd"}, std::pair{"Tab space", out}}) {
+        const std::size_t shown = Lines(trov->WindowLog()).size();
+        ASSERT_TRUE(display_->Xdotool(std::string("key --delay 150 ") + keys)) << trov->Err();
+        const auto opened = [&] {
+            const std::vector<std::string> lines = Lines(trov->WindowLog());
+            for (std::size_t k = shown; k < lines.size(); ++k)
+                if (lines[k].starts_with("shown QFileDialog ")) return true;
+            return false;
+        };
+        ASSERT_TRUE(WaitUntil(opened, 20)) << trov->WindowLog();
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        ASSERT_TRUE(display_->Xdotool("type --delay 20 '" + path.string() + "'")) << trov->Err();
+        ASSERT_TRUE(display_->Xdotool("key --delay 150 Return")) << trov->Err();
+        ASSERT_TRUE(WaitUntil([&] { return !trov->Shown("QFileDialog"); }, 20)) << trov->WindowLog();
+    }
+    // Off Folder... to the check box, whose Return is OK's.
+    ASSERT_TRUE(display_->Xdotool("key --delay 150 Tab Return")) << trov->Err();
+    ASSERT_TRUE(trov->WaitForWindow("QMessageBox", 60)) << trov->Err() << trov->WindowLog();
+    ASSERT_TRUE(trov->Look()) << trov->Err();
+    ASSERT_TRUE(Contains(LabelsSeen(*trov, "QMessageBox")["qt_msgbox_label"], "topological symmetry")) << trov->WindowLog();
+    Picture("symmetry_question", display_.get());
+    EXPECT_TRUE(trov->End(30)) << trov->Err();
+    const std::string log = ReadFile(out / "TROVlog.txt");
+    const std::size_t exit = log.find("Exit command received");
+    ASSERT_NE(exit, std::string::npos) << log;
+    EXPECT_FALSE(Contains(log, "User instructed no symmetry correction to be performed.")) << log;
+    EXPECT_TRUE(Contains(log.substr(exit), "The program was ended at the symmetry question, which was left unanswered"))
+        << log;
+}
+
 auto TreeName = [](const ::testing::TestParamInfo<std::string>& info) { return info.param; };
 INSTANTIATE_TEST_SUITE_P(Trees, TrovFive, ::testing::ValuesIn(E2eTrees()), TreeName);
 INSTANTIATE_TEST_SUITE_P(Trees, RunArchive, ::testing::ValuesIn(E2eTrees()), TreeName);
@@ -2059,3 +2111,4 @@ INSTANTIATE_TEST_SUITE_P(Build, RunOnMatrix, ::testing::Values("build"), TreeNam
 INSTANTIATE_TEST_SUITE_P(Installed, InstalledTree, ::testing::Values("install"), TreeName);
 INSTANTIATE_TEST_SUITE_P(Build, TwoPrograms, ::testing::Values("build"), TreeName);
 INSTANTIATE_TEST_SUITE_P(Build, TableRun, ::testing::Values("build"), TreeName);
+INSTANTIATE_TEST_SUITE_P(Build, RunOnWithDialogs, ::testing::Values("build"), TreeName);
