@@ -2017,11 +2017,11 @@ TEST_P(TableRun, AfterADeclinedCutTheListingIsOfTheCutTheViewsShow) {
     EXPECT_TRUE(trov->End()) << trov->Err();
 }
 
-// The listing of many groups (the cut set to 0.9) shown on the screen with real dialogs: its box
-// stays within the screen, the listing in a scrolling area (the box ran past the screen's lower
-// edge, its OK button out of reach).
+// The listing of many groups (the cut set to 0.99: each of 25 rows a group of its own) shown on
+// the screen with real dialogs: its box stays within the screen, the listing in a scrolling area
+// (the box ran past the screen's edges, its OK button out of reach).
 TEST_P(TableRun, AListingOfManyGroupsStaysWithinTheScreen) {
-    WriteFamilies(table_, 30);
+    WriteFamilies(table_, 25);
     auto trov = Start("trov", {"5", table_.string()}, "home", {}, Screen({{"TROV_PROMPTER", "qt"}}));
     ASSERT_TRUE(trov->WaitForWindow("dbDisplay2", 90)) << trov->Err() << trov->WindowLog();
     ClickTab(*trov, "dbDisplay2", "TabStrip1", "Dendrogram");
@@ -2032,7 +2032,7 @@ TEST_P(TableRun, AListingOfManyGroupsStaysWithinTheScreen) {
     const auto box = trov->Saw("place", "QInputDialog");
     ASSERT_FALSE(box.empty()) << trov->WindowLog();
     ASSERT_TRUE(display_->Click(std::stoi(box.front()[0]) + 10, std::stoi(box.front()[1]) + 10));
-    ASSERT_TRUE(display_->Xdotool("key --delay 100 ctrl+a 0 period 9 Return")) << trov->Err();
+    ASSERT_TRUE(display_->Xdotool("key --delay 100 ctrl+a 0 period 9 9 Return")) << trov->Err();
     std::this_thread::sleep_for(std::chrono::seconds(2));
     ChooseMenu(*trov, "MDIMain", "Tools", "List Cluster Members...");
     ASSERT_TRUE(trov->WaitForWindow("QMessageBox", 20)) << trov->WindowLog();
@@ -2043,7 +2043,7 @@ TEST_P(TableRun, AListingOfManyGroupsStaysWithinTheScreen) {
     const int y = std::stoi(places.front()[1]), height = std::stoi(places.front()[3]);
     EXPECT_GE(y, 0) << trov->WindowLog();
     EXPECT_LE(y + height, 1024) << "the box runs past the screen\n" << trov->WindowLog();
-    EXPECT_TRUE(Contains(LabelsSeen(*trov, "QMessageBox")["qt_msgbox_label"], "The current clusters at cut-level 0.900:"))
+    EXPECT_TRUE(Contains(LabelsSeen(*trov, "QMessageBox")["qt_msgbox_label"], "The current clusters at cut-level 0.990:"))
         << trov->WindowLog();
     // Asked to end, the program closes the box and asks whether to save the changed cut: No.
     trov->End(2);
