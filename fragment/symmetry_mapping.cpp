@@ -17,6 +17,7 @@
 #include "platform/dialogs/dialogs.h"
 #include "platform/fixed_field.h"
 #include "platform/list_directed.h"
+#include "platform/prompter.h"
 
 namespace trov::fragment {
 
@@ -105,6 +106,9 @@ public:
 private:
     void Error(const std::string& text) { SHOW_ERROR(text, m_.runLog); }
     bool ChooseAtoms(bool declined, std::int32_t autoselect);
+    // True (and said in the run log) when the program is ending: the question just closed was
+    // answered by nobody.
+    bool EndedUnanswered(const std::string& question);
     void DecideCorrection(bool declined);
     bool WriteParameters();
     bool WriteSelectedFiles();
@@ -138,6 +142,7 @@ std::int32_t Run::Go(std::int32_t verbose, std::int32_t autoselect, std::int32_t
     if (ones - m_.NATOM > 0) {
         LogUnit standardError = LogUnit::StandardError();
         declined = SHOW_WARN_OKCANCLE(Question(status), standardError) != 0;
+        if (EndedUnanswered("the symmetry question")) return kSymMapFailed;
     }
 
     // 7.-9. The atom choice.
@@ -186,6 +191,13 @@ std::int32_t Run::Go(std::int32_t verbose, std::int32_t autoselect, std::int32_t
     return kSymMapWritten;
 }
 
+bool Run::EndedUnanswered(const std::string& question) {
+    // A question the program's end closed was answered by nobody: the mapping stops there.
+    if (!ProgramEnding()) return false;
+    m_.runLog.WriteFree("The program was ended at " + question + ", which was left unanswered: the run stops.");
+    return true;
+}
+
 bool Run::ChooseAtoms(bool declined, std::int32_t autoselect) {
     const int n = m_.NATOM;
     m_.NPAIR = declined ? 0 : n;
@@ -208,7 +220,7 @@ bool Run::ChooseAtoms(bool declined, std::int32_t autoselect) {
             return false;
         }
         if (answer > 0) {
-            m_.runLog.WriteFree("User cancelled");
+            if (!EndedUnanswered("the choice of atoms")) m_.runLog.WriteFree("User cancelled");
             return false;
         }
         m_.CHOSEN.resize(static_cast<std::size_t>(n), 0);

@@ -1,5 +1,6 @@
 #include "platform/prompter.h"
 
+#include <atomic>
 #include <iostream>
 #include <mutex>
 
@@ -29,8 +30,12 @@ namespace {
 std::mutex gMutex;
 std::shared_ptr<Prompter> gPrompter;
 std::function<std::string()> gTitleSource;
+std::atomic<bool> gEnding{false};
 
 }  // namespace
+
+bool ProgramEnding() { return gEnding.load(); }
+void SetProgramEnding(bool ending) { gEnding.store(ending); }
 
 Prompter& CurrentPrompter() {
     std::lock_guard lock(gMutex);

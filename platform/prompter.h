@@ -138,6 +138,11 @@ Prompter& CurrentPrompter();
 // Installs a prompter (null restores the unattended one); gives the previous one.
 std::shared_ptr<Prompter> SetPrompter(std::shared_ptr<Prompter> prompter);
 
+// Whether the program is being ended (by its session or its own closing): a question closed
+// then was answered by nobody, and what its answer would lead to is no one's choice.
+bool ProgramEnding();
+void SetProgramEnding(bool ending);
+
 // Title of a message box whose caller gives none: the application title.
 void SetDefaultTitleSource(std::function<std::string()> source);
 std::string DefaultTitle();

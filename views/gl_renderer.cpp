@@ -1,6 +1,7 @@
 #include "views/gl_renderer.h"
 
 #include "views/core/display_list.h"
+#include "views/core/helpers.h"
 
 #include <GL/gl.h>
 
@@ -58,8 +59,22 @@ void GlyphLists::Release() {
     texture_ = 0;
 }
 
-TextMetrics GlyphLists::Build(const QFont& font) {
-    Release();
+namespace {
+
+// The character of a glyph cell: 32 to 126 their own, 127 the ellipsis (DEL draws nothing).
+QChar CellCharacter(int c) { return c == 127 ? QChar(char16_t{0x2026}) : QChar(static_cast<char16_t>(c)); }
+
+// The glyph cell of the character at text[i], and how many bytes it takes; cell 0 for a byte
+// the views do not draw.
+std::pair<unsigned char, std::size_t> CellAt(std::string_view text, std::size_t i) {
+    if (text.substr(i, kEllipsis.size()) == kEllipsis) return {127, kEllipsis.size()};
+    const auto c = static_cast<unsigned char>(text[i]);
+    return {c >= 32 && c <= 126 ? c : 0, 1};
+}
+
+}  // namespace
+
+TextMetrics FontMetricsOf(const QFont& font) {
     const QFontMetrics fm(font);
     TextMetrics m;
     m.height = fm.height();
@@ -67,6 +82,14 @@ TextMetrics GlyphLists::Build(const QFont& font) {
     m.descent = fm.descent();
     m.averageCharWidth = fm.averageCharWidth();
     m.overhang = 0;
+    for (int c = 32; c < 128; ++c) m.advances[static_cast<std::size_t>(c - 32)] = static_cast<std::int16_t>(fm.horizontalAdvance(CellCharacter(c)));
+    return m;
+}
+
+TextMetrics GlyphLists::Build(const QFont& font) {
+    Release();
+    const QFontMetrics fm(font);
+    const TextMetrics m = FontMetricsOf(font);
     descent_ = m.descent;
     cellWidth_ = std::max(1, fm.maxWidth() + 2);
     cellHeight_ = std::max(1, m.height);
@@ -80,7 +103,7 @@ TextMetrics GlyphLists::Build(const QFont& font) {
         p.setPen(Qt::white);
         for (int c = 32; c < 128; ++c) {
             const int k = c - 32, col = k % 16, row = k / 16;
-            p.drawText(col * cellWidth_, row * cellHeight_ + m.ascent, QString(QChar(static_cast<char16_t>(c))));
+            p.drawText(col * cellWidth_, row * cellHeight_ + m.ascent, QString(CellCharacter(c)));
         }
     }
     std::vector<GLubyte> alpha(static_cast<std::size_t>(width * height));
@@ -91,7 +114,7 @@ TextMetrics GlyphLists::Build(const QFont& font) {
     for (int c = 32; c < 128; ++c) {
         const int k = c - 32, col = k % 16, row = k / 16;
         Glyph& g = glyphs_[k];
-        g.advance = fm.horizontalAdvance(QChar(static_cast<char16_t>(c)));
+        g.advance = m.advances[static_cast<std::size_t>(k)];
         g.s0 = static_cast<float>(col * cellWidth_) / width;
         g.s1 = static_cast<float>(col * cellWidth_ + std::min(cellWidth_, g.advance + 1)) / width;
         g.t1 = static_cast<float>(height - row * cellHeight_) / height;
@@ -284,9 +307,10 @@ void GlRenderer::RasterPos(double x, double y, double z) {
 
 void GlRenderer::Text(std::string_view text) {
     if (!glyphs_.Texture() || !rasterValid_) return;
-    for (char ch : text) {
-        const auto c = static_cast<unsigned char>(ch);
-        if (c < 32 || c > 127) continue;
+    for (std::size_t i = 0; i < text.size();) {
+        const auto [c, bytes] = CellAt(text, i);
+        i += bytes;
+        if (c == 0) continue;
         Quad q{rasterX_, rasterY_ - static_cast<float>(glyphs_.Descent()), c, {}};
         std::copy(rasterColour_, rasterColour_ + 4, q.rgba);
         pending_.push_back(q);
@@ -300,9 +324,10 @@ void GlRenderer::TextDown(std::string_view text) {
     // centred across on the raster position.
     const float across = static_cast<float>(glyphs_.CellHeight());
     const float left = rasterX_ - std::floor(across / 2.0f);
-    for (char ch : text) {
-        const auto c = static_cast<unsigned char>(ch);
-        if (c < 32 || c > 127) continue;
+    for (std::size_t i = 0; i < text.size();) {
+        const auto [c, bytes] = CellAt(text, i);
+        i += bytes;
+        if (c == 0) continue;
         Quad q{left, rasterY_, c, {}, true};
         std::copy(rasterColour_, rasterColour_ + 4, q.rgba);
         pending_.push_back(q);

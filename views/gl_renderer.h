@@ -13,8 +13,13 @@
 
 namespace trov::views {
 
-// The glyph cache of the window font: characters 32..127 in one alpha texture, made once per
-// font, so that labels are drawn as textured quads in few calls.
+// The window font's metrics as the views lay labels out with them, the advance of each character
+// they draw among them.
+TextMetrics FontMetricsOf(const QFont& font);
+
+// The glyph cache of the window font: characters 32..126 and the ellipsis (in the cell of 127)
+// in one alpha texture, made once per font, so that labels are drawn as textured quads in few
+// calls.
 class GlyphLists {
 public:
     ~GlyphLists();

@@ -45,6 +45,7 @@
 #include "app/shell/relaunchers.h"
 #include "app/shell/auto_run_host.h"
 #include "platform/prompter.h"
+#include "views/core/tree_scene.h"
 #include "views/zentrovogl.h"
 
 namespace trov::app {
@@ -475,7 +476,9 @@ void dbDisplay2::LoadCorrelationGrid() {
         mHaveLabels = data.haveLabels;
         // So do the pies and the leaves, where the views keep a name whole and apart.
         if (mHaveLabels || data.recordNames)
-            Step([this] { WriteLabelledResultFiles(fs::path(fileloc_trov), ViewLabelsAsGiven(mLabels, mShownLabels)); });
+            Step([this] {
+                WriteLabelledResultFiles(fs::path(fileloc_trov), ViewLabelsAsGiven(mLabels, mShownLabels), mShownLabels);
+            });
     }
     const GridHighlight highlight = HighlightSettings();
     const bool variables = TabStrip2->count() > 1 && TabStrip2->currentIndex() == 1;
@@ -593,12 +596,7 @@ void dbDisplay2::RecordDendrogramEdit(bool newData) {
         // and a quiet re-clustering would take its groups as membership. The recorded tree's own
         // groups go in its place, and the log lists the same.
         const RecordedTreeGroups recorded = WriteUpdateFileOfRecordedTree(folder);
-        if (recorded.groups.empty()) return;
-        mGroups = GroupTable::Of(recorded.groups);
-        const ClusterListing listing = ClusterListingText(recorded.cut, mGroups, RepeatedLetterGroupName,
-                                                          [this](std::int32_t k) { return ObjectLabel(mShownLabels, k); });
-        mClusterListText = listing.text;
-        mNumberOfClusters = static_cast<std::int16_t>(listing.groups);
+        ListGroupsOf(recorded.groups, recorded.cut);
     };
     hooks.pseudoPie = [this](const fs::path& dendrogram) {
         const std::string files = CreationFileList(dendrogram);
@@ -607,7 +605,25 @@ void dbDisplay2::RecordDendrogramEdit(bool newData) {
     };
     hooks.listGroups = [this] { ListClusterGroups(false, false, true, false); };
     hooks.now = [] { return QDateTime::currentDateTime().toString("M/d/yyyy h:mm:ss AP").toStdString(); };
-    trov::app::RecordDendrogramEdit(folder, newData, mInitialGroups, mUserTreeCutoff, hooks);
+    const bool tookOver = trov::app::RecordDendrogramEdit(folder, newData, mInitialGroups, mUserTreeCutoff, hooks);
+    // A closed dendrogram whose change was not kept (its save question answered No): the views
+    // show the recorded tree at its own cut again, and the listing lists that cut, not the one
+    // declined.
+    if (!newData && !tookOver) {
+        float cut = 0;
+        std::vector<std::vector<std::int32_t>> groups;
+        Step([&] { groups = trov::views::TreeFileGroups(folder / "dendrogram.dat", -1.0f, &cut); });
+        ListGroupsOf(groups, cut);
+    }
+}
+
+void dbDisplay2::ListGroupsOf(const std::vector<std::vector<std::int32_t>>& groups, float cut) {
+    if (groups.empty()) return;
+    mGroups = GroupTable::Of(groups);
+    const ClusterListing listing = ClusterListingText(cut, mGroups, RepeatedLetterGroupName,
+                                                      [this](std::int32_t k) { return ObjectLabel(mShownLabels, k); });
+    mClusterListText = listing.text;
+    mNumberOfClusters = static_cast<std::int16_t>(listing.groups);
 }
 
 void dbDisplay2::CloseResultViews() {

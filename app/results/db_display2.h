@@ -121,6 +121,8 @@ public:
     void CloseResultViews();
     void LoadCorrelationGrid();
     void ListClusterGroups(bool recompute, bool show, bool log, bool file);
+    // The listing of the groups given (a tree file's, at its cut) in place of the last one.
+    void ListGroupsOf(const std::vector<std::vector<std::int32_t>>& groups, float cut);
     void RecordDendrogramEdit(bool newData);
     // A view's notification reaching its frame: the packed value's signed halves.
     void FramePick(DbFrame frame, std::uint32_t packed, int button = 4);

@@ -506,7 +506,9 @@ void dbDisplay2::mnuRedoClustering_Click() {
         mInitialGroups = true;
         YieldToEvents();
         mHaveLabels = true;
-        Step([this] { WriteLabelledResultFiles(fs::path(fileloc_trov), ViewLabelsAsGiven(mLabels, mShownLabels)); });
+        Step([this] {
+            WriteLabelledResultFiles(fs::path(fileloc_trov), ViewLabelsAsGiven(mLabels, mShownLabels), mShownLabels);
+        });
         if (!quiet) {
             Step([this] { TabStrip1_Click(); });
             Step([this] { RecordDendrogramEdit(true); });

@@ -102,7 +102,7 @@ const ResultsMenuItem kMenus[] = {
     {"&Edit", "mnuOptions", "Options...", true, false, "", nullptr},
     {"&Tools", "mnuViewPeakComparison", "View Peak Comparison...", true, false, "", nullptr},
     {"&Tools", "mnuGenerateReport", "Generate Report...", true, false, "", nullptr},
-    {"&Tools", "mnuVisualiseClusters", "Visualise Clusters in DavuvodUdizuz...", false, false, "", nullptr},
+    {"&Tools", "mnuVisualiseClusters", "Visualise Clusters in an Outside Viewer...", false, false, "", nullptr},
     {"&Tools", "", "", true, false, "", nullptr},
     {"&Tools", "mnuCust3DPlot", "Customise 3D Plot...", true, false, "", nullptr},
     {"&Tools", "mnuListAmorphous", "List Non-crystalline Patterns...", true, false, "", nullptr},

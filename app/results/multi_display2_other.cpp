@@ -93,6 +93,21 @@ void multiDisplay2::mnuRerunNoAmorph_Click() {
         MsgBox("Sorry, this option is only available when working with a single dataset");
         return;
     }
+    // Said before anything is asked: with none marked there is nothing to leave out.
+    const std::int32_t n = mNumPatterns;
+    std::vector<std::int16_t> flags;
+    try {
+        flags = CrystallineFlags(*mSampleDB, n);
+    } catch (...) {
+        MsgBox(kRerunFailedMessage);
+        return;
+    }
+    bool any = false;
+    for (std::size_t i = 1; i < flags.size(); ++i) any = any || flags[i] == 0;
+    if (!any) {
+        MsgBox("No patterns are marked as non-crystalline in the current display.");
+        return;
+    }
     const MsgAnswer answer = MsgBox(
         "Are you sure?\nThe entire analysis will be re-run using only patterns not currently marked as amorphous in "
         "the present display.\nYou will be asked to save the results of the current run before continuing.",
@@ -102,14 +117,6 @@ void multiDisplay2::mnuRerunNoAmorph_Click() {
     const bool askToSave = AskToSave;
     try {
         saveResultsArchive();
-        const std::int32_t n = mNumPatterns;
-        const std::vector<std::int16_t> flags = CrystallineFlags(*mSampleDB, n);
-        bool any = false;
-        for (std::size_t i = 1; i < flags.size(); ++i) any = any || flags[i] == 0;
-        if (!any) {
-            MsgBox("No patterns are marked as non-crystalline in the current display.");
-            return;
-        }
         const RerunPlan plan = PlanPartialRerun(run_->description(), RerunKind::NoAmorph, flags, n);
         if (!plan.ok) {
             if (!plan.message.empty()) MsgBox(plan.message);

@@ -231,8 +231,10 @@ void multiDisplay2::WriteWellIndexFiles() {
         mShownLabels != mPatternLabels) {
         std::vector<std::string> viewLabels = ViewLabelsAsGiven(mPatternLabels, mShownLabels);
         trov::app::WriteWellIndexFiles(in, settings, viewLabels, mLabelsFromFile);
+        WriteViewNames(fs::path(fileloc_trov), viewLabels, mShownLabels);
     } else {
         trov::app::WriteWellIndexFiles(in, settings, mPatternLabels, mLabelsFromFile);
+        WriteViewNames(fs::path(fileloc_trov), {}, {});
     }
     Prefs().ZToptLabelFormat = settings.format;
 }

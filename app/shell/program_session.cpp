@@ -22,6 +22,7 @@
 #include <QTextEdit>
 #include <QTreeWidget>
 #include <QVariant>
+#include <QVariantMap>
 #include <QWidget>
 
 #include <fcntl.h>
@@ -103,8 +104,9 @@ long DrawnPixels(const QImage& picture) {
 // "text" lines as below), each named text pane (its characters, and its first lines as
 // "text <class> <objectName> <control> <line>") and each drawing area shown (as
 // "<holder>.picture", the pixels that differ from its background; a view that names its items
-// as "<holder>.items", its labels as the lines of a text pane, and what it draws of each as
-// "<holder>.drawn"). SIGUSR1 writes the same for
+// as "<holder>.items", its labels as the lines of a text pane, what its last frame drew of each
+// as "<holder>.drawn", where as "<holder>.boxes" ("x y width height" in the view's pixels, "-"
+// for a label not drawn) and the view's size as "<holder>.area"). SIGUSR1 writes the same for
 // every window shown now, with where it, its tabs, list entries, buttons and menus are on the screen and what
 // its labels say, then "looked <process id> <number>".
 class WindowLog : public QObject {
@@ -205,13 +207,16 @@ private:
             if (!area->inherits("QOpenGLWidget") || !area->isVisible()) continue;
             file_.write((head + QString("%1.picture %2\n").arg(HolderName(area, window)).arg(DrawnPixels(area->grab().toImage()))).toUtf8());
         }
-        // A view that names its items (a pie's label): "<holder>.items" as a text pane, and what
-        // it draws of each name as "<holder>.drawn".
+        // A view that names its items (a pie's label): "<holder>.items" as a text pane, what it
+        // draws of each name as "<holder>.drawn", where as "<holder>.boxes", and its size.
         for (QWidget* view : window->findChildren<QWidget*>()) {
             if (!view->property("itemLabels").isValid() || !view->isVisible()) continue;
-            for (const auto& [property, kind] : {std::pair{"itemLabels", ".items"}, std::pair{"drawnLabels", ".drawn"}}) {
-                const QStringList labels = view->property(property).toStringList();
-                const QString control = HolderName(view, window) + kind;
+            QVariantMap drawn;
+            QMetaObject::invokeMethod(view, "DrawnLabels", Q_RETURN_ARG(QVariantMap, drawn));
+            drawn["items"] = view->property("itemLabels");
+            for (const char* kind : {"items", "drawn", "boxes", "area"}) {
+                const QStringList labels = drawn[kind].toStringList();
+                const QString control = HolderName(view, window) + "." + kind;
                 file_.write((head + QString("%1 %2\n").arg(control).arg(labels.size())).toUtf8());
                 const QString textHead = "text" + head.mid(4) + control + " ";
                 for (int k = 0; k < labels.size() && k < kTextLines; ++k) file_.write((textHead + labels[k] + "\n").toUtf8());

@@ -139,6 +139,8 @@ void EndProgram() {
         return;
     }
     gEnding = true;
+    // Questions closed from here on were answered by nobody.
+    SetProgramEnding(true);
     try {
         // A run under way ends first, as Exit Auto Mode ends it, without its question.
         for (QWidget* widget : QApplication::allWidgets())
@@ -165,7 +167,10 @@ void EndProgram() {
 }
 
 bool ProgramEnded() { return gEnded; }
-void ResetProgramEnded() { gEnded = false; }
+void ResetProgramEnded() {
+    gEnded = false;
+    SetProgramEnding(false);
+}
 
 void Main() {
     try {

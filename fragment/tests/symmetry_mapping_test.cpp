@@ -277,6 +277,25 @@ TEST(SymMap, TheSymmetryQuestionAndThePairsOfTheDialog) {
               "Click OK to run the automatic symmetry correction program (recommended).");
 }
 
+// The symmetry question closed by the program's end (its session ended it) was answered by
+// nobody: the mapping stops there, and the run log says so rather than that the user declined.
+TEST(SymMap, TheSymmetryQuestionClosedByTheProgramsEndStopsTheMapping) {
+    std::vector<Hit> hits = Hits(CarboxylateShape(), 12, 8);
+    Options closed;
+    closed.autoselect = 0;
+    closed.answers = {MsgAnswer::Cancel};
+    SetProgramEnding(true);
+    const Mapping ended(FgdText(Carboxylate()), hits, closed);
+    SetProgramEnding(false);
+    EXPECT_EQ(ended.result, kSymMapFailed);
+    ASSERT_EQ(ended.asked.size(), 1u);
+    EXPECT_EQ(ended.dialog.selectCalls, 0);
+    for (const auto* log : {&ended.run, &ended.pre})
+        EXPECT_FALSE(Mapping::Has(*log, " User instructed no symmetry correction to be performed."));
+    EXPECT_TRUE(Mapping::Has(ended.run,
+                             " The program was ended at the symmetry question, which was left unanswered: the run stops."));
+}
+
 TEST(SymMap, AutoselectTakesTwentyAtomsButAsksForTwentyOne) {
     for (int n : {20, 21}) {
         const Mapping run(FgdText(Chain(n)), Hits(ChainShape(n), 3, 9), Mode(2));

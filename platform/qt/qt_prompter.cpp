@@ -8,12 +8,18 @@
 #include <QFontDialog>
 #include <QGridLayout>
 #include <QInputDialog>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPageLayout>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+
+#include <algorithm>
 
 #include "platform/qt/qt_text.h"
 
@@ -59,6 +65,32 @@ QString CaseFreePattern(const QString& pattern) {
     return out;
 }
 
+// A text taller than most of the screen (a listing of many groups) goes into a scrolling area
+// of the box, so that the box stays within the screen and its buttons can be reached.
+void ScrollLongText(QMessageBox& box) {
+    auto* label = box.findChild<QLabel*>("qt_msgbox_label");
+    auto* grid = qobject_cast<QGridLayout*>(box.layout());
+    const QScreen* screen = Owner() ? Owner()->screen() : QGuiApplication::primaryScreen();
+    if (!label || !grid || !screen) return;
+    const QRect available = screen->availableGeometry();
+    const int most = available.height() * 3 / 5;
+    if (label->sizeHint().height() <= most) return;
+    const int index = grid->indexOf(label);
+    if (index < 0) return;
+    int row = 0, column = 0, rows = 1, columns = 1;
+    grid->getItemPosition(index, &row, &column, &rows, &columns);
+    grid->removeWidget(label);
+    auto* area = new QScrollArea(&box);
+    area->setObjectName("messageScroll");
+    area->setFrameShape(QFrame::NoFrame);
+    area->setWidgetResizable(true);
+    area->setWidget(label);
+    const int across = label->sizeHint().width() + area->verticalScrollBar()->sizeHint().width() + 4;
+    area->setMinimumSize(std::min(across, available.width() * 4 / 5), most);
+    area->setMaximumHeight(most);
+    grid->addWidget(area, row, column, rows, columns);
+}
+
 }  // namespace
 
 QStringList QtNameFilters(std::string_view filter) {
@@ -76,6 +108,7 @@ QStringList QtNameFilters(std::string_view filter) {
 MsgAnswer QtPrompter::Message(const MessageRequest& request) {
     QMessageBox box(ToIcon(request.icon()), ToQString(request.title), ToQString(request.text), QMessageBox::NoButton,
                     Owner());
+    ScrollLongText(box);
     const auto answers = request.answers();
     for (MsgAnswer a : answers) box.addButton(ToButton(a));
     box.setDefaultButton(ToButton(request.defaultAnswer()));

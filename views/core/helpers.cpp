@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <unordered_map>
 
 #include "views/core/text_scanner.h"
 
@@ -66,6 +67,167 @@ int LimitKeepingLabelsApart(const std::vector<std::string>& labels, int limit) {
     for (std::size_t k = 1; k < drawn.size(); ++k)
         if (drawn[k].first == drawn[k - 1].first && drawn[k].second != drawn[k - 1].second) return 0;
     return limit;
+}
+
+namespace {
+
+// The offsets at which the characters of a UTF-8 text start, and its length last.
+std::vector<std::size_t> CharacterStarts(std::string_view text) {
+    std::vector<std::size_t> starts;
+    for (std::size_t i = 0; i < text.size(); ++i)
+        if ((static_cast<unsigned char>(text[i]) & 0xC0u) != 0x80u) starts.push_back(i);
+    starts.push_back(text.size());
+    return starts;
+}
+
+}  // namespace
+
+int TextPixels(const TextMetrics& metrics, std::string_view text) {
+    auto advance = [&](std::size_t glyph) {
+        const int a = metrics.advances[glyph];
+        return a > 0 ? a : metrics.averageCharWidth;
+    };
+    int width = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text.substr(i, kEllipsis.size()) == kEllipsis) {
+            width += advance(95);
+            i += kEllipsis.size() - 1;
+            continue;
+        }
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c >= 32 && c <= 126) width += advance(c - 32u);
+    }
+    return width;
+}
+
+std::vector<std::string> FitLabels(const std::vector<std::string>& labels, const std::vector<double>& rooms,
+                                   const TextMetrics& metrics) {
+    const std::size_t n = labels.size();
+    auto room = [&](std::size_t k) { return k < rooms.size() ? rooms[k] : 0.0; };
+    std::vector<std::string> drawn(n);
+    std::vector<bool> whole(n, false);
+    std::vector<std::vector<std::size_t>> starts(n);
+    std::vector<std::size_t> shortened;
+    std::size_t most = 0;
+    const double ellipsis = TextPixels(metrics, kEllipsis);
+    for (std::size_t k = 0; k < n; ++k) {
+        if (TextPixels(metrics, labels[k]) <= room(k)) {
+            drawn[k] = labels[k];
+            whole[k] = true;
+        } else if (ellipsis <= room(k)) {
+            shortened.push_back(k);
+            starts[k] = CharacterStarts(labels[k]);
+            most = std::max(most, starts[k].size() - 1);
+        }
+    }
+    if (shortened.empty()) return drawn;
+    // Label k with `head` characters of its start and `tail` of its end, fewer of a shorter one.
+    auto form = [&](std::size_t k, std::size_t head, std::size_t tail) {
+        const std::vector<std::size_t>& s = starts[k];
+        const std::size_t chars = s.size() - 1;
+        tail = std::min(tail, chars - 1);
+        head = std::min(head, chars - 1 - tail);
+        return labels[k].substr(0, s[head]) + std::string(kEllipsis) + labels[k].substr(s[chars - tail]);
+    };
+    // Every shortened label as `formOf` gives it, in its room, and (when asked) none drawn as
+    // another label is; nothing when not.
+    auto tryForms = [&](const auto& formOf, bool apart) {
+        std::unordered_map<std::string, std::size_t> seen;
+        if (apart)
+            for (std::size_t k = 0; k < n; ++k)
+                if (whole[k]) seen.emplace(labels[k], k);
+        std::vector<std::string> out = drawn;
+        for (std::size_t k : shortened) {
+            std::string f = formOf(k);
+            if (TextPixels(metrics, f) > room(k)) return std::vector<std::string>{};
+            if (apart) {
+                const auto [at, added] = seen.emplace(f, k);
+                if (!added && labels[at->second] != labels[k]) return std::vector<std::string>{};
+            }
+            out[k] = std::move(f);
+        }
+        return out;
+    };
+    // Of the shares that fit (and keep the labels apart), the one that keeps the most characters,
+    // each character a share lies off a third to the start counting as more than half a
+    // character lost: "Me…run 001" rather than "…05 run 001".
+    auto bestShare = [&](bool apart) {
+        double best = -1.0;
+        std::vector<std::string> chosen;
+        for (std::size_t kept = most; kept-- > 0;) {
+            if (static_cast<double>(kept) <= best) break;
+            const std::size_t preferred = (kept + 1) / 3;
+            std::vector<std::size_t> heads;
+            for (std::size_t h = 0; h <= kept; ++h) heads.push_back(h);
+            // Of two as near, more to the end.
+            std::stable_sort(heads.begin(), heads.end(), [&](std::size_t a, std::size_t b) {
+                const std::size_t da = a > preferred ? a - preferred : preferred - a;
+                const std::size_t db = b > preferred ? b - preferred : preferred - b;
+                return da < db;
+            });
+            for (std::size_t head : heads) {
+                const std::size_t off = head > preferred ? head - preferred : preferred - head;
+                const double score = static_cast<double>(kept) - 0.6 * static_cast<double>(off);
+                if (score <= best) break;
+                std::vector<std::string> out =
+                    tryForms([&](std::size_t k) { return form(k, head, kept - head); }, apart);
+                if (out.empty()) continue;
+                best = score;
+                chosen = std::move(out);
+                break;
+            }
+        }
+        return chosen;
+    };
+    if (std::vector<std::string> out = bestShare(true); !out.empty()) return out;
+
+    // Labels that differ only where no start and end that fit reach ("Beta batch 1 of the
+    // morning", "Beta batch 2 ..."): each its characters around the first place where it
+    // differs from the label most like it at the start, the ellipsis where it is cut.
+    std::vector<std::string> distinct(labels);
+    std::sort(distinct.begin(), distinct.end());
+    distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
+    std::unordered_map<std::string, std::size_t> differs;  // label -> byte where it first differs
+    auto common = [](const std::string& a, const std::string& b) {
+        std::size_t i = 0;
+        while (i < a.size() && i < b.size() && a[i] == b[i]) ++i;
+        return i;
+    };
+    for (std::size_t j = 0; j < distinct.size(); ++j) {
+        std::size_t at = 0;
+        if (j > 0) at = std::max(at, common(distinct[j], distinct[j - 1]));
+        if (j + 1 < distinct.size()) at = std::max(at, common(distinct[j], distinct[j + 1]));
+        differs[distinct[j]] = at;
+    }
+    auto around = [&](std::size_t k, std::size_t kept) {
+        const std::vector<std::size_t>& s = starts[k];
+        const std::size_t chars = s.size() - 1;
+        kept = std::min(kept, chars - 1);
+        // The character that holds the byte where the label differs (its last, past its end).
+        const auto after = std::upper_bound(s.begin(), s.end() - 1, differs[labels[k]]);
+        const std::size_t at = std::min(static_cast<std::size_t>(after - s.begin()) - 1, chars - 1);
+        const std::size_t first = std::min(at > kept / 2 ? at - kept / 2 : 0, chars - kept);
+        const std::string part = labels[k].substr(s[first], s[first + kept] - s[first]);
+        return (first > 0 ? std::string(kEllipsis) : std::string()) + part +
+               (first + kept < chars ? std::string(kEllipsis) : std::string());
+    };
+    for (std::size_t kept = most; kept-- > 1;)
+        if (std::vector<std::string> out = tryForms([&](std::size_t k) { return around(k, kept); }, true); !out.empty())
+            return out;
+    if (std::vector<std::string> out = bestShare(false); !out.empty()) return out;
+    return drawn;  // not reached: the ellipsis alone fits every room of a shortened label
+}
+
+const std::vector<std::string>& FittedLabels::Of(const std::vector<std::string>& labels,
+                                                 const std::vector<double>& rooms, const TextMetrics& metrics) {
+    if (!made_ || labels != labels_ || rooms != rooms_ || !(metrics == metrics_)) {
+        fitted_ = FitLabels(labels, rooms, metrics);
+        labels_ = labels;
+        rooms_ = rooms;
+        metrics_ = metrics;
+        made_ = true;
+    }
+    return fitted_;
 }
 
 std::string_view LabelPart(std::string_view text, int limit) {

@@ -32,6 +32,38 @@ std::string_view LabelPart(std::string_view text, int limit);
 // two labels that differ would be drawn alike, and the items could not be told apart.
 int LimitKeepingLabelsApart(const std::vector<std::string>& labels, int limit);
 
+// What stands for the characters left out of a shortened label (UTF-8).
+inline constexpr std::string_view kEllipsis = "\xE2\x80\xA6";
+
+// The width in pixels of a text as the views draw it: each character from the blank to "~" its
+// advance, the ellipsis its own; other bytes draw nothing.
+int TextPixels(const TextMetrics& metrics, std::string_view text);
+
+// The labels as drawn where label k has rooms[k] pixels across: whole where it fits; else the
+// same number of characters of each one's start and end around the ellipsis, as many as fit,
+// shared between start and end so that labels that differ still differ as drawn (the part that
+// tells them apart kept), near a third of them to the start. Where no such share keeps them
+// apart, each is drawn as its characters around the first place where it differs from the label
+// most like it ("…ch 1 o…"). A label whose room holds not even the ellipsis is drawn as nothing,
+// and labels that nothing that fits keeps apart are drawn as much of their start and end as
+// fits.
+std::vector<std::string> FitLabels(const std::vector<std::string>& labels, const std::vector<double>& rooms,
+                                   const TextMetrics& metrics);
+
+// FitLabels kept while the labels, their rooms and the font stay the same: a view asks at every
+// frame.
+class FittedLabels {
+public:
+    const std::vector<std::string>& Of(const std::vector<std::string>& labels, const std::vector<double>& rooms,
+                                       const TextMetrics& metrics);
+
+private:
+    bool made_ = false;
+    std::vector<std::string> labels_, fitted_;
+    std::vector<double> rooms_;
+    TextMetrics metrics_;
+};
+
 // Unit of the labelled ticks over (low, high) and the printf format of their labels.
 double NiceUnit(double low, double high, std::string& format);
 // Formats a value with a format that NiceUnit gave ("%.0f", "%.3f", "%.1E").

@@ -24,6 +24,24 @@ void TextAt(Renderer& r, double x, double y, std::string_view text) {
 
 }  // namespace
 
+std::optional<ScaleSteps> ScaleStepsOf(const double range[2], double unit) {
+    const double span = range[1] - range[0];
+    if (!std::isfinite(range[0]) || !std::isfinite(range[1]) || !std::isfinite(span) || !(span > 0.0) ||
+        !std::isfinite(unit) || !(unit > 0.0))
+        return std::nullopt;
+    ScaleSteps s;
+    s.step = unit / span;
+    s.origin = (0.0 - range[0]) / span - 0.5;
+    if (!std::isfinite(s.step) || !(s.step > 0.0) || !std::isfinite(s.origin)) return std::nullopt;
+    // Converted only within what a whole number holds: more steps than that are never drawn.
+    const double low = (-1.5 - s.origin) / s.step, high = (1.5 - s.origin) / s.step;
+    constexpr double kMost = 1e15;
+    if (!(std::fabs(low) < kMost) || !(std::fabs(high) < kMost)) return s;
+    s.first = static_cast<long long>(low) - 1;
+    s.last = static_cast<long long>(high) + 1;
+    return s;
+}
+
 COgl2DScene::COgl2DScene(COglViewSettings* v, COglColourSettings* w, std::filesystem::path f)
     : COglScene(v, w, std::move(f)) {}
 
@@ -98,11 +116,11 @@ void COgl2DScene::DrawYAxis(Renderer& r, std::string_view title, const std::vect
 
 void COgl2DScene::DrawYScale(Renderer& r, bool labels, bool grid, bool flip, const double range[2], double cw, double ch,
                              double width, double offset, double zoom) {
-    const double span = range[1] - range[0];
-    if (!(span > 0.0) || !(unitY > 0.0)) return;
+    const std::optional<ScaleSteps> steps = ScaleStepsOf(range, unitY);
+    if (!steps) return;
     r.PushAttrib(AttribBits::Line | AttribBits::Enable);
     r.Enable(Cap::LineStipple);
-    const double d = unitY / span;
+    const double d = steps->step;
     static constexpr int kTicks[4] = {1, 2, 5, 10};
     const double f = width <= 2.0 ? 1.0 : 2.0;
     int s = kTicks[3];
@@ -111,10 +129,9 @@ void COgl2DScene::DrawYScale(Renderer& r, bool labels, bool grid, bool flip, con
             s = kTicks[i];
             break;
         }
-    const double b = (0.0 - range[0]) / span - 0.5;
+    const double b = steps->origin;
     const double sign = flip ? -1.0 : 1.0;
-    const long long first = static_cast<long long>((-1.5 - b) / d) - 1;
-    const long long last = static_cast<long long>((1.5 - b) / d) + 1;
+    const long long first = steps->first, last = steps->last;
     for (long long j = first; j < last && last - first < 100000; ++j) {
         const double y = ((j * d + b) * sign + offset) * zoom;
         if (std::fabs(y) <= 0.5 && grid) {
@@ -145,11 +162,11 @@ void COgl2DScene::DrawYScale(Renderer& r, bool labels, bool grid, bool flip, con
 
 void COgl2DScene::DrawXScale(Renderer& r, bool labels, bool grid, bool flip, const double range[2], double cw, double ch,
                              double width, double offset, double zoom) {
-    const double span = range[1] - range[0];
-    if (!(span > 0.0) || !(unitX > 0.0)) return;
+    const std::optional<ScaleSteps> steps = ScaleStepsOf(range, unitX);
+    if (!steps) return;
     r.PushAttrib(AttribBits::Line | AttribBits::Enable);
     r.Enable(Cap::LineStipple);
-    const double d = unitX / span;
+    const double d = steps->step;
     static constexpr int kTicks[4] = {1, 2, 5, 10};
     int s = kTicks[3];
     for (int i = 0; i < 3; ++i)
@@ -157,10 +174,9 @@ void COgl2DScene::DrawXScale(Renderer& r, bool labels, bool grid, bool flip, con
             s = kTicks[i];
             break;
         }
-    const double b = (0.0 - range[0]) / span - 0.5;
+    const double b = steps->origin;
     const double sign = flip ? -1.0 : 1.0;
-    const long long first = static_cast<long long>((-1.5 - b) / d) - 1;
-    const long long last = static_cast<long long>((1.5 - b) / d) + 1;
+    const long long first = steps->first, last = steps->last;
     for (long long j = first; j < last && last - first < 100000; ++j) {
         const double x = ((j * d + b) * sign * width + offset) * zoom;
         if (std::fabs(x) <= 0.5 * width && grid) {

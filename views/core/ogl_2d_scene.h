@@ -2,6 +2,7 @@
 // The scene base of the flat plots: data bounds, tick units and label formats of the two axes,
 // and the drawing of axes with ticks, tick labels and titles.
 
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -9,6 +10,17 @@
 #include "views/core/ogl_scene.h"
 
 namespace trov::views {
+
+// The ticks of a scale over a data range: their step and the range's origin as fractions of the
+// span (the unit square's -0.5 to 0.5 is the range), and the indexes of the whole steps from
+// first to last that can fall within three spans of the middle. Nothing for a range or unit that
+// is not a finite number, an empty range or a unit not above 0; no ticks (first == last) where
+// they would be more than a scale draws.
+struct ScaleSteps {
+    double step = 0.0, origin = 0.0;
+    long long first = 0, last = 0;
+};
+std::optional<ScaleSteps> ScaleStepsOf(const double range[2], double unit);
 
 class COgl2DScene : public COglScene {
 public:

@@ -162,7 +162,23 @@ int COglScene::FindItem(std::string& outLabel, const char* label, int seq, bool 
 int COglScene::LoadData() {
     auto in = TextScanner::FromFile(fileName);
     if (!in) return 1;
+    givenNames_.clear();
+    drawnLabels_.clear();
+    if (auto names = TextScanner::FromFile(fileName.parent_path() / kItemNamesFile)) {
+        while (!names->AtEnd()) {
+            const std::string line = names->ReadLine();
+            const std::size_t tab = line.find('\t');
+            if (tab != std::string::npos && tab > 0) givenNames_[line.substr(0, tab)] = line.substr(tab + 1);
+        }
+    }
     return ReadData(*in);
+}
+
+std::vector<std::string> COglScene::ItemNames() const {
+    std::vector<std::string> names = ItemLabels();
+    for (std::string& name : names)
+        if (const auto at = givenNames_.find(name); at != givenNames_.end()) name = at->second;
+    return names;
 }
 
 int COglScene::ToggleMode() {

@@ -8,8 +8,10 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "views/core/nd_rotation.h"
@@ -25,6 +27,11 @@ struct CoordinateRecord;
 
 inline constexpr std::size_t kMaxItems = 20000;
 inline constexpr std::size_t kTitleChars = 127;
+
+// The file beside a scene's file that names its items as the user gave them, where a label of
+// the file (one word) stands for a name that is not: a line per item, its label, a tab, its
+// name (blanks and all).
+inline constexpr std::string_view kItemNamesFile = "names_shown.dat";
 
 // What a window is told by its scenes. The kinds of notification its parent receives; the
 // packed value is the one the original posted in lParam (low and high 16 bits).
@@ -93,6 +100,17 @@ public:
     virtual int GetItemCount() { return itemCount; }
     // The labels the scene shows for its items, in order; empty for a scene that names none.
     virtual std::vector<std::string> ItemLabels() const { return {}; }
+    // The names drawn for those items: each label's name from the file kItemNamesFile beside the
+    // scene's file, else the label.
+    std::vector<std::string> ItemNames() const;
+    // What the last frame drew of each item's name, in the order of ItemLabels (none before the
+    // first frame), and where, in the scene area's pixels from its top left.
+    struct DrawnLabel {
+        std::string text;
+        bool drawn = false;  // false: left out of the frame (out of view, or over its neighbour)
+        int x = 0, y = 0, width = 0, height = 0;
+    };
+    const std::vector<DrawnLabel>& DrawnLabels() const { return drawnLabels_; }
     // Where a click picks each item shown, as the next layout pass places them: (number, x, y)
     // in the scene area's pixels. A scene that does not place its items answers none.
     struct ItemPoint {
@@ -175,6 +193,9 @@ public:
     std::uint32_t hitNameCount = 0;
 
 protected:
+    // The names drawn for the labels of items whose name is not their label.
+    std::map<std::string, std::string> givenNames_;
+    std::vector<DrawnLabel> drawnLabels_;
     // Legend as last built.
     bool legendAsMaterial_ = false;
     std::vector<std::int32_t> legendGroups_;

@@ -462,6 +462,8 @@ void COglPieScene::DrawPies(Renderer& r, bool full) {
     const double zoom = full ? view->zoom : 1.0;
     const double charWidth = w.projectionScale * w.halfWidth * w.textMetrics.averageCharWidth / (std::max(1, w.clientWidth) * scaleX);
     const double lineHeight = w.projectionScale * w.halfHeight * w.textMetrics.height / (std::max(1, w.clientHeight) * scaleY);
+    // Units of the zoomed frame to a pixel.
+    const double unitsPerPixel = charWidth / std::max(1, w.textMetrics.averageCharWidth) / zoom;
     const int columns = std::max(1, view->pieColumns);
     const bool columnMode = w.sceneMode == 1;
     const double cell = view->cellWidth;
@@ -469,6 +471,21 @@ void COglPieScene::DrawPies(Renderer& r, bool full) {
     const double viewportAspect = static_cast<double>(std::max(1, w.viewport[2])) / std::max(1, w.viewport[3]);
     const double projectionAspect = w.halfWidth / std::max(1e-6f, w.halfHeight);
     auto* tracking = dynamic_cast<TrackingRenderer*>(&r);
+    auto centre = [&](int i) {
+        std::array<double, 2> at{(i % columns + 1 - view->focus1) * cell,
+                                 (view->focus2 - i / columns - 1) * static_cast<double>(view->cellHeight)};
+        if (full) {
+            at[0] += view->panX;
+            at[1] += view->panY;
+        }
+        return at;
+    };
+    // Where a label starts: under its pie, centred; beside its column, from the left.
+    auto labelAt = [&](int i) {
+        const auto at = centre(i);
+        return columnMode ? std::array<double, 3>{at[0] + cell / 4.5 * 1.1, at[1], 0.0}
+                          : std::array<double, 3>{at[0], at[1] - cell / 2.5 - lineHeight / zoom, 0.2};
+    };
 
     r.PushMatrix();
     r.PushAttrib(AttribBits::All);
@@ -477,32 +494,60 @@ void COglPieScene::DrawPies(Renderer& r, bool full) {
     if (full) r.Scale(zoom, zoom, zoom);
     r.PushName(0);
     const int count = std::min(view->pieCount, PieCount());
-    const int labelLimit = LimitKeepingLabelsApart(ItemLabels(), w.labelLength);
+    // Each label within its cell (beside a column, up to the next column) and the view, shortened
+    // where it is wider, so that the labels that differ still differ as drawn.
+    const bool labelled = r.Rendering() && (w.showAllLabels || w.showSelectedLabels);
+    const std::vector<std::string>* shown = nullptr;
+    if (labelled) {
+        std::vector<std::string> names = ItemNames();
+        names.resize(static_cast<std::size_t>(count));
+        const int limit = LimitKeepingLabelsApart(names, w.labelLength);
+        const double cellPixels = cell / unitsPerPixel;
+        std::vector<double> rooms;
+        for (int i = 0; i < count; ++i) {
+            std::string& name = names[static_cast<std::size_t>(i)];
+            name = std::string(LabelPart(name, limit));
+            double room = (columnMode ? cellPixels * (1.0 - 0.2 - 1.1 / 4.5) : cellPixels) -
+                          2.0 * w.textMetrics.averageCharWidth;
+            if (tracking) {
+                const auto a = labelAt(i);
+                const double x = tracking->Project(a[0], a[1], a[2])[0];
+                const auto& vp = tracking->CurrentViewport();
+                room = std::min(room, columnMode ? vp[0] + vp[2] - x - 2.0 : 2.0 * (std::min(x - vp[0], vp[0] + vp[2] - x) - 1.0));
+            }
+            rooms.push_back(std::floor(room));
+        }
+        shown = &fitted_.Of(names, rooms, w.textMetrics);
+        drawnLabels_.assign(static_cast<std::size_t>(PieCount()), {});
+        for (int i = 0; i < count; ++i) drawnLabels_[static_cast<std::size_t>(i)].text = (*shown)[static_cast<std::size_t>(i)];
+    }
     for (int i = 0; i < count; ++i) {
         const PieRecord& pie = *pies[static_cast<std::size_t>(i)];
-        double x = (i % columns + 1 - view->focus1) * cell;
-        double y = (view->focus2 - i / columns - 1) * static_cast<double>(view->cellHeight);
-        if (full) {
-            x += view->panX;
-            y += view->panY;
-        }
-        r.PushMatrix();
-        r.Translate(x, y, 0.0);
-        if (r.Rendering() && (w.showAllLabels || (w.showSelectedLabels && pie.selected))) {
+        const auto [x, y] = centre(i);
+        if (labelled && (w.showAllLabels || pie.selected)) {
+            const std::string& text = (*shown)[static_cast<std::size_t>(i)];
+            const int pixels = TextPixels(w.textMetrics, text);
+            auto a = labelAt(i);
+            if (!columnMode) a[0] -= pixels / 2.0 * unitsPerPixel;
             r.PushAttrib(AttribBits::Enable);
             r.Disable(Cap::DepthTest);
             r.Disable(Cap::Lighting);
             Colour(r, w.labelTextColour);
-            if (!columnMode) {
-                const int limit = labelLimit == 0 ? 32 : std::abs(labelLimit);
-                const int n = std::min(static_cast<int>(pie.label.size()), limit);
-                r.RasterPos(-n * charWidth / 2.0 / zoom, -cell / 2.5 - lineHeight / zoom, 0.2);
-            } else {
-                r.RasterPos(cell / 4.5 * 1.1, 0.0, 0.0);
-            }
-            DrawLabelText(r, pie.label, labelLimit);
+            r.RasterPos(a[0], a[1], a[2]);
+            r.Text(text);
             r.PopAttrib();
+            DrawnLabel& drawn = drawnLabels_[static_cast<std::size_t>(i)];
+            if (tracking && !text.empty()) {
+                const auto p = tracking->Project(a[0], a[1], a[2]);
+                drawn.drawn = true;
+                drawn.x = static_cast<int>(std::lround(p[0]));
+                drawn.y = static_cast<int>(std::lround(w.clientHeight - p[1])) - w.textMetrics.ascent;
+                drawn.width = pixels;
+                drawn.height = w.textMetrics.height;
+            }
         }
+        r.PushMatrix();
+        r.Translate(x, y, 0.0);
         r.Scale(cell, cell, cell);
         if (pie.selected) {
             r.PushAttrib(AttribBits::Enable);
@@ -526,13 +571,8 @@ void COglPieScene::DrawPies(Renderer& r, bool full) {
         r.PopMatrix();
     }
     if (found > 0 && found <= count && tracking) {
-        const int i = found - 1;
-        float point[3] = {static_cast<float>((i % columns + 1 - view->focus1) * cell),
-                          static_cast<float>((view->focus2 - i / columns - 1) * view->cellHeight), 0.0f};
-        if (full) {
-            point[0] += view->panX;
-            point[1] += view->panY;
-        }
+        const auto at = centre(found - 1);
+        const float point[3] = {static_cast<float>(at[0]), static_cast<float>(at[1]), 0.0f};
         ProjectToWindow(*tracking, point);
         found = 0;
     }

@@ -12,6 +12,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "views/core/helpers.h"
 #include "views/core/linked_groups.h"
 #include "views/core/ogl_scene.h"
 #include "views/core/recorded_list.h"
@@ -96,6 +97,7 @@ private:
 
     std::unordered_map<std::string, std::shared_ptr<const RecordedList>> cache_;
     std::vector<std::shared_ptr<const RecordedList>> pieLists_, columnLists_;
+    FittedLabels fitted_;
     int builtTransparency_ = -1;
     Rgb builtOutline_{};
     int listsRefreshed_ = 0;

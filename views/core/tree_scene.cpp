@@ -301,7 +301,7 @@ int COglTreeScene::InitGL(SceneHost* h) {
     COgl2DScene::InitGL(h);
     const float width = TreeWidth();
     offsetX = width / 2.0f;
-    verticalOffset = 0.5f;
+    verticalOffset = kLeafLevelOffset;
     leafSpacing = width;
     nodeBySequence.assign(1, root);
     const int leaves = NumberLeaves();
@@ -577,15 +577,31 @@ void COglTreeScene::DrawLeaf(Renderer& r, CSceneNode* leaf, double zoom, bool sh
                 if (px < vp[0] - margin || px > vp[0] + vp[2] + margin || std::fabs(px - lastLabelPixel_) < labelPixels_) draw = false;
                 else lastLabelPixel_ = px;
             }
-            if (draw) {
+            const std::size_t k = static_cast<std::size_t>(leaf->number - 1);
+            if (draw && k < drawnLabels_.size()) {
                 r.Colour(w.foreground.r / 255.0f, w.foreground.g / 255.0f, w.foreground.b / 255.0f);
-                const std::string_view shown = LabelPart(leaf->label, labelLimit_);
-                if (levelLabels_) {
-                    r.RasterPos(x - static_cast<double>(shown.size()) * labelWidth / 2.0 / zoom, -h - labelHeight / zoom);
-                    r.Text(shown);
-                } else {
-                    r.RasterPos(x, -h - 0.3 * labelHeight / zoom);
-                    r.TextDown(shown);
+                DrawnLabel& label = drawnLabels_[k];
+                const int pixels = TextPixels(w.textMetrics, label.text);
+                std::array<double, 2> at{x, -h - 0.3 * labelHeight / zoom};
+                if (levelLabels_) at = {x - pixels / 2.0 / pixelsPerUnit, -h - labelHeight / zoom};
+                r.RasterPos(at[0], at[1]);
+                if (levelLabels_) r.Text(label.text);
+                else r.TextDown(label.text);
+                if (auto* tracking = dynamic_cast<TrackingRenderer*>(&r); tracking && !label.text.empty()) {
+                    const auto p = tracking->Project(at[0], at[1], 0.0);
+                    const int top = static_cast<int>(std::lround(w.clientHeight - p[1]));
+                    label.drawn = true;
+                    if (levelLabels_) {
+                        label.x = static_cast<int>(std::lround(p[0]));
+                        label.y = top - w.textMetrics.ascent;
+                        label.width = pixels;
+                        label.height = w.textMetrics.height;
+                    } else {
+                        label.x = static_cast<int>(std::lround(p[0])) - w.textMetrics.height / 2;
+                        label.y = top;
+                        label.width = w.textMetrics.height;
+                        label.height = pixels;
+                    }
                 }
             }
         }
@@ -677,6 +693,48 @@ void COglTreeScene::DrawCutLines(Renderer& r) {
     if (r.Rendering()) dashedLinesDrawn = dashed;
 }
 
+void COglTreeScene::FitLeafLabels(Renderer& r, double zoom) {
+    const COglColourSettings& w = *windowState;
+    std::vector<std::string> names = ItemNames();
+    const int limit = LimitKeepingLabelsApart(names, w.labelLength);
+    int widest = 0;
+    for (std::string& name : names) {
+        name = std::string(LabelPart(name, limit));
+        widest = std::max(widest, TextPixels(w.textMetrics, name));
+    }
+    // Level under the leaves where every label fits between its neighbours; else turned, each
+    // down to the view's lower edge at most (under a picked leaf's longer bar). The tree is
+    // raised into the room above it (short of its top's scale label) as far as the longest label
+    // needs; labels longer than the room left are shortened to fit it, so that the labels that
+    // differ still differ as drawn.
+    const double spacingPixels = static_cast<double>(leafSpacing) * pixelsPerUnit;
+    levelLabels_ = widest + 2.0 <= spacingPixels;
+    double room = levelLabels_ ? spacingPixels : 1e9;
+    auto* tracking = dynamic_cast<TrackingRenderer*>(&r);
+    const double unit = tracking ? tracking->Project(0.0, 1.0, 0.0)[1] - tracking->Project(0.0, 0.0, 0.0)[1] : 0.0;
+    if (unit > 0.0) {
+        const auto& vp = tracking->CurrentViewport();
+        const double start = tracking->Project(0.0, -0.075 / zoom - 0.3 * labelHeight / zoom, 0.0)[1];
+        const double top = tracking->Project(0.0, 1.0, 0.0)[1];
+        // Pixels the tree stands raised by now; the room under it and the room above it unraised.
+        const double raised = (kLeafLevelOffset - verticalOffset) * unit;
+        const double below = start - vp[1] - 2.0 - raised;
+        const double spare = vp[1] + vp[3] - top - 1.5 * w.textMetrics.height + raised;
+        const double lift = levelLabels_ ? 0.0 : std::clamp(widest - below, 0.0, std::max(spare, 0.0));
+        r.Translate(0.0, (lift - raised) / unit, 0.0);
+        verticalOffset = static_cast<float>(kLeafLevelOffset - lift / unit);
+        if (!levelLabels_) room = std::floor(below + lift);
+    }
+    const std::vector<std::string>& fitted = fitted_.Of(names, std::vector<double>(names.size(), room), w.textMetrics);
+    widest = 0;
+    drawnLabels_.assign(fitted.size(), {});
+    for (std::size_t k = 0; k < fitted.size(); ++k) {
+        drawnLabels_[k].text = fitted[k];
+        widest = std::max(widest, TextPixels(w.textMetrics, fitted[k]));
+    }
+    labelPixels_ = levelLabels_ ? widest : std::max(1, w.textMetrics.height);
+}
+
 void COglTreeScene::Draw(Renderer& r, int render, int mainView, float sx, float sy, DepthPeeler* peeler, int overlays) {
     COglScene::Draw(r, render, mainView, sx, sy, peeler, overlays);
     const COglColourSettings& w = *windowState;
@@ -701,17 +759,6 @@ void COglTreeScene::Draw(Renderer& r, int render, int mainView, float sx, float 
     placedLeaves = 0;
     groupCounter = 0;
     lastLabelPixel_ = -1e9;
-    {
-        labelLimit_ = LimitKeepingLabelsApart(LabelsByNumber(), w.labelLength);
-        std::size_t longest = 0;
-        for (const CSceneNode* leaf : leaves_)
-            if (leaf) longest = std::max(longest, LabelPart(leaf->label, labelLimit_).size());
-        const double charPixels = std::max(1, w.textMetrics.averageCharWidth);
-        const double spacingPixels = static_cast<double>(leafSpacing) * pixelsPerUnit;
-        levelLabels_ = static_cast<double>(longest) * charPixels + 2.0 <= spacingPixels;
-        labelPixels_ = levelLabels_ ? static_cast<double>(longest) * charPixels
-                                    : static_cast<double>(std::max(1, w.textMetrics.height));
-    }
     // State changes end the GL's batch of primitives: 20000 leaves would otherwise make some
     // hundred thousand batches. The fills' pattern is set once; switches only where they change.
     static const auto kFaces = BuildStipplePattern(2);
@@ -730,6 +777,7 @@ void COglTreeScene::Draw(Renderer& r, int render, int mainView, float sx, float 
     if (mainView) r.Translate(view->panX, view->panY, 0.0);
     r.Translate((mid - view->focus1) * static_cast<double>(leafSpacing) - offsetX, -verticalOffset, 0.0);
     FindVisibleRange(r);
+    if (r.Rendering() && !feedback_ && (w.showAllLabels || w.showSelectedLabels)) FitLeafLabels(r, zoom);
     // A frame collects the tree's lines and fills and sends each kind at once; picks and the
     // drag outline need them one by one (names, markers), as does a frame during a drag.
     batching_ = r.Rendering() && !feedback_ && dragFirst == 0;

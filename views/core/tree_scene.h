@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "views/core/helpers.h"
 #include "views/core/linked_groups.h"
 #include "views/core/ogl_2d_scene.h"
 #include "views/core/pick_renderer.h"
@@ -20,6 +21,9 @@ namespace trov::views {
 
 // The window's render mode while it collects the dragged subtree's outline.
 inline constexpr std::int32_t kFeedbackRenderMode = 2;
+// Where the leaves stand: half the unit square below the middle, unless the tree is raised to
+// give its turned labels room.
+inline constexpr float kLeafLevelOffset = 0.5f;
 
 class COglTreeScene : public COgl2DScene {
 public:
@@ -147,8 +151,10 @@ private:
     // between its neighbours, else turned a quarter, read downwards; never one character
     // under the other, which nobody reads as a number or a name.
     bool levelLabels_ = false;
-    int labelLimit_ = 0;  // the label length limit the leaves are drawn under
     double labelPixels_ = 1.0;  // a label's room across in the chosen way, in pixels
+    FittedLabels fitted_;
+    // The leaves' names as this frame writes them (drawnLabels_), and which way.
+    void FitLeafLabels(Renderer& r, double zoom);
     bool feedback_ = false;
     bool stripesOn_ = false, stippleOn_ = false;
     double cullFrom_ = 0.0, cullTo_ = 0.0;

@@ -28,6 +28,10 @@ struct TextMetrics {
     int descent = 3;
     int averageCharWidth = 6;
     int overhang = 0;
+    // The advance of each character the views draw: the blank to "~" (32 to 126), then the
+    // ellipsis; 0 where the font was not measured (the average width stands for it).
+    std::array<std::int16_t, 96> advances{};
+    bool operator==(const TextMetrics&) const = default;
 };
 
 Matrix4 IdentityMatrix4();

@@ -302,10 +302,7 @@ bool COglWindow::CreateOglWindow(QWidget* parent, std::uint32_t flags, const std
         tiledZoom = zoom;
         gridRows_ = sceneCount > 2 ? 2 : 1;
     }
-    {
-        const QFontMetrics fm(font_);
-        textMetrics = {fm.height(), fm.ascent(), fm.descent(), fm.averageCharWidth(), 0};
-    }
+    textMetrics = FontMetricsOf(font_);
     ResizeView(clientWidth, clientHeight);
     if (!LoadScenes()) return false;
     glReady_ = true;
@@ -435,23 +432,44 @@ bool COglWindow::LoadScenes() {
         }
         if (i != 0) static_cast<COglViewSettings&>(*this) = start;
     }
-    // What the view names, and what of each name it draws, for whoever looks at the window from
-    // outside (the program's window log).
-    if (const COglScene* scene = CurrentSceneObject()) {
-        const std::vector<std::string> items = scene->ItemLabels();
-        const int limit = LimitKeepingLabelsApart(items, labelLength);
-        QStringList labels, drawn;
-        for (const std::string& label : items) {
-            labels << QString::fromStdString(label);
-            drawn << QString::fromStdString(std::string(LabelPart(label, limit)));
-        }
-        if (!labels.isEmpty()) {
-            setProperty("itemLabels", labels);
-            setProperty("drawnLabels", drawn);
-        }
-    }
+    PublishLabels();
     UpdateUi();
     return true;
+}
+
+void COglWindow::PublishLabels() {
+    const COglScene* scene = CurrentSceneObject();
+    if (!scene) return;
+    QStringList labels;
+    for (const std::string& label : scene->ItemLabels()) labels << QString::fromStdString(label);
+    if (!labels.isEmpty()) setProperty("itemLabels", labels);
+}
+
+QVariantMap COglWindow::DrawnLabels() const {
+    QVariantMap out;
+    const COglScene* scene = CurrentSceneObject();
+    if (!scene) return out;
+    const std::size_t items = scene->ItemLabels().size();
+    QStringList drawn, boxes;
+    const std::vector<COglScene::DrawnLabel>& frame = scene->DrawnLabels();
+    if (frame.size() == items) {
+        for (const COglScene::DrawnLabel& d : frame) {
+            drawn << QString::fromStdString(d.text);
+            boxes << (d.drawn ? QString("%1 %2 %3 %4").arg(d.x).arg(d.y).arg(d.width).arg(d.height) : QString("-"));
+        }
+    } else {
+        // Before the first frame: each name under the window's length limit.
+        const std::vector<std::string> names = scene->ItemNames();
+        const int limit = LimitKeepingLabelsApart(names, labelLength);
+        for (const std::string& name : names) {
+            drawn << QString::fromStdString(std::string(LabelPart(name, limit)));
+            boxes << "-";
+        }
+    }
+    out["drawn"] = drawn;
+    out["boxes"] = boxes;
+    out["area"] = QStringList{QString("%1 %2").arg(clientWidth).arg(clientHeight)};
+    return out;
 }
 
 // ---- view -----------------------------------------------------------------------------------
@@ -1317,8 +1335,7 @@ void COglWindow::ApplyFont(const LabelFont& f) {
     font_ = font;
     labelFont_ = f;
     fontDirty_ = true;
-    const QFontMetrics fm(font_);
-    textMetrics = {fm.height(), fm.ascent(), fm.descent(), fm.averageCharWidth(), 0};
+    textMetrics = FontMetricsOf(font_);
 }
 
 void COglWindow::OpenFindItem() {

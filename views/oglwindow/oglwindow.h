@@ -6,6 +6,7 @@
 
 #include <QImage>
 #include <QVariant>
+#include <QVariantMap>
 #include <QPointer>
 #include <QWidget>
 
@@ -78,6 +79,10 @@ public:
     // Where a click picks each item the view shows now, for whoever clicks it from outside: a
     // list of (number, x, y) on the screen; empty for a kind that does not place its items.
     Q_INVOKABLE QVariantList ItemPoints();
+    // What of each name the current scene's last frame drew ("drawn") and where ("boxes": "x y
+    // width height" in the scene area's pixels, "-" for a name not drawn), and the scene area's
+    // "width height" ("area").
+    Q_INVOKABLE QVariantMap DrawnLabels() const;
     void GroupsOf(std::int32_t* groups, std::size_t length, float* value);
     virtual int MostRepresentative(std::int32_t*, std::size_t) { return 0; }
     virtual int IsModified() { return 0; }
@@ -184,6 +189,9 @@ public:
     void FitToParent();
     void Draw(Renderer& r);
     bool LoadScenes();
+    // What the current scene names, as the property "itemLabels" for whoever looks at the window
+    // from outside (the program's window log).
+    void PublishLabels();
     void BuildToolbar(bool hidden);
     void BuildAccelerators();
     void ChooseWindowColour(int command);

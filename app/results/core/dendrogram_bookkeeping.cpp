@@ -6,6 +6,7 @@
 #include <sstream>
 #include <system_error>
 
+#include "app/core/given_labels.h"
 #include "app/core/run_log.h"
 #include "app/results/core/dendrogram_undo.h"
 #include "app/results/core/view_choices.h"
@@ -376,9 +377,28 @@ bool RecordDendrogramEdit(const fs::path& folder, bool newData, bool& initialGro
     return takeOver;
 }
 
-bool WriteLabelledResultFiles(const fs::path& folder, const std::vector<std::string>& labels) {
+bool WriteViewNames(const fs::path& folder, const std::vector<std::string>& labels,
+                    const std::vector<std::string>& names) {
+    std::string text;
+    for (std::size_t k = 0; k < labels.size() && k < names.size(); ++k) {
+        const std::string name = NameOnOneLine(names[k]);
+        const std::size_t first = name.find_first_not_of(' ');
+        if (first == std::string::npos) continue;
+        const std::string shown = name.substr(first, name.find_last_not_of(' ') - first + 1);
+        if (shown != labels[k] && !labels[k].empty()) text += labels[k] + "\t" + shown + "\r\n";
+    }
+    const fs::path file = folder / trov::views::kItemNamesFile;
+    if (!text.empty()) return ReplaceFileContent(file, text) == 0;
+    std::error_code ec;
+    fs::remove(file, ec);
+    return !ec;
+}
+
+bool WriteLabelledResultFiles(const fs::path& folder, const std::vector<std::string>& labels,
+                              const std::vector<std::string>& names) {
     const std::size_t n = labels.size();
     if (n == 0) return true;
+    if (!WriteViewNames(folder, labels, names)) return false;
     std::vector<std::string> indexes;
     for (std::size_t k = 1; k <= n; ++k) indexes.push_back(std::to_string(k) + "\t" + labels[k - 1]);
     const fs::path indexesFile = folder / "indexes.dat";

@@ -141,6 +141,15 @@ bool WriteIndexDendrogram(const std::filesystem::path& from, const std::filesyst
 // "pie_index.dat" and "dendrogram_index.dat"), "indexes.dat" and the "_wells" copies.
 // labels[k - 1] is object k's label. Fewer than three objects: nothing is rewritten but
 // "indexes.dat" (the window shows no dendrogram then). False at the first failure.
-bool WriteLabelledResultFiles(const std::filesystem::path& folder, const std::vector<std::string>& labels);
+// names, when given, are the names the views draw for the labels (WriteViewNames).
+bool WriteLabelledResultFiles(const std::filesystem::path& folder, const std::vector<std::string>& labels,
+                              const std::vector<std::string>& names = {});
+
+// Keeps beside the views' files the names they draw for their labels (the views' names file): a
+// line for each label whose name (without the blanks around it, a control character as a
+// blank) is another; the file goes when no name is. names[k] is labels[k]'s. False when it could
+// not be written or removed.
+bool WriteViewNames(const std::filesystem::path& folder, const std::vector<std::string>& labels,
+                    const std::vector<std::string>& names);
 
 }  // namespace trov::app

@@ -1,6 +1,7 @@
 #include "app/results/core/selection_rerun.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -36,6 +37,16 @@ bool Weighted(const std::string& line) {
 std::string SelectionRerunRefusal(const fs::path& runFolder) {
     std::error_code ec;
     if (fs::is_regular_file(runFolder / "generate_matrix.dat", ec)) return {};
+    // A pattern run keeps its patterns in a sample database (".par") in its folder.
+    for (fs::directory_iterator it(runFolder, ec), end; !ec && it != end; it.increment(ec)) {
+        std::string extension = it->path().extension().string();
+        for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (extension == ".par" && it->is_regular_file(ec))
+            return "Sorry, this is a run on patterns (as trov_classify makes them): this window re-runs only the rows "
+                   "of a table on selected samples. The window of the run's archive re-runs it: open the archive "
+                   "(trov FILE.ptrovarchive; trov_classify writes one with the setting MTsaveArchive=1), select the "
+                   "patterns and choose Tools > Re-Run Analysis... > Using Only Currently Selected Patterns...";
+    }
     return "Sorry, a run on a correlation matrix cannot be re-run on selected samples: the re-run clusters the "
            "selected samples' rows of raw data (generate_matrix.dat), and this run has only their correlations.";
 }

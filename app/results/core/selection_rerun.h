@@ -15,7 +15,8 @@ inline constexpr const char* kDefaultRerunFolder = "Rerun_SelectedSamples";
 
 // Why the run in the folder cannot be re-run on its selected objects: the re-run takes their
 // rows from the run's data matrix ("generate_matrix.dat"), which a run on a correlation matrix
-// does not have. Empty when it can.
+// does not have, nor a run on patterns (its folder holds their sample database), whose
+// archive's window re-runs it. Empty when it can.
 std::string SelectionRerunRefusal(const std::filesystem::path& runFolder);
 
 // What the data file of the selection holds.

@@ -91,6 +91,10 @@ bool CopyOver(const std::string& from, const std::string& to) {
 
 void LogBoth(const std::string& text) { WriteReportLine(true, true, text, false, 0); }
 
+constexpr const char* kNoCifsForATable =
+    "\"Select CIFs to include in calculation\" is ticked, but a run on a numeric table or a correlation matrix takes "
+    "no CIF files (they join the fragments of a ConQuest search result): none were asked for.";
+
 // A table line's fields: split at tabs, or at single blanks when that gives fewer than three
 // and the blanks part more of the line. A label and one value apart by a tab stay two fields:
 // split at blanks they were one field that holds a tab.
@@ -1430,6 +1434,10 @@ std::int16_t PrepareInput(const std::string& givenDataPath, const std::string& g
             }
             table = processedPath;
         }
+
+        // CIF files join the fragments of a ConQuest result: a table or a matrix has none to join.
+        if (StructureEdition() && !fragmentInput && program.IncludeCIFs == 1)
+            WriteReportLine(true, false, kNoCifsForATable, false, 0);
 
         // A similarity matrix is told by the file's own name ("correlations.txt" as a run copies
         // it, "run_correlations.txt"); the folders it lies in say nothing of what it holds. A

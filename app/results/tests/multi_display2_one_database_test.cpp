@@ -195,6 +195,7 @@ struct RefusedRerun {
     const char* name;
     const char* menu;
     const char* refusal;
+    bool asksFirst;  // the question and the archive save come before the refusal
 };
 
 class RefusedRerunTest : public OneDatabaseTest, public ::testing::WithParamInterface<RefusedRerun> {};
@@ -206,11 +207,14 @@ TEST_P(RefusedRerunTest, TheCloseBoxStillAsksToSaveAndKeepsTheFolderOnNo) {
     multiDisplay2* w = Open(fixture::OneSetRun(Root() / c.name));
     const fs::path folder = Root() / c.name;
     ClickCell(w, 1, 3);  // two samples selected, none marked non-crystalline
-    prompter_->QueueMessage(MsgAnswer::Yes);
-    prompter_->QueueFile(FileDialogResult{});  // the archive save before the rerun: cancelled
+    if (c.asksFirst) {
+        prompter_->QueueMessage(MsgAnswer::Yes);
+        prompter_->QueueFile(FileDialogResult{});  // the archive save before the rerun: cancelled
+    }
     Trigger(w, c.menu);
     ASSERT_FALSE(prompter_->messages().empty());
     EXPECT_EQ(prompter_->messages().back(), c.refusal);
+    if (!c.asksFirst) EXPECT_EQ(prompter_->messages().size(), 1u) << "asked before the refusal";
     EXPECT_EQ(runs, 0);
 
     const std::size_t before = prompter_->asked().size();
@@ -224,9 +228,10 @@ TEST_P(RefusedRerunTest, TheCloseBoxStillAsksToSaveAndKeepsTheFolderOnNo) {
 
 INSTANTIATE_TEST_SUITE_P(
     Refusals, RefusedRerunTest,
-    ::testing::Values(RefusedRerun{"amorph", "mnuRerunNoAmorph", "No patterns are marked as non-crystalline in the current display."},
+    ::testing::Values(RefusedRerun{"amorph", "mnuRerunNoAmorph",
+                                   "No patterns are marked as non-crystalline in the current display.", false},
                       RefusedRerun{"selection", "mnuRerunSelection",
-                                   "Sorry, at least 4 patterns must be selected to re-run the analysis."}),
+                                   "Sorry, at least 4 patterns must be selected to re-run the analysis.", true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -336,11 +336,11 @@ TEST_F(OtherCommandsTest, NonCrystallineRerunRefusals) {
     multiDisplay2* two = OpenTwo();
     two->mnuRerunNoAmorph_Click();
     EXPECT_EQ(prompter_->messages().back(), "Sorry, this option is only available when working with a single dataset");
-    // Nothing marked: the message.
+    // Nothing marked: the message, before anything is asked.
     multiDisplay2* w = OpenOne("none");
-    prompter_->QueueMessage(MsgAnswer::Yes);
-    prompter_->QueueFile(FileDialogResult{});
+    const std::size_t before = prompter_->messages().size();
     w->mnuRerunNoAmorph_Click();
+    EXPECT_EQ(prompter_->messages().size(), before + 1);
     EXPECT_EQ(prompter_->messages().back(), "No patterns are marked as non-crystalline in the current display.");
     EXPECT_EQ(runs, 0);
 }

@@ -435,6 +435,9 @@ const char* const kClusterStatus = "Performing cluster analysis. Please wait..."
 
 // The command line's table run ("trov 5 TABLE") on an X server of the test's own, watched and
 // clicked with the mouse as a user does; the program's questions answered from a file.
+// Run On... with the program's own dialogs (TROV_PROMPTER=qt), typed at as a user types.
+class RunOnWithDialogs : public OwnDisplayTest {};
+
 class TableRun : public OwnDisplayTest {
 protected:
     void SetUp() override {
@@ -2176,6 +2179,127 @@ TEST_P(TableRun, TheGroupListingAddedToTheRunLogEndsEveryLineInCrLf) {
     EXPECT_EQ(added.back(), '\n');
 }
 
+// The cut levels of the group listings a text holds ("The current clusters at cut-level 0.113:"),
+// in order.
+std::vector<std::string> ListedCutLevels(const std::string& text) {
+    const std::string head = "The current clusters at cut-level ";
+    std::vector<std::string> levels;
+    for (std::size_t at = text.find(head); at != std::string::npos; at = text.find(head, at + 1)) {
+        const std::size_t from = at + head.size();
+        levels.push_back(text.substr(from, text.find(':', from) - from));
+    }
+    return levels;
+}
+
+// The table run's results: the Dendrogram tab, Tools > Set Cut-Level To... 0.9 (many groups),
+// then the Cell Display tab and "No" to "Save changes to dendrogram?". Tools > List Cluster
+// Members... then lists the groups the views show, at the tree's own cut, and the run log takes
+// that listing (it listed and logged the declined cut, whose groups no view showed).
+TEST_P(TableRun, AfterADeclinedCutTheListingIsOfTheCutTheViewsShow) {
+    auto trov = StartRun(30, "input 0.9\nmessage No\nmessage OK\n");
+    ASSERT_TRUE(trov->WaitForWindow("dbDisplay2", 90)) << trov->Err() << trov->WindowLog();
+    const fs::path log = Work() / "dTROV_output" / "TROVlog.txt";
+    ClickTab(*trov, "dbDisplay2", "TabStrip1", "Dendrogram");
+    ASSERT_TRUE(WaitUntil([&] { return !ListedCutLevels(ReadFile(log)).empty(); }, 20)) << ReadFile(log);
+    const std::string own = ListedCutLevels(ReadFile(log)).back();
+    ASSERT_NE(own, "0.900");
+    ChooseMenu(*trov, "MDIMain", "Tools", "Set Cut-Level To...");
+    ClickTab(*trov, "dbDisplay2", "TabStrip1", "Cell Display");
+    ASSERT_TRUE(WaitUntil([&] { return Contains(trov->Err(), "Save changes to dendrogram?"); }, 20)) << trov->Err();
+    const std::size_t before = trov->Err().size();
+    ChooseMenu(*trov, "MDIMain", "Tools", "List Cluster Members...");
+    ASSERT_TRUE(WaitUntil([&] { return !ListedCutLevels(trov->Err().substr(before)).empty(); }, 20)) << trov->Err();
+    EXPECT_EQ(ListedCutLevels(trov->Err().substr(before)), std::vector<std::string>{own}) << trov->Err();
+    EXPECT_EQ(ListedCutLevels(ReadFile(log)).back(), own) << ReadFile(log);
+    EXPECT_FALSE(Contains(trov->Err(), "Error: ")) << trov->Err();  // each question had its answer
+    EXPECT_TRUE(trov->End()) << trov->Err();
+}
+
+// The listing of many groups (the cut set to 0.99: each of 25 rows a group of its own) shown on
+// the screen with real dialogs: its box stays within the screen, the listing in a scrolling area
+// (the box ran past the screen's edges, its OK button out of reach).
+TEST_P(TableRun, AListingOfManyGroupsStaysWithinTheScreen) {
+    WriteFamilies(table_, 25);
+    auto trov = Start("trov", {"5", table_.string()}, "home", {}, Screen({{"TROV_PROMPTER", "qt"}}));
+    ASSERT_TRUE(trov->WaitForWindow("dbDisplay2", 90)) << trov->Err() << trov->WindowLog();
+    ClickTab(*trov, "dbDisplay2", "TabStrip1", "Dendrogram");
+    ChooseMenu(*trov, "MDIMain", "Tools", "Set Cut-Level To...");
+    ASSERT_TRUE(trov->WaitForWindow("QInputDialog", 20)) << trov->WindowLog();
+    // The box takes the keyboard with a click on it (its text field has the focus within it).
+    ASSERT_TRUE(trov->Look()) << trov->Err();
+    const auto box = trov->Saw("place", "QInputDialog");
+    ASSERT_FALSE(box.empty()) << trov->WindowLog();
+    ASSERT_TRUE(display_->Click(std::stoi(box.front()[0]) + 10, std::stoi(box.front()[1]) + 10));
+    ASSERT_TRUE(display_->Xdotool("key --delay 100 ctrl+a 0 period 9 9 Return")) << trov->Err();
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    ChooseMenu(*trov, "MDIMain", "Tools", "List Cluster Members...");
+    ASSERT_TRUE(trov->WaitForWindow("QMessageBox", 20)) << trov->WindowLog();
+    ASSERT_TRUE(trov->Look()) << trov->Err();
+    Picture("listing", display_.get());
+    const auto places = trov->Saw("place", "QMessageBox");
+    ASSERT_FALSE(places.empty()) << trov->WindowLog();
+    const int y = std::stoi(places.front()[1]), height = std::stoi(places.front()[3]);
+    EXPECT_GE(y, 0) << trov->WindowLog();
+    EXPECT_LE(y + height, 1024) << "the box runs past the screen\n" << trov->WindowLog();
+    EXPECT_TRUE(Contains(LabelsSeen(*trov, "QMessageBox")["qt_msgbox_label"], "The current clusters at cut-level 0.990:"))
+        << trov->WindowLog();
+    // Asked to end, the program closes the box and asks whether to save the changed cut: No.
+    trov->End(2);
+    ASSERT_TRUE(WaitUntil([&] { return Contains(trov->WindowLog(), "shown QMessageBox - Dendrogram"); }, 20))
+        << trov->WindowLog();
+    ASSERT_TRUE(display_->Keys(trov->pid(), "Dendrogram", "Escape")) << trov->Err();
+    EXPECT_TRUE(trov->Wait(20)) << trov->Err();
+}
+
+// Run On... on the ConQuest result X.fgd, the file and the output folder typed into the file
+// dialogs: asked to end (SIGTERM, as a session ending asks) while the symmetry question waits,
+// the program ends and the run log says the run stopped there unanswered; it said "User
+// instructed no symmetry correction to be performed." after "Exit command received", of a
+// question nobody answered.
+TEST_P(RunOnWithDialogs, AskedToEndOverTheSymmetryQuestionTheRunLogSaysNobodyAnswered) {
+    const fs::path road = kRoad / "carboxylate";
+    if (!fs::exists(road / "X.fgd")) GTEST_SKIP() << "no carboxylate road";
+    const fs::path search = Work() / "search", out = Work() / "out";
+    for (const fs::path& folder : {search, out}) fs::create_directories(folder);
+    for (const char* file : {"X.cor", "X.fgd", "X.cqs"}) fs::copy_file(road / file, search / file);
+    auto trov = Start("trov", {}, "home", {}, Screen({{"TROV_PROMPTER", "qt"}}));
+    ASSERT_TRUE(trov->WaitForWindow("MDIMain", 30)) << trov->Err() << trov->WindowLog();
+    for (int tries = 0; tries < 3 && !trov->Shown("dbRunOn"); ++tries) {
+        ASSERT_TRUE(display_->Keys(trov->pid(), "dTROV", "alt+f Return")) << trov->Err();
+        trov->WaitForWindow("dbRunOn", 10);
+    }
+    ASSERT_TRUE(trov->Shown("dbRunOn")) << trov->Err() << trov->WindowLog();
+    // File... and Folder...: each dialog takes the path typed into its name field.
+    for (const auto& [keys, path] : {std::pair{"Tab Tab space", search / "X.fgd"}, std::pair{"Tab space", out}}) {
+        const std::size_t shown = Lines(trov->WindowLog()).size();
+        ASSERT_TRUE(display_->Xdotool(std::string("key --delay 150 ") + keys)) << trov->Err();
+        const auto opened = [&] {
+            const std::vector<std::string> lines = Lines(trov->WindowLog());
+            for (std::size_t k = shown; k < lines.size(); ++k)
+                if (lines[k].starts_with("shown QFileDialog ")) return true;
+            return false;
+        };
+        ASSERT_TRUE(WaitUntil(opened, 20)) << trov->WindowLog();
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        ASSERT_TRUE(display_->Xdotool("type --delay 20 '" + path.string() + "'")) << trov->Err();
+        ASSERT_TRUE(display_->Xdotool("key --delay 150 Return")) << trov->Err();
+        ASSERT_TRUE(WaitUntil([&] { return !trov->Shown("QFileDialog"); }, 20)) << trov->WindowLog();
+    }
+    // Off Folder... to the check box, whose Return is OK's.
+    ASSERT_TRUE(display_->Xdotool("key --delay 150 Tab Return")) << trov->Err();
+    ASSERT_TRUE(trov->WaitForWindow("QMessageBox", 60)) << trov->Err() << trov->WindowLog();
+    ASSERT_TRUE(trov->Look()) << trov->Err();
+    ASSERT_TRUE(Contains(LabelsSeen(*trov, "QMessageBox")["qt_msgbox_label"], "topological symmetry")) << trov->WindowLog();
+    Picture("symmetry_question", display_.get());
+    EXPECT_TRUE(trov->End(30)) << trov->Err();
+    const std::string log = ReadFile(out / "TROVlog.txt");
+    const std::size_t exit = log.find("Exit command received");
+    ASSERT_NE(exit, std::string::npos) << log;
+    EXPECT_FALSE(Contains(log, "User instructed no symmetry correction to be performed.")) << log;
+    EXPECT_TRUE(Contains(log.substr(exit), "The program was ended at the symmetry question, which was left unanswered"))
+        << log;
+}
+
 auto TreeName = [](const ::testing::TestParamInfo<std::string>& info) { return info.param; };
 INSTANTIATE_TEST_SUITE_P(Trees, TrovFive, ::testing::ValuesIn(E2eTrees()), TreeName);
 INSTANTIATE_TEST_SUITE_P(Trees, RunArchive, ::testing::ValuesIn(E2eTrees()), TreeName);
@@ -2186,3 +2310,4 @@ INSTANTIATE_TEST_SUITE_P(Build, RunOnWeights, ::testing::Values("build"), TreeNa
 INSTANTIATE_TEST_SUITE_P(Installed, InstalledTree, ::testing::Values("install"), TreeName);
 INSTANTIATE_TEST_SUITE_P(Build, TwoPrograms, ::testing::Values("build"), TreeName);
 INSTANTIATE_TEST_SUITE_P(Build, TableRun, ::testing::Values("build"), TreeName);
+INSTANTIATE_TEST_SUITE_P(Build, RunOnWithDialogs, ::testing::Values("build"), TreeName);

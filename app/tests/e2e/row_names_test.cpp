@@ -3,6 +3,7 @@
 // command line's table run. Each clusters as the same table with "_" in place of the blanks and
 // shows the names as the table gives them; so do tables whose column names hold blanks.
 #include <algorithm>
+#include <array>
 #include <iomanip>
 #include <set>
 #include <tuple>
@@ -303,7 +304,8 @@ TEST_P(RowNames, TheTableRunShowsTheNamesAsGiven) {
 }
 
 // The command line's table run on names that agree in their first 24 characters: the grid's
-// columns are the names as given, and the pies are named by them, one word each. So too when the
+// columns are the names as given, and the pies are named by them, one word each, and draw them
+// as given (here no frame is drawn: whole). So too when the
 // first run is repeated on row 2: the grid shows that row as the repeat, "_01" after the name,
 // and its pie by its own label, as a name longer than the views keep is (before, grid and pies
 // showed the two rows as one name).
@@ -330,7 +332,7 @@ TEST_P(RowNames, TheTableRunShowsNamesThatAgreeInTheirFirst24CharactersApart) {
             words.push_back(Underscored(shown[k]).size() <= 31 ? Underscored(shown[k]) : labels[k]);
         EXPECT_EQ(std::set<std::string>(words.begin(), words.end()).size(), words.size());
         EXPECT_EQ(trov->HeldText("dbDisplay2", "frmPies.items"), words) << trov->WindowLog();
-        EXPECT_EQ(trov->HeldText("dbDisplay2", "frmPies.drawn"), words) << trov->WindowLog();
+        EXPECT_EQ(trov->HeldText("dbDisplay2", "frmPies.drawn"), shown) << trov->WindowLog();
     }
 }
 
@@ -622,10 +624,10 @@ TEST_P(RowNames, AControlFileRunsResultsWindowShowsTheNamesAsGiven) {
         std::vector<std::string> words;
         for (const std::string& name : names) words.push_back(Underscored(name));
         EXPECT_EQ(trov->HeldText("multiDisplay2", "frmPies.items"), words) << trov->WindowLog();
-        // The window draws as much of each as its label length says, no two alike.
+        // The window draws as much of each name as given as its label length says, no two alike.
         const std::vector<std::string> drawn = trov->HeldText("multiDisplay2", "frmPies.drawn");
-        ASSERT_EQ(drawn.size(), words.size()) << trov->WindowLog();
-        for (std::size_t k = 0; k < drawn.size(); ++k) EXPECT_TRUE(Holds(words[k], drawn[k])) << drawn[k];
+        ASSERT_EQ(drawn.size(), names.size()) << trov->WindowLog();
+        for (std::size_t k = 0; k < drawn.size(); ++k) EXPECT_TRUE(Holds(names[k], drawn[k])) << drawn[k];
         EXPECT_EQ(std::set<std::string>(drawn.begin(), drawn.end()).size(), drawn.size()) << trov->WindowLog();
     }
 }
@@ -692,14 +694,125 @@ protected:
 // leaves picked in its dendrogram.
 class RerunNames : public OwnDisplayTest {};
 
+// What a view of a shown window drew of its labels at the last look, as the window log gives
+// it: each label's text, where it was drawn ("x y width height" in the view's pixels, nothing
+// for one not drawn) and the view's size.
+struct DrawnLabels {
+    std::vector<std::string> texts;
+    std::vector<std::optional<std::array<int, 4>>> boxes;
+    int width = 0, height = 0;
+};
+
+DrawnLabels DrawnOf(const Process& trov, const std::vector<std::string>& windows, const std::string& holder) {
+    DrawnLabels d;
+    for (const std::string& window : windows) {
+        d.texts = trov.HeldText(window, holder + ".drawn");
+        if (d.texts.empty()) continue;
+        for (const std::string& line : trov.HeldText(window, holder + ".boxes")) {
+            std::istringstream words(line);
+            std::array<int, 4> box{};
+            if (words >> box[0] >> box[1] >> box[2] >> box[3]) d.boxes.emplace_back(box);
+            else d.boxes.emplace_back();
+        }
+        const std::vector<std::string> area = trov.HeldText(window, holder + ".area");
+        if (!area.empty()) std::istringstream(area.front()) >> d.width >> d.height;
+        break;
+    }
+    return d;
+}
+
+// Every label drawn, whole or as pieces of the name in its order with "…" where it was cut, with
+// its blanks, at least five of its characters; no two alike; each within the view and clear of
+// every other.
+void ExpectReadable(const DrawnLabels& d, const std::vector<std::string>& names, const std::string& log) {
+    const std::string ellipsis = "\xE2\x80\xA6";
+    ASSERT_EQ(d.texts.size(), names.size()) << log;
+    for (std::size_t k = 0; k < names.size(); ++k) {
+        const std::string& text = d.texts[k];
+        std::size_t from = 0, kept = 0;
+        bool inOrder = true;
+        for (std::size_t at = 0; at <= text.size();) {
+            const std::size_t cut = std::min(text.find(ellipsis, at), text.size());
+            const std::string piece = text.substr(at, cut - at);
+            const std::size_t found = names[k].find(piece, from);
+            inOrder = inOrder && found != std::string::npos && (at > 0 || cut == text.size() || found == 0);
+            if (found != std::string::npos) from = found + piece.size();
+            kept += piece.size();
+            at = cut + ellipsis.size();
+        }
+        EXPECT_TRUE(inOrder && (text.find(ellipsis) != std::string::npos || text == names[k]) &&
+                    (text.ends_with(ellipsis) || from == names[k].size()))
+            << text << " for " << names[k];
+        EXPECT_GE(kept, 5u) << text << ": too little of " << names[k];
+    }
+    EXPECT_EQ(std::set<std::string>(d.texts.begin(), d.texts.end()).size(), names.size()) << "labels drawn alike";
+    ASSERT_EQ(d.boxes.size(), names.size()) << log;
+    ASSERT_GT(d.width, 0) << log;
+    for (std::size_t k = 0; k < names.size(); ++k) {
+        const std::string& text = d.texts[k];
+        ASSERT_TRUE(d.boxes[k]) << text << " was not drawn\n" << log;
+        const auto [x, y, w, h] = *d.boxes[k];
+        EXPECT_TRUE(x >= 0 && y >= 0 && x + w <= d.width && y + h <= d.height)
+            << text << " at " << x << " " << y << " " << w << " " << h << " is cut by the view's edge (" << d.width
+            << " x " << d.height << ")";
+        for (std::size_t j = 0; j < k; ++j) {
+            const auto [x2, y2, w2, h2] = *d.boxes[j];
+            EXPECT_FALSE(x < x2 + w2 && x2 < x + w && y < y2 + h2 && y2 < y + h) << text << " runs into " << d.texts[j];
+        }
+    }
+}
+
+// The command line's table run on rows named alike in their first 24 characters, as a measuring
+// instrument names its runs, on a display of the test's own.
+class ReadableLabels : public OwnDisplayTest {
+protected:
+    // Looks until the holder's view has drawn its labels; what it drew.
+    DrawnLabels WaitForLabels(Process& trov, const std::string& holder) {
+        DrawnLabels d;
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (trov.Look() && std::chrono::steady_clock::now() < until) {
+            d = DrawnOf(trov, {"MDIMain", "dbDisplay2"}, holder);
+            if (!d.boxes.empty() && std::all_of(d.boxes.begin(), d.boxes.end(), [](const auto& b) { return b.has_value(); }))
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        }
+        return d;
+    }
+    // The main window as large as the screen, the results window maximised in it (a double click
+    // on its title bar).
+    void Maximise(Process& trov) {
+        const auto found = display_->Xdotool("search --onlyvisible --pid " + std::to_string(trov.pid()) + " --name dTROV");
+        ASSERT_TRUE(found) << "no main window";
+        std::istringstream ids(*found);
+        std::string id;
+        ids >> id;
+        ASSERT_TRUE(display_->Xdotool("windowmove --sync " + id + " 0 0 windowsize --sync " + id + " 1280 1024"));
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        ASSERT_TRUE(trov.Look()) << trov.Err();
+        const auto places = trov.Saw("place", "dbDisplay2");
+        ASSERT_FALSE(places.empty()) << trov.WindowLog();
+        const std::vector<std::string>& p = places.front();
+        const int x = std::stoi(p[0]) + std::stoi(p[2]) / 2, y = std::stoi(p[1]) + 8;
+        ASSERT_TRUE(display_->Xdotool("mousemove --sync " + std::to_string(x) + " " + std::to_string(y) +
+                                      " click --repeat 2 --delay 100 1"));
+        std::this_thread::sleep_for(std::chrono::seconds(2));
+    }
+    // The shown results' size (the place the window log last saw).
+    std::pair<int, int> ResultsSize(Process& trov) {
+        const auto places = trov.Saw("place", "dbDisplay2");
+        if (places.empty() || places.front().size() < 4) return {0, 0};
+        return {std::stoi(places.front()[2]), std::stoi(places.front()[3])};
+    }
+};
+
 }  // namespace row_names
 
 // "trov 5" on named samples, four leaves picked in the dendrogram, then Tools > Re-Run Analysis
 // On Selected Samples... > Use Default: the re-run clusters the four, and its pies and grid
-// name them as the run's own do; pies and leaves draw each name whole, since cut to the views'
-// eleven characters they would be alike. A sample measured again further on is shown as the
-// repeat ("_01" after its name) and re-run as a row of its own (before, it had the first
-// measurement's label, and the re-run took the first measurement twice).
+// name them as the run's own do; pies and leaves draw each name as given, readable and apart
+// (cut to the views' eleven characters they would be alike). A sample measured again further on
+// is shown as the repeat ("_01" after its name) and re-run as a row of its own (before, it had
+// the first measurement's label, and the re-run took the first measurement twice).
 TEST_P(RerunNames, TheReRunShowsTheNamesAsTheRunDoes) {
     // Three of them longer than the cluster programs keep, one given twice.
     const std::vector<std::string> names{"Alpha sample 1", "Beta batch 1 of the morning", "Gamma 1",
@@ -719,13 +832,8 @@ TEST_P(RerunNames, TheReRunShowsTheNamesAsTheRunDoes) {
     Picture("run_pies", display_.get());
     ClickTab(*trov, "dbDisplay2", "TabStrip1", "Dendrogram");
     ASSERT_TRUE(trov->Look()) << trov->Err();
-    // The run's leaves are drawn whole, since cut they would be alike.
-    std::vector<std::string> leaves = trov->HeldText("MDIMain", "frmDendro.drawn"), all;
-    if (leaves.empty()) leaves = trov->HeldText("dbDisplay2", "frmDendro.drawn");
-    for (const std::string& name : listed) all.push_back(Underscored(name));
-    std::sort(leaves.begin(), leaves.end());
-    std::sort(all.begin(), all.end());
-    EXPECT_EQ(leaves, all) << trov->WindowLog();
+    // The run's leaves draw the names as given, readable and apart.
+    ExpectReadable(DrawnOf(*trov, {"MDIMain", "dbDisplay2"}, "frmDendro"), listed, trov->WindowLog());
     for (std::size_t i = 0; i < picked.size(); ++i) {
         const auto leaf = trov->EntryAt("dbDisplay2", "frmDendro.items", Underscored(picked[i]));
         ASSERT_TRUE(leaf) << "no leaf " << picked[i] << "\n" << trov->WindowLog();
@@ -761,15 +869,83 @@ TEST_P(RerunNames, TheReRunShowsTheNamesAsTheRunDoes) {
     std::vector<std::string> words, grid = trov->HeldText("dbDisplay2", "grdResults.columns"), given = picked;
     for (const std::string& name : picked) words.push_back(Underscored(name));
     pies = trov->HeldText("dbDisplay2", "frmPies.items");
-    std::vector<std::string> shown = trov->HeldText("dbDisplay2", "frmPies.drawn");
-    for (auto* list : {&words, &pies, &shown, &grid, &given}) std::sort(list->begin(), list->end());
+    // The re-run's pies draw the names as given, none into another (they were drawn whole, the
+    // last digits hidden under the next).
+    std::vector<std::string> order;
+    for (const std::string& pie : pies)
+        for (const std::string& name : picked)
+            if (Underscored(name) == pie) order.push_back(name);
+    ExpectReadable(DrawnOf(*trov, {"dbDisplay2"}, "frmPies"), order, trov->WindowLog());
+    for (auto* list : {&words, &pies, &grid, &given}) std::sort(list->begin(), list->end());
     EXPECT_EQ(pies, words) << trov->WindowLog();
-    EXPECT_EQ(shown, words) << trov->WindowLog();
     EXPECT_EQ(grid, given) << trov->WindowLog();
 }
 
 INSTANTIATE_TEST_SUITE_P(Build, RerunNames, ::testing::Values("build"),
                          [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
+
+// "trov 5" on 15 rows named "Measurement 2026-01-05 run 001" to "run 015" (three families): at the
+// results window's size and maximised, the pies and the dendrogram's leaves draw each name with
+// its blanks, shortened where its room cannot hold it so that every one still differs (the run
+// number kept), none running into another or cut by the view's edge.
+TEST_P(ReadableLabels, PiesAndLeavesDrawNamesThatDifferApartAndWithinTheView) {
+    const std::vector<std::string> names = MeasurementRuns(15);
+    WriteFile(Work() / "runs.dat", FamiliesTable(names));
+    // The answers of Run On... (below), the only questions.
+    const fs::path out = Work() / "run_on";
+    fs::create_directories(out);
+    WriteFile(Root() / "answers.txt", "file:2 " + (Work() / "runs.dat").string() + "\nfolder " + out.string() + "\n");
+    auto trov = Start("trov", {"5", (Work() / "runs.dat").string()}, "home", {},
+                      Screen({{"TROV_PROMPTER", (Root() / "answers.txt").string()}}));
+    ASSERT_TRUE(trov->WaitForWindow("dbDisplay2", 90)) << trov->Err() << trov->WindowLog();
+    std::pair<int, int> sizes[2];
+    for (const char* size : {"default", "maximised"}) {
+        SCOPED_TRACE(size);
+        const bool maximised = size == std::string("maximised");
+        if (maximised) {
+            ClickTab(*trov, "dbDisplay2", "TabStrip1", "Cell Display");
+            ASSERT_NO_FATAL_FAILURE(Maximise(*trov));
+        }
+        ExpectReadable(WaitForLabels(*trov, "frmPies"), names, trov->WindowLog());
+        sizes[maximised ? 1 : 0] = ResultsSize(*trov);
+        Picture(std::string(size) + "_pies", display_.get());
+        ClickTab(*trov, "dbDisplay2", "TabStrip1", "Dendrogram");
+        ExpectReadable(WaitForLabels(*trov, "frmDendro"), names, trov->WindowLog());
+        Picture(std::string(size) + "_dendrogram", display_.get());
+    }
+    EXPECT_GT(sizes[1].first * sizes[1].second, sizes[0].first * sizes[0].second) << "the window was not maximised";
+
+    // The results closed (File > Close Window), File > Run On... on the same table with "Select
+    // CIFs to include in calculation" ticked, as "Raw Numeric Data": its pies draw the names as
+    // the command line's did, and its run log says that a table takes no CIFs (the box was
+    // ignored without a word).
+    ASSERT_TRUE(display_->Keys(trov->pid(), "dTROV", "alt+f Return")) << trov->Err();
+    const auto closed = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (trov->Shown("dbDisplay2") && std::chrono::steady_clock::now() < closed)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_FALSE(trov->Shown("dbDisplay2")) << trov->WindowLog();
+    const std::size_t ended = RunsEnded(*trov);
+    for (int tries = 0; tries < 3 && !trov->Shown("dbRunOn"); ++tries) {
+        ASSERT_TRUE(display_->Keys(trov->pid(), "dTROV", "alt+f Return")) << trov->Err();
+        trov->WaitForWindow("dbRunOn", 10);
+    }
+    ASSERT_TRUE(trov->Shown("dbRunOn")) << trov->Err() << trov->WindowLog();
+    // File..., Folder..., the check box ticked, OK.
+    ASSERT_TRUE(display_->Keys(trov->pid(), "Run On Structural Data", "Tab Tab space Tab space Tab space Return"))
+        << trov->Err();
+    ASSERT_TRUE(trov->WaitForWindow("frmNumericOptions", 20)) << trov->Err() << trov->WindowLog();
+    ASSERT_TRUE(display_->Keys(trov->pid(), "Select Numeric options", "Return")) << trov->Err();
+    ASSERT_TRUE(WaitForRunEnd(*trov, ended, 120)) << trov->Err() << trov->WindowLog();
+    ASSERT_TRUE(trov->WaitForWindow("dbDisplay2", 30)) << trov->Err() << trov->WindowLog();
+    ExpectReadable(WaitForLabels(*trov, "frmPies"), names, trov->WindowLog());
+    Picture("run_on_pies", display_.get());
+    const std::string log = ReadFile(out / "TROVlog.txt");
+    EXPECT_TRUE(Holds(log, "\"Select CIFs to include in calculation\" is ticked, but a run on a numeric table or a "
+                           "correlation matrix takes no CIF files"))
+        << log;
+    EXPECT_FALSE(Holds(trov->Err(), "Error: ")) << trov->Err();  // each question had its answer
+    EXPECT_TRUE(trov->End());
+}
 
 // "trov 5" on the table of widths: the Variables set's grid (its numerical results) names its
 // columns as the table does, and its dendrogram has one leaf for each column, in one word.
@@ -788,5 +964,7 @@ TEST_P(ColumnNames, TheVariablesTabShowsTheColumnsAsGivenAndALeafForEach) {
     EXPECT_TRUE(trov->End());
 }
 
+INSTANTIATE_TEST_SUITE_P(Build, ReadableLabels, ::testing::Values("build"),
+                         [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
 INSTANTIATE_TEST_SUITE_P(Build, ColumnNames, ::testing::Values("build"),
                          [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });

@@ -97,10 +97,11 @@ protected:
         EXPECT_FALSE(fs::exists(Made() / "labels.dat")) << "a pattern run keeps its names in its sample database";
         return HasFailure() ? std::vector<std::string>{} : files;
     }
-    // trov with File > View Results... answered with the run's matrix; its results window shows.
-    std::unique_ptr<Process> ViewResults() {
+    // trov with File > View Results... answered with the run's matrix (and the answers given
+    // after it); its results window shows.
+    std::unique_ptr<Process> ViewResults(const std::string& more = "") {
         const fs::path answers = Root() / "answers.txt";
-        WriteFile(answers, "file " + (Made() / "correlations.txt").string() + "\n");
+        WriteFile(answers, "file " + (Made() / "correlations.txt").string() + "\n" + more);
         auto trov = Start("trov", {}, "home", {}, Screen({{"TROV_PROMPTER", answers.string()}}));
         EXPECT_TRUE(trov->WaitForWindow("MDIMain", 30)) << trov->Err() << trov->WindowLog();
         // File > View Results... (the second item of the edition's File menu).
@@ -160,6 +161,67 @@ TEST_P(ArchivedRun, TheTreeAndThePiesCarryTheFileNames) {
     ASSERT_TRUE(trov->Look()) << trov->Err();
     Picture("cell_display", display_.get());
     EXPECT_EQ(trov->HeldText("multiDisplay2", "frmPies.items"), names) << trov->WindowLog();
+    EXPECT_TRUE(trov->End());
+}
+
+// The archive of a run of the real data folder opened in trov: its Tools menu names each item by
+// what it does (a greyed one read "Visualise Clusters in DavuvodUdizuz..."), and Tools > Re-Run
+// Analysis... > Ignoring All Non-crystalline Patterns..., none being marked, says so before it
+// asks anything (it asked "Are you sure?", then to save an archive, and only then said so).
+TEST_P(ArchivedRun, ToolsNameWhatTheyDoAndARerunWithNoneMarkedIsRefusedFirst) {
+    if (!HaveRealData()) GTEST_SKIP() << "the real data folder is absent";
+    const fs::path archives = Work() / "archives";
+    WriteFile(Home("maker") / "trov.ini", "[Advanced]\nZTcreateThumbnails=0\n[Multi]\nMTsaveArchive=1\n"
+                                          "MTarchiveResultsPath=" + archives.string() + "/\n");
+    auto run = RunToEnd("trov_classify", {"--output", (Work() / "made").string(), TROV_REAL_DATA_DIR}, 90, "maker");
+    ASSERT_EQ(run->Status(), 0) << run->Out() << run->Err();
+    fs::path archive;
+    for (const auto& entry : fs::directory_iterator(archives))
+        if (entry.path().extension() == ".ptrovarchive") archive = entry.path();
+    ASSERT_FALSE(archive.empty()) << run->Out();
+    // The window's note on a region of little signal, then the refusal.
+    WriteFile(Root() / "answers.txt", "message OK\nmessage OK\n");
+    auto trov = Start("trov", {archive.string()}, "home", {}, Screen({{"TROV_PROMPTER", (Root() / "answers.txt").string()}}));
+    ASSERT_TRUE(trov->WaitForWindow("multiDisplay2", 60)) << trov->Err() << trov->WindowLog();
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    // The Tools menu open: every item's caption.
+    ASSERT_TRUE(trov->Look()) << trov->Err();
+    const auto tools = trov->SeenPoint("menu", "MDIMain", "Tools");
+    ASSERT_TRUE(tools) << trov->WindowLog();
+    ASSERT_TRUE(display_->Click(tools->first, tools->second));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ASSERT_TRUE(trov->Look()) << trov->Err();
+    std::vector<std::string> captions;
+    for (const auto& words : trov->Saw("item", "QMenu")) {
+        std::string caption;
+        for (std::size_t i = 2; i < words.size(); ++i) caption += (i > 2 ? " " : "") + words[i];
+        captions.push_back(caption);
+    }
+    Picture("tools", display_.get());
+    EXPECT_TRUE(std::find(captions.begin(), captions.end(), "Visualise Clusters in an Outside Viewer...") != captions.end())
+        << trov->WindowLog();
+    for (const std::string& caption : captions) EXPECT_FALSE(Has(caption, "Davuvod")) << caption;
+    // Re-Run Analysis... opens its submenu; its second item.
+    const auto rerun = trov->SeenPoint("item", "QMenu", "Re-Run Analysis...");
+    ASSERT_TRUE(rerun) << trov->WindowLog();
+    ASSERT_TRUE(display_->Click(rerun->first, rerun->second));
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    ASSERT_TRUE(trov->Look()) << trov->Err();
+    const auto ignoring = trov->SeenPoint("item", "QMenu", "Ignoring All Non-crystalline Patterns...");
+    ASSERT_TRUE(ignoring) << trov->WindowLog();
+    const std::size_t before = trov->Err().size();
+    ASSERT_TRUE(display_->Click(ignoring->first, ignoring->second));
+    const auto asked = [&] { return trov->Err().find("(message: ", before) != std::string::npos; };
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!asked() && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const std::string err = trov->Err().substr(before);
+    const std::size_t first = err.find("(message: ");
+    ASSERT_NE(first, std::string::npos) << trov->Err();
+    EXPECT_TRUE(err.substr(first).starts_with(
+        "(message: dTROV: No patterns are marked as non-crystalline in the current display.)"))
+        << err;
+    EXPECT_FALSE(Has(err, "Are you sure?")) << err;
+    EXPECT_FALSE(Has(err, "Error: ")) << err;  // each question had its answer
     EXPECT_TRUE(trov->End());
 }
 
@@ -226,6 +288,27 @@ TEST_P(PatternRunMatrix, ViewResultsNamesTheCellsAndTheLeavesAsTheListingDoes) {
     EXPECT_EQ(listed, files) << ReadFile(Made() / "TROVlog.txt");
     EXPECT_EQ(cells, files) << trov->WindowLog();
     EXPECT_EQ(leaves, files) << trov->WindowLog();
+}
+
+// The same run's Tools > Re-Run Analysis On Selected Samples...: the refusal says that this is
+// a run on patterns and that the window of its archive re-runs it (it said that a run on a
+// correlation matrix cannot be re-run).
+TEST_P(PatternRunMatrix, ReRunOnSelectedSamplesSaysWhatTheRunIsAndWhatReRunsIt) {
+    if (!HaveRealData()) GTEST_SKIP() << "the real data folder is absent";
+    ASSERT_FALSE(MakeRun().empty());
+    auto trov = ViewResults("message OK\n");
+    ASSERT_FALSE(HasFailure());
+    ChooseMenu(*trov, "MDIMain", "Tools", "Re-Run Analysis On Selected Samples...");
+    ASSERT_FALSE(HasFatalFailure());
+    const auto said = [&] { return Has(trov->Err(), "(message: dTROV: Sorry, "); };
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!said() && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const std::string err = trov->Err();
+    EXPECT_TRUE(Has(err, "(message: dTROV: Sorry, this is a run on patterns (as trov_classify makes them)")) << err;
+    EXPECT_TRUE(Has(err, "Tools > Re-Run Analysis... > Using Only Currently Selected Patterns...")) << err;
+    EXPECT_FALSE(Has(err, "a run on a correlation matrix")) << err;
+    EXPECT_FALSE(Has(err, "Error: ")) << err;  // each question had its answer
+    EXPECT_TRUE(trov->End());
 }
 
 // View Results... on a text file in a folder of the user's that holds no run: the program says

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 #include "views/core/scene_node.h"
@@ -55,6 +56,105 @@ TEST(LabelLimits, LabelsThatWouldBeDrawnAlikeAreDrawnWhole) {
         {{}, 11, 11},
     };
     for (const Case& c : cases) EXPECT_EQ(LimitKeepingLabelsApart(c.labels, c.limit), c.drawn) << c.limit;
+}
+
+// Whether a label as drawn is the label, or pieces of it in its order with the ellipsis between
+// them and where its start or end is left out, each piece cut between characters.
+bool PiecesOf(const std::string& label, const std::string& drawn) {
+    std::vector<std::string> pieces{""};
+    for (std::size_t i = 0; i < drawn.size();) {
+        if (drawn.compare(i, kEllipsis.size(), kEllipsis) == 0) {
+            pieces.emplace_back();
+            i += kEllipsis.size();
+        } else {
+            pieces.back() += drawn[i++];
+        }
+    }
+    if (pieces.size() == 1) return drawn == label;
+    std::size_t at = 0;
+    for (std::size_t p = 0; p < pieces.size(); ++p) {
+        const std::string& piece = pieces[p];
+        if (!piece.empty() && (static_cast<unsigned char>(piece.front()) & 0xC0u) == 0x80u) return false;
+        const std::size_t found = p + 1 == pieces.size() ? label.rfind(piece) : label.find(piece, at);
+        if (found == std::string::npos || found < at) return false;
+        if (p == 0 && found != 0) return false;
+        if (p + 1 == pieces.size() && found + piece.size() != label.size()) return false;
+        // Something was left out at each ellipsis.
+        if (p > 0 && found == at) return false;
+        at = found + piece.size();
+    }
+    return true;
+}
+
+// Labels too wide for their room keep their start and end around the ellipsis, as many
+// characters as fit, shared so that labels that differ still differ as drawn; labels that fit
+// are drawn whole, with their blanks.
+TEST(LabelLimits, LabelsTooWideForTheirRoomKeepWhatTellsThemApart) {
+    TextMetrics m;  // every character 6 pixels across, the ellipsis too
+    std::vector<std::string> runs;
+    for (int k = 1; k <= 15; ++k) runs.push_back("Measurement 2026-01-05 run " + std::string(k < 10 ? "00" : "0") + std::to_string(k));
+    struct Case {
+        const char* title;
+        std::vector<std::string> labels;
+        double room;
+        std::vector<std::string> drawn;  // the first ones expected, when given
+    };
+    const std::vector<Case> cases{
+        {"twelve characters of room", runs, 72.0, {"Meas\xE2\x80\xA6run 001", "Meas\xE2\x80\xA6run 002"}},
+        {"room for all", {"Alpha sample 1", "Beta sample 1"}, 84.0, {"Alpha sample 1", "Beta sample 1"}},
+        {"apart at the start", {"Beta batch 1 of the morning", "Beta batch 2 of the morning", "Gamma 1"}, 96.0,
+         {"Beta batch 1\xE2\x80\xA6ing", "Beta batch 2\xE2\x80\xA6ing", "Gamma 1"}},
+        {"apart in the middle", {"Run_1_Alpha_sample", "Run_2_Alpha_sample"}, 60.0, {}},
+        {"characters of several bytes", {"Gr\xC3\xB6\xC3\x9F" "e Probe 1", "Gr\xC3\xB6\xC3\x9F" "e Probe 2"}, 42.0, {}},
+        {"narrow but apart", runs, 30.0, {}},
+        {"apart only in the middle", {"Beta batch 1 of the morning", "Beta batch 2 of the morning", "Alpha sample 1"}, 48.0,
+         {"\xE2\x80\xA6" "ch 1 o\xE2\x80\xA6", "\xE2\x80\xA6" "ch 2 o\xE2\x80\xA6", "Alpha \xE2\x80\xA6"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        const std::vector<std::string> drawn = FitLabels(c.labels, std::vector<double>(c.labels.size(), c.room), m);
+        ASSERT_EQ(drawn.size(), c.labels.size());
+        for (std::size_t k = 0; k < c.drawn.size(); ++k) EXPECT_EQ(drawn[k], c.drawn[k]);
+        std::set<std::string> seen;
+        for (std::size_t k = 0; k < drawn.size(); ++k) {
+            EXPECT_LE(TextPixels(m, drawn[k]), c.room) << drawn[k];
+            seen.insert(drawn[k]);
+            // Whole, or pieces of the label in its order with the ellipsis where it was cut, cut
+            // between characters.
+            EXPECT_TRUE(PiecesOf(c.labels[k], drawn[k])) << drawn[k] << " of " << c.labels[k];
+        }
+        EXPECT_EQ(seen.size(), std::set<std::string>(c.labels.begin(), c.labels.end()).size());
+    }
+}
+
+// With characters of different widths the share stays near a third to the start: a character
+// fewer rather than none of the start.
+TEST(LabelLimits, AWideStartIsKeptAtACharacterLess) {
+    TextMetrics m;
+    m.advances.fill(6);
+    m.advances['M' - 32] = 12;
+    std::vector<std::string> runs;
+    for (int k = 1; k <= 3; ++k) runs.push_back("Measurement 2026-01-05 run 00" + std::to_string(k));
+    // Twelve characters of six pixels fit, but not with the M: eleven do.
+    const std::vector<std::string> drawn = FitLabels(runs, std::vector<double>(3, 72.0), m);
+    EXPECT_EQ(drawn[0], "Mea\xE2\x80\xA6run 001");
+}
+
+// Where no sharing keeps them apart they are drawn as much as fits; where not even the ellipsis
+// fits they are drawn as nothing.
+TEST(LabelLimits, LabelsInTooLittleRoomStillFitIt) {
+    TextMetrics m;
+    m.advances.fill(5);
+    m.advances[95] = 9;
+    EXPECT_EQ(TextPixels(m, "ab\xE2\x80\xA6\tc"), 24);
+    const std::vector<std::string> labels{"Sample 0001", "Sample 0002", "Sample 0003"};
+    EXPECT_EQ(FitLabels(labels, {19.0, 19.0, 19.0}, m),
+              (std::vector<std::string>{"S\xE2\x80\xA6" "1", "S\xE2\x80\xA6" "2", "S\xE2\x80\xA6" "3"}));
+    EXPECT_EQ(FitLabels(labels, {14.0, 14.0, 14.0}, m),
+              (std::vector<std::string>{"\xE2\x80\xA6" "1", "\xE2\x80\xA6" "2", "\xE2\x80\xA6" "3"}));
+    EXPECT_EQ(FitLabels(labels, {9.0, 9.0, 8.0}, m),
+              (std::vector<std::string>{"\xE2\x80\xA6", "\xE2\x80\xA6", ""}));
+    EXPECT_EQ(FitLabels(labels, {100.0, 100.0, 100.0}, m), labels);
 }
 
 TEST(NiceUnits, SpanGivesUnitAndFormat) {

@@ -133,6 +133,11 @@ TEST_F(Commands, ATableOrMatrixRunHasNoFragmentsAndAMatrixRunNoRowsForASelection
     const std::string noRows =
         "Sorry, a run on a correlation matrix cannot be re-run on selected samples: the re-run clusters the selected "
         "samples' rows of raw data (generate_matrix.dat), and this run has only their correlations.";
+    const std::string patterns =
+        "Sorry, this is a run on patterns (as trov_classify makes them): this window re-runs only the rows of a table "
+        "on selected samples. The window of the run's archive re-runs it: open the archive (trov FILE.ptrovarchive; "
+        "trov_classify writes one with the setting MTsaveArchive=1), select the patterns and choose Tools > Re-Run "
+        "Analysis... > Using Only Currently Selected Patterns...";
     struct Case {
         const char* run;
         std::vector<std::string> files;
@@ -146,6 +151,9 @@ TEST_F(Commands, ATableOrMatrixRunHasNoFragmentsAndAMatrixRunNoRowsForASelection
         {"correlation matrix", {"correlations.txt", "labels.dat"}, matrix, noRows},
         // A folder named like a fragment file is no fragment definition.
         {"correlation matrix beside a folder", {"correlations.txt", "search.fgd/"}, matrix, noRows},
+        {"pattern run", {"correlations.txt", "SampleDatabase_PXRD.PAR", "results.ptrov"}, matrix, patterns},
+        // A folder named like a sample database is none.
+        {"correlation matrix beside a database folder", {"correlations.txt", "old.par/"}, matrix, noRows},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.run);
