@@ -10,6 +10,7 @@
 #include "fragment/fixed_text.h"
 #include "fragment/frame.h"
 #include "fragment/line_file.h"
+#include "fragment/query_file.h"
 #include "fragment/topology.h"
 #include "platform/fixed_field.h"
 #include "platform/list_directed.h"
@@ -173,8 +174,10 @@ void DATA_INPUT(MSYMMAP& m, const std::string& CORFILE, const std::string& FGDFI
         STATUS = kFgdNotOpened;
         return;
     }
+    // The atoms and bonds are those of the search description; the hit blocks after it are the
+    // coordinate file's.
     std::int32_t natom = 0;
-    while (fgd.ReadLine(line))
+    while (fgd.ReadLine(line) && !EndsSearchDescription(line))
         if (StartsWith(line, "AT")) ++natom;
     fgd.Rewind();
     if (natom == 0) {
@@ -246,7 +249,7 @@ void DATA_INPUT(MSYMMAP& m, const std::string& CORFILE, const std::string& FGDFI
     m.SIMILARITY.assign(n * n, 0);
 
     // 8. Atom lines.
-    for (std::size_t atom = 0; fgd.ReadLine(line);) {
+    for (std::size_t atom = 0; fgd.ReadLine(line) && !EndsSearchDescription(line);) {
         if (!StartsWith(line, "AT")) continue;
         const std::string rest = line.substr(2, kRecordLength);
         const bool variable = rest.find(',') != std::string::npos;
@@ -264,7 +267,7 @@ void DATA_INPUT(MSYMMAP& m, const std::string& CORFILE, const std::string& FGDFI
 
     // 9. Bond lines.
     fgd.Rewind();
-    while (fgd.ReadLine(line)) {
+    while (fgd.ReadLine(line) && !EndsSearchDescription(line)) {
         if (!StartsWith(line, "BO")) continue;
         const std::string rest = line.substr(2, kRecordLength);
         if (rest.find(',') != std::string::npos) {

@@ -29,11 +29,13 @@ std::int32_t ElementCode(const std::string& element);
 
 // Reads FGDFILE and CORFILE into the module's tables. STATUS 0 when read, 987 when an atom line
 // held a comma (its charge field then 99, the reading goes on), 985, 986 or 988 from the ranking,
-// else the failure's code (the tables are then incomplete). A fragment geometry file without
-// atom lines shows "Error reading FGD file: no atom" and gives 983. NEXCLUDED receives the number
-// of blocks dropped; LOGGED (-1 true, 0 false) whether the run log lists them (each reason in a
-// list of its own, with a warning box). Messages go to the module's run log, unit 59's line to
-// its pre-processing log.
+// else the failure's code (the tables are then incomplete). The search fragment's atoms and bonds
+// are read from the description that opens the fragment geometry file, up to its "END"; hit
+// blocks after it are passed over. A fragment geometry file without atom lines shows "Error
+// reading FGD file: no atom" and gives 983. NEXCLUDED receives the number of blocks dropped;
+// LOGGED (-1 true, 0 false) whether the run log lists them (each reason in a list of its own,
+// with a warning box). Messages go to the module's run log, unit 59's line to its
+// pre-processing log.
 void DATA_INPUT(MSYMMAP& module, const std::string& CORFILE, const std::string& FGDFILE, std::int32_t& STATUS,
                 std::int32_t& LOGGED, std::int32_t& NEXCLUDED);
 

@@ -11,6 +11,7 @@
 #include "fragment/geometry.h"
 #include "fragment/line_file.h"
 #include "fragment/messages.h"
+#include "fragment/query_file.h"
 #include "fragment/symmetry_correction.h"
 #include "fragment/symmetry_possibilities.h"
 #include "fragment/topology.h"
@@ -349,6 +350,12 @@ void COPY_FGD(const MSYMMAP& m, LineFile& IN, std::FILE* OUT) {
     std::size_t atom = 0;
     std::string line;
     while (IN.ReadLine(line)) {
+        // The hits the file may carry after the search description are no part of the run's
+        // description: the run's own hits are those of the selected coordinate file.
+        if (EndsSearchDescription(line)) {
+            if (StartsWith(line, "END")) Put(OUT, std::string(TrimRight(line)) + "\n");
+            break;
+        }
         if (StartsWith(line, "DEFINE")) continue;
         std::string text(TrimRight(line));
         if (StartsWith(line, "AT")) {

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "fragment/data_input.h"
+#include "fragment/query_file.h"
 #include "fragment/tests/symmetry_test_support.h"
 
 using namespace trov;
@@ -316,6 +317,35 @@ TEST(DataInput, UnmarkedAtomsAndDuplicateCodes) {
     const Input in(fgd.c_str(), &cor);
     EXPECT_EQ(in.m->MARKED, (std::vector<std::int32_t>{1, 0, 1, 1}));
     EXPECT_EQ(in.m->REFCODE, (std::vector<std::string>{"HIT1_01", "HIT2", "HIT1_02"}));
+}
+
+// A fragment geometry file that carries its hits after the description, as ConQuest writes one,
+// reads as the description alone: hit headers beginning "AT" or "BO" (ATOBUX, BOLJAN) are no
+// atom or bond lines of the search fragment.
+TEST(DataInput, HitBlocksAfterTheDescriptionAreNoPartOfTheSearchFragment) {
+    std::vector<Hit> hits = CarboxylateHits(4);
+    hits[0].refcode = "ATOBUX";
+    hits[1].refcode = "BOLJAN";
+    hits[3].refcode = "BOLJAN01";
+    const std::string cor = CorText(hits);
+    const Input plain(kCarboxylateFgd.c_str(), &cor);
+    // With "END" and without it (the first hit header ends the description then).
+    std::string withoutEnd = kCarboxylateFgd;
+    withoutEnd.erase(withoutEnd.find("END\n"));
+    for (const std::string& fgd : {kCarboxylateFgd + cor, withoutEnd + cor}) {
+        const Input carried(fgd.c_str(), &cor);
+        EXPECT_EQ(carried.status, plain.status);
+        EXPECT_TRUE(carried.boxes.empty()) << carried.boxes.front();
+        EXPECT_EQ(carried.m->NATOM, 4);
+        EXPECT_EQ(carried.m->NFRAG, 4);
+        EXPECT_EQ(carried.m->REFCODE, (std::vector<std::string>{"ATOBUX", "BOLJAN", "HIT3", "BOLJAN01"}));
+        EXPECT_EQ(carried.m->BONDTYPE, plain.m->BONDTYPE);
+        EXPECT_EQ(carried.m->ATTRIBUTES.size(), plain.m->ATTRIBUTES.size());
+        EXPECT_EQ(carried.m->SIMILARITY, plain.m->SIMILARITY);
+        EXPECT_EQ(carried.m->XYZ, plain.m->XYZ);
+        TempDir dir;
+        EXPECT_EQ(CountSearchAtoms(dir.Write("s.fgd", fgd)), 4);
+    }
 }
 
 }  // namespace
