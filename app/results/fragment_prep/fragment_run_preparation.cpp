@@ -17,6 +17,7 @@
 #include "app/core/given_labels.h"
 #include "app/core/helpers.h"
 #include "app/core/run_log.h"
+#include "app/core/search_result_files.h"
 #include "app/core/settings.h"
 #include "app/core/user_paths.h"
 #include "app/shell/program_values.h"
@@ -113,6 +114,13 @@ std::vector<std::string_view> Fields(std::string_view line) {
 }
 
 std::string_view FirstField(std::string_view line) { return Fields(line).front(); }
+
+// The items joined by ", ".
+std::string Listed(const std::vector<std::string>& items) {
+    std::string text;
+    for (const std::string& item : items) text += (text.empty() ? "" : ", ") + item;
+    return text;
+}
 
 // Tells (and logs) which CIF files the walk left out, from the first one it did not add; a
 // cancelled choice leaves out one empty name.
@@ -696,12 +704,31 @@ std::string NamesRowForFragmentProgram(const std::string& names, std::size_t val
     return row;
 }
 
-// A ConQuest search result is text. Why its FGD or COR file (stem + ".fgd", ".cor") cannot be one,
-// when it holds control characters that no text holds; empty when both are text or absent.
-std::string NotTextRefusal(const std::string& stem) {
+// The two files of a ConQuest search result, found beside the one chosen with their endings in any
+// case; empty where one is missing.
+struct SearchResultPair {
+    std::string fgd, cor;
+};
+
+SearchResultPair FindSearchResultPair(const std::string& chosen) {
+    SearchResultPair pair;
+    for (const std::string_view ending : {".fgd", ".cor"}) {
+        const PartnerFile found = FileBesideInAnyCase(chosen, ending);
+        // Files whose names differ in case alone: the run log says which one was read.
+        if (!found.passedOver.empty())
+            LogBoth("The search result " + chosen + " is read from " + found.path + "; " + Listed(found.passedOver) +
+                    " beside it, whose name differs in case alone, is not read.");
+        (ending == ".fgd" ? pair.fgd : pair.cor) = found.path;
+    }
+    return pair;
+}
+
+// A ConQuest search result is text. Why its FGD or COR file cannot be one, when it holds control
+// characters that no text holds; empty when both are text or absent.
+std::string NotTextRefusal(const SearchResultPair& pair) {
     for (const char* kind : {"FGD", "COR"}) {
-        const std::string file = stem + (kind[0] == 'F' ? ".fgd" : ".cor");
-        std::FILE* f = Exists(file) ? std::fopen(file.c_str(), "rb") : nullptr;
+        const std::string& file = kind[0] == 'F' ? pair.fgd : pair.cor;
+        std::FILE* f = !file.empty() && Exists(file) ? std::fopen(file.c_str(), "rb") : nullptr;
         if (!f) continue;
         bool text = true;
         char buffer[65536];
@@ -1076,10 +1103,8 @@ std::int16_t WriteDataMatrix(const std::string& table, const std::string& out, b
 std::string EmptyRunInput(const std::string& givenDataPath) {
     const std::string dataPath = FromProgramFolder(givenDataPath);
     std::vector<std::string> files{dataPath};
-    if (dataPath.ends_with(".fgd") || dataPath.ends_with(".cor")) {
-        const std::string stem = dataPath.substr(0, dataPath.size() - 4);
-        files.push_back(stem + (dataPath.ends_with(".fgd") ? ".cor" : ".fgd"));
-    }
+    if (IsSearchResultName(dataPath))
+        files.push_back(FileBesideInAnyCase(dataPath, IsCoordinateFileName(dataPath) ? ".fgd" : ".cor").path);
     for (const std::string& file : files) {
         std::error_code ec;
         if (!fs::is_regular_file(file, ec)) continue;
@@ -1148,23 +1173,30 @@ std::int16_t PrepareInput(const std::string& givenDataPath, const std::string& g
         // the process's current folder itself is left alone.
         const std::string dataPath = FromProgramFolder(givenDataPath);
         const std::string out = asFolder(FromProgramFolder(givenOutputFolder));
-        const bool fragmentInput =
-            dataPath.ends_with(".fgd") || dataPath.ends_with(".cor") || !(program.NumericDataMode || numericTable);
-        if (StructureEdition() && (dataPath.ends_with(".fgd") || dataPath.ends_with(".cor"))) {
-            if (std::string refused = NotTextRefusal(dataPath.substr(0, dataPath.size() - 4)); !refused.empty()) {
+        // A search result is known by its ending in any case, its partners beside it likewise.
+        const bool searchResult = IsSearchResultName(dataPath);
+        const bool fragmentInput = searchResult || !(program.NumericDataMode || numericTable);
+        const SearchResultPair pair = searchResult ? FindSearchResultPair(dataPath) : SearchResultPair{};
+        if (StructureEdition() && searchResult) {
+            // Without its partner the run would read another run's copy in the output folder.
+            std::string refused = MissingPartnerText(dataPath);
+            if (refused.empty()) refused = NotTextRefusal(pair);
+            if (!refused.empty()) {
                 Refusal() = std::move(refused);
                 return 1;
             }
         }
         program.FragmentGeometryPath = out + "search.fgd";
         program.FragmentCoordinatesPath = out + "search.cor";
-        const std::string stem = dataPath.size() >= 4 ? dataPath.substr(0, dataPath.size() - 4) : std::string();
-        if (Exists(stem + ".fgd") && !CopyOver(stem + ".fgd", program.FragmentGeometryPath)) return 1;
-        if (Exists(stem + ".cor") && !CopyOver(stem + ".cor", program.FragmentCoordinatesPath)) return 1;
+        if (!pair.fgd.empty() && !CopyOver(pair.fgd, program.FragmentGeometryPath)) return 1;
+        if (!pair.cor.empty() && !CopyOver(pair.cor, program.FragmentCoordinatesPath)) return 1;
         std::string query = FromProgramFolder(program.QueryFileLocation);
         if (query.empty()) {
             const std::size_t dot = dataPath.rfind('.');
             query = (dot == std::string::npos ? std::string() : dataPath.substr(0, dot + 1)) + "cqs";
+            if (!Exists(query)) {
+                if (const std::string beside = FileBesideInAnyCase(dataPath, ".cqs").path; !beside.empty()) query = beside;
+            }
         }
         if (Exists(query) && !CopyOver(query, out + "search.cqs")) return 1;
         const std::string processedPath = out + "processed.dat";
@@ -1235,7 +1267,7 @@ std::int16_t PrepareInput(const std::string& givenDataPath, const std::string& g
 }  // namespace
 
 std::string EmptyRunInputText(const std::string& file) {
-    if (file.ends_with(".cor") || file.ends_with(".fgd"))
+    if (IsSearchResultName(file))
         return "Sorry, the file " + file + " is empty, so the ConQuest search result holds no fragment to cluster.\r\n"
                "Export the search result from ConQuest again (its COR and FGD files) and start the run on it.";
     return "Sorry, the table " + file + " is empty: it holds no row to cluster.\r\n"

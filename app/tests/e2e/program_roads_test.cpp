@@ -5,6 +5,7 @@
 #include <iomanip>
 #include <set>
 
+#include "app/core/helpers.h"
 #include "app/core/results_archive.h"
 #include "app/core/temp_folder.h"
 #include "app/tests/e2e/e2e.h"
@@ -564,6 +565,9 @@ TEST_P(TrovFive, ATableInAFolderNamedForCorrelationsIsPreparedAsATable) {
     EXPECT_TRUE(trov->End());
 }
 
+// Run On... on the carboxylate hits, its files named in capitals (HITS.COR chosen, HITS.FGD and
+// HITS.CQS beside it), as some systems write them: the run takes the three and clusters the hits
+// as the fragment road does. (Before, it asked the user to rename HITS.FGD to "HITS.fgd".)
 TEST_P(RunOn, AConquestResultClustersAsTheFragmentRoad) {
     const fs::path road = kRoad / "carboxylate";
     if (!fs::exists(road / "output" / "membership.dat")) GTEST_SKIP() << "no carboxylate road run";
@@ -572,8 +576,9 @@ TEST_P(RunOn, AConquestResultClustersAsTheFragmentRoad) {
     const fs::path search = Work() / "my_correlations", output = Work() / "out";
     fs::create_directories(search);
     fs::create_directories(output);
-    for (const char* file : {"X.cor", "X.fgd", "X.cqs"}) fs::copy_file(road / file, search / file);
-    auto trov = StartWithAnswers("file " + (search / "X.fgd").string() + "\n"
+    for (const char* file : {"COR", "FGD", "CQS"})
+        fs::copy_file(road / ("X." + trov::app::Lower(file)), search / (std::string("HITS.") + file));
+    auto trov = StartWithAnswers("file " + (search / "HITS.COR").string() + "\n"
                                  "folder " + output.string() + "\n"
                                  "message OK\n");
     // The focus starts on OK (the default button): Tab Tab to "File...", Tab to "Folder...", Tab to
@@ -586,6 +591,8 @@ TEST_P(RunOn, AConquestResultClustersAsTheFragmentRoad) {
     EXPECT_TRUE(Contains(trov->Err(), "Answered question 3 (message: dTROV: dTROV has detected topological symmetry"))
         << trov->Err();
     EXPECT_TRUE(fs::is_regular_file(output / "search.fgd"));
+    EXPECT_EQ(ReadFile(output / "search.cqs"), ReadFile(road / "X.cqs"));
+    EXPECT_EQ(ReadFile(output / "processed.dat"), ReadFile(road / "output" / "processed.dat"));
     const auto mine = Membership(output);
     const auto theRoad = Membership(road / "output");
     ASSERT_FALSE(mine.empty()) << trov->Err();

@@ -1,5 +1,6 @@
 // The fragment road on ConQuest search results as users have them: a ".fgd" that carries its hit
-// blocks after the description.
+// blocks after the description, endings written in capitals, a partner file missing beside the
+// one chosen.
 #include "app/tests/e2e/e2e.h"
 
 using namespace trov::e2e;
@@ -50,6 +51,59 @@ TEST_P(SearchResults, AnFgdCarryingItsHitsRunsAsItsDescriptionAlone) {
             EXPECT_TRUE(Holds(table, refcode)) << refcode;
         EXPECT_EQ(JobGroups(carried->Out()), JobGroups(plain->Out()));
         EXPECT_FALSE(Holds(carried->Err() + carried->Out(), "Error reading")) << carried->Err();
+    }
+}
+
+// HITS.COR with HITS.FGD and HITS.CQS beside it, and Hits.Cor with Hits.Fgd (and no saved search):
+// each is the ConQuest result it is, clustered as the same hits under lower-case names are. (Before,
+// it was read as a numeric table and refused for its layout.)
+TEST_P(SearchResults, ASearchResultIsKnownByItsEndingInAnyCase) {
+    const fs::path road = kRoad / "carboxylate";
+    if (!fs::exists(road / "classify.txt")) GTEST_SKIP() << "no carboxylate road run";
+    struct Case {
+        std::string cor, fgd, cqs;
+    } cases[] = {{"HITS.COR", "HITS.FGD", "HITS.CQS"}, {"Hits.Cor", "Hits.Fgd", ""}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.cor);
+        const fs::path folder = Work() / ("search_" + c.cor);
+        fs::create_directories(folder);
+        fs::copy_file(road / "X.cor", folder / c.cor);
+        fs::copy_file(road / "X.fgd", folder / c.fgd);
+        if (!c.cqs.empty()) fs::copy_file(road / "X.cqs", folder / c.cqs);
+        const std::string output = "out_" + c.cor;
+        auto run = Classify(folder / c.cor, output);
+        ASSERT_EQ(run->Status(), 0) << run->Out() << run->Err();
+        EXPECT_EQ(JobGroups(run->Out()), JobGroups(ReadFile(road / "classify.txt"))) << run->Out();
+        EXPECT_EQ(ReadFile(Work() / output / "processed.dat"), ReadFile(road / "output" / "processed.dat"));
+        EXPECT_EQ(fs::exists(Work() / output / "search.cqs"), !c.cqs.empty());
+    }
+}
+
+// hits.cor without hits.fgd beside it, and hits.fgd without hits.cor: the run is refused naming
+// the partner missing beside the file chosen and saying that the saved search is optional, not
+// the copy in the output folder that the run would have made. (Before: "Open .../search.fgd failed".)
+TEST_P(SearchResults, APartnerMissingBesideTheSearchResultIsNamed) {
+    const fs::path road = kRoad / "carboxylate";
+    if (!fs::exists(road / "X.cor")) GTEST_SKIP() << "no fragment road inputs";
+    struct Case {
+        std::string chosen, missing;
+    } cases[] = {{"hits.cor", "hits.fgd"}, {"HITS.FGD", "HITS.COR"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.chosen);
+        const fs::path folder = Work() / ("x_" + c.chosen);
+        fs::create_directories(folder);
+        fs::copy_file(road / (c.chosen.ends_with("cor") ? "X.cor" : "X.fgd"), folder / c.chosen);
+        const std::string output = "o_" + c.chosen;
+        auto run = Classify(folder / c.chosen, output);
+        EXPECT_EQ(run->Status(), 1) << run->Out() << run->Err();
+        const std::string said = run->Out() + run->Err();
+        EXPECT_TRUE(Holds(said, "Sorry, the ConQuest search result " + (folder / c.chosen).string() + " cannot be run: its " +
+                                    (c.chosen.ends_with("cor") ? "fragment geometry file " : "coordinate file ") +
+                                    c.missing + " is not beside it in " + folder.string() + "/"))
+            << said;
+        EXPECT_TRUE(Holds(said, "the saved search (.cqs) beside them is optional")) << said;
+        EXPECT_FALSE(Holds(said, "search.fgd") || Holds(said, "search.cor")) << said;
+        EXPECT_FALSE(fs::exists(Work() / output / "generate_matrix.dat"));
     }
 }
 
