@@ -154,6 +154,38 @@ bool ListLeftOut(LogUnit& runLog, const std::vector<std::string>& refcodes, cons
 
 }  // namespace
 
+std::string TableWord(const std::string& refcode) {
+    std::string word(TrimRight(refcode));
+    if (word.empty()) return "_";
+    for (char& c : word)
+        if (c == ' ' || c == '\t') c = '_';
+    return word;
+}
+
+std::vector<std::string> BlockLabels(const std::string& corfile, std::int32_t natom) {
+    LineFile cor;
+    if (natom <= 0 || !cor.Open(std::string(TrimRight(corfile)))) return {};
+    std::vector<std::string> refcodes;
+    std::string line;
+    while (cor.ReadLine(line))
+        if (HasFragMarkAt9(line.substr(0, 26))) refcodes.emplace_back(TrimRight(Columns(line, 1, 8)));
+    cor.Rewind();
+    MSYMMAP m;
+    m.NATOM = natom;
+    m.NFRAG = static_cast<std::int32_t>(refcodes.size());
+    m.EXCLUDED.assign(std::max<std::size_t>(refcodes.size(), 1), 0);
+    if (CHECK_COR(m, cor) < 0) return {};
+    m.REFCODE.clear();
+    for (std::size_t b = 0; b < refcodes.size(); ++b)
+        if (m.EXCLUDED[b] == 0) m.REFCODE.push_back(refcodes[b]);
+    m.NFRAG = static_cast<std::int32_t>(m.REFCODE.size());
+    if (m.NFRAG > 1) SUFFIX_REFCODE(m);
+    std::vector<std::string> labels(refcodes.size());
+    for (std::size_t b = 0, kept = 0; b < refcodes.size(); ++b)
+        if (m.EXCLUDED[b] == 0) labels[b] = TableWord(m.REFCODE[kept++]);
+    return labels;
+}
+
 std::int32_t ElementCode(const std::string& element) {
     auto upper = [](char c) { return static_cast<std::int32_t>(static_cast<unsigned char>(std::toupper(static_cast<unsigned char>(c)))); };
     const std::int32_t first = element.empty() ? 32 : upper(element[0]);

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "fragment/fragment_data.h"
 
@@ -26,6 +27,17 @@ inline constexpr std::int32_t kMaxFragments = 4000;
 // ELEMENT_CODE of an element symbol: 100 x the code of its first letter in upper case + the code
 // of its second (a blank counts 32), so "C" gives 6732 and "Cl" 6776.
 std::int32_t ElementCode(const std::string& element);
+
+// A reference code as the parameter table writes it: the cluster program reads the table word by
+// word, so a refcode with a blank in it, or none at all, would shift its row's values by a
+// column. Without trailing blanks, a blank as "_", "_" for none.
+std::string TableWord(const std::string& refcode);
+
+// The label each block of a coordinate file gets in the parameter table when the search fragment
+// has natom atoms, as DATA_INPUT reads it: its reference code made unique among the blocks kept
+// (SUFFIX_REFCODE), as TableWord writes it; empty for a block left out (coincident atoms, no
+// unit cell). Empty when the file cannot be read as DATA_INPUT reads it.
+std::vector<std::string> BlockLabels(const std::string& corfile, std::int32_t natom);
 
 // Reads FGDFILE and CORFILE into the module's tables. STATUS 0 when read, 987 when an atom line
 // held a comma (its charge field then 99, the reading goes on), 985, 986 or 988 from the ranking,

@@ -242,16 +242,6 @@ void Run::DecideCorrection(bool declined) {
     }
 }
 
-// The cluster program reads the table word by word: a refcode with a blank in it, or none at
-// all, would shift its row's values by a column.
-std::string TableWord(const std::string& refcode) {
-    std::string word(TrimRight(refcode));
-    if (word.empty()) return "_";
-    for (char& c : word)
-        if (c == ' ' || c == '\t') c = '_';
-    return word;
-}
-
 bool Run::WriteParameters() {
     std::int32_t written = 0;
     std::string text = "refcode" + std::string(8, ' ');

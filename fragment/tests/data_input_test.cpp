@@ -348,4 +348,27 @@ TEST(DataInput, HitBlocksAfterTheDescriptionAreNoPartOfTheSearchFragment) {
     }
 }
 
+// The labels the parameter table gives the blocks of a coordinate file, known before the mapping:
+// a block left out has none, and codes alike are numbered among the blocks kept, as the data
+// input numbers them.
+TEST(DataInput, BlockLabelsAreThoseTheDataInputGives) {
+    std::vector<Hit> hits = CarboxylateHits(5);
+    hits[2].refcode = hits[0].refcode = "SAME";
+    hits[4].refcode = "SAME";
+    hits[1].atoms[3].xyz = hits[1].atoms[2].xyz;
+    hits[3].refcode = "A B";
+    const std::string cor = CorText(hits);
+    const Input in(kCarboxylateFgd.c_str(), &cor);
+    TempDir dir;
+    const std::vector<std::string> labels = BlockLabels(dir.Write("c.cor", cor), 4);
+    EXPECT_EQ(labels, (std::vector<std::string>{"SAME_01", "", "SAME_02", "A_B", "SAME_03"}));
+    std::vector<std::string> kept;
+    for (const std::string& refcode : in.m->REFCODE) kept.push_back(TableWord(refcode));
+    std::vector<std::string> nonEmpty;
+    for (const std::string& label : labels)
+        if (!label.empty()) nonEmpty.push_back(label);
+    EXPECT_EQ(nonEmpty, kept);
+    EXPECT_TRUE(BlockLabels(dir.Write("bad.cor", "X       **FRAG**        1\nCELL 1 1 1 90 90 90\n"), 4).empty());
+}
+
 }  // namespace

@@ -21,8 +21,11 @@
 #include "app/core/settings.h"
 #include "app/core/user_paths.h"
 #include "app/shell/program_values.h"
+#include "fragment/cif_in.h"
+#include "fragment/data_input.h"
 #include "fragment/frame.h"
 #include "fragment/front_calls.h"
+#include "fragment/query_file.h"
 #include "platform/byte_order_mark.h"
 #include "platform/list_directed.h"
 #include "platform/prompter.h"
@@ -122,21 +125,85 @@ std::string Listed(const std::vector<std::string>& items) {
     return text;
 }
 
-// Tells (and logs) which CIF files the walk left out, from the first one it did not add; a
-// cancelled choice leaves out one empty name.
-void TellCifsLeftOut(const std::vector<std::string>& leftOut) {
+// Tells (and logs) which structures of CIF files the walk left out from the first it did not
+// add: that one, the structures after it in its file, and the CIF files after it. A cancelled
+// choice leaves out one empty name.
+void TellCifsLeftOut(const std::string& first, const std::vector<std::string>& laterInFile,
+                     const std::vector<std::string>& laterFiles) {
     std::string text;
-    if (leftOut.size() == 1 && leftOut.front().empty()) {
+    if (first.empty() && laterFiles.empty()) {
         text = "No CIF file was chosen, so no structure of a CIF file is included in the run.";
     } else {
-        text = "The structure of " + leftOut.front() + " was left out of the run";
-        if (leftOut.size() == 2) text += ", and so was that of the CIF file after it: " + leftOut[1];
-        for (std::size_t i = 1; leftOut.size() > 2 && i < leftOut.size(); ++i)
-            text += (i == 1 ? ", and so were those of the CIF files after it: " : ", ") + leftOut[i];
+        text = "The structure of " + first + " was left out of the run";
+        if (!laterInFile.empty())
+            text += std::string(", and so ") +
+                    (laterInFile.size() == 1 ? "was the structure after it in that file: "
+                                             : "were the structures after it in that file: ") +
+                    Listed(laterInFile);
+        if (!laterFiles.empty())
+            text += std::string(laterInFile.empty() ? ", and so " : "; so ") +
+                    (laterFiles.size() == 1 ? "was that of the CIF file after it: "
+                                            : "were those of the CIF files after it: ") +
+                    Listed(laterFiles);
         text += ".";
     }
     MsgBox(text, MsgStyle::OKOnly, AppTitle());
     LogBoth(text);
+}
+
+// A structure of a CIF file: the data block it is read from (empty: the file's first that holds
+// atom sites), how the user is told of it, and its name as given in the run's listings: the
+// file's name, and its block where the file holds several structures.
+struct CifStructure {
+    std::string block;
+    std::string title;
+    std::string given;
+};
+
+// The structures of a chosen CIF file, in its order. Each data block that holds atom sites is a
+// structure of its own; where the file holds one block (or cannot be read, which the reader then
+// says), the file is one structure as it always was. The blocks that are no structure are said in
+// the run log.
+std::vector<CifStructure> CifStructures(const std::string& file) {
+    const std::string stem = GetFileNamePart(file.substr(0, file.size() - 4));
+    std::string failure;
+    const std::vector<fragment::CifStructureBlock> blocks = fragment::ReadCifBlocks(file, failure);
+    if (!failure.empty() || blocks.size() <= 1) return {{"", file, stem}};
+    const auto structures = std::count_if(blocks.begin(), blocks.end(),
+                                          [](const fragment::CifStructureBlock& b) { return b.HoldsAtomSites(); });
+    std::vector<CifStructure> found;
+    for (const fragment::CifStructureBlock& b : blocks) {
+        const std::string title = fragment::CifStructureTitle(file, b.name);
+        if (!b.HoldsAtomSites()) {
+            LogBoth("The data block data_" + b.name + " of " + file +
+                    " holds no atom sites (no loop of _atom_site_label and _atom_site_fract_x, y and z), so it is no "
+                    "structure and is left out of the run.");
+            continue;
+        }
+        found.push_back({b.name, title, structures > 1 ? stem + " (data_" + b.name + ")" : stem});
+    }
+    // No block holds atom sites: the reader says so, as for a file of one block.
+    if (found.empty()) return {{"", file, stem}};
+    return found;
+}
+
+// The names as given of the structures appended to the run's coordinate file, by the labels the
+// parameter table gives them: they are the file's last blocks, in their order. Only names the
+// label does not show whole are kept.
+GivenLabels StructureNamesByLabel(const std::string& fgd, const std::string& cor,
+                                  const std::vector<std::string>& appended) {
+    GivenLabels names;
+    if (appended.empty()) return names;
+    const std::vector<std::string> labels = fragment::BlockLabels(cor, fragment::CountSearchAtoms(fgd));
+    if (labels.size() < appended.size()) return names;
+    const std::size_t first = labels.size() - appended.size();
+    for (std::size_t k = 0; k < appended.size(); ++k) {
+        const std::string& label = labels[first + k];
+        // A name the header holds whole is shown as the label shows it (numbered where alike).
+        if (label.empty() || (appended[k].size() <= 8 && label.starts_with(appended[k]))) continue;
+        names[label] = appended[k];
+    }
+    return names;
 }
 
 // A line with nothing but blanks and control characters holds no row: it is skipped like an
@@ -904,7 +971,7 @@ bool CreateEmpty(const std::string& path) {
 // "processed.dat"; the result as PrepareFragmentRun gives it. usersTable: the table is the one the
 // user gave, not a ConQuest result's parameter table.
 std::int16_t WriteDataMatrix(const std::string& table, const std::string& out, bool countRequested,
-                             ControlForm reader, bool usersTable) {
+                             ControlForm reader, bool usersTable, const GivenLabels& structureNames = {}) {
     Settings& s = Prefs();
     ProgramValues& program = Program();
     const bool structure = StructureEdition();
@@ -1012,8 +1079,10 @@ std::int16_t WriteDataMatrix(const std::string& table, const std::string& out, b
             else rows.push_back(&(*lines)[k]);
         }
         book.Foresee(rows);
-        // A re-run's selection lies in the run's folder, beside the run's names as given.
+        // A re-run's selection lies in the run's folder, beside the run's names as given; the
+        // structures of CIF files are known by theirs.
         if (program.RerunAnalysis) book.Inherit(ReadGivenLabels(fs::path(table).parent_path()));
+        else if (!structureNames.empty()) book.Inherit(structureNames);
     }
     ColumnNames columns;
     // Whether the line last written is a row, not a line ahead of the rows.
@@ -1139,7 +1208,7 @@ const std::string& TableReading() { return ReadingOfTable(); }
 
 FragmentFrontEnd LinkedFragmentFrontEnd() {
     FragmentFrontEnd f;
-    f.cifIn = fragment::CallCifIn;
+    f.cifIn = fragment::CallCifInBlock;
     f.doSymMap = fragment::CallDoSymMap;
     f.chooseCifFiles = ChooseCifFilesThroughPrompter;
     f.setUp = SetUpLinkedLibrary;
@@ -1202,6 +1271,8 @@ std::int16_t PrepareInput(const std::string& givenDataPath, const std::string& g
         const std::string processedPath = out + "processed.dat";
 
         std::string table = dataPath;
+        // The structures of CIF files the listings show by their names as given.
+        GivenLabels structureNames;
         if (StructureEdition() && fragmentInput) {
             FragmentFrontEnd& front = InstalledFrontEnd();
             front.setUp(!program.UnattendedRun && !program.QuietRun);
@@ -1209,19 +1280,40 @@ std::int16_t PrepareInput(const std::string& givenDataPath, const std::string& g
             const std::string lookup = runLog + "lut.dat";
             std::error_code ec;
             if (Exists(lookup)) fs::remove(lookup, ec);
+            std::vector<std::string> appended;
             if (program.IncludeCIFs == 1) {
                 const std::vector<std::string> cifs = front.chooseCifFiles();
                 auto walked = cifs.begin();
-                for (; walked != cifs.end(); ++walked) {
+                std::vector<std::string> laterInFile;
+                std::string stopped;
+                for (; walked != cifs.end() && stopped.empty(); ++walked) {
                     if (!walked->ends_with(".cif")) break;
-                    const std::int32_t added =
-                        front.cifIn(program.FragmentGeometryPath, program.FragmentCoordinatesPath, *walked, runLog, 1);
-                    if (program.CIFsTheSame == 0 && Exists(lookup)) fs::remove(lookup, ec);
-                    if (added != 0) break;
+                    const std::vector<CifStructure> structures = CifStructures(*walked);
+                    for (auto structure = structures.begin(); structure != structures.end(); ++structure) {
+                        const std::int32_t added = front.cifIn(program.FragmentGeometryPath,
+                                                               program.FragmentCoordinatesPath, *walked, runLog, 1,
+                                                               structure->block);
+                        if (program.CIFsTheSame == 0 && Exists(lookup)) fs::remove(lookup, ec);
+                        if (added == 0) appended.push_back(structure->given);
+                        // Left out for a fault of its own, which its box said: the walk goes on.
+                        if (added == 0 || added == fragment::kCifStructureLeftOut) continue;
+                        stopped = structure->title;
+                        for (++structure; structure != structures.end(); ++structure) laterInFile.push_back(structure->title);
+                        break;
+                    }
                 }
                 // The run goes on without what the walk did not add: the user is told which.
-                if (walked != cifs.end()) TellCifsLeftOut(std::vector<std::string>(walked, cifs.end()));
+                if (!stopped.empty() || walked != cifs.end()) {
+                    std::vector<std::string> laterFiles(walked, cifs.end());
+                    if (stopped.empty() && !laterFiles.empty()) {
+                        stopped = laterFiles.front();
+                        laterFiles.erase(laterFiles.begin());
+                    }
+                    TellCifsLeftOut(stopped, laterInFile, laterFiles);
+                }
             }
+            structureNames =
+                StructureNamesByLabel(program.FragmentGeometryPath, program.FragmentCoordinatesPath, appended);
             // What the mapping writes: an earlier run's, left in the folder until this run
             // starts, would pass for this one's.
             for (const std::string& own : {out + "search_selected.fgd", out + "search_selected.cor", processedPath})
@@ -1258,7 +1350,7 @@ std::int16_t PrepareInput(const std::string& givenDataPath, const std::string& g
             program.RunInputPath = out + "correlations.txt";
             return 0;
         }
-        return WriteDataMatrix(table, out, countRequested, reader, table == dataPath);
+        return WriteDataMatrix(table, out, countRequested, reader, table == dataPath, structureNames);
     } catch (...) {
         return 1;
     }

@@ -168,6 +168,53 @@ TEST_F(FragmentRoute, TheCifFilesLeftOutAreTold) {
     }
 }
 
+// A CIF of several data blocks: each block of atom sites is a structure read on its own, its map
+// asked anew unless all CIFs share one atom order; a block without atom sites is named in the run
+// log and left out. A structure left out for a fault of its own (the reader's box said why) lets
+// the walk go on; one that fails otherwise ends it, and the structures after it in its file and
+// the files after it are told as left out.
+TEST_F(FragmentRoute, EachDataBlockOfACifIsAStructureOfItsOwn) {
+    Program().IncludeCIFs = 1;
+    const std::string sites = "loop_\n_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\n"
+                              "C1 0 0 0\nC2 0.1 0 0\nO1 0.2 0 0\nO2 0 0.2 0\n";
+    const std::string two = (in_ / "two.cif").string(), a = (in_ / "a.cif").string();
+    WriteFile(two, "data_global\n_publ_section_title 'Two'\ndata_b1\n_cell_length_a 5\n" + sites +
+                       "data_b2\n_cell_length_a 6\n" + sites);
+    struct Case {
+        std::vector<std::int32_t> results;
+        std::size_t calls;
+        std::string told;  // empty: nothing
+    };
+    const std::vector<Case> cases{
+        {{0, 0, 0}, 3, ""},
+        {{2, 0, 0}, 3, ""},
+        {{0, 1}, 2, "The structure of " + two + " (data_b2) was left out of the run, and so was that of the CIF file after it: " + a + "."},
+        {{1}, 1, "The structure of " + two + " (data_b1) was left out of the run, and so was the structure after it in that file: " +
+                     two + " (data_b2); so was that of the CIF file after it: " + a + "."},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.calls);
+        record_ = FrontEndRecord{};
+        record_.chosen = {two, a};
+        record_.cifResults = k.results;
+        const std::size_t before = prompter_->messages().size();
+        EXPECT_EQ(Prepare("X.cor"), 0);
+        std::vector<std::string> blocks{"b1", "b2", ""};
+        blocks.resize(k.calls);
+        EXPECT_EQ(record_.cifBlocks, blocks);
+        EXPECT_EQ(record_.lookupBeforeCif, std::vector<bool>(k.calls, false)) << "each structure is mapped anew";
+        const std::vector<std::string> messages = prompter_->messages();
+        const std::vector<std::string> told(messages.begin() + static_cast<std::ptrdiff_t>(before), messages.end());
+        EXPECT_EQ(told, k.told.empty() ? std::vector<std::string>{} : std::vector<std::string>{k.told});
+        EXPECT_NE(Log().find("The data block data_global of " + two + " holds no atom sites"), std::string::npos) << Log();
+    }
+    record_ = FrontEndRecord{};
+    record_.chosen = {two};
+    Program().CIFsTheSame = 1;
+    EXPECT_EQ(Prepare("X.cor"), 0);
+    EXPECT_EQ(record_.lookupBeforeCif, (std::vector<bool>{false, true}));
+}
+
 TEST_F(FragmentRoute, TheLookUpFileIsKeptOnlyForCifsOfOneAtomOrder) {
     Program().IncludeCIFs = 1;
     record_.chosen = {(in_ / "a.cif").string(), (in_ / "b.cif").string(), (in_ / "c.cif").string()};
