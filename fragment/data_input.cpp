@@ -154,6 +154,21 @@ bool ListLeftOut(LogUnit& runLog, const std::vector<std::string>& refcodes, cons
 
 }  // namespace
 
+std::string TooManyHitsText(std::int32_t hits) {
+    return "Error: the search holds " + std::to_string(hits) + " hits, but dTROV can only handle " +
+           std::to_string(kMaxFragments) + " hits (the structures of CIF files joined to the search count as hits).";
+}
+
+std::int32_t CountCorBlocks(const std::string& corfile) {
+    LineFile cor;
+    if (!cor.Open(std::string(TrimRight(corfile)))) return -1;
+    std::int32_t blocks = 0;
+    std::string line;
+    while (cor.ReadLine(line))
+        if (HasFragMarkAt9(line.substr(0, 26))) ++blocks;
+    return blocks;
+}
+
 std::string TableWord(const std::string& refcode) {
     std::string word(TrimRight(refcode));
     if (word.empty()) return "_";
@@ -251,6 +266,7 @@ void DATA_INPUT(MSYMMAP& m, const std::string& CORFILE, const std::string& FGDFI
     }
     if (nfrag > kMaxFragments) {
         m.runLog.WriteFree("There are too many fragments (>4000)");
+        m.NFRAG = nfrag;
         STATUS = kTooManyFragments;
         return;
     }

@@ -124,7 +124,7 @@ std::int32_t Run::Go(std::int32_t verbose, std::int32_t autoselect, std::int32_t
         case kVariableBondTypes: Error("Variable bond types detected"); return kSymMapFailed;
         case kCorNotOpened: Error("Open " + cor_ + " failed"); return kSymMapFailed;
         case kFgdNotOpened: Error("Open " + fgd_ + " failed"); return kSymMapFailed;
-        case kTooManyFragments: Error("There are too many fragments or symmetry possibilities"); return kSymMapFailed;
+        case kTooManyFragments: Error(TooManyHitsText(m_.NFRAG)); return kSymMapFailed;
         case kFirstFragmentNumberZero: return kSymMapFirstFragmentZero;
         default: break;
     }

@@ -10,6 +10,7 @@
 //     one structure among them), the .fgd carrying the hit blocks after its description as
 //     ConQuest writes it; FOLDER/hit_blocks/description/X.fgd, X.cor: the same search, its .fgd
 //     the description alone.
+//   FOLDER/many_hits/X.fgd, X.cor: a search of exactly 4000 carboxylate hits.
 // The real RAW files are read from DATA FOLDER, by default the real data folder beside the
 // clone it was built from. Without them the carboxylate result is still written, but the numeric
 // table is not: the folder looked in is named and the status is 1.
@@ -164,6 +165,20 @@ bool WriteNamedHits(const fs::path& folder) {
            WriteText(folder / "description" / "X.fgd", description) && WriteText(folder / "description" / "X.cor", cor);
 }
 
+bool WriteManyHits(const fs::path& folder, int count) {
+    using namespace trov::fragment::testing;
+    std::mt19937 gen(4000);
+    std::vector<Hit> hits;
+    for (int k = 1; k <= count; ++k) {
+        char refcode[16];
+        std::snprintf(refcode, sizeof refcode, "H%05d", k);
+        hits.push_back(PlaceInRandomCell(CarboxylateShape(), gen, 0.01, refcode));
+    }
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    return WriteText(folder / "X.fgd", FgdText(Carboxylate())) && WriteText(folder / "X.cor", CorText(hits));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -176,7 +191,8 @@ int main(int argc, char** argv) {
     std::error_code ec;
     fs::create_directories(root / "numeric", ec);
     fs::create_directories(root / "carboxylate", ec);
-    if (!WriteCarboxylateResult(root / "carboxylate") || !WriteNamedHits(root / "hit_blocks")) {
+    if (!WriteCarboxylateResult(root / "carboxylate") || !WriteNamedHits(root / "hit_blocks") ||
+        !WriteManyHits(root / "many_hits", 4000)) {
         std::fprintf(stderr, "make_fragment_road_inputs: cannot write into %s\n", root.c_str());
         return 1;
     }

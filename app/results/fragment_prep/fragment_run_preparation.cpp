@@ -1085,14 +1085,16 @@ std::int16_t WriteDataMatrix(const std::string& table, const std::string& out, b
         else if (!structureNames.empty()) book.Inherit(structureNames);
     }
     ColumnNames columns;
-    // Whether the line last written is a row, not a line ahead of the rows.
+    // Whether the line last written is a row, not a line ahead of the rows; the rows so far.
     bool isRow = false;
+    std::int32_t objects = 0;
     auto asWritten = [&](const std::string& line) {
         isRow = aheadOfRows <= 0;
         if (!isRow) {
             --aheadOfRows;
             return line;
         }
+        ++objects;
         return labels ? book.Readable(line) : line;
     };
     const std::string firstRow = asWritten(*first);
@@ -1156,11 +1158,11 @@ std::int16_t WriteDataMatrix(const std::string& table, const std::string& out, b
     if (ec) return 1;
     program.RunInputPath = out + "generate_matrix.dat";
 
-    // The limit applies to the row count as the result gives it: a header row and the "Param"
-    // or query line count too. A table the user gave was counted by its rows before; this is a
-    // ConQuest result's. The caller shows it, once.
-    if (count > MaxPatterns()) {
-        Refusal() = "Error: there are " + std::to_string(count) + " fragments, but dTROV can only handle " +
+    // The cluster program holds as many objects as the edition's limit: the rows count, not the
+    // names row or the query line ahead of them. A table the user gave was counted by its rows
+    // before; this is a ConQuest result's or a re-run's. The caller shows it, once.
+    if (objects > MaxPatterns()) {
+        Refusal() = "Error: there are " + std::to_string(objects) + " fragments, but dTROV can only handle " +
                     std::to_string(MaxPatterns()) + ".";
         return 1;
     }
@@ -1280,6 +1282,15 @@ std::int16_t PrepareInput(const std::string& givenDataPath, const std::string& g
             const std::string lookup = runLog + "lut.dat";
             std::error_code ec;
             if (Exists(lookup)) fs::remove(lookup, ec);
+            // A search beyond the limit is refused before anything is mapped, in hits; after
+            // the CIF walk again, its structures counted.
+            auto tooManyHits = [&program] {
+                const std::int32_t hits = fragment::CountCorBlocks(program.FragmentCoordinatesPath);
+                if (hits <= fragment::kMaxFragments) return false;
+                Refusal() = fragment::TooManyHitsText(hits);
+                return true;
+            };
+            if (tooManyHits()) return 1;
             std::vector<std::string> appended;
             if (program.IncludeCIFs == 1) {
                 const std::vector<std::string> cifs = front.chooseCifFiles();
@@ -1312,6 +1323,7 @@ std::int16_t PrepareInput(const std::string& givenDataPath, const std::string& g
                     TellCifsLeftOut(stopped, laterInFile, laterFiles);
                 }
             }
+            if (tooManyHits()) return 1;
             structureNames =
                 StructureNamesByLabel(program.FragmentGeometryPath, program.FragmentCoordinatesPath, appended);
             // What the mapping writes: an earlier run's, left in the folder until this run

@@ -108,7 +108,9 @@ const std::string& TableReading();
 //
 // The row count counts "generate_matrix.dat"'s rows after its header values and weights, less a
 // generated header: a header row and N rows give N + 2, N rows alone N + 1. The edition's limit
-// applies to that count.
+// applies to the rows of a ConQuest result's table and of a re-run (N, the objects the cluster
+// program holds); a table the user gave is refused before anything is written when it holds
+// more rows than its layout allows.
 //
 // numericTable: the caller hands over a table the user chose as raw numeric data (a data set
 // of a run of several data sets, a run whose numeric options chose raw data). Only a ".fgd" or

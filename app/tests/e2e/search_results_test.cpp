@@ -1,6 +1,6 @@
 // The fragment road on ConQuest search results as users have them: a ".fgd" that carries its hit
 // blocks after the description, endings written in capitals, a partner file missing beside the
-// one chosen.
+// one chosen, and a search as large as the edition takes.
 #include "app/tests/e2e/e2e.h"
 
 using namespace trov::e2e;
@@ -107,5 +107,41 @@ TEST_P(SearchResults, APartnerMissingBesideTheSearchResultIsNamed) {
     }
 }
 
+// Searches as large as the edition takes, run from the build's program folder only (clustering
+// 4000 hits takes a while).
+class LargeSearch : public SearchResults {};
+
+// A search of exactly 4000 hits, the edition's limit, is clustered whole; one of 4001 is refused
+// before anything is mapped, in hits, in one message. (Before, 4000 hits gave "there are 4002
+// fragments, but dTROV can only handle 4000": the count held the names row and the query line.)
+TEST_P(LargeSearch, ASearchOfAsManyHitsAsTheLimitRunsAndOneMoreIsRefusedInHits) {
+    const fs::path many = kRoad / "many_hits";
+    if (!fs::exists(many / "X.cor")) GTEST_SKIP() << "no fragment road inputs";
+    auto run = Classify(many / "X.cor", "limit", 600);
+    ASSERT_EQ(run->Status(), 0) << run->Out() << run->Err();
+    EXPECT_EQ(FilledLines(Work() / "limit" / "processed.dat"), 4001u);
+    EXPECT_EQ(FilledLines(Work() / "limit" / "membership.dat"), 4000u);
+    EXPECT_FALSE(Holds(run->Out() + run->Err(), "can only handle")) << run->Err();
+
+    // One hit more: the first hit again, as a second fragment of its structure.
+    const fs::path more = Work() / "more";
+    fs::create_directories(more);
+    fs::copy_file(many / "X.fgd", more / "X.fgd");
+    std::string cor = ReadFile(many / "X.cor");
+    const std::vector<std::string> lines = Lines(cor);
+    for (std::size_t k = 0; k < 6; ++k) cor += (k == 0 ? "H00001  **FRAG**        2" : lines[k]) + "\n";
+    WriteFile(more / "X.cor", cor);
+    auto over = Classify(more / "X.cor", "over");
+    EXPECT_EQ(over->Status(), 1);
+    const std::string said = over->Out() + over->Err();
+    EXPECT_TRUE(Holds(said, "Error: the search holds 4001 hits, but dTROV can only handle 4000 hits (the structures of "
+                            "CIF files joined to the search count as hits)."))
+        << said;
+    EXPECT_TRUE(Holds(said, "the input was refused before the cluster program started")) << said;
+    EXPECT_FALSE(Holds(said, "parse the data")) << said;
+    EXPECT_FALSE(fs::exists(Work() / "over" / "processed.dat"));
+}
+
 auto SearchTreeName = [](const ::testing::TestParamInfo<std::string>& info) { return info.param; };
 INSTANTIATE_TEST_SUITE_P(Trees, SearchResults, ::testing::ValuesIn(E2eTrees()), SearchTreeName);
+INSTANTIATE_TEST_SUITE_P(Build, LargeSearch, ::testing::Values("build"), SearchTreeName);

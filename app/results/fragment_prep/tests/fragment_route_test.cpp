@@ -1,6 +1,8 @@
 // A ConQuest result prepared through a recording front end: the copies into the output folder,
 // the CIF walk, the symmetry mapping's answers and what each leaves behind.
 
+#include <fstream>
+
 #include "fragment_prep_test_support.h"
 
 namespace trov::app::test {
@@ -213,6 +215,37 @@ TEST_F(FragmentRoute, EachDataBlockOfACifIsAStructureOfItsOwn) {
     Program().CIFsTheSame = 1;
     EXPECT_EQ(Prepare("X.cor"), 0);
     EXPECT_EQ(record_.lookupBeforeCif, (std::vector<bool>{false, true}));
+}
+
+// A search of more hits than the edition takes is refused before anything is mapped, in hits,
+// and so is one that the structures of CIF files take past it.
+TEST_F(FragmentRoute, ASearchPastTheLimitIsRefusedInHitsBeforeTheMapping) {
+    std::string blocks;
+    for (int k = 1; k <= 4000; ++k) blocks += "HIT" + std::to_string(10000 + k).substr(1) + " **FRAG**        1\n";
+    WriteFile(in_ / "X.cor", blocks);
+    EXPECT_EQ(Prepare("X.cor"), 0);
+    EXPECT_EQ(record_.symMapCalls.size(), 1u);
+    WriteFile(in_ / "X.cor", blocks + "HIT4001 **FRAG**        1\n");
+    EXPECT_EQ(Prepare("X.cor"), 1);
+    EXPECT_EQ(record_.symMapCalls.size(), 1u);
+    EXPECT_EQ(PreparationRefusal(), "Error: the search holds 4001 hits, but dTROV can only handle 4000 hits (the "
+                                    "structures of CIF files joined to the search count as hits).");
+    // A structure of a CIF file appended past the limit.
+    WriteFile(in_ / "X.cor", blocks);
+    Program().IncludeCIFs = 1;
+    record_.chosen = {(in_ / "a.cif").string()};
+    FragmentFrontEnd appending = SetFragmentFrontEnd({});
+    FragmentFrontEnd withBlock = appending;
+    withBlock.cifIn = [&appending](const std::string& fgd, const std::string& cor, const std::string& cif,
+                                   const std::string& log, std::int32_t number, const std::string& block) {
+        std::ofstream(cor, std::ios::app) << "a       **FRAG**        1\n";
+        return appending.cifIn(fgd, cor, cif, log, number, block);
+    };
+    SetFragmentFrontEnd(withBlock);
+    EXPECT_EQ(Prepare("X.cor"), 1);
+    EXPECT_EQ(record_.cifCalls.size(), 1u);
+    EXPECT_EQ(record_.symMapCalls.size(), 1u);
+    EXPECT_NE(PreparationRefusal().find("holds 4001 hits"), std::string::npos) << PreparationRefusal();
 }
 
 TEST_F(FragmentRoute, TheLookUpFileIsKeptOnlyForCifsOfOneAtomOrder) {
