@@ -1249,9 +1249,10 @@ std::int16_t PrepareInput(const std::string& givenDataPath, const std::string& g
         const bool fragmentInput = searchResult || !(program.NumericDataMode || numericTable);
         const SearchResultPair pair = searchResult ? FindSearchResultPair(dataPath) : SearchResultPair{};
         if (StructureEdition() && searchResult) {
-            // Without its partner the run would read another run's copy in the output folder.
-            std::string refused = MissingPartnerText(dataPath);
-            if (refused.empty()) refused = NotTextRefusal(pair);
+            // A file that is no text is said first; without its partner the run would read
+            // another run's copy in the output folder.
+            std::string refused = NotTextRefusal(pair);
+            if (refused.empty()) refused = MissingPartnerText(dataPath);
             if (!refused.empty()) {
                 Refusal() = std::move(refused);
                 return 1;
