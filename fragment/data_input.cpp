@@ -152,6 +152,17 @@ bool ListLeftOut(LogUnit& runLog, const std::vector<std::string>& refcodes, cons
     return true;
 }
 
+// The reference codes of the file's blocks, each header as the first pass counts it ("**FRAG**"
+// in columns 9-16, the code in columns 1-8); the file is rewound.
+std::vector<std::string> HeaderRefcodes(LineFile& cor) {
+    std::vector<std::string> refcodes;
+    std::string line;
+    while (cor.ReadLine(line))
+        if (HasFragMarkAt9(line.substr(0, 26))) refcodes.emplace_back(TrimRight(Columns(line, 1, 8)));
+    cor.Rewind();
+    return refcodes;
+}
+
 }  // namespace
 
 std::string TooManyHitsText(std::int32_t hits) {
@@ -162,11 +173,7 @@ std::string TooManyHitsText(std::int32_t hits) {
 std::int32_t CountCorBlocks(const std::string& corfile) {
     LineFile cor;
     if (!cor.Open(std::string(TrimRight(corfile)))) return -1;
-    std::int32_t blocks = 0;
-    std::string line;
-    while (cor.ReadLine(line))
-        if (HasFragMarkAt9(line.substr(0, 26))) ++blocks;
-    return blocks;
+    return static_cast<std::int32_t>(HeaderRefcodes(cor).size());
 }
 
 std::string TableWord(const std::string& refcode) {
@@ -180,11 +187,7 @@ std::string TableWord(const std::string& refcode) {
 std::vector<std::string> BlockLabels(const std::string& corfile, std::int32_t natom) {
     LineFile cor;
     if (natom <= 0 || !cor.Open(std::string(TrimRight(corfile)))) return {};
-    std::vector<std::string> refcodes;
-    std::string line;
-    while (cor.ReadLine(line))
-        if (HasFragMarkAt9(line.substr(0, 26))) refcodes.emplace_back(TrimRight(Columns(line, 1, 8)));
-    cor.Rewind();
+    const std::vector<std::string> refcodes = HeaderRefcodes(cor);
     MSYMMAP m;
     m.NATOM = natom;
     m.NFRAG = static_cast<std::int32_t>(refcodes.size());

@@ -389,6 +389,9 @@ protected:
         EXPECT_TRUE(trov->End());
     }
 };
+// Run On... with CIF files of several structures, run from the build's program folder only (the
+// installed tree reads CIF files through the same library).
+class RunOnStructures : public RunOn {};
 class TwoPrograms : public E2eTest {};
 
 // A numeric table of three families of six values each, as the command line's mode "5" reads it.
@@ -754,7 +757,7 @@ TEST_P(RunOn, StructuresWhoseNamesAreCutAlikeAreListedByTheirNamesAsGiven) {
 // were offered and the second structure went without a word; the small one gave "No enough CIF
 // atoms to map.", "Error show dialog" and a third box, and the log said its coordinates were
 // appended.)
-TEST_P(RunOn, EveryDataBlockOfACifIsAStructureAndOneTooSmallIsLeftOutSayingWhy) {
+TEST_P(RunOnStructures, EveryDataBlockOfACifIsAStructureAndOneTooSmallIsLeftOutSayingWhy) {
     if (!HaveCifRoad()) GTEST_SKIP() << "no carboxylate road run or no real CIF";
     const std::string real = ReadFile(fs::path(TROV_REAL_DATA_DIR) / "1517474.cif");
     auto block = [&real](const std::string& name, const std::string& cellA) {
@@ -2103,6 +2106,7 @@ INSTANTIATE_TEST_SUITE_P(Trees, TrovFive, ::testing::ValuesIn(E2eTrees()), TreeN
 INSTANTIATE_TEST_SUITE_P(Trees, RunArchive, ::testing::ValuesIn(E2eTrees()), TreeName);
 INSTANTIATE_TEST_SUITE_P(Trees, RunOn, ::testing::ValuesIn(E2eTrees()), TreeName);
 INSTANTIATE_TEST_SUITE_P(Build, RunOnUnanswered, ::testing::Values("build"), TreeName);
+INSTANTIATE_TEST_SUITE_P(Build, RunOnStructures, ::testing::Values("build"), TreeName);
 INSTANTIATE_TEST_SUITE_P(Build, RunOnMatrix, ::testing::Values("build"), TreeName);
 INSTANTIATE_TEST_SUITE_P(Installed, InstalledTree, ::testing::Values("install"), TreeName);
 INSTANTIATE_TEST_SUITE_P(Build, TwoPrograms, ::testing::Values("build"), TreeName);
