@@ -39,23 +39,33 @@ bool SameName(std::string_view a, std::string_view b) {
 
 bool IsValue(CifTokenType t) { return t == CifValue || t == CifInapplicable; }
 
-// Reads the cell and the atom loop of the first data block that has one; the failure's message,
-// or empty. Later blocks are not read.
-const char* ReadStructure(MCIFIN& m, CifTokenizer& tokens) {
+// Reads every data block: its cell and the first atom loop in it. A fault of one block's atom
+// loop is that block's; the blocks after it are read all the same.
+void ReadBlocks(MCIFIN& m, CifTokenizer& tokens, std::vector<CifStructureBlock>& blocks) {
+    CifStructureBlock* block = nullptr;
     bool haveAtoms = false;
-    std::array<float, 6> cell{};
+    auto current = [&]() -> CifStructureBlock& {
+        if (!block) {
+            blocks.emplace_back();
+            block = &blocks.back();
+            haveAtoms = false;
+        }
+        return *block;
+    };
     CifTokenType t = tokens.NextToken();
     while (t != CifEnd) {
         if (t == CifData) {
-            if (haveAtoms) break;
-            cell = {};
+            blocks.emplace_back();
+            block = &blocks.back();
+            block->name = tokens.Text().substr(5);
+            haveAtoms = false;
             t = tokens.NextToken();
         } else if (t == CifDataName) {
             int k = 0;
             while (k < 6 && !SameName(tokens.Text(), kCellTags[k])) ++k;
             t = tokens.NextToken();
             if (k < 6 && IsValue(t)) {
-                cell[static_cast<std::size_t>(k)] = ATOF(tokens.Text());
+                current().cell[static_cast<std::size_t>(k)] = ATOF(tokens.Text());
                 t = tokens.NextToken();
             }
         } else if (t == CifLoop) {
@@ -72,29 +82,49 @@ const char* ReadStructure(MCIFIN& m, CifTokenizer& tokens) {
                 atomLoop = atomLoop && c > 0;
                 last = std::max(last, c);
             }
-            if (atomLoop && last > kMaxTagColumn) return "Too many tags proceed coordinates in atom loop_";
+            CifStructureBlock& b = current();
+            if (atomLoop) {
+                haveAtoms = true;
+                if (last > kMaxTagColumn) b.fault = "Too many tags proceed coordinates in atom loop_";
+            }
             // Rows run to the next data name, loop or block, or to the end of the file.
             std::vector<std::string> row;
             for (; IsValue(t); t = tokens.NextToken()) {
-                if (!atomLoop) continue;
+                if (!atomLoop || !b.fault.empty()) continue;
                 row.push_back(tokens.Text());
                 if (row.size() < m.TAGS.size()) continue;
-                m.LABEL.push_back(CutTo(row[column[0] - 1], kLabelLength));
-                m.XYZ.push_back({ATOF(row[column[1] - 1]), ATOF(row[column[2] - 1]), ATOF(row[column[3] - 1])});
+                b.labels.push_back(CutTo(row[column[0] - 1], kLabelLength));
+                b.xyz.push_back({ATOF(row[column[1] - 1]), ATOF(row[column[2] - 1]), ATOF(row[column[3] - 1])});
                 row.clear();
             }
-            if (atomLoop) {
-                if (!row.empty()) return "Error read CIF file";
-                if (m.LABEL.empty()) return "No CIF atom";
-                haveAtoms = true;
+            if (atomLoop && b.fault.empty()) {
+                if (!row.empty()) b.fault = "Error read CIF file";
+                else if (b.labels.empty()) b.fault = "No CIF atom";
+            }
+            if (!b.fault.empty()) {
+                b.labels.clear();
+                b.xyz.clear();
             }
         } else {
             t = tokens.NextToken();
         }
     }
-    if (!haveAtoms) return "No coordinates tags found in atom loop_";
-    m.CELL = cell;
-    return "";
+    for (CifStructureBlock& b : blocks)
+        if (b.labels.empty() && b.fault.empty()) b.fault = kNoAtomSites;
+}
+
+// The block to take: the one named, else the first that holds atom sites; failure gets its fault
+// when it holds no structure.
+const CifStructureBlock* ChosenBlock(const std::vector<CifStructureBlock>& blocks, const std::string& name,
+                                     std::string& failure) {
+    for (const CifStructureBlock& b : blocks) {
+        if (name.empty() ? !b.HoldsAtomSites() : b.name != name) continue;
+        if (b.HoldsStructure()) return &b;
+        failure = b.fault;
+        return nullptr;
+    }
+    failure = kNoAtomSites;
+    return nullptr;
 }
 
 bool ReadAtomMap(const std::string& file, std::int32_t searchAtoms, std::vector<std::int32_t>& map) {
@@ -115,33 +145,35 @@ void WriteAtomMap(const std::string& file, const std::vector<std::int32_t>& map)
 }
 
 std::int32_t Grab(MCIFIN& m, const std::string& ciffile, const std::string& fgdfile, const std::string& corfile,
-                  const std::string& logfile, std::int32_t fragno) {
-    CifTokenizer tokens;
-    std::error_code ec;
-    if (std::filesystem::is_directory(ciffile, ec) || tokens.Open(ciffile.c_str()) != 0) {
-        SHOW_ERROR("Error open CIF file", m.log);
-        return 1;
-    }
-    const char* failure;
-    try {
-        failure = ReadStructure(m, tokens);
-    } catch (const std::bad_alloc&) {
-        failure = "ALLOCATE() failed";
-    }
-    tokens.Close();
-    if (*failure) {
+                  const std::string& logfile, std::int32_t fragno, const std::string& blockName) {
+    std::string failure;
+    const std::vector<CifStructureBlock> blocks = ReadCifBlocks(ciffile, failure);
+    const CifStructureBlock* block = failure.empty() ? ChosenBlock(blocks, blockName, failure) : nullptr;
+    if (!block) {
         SHOW_ERROR(failure, m.log);
         return 1;
     }
+    m.CELL = block->cell;
+    m.LABEL = block->labels;
+    m.XYZ = block->xyz;
+    const std::string title = CifStructureTitle(ciffile, blockName);
 
     const std::int32_t searchAtoms = CountSearchAtoms(fgdfile);
+    // No map can place the fragment in fewer atoms than it has: the structure is left out, said
+    // once, and the run goes on without it.
+    if (searchAtoms > 0 && m.LABEL.size() < static_cast<std::size_t>(searchAtoms)) {
+        SHOW_ERROR("The structure of " + title + " holds " + std::to_string(m.LABEL.size()) +
+                       (m.LABEL.size() == 1 ? " atom" : " atoms") + ", fewer than the " +
+                       std::to_string(searchAtoms) + " atoms of the search fragment, so it is left out of the run.",
+                   m.log);
+        return kCifStructureLeftOut;
+    }
     const std::string mapFile = AtomMapFileName(logfile);
     // A map kept from an earlier CIF of the run serves only when it fits this structure.
     if (!ReadAtomMap(mapFile, searchAtoms, m.MAP) || !AtomMapFits(m.MAP, static_cast<std::size_t>(searchAtoms), m.LABEL.size())) {
-        if (AskAtomMap(ciffile, fgdfile, m.LABEL, 0, searchAtoms, m.MAP, m.log) != 0) return 1;
+        if (AskAtomMap(title, fgdfile, m.LABEL, 0, searchAtoms, m.MAP, m.log) != 0) return 1;
         WriteAtomMap(mapFile, m.MAP);
     }
-    LogAtomMap(m.log, "CIF", m.LABEL, m.MAP);
 
     std::vector<CorAtom> atoms;
     for (std::int32_t s : m.MAP) {
@@ -157,6 +189,9 @@ std::int32_t Grab(MCIFIN& m, const std::string& ciffile, const std::string& fgdf
         SHOW_ERROR(appended == CorAppend::NotReadable ? "Error read CIF file" : "Error open COR file", m.log);
         return 1;
     }
+    // Said once they are: a structure left out had no coordinates appended.
+    m.log.WriteFree("Atomic coordinates taken from " + title + " and appended to " + std::string(TrimRight(corfile)));
+    LogAtomMap(m.log, "CIF", m.LABEL, m.MAP);
     return 0;
 }
 
@@ -165,6 +200,31 @@ std::int32_t Grab(MCIFIN& m, const std::string& ciffile, const std::string& fgdf
 float ATOF(std::string_view text) {
     const std::size_t open = text.find('(');
     return static_cast<float>(ParseLeadingNumber(text.substr(0, open)));
+}
+
+std::vector<CifStructureBlock> ReadCifBlocks(const std::string& ciffile, std::string& failure) {
+    failure.clear();
+    std::vector<CifStructureBlock> blocks;
+    CifTokenizer tokens;
+    std::error_code ec;
+    if (std::filesystem::is_directory(ciffile, ec) || tokens.Open(ciffile.c_str()) != 0) {
+        failure = "Error open CIF file";
+        return blocks;
+    }
+    MCIFIN scratch;
+    try {
+        ReadBlocks(scratch, tokens, blocks);
+    } catch (const std::bad_alloc&) {
+        blocks.clear();
+        failure = "ALLOCATE() failed";
+    }
+    tokens.Close();
+    return blocks;
+}
+
+std::string CifStructureTitle(const std::string& ciffile, const std::string& block) {
+    std::string title(TrimRight(ciffile));
+    return block.empty() ? title : title + " (data_" + block + ")";
 }
 
 std::string AtomMapFileName(std::string_view logfile) { return std::string(TrimRight(logfile)) + "lut.dat"; }
@@ -179,12 +239,15 @@ void MCIFIN::FREE_ALL() {
 }
 
 std::int32_t GRAB_GEOM_AC(MCIFIN& m, const std::string& ciffile, const std::string& fgdfile,
-                          const std::string& corfile, const std::string& logfile, std::int32_t fragno) {
+                          const std::string& corfile, const std::string& logfile, std::int32_t fragno,
+                          const std::string& block) {
     m.FREE_ALL();
     const std::string cif(TrimRight(ciffile));
     OPEN_LOG(m.log, logfile);
-    m.log.WriteFree("Atomic coordinates taken from " + cif + " and appended to " + std::string(TrimRight(corfile)));
-    const std::int32_t result = Grab(m, cif, fgdfile, corfile, logfile, fragno);
+    const std::int32_t result = Grab(m, cif, fgdfile, corfile, logfile, fragno, block);
+    if (result != 0)
+        m.log.WriteFree("No atomic coordinates taken from " + CifStructureTitle(cif, block) + " for " +
+                        std::string(TrimRight(corfile)));
     m.log.WriteFree(result == 0 ? "Done" : "Aborted.");
     m.FREE_ALL();
     return result;

@@ -31,6 +31,37 @@ public:
     std::vector<std::int32_t> MAP;              // per search atom: its CIF atom (1-based)
 };
 
+// The fault of a block without a loop of atom sites (labels and fractional coordinates).
+inline constexpr std::string_view kNoAtomSites = "No coordinates tags found in atom loop_";
+
+// One data block of a CIF as the reader takes it: the block's name (the text after "data_"), its
+// cell and its atom sites (the first loop of labels and fractional coordinates), or why it holds
+// no structure (the reader's message: kNoAtomSites, "No CIF atom", "Error read CIF file", "Too
+// many tags proceed coordinates in atom loop_").
+struct CifStructureBlock {
+    std::string name;
+    std::array<float, 6> cell{};
+    std::vector<std::string> labels;            // at most 10 characters each
+    std::vector<std::array<float, 3>> xyz;      // fractional
+    std::string fault;
+    bool HoldsStructure() const { return fault.empty(); }
+    // Whether it has a loop of atom sites at all, read or not.
+    bool HoldsAtomSites() const { return fault != kNoAtomSites; }
+};
+
+// Every data block of the CIF, in file order (atom sites before any "data_" line make a block
+// without a name). failure gets "Error open CIF file" or "ALLOCATE() failed" when the file
+// cannot be read at all, and the list is then empty.
+std::vector<CifStructureBlock> ReadCifBlocks(const std::string& ciffile, std::string& failure);
+
+// The structure as the user is told of it: the file, and the data block where the file holds
+// several structures ("two.cif (data_twoB)").
+std::string CifStructureTitle(const std::string& ciffile, const std::string& block);
+
+// GRAB_GEOM_AC's result when the structure is left out for a fault of its own, which its box
+// has said (it holds fewer atoms than the search fragment): the run goes on without it.
+inline constexpr std::int32_t kCifStructureLeftOut = 2;
+
 // A CIF number: the part before "(" (the standard uncertainty) read as a number, 0 when none.
 float ATOF(std::string_view text);
 
@@ -38,8 +69,12 @@ float ATOF(std::string_view text);
 std::string AtomMapFileName(std::string_view logfile);
 
 // Appends the structure of CIFFILE, mapped onto the search fragment of FGDFILE, to CORFILE as
-// fragment FRAGNO: 0 when the block was appended, 1 when the call was aborted.
+// fragment FRAGNO: 0 when the block was appended, 1 when the call was aborted,
+// kCifStructureLeftOut when the structure holds fewer atoms than the search fragment (one box
+// and the run log say so). The structure is that of the data block named, or of the first block
+// that holds atom sites when none is named.
 std::int32_t GRAB_GEOM_AC(MCIFIN& module, const std::string& ciffile, const std::string& fgdfile,
-                          const std::string& corfile, const std::string& logfile, std::int32_t fragno);
+                          const std::string& corfile, const std::string& logfile, std::int32_t fragno,
+                          const std::string& block = {});
 
 }  // namespace trov::fragment

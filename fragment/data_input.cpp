@@ -10,6 +10,7 @@
 #include "fragment/fixed_text.h"
 #include "fragment/frame.h"
 #include "fragment/line_file.h"
+#include "fragment/query_file.h"
 #include "fragment/topology.h"
 #include "platform/fixed_field.h"
 #include "platform/list_directed.h"
@@ -151,7 +152,57 @@ bool ListLeftOut(LogUnit& runLog, const std::vector<std::string>& refcodes, cons
     return true;
 }
 
+// The reference codes of the file's blocks, each header as the first pass counts it ("**FRAG**"
+// in columns 9-16, the code in columns 1-8); the file is rewound.
+std::vector<std::string> HeaderRefcodes(LineFile& cor) {
+    std::vector<std::string> refcodes;
+    std::string line;
+    while (cor.ReadLine(line))
+        if (HasFragMarkAt9(line.substr(0, 26))) refcodes.emplace_back(TrimRight(Columns(line, 1, 8)));
+    cor.Rewind();
+    return refcodes;
+}
+
 }  // namespace
+
+std::string TooManyHitsText(std::int32_t hits) {
+    return "Error: the search holds " + std::to_string(hits) + " hits, but dTROV can only handle " +
+           std::to_string(kMaxFragments) + " hits (the structures of CIF files joined to the search count as hits).";
+}
+
+std::int32_t CountCorBlocks(const std::string& corfile) {
+    LineFile cor;
+    if (!cor.Open(std::string(TrimRight(corfile)))) return -1;
+    return static_cast<std::int32_t>(HeaderRefcodes(cor).size());
+}
+
+std::string TableWord(const std::string& refcode) {
+    std::string word(TrimRight(refcode));
+    if (word.empty()) return "_";
+    for (char& c : word)
+        if (c == ' ' || c == '\t') c = '_';
+    return word;
+}
+
+std::vector<std::string> BlockLabels(const std::string& corfile, std::int32_t natom) {
+    LineFile cor;
+    if (natom <= 0 || !cor.Open(std::string(TrimRight(corfile)))) return {};
+    const std::vector<std::string> refcodes = HeaderRefcodes(cor);
+    MSYMMAP m;
+    m.NATOM = natom;
+    m.NFRAG = static_cast<std::int32_t>(refcodes.size());
+    m.EXCLUDED.assign(std::max<std::size_t>(refcodes.size(), 1), 0);
+    if (CHECK_COR(m, cor) < 0) return {};
+    m.REFCODE.clear();
+    for (std::size_t b = 0; b < refcodes.size(); ++b)
+        if (m.EXCLUDED[b] == 0) m.REFCODE.push_back(refcodes[b]);
+    m.NFRAG = static_cast<std::int32_t>(m.REFCODE.size());
+    if (m.NFRAG > 1) SUFFIX_REFCODE(m);
+    std::vector<std::string> labels(refcodes.size());
+    for (std::size_t b = 0, kept = 0; b < refcodes.size(); ++b)
+        if (m.EXCLUDED[b] == 0) labels[b] = TableWord(m.REFCODE[kept++]);
+    return labels;
+}
 
 std::int32_t ElementCode(const std::string& element) {
     auto upper = [](char c) { return static_cast<std::int32_t>(static_cast<unsigned char>(std::toupper(static_cast<unsigned char>(c)))); };
@@ -173,8 +224,10 @@ void DATA_INPUT(MSYMMAP& m, const std::string& CORFILE, const std::string& FGDFI
         STATUS = kFgdNotOpened;
         return;
     }
+    // The atoms and bonds are those of the search description; the hit blocks after it are the
+    // coordinate file's.
     std::int32_t natom = 0;
-    while (fgd.ReadLine(line))
+    while (fgd.ReadLine(line) && !EndsSearchDescription(line))
         if (StartsWith(line, "AT")) ++natom;
     fgd.Rewind();
     if (natom == 0) {
@@ -216,6 +269,7 @@ void DATA_INPUT(MSYMMAP& m, const std::string& CORFILE, const std::string& FGDFI
     }
     if (nfrag > kMaxFragments) {
         m.runLog.WriteFree("There are too many fragments (>4000)");
+        m.NFRAG = nfrag;
         STATUS = kTooManyFragments;
         return;
     }
@@ -246,7 +300,7 @@ void DATA_INPUT(MSYMMAP& m, const std::string& CORFILE, const std::string& FGDFI
     m.SIMILARITY.assign(n * n, 0);
 
     // 8. Atom lines.
-    for (std::size_t atom = 0; fgd.ReadLine(line);) {
+    for (std::size_t atom = 0; fgd.ReadLine(line) && !EndsSearchDescription(line);) {
         if (!StartsWith(line, "AT")) continue;
         const std::string rest = line.substr(2, kRecordLength);
         const bool variable = rest.find(',') != std::string::npos;
@@ -264,7 +318,7 @@ void DATA_INPUT(MSYMMAP& m, const std::string& CORFILE, const std::string& FGDFI
 
     // 9. Bond lines.
     fgd.Rewind();
-    while (fgd.ReadLine(line)) {
+    while (fgd.ReadLine(line) && !EndsSearchDescription(line)) {
         if (!StartsWith(line, "BO")) continue;
         const std::string rest = line.substr(2, kRecordLength);
         if (rest.find(',') != std::string::npos) {

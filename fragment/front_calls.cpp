@@ -61,8 +61,13 @@ GuardProbe SetGuardProbe(GuardProbe probe) { return std::exchange(Probe(), std::
 
 std::int32_t CallCifIn(const std::string& fgdFile, const std::string& corFile, const std::string& cifFile,
                        const std::string& logFile, std::int32_t fragmentNumber) {
+    return CallCifInBlock(fgdFile, corFile, cifFile, logFile, fragmentNumber, {});
+}
+
+std::int32_t CallCifInBlock(const std::string& fgdFile, const std::string& corFile, const std::string& cifFile,
+                            const std::string& logFile, std::int32_t fragmentNumber, const std::string& block) {
     return Guarded(CifModule(), "CifIn", [&](MCIFIN& m) {
-        return GRAB_GEOM_AC(m, cifFile, fgdFile, corFile, logFile, fragmentNumber);
+        return GRAB_GEOM_AC(m, cifFile, fgdFile, corFile, logFile, fragmentNumber, block);
     });
 }
 

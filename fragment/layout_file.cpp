@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "fragment/frame.h"
+#include "fragment/query_file.h"
 
 namespace trov::fragment {
 
@@ -43,7 +44,7 @@ int ReadLayout(const std::string& file, std::vector<AtomLayout>& atoms, LayoutRe
     std::string line;
     while (std::getline(in, line)) {
         if (line.size() > kMaxLayoutLine) line.resize(kMaxLayoutLine);
-        if (StartsWith(line, "END")) break;
+        if (EndsSearchDescription(line)) break;
         if (StartsWith(line, "AT")) {
             if (atoms.size() - first >= static_cast<std::size_t>(kMaxPaneAtoms)) {
                 ShowMessageBox("Max atom number has reached\nSome atoms are not shown\n", 1, 0);

@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "fragment/coordinate_file.h"
 #include "fragment/fixed_text.h"
 #include "fragment/frame.h"
 #include "fragment/line_file.h"
@@ -123,12 +124,14 @@ const char* ReadDescription(MREAD_CQS& m, const std::string& file) {
 
 }  // namespace
 
+bool EndsSearchDescription(std::string_view line) { return StartsWith(line, "END") || HasFragMarkAt9(line); }
+
 std::int32_t CountSearchAtoms(const std::string& fgdfile) {
     LineFile in;
     if (!in.Open(std::string(TrimRight(fgdfile)))) return 0;
     std::int32_t n = 0;
     std::string line;
-    while (in.ReadLine(line))
+    while (in.ReadLine(line) && !EndsSearchDescription(line))
         if (IsAtomLine(line)) ++n;
     return n;
 }

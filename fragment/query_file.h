@@ -7,13 +7,20 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "fragment/messages.h"
 
 namespace trov::fragment {
 
-// The number of search-fragment atoms: the lines of a fragment geometry file that begin with
+// Whether the line ends the search description of a fragment geometry file: the description's
+// "END" line, or, where none came before, the header of the first hit block ("**FRAG**" in
+// columns 9-16). The atom and bond lines of the search fragment are those before it; a hit block
+// after it may well begin "AT" or "BO" (the reference codes ATOBUX, BOLJAN).
+bool EndsSearchDescription(std::string_view line);
+
+// The number of search-fragment atoms: the lines of the search description that begin with
 // "AT"; 0 when the file cannot be read.
 std::int32_t CountSearchAtoms(const std::string& fgdfile);
 

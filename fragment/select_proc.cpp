@@ -14,6 +14,7 @@
 #include "fragment/geometry.h"
 #include "fragment/line_file.h"
 #include "fragment/procrustes.h"
+#include "fragment/query_file.h"
 #include "platform/list_directed.h"
 
 namespace trov::fragment {
@@ -232,6 +233,11 @@ private:
         std::string line;
         int atom = 0;
         while (in.ReadLine(line)) {
+            // Hit blocks after the search description are not shown.
+            if (EndsSearchDescription(line)) {
+                if (StartsWith(line, "END")) PutLine(out.get(), TrimRight(line));
+                break;
+            }
             if (StartsWith(line, "AT")) {
                 ++atom;
                 if (atom <= m_.NATOM && m_.MARKED[static_cast<std::size_t>(atom - 1)] == 1) PutLine(out.get(), TrimRight(line));
@@ -288,7 +294,7 @@ void DATA_INPUT_PROC(MSYMMAP& m, const std::string& CORFILE, const std::string& 
     }
     std::string line;
     std::int32_t natom = 0;
-    while (fgd.ReadLine(line))
+    while (fgd.ReadLine(line) && !EndsSearchDescription(line))
         if (StartsWith(line, "AT")) ++natom;
     if (natom == 0) {
         SHOW_ERROR("Error reading FGD file: no atoms defined", m.runLog);
@@ -310,7 +316,7 @@ void DATA_INPUT_PROC(MSYMMAP& m, const std::string& CORFILE, const std::string& 
     m.MARKED.assign(static_cast<std::size_t>(natom), -1);
     fgd.Rewind();
     int k = 0;
-    while (fgd.ReadLine(line))
+    while (fgd.ReadLine(line) && !EndsSearchDescription(line))
         if (StartsWith(line, "AT")) m.MARKED[static_cast<std::size_t>(k++)] = MarkedFlag(line);
 
     for (int f = 1; f <= nfrag && !cor.AtEnd(); ++f)

@@ -11,6 +11,7 @@
 #include "fragment/geometry.h"
 #include "fragment/line_file.h"
 #include "fragment/messages.h"
+#include "fragment/query_file.h"
 #include "fragment/symmetry_correction.h"
 #include "fragment/symmetry_possibilities.h"
 #include "fragment/topology.h"
@@ -127,7 +128,7 @@ std::int32_t Run::Go(std::int32_t verbose, std::int32_t autoselect, std::int32_t
         case kVariableBondTypes: Error("Variable bond types detected"); return kSymMapFailed;
         case kCorNotOpened: Error("Open " + cor_ + " failed"); return kSymMapFailed;
         case kFgdNotOpened: Error("Open " + fgd_ + " failed"); return kSymMapFailed;
-        case kTooManyFragments: Error("There are too many fragments or symmetry possibilities"); return kSymMapFailed;
+        case kTooManyFragments: Error(TooManyHitsText(m_.NFRAG)); return kSymMapFailed;
         case kFirstFragmentNumberZero: return kSymMapFirstFragmentZero;
         default: break;
     }
@@ -253,16 +254,6 @@ void Run::DecideCorrection(bool declined) {
     }
 }
 
-// The cluster program reads the table word by word: a refcode with a blank in it, or none at
-// all, would shift its row's values by a column.
-std::string TableWord(const std::string& refcode) {
-    std::string word(TrimRight(refcode));
-    if (word.empty()) return "_";
-    for (char& c : word)
-        if (c == ' ' || c == '\t') c = '_';
-    return word;
-}
-
 bool Run::WriteParameters() {
     std::int32_t written = 0;
     std::string text = "refcode" + std::string(8, ' ');
@@ -361,6 +352,12 @@ void COPY_FGD(const MSYMMAP& m, LineFile& IN, std::FILE* OUT) {
     std::size_t atom = 0;
     std::string line;
     while (IN.ReadLine(line)) {
+        // The hits the file may carry after the search description are no part of the run's
+        // description: the run's own hits are those of the selected coordinate file.
+        if (EndsSearchDescription(line)) {
+            if (StartsWith(line, "END")) Put(OUT, std::string(TrimRight(line)) + "\n");
+            break;
+        }
         if (StartsWith(line, "DEFINE")) continue;
         std::string text(TrimRight(line));
         if (StartsWith(line, "AT")) {

@@ -44,9 +44,10 @@ std::int32_t SYMMAP(MSYMMAP& module, const std::string& FGDFILE, const std::stri
 // PARAM_ATOMS: the distances d_i_j (i < j), then the angles a_i_j_k at vertex j (i < k).
 void DefineParameters(MSYMMAP& module, std::int32_t MODE);
 
-// Copies the fragment geometry file IN to OUT line by line, without trailing blanks: every
-// atom line gains " " and the digit of its CHOSEN entry, every "GEOM" line is followed by one
-// "DEFINE" line per parameter with a name, the file's own "DEFINE" lines are dropped.
+// Copies the search description of the fragment geometry file IN, up to its "END" line, to OUT
+// line by line, without trailing blanks: every atom line gains " " and the digit of its CHOSEN
+// entry, every "GEOM" line is followed by one "DEFINE" line per parameter with a name, the
+// file's own "DEFINE" lines are dropped. Hit blocks after the description are not copied.
 void COPY_FGD(const MSYMMAP& module, LineFile& IN, std::FILE* OUT);
 
 }  // namespace trov::fragment

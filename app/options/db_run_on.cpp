@@ -9,6 +9,7 @@
 #include "app/core/edition.h"
 #include "app/core/helpers.h"
 #include "app/core/numeric_file_kind.h"
+#include "app/core/search_result_files.h"
 #include "app/core/settings.h"
 #include "app/core/user_paths.h"
 #include "app/shell/program_values.h"
@@ -80,7 +81,7 @@ std::string NoTablesHereMessage(const std::string& file) {
 // What File... takes, for a name whose ending it reads in neither lower nor upper case.
 std::string UnknownEndingMessage(const std::string& file) {
     return "Sorry, " + GetFileNamePart(file) + " cannot be used as input: the file kinds are told by the ending of "
-           "their names, written in lower or upper case: a ConQuest search result (*.cor, *.fgd, or *.COR, *.FGD), "
+           "their names: a ConQuest search result (*.cor, *.fgd, the ending written in any case), "
            "a pattern database (*.par, *.PAR)" +
            std::string(TakesTablesAndMatrices() ? ", or any other file as a table of raw numeric data or a correlation "
                                                   "matrix"
@@ -97,10 +98,12 @@ void MarkTableOrMatrix(bool matrix) {
     mdi.ZT_DataType = matrix ? "" : "NUMERIC";
 }
 
-// The saved search of an input: its path with the last three characters replaced by "cqs".
+// The saved search of an input: its path with the last three characters replaced by "cqs", or
+// the saved search beside it whose ending is written in another case.
 std::optional<std::string> SavedSearchOf(const std::string& input) {
     if (input.size() < 3) return std::nullopt;
-    return input.substr(0, input.size() - 3) + "cqs";
+    const std::string beside = FileBesideInAnyCase(input, ".cqs").path;
+    return beside.empty() ? input.substr(0, input.size() - 3) + "cqs" : beside;
 }
 
 // A folder as the file system resolves it: "..", links and a trailing "/" do not change it.
@@ -203,7 +206,7 @@ void dbRunOn::cmdGetDatabase_Click() {
         lblDataLocation.SetCaption(file);
         lblCQSlocation.SetCaption(*SavedSearchOf(file));
         MarkTableOrMatrix(FileReadsAsCorrelationMatrix(file));
-    } else if (EndsWithEither(file, ".cor", ".COR") || EndsWithEither(file, ".fgd", ".FGD")) {
+    } else if (IsSearchResultName(file)) {
         lblDataLocation.SetCaption(file);
         lblCQSlocation.SetCaption(*SavedSearchOf(file));
         // Fragment input is no matrix: the run prepares it from the search result, so a matrix
@@ -240,17 +243,17 @@ void dbRunOn::cmdOK_Click() {
         return refuse("Warning: Currently selected input file does not exist!");
     if (output.empty() || !fs::is_directory(output, ec))
         return refuse("Warning: Currently selected output folder does not exist!");
-    if (EndsWithEither(input, ".cor", ".COR")) {
-        const std::string partner = input.substr(0, input.size() - 4) + ".fgd";
-        if (!fs::exists(partner, ec))
-            return refuse(
-                "Warning: No .fgd file corresponding to the selected .cor file found in the current directory.\r\n"
-                "Please move and/or rename the .fgd file to be '" +
-                GetFileNamePart(partner) + "' before continuing.");
-    } else if (EndsWithEither(input, ".fgd", ".FGD")) {
-        if (!fs::exists(input.substr(0, input.size() - 4) + ".cor", ec))
-            return refuse(
-                "Warning: No .cor file corresponding to the selected .fgd file found in the current directory.");
+    // The partner is found beside the input with its ending in any case.
+    if (IsSearchResultName(input)) {
+        const bool cor = IsCoordinateFileName(input);
+        const std::string ending = cor ? ".fgd" : ".cor";
+        if (FileBesideInAnyCase(input, ending).path.empty()) {
+            const std::string partner = input.substr(0, input.size() - 4) + EndingWrittenAs(input, ending);
+            return refuse(std::string("Warning: No ") + ending + " file corresponding to the selected " +
+                          (cor ? ".cor" : ".fgd") + " file found in the current directory.\r\n"
+                          "Please move and/or rename the " + ending + " file to be '" + GetFileNamePart(partner) +
+                          "' before continuing.");
+        }
     }
 
     // A table remembered from a run in the numeric-data mode is no input for this one.

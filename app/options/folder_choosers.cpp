@@ -5,6 +5,7 @@
 
 #include "app/core/edition.h"
 #include "app/core/helpers.h"
+#include "app/core/search_result_files.h"
 #include "app/core/user_paths.h"
 #include "app/options/option_rules.h"
 #include "app/shell/program_values.h"
@@ -74,7 +75,7 @@ void ChooseDatabaseInputFile(Control& label) {
     const FileDialogResult result = CurrentPrompter().File(request);
     if (!result.accepted || result.files.empty()) return;
     const std::string& file = result.files.front();
-    if (!(file.ends_with(".cor") || file.ends_with(".COR") || file.ends_with(".fgd") || file.ends_with(".FGD"))) {
+    if (!IsSearchResultName(file)) {
         // A name typed into the dialog; the input stays as it was.
         MsgBox("Sorry, " + GetFileNamePart(file) + " cannot be used as the input data file: " + AppTitle() +
                    " takes ConQuest search results here, COR or FGD files (*.cor, *.fgd).",

@@ -31,7 +31,7 @@ inline constexpr const char* kNoFolder = "<None>";
 // falls back to the home folder ("<None>" for a chooser with None), caption and tool tip alike.
 void ChooseFolderLabel(Control& label, const FolderLabelRule& rule);
 
-// The input file of the database editions: a ".cor" or ".fgd" file (either case) becomes the
+// The input file of the database editions: a ".cor" or ".fgd" file (any case) becomes the
 // label's caption and tool tip, whole, and the next run's data source "MATRIX" with no data
 // type; any other file, and Cancel, change nothing.
 void ChooseDatabaseInputFile(Control& label);

@@ -10,6 +10,7 @@
 #include "app/core/edition.h"
 #include "app/core/helpers.h"
 #include "app/core/numeric_file_kind.h"
+#include "app/core/search_result_files.h"
 #include "app/core/regional_format.h"
 #include "app/core/run_description.h"
 #include "app/core/run_log.h"
@@ -436,8 +437,7 @@ void setupFilesDBRun(AutoRun& run) {
                     AutoRunFilesHeader(run.clock.Now(), who, dialog.lblDataLocation.Caption(), run.fileloc_trov) +
                         "\r\n",
                     false, 0);
-    if (program.QuietRun && !EndsWithEither(run.fileloc_frames, ".fgd", ".FGD") &&
-        !EndsWithEither(run.fileloc_frames, ".cor", ".COR"))
+    if (program.QuietRun && !IsSearchResultName(run.fileloc_frames))
         main.ZT_DataType = "NUMERIC";
 
     if (main.ZT_DataType == "NUMERIC" || main.ZT_DataSource == "MATRIX") {

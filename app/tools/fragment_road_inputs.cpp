@@ -5,6 +5,12 @@
 //     the mean intensities in six 2-theta windows (22 to 40 degrees) of a noisy, shifted mixture
 //     of the real RAW files BT86, Cu3Au-1 and Cu3Au-2, each family mostly one of the three.
 //   FOLDER/carboxylate/X.fgd, X.cor, X.cqs: a ConQuest result of generated carboxylate hits.
+//   FOLDER/hit_blocks/X.fgd, X.cor: 24 carboxylate hits under reference codes as a search of the
+//     database holds them, several beginning "AT" or "BO" (ATOBUX, BOLJAN, two fragments of
+//     one structure among them), the .fgd carrying the hit blocks after its description as
+//     ConQuest writes it; FOLDER/hit_blocks/description/X.fgd, X.cor: the same search, its .fgd
+//     the description alone.
+//   FOLDER/many_hits/X.fgd, X.cor: a search of exactly 4000 carboxylate hits.
 // The real RAW files are read from DATA FOLDER, by default the real data folder beside the
 // clone it was built from. Without them the carboxylate result is still written, but the numeric
 // table is not: the folder looked in is named and the status is 1.
@@ -140,6 +146,39 @@ bool WriteCarboxylateResult(const fs::path& folder) {
            WriteText(folder / "X.cqs", "T1 ConQuest query\n" + FgdText(Carboxylate()));
 }
 
+// Reference codes as a search of the structure database lists them, in its order: six letters,
+// some with two digits after them, a structure's second fragment under the same code.
+const std::vector<std::string> kNamedHits{"ABEBUF", "ACAZUB",   "ATIKEW", "ATOBUX", "ATOBUX", "AZOBAQ",
+                                          "BAFQEW", "BOLJAN",   "BOLJAN01", "BOQWIV", "BOXMAY", "CAXSUQ",
+                                          "CEBQAK", "DDUMPP",   "DOLHAB", "ECAREY", "FOKBEL", "GAHWUX",
+                                          "ATUMIZ", "HEXRAP",   "BOGSEC", "KAGNEV", "MUFXOL", "ZIPZAP"};
+
+bool WriteNamedHits(const fs::path& folder) {
+    using namespace trov::fragment::testing;
+    std::mt19937 gen(20261215);
+    std::vector<Hit> hits;
+    for (const std::string& refcode : kNamedHits) hits.push_back(PlaceInRandomCell(CarboxylateShape(), gen, 0.01, refcode));
+    const std::string description = FgdText(Carboxylate()), cor = CorText(hits);
+    std::error_code ec;
+    fs::create_directories(folder / "description", ec);
+    return WriteText(folder / "X.fgd", description + cor) && WriteText(folder / "X.cor", cor) &&
+           WriteText(folder / "description" / "X.fgd", description) && WriteText(folder / "description" / "X.cor", cor);
+}
+
+bool WriteManyHits(const fs::path& folder, int count) {
+    using namespace trov::fragment::testing;
+    std::mt19937 gen(4000);
+    std::vector<Hit> hits;
+    for (int k = 1; k <= count; ++k) {
+        char refcode[16];
+        std::snprintf(refcode, sizeof refcode, "H%05d", k);
+        hits.push_back(PlaceInRandomCell(CarboxylateShape(), gen, 0.01, refcode));
+    }
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    return WriteText(folder / "X.fgd", FgdText(Carboxylate())) && WriteText(folder / "X.cor", CorText(hits));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -152,7 +191,8 @@ int main(int argc, char** argv) {
     std::error_code ec;
     fs::create_directories(root / "numeric", ec);
     fs::create_directories(root / "carboxylate", ec);
-    if (!WriteCarboxylateResult(root / "carboxylate")) {
+    if (!WriteCarboxylateResult(root / "carboxylate") || !WriteNamedHits(root / "hit_blocks") ||
+        !WriteManyHits(root / "many_hits", 4000)) {
         std::fprintf(stderr, "make_fragment_road_inputs: cannot write into %s\n", root.c_str());
         return 1;
     }

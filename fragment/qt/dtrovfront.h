@@ -9,6 +9,8 @@
 
 #define DTROVFRONT_API extern "C" __attribute__((visibility("default")))
 
+// 0, 1, or 2 when the CIF's structure holds fewer atoms than the search fragment and is left
+// out (its box said so): the structures after it can still be read.
 DTROVFRONT_API std::int32_t CifIn(const char* fgdFile, const char* corFile, const char* cifFile, const char* logFile,
                                   std::int32_t fragmentNumber);
 DTROVFRONT_API std::int32_t ResIn(const char* fgdFile, const char* corFile, const char* resFile, const char* logFile);

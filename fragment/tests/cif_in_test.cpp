@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <regex>
+
 #include "fragment/cif_in.h"
 #include "fragment/coordinate_file.h"
 #include "fragment/fixed_text.h"
@@ -110,7 +112,8 @@ TEST(GrabGeomAc, RealCifAgreesWithGemmiAndTheMapIsKeptForTheRun) {
     EXPECT_EQ(ReadAll(run.cor), kept);
     EXPECT_TRUE(boxes->asked().empty()) << "a cancel shows no box";
     log = FileLines(run.log);
-    EXPECT_EQ(log[log.size() - 2], " User cancelled");
+    EXPECT_EQ(log[log.size() - 3], " User cancelled");
+    EXPECT_EQ(log[log.size() - 2], " No atomic coordinates taken from " + RealCif() + " for " + run.cor);
     EXPECT_EQ(log.back(), " Aborted.");
     EXPECT_FALSE(fs::exists(run.lut));
 }
@@ -184,7 +187,8 @@ TEST(GrabGeomAc, OneMessagePerFault) {
         EXPECT_EQ(boxes->messages(), std::vector<std::string>{c.message});
         EXPECT_EQ(ReadAll(run.cor), before);
         const std::vector<std::string> log = FileLines(run.log);
-        EXPECT_EQ(log[log.size() - 2], std::string(" ") + c.message);
+        EXPECT_EQ(log[log.size() - 3], std::string(" ") + c.message);
+        EXPECT_EQ(log[log.size() - 2], " No atomic coordinates taken from " + cif + " for " + run.cor);
         EXPECT_EQ(log.back(), " Aborted.");
     }
     // The 16th column is the last the loop may use.
@@ -206,4 +210,79 @@ TEST(GrabGeomAc, WithoutSearchAtomsNoMapCanBeMade) {
               1);
     EXPECT_EQ(boxes->messages(), std::vector<std::string>{"Error show dialog"});
     EXPECT_EQ(launchers->cifCalls, 0);
+}
+
+// A structure of fewer atoms than the search fragment cannot hold it: one box says so and that it
+// is left out, the log says the same and nothing of coordinates appended, nothing is appended, and
+// the caller goes on with the next structure.
+TEST(GrabGeomAc, AStructureOfFewerAtomsThanTheFragmentIsLeftOutSayingSo) {
+    RunFolder run;
+    ScriptedBoxes boxes;
+    LaunchersInstalled launchers;
+    const std::string before = ReadAll(run.cor);
+    const std::string cif = run.dir.Write("nofrag.cif", SyntheticCif(3));
+    MCIFIN m;
+    EXPECT_EQ(GRAB_GEOM_AC(m, cif, run.fgd, run.cor, run.log, 1), kCifStructureLeftOut);
+    const std::string said = "The structure of " + cif +
+                             " holds 3 atoms, fewer than the 4 atoms of the search fragment, so it is left out of the run.";
+    EXPECT_EQ(boxes->messages(), std::vector<std::string>{said});
+    EXPECT_EQ(launchers->cifCalls, 0);
+    EXPECT_EQ(ReadAll(run.cor), before);
+    const std::vector<std::string> log = FileLines(run.log);
+    EXPECT_EQ(log[log.size() - 3], " " + said);
+    EXPECT_EQ(log.back(), " Aborted.");
+    for (const std::string& line : log) EXPECT_EQ(line.find("appended"), std::string::npos) << line;
+}
+
+// A CIF of several data blocks: each block is read with its own cell and atom sites, a block
+// without atom sites (a publication's global block) or with a broken loop says why, and the
+// reader takes the block it is asked for, titled with the file and the block.
+TEST(GrabGeomAc, EachDataBlockIsAStructureOfItsOwn) {
+    RunFolder run;
+    ScriptedBoxes boxes;
+    LaunchersInstalled launchers;
+    std::string twoA = std::regex_replace(SyntheticCif(5, 0), std::regex("\nA"), "\nB");
+    twoA.replace(twoA.find("data_test"), 9, "data_twoA");
+    twoA.replace(twoA.find("12.25"), 5, "13.50");
+    const std::string text = "data_global\n_publ_section_title 'Two structures'\n" +
+                             std::regex_replace(SyntheticCif(4, 0), std::regex("data_test"), "data_twoB") + twoA +
+                             "data_broken\nloop_\n_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n"
+                             "_atom_site_fract_z\nC1 0 0\n";
+    const std::string cif = run.dir.Write("two.cif", text);
+    std::string failure;
+    const std::vector<CifStructureBlock> blocks = ReadCifBlocks(cif, failure);
+    EXPECT_TRUE(failure.empty());
+    ASSERT_EQ(blocks.size(), 4u);
+    EXPECT_EQ(blocks[0].name, "global");
+    EXPECT_EQ(blocks[0].fault, "No coordinates tags found in atom loop_");
+    EXPECT_EQ(blocks[1].name, "twoB");
+    EXPECT_EQ(blocks[1].labels, (std::vector<std::string>{"A1", "A2", "A3", "A4"}));
+    EXPECT_FLOAT_EQ(blocks[1].cell[2], 12.25f);
+    EXPECT_EQ(blocks[2].name, "twoA");
+    EXPECT_EQ(blocks[2].labels, (std::vector<std::string>{"B1", "B2", "B3", "B4", "B5"}));
+    EXPECT_FLOAT_EQ(blocks[2].cell[2], 13.5f);
+    EXPECT_EQ(blocks[3].fault, "Error read CIF file");
+
+    launchers->mapLabels = {"B5", "B4", "B3", "B2"};
+    MCIFIN m;
+    ASSERT_EQ(GRAB_GEOM_AC(m, cif, run.fgd, run.cor, run.log, 1, "twoA"), 0);
+    EXPECT_EQ(launchers->cifTitle, "two.cif (data_twoA)");
+    const std::vector<std::string> lines = FileLines(run.cor);
+    EXPECT_EQ(lines[lines.size() - 6], "two     **FRAG**        1");
+    EXPECT_EQ(lines[lines.size() - 5].substr(0, 32), "CELL      10.500  11.000  13.500");
+    EXPECT_EQ(lines[lines.size() - 4].substr(0, 2), "B5");
+    const std::vector<std::string> log = FileLines(run.log);
+    EXPECT_NE(std::find(log.begin(), log.end(), " Atomic coordinates taken from " + cif + " (data_twoA) and appended to " + run.cor),
+              log.end());
+    // Without a block named, the first that holds atom sites; a block that is not there, or
+    // whose loop is broken, is refused with the reader's message.
+    fs::remove(run.lut);
+    launchers->mapLabels = {"A1", "A2", "A3", "A4"};
+    ASSERT_EQ(GRAB_GEOM_AC(m, cif, run.fgd, run.cor, run.log, 1), 0);
+    EXPECT_EQ(launchers->cifTitle, "two.cif");
+    EXPECT_EQ(FileLines(run.cor).back().substr(0, 2), "A4");
+    EXPECT_TRUE(boxes->messages().empty());
+    EXPECT_EQ(GRAB_GEOM_AC(m, cif, run.fgd, run.cor, run.log, 1, "broken"), 1);
+    EXPECT_EQ(GRAB_GEOM_AC(m, cif, run.fgd, run.cor, run.log, 1, "global"), 1);
+    EXPECT_EQ(boxes->messages(), (std::vector<std::string>{"Error read CIF file", "No coordinates tags found in atom loop_"}));
 }

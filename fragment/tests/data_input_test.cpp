@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "fragment/data_input.h"
+#include "fragment/query_file.h"
 #include "fragment/tests/symmetry_test_support.h"
 
 using namespace trov;
@@ -316,6 +317,58 @@ TEST(DataInput, UnmarkedAtomsAndDuplicateCodes) {
     const Input in(fgd.c_str(), &cor);
     EXPECT_EQ(in.m->MARKED, (std::vector<std::int32_t>{1, 0, 1, 1}));
     EXPECT_EQ(in.m->REFCODE, (std::vector<std::string>{"HIT1_01", "HIT2", "HIT1_02"}));
+}
+
+// A fragment geometry file that carries its hits after the description, as ConQuest writes one,
+// reads as the description alone: hit headers beginning "AT" or "BO" (ATOBUX, BOLJAN) are no
+// atom or bond lines of the search fragment.
+TEST(DataInput, HitBlocksAfterTheDescriptionAreNoPartOfTheSearchFragment) {
+    std::vector<Hit> hits = CarboxylateHits(4);
+    hits[0].refcode = "ATOBUX";
+    hits[1].refcode = "BOLJAN";
+    hits[3].refcode = "BOLJAN01";
+    const std::string cor = CorText(hits);
+    const Input plain(kCarboxylateFgd.c_str(), &cor);
+    // With "END" and without it (the first hit header ends the description then).
+    std::string withoutEnd = kCarboxylateFgd;
+    withoutEnd.erase(withoutEnd.find("END\n"));
+    for (const std::string& fgd : {kCarboxylateFgd + cor, withoutEnd + cor}) {
+        const Input carried(fgd.c_str(), &cor);
+        EXPECT_EQ(carried.status, plain.status);
+        EXPECT_TRUE(carried.boxes.empty()) << carried.boxes.front();
+        EXPECT_EQ(carried.m->NATOM, 4);
+        EXPECT_EQ(carried.m->NFRAG, 4);
+        EXPECT_EQ(carried.m->REFCODE, (std::vector<std::string>{"ATOBUX", "BOLJAN", "HIT3", "BOLJAN01"}));
+        EXPECT_EQ(carried.m->BONDTYPE, plain.m->BONDTYPE);
+        EXPECT_EQ(carried.m->ATTRIBUTES.size(), plain.m->ATTRIBUTES.size());
+        EXPECT_EQ(carried.m->SIMILARITY, plain.m->SIMILARITY);
+        EXPECT_EQ(carried.m->XYZ, plain.m->XYZ);
+        TempDir dir;
+        EXPECT_EQ(CountSearchAtoms(dir.Write("s.fgd", fgd)), 4);
+    }
+}
+
+// The labels the parameter table gives the blocks of a coordinate file, known before the mapping:
+// a block left out has none, and codes alike are numbered among the blocks kept, as the data
+// input numbers them.
+TEST(DataInput, BlockLabelsAreThoseTheDataInputGives) {
+    std::vector<Hit> hits = CarboxylateHits(5);
+    hits[2].refcode = hits[0].refcode = "SAME";
+    hits[4].refcode = "SAME";
+    hits[1].atoms[3].xyz = hits[1].atoms[2].xyz;
+    hits[3].refcode = "A B";
+    const std::string cor = CorText(hits);
+    const Input in(kCarboxylateFgd.c_str(), &cor);
+    TempDir dir;
+    const std::vector<std::string> labels = BlockLabels(dir.Write("c.cor", cor), 4);
+    EXPECT_EQ(labels, (std::vector<std::string>{"SAME_01", "", "SAME_02", "A_B", "SAME_03"}));
+    std::vector<std::string> kept;
+    for (const std::string& refcode : in.m->REFCODE) kept.push_back(TableWord(refcode));
+    std::vector<std::string> nonEmpty;
+    for (const std::string& label : labels)
+        if (!label.empty()) nonEmpty.push_back(label);
+    EXPECT_EQ(nonEmpty, kept);
+    EXPECT_TRUE(BlockLabels(dir.Write("bad.cor", "X       **FRAG**        1\nCELL 1 1 1 90 90 90\n"), 4).empty());
 }
 
 }  // namespace

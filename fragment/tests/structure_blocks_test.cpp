@@ -64,8 +64,10 @@ void ExpectRefused(const std::string& file, bool res, const std::vector<std::str
     EXPECT_EQ(boxes->messages(), std::vector<std::string>{message});
     EXPECT_EQ(ReadAll(run.cor), kOldHit) << "nothing is appended";
     const std::vector<std::string> log = FileLines(run.log);
-    ASSERT_GE(log.size(), 2u);
-    EXPECT_EQ(log[log.size() - 2], " " + message);
+    ASSERT_GE(log.size(), 3u);
+    // The CIF reader says which structure it took no coordinates from.
+    if (!res) EXPECT_EQ(log[log.size() - 2], " No atomic coordinates taken from " + file + " for " + run.cor);
+    EXPECT_EQ(log[log.size() - (res ? 2 : 3)], " " + message);
     EXPECT_EQ(log.back(), " Aborted.");
     const ReadBack read(run);
     EXPECT_EQ(read.status, 0);

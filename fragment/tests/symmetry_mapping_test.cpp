@@ -419,6 +419,19 @@ TEST(CopyFgd, MarksAtomsAndReplacesTheDefinitions) {
     std::fclose(out);
     EXPECT_EQ(FileLines(dir.path() / "out.fgd"),
               (std::vector<std::string>{"AT1 C 1 0", long_line, "GEOM", "DEFINE d_1_2  1  2", "AT2 O 1 1", "END"}));
+
+    // The hit blocks a search's file carries after its description are not copied: the run's own
+    // hits are those of its selected coordinate file.
+    const std::string hits = "ATOBUX  **FRAG**        1\nCELL 1 1 1 90 90 90\nC1 0 0 0\nDEFINE X\nGEOMAB  **FRAG**        1\n";
+    for (const std::string& description : {std::string("AT1 C 1\nGEOM\nAT2 O 1\nEND\n"), std::string("AT1 C 1\nGEOM\nAT2 O 1\n")}) {
+        LineFile carried(dir.Write("hits.fgd", description + hits));
+        std::FILE* copy = std::fopen((dir.path() / "copy.fgd").c_str(), "wb");
+        COPY_FGD(m, carried, copy);
+        std::fclose(copy);
+        std::vector<std::string> expected{"AT1 C 1 0", "GEOM", "DEFINE d_1_2  1  2", "AT2 O 1 1"};
+        if (description.find("END") != std::string::npos) expected.push_back("END");
+        EXPECT_EQ(FileLines(dir.path() / "copy.fgd"), expected);
+    }
 }
 
 }  // namespace

@@ -104,8 +104,10 @@ TEST_F(RunOn, TheInputKindDecidesTheDataSourceAndTheSavedSearch) {
         {in("m.csv"), 2, true, "MATRIX", "", in("m.cqs")},
         {in("corr.TXT"), 4, true, "MATRIX", "", in("corr.cqs")},
         {in("values"), 2, true, "MATRIX", "NUMERIC", in("valcqs")},
-        // An ending the dialog knows, in mixed case, is refused naming the endings it takes.
-        {"/runs/hits.Cor", 4, false, "MATRIX", "NUMERIC", in("valcqs")},
+        // A search result is known by its ending in any case.
+        {"/runs/hits.Cor", 4, true, "", "", "/runs/hits.cqs"},
+        // A pattern database's ending in mixed case is refused naming the endings the dialog takes.
+        {"/runs/db.Par", 4, false, "", "", "/runs/hits.cqs"},
     };
     for (const Case& c : cases) {
         const std::string before = dialog.lblDataLocation.Caption();
@@ -115,10 +117,10 @@ TEST_F(RunOn, TheInputKindDecidesTheDataSourceAndTheSavedSearch) {
         EXPECT_EQ(prompter_->messages().size(), told + (c.taken ? 0 : 1)) << c.file;
         if (!c.taken)
             EXPECT_EQ(prompter_->messages().back(),
-                      "Sorry, hits.Cor cannot be used as input: the file kinds are told by the ending of their names, "
-                      "written in lower or upper case: a ConQuest search result (*.cor, *.fgd, or *.COR, *.FGD), a "
-                      "pattern database (*.par, *.PAR), or any other file as a table of raw numeric data or a "
-                      "correlation matrix.\r\nRename the file and choose it again.");
+                      "Sorry, db.Par cannot be used as input: the file kinds are told by the ending of their names: "
+                      "a ConQuest search result (*.cor, *.fgd, the ending written in any case), a pattern database "
+                      "(*.par, *.PAR), or any other file as a table of raw numeric data or a correlation matrix.\r\n"
+                      "Rename the file and choose it again.");
         const FileDialogRequest& asked = prompter_->asked()[questions].file;
         EXPECT_EQ(asked.filterIndex, 4);
         EXPECT_EQ(asked.initialFolder, GetFolderPart(before));
@@ -200,7 +202,12 @@ TEST_F(RunOn, OkChecksTheInputTheOutputAndThePartnerFile) {
          "Warning: No .fgd file corresponding to the selected .cor file found in the current directory.\r\n"
          "Please move and/or rename the .fgd file to be 'hits.fgd' before continuing."},
         {(in_ / "lone.fgd").string(), Slashed(out_),
-         "Warning: No .cor file corresponding to the selected .fgd file found in the current directory."},
+         "Warning: No .cor file corresponding to the selected .fgd file found in the current directory.\r\n"
+         "Please move and/or rename the .cor file to be 'lone.cor' before continuing."},
+        // A search result is known by its ending in any case, and its partner is named so.
+        {(in_ / "mixed.Cor").string(), Slashed(out_),
+         "Warning: No .fgd file corresponding to the selected .cor file found in the current directory.\r\n"
+         "Please move and/or rename the .fgd file to be 'mixed.Fgd' before continuing."},
     };
     for (const Case& c : cases) {
         dbRunOn dialog;
@@ -224,12 +231,15 @@ TEST_F(RunOn, OkChecksTheInputTheOutputAndThePartnerFile) {
         if (!numericMode) EXPECT_NE(prompter_->messages().back().find("families.dat cannot be used as input"), std::string::npos);
     }
     Program().NumericDataMode = false;
-    // A mixed-case extension is no known kind: no partner is looked for.
+    // The partner is found beside it with its ending in any case.
+    Touch(in_ / "mixed.FGD");
     dbRunOn dialog;
     Choose(dialog, (in_ / "mixed.Cor").string(), Slashed(out_));
     dialog.ShowModal();
+    const std::size_t told = prompter_->messages().size();
     dialog("cmdOK").Click();
     EXPECT_FALSE(dialog.doneCancel);
+    EXPECT_EQ(prompter_->messages().size(), told);
 }
 
 TEST_F(RunOn, OkClearsOnlyTheTopRunOutputAndRemembersTheLocations) {

@@ -125,7 +125,8 @@ int ClusterNumberOf(const std::vector<ClusterEntry>& table, const std::string& l
 
 std::vector<std::string> WriteSearchFile(const fs::path& coordinates, const fs::path& searchFile,
                                          const std::vector<std::string>* selected,
-                                         const std::vector<ClusterEntry>& clusters, std::vector<std::string>* unshown) {
+                                         const std::vector<ClusterEntry>& clusters, std::vector<std::string>* unshown,
+                                         const GivenLabels& given) {
     const std::vector<std::string> lines = ReadLines(coordinates);
     std::vector<FragmentHeader> headers;
     for (const std::string& line : lines)
@@ -147,13 +148,16 @@ std::vector<std::string> WriteSearchFile(const fs::path& coordinates, const fs::
         if (IsFragmentHeader(line)) {
             const FragmentHeader& h = headers[fragment];
             const std::string& runLabel = runLabels[fragment++];
+            // A structure whose name the header cuts is listed by its name as given.
+            const auto kept = given.find(runLabel);
+            const std::string& name = kept != given.end() ? kept->second : h.name;
             if (!selected) {
-                names.push_back(h.name);
+                names.push_back(name);
             } else {
                 copying = false;
                 for (std::size_t p = 0; p < picks.size(); ++p) {
                     if (isRunLabel[p] ? picks[p] != runLabel : !SelectedLineMatches(picks[p], h)) continue;
-                    names.push_back(h.name);
+                    names.push_back(name);
                     out << TrimRightBlanks(line) << "\r\n"
                         << "CLUS\t" << ClusterNumberOf(clusters, picks[p]) << "\r\n";
                     copying = true;
@@ -180,10 +184,11 @@ std::vector<std::string> BuildSearchFile(const fs::path& folder, const fs::path&
     const std::vector<ClusterEntry> clusters = ReadClusterTable(folder / "clusters.dat");
     const fs::path selectedFile = folder / "selected.dat";
     std::error_code ec;
+    const GivenLabels given = ReadGivenLabels(folder);
     if (!fs::exists(selectedFile, ec))
-        return WriteSearchFile(coordinates, folder / "search.dat", nullptr, clusters, unshown);
+        return WriteSearchFile(coordinates, folder / "search.dat", nullptr, clusters, unshown, given);
     const std::vector<std::string> selected = ReadLines(selectedFile);
-    return WriteSearchFile(coordinates, folder / "search.dat", &selected, clusters, unshown);
+    return WriteSearchFile(coordinates, folder / "search.dat", &selected, clusters, unshown, given);
 }
 
 std::string UnshownPicksMessage(const std::vector<std::string>& unshown, const fs::path& coordinates) {

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "app/core/given_labels.h"
+
 namespace trov::app {
 
 inline constexpr const char* kFragmentMarker = "**FRAG**";
@@ -55,16 +57,18 @@ int ClusterNumberOf(const std::vector<ClusterEntry>& table, const std::string& l
 // file does not exist. A line picks the fragment whose run label (RunLabels) it is; a line that
 // is no fragment's run label picks those it names (SelectedLineMatches). Answers the names of the
 // fragments written, in file order; unshown, when given, gets the picked lines (blanks around
-// them removed) that pick no fragment. Throws when a file cannot be read or written or a header
-// holds no number.
+// them removed) that pick no fragment. A fragment whose run label the names as given hold is
+// named by its name as given. Throws when a file cannot be read or written or a header holds no
+// number.
 std::vector<std::string> WriteSearchFile(const std::filesystem::path& coordinates,
                                          const std::filesystem::path& searchFile,
                                          const std::vector<std::string>* selected,
                                          const std::vector<ClusterEntry>& clusters,
-                                         std::vector<std::string>* unshown = nullptr);
+                                         std::vector<std::string>* unshown = nullptr, const GivenLabels& given = {});
 
 // The viewer's preparation in folder F: "clusters.dat" and, when it exists, "selected.dat" of F
-// read, "search.dat" of F written from the coordinates file. Answers the list's names. Throws
+// read, "search.dat" of F written from the coordinates file. Answers the list's names (by the
+// names as given kept in F, where it keeps any). Throws
 // as the parts above do (a missing "clusters.dat" too).
 std::vector<std::string> BuildSearchFile(const std::filesystem::path& folder, const std::filesystem::path& coordinates,
                                          std::vector<std::string>* unshown = nullptr);

@@ -17,11 +17,15 @@
 #include "app/core/given_labels.h"
 #include "app/core/helpers.h"
 #include "app/core/run_log.h"
+#include "app/core/search_result_files.h"
 #include "app/core/settings.h"
 #include "app/core/user_paths.h"
 #include "app/shell/program_values.h"
+#include "fragment/cif_in.h"
+#include "fragment/data_input.h"
 #include "fragment/frame.h"
 #include "fragment/front_calls.h"
+#include "fragment/query_file.h"
 #include "platform/byte_order_mark.h"
 #include "platform/column_spread.h"
 #include "platform/list_directed.h"
@@ -117,21 +121,92 @@ std::vector<std::string_view> Fields(std::string_view line) {
     return fields;
 }
 
-// Tells (and logs) which CIF files the walk left out, from the first one it did not add; a
-// cancelled choice leaves out one empty name.
-void TellCifsLeftOut(const std::vector<std::string>& leftOut) {
+// The items joined by ", ".
+std::string Listed(const std::vector<std::string>& items) {
     std::string text;
-    if (leftOut.size() == 1 && leftOut.front().empty()) {
+    for (const std::string& item : items) text += (text.empty() ? "" : ", ") + item;
+    return text;
+}
+
+// Tells (and logs) which structures of CIF files the walk left out from the first it did not
+// add: that one, the structures after it in its file, and the CIF files after it. A cancelled
+// choice leaves out one empty name.
+void TellCifsLeftOut(const std::string& first, const std::vector<std::string>& laterInFile,
+                     const std::vector<std::string>& laterFiles) {
+    std::string text;
+    if (first.empty() && laterFiles.empty()) {
         text = "No CIF file was chosen, so no structure of a CIF file is included in the run.";
     } else {
-        text = "The structure of " + leftOut.front() + " was left out of the run";
-        if (leftOut.size() == 2) text += ", and so was that of the CIF file after it: " + leftOut[1];
-        for (std::size_t i = 1; leftOut.size() > 2 && i < leftOut.size(); ++i)
-            text += (i == 1 ? ", and so were those of the CIF files after it: " : ", ") + leftOut[i];
+        text = "The structure of " + first + " was left out of the run";
+        if (!laterInFile.empty())
+            text += std::string(", and so ") +
+                    (laterInFile.size() == 1 ? "was the structure after it in that file: "
+                                             : "were the structures after it in that file: ") +
+                    Listed(laterInFile);
+        if (!laterFiles.empty())
+            text += std::string(laterInFile.empty() ? ", and so " : "; so ") +
+                    (laterFiles.size() == 1 ? "was that of the CIF file after it: "
+                                            : "were those of the CIF files after it: ") +
+                    Listed(laterFiles);
         text += ".";
     }
     MsgBox(text, MsgStyle::OKOnly, AppTitle());
     LogBoth(text);
+}
+
+// A structure of a CIF file: the data block it is read from (empty: the file's first that holds
+// atom sites), how the user is told of it, and its name as given in the run's listings: the
+// file's name, and its block where the file holds several structures.
+struct CifStructure {
+    std::string block;
+    std::string title;
+    std::string given;
+};
+
+// The structures of a chosen CIF file, in its order. Each data block that holds atom sites is a
+// structure of its own; where the file holds one block (or cannot be read, which the reader then
+// says), the file is one structure as it always was. The blocks that are no structure are said in
+// the run log.
+std::vector<CifStructure> CifStructures(const std::string& file) {
+    const std::string stem = GetFileNamePart(file.substr(0, file.size() - 4));
+    std::string failure;
+    const std::vector<fragment::CifStructureBlock> blocks = fragment::ReadCifBlocks(file, failure);
+    if (!failure.empty() || blocks.size() <= 1) return {{"", file, stem}};
+    const auto structures = std::count_if(blocks.begin(), blocks.end(),
+                                          [](const fragment::CifStructureBlock& b) { return b.HoldsAtomSites(); });
+    std::vector<CifStructure> found;
+    for (const fragment::CifStructureBlock& b : blocks) {
+        const std::string title = fragment::CifStructureTitle(file, b.name);
+        if (!b.HoldsAtomSites()) {
+            LogBoth("The data block data_" + b.name + " of " + file +
+                    " holds no atom sites (no loop of _atom_site_label and _atom_site_fract_x, y and z), so it is no "
+                    "structure and is left out of the run.");
+            continue;
+        }
+        found.push_back({b.name, title, structures > 1 ? stem + " (data_" + b.name + ")" : stem});
+    }
+    // No block holds atom sites: the reader says so, as for a file of one block.
+    if (found.empty()) return {{"", file, stem}};
+    return found;
+}
+
+// The names as given of the structures appended to the run's coordinate file, by the labels the
+// parameter table gives them: they are the file's last blocks, in their order. Only names the
+// label does not show whole are kept.
+GivenLabels StructureNamesByLabel(const std::string& fgd, const std::string& cor,
+                                  const std::vector<std::string>& appended) {
+    GivenLabels names;
+    if (appended.empty()) return names;
+    const std::vector<std::string> labels = fragment::BlockLabels(cor, fragment::CountSearchAtoms(fgd));
+    if (labels.size() < appended.size()) return names;
+    const std::size_t first = labels.size() - appended.size();
+    for (std::size_t k = 0; k < appended.size(); ++k) {
+        const std::string& label = labels[first + k];
+        // A name the header holds whole is shown as the label shows it (numbered where alike).
+        if (label.empty() || (appended[k].size() <= 8 && label.starts_with(appended[k]))) continue;
+        names[label] = appended[k];
+    }
+    return names;
 }
 
 // A line with nothing but blanks and control characters holds no row: it is skipped like an
@@ -908,12 +983,31 @@ std::string NamesRowForFragmentProgram(const std::string& names, std::size_t val
     return row;
 }
 
-// A ConQuest search result is text. Why its FGD or COR file (stem + ".fgd", ".cor") cannot be one,
-// when it holds control characters that no text holds; empty when both are text or absent.
-std::string NotTextRefusal(const std::string& stem) {
+// The two files of a ConQuest search result, found beside the one chosen with their endings in any
+// case; empty where one is missing.
+struct SearchResultPair {
+    std::string fgd, cor;
+};
+
+SearchResultPair FindSearchResultPair(const std::string& chosen) {
+    SearchResultPair pair;
+    for (const std::string_view ending : {".fgd", ".cor"}) {
+        const PartnerFile found = FileBesideInAnyCase(chosen, ending);
+        // Files whose names differ in case alone: the run log says which one was read.
+        if (!found.passedOver.empty())
+            LogBoth("The search result " + chosen + " is read from " + found.path + "; " + Listed(found.passedOver) +
+                    " beside it, whose name differs in case alone, is not read.");
+        (ending == ".fgd" ? pair.fgd : pair.cor) = found.path;
+    }
+    return pair;
+}
+
+// A ConQuest search result is text. Why its FGD or COR file cannot be one, when it holds control
+// characters that no text holds; empty when both are text or absent.
+std::string NotTextRefusal(const SearchResultPair& pair) {
     for (const char* kind : {"FGD", "COR"}) {
-        const std::string file = stem + (kind[0] == 'F' ? ".fgd" : ".cor");
-        std::FILE* f = Exists(file) ? std::fopen(file.c_str(), "rb") : nullptr;
+        const std::string& file = kind[0] == 'F' ? pair.fgd : pair.cor;
+        std::FILE* f = !file.empty() && Exists(file) ? std::fopen(file.c_str(), "rb") : nullptr;
         if (!f) continue;
         bool text = true;
         char buffer[65536];
@@ -1112,7 +1206,7 @@ bool SelectionHasWeightsLine(const std::vector<std::string>& lines) {
 // "processed.dat"; the result as PrepareFragmentRun gives it. usersTable: the table is the one the
 // user gave, not a ConQuest result's parameter table.
 std::int16_t WriteDataMatrix(const std::string& table, const std::string& out, bool countRequested,
-                             ControlForm reader, bool usersTable) {
+                             ControlForm reader, bool usersTable, const GivenLabels& structureNames = {}) {
     Settings& s = Prefs();
     ProgramValues& program = Program();
     const bool structure = StructureEdition();
@@ -1222,15 +1316,20 @@ std::int16_t WriteDataMatrix(const std::string& table, const std::string& out, b
             else rows.push_back(&(*lines)[k]);
         }
         book.Foresee(rows);
-        // A re-run's selection lies in the run's folder, beside the run's names as given.
+        // A re-run's selection lies in the run's folder, beside the run's names as given; the
+        // structures of CIF files are known by theirs.
         if (rerun) book.Inherit(ReadGivenLabels(fs::path(table).parent_path()));
+        else if (!structureNames.empty()) book.Inherit(structureNames);
     }
     ColumnNames columns;
+    // The rows so far.
+    std::int32_t objects = 0;
     auto asWritten = [&](const std::string& line) {
         if (aheadOfRows > 0) {
             --aheadOfRows;
             return line;
         }
+        ++objects;
         return labels ? book.Readable(line) : line;
     };
     const std::string firstRow = asWritten(*first);
@@ -1271,11 +1370,11 @@ std::int16_t WriteDataMatrix(const std::string& table, const std::string& out, b
     if (ec) return 1;
     program.RunInputPath = out + "generate_matrix.dat";
 
-    // The limit applies to the row count as the result gives it: a header row and the "Param"
-    // or query line count too. A table the user gave was counted by its rows before; this is a
-    // ConQuest result's. The caller shows it, once.
-    if (count > MaxPatterns()) {
-        Refusal() = "Error: there are " + std::to_string(count) + " fragments, but dTROV can only handle " +
+    // The cluster program holds as many objects as the edition's limit: the rows count, not the
+    // names row or the query line ahead of them. A table the user gave was counted by its rows
+    // before; this is a ConQuest result's or a re-run's. The caller shows it, once.
+    if (objects > MaxPatterns()) {
+        Refusal() = "Error: there are " + std::to_string(objects) + " fragments, but dTROV can only handle " +
                     std::to_string(MaxPatterns()) + ".";
         return 1;
     }
@@ -1287,10 +1386,8 @@ std::int16_t WriteDataMatrix(const std::string& table, const std::string& out, b
 std::string EmptyRunInput(const std::string& givenDataPath) {
     const std::string dataPath = FromProgramFolder(givenDataPath);
     std::vector<std::string> files{dataPath};
-    if (dataPath.ends_with(".fgd") || dataPath.ends_with(".cor")) {
-        const std::string stem = dataPath.substr(0, dataPath.size() - 4);
-        files.push_back(stem + (dataPath.ends_with(".fgd") ? ".cor" : ".fgd"));
-    }
+    if (IsSearchResultName(dataPath))
+        files.push_back(FileBesideInAnyCase(dataPath, IsCoordinateFileName(dataPath) ? ".fgd" : ".cor").path);
     for (const std::string& file : files) {
         std::error_code ec;
         if (!fs::is_regular_file(file, ec)) continue;
@@ -1330,7 +1427,7 @@ bool TableBeganWithNamesRow() { return NamesRowOfTable(); }
 
 FragmentFrontEnd LinkedFragmentFrontEnd() {
     FragmentFrontEnd f;
-    f.cifIn = fragment::CallCifIn;
+    f.cifIn = fragment::CallCifInBlock;
     f.doSymMap = fragment::CallDoSymMap;
     f.chooseCifFiles = ChooseCifFilesThroughPrompter;
     f.setUp = SetUpLinkedLibrary;
@@ -1364,28 +1461,38 @@ std::int16_t PrepareInput(const std::string& givenDataPath, const std::string& g
         // the process's current folder itself is left alone.
         const std::string dataPath = FromProgramFolder(givenDataPath);
         const std::string out = asFolder(FromProgramFolder(givenOutputFolder));
-        const bool fragmentInput =
-            dataPath.ends_with(".fgd") || dataPath.ends_with(".cor") || !(program.NumericDataMode || numericTable);
-        if (StructureEdition() && (dataPath.ends_with(".fgd") || dataPath.ends_with(".cor"))) {
-            if (std::string refused = NotTextRefusal(dataPath.substr(0, dataPath.size() - 4)); !refused.empty()) {
+        // A search result is known by its ending in any case, its partners beside it likewise.
+        const bool searchResult = IsSearchResultName(dataPath);
+        const bool fragmentInput = searchResult || !(program.NumericDataMode || numericTable);
+        const SearchResultPair pair = searchResult ? FindSearchResultPair(dataPath) : SearchResultPair{};
+        if (StructureEdition() && searchResult) {
+            // A file that is no text is said first; without its partner the run would read
+            // another run's copy in the output folder.
+            std::string refused = NotTextRefusal(pair);
+            if (refused.empty()) refused = MissingPartnerText(dataPath);
+            if (!refused.empty()) {
                 Refusal() = std::move(refused);
                 return 1;
             }
         }
         program.FragmentGeometryPath = out + "search.fgd";
         program.FragmentCoordinatesPath = out + "search.cor";
-        const std::string stem = dataPath.size() >= 4 ? dataPath.substr(0, dataPath.size() - 4) : std::string();
-        if (Exists(stem + ".fgd") && !CopyOver(stem + ".fgd", program.FragmentGeometryPath)) return 1;
-        if (Exists(stem + ".cor") && !CopyOver(stem + ".cor", program.FragmentCoordinatesPath)) return 1;
+        if (!pair.fgd.empty() && !CopyOver(pair.fgd, program.FragmentGeometryPath)) return 1;
+        if (!pair.cor.empty() && !CopyOver(pair.cor, program.FragmentCoordinatesPath)) return 1;
         std::string query = FromProgramFolder(program.QueryFileLocation);
         if (query.empty()) {
             const std::size_t dot = dataPath.rfind('.');
             query = (dot == std::string::npos ? std::string() : dataPath.substr(0, dot + 1)) + "cqs";
+            if (!Exists(query)) {
+                if (const std::string beside = FileBesideInAnyCase(dataPath, ".cqs").path; !beside.empty()) query = beside;
+            }
         }
         if (Exists(query) && !CopyOver(query, out + "search.cqs")) return 1;
         const std::string processedPath = out + "processed.dat";
 
         std::string table = dataPath;
+        // The structures of CIF files the listings show by their names as given.
+        GivenLabels structureNames;
         if (StructureEdition() && fragmentInput) {
             FragmentFrontEnd& front = InstalledFrontEnd();
             front.setUp(!program.UnattendedRun && !program.QuietRun);
@@ -1393,19 +1500,50 @@ std::int16_t PrepareInput(const std::string& givenDataPath, const std::string& g
             const std::string lookup = runLog + "lut.dat";
             std::error_code ec;
             if (Exists(lookup)) fs::remove(lookup, ec);
+            // A search beyond the limit is refused before anything is mapped, in hits; after
+            // the CIF walk again, its structures counted.
+            auto tooManyHits = [&program] {
+                const std::int32_t hits = fragment::CountCorBlocks(program.FragmentCoordinatesPath);
+                if (hits <= fragment::kMaxFragments) return false;
+                Refusal() = fragment::TooManyHitsText(hits);
+                return true;
+            };
+            if (tooManyHits()) return 1;
+            std::vector<std::string> appended;
             if (program.IncludeCIFs == 1) {
                 const std::vector<std::string> cifs = front.chooseCifFiles();
                 auto walked = cifs.begin();
-                for (; walked != cifs.end(); ++walked) {
+                std::vector<std::string> laterInFile;
+                std::string stopped;
+                for (; walked != cifs.end() && stopped.empty(); ++walked) {
                     if (!walked->ends_with(".cif")) break;
-                    const std::int32_t added =
-                        front.cifIn(program.FragmentGeometryPath, program.FragmentCoordinatesPath, *walked, runLog, 1);
-                    if (program.CIFsTheSame == 0 && Exists(lookup)) fs::remove(lookup, ec);
-                    if (added != 0) break;
+                    const std::vector<CifStructure> structures = CifStructures(*walked);
+                    for (auto structure = structures.begin(); structure != structures.end(); ++structure) {
+                        const std::int32_t added = front.cifIn(program.FragmentGeometryPath,
+                                                               program.FragmentCoordinatesPath, *walked, runLog, 1,
+                                                               structure->block);
+                        if (program.CIFsTheSame == 0 && Exists(lookup)) fs::remove(lookup, ec);
+                        if (added == 0) appended.push_back(structure->given);
+                        // Left out for a fault of its own, which its box said: the walk goes on.
+                        if (added == 0 || added == fragment::kCifStructureLeftOut) continue;
+                        stopped = structure->title;
+                        for (++structure; structure != structures.end(); ++structure) laterInFile.push_back(structure->title);
+                        break;
+                    }
                 }
                 // The run goes on without what the walk did not add: the user is told which.
-                if (walked != cifs.end()) TellCifsLeftOut(std::vector<std::string>(walked, cifs.end()));
+                if (!stopped.empty() || walked != cifs.end()) {
+                    std::vector<std::string> laterFiles(walked, cifs.end());
+                    if (stopped.empty() && !laterFiles.empty()) {
+                        stopped = laterFiles.front();
+                        laterFiles.erase(laterFiles.begin());
+                    }
+                    TellCifsLeftOut(stopped, laterInFile, laterFiles);
+                }
             }
+            if (tooManyHits()) return 1;
+            structureNames =
+                StructureNamesByLabel(program.FragmentGeometryPath, program.FragmentCoordinatesPath, appended);
             // What the mapping writes: an earlier run's, left in the folder until this run
             // starts, would pass for this one's.
             for (const std::string& own : {out + "search_selected.fgd", out + "search_selected.cor", processedPath})
@@ -1446,7 +1584,7 @@ std::int16_t PrepareInput(const std::string& givenDataPath, const std::string& g
             program.RunInputPath = out + "correlations.txt";
             return 0;
         }
-        return WriteDataMatrix(table, out, countRequested, reader, table == dataPath);
+        return WriteDataMatrix(table, out, countRequested, reader, table == dataPath, structureNames);
     } catch (...) {
         return 1;
     }
@@ -1455,7 +1593,7 @@ std::int16_t PrepareInput(const std::string& givenDataPath, const std::string& g
 }  // namespace
 
 std::string EmptyRunInputText(const std::string& file) {
-    if (file.ends_with(".cor") || file.ends_with(".fgd"))
+    if (IsSearchResultName(file))
         return "Sorry, the file " + file + " is empty, so the ConQuest search result holds no fragment to cluster.\r\n"
                "Export the search result from ConQuest again (its COR and FGD files) and start the run on it.";
     return "Sorry, the table " + file + " is empty: it holds no row to cluster.\r\n"

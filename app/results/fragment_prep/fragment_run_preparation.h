@@ -19,9 +19,11 @@ namespace trov::app {
 // The fragment front end's calls as the preparation makes them, so that a run can use the
 // library it has and a test can record them.
 struct FragmentFrontEnd {
-    // CifIn (fgd, cor, cif, run log, fragment number): 0 appended, 1 failed.
+    // CifIn (fgd, cor, cif, run log, fragment number, data block): 0 appended, 1 failed, 2 left
+    // out for a fault of its own (fewer atoms than the search fragment), which it said. The data
+    // block is named by the text after its "data_"; empty: the first that holds atom sites.
     std::function<std::int32_t(const std::string&, const std::string&, const std::string&, const std::string&,
-                               std::int32_t)>
+                               std::int32_t, const std::string&)>
         cifIn;
     // DoSymMap (fgd, cor, selected fgd, selected cor, parameter table, run log, verbose,
     // hide advanced dialogs, pre-processing log, calculation mode): 0, 1 failed, 2 COR unreadable.
@@ -116,7 +118,9 @@ bool TableBeganWithNamesRow();
 //
 // The row count counts "generate_matrix.dat"'s rows after its header values and weights, less a
 // generated header: a header row and N rows give N + 2, N rows alone N + 1. The edition's limit
-// applies to that count.
+// applies to the rows of a ConQuest result's table and of a re-run (N, the objects the cluster
+// program holds); a table the user gave is refused before anything is written when it holds
+// more rows than its layout allows.
 //
 // numericTable: the caller hands over a table the user chose as raw numeric data (a data set
 // of a run of several data sets, a run whose numeric options chose raw data). Only a ".fgd" or

@@ -143,6 +143,7 @@ TEST_F(FragmentPipeline, AFailedSymmetryMappingIsFlagged) {
                         std::int32_t) { return 1; };
     const FragmentFrontEnd previous = SetFragmentFrontEnd(front);
     WriteFile(in_ / "X.cor", "hits\n");
+    WriteFile(in_ / "X.fgd", "search\n");
     const FragmentRoadResult r = Run((in_ / "X.cor").string());
     SetFragmentFrontEnd(previous);
     EXPECT_EQ(r.prepared, -1);

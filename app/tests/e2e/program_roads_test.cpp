@@ -5,6 +5,7 @@
 #include <iomanip>
 #include <set>
 
+#include "app/core/helpers.h"
 #include "app/core/results_archive.h"
 #include "app/core/temp_folder.h"
 #include "app/tests/e2e/e2e.h"
@@ -30,6 +31,17 @@ std::map<std::string, std::string> Membership(const fs::path& folder) {
         members[name] = number;
     }
     return members;
+}
+
+// A window title as the pattern that finds it by name (xdotool reads the name as a regular
+// expression): its parentheses, dots and the like as themselves.
+std::string TitlePattern(const std::string& title) {
+    std::string pattern;
+    for (const char c : title) {
+        if (std::string_view("\\^$.|?*+()[]{}").find(c) != std::string_view::npos) pattern += '\\';
+        pattern += c;
+    }
+    return pattern;
 }
 
 // The partition of a membership: the sets of labels of each cluster.
@@ -205,25 +217,42 @@ protected:
         return fs::exists(kRoad / "carboxylate" / "output" / "membership.dat") &&
                fs::exists(fs::path(TROV_REAL_DATA_DIR) / "1517474.cif");
     }
+    // A CIF chosen for Run On...: its file name in Work()/cifs, its text, and the structures of it
+    // mapped, each by what its dialog's title names ("NAME.cif", "NAME.cif (data_BLOCK)").
+    struct ChosenCif {
+        std::string file;
+        std::string text;
+        std::vector<std::string> mapped;
+    };
+    // Copies of the real CIF under the names given ("NAME" as "NAME.cif"), one structure each.
+    static std::vector<ChosenCif> RealCifCopies(const std::vector<std::string>& names) {
+        const std::string text = ReadFile(fs::path(TROV_REAL_DATA_DIR) / "1517474.cif");
+        std::vector<ChosenCif> cifs;
+        for (const std::string& name : names) cifs.push_back({name + ".cif", text, {name + ".cif"}});
+        return cifs;
+    }
     // Run On... on the carboxylate hits (copied into Work()/search) into the output folder, with
-    // "Select CIFs to include in calculation" ticked and copies of the real CIF under the names
-    // given (in Work()/cifs) chosen; each is mapped onto the search fragment in the atom-mapping
-    // dialog with the keyboard. Ends once the results window shows.
-    std::unique_ptr<Process> RunWithMappedCifs(const std::vector<std::string>& names, const fs::path& output) {
+    // "Select CIFs to include in calculation" ticked and the CIF files given (in Work()/cifs)
+    // chosen; each structure is mapped onto the search fragment in its atom-mapping dialog with
+    // the keyboard, the real structure's atoms in their order. The boxes the run shows are
+    // answered with OK (the library's notice of the oxygens' symmetry, and the ones given).
+    // Ends once the results window shows.
+    std::unique_ptr<Process> RunWithMappedCifs(const std::vector<ChosenCif>& chosenCifs, const fs::path& output,
+                                               int boxes = 1) {
         const fs::path road = kRoad / "carboxylate";
-        const fs::path cif = fs::path(TROV_REAL_DATA_DIR) / "1517474.cif";
         const fs::path search = Work() / "search", cifs = Work() / "cifs";
         for (const fs::path& folder : {search, cifs, output}) fs::create_directories(folder);
         for (const char* file : {"X.cor", "X.fgd", "X.cqs"}) fs::copy_file(road / file, search / file);
         std::string chosen;
-        for (const std::string& name : names) {
-            fs::copy_file(cif, cifs / (name + ".cif"));
-            chosen += (chosen.empty() ? "" : "|") + (cifs / (name + ".cif")).string();
+        for (const ChosenCif& cif : chosenCifs) {
+            WriteFile(cifs / cif.file, cif.text);
+            chosen += (chosen.empty() ? "" : "|") + (cifs / cif.file).string();
         }
-        auto trov = StartWithAnswers("file " + (search / "X.fgd").string() + "\n"
-                                     "folder " + output.string() + "\n"
-                                     "file " + chosen + "\n"
-                                     "message OK\n");
+        std::string answers = "file " + (search / "X.fgd").string() + "\n"
+                              "folder " + output.string() + "\n"
+                              "file " + chosen + "\n";
+        for (int k = 0; k < boxes; ++k) answers += "message OK\n";
+        auto trov = StartWithAnswers(answers);
         // File..., Folder..., then the check box ticked; Return is the default button's.
         RunOnWithKeys(*trov, "Tab Tab space Tab space Tab space Return");
         if (HasFailure()) return trov;
@@ -240,23 +269,43 @@ protected:
         }
         // Off the list (Return there opens the list of search atoms), Return is OK's.
         keys += " Tab Return";
-        for (const std::string& name : names) {
-            SCOPED_TRACE(name);
-            const std::string title = "Map CIF atoms to search fragment atoms for " + name + ".cif";
-            EXPECT_TRUE(trov->WaitForWindow("CifInDialog", 60)) << trov->Err() << trov->WindowLog();
-            Picture("CifInDialog_" + name, display_.get());
-            EXPECT_TRUE(display_->Keys(trov->pid(), title, keys)) << trov->Err();
-            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-            while (!Contains(trov->WindowLog(), "hidden QDialog CifInDialog " + title) &&
-                   std::chrono::steady_clock::now() < until)
-                std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            EXPECT_TRUE(Contains(trov->WindowLog(), "hidden QDialog CifInDialog " + title))
-                << "the map was not taken\n" << trov->Err() << trov->WindowLog();
-            if (HasFailure()) return trov;
-        }
+        for (const ChosenCif& cif : chosenCifs)
+            for (const std::string& structure : cif.mapped) {
+                SCOPED_TRACE(structure);
+                const std::string title = "Map CIF atoms to search fragment atoms for " + structure;
+                const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+                while (!Contains(trov->WindowLog(), "shown QDialog CifInDialog " + title) && !trov->Ended() &&
+                       std::chrono::steady_clock::now() < until)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                EXPECT_TRUE(Contains(trov->WindowLog(), "shown QDialog CifInDialog " + title))
+                    << "no dialog for " << structure << "\n" << trov->Err() << trov->WindowLog();
+                Picture("CifInDialog_" + structure, display_.get());
+                EXPECT_TRUE(display_->Keys(trov->pid(), TitlePattern(title), keys)) << trov->Err();
+                const auto taken = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+                while (!Contains(trov->WindowLog(), "hidden QDialog CifInDialog " + title) &&
+                       std::chrono::steady_clock::now() < taken)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                EXPECT_TRUE(Contains(trov->WindowLog(), "hidden QDialog CifInDialog " + title))
+                    << "the map was not taken\n" << trov->Err() << trov->WindowLog();
+                if (HasFailure()) return trov;
+            }
         EXPECT_TRUE(trov->WaitForWindow("dbDisplay2", 120)) << trov->Err() << trov->WindowLog();
         Picture("dbDisplay2", display_.get());
         return trov;
+    }
+    // The output folder keeps the structures' names as given by the labels the cluster program
+    // took, and the results grid shows the names, not the labels.
+    static void ExpectNamesAsGiven(Process& trov, const fs::path& output,
+                                   const std::vector<std::pair<std::string, std::string>>& labelsAndNames) {
+        std::vector<std::string> kept;
+        for (const auto& [label, name] : labelsAndNames) kept.push_back(label + "\t" + name);
+        EXPECT_EQ(Lines(ReadFile(output / "labels_as_given.dat")), kept);
+        ASSERT_TRUE(trov.Look()) << trov.Err();
+        const std::vector<std::string> grid = trov.HeldText("dbDisplay2", "grdResults.columns");
+        for (const auto& [label, name] : labelsAndNames) {
+            EXPECT_NE(std::find(grid.begin(), grid.end(), name), grid.end()) << name << "\n" << trov.WindowLog();
+            EXPECT_EQ(std::find(grid.begin(), grid.end(), label), grid.end()) << label;
+        }
     }
     // File > Run On... on the raw numeric table and into the folder that the next answers give,
     // the numeric options taken as they are: the run ends and its results window opens.
@@ -359,6 +408,9 @@ protected:
 };
 // Run On... of tables with a weights line, run from the build's program folder only.
 class RunOnWeights : public RunOn {};
+// Run On... with CIF files of several structures, run from the build's program folder only (the
+// installed tree reads CIF files through the same library).
+class RunOnStructures : public RunOn {};
 class TwoPrograms : public E2eTest {};
 
 // A numeric table of three families of six values each, as the command line's mode "5" reads it.
@@ -586,6 +638,9 @@ TEST_P(TrovFive, ATableInAFolderNamedForCorrelationsIsPreparedAsATable) {
     EXPECT_TRUE(trov->End());
 }
 
+// Run On... on the carboxylate hits, its files named in capitals (HITS.COR chosen, HITS.FGD and
+// HITS.CQS beside it), as some systems write them: the run takes the three and clusters the hits
+// as the fragment road does. (Before, it asked the user to rename HITS.FGD to "HITS.fgd".)
 TEST_P(RunOn, AConquestResultClustersAsTheFragmentRoad) {
     const fs::path road = kRoad / "carboxylate";
     if (!fs::exists(road / "output" / "membership.dat")) GTEST_SKIP() << "no carboxylate road run";
@@ -594,8 +649,9 @@ TEST_P(RunOn, AConquestResultClustersAsTheFragmentRoad) {
     const fs::path search = Work() / "my_correlations", output = Work() / "out";
     fs::create_directories(search);
     fs::create_directories(output);
-    for (const char* file : {"X.cor", "X.fgd", "X.cqs"}) fs::copy_file(road / file, search / file);
-    auto trov = StartWithAnswers("file " + (search / "X.fgd").string() + "\n"
+    for (const char* file : {"COR", "FGD", "CQS"})
+        fs::copy_file(road / ("X." + trov::app::Lower(file)), search / (std::string("HITS.") + file));
+    auto trov = StartWithAnswers("file " + (search / "HITS.COR").string() + "\n"
                                  "folder " + output.string() + "\n"
                                  "message OK\n");
     // The focus starts on OK (the default button): Tab Tab to "File...", Tab to "Folder...", Tab to
@@ -608,6 +664,8 @@ TEST_P(RunOn, AConquestResultClustersAsTheFragmentRoad) {
     EXPECT_TRUE(Contains(trov->Err(), "Answered question 3 (message: dTROV: dTROV has detected topological symmetry"))
         << trov->Err();
     EXPECT_TRUE(fs::is_regular_file(output / "search.fgd"));
+    EXPECT_EQ(ReadFile(output / "search.cqs"), ReadFile(road / "X.cqs"));
+    EXPECT_EQ(ReadFile(output / "processed.dat"), ReadFile(road / "output" / "processed.dat"));
     const auto mine = Membership(output);
     const auto theRoad = Membership(road / "output");
     ASSERT_FALSE(mine.empty()) << trov->Err();
@@ -626,7 +684,7 @@ TEST_P(RunOn, CifFilesTickedJoinTheConquestResultAndClusterAsTheFragmentRoad) {
     if (!HaveCifRoad()) GTEST_SKIP() << "no carboxylate road run or no real CIF";
     const fs::path output = Work() / "out";
     const std::vector<std::string> names{"ZNDOBA", "ZNDOBB"};
-    auto trov = RunWithMappedCifs(names, output);
+    auto trov = RunWithMappedCifs(RealCifCopies(names), output);
     ASSERT_FALSE(HasFailure());
     EXPECT_FALSE(Contains(trov->Err(), "Error: ")) << trov->Err();
     // Each CIF's structure was appended to the run's coordinates as a block of its own, and its
@@ -652,30 +710,33 @@ TEST_P(RunOn, CifFilesTickedJoinTheConquestResultAndClusterAsTheFragmentRoad) {
     EXPECT_EQ(Partition(Membership(Work() / "again")), Partition(mine)) << again->Out();
 }
 
-// Two CIFs whose names the run cuts to the same eight characters ("sample_batch1.cif" and
-// "sample_batch2.cif" are both "sample_b", labelled "sample_b_01" and "sample_b_02") picked with a
-// hit in the dendrogram: Tools > Show Selected Fragments in 3D Viewer lists, superposes and draws
-// all three.
-TEST_P(RunOn, StructuresWhoseNamesAreCutAlikeAreEachShownInTheFragmentViewer) {
+// Two CIFs whose names the run cuts to the same eight characters ("batch_2024_A.cif" and
+// "batch_2024_B.cif" are both "batch_20", which the cluster program takes as "batch_20_01" and
+// "batch_20_02"): the output folder keeps their names as given ("labels_as_given.dat"), the grid
+// and the dendrogram's leaves show them, and, picked with a hit in the dendrogram, Tools > Show
+// Selected Fragments in 3D Viewer lists them so, superposes and draws all three. (Before, every
+// listing named them "batch_20_01" and "batch_20_02", or both "batch_20".)
+TEST_P(RunOn, StructuresWhoseNamesAreCutAlikeAreListedByTheirNamesAsGiven) {
     if (!HaveCifRoad()) GTEST_SKIP() << "no carboxylate road run or no real CIF";
     const fs::path output = Work() / "out";
-    auto trov = RunWithMappedCifs({"sample_batch1", "sample_batch2"}, output);
+    auto trov = RunWithMappedCifs(RealCifCopies({"batch_2024_A", "batch_2024_B"}), output);
     ASSERT_FALSE(HasFailure());
     std::vector<std::string> labels;
     for (const std::string& line : Lines(ReadFile(output / "labels.dat"))) {
         std::string label;
         if (std::istringstream(line) >> label) labels.push_back(label);
     }
-    ASSERT_NE(std::find(labels.begin(), labels.end(), "sample_b_01"), labels.end()) << ReadFile(output / "labels.dat");
-    ASSERT_NE(std::find(labels.begin(), labels.end(), "sample_b_02"), labels.end()) << ReadFile(output / "labels.dat");
-    const std::vector<std::string> picked{labels.front(), "sample_b_01", "sample_b_02"};
+    ASSERT_NE(std::find(labels.begin(), labels.end(), "batch_20_01"), labels.end()) << ReadFile(output / "labels.dat");
+    ASSERT_NE(std::find(labels.begin(), labels.end(), "batch_20_02"), labels.end()) << ReadFile(output / "labels.dat");
+    ExpectNamesAsGiven(*trov, output, {{"batch_20_01", "batch_2024_A"}, {"batch_20_02", "batch_2024_B"}});
 
     ClickTab(*trov, "dbDisplay2", "TabStrip1", "Dendrogram");
     ASSERT_FALSE(HasFailure());
     ASSERT_TRUE(trov->Look()) << trov->Err();
-    for (std::size_t i = 0; i < picked.size(); ++i) {
-        const auto leaf = trov->EntryAt("dbDisplay2", "frmDendro.items", picked[i]);
-        ASSERT_TRUE(leaf) << "no leaf " << picked[i] << "\n" << trov->WindowLog();
+    const std::vector<std::string> leaves{labels.front(), "batch_2024_A", "batch_2024_B"};
+    for (std::size_t i = 0; i < leaves.size(); ++i) {
+        const auto leaf = trov->EntryAt("dbDisplay2", "frmDendro.items", leaves[i]);
+        ASSERT_TRUE(leaf) << "no leaf " << leaves[i] << "\n" << trov->WindowLog();
         ASSERT_TRUE(display_->Click(leaf->first, leaf->second, i > 0));
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
     }
@@ -693,18 +754,80 @@ TEST_P(RunOn, StructuresWhoseNamesAreCutAlikeAreEachShownInTheFragmentViewer) {
     ASSERT_TRUE(trov->WaitForWindow("frmFragmentViewer", 30)) << trov->Err() << trov->WindowLog();
     ASSERT_TRUE(trov->Look()) << trov->Err();
     Picture("frmFragmentViewer", display_.get());
+    // The picks reach the viewer by the labels the run gave them.
     std::vector<std::string> selected;
     for (const std::string& line : Lines(ReadFile(output / "selected.dat")))
         selected.push_back(line.substr(0, line.find_last_not_of(' ') + 1));
-    EXPECT_EQ(selected, picked);
+    EXPECT_EQ(selected, (std::vector<std::string>{labels.front(), "batch_20_01", "batch_20_02"}));
     std::vector<std::string> listed = trov->HeldText("frmFragmentViewer", "List1");
     std::sort(listed.begin(), listed.end());
-    EXPECT_EQ(listed, (std::vector<std::string>{picked[0], "sample_b", "sample_b"})) << trov->WindowLog();
+    EXPECT_EQ(listed, (std::vector<std::string>{labels.front(), "batch_2024_A", "batch_2024_B"})) << trov->WindowLog();
     const std::string search = ReadFile(output / "search.dat");
     std::size_t fragments = 0;
     for (std::size_t at = search.find("**FRAG**"); at != std::string::npos; at = search.find("**FRAG**", at + 1)) ++fragments;
     EXPECT_EQ(fragments, 3u) << search;
     EXPECT_FALSE(Contains(trov->Err(), "cannot be shown")) << trov->Err();
+    EXPECT_TRUE(trov->End());
+}
+
+// A CIF of three data blocks, as a publication's CIF holds them: a global block without atom sites,
+// then data_twoB and data_twoA, two structures of the real framework (twoA in a cell a little
+// shorter), and after it a CIF whose structure holds fewer atoms than the search fragment. Each
+// block of atom sites is mapped in a dialog of its own and joins the run as a structure named by
+// file and block; the run log names every block taken or left out and why; the small structure is
+// left out in one box that says why, and the run goes on. (Before, the first block's atoms alone
+// were offered and the second structure went without a word; the small one gave "No enough CIF
+// atoms to map.", "Error show dialog" and a third box, and the log said its coordinates were
+// appended.)
+TEST_P(RunOnStructures, EveryDataBlockOfACifIsAStructureAndOneTooSmallIsLeftOutSayingWhy) {
+    if (!HaveCifRoad()) GTEST_SKIP() << "no carboxylate road run or no real CIF";
+    const std::string real = ReadFile(fs::path(TROV_REAL_DATA_DIR) / "1517474.cif");
+    auto block = [&real](const std::string& name, const std::string& cellA) {
+        std::string text = real;
+        text.replace(text.find("data_1517474"), 12, "data_" + name);
+        text.replace(text.find("25.9292(24)"), 11, cellA);
+        return text;
+    };
+    const std::string two = "data_global\n_publ_section_title\n;\n Two structures\n;\n" + block("twoB", "25.9292(24)") +
+                            block("twoA", "25.7100(24)");
+    const std::string small = "data_nofrag\n_cell_length_a 5.0\n_cell_length_b 5.0\n_cell_length_c 5.0\n"
+                              "_cell_angle_alpha 90\n_cell_angle_beta 90\n_cell_angle_gamma 90\nloop_\n"
+                              "_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\n"
+                              "Na1 0 0 0\nCl1 0.5 0.5 0.5\nO1 0.25 0.25 0.25\n";
+    const fs::path output = Work() / "out", cifs = Work() / "cifs";
+    auto trov = RunWithMappedCifs({{"two_blocks.cif", two, {"two_blocks.cif (data_twoB)", "two_blocks.cif (data_twoA)"}},
+                                   {"nofrag.cif", small, {}}},
+                                  output, 2);
+    ASSERT_FALSE(HasFailure());
+    const std::string err = trov->Err();
+    EXPECT_FALSE(Contains(err, "Error: ")) << err;  // each question had its answer
+    const std::string leftOut = "The structure of " + (cifs / "nofrag.cif").string() +
+                                " holds 3 atoms, fewer than the 4 atoms of the search fragment, so it is left out of "
+                                "the run.";
+    EXPECT_TRUE(Contains(err, "Answered question 4 (message: dTROV: " + leftOut + ")")) << err;
+    EXPECT_TRUE(Contains(err, "Answered question 5 (message: dTROV: dTROV has detected topological symmetry")) << err;
+    for (const char* unsaid : {"No enough CIF atoms", "Error show dialog", "was left out of the run"})
+        EXPECT_FALSE(Contains(err, unsaid)) << unsaid << "\n" << err;
+
+    const std::string log = ReadFile(output / "TROVlog.txt");
+    for (const char* b : {"twoB", "twoA"})
+        EXPECT_TRUE(Contains(log, "Atomic coordinates taken from " + (cifs / "two_blocks.cif").string() + " (data_" + b +
+                                      ") and appended to "))
+            << b << "\n" << log;
+    EXPECT_TRUE(Contains(log, "The data block data_global of " + (cifs / "two_blocks.cif").string() +
+                                  " holds no atom sites"))
+        << log;
+    EXPECT_TRUE(Contains(log, leftOut)) << log;
+    EXPECT_FALSE(Contains(log, "Atomic coordinates taken from " + (cifs / "nofrag.cif").string())) << log;
+
+    // The two structures are the last blocks of the run's coordinates, each with its own cell.
+    const std::string coordinates = ReadFile(output / "search_original.cor");
+    EXPECT_TRUE(Contains(coordinates, "CELL      25.929  25.929   6.796")) << coordinates;
+    EXPECT_TRUE(Contains(coordinates, "CELL      25.710  25.929   6.796")) << coordinates;
+    EXPECT_FALSE(Contains(coordinates, "nofrag")) << coordinates;
+    const auto mine = Membership(output);
+    EXPECT_EQ(mine.size(), Membership(kRoad / "carboxylate" / "output").size() + 2) << ReadFile(output / "labels.dat");
+    ExpectNamesAsGiven(*trov, output, {{"two_bloc_01", "two_blocks (data_twoB)"}, {"two_bloc_02", "two_blocks (data_twoA)"}});
     EXPECT_TRUE(trov->End());
 }
 
@@ -2305,6 +2428,7 @@ INSTANTIATE_TEST_SUITE_P(Trees, TrovFive, ::testing::ValuesIn(E2eTrees()), TreeN
 INSTANTIATE_TEST_SUITE_P(Trees, RunArchive, ::testing::ValuesIn(E2eTrees()), TreeName);
 INSTANTIATE_TEST_SUITE_P(Trees, RunOn, ::testing::ValuesIn(E2eTrees()), TreeName);
 INSTANTIATE_TEST_SUITE_P(Build, RunOnUnanswered, ::testing::Values("build"), TreeName);
+INSTANTIATE_TEST_SUITE_P(Build, RunOnStructures, ::testing::Values("build"), TreeName);
 INSTANTIATE_TEST_SUITE_P(Build, RunOnMatrix, ::testing::Values("build"), TreeName);
 INSTANTIATE_TEST_SUITE_P(Build, RunOnWeights, ::testing::Values("build"), TreeName);
 INSTANTIATE_TEST_SUITE_P(Installed, InstalledTree, ::testing::Values("install"), TreeName);

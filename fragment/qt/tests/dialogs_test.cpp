@@ -252,15 +252,20 @@ TEST(CifInDialog, ACompleteMapClosesOnOkAndClearAllDoesNot) {
     EXPECT_EQ(cleared.result(), QDialog::Rejected);
 }
 
-TEST(CifInDialog, CifInMapsThroughTheDialogOrSaysItCouldNotShowIt) {
+TEST(CifInDialog, CifInMapsThroughTheDialogOrLeavesOutAStructureTooSmallForTheFragment) {
     TempDir dir;
     ScriptedBoxes prompter;
     DialogsShown shown;
     const std::string fgd = dir.Write("search.fgd", kFourAtomQuery);
     const std::string cor = dir.Write("search.cor", "");
     const std::string log = (dir.path() / "TROVlog.txt").string();
-    EXPECT_EQ(CifIn(fgd.c_str(), cor.c_str(), dir.Write("few.cif", SmallCif(3)).c_str(), log.c_str(), 1), 1);
-    EXPECT_EQ(prompter->messages(), (std::vector<std::string>{"No enough CIF atoms to map.", "Error show dialog"}));
+    // A structure of fewer atoms than the fragment is left out, said in one box, with no dialog.
+    const std::string few = dir.Write("few.cif", SmallCif(3));
+    EXPECT_EQ(CifIn(fgd.c_str(), cor.c_str(), few.c_str(), log.c_str(), 1), 2);
+    EXPECT_EQ(prompter->messages(),
+              (std::vector<std::string>{"The structure of " + few +
+                                        " holds 3 atoms, fewer than the 4 atoms of the search fragment, so it is "
+                                        "left out of the run."}));
 
     qt::testing::ModalAnswers answers;
     answers.Then("CifInDialog", [](QDialog& d) {
@@ -274,7 +279,7 @@ TEST(CifInDialog, CifInMapsThroughTheDialogOrSaysItCouldNotShowIt) {
     });
     EXPECT_EQ(CifIn(fgd.c_str(), cor.c_str(), dir.Write("five.cif", SmallCif(5)).c_str(), log.c_str(), 1), 0);
     EXPECT_TRUE(answers.done());
-    EXPECT_EQ(prompter->messages().size(), 2u);
+    EXPECT_EQ(prompter->messages().size(), 1u);
     EXPECT_NE(ReadAll(cor).find("A5"), std::string::npos) << "the mapped structure appended";
 }
 

@@ -22,11 +22,13 @@ namespace fs = std::filesystem;
 // The calls a recording front end saw and what it does when called.
 struct FrontEndRecord {
     std::vector<std::vector<std::string>> cifCalls;     // fgd, cor, cif, log, number
+    std::vector<std::string> cifBlocks;                 // the data block of each call
     std::vector<std::vector<std::string>> symMapCalls;  // the ten arguments as texts
     int chooserCalls = 0;
     std::vector<bool> setUps;
     std::vector<std::string> chosen;                    // what the CIF chooser answers
     std::int32_t cifResult = 0;
+    std::vector<std::int32_t> cifResults;               // per call, in place of cifResult where given
     std::int32_t symMapResult = 0;
     // What the mapping writes: "search_selected.cor" and the parameter table.
     bool writeSelected = true;
@@ -59,11 +61,13 @@ protected:
     void Record() {
         FragmentFrontEnd f;
         f.cifIn = [this](const std::string& fgd, const std::string& cor, const std::string& cif,
-                         const std::string& log, std::int32_t number) {
+                         const std::string& log, std::int32_t number, const std::string& block) {
             record_.cifCalls.push_back({fgd, cor, cif, log, std::to_string(number)});
+            record_.cifBlocks.push_back(block);
             record_.lookupBeforeCif.push_back(fs::exists(log + "lut.dat"));
             WriteFile(log + "lut.dat", " 1 2 3 4\n");
-            return record_.cifResult;
+            const std::size_t call = record_.cifCalls.size() - 1;
+            return call < record_.cifResults.size() ? record_.cifResults[call] : record_.cifResult;
         };
         f.doSymMap = [this](const std::string& fgd, const std::string& cor, const std::string& selFgd,
                             const std::string& selCor, const std::string& table, const std::string& log,

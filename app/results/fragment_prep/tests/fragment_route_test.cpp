@@ -1,6 +1,8 @@
 // A ConQuest result prepared through a recording front end: the copies into the output folder,
 // the CIF walk, the symmetry mapping's answers and what each leaves behind.
 
+#include <fstream>
+
 #include "fragment_prep_test_support.h"
 
 namespace trov::app::test {
@@ -166,6 +168,84 @@ TEST_F(FragmentRoute, TheCifFilesLeftOutAreTold) {
         EXPECT_NE(ReadFile(out_ / "TROVlog.txt").find(k.told), std::string::npos);
         EXPECT_NE(ReadFile(out_ / "errorlog.txt").find(k.told), std::string::npos);
     }
+}
+
+// A CIF of several data blocks: each block of atom sites is a structure read on its own, its map
+// asked anew unless all CIFs share one atom order; a block without atom sites is named in the run
+// log and left out. A structure left out for a fault of its own (the reader's box said why) lets
+// the walk go on; one that fails otherwise ends it, and the structures after it in its file and
+// the files after it are told as left out.
+TEST_F(FragmentRoute, EachDataBlockOfACifIsAStructureOfItsOwn) {
+    Program().IncludeCIFs = 1;
+    const std::string sites = "loop_\n_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\n"
+                              "C1 0 0 0\nC2 0.1 0 0\nO1 0.2 0 0\nO2 0 0.2 0\n";
+    const std::string two = (in_ / "two.cif").string(), a = (in_ / "a.cif").string();
+    WriteFile(two, "data_global\n_publ_section_title 'Two'\ndata_b1\n_cell_length_a 5\n" + sites +
+                       "data_b2\n_cell_length_a 6\n" + sites);
+    struct Case {
+        std::vector<std::int32_t> results;
+        std::size_t calls;
+        std::string told;  // empty: nothing
+    };
+    const std::vector<Case> cases{
+        {{0, 0, 0}, 3, ""},
+        {{2, 0, 0}, 3, ""},
+        {{0, 1}, 2, "The structure of " + two + " (data_b2) was left out of the run, and so was that of the CIF file after it: " + a + "."},
+        {{1}, 1, "The structure of " + two + " (data_b1) was left out of the run, and so was the structure after it in that file: " +
+                     two + " (data_b2); so was that of the CIF file after it: " + a + "."},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.calls);
+        record_ = FrontEndRecord{};
+        record_.chosen = {two, a};
+        record_.cifResults = k.results;
+        const std::size_t before = prompter_->messages().size();
+        EXPECT_EQ(Prepare("X.cor"), 0);
+        std::vector<std::string> blocks{"b1", "b2", ""};
+        blocks.resize(k.calls);
+        EXPECT_EQ(record_.cifBlocks, blocks);
+        EXPECT_EQ(record_.lookupBeforeCif, std::vector<bool>(k.calls, false)) << "each structure is mapped anew";
+        const std::vector<std::string> messages = prompter_->messages();
+        const std::vector<std::string> told(messages.begin() + static_cast<std::ptrdiff_t>(before), messages.end());
+        EXPECT_EQ(told, k.told.empty() ? std::vector<std::string>{} : std::vector<std::string>{k.told});
+        EXPECT_NE(Log().find("The data block data_global of " + two + " holds no atom sites"), std::string::npos) << Log();
+    }
+    record_ = FrontEndRecord{};
+    record_.chosen = {two};
+    Program().CIFsTheSame = 1;
+    EXPECT_EQ(Prepare("X.cor"), 0);
+    EXPECT_EQ(record_.lookupBeforeCif, (std::vector<bool>{false, true}));
+}
+
+// A search of more hits than the edition takes is refused before anything is mapped, in hits,
+// and so is one that the structures of CIF files take past it.
+TEST_F(FragmentRoute, ASearchPastTheLimitIsRefusedInHitsBeforeTheMapping) {
+    std::string blocks;
+    for (int k = 1; k <= 4000; ++k) blocks += "HIT" + std::to_string(10000 + k).substr(1) + " **FRAG**        1\n";
+    WriteFile(in_ / "X.cor", blocks);
+    EXPECT_EQ(Prepare("X.cor"), 0);
+    EXPECT_EQ(record_.symMapCalls.size(), 1u);
+    WriteFile(in_ / "X.cor", blocks + "HIT4001 **FRAG**        1\n");
+    EXPECT_EQ(Prepare("X.cor"), 1);
+    EXPECT_EQ(record_.symMapCalls.size(), 1u);
+    EXPECT_EQ(PreparationRefusal(), "Error: the search holds 4001 hits, but dTROV can only handle 4000 hits (the "
+                                    "structures of CIF files joined to the search count as hits).");
+    // A structure of a CIF file appended past the limit.
+    WriteFile(in_ / "X.cor", blocks);
+    Program().IncludeCIFs = 1;
+    record_.chosen = {(in_ / "a.cif").string()};
+    FragmentFrontEnd appending = SetFragmentFrontEnd({});
+    FragmentFrontEnd withBlock = appending;
+    withBlock.cifIn = [&appending](const std::string& fgd, const std::string& cor, const std::string& cif,
+                                   const std::string& log, std::int32_t number, const std::string& block) {
+        std::ofstream(cor, std::ios::app) << "a       **FRAG**        1\n";
+        return appending.cifIn(fgd, cor, cif, log, number, block);
+    };
+    SetFragmentFrontEnd(withBlock);
+    EXPECT_EQ(Prepare("X.cor"), 1);
+    EXPECT_EQ(record_.cifCalls.size(), 1u);
+    EXPECT_EQ(record_.symMapCalls.size(), 1u);
+    EXPECT_NE(PreparationRefusal().find("holds 4001 hits"), std::string::npos) << PreparationRefusal();
 }
 
 TEST_F(FragmentRoute, TheLookUpFileIsKeptOnlyForCifsOfOneAtomOrder) {

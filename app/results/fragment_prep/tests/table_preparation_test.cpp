@@ -529,9 +529,9 @@ TEST_F(TablePreparation, ProcessedDataIsTheTableByteForByte) {
     EXPECT_EQ(ReadFile(out_ / "processed.dat"), table);
 }
 
-// The limit is tested on the row count that the result gives: a header row and 3,998 data rows
-// count 4,000 and pass; one row more counts 4,001 and is refused before anything is written, by
-// its rows, with no message of the preparation's own (its caller shows the refusal once).
+// A table's limit is tested on the row count that the result gives: a header row and 3,998 data
+// rows count 4,000 and pass; one row more counts 4,001 and is refused before anything is written,
+// by its rows, with no message of the preparation's own (its caller shows the refusal once).
 TEST_F(TablePreparation, TheLimitCountsTheRowCount) {
     Program().NumericDataMode = true;
     std::string table = "Refcode\tD1\tD2\n";
@@ -562,12 +562,17 @@ TEST_F(TablePreparation, TheLimitCountsTheRowCount) {
                                          0),
               0u)
         << PreparationRefusal();
-    // A ConQuest result's table past the limit keeps its message, said once by the caller.
+    // A ConQuest result's table is counted by its fragments, the objects the cluster program
+    // holds: 4000 pass (the count the result gives holds the names row and the query line too);
+    // one more keeps its message, said once by the caller.
     Record();
     record_.tableText = "refcode\tD1\tD2\r\n";
-    for (int k = 1; k <= 3999; ++k) record_.tableText += "F" + std::to_string(k) + "\t1.5\t2.5\r\n";
+    for (int k = 1; k <= 4000; ++k) record_.tableText += "F" + std::to_string(k) + "\t1.5\t2.5\r\n";
     WriteFile(in_ / "X.cor", "cor\n");
     WriteFile(in_ / "X.fgd", "fgd\n");
+    EXPECT_EQ(PrepareFragmentRun((in_ / "X.cor").string(), Out(), true), 4002);
+    EXPECT_EQ(PreparationRefusal(), "");
+    record_.tableText += "F4001\t1.5\t2.5\r\n";
     EXPECT_EQ(PrepareFragmentRun((in_ / "X.cor").string(), Out(), true), 1);
     EXPECT_EQ(PreparationRefusal(), "Error: there are 4001 fragments, but dTROV can only handle 4000.");
     EXPECT_TRUE(prompter_->messages().empty());
