@@ -390,8 +390,13 @@ void multiDisplay2::BuildMenus() {
     on("mnuAbout", [this] { mnuAbout_Click(); });
     on("mnuHelpManual", [this] { mnuHelpManual_Click(); });
     on("mnuOpenNewResultsWindow", [this] { mnuOpenNewResultsWindow_Click(); });
-    on("mnuRerunNoAmorph", [this] { mnuRerunNoAmorph_Click(); });
-    on("mnuRerunSelection", [this] { mnuRerunSelection_Click(); });
+    // A re-run closes this window, its menus with it: it starts once the menu that chose it is
+    // done with its mouse event, not inside it.
+    auto afterMenu = [this](const char* name, std::function<void()> handler) {
+        connect(actions_.at(name), &QAction::triggered, this, [handler] { handler(); }, Qt::QueuedConnection);
+    };
+    afterMenu("mnuRerunNoAmorph", [this] { mnuRerunNoAmorph_Click(); });
+    afterMenu("mnuRerunSelection", [this] { mnuRerunSelection_Click(); });
     on("mnuHidePatInfo", [this] { cmdDisplaySwitch_Click(); });
     on("mnuShowPseudoCells", [this] { TabStrip1_Click(); });
     on("mnuShowGraphicsToolbars", [this] { mnuShowGraphicsToolbars_Click(); });

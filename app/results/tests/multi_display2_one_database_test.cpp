@@ -3,6 +3,7 @@
 // and a refused rerun that must leave the save question for the window's close box.
 #include <QAbstractItemModel>
 #include <QAction>
+#include <QCoreApplication>
 #include <QTabBar>
 #include <QTableView>
 #include <QTreeWidget>
@@ -48,6 +49,8 @@ protected:
         ASSERT_TRUE(a) << name;
         ASSERT_TRUE(a->isEnabled()) << name;
         a->trigger();
+        // A command that starts once its menu's event is over (a re-run) comes now.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
     }
     // A click on cell (row, column) of the results grid, both 1-based: the diagonal shows
     // that sample, any other cell selects the pair.

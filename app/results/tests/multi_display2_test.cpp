@@ -557,7 +557,12 @@ TEST_F(ResultsWindowTest, AFilesRerunClosesEveryResultsWindowBeforeTheDriverRuns
     second->mPatternSelected = {0, 1, 1, 1, 1, 0, 0};
     prompter_->QueueMessage(MsgAnswer::Yes);
     prompter_->QueueFile(FileDialogResult{});
+    // Chosen from its menu, the re-run starts once the menu's event is over (the menu goes with
+    // the window): at trigger's return the windows stand and nothing was asked.
     second->mnuRerunSelection->trigger();
+    EXPECT_EQ(LoadedForms("multiDisplay2").size(), 2u);
+    EXPECT_TRUE(prompter_->asked().empty());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
     EXPECT_TRUE(LoadedForms("multiDisplay2").empty());
     ASSERT_EQ(RequestedMultipleDataRuns().size(), 1u) << ::testing::PrintToString(prompter_->messages());
     EXPECT_EQ(RequestedMultipleDataRuns()[0].mode, "Auto_Files");
