@@ -4,6 +4,8 @@
 #include <limits>
 #include <optional>
 
+#include "pattern/profile_helpers.h"
+
 namespace trov::pattern {
 
 namespace {
@@ -53,10 +55,11 @@ float PatternRecord::PointsPerDegree() const {
 
 namespace {
 
-// x in units of 1/10000, truncated toward zero; nothing when it is not finite or does not
-// fit 32 bits (a damaged record), so no caller builds on a made-up range.
+// x in units of 1/10000, truncated toward zero from the value the single holds (59.98, not
+// 59.9799995: a range of 5 to 59.98 is 549800 units, 200 to a point at 0.02); nothing when it is
+// not finite or does not fit 32 bits (a damaged record), so no caller builds on a made-up range.
 std::optional<std::int32_t> TenThousandths(float x) {
-    const double v = std::trunc(static_cast<double>(x) * 10000.0);
+    const double v = WholePoints(HeldValue(x) * 10000.0);
     if (!std::isfinite(v) || v < std::numeric_limits<std::int32_t>::min() ||
         v > std::numeric_limits<std::int32_t>::max())
         return std::nullopt;

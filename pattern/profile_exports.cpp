@@ -36,12 +36,22 @@ std::int32_t TruncateToLong(double v) {
 }
 
 // Resampled to 50 points per x unit over the same range; false when nothing is to be written.
-bool ResampleTo50(const float* data, std::int32_t n, float ppd, std::vector<float>& out) {
-    if (!(ppd > 0.0f) || ppd == kPointsPerUnit) return false;
-    const float m = static_cast<float>(n) * kPointsPerUnit / ppd;
-    if (!(m >= 0.0f) || m >= 2147483648.0f) return false;  // negative, or more than can be held
-    out.assign(static_cast<std::size_t>(static_cast<std::int32_t>(m)), 0.0f);
-    ResampleByPolynomial(data, n, out.data(), static_cast<std::int32_t>(out.size()), 5);
+// The step and the count come from the range's held ends, so that a scan on the grid (5 to
+// 59.98 at 0.02) is left as it is, and output r stands at start + r / 50 exactly.
+bool ResampleTo50(const float* data, std::int32_t n, const PatternRecord& record, std::vector<float>& out) {
+    const double range = HeldValue(record.EndAngle()) - HeldValue(record.StartAngle());
+    if (!(range != 0.0) || n < 2) return false;
+    // Source points per output point.
+    const double step = static_cast<double>(n - 1) / (range * kPointsPerUnit);
+    if (!(step > 0.0)) return false;
+    // Points that all lie within half a grid point of their place on it (no more than half a
+    // point gained or lost over the whole range) are on the grid: reading them again onto it
+    // would only smooth their noise.
+    if (std::fabs(step - 1.0) * static_cast<double>(n - 1) < 0.5) return false;
+    const double m = WholePoints(static_cast<double>(n) / step);
+    if (!(m >= 0.0) || m >= 2147483648.0) return false;  // negative, or more than can be held
+    out.assign(static_cast<std::size_t>(m), 0.0f);
+    ResampleByPolynomialAtStep(data, n, out.data(), static_cast<std::int32_t>(out.size()), step, 5);
     return true;
 }
 
@@ -127,7 +137,7 @@ TALVEX_API void Interpolate_Pattern(PatternHandle h) {
         std::int32_t n = 0;
         const float* data = r->Profile(n);
         std::vector<float> out;
-        if (data && ResampleTo50(data, n, r->PointsPerDegree(), out))
+        if (data && ResampleTo50(data, n, *r, out))
             StoreFloatArray(*r, "Processed Profile", out.data(), static_cast<std::int32_t>(out.size()));
     } catch (...) {
     }
@@ -140,7 +150,7 @@ TALVEX_API void Interpolate_VCDPattern(PatternHandle h) {
         std::int32_t n = 0;
         const float* data = r->VcdProfile(n, false);
         std::vector<float> out;
-        if (data && ResampleTo50(data, n, r->PointsPerDegree(), out))
+        if (data && ResampleTo50(data, n, *r, out))
             StoreFloatArray(*r, "VCD_Profile", out.data(), static_cast<std::int32_t>(out.size()));
     } catch (...) {
     }

@@ -1,9 +1,27 @@
 #include "pattern/profile_helpers.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <vector>
 
 namespace trov::pattern {
+
+double HeldValue(float v) {
+    if (!std::isfinite(v)) return v;
+    char text[64];
+    const auto written = std::to_chars(text, text + sizeof text, v);
+    double held = v;
+    if (written.ec == std::errc()) std::from_chars(text, written.ptr, held);
+    return held;
+}
+
+double WholePoints(double v) {
+    if (!std::isfinite(v)) return v;
+    const double nearest = std::round(v);
+    // Held values carry about 16 digits; a few units of the last of them, relative to the count.
+    return std::fabs(v - nearest) <= 1e-9 * std::max(1.0, std::fabs(v)) ? nearest : std::trunc(v);
+}
 
 std::int32_t NextPowerOfTwo(std::int32_t n) {
     std::int32_t p = 1;
@@ -37,6 +55,23 @@ void ResampleByPolynomial(const float* y, std::int32_t n, float* out, std::int32
         std::int32_t s = static_cast<std::int32_t>(x - static_cast<float>(k / 2));
         s = std::clamp(s, 0, n - k);
         out[r] = static_cast<float>(Neville(y + s, k, static_cast<double>(x) - s));
+    }
+}
+
+void ResampleByPolynomialAtStep(const float* y, std::int32_t n, float* out, std::int32_t m, double step,
+                                std::int32_t k) {
+    if (n <= 0 || m <= 0) return;
+    k = std::min(k, n);
+    for (std::int32_t r = 0; r < m; ++r) {
+        const double x = static_cast<double>(r) * step;
+        // A grid point on a measured one takes its value as it is.
+        if (x == std::floor(x) && x <= static_cast<double>(n - 1)) {
+            out[r] = y[static_cast<std::size_t>(x)];
+            continue;
+        }
+        std::int32_t s = static_cast<std::int32_t>(std::clamp(x - static_cast<double>(k / 2), -1.0, static_cast<double>(n)));
+        s = std::clamp(s, 0, n - k);
+        out[r] = static_cast<float>(Neville(y + s, k, x - s));
     }
 }
 

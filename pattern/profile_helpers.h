@@ -11,6 +11,16 @@ namespace trov::pattern {
 constexpr float kPointsPerUnit = 50.0f;
 constexpr float kProcessedStep = 0.02f;
 
+// The value a single stands for: the shortest decimal that reads back as the single (as numpy
+// writes a float32), in double precision. A file's 59.98 is held as 59.9799995 in single
+// precision; counts and offsets worked out from ends are worked out from 59.98.
+__attribute__((visibility("default"))) double HeldValue(float v);
+
+// A whole number of points worked out in double precision from held values: the nearest whole
+// number where v lies within the rounding of that arithmetic of it, otherwise v truncated toward
+// zero.
+double WholePoints(double v);
+
 // The smallest power of two not below n, starting from 1.
 std::int32_t NextPowerOfTwo(std::int32_t n);
 
@@ -21,6 +31,9 @@ float InterpolateLinear(float g, float x1, float y1, float x2, float y2);
 // takes the value of the degree k-1 polynomial through the k neighbouring points (Neville).
 // With fewer than k points the polynomial takes all of them.
 void ResampleByPolynomial(const float* y, std::int32_t n, float* out, std::int32_t m, std::int32_t k = 5);
+// The same with output r at source position r * step.
+void ResampleByPolynomialAtStep(const float* y, std::int32_t n, float* out, std::int32_t m, double step,
+                                std::int32_t k = 5);
 
 // Resamples measured points (x ascending) onto the grid firstX, firstX + step, ... (count points).
 // Each grid point takes the line through the first measured point at or above it (searching no

@@ -16,10 +16,10 @@ namespace {
 // Strict order of values with NaN after every number (and NaN never before NaN).
 inline bool ValueLess(float a, float b) { return a < b || (!std::isnan(a) && std::isnan(b)); }
 
-// Whole number of points from a single-precision product, truncated toward zero; none when it
+// Whole number of points from a product, truncated toward zero; none when it
 // does not fit a 32-bit count.
-std::optional<std::int32_t> Truncate(float v) {
-    if (!(std::fabs(v) < 2.0e9f)) return std::nullopt;
+std::optional<std::int32_t> Truncate(double v) {
+    if (!(std::fabs(v) < 2.0e9)) return std::nullopt;
     return static_cast<std::int32_t>(v);
 }
 
@@ -86,10 +86,13 @@ std::optional<CommonWindow> CommonRange(float s1, float e1, float s2, float e2, 
         if (lo < options.to && options.to < hi) hi = options.to;
     }
     if (!(lo < hi)) return std::nullopt;
-    const float span = (hi - lo) * kPointsPerUnit;
-    const auto c = Truncate(span - 1.0f);
-    const auto o1 = Truncate((lo - s1) * kPointsPerUnit);
-    const auto o2 = Truncate((lo - s2) * kPointsPerUnit);
+    // Points counted from the values the ends hold: a series starting at 5.04 (5.03999996 as a
+    // single) meets one starting at 5 two points in, not one.
+    const double held = HeldValue(lo);
+    const auto points = [](double v) { return Truncate(WholePoints(v)); };
+    const auto c = points((HeldValue(hi) - held) * kPointsPerUnit - 1.0);
+    const auto o1 = points((held - HeldValue(s1)) * kPointsPerUnit);
+    const auto o2 = points((held - HeldValue(s2)) * kPointsPerUnit);
     if (!c || !o1 || !o2) return std::nullopt;
     CommonWindow w;
     w.first1 = *o1;

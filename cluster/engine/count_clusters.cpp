@@ -223,18 +223,26 @@ template void BADSRT(LargeVector<float>& a, LargeVector<float>& b);
 
 int COUNT_CLUSTERS(const std::vector<float>& s, int n, int firstStep, int lastStep, int mode) {
     auto at = [&s](int t) { return t >= 1 && static_cast<std::size_t>(t) < s.size() ? s[static_cast<std::size_t>(t)] : 0.0f; };
+    // Whether v is beyond w in the direction sought. Values that differ by no more than the
+    // rounding of the sums they come from are the same value: two partitions that both give a
+    // C statistic of 0 (every pair within a cluster closer than every pair between) are equally
+    // good, whichever of them single precision happens to leave a little below the other.
+    auto beyond = [mode](float v, float w) {
+        const float tolerance = 1e-5f * std::max({1.0f, std::fabs(v), std::fabs(w)});
+        return mode == 1 ? v > w + tolerance : v < w - tolerance;
+    };
     float best = at(lastStep);
     int chosen = 0;
     for (int t = lastStep; t >= firstStep; --t) {
         const float v = at(t);
-        if (mode == 1 ? v > best : v < best) {
+        if (beyond(v, best)) {
             best = v;
             chosen = t;
         }
     }
     if (chosen == 0 || chosen == firstStep || chosen == lastStep) return kNoEstimate;
     const float v = at(chosen), before = at(chosen - 1), after = at(chosen + 1);
-    const bool extreme = mode == 1 ? (before < v && after < v) : (before > v && after > v);
+    const bool extreme = beyond(v, before) && beyond(v, after);
     return extreme ? n - chosen : kNoEstimate;
 }
 

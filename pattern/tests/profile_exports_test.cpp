@@ -124,6 +124,36 @@ TEST(InterpolatePattern, NothingAtFiftyPerUnitOrWithoutRange) {
     Interpolate_Pattern(0);
 }
 
+// Scans at 0.02 whose ends single precision does not hold exactly (59.98 is 59.9799995): the
+// points are already on the grid and stay as they are, and the range in 1/10000 units gives a
+// step of 200 between them.
+TEST(InterpolatePattern, AScanOnTheGridIsLeftAsItIsWhateverItsEnds) {
+    struct Case { std::size_t n; float start, end; std::int32_t first, last; } cases[] = {
+        {2750, 5, 59.98f, 50000, 599800}, {2749, 5.04f, 60, 50400, 600000}, {2000, 10.02f, 50, 100200, 500000},
+        {1949, 12.34f, 51.3f, 123400, 513000}};
+    // Within half a point of the grid over the whole range (a step of 2.0003 read at 2): kept too.
+    {
+        RecordFixture f;
+        f.SetProfile(std::vector<float>(1536, 1.0f), 1, 31.705f);
+        Interpolate_Pattern(f.handle());
+        EXPECT_EQ(f.Item("Processed Profile"), nullptr);
+        f.SetProfile(std::vector<float>(1536, 1.0f), 1, 31.72f);
+        Interpolate_Pattern(f.handle());
+        EXPECT_NE(f.Item("Processed Profile"), nullptr);
+    }
+    for (const Case& k : cases) {
+        RecordFixture f;
+        f.SetProfile(std::vector<float>(k.n, 1.0f), k.start, k.end);
+        Interpolate_Pattern(f.handle());
+        EXPECT_EQ(f.Item("Processed Profile"), nullptr) << k.start << " " << k.end;
+        ProfileView view;
+        ASSERT_TRUE(f.record().GetProfileView(view, false));
+        EXPECT_EQ(view.firstX, k.first);
+        EXPECT_EQ(view.lastX, k.last);
+        EXPECT_EQ(view.step, 200) << k.start << " " << k.end;
+    }
+}
+
 TEST(InterpolateVCDPattern, ReplacesOnlyAnExistingVcdProfile) {
     RecordFixture f;
     f.SetProfile(std::vector<float>(1001, 1.0f), 5, 45);

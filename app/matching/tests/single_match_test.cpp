@@ -2,6 +2,8 @@
 // limited), the peak tests, the outcome's layout, the offset fit and the early ends.
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <optional>
 
 #include "app/matching/peak_matching.h"
@@ -40,10 +42,23 @@ std::optional<Window> CommonPoints(float s1, float e1, std::int32_t n1, float s2
         if (lo < to && to < hi) hi = to;
     }
     if (!(lo < hi)) return std::nullopt;
+    // Counted from the decimals the singles stand for (59.98, not 59.9799995), a count within the
+    // rounding of double precision of a whole number taken as it.
+    const auto held = [](float v) {
+        char text[32];
+        const auto end = std::to_chars(text, text + sizeof text, v).ptr;
+        double d = 0;
+        std::from_chars(text, end, d);
+        return d;
+    };
+    const auto whole = [](double v) {
+        const double r = std::round(v);
+        return static_cast<std::int32_t>(std::fabs(v - r) <= 1e-9 * std::max(1.0, std::fabs(v)) ? r : std::trunc(v));
+    };
     Window w;
-    w.count = static_cast<std::int32_t>((hi - lo) * 50.0f - 1.0f);
-    w.first1 = static_cast<std::int32_t>((lo - s1) * 50.0f);
-    w.first2 = static_cast<std::int32_t>((lo - s2) * 50.0f);
+    w.count = whole((held(hi) - held(lo)) * 50.0 - 1.0);
+    w.first1 = whole((held(lo) - held(s1)) * 50.0);
+    w.first2 = whole((held(lo) - held(s2)) * 50.0);
     w.count = std::min({w.count, n1 - w.first1, n2 - w.first2});
     if (w.count < 2) return std::nullopt;
     return w;

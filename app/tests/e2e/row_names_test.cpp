@@ -263,7 +263,7 @@ TEST_P(RowNames, ATwoSetRunBesideAPowderSetClustersAsTheUnderscoredTable) {
     const fs::path raw = PowderFolder();
     if (raw.empty()) GTEST_SKIP() << "the real data folder is absent";
     // As many rows as the powder set has files.
-    NamedTable table = Samples("four named samples");
+    NamedTable table = row_names::Samples("four named samples");
     table.rows.resize(4);
     WriteFile(Work() / "given.dat", table.Text(false));
     WriteFile(Work() / "plain.dat", table.Text(true));
@@ -284,7 +284,7 @@ TEST_P(RowNames, ATwoSetRunBesideAPowderSetClustersAsTheUnderscoredTable) {
 // open, the grid's columns are the names as given, and the membership is the underscored
 // table's.
 TEST_P(RowNames, TheTableRunShowsTheNamesAsGiven) {
-    const NamedTable table = Samples("names with blanks");
+    const NamedTable table = row_names::Samples("names with blanks");
     WriteFile(Work() / "given" / "samples.dat", table.Text(false));
     WriteFile(Work() / "plain" / "samples.dat", table.Text(true));
     std::map<std::string, std::string> memberships;

@@ -217,7 +217,9 @@ TEST_P(UnevenSteps, ARamanSpectrumWhoseStepsDriftKeepsItsBandsWhereverXIsRounded
         for (const auto& [centre, height, width] : bands)
             EXPECT_NEAR(s.CentreBetween(centre - 60, centre + 60), centre, 3) << centre;
     }
-    EXPECT_GT(run.Similarity("rounded.txt", "fine.txt"), 0.95);
+    // The same counts, read at other x and processed each over its own points: above what two
+    // independent draws score (about 0.8).
+    EXPECT_GT(run.Similarity("rounded.txt", "fine.txt"), 0.92);
     EXPECT_TRUE(run.Together("rounded.txt", "fine.txt"));
     EXPECT_FALSE(run.Together("rounded.txt", "other.txt"));
     EXPECT_TRUE(run.Together("other.txt", "other_again.txt"));

@@ -89,6 +89,14 @@ TEST_F(ClusterCount, LocalExtremes) {
         {{4, 3, 1, 2, 3, 4}, 1, 6, 0, 20 - 3},                // a minimum
         {{4, 3, 1, 2, 3, 4}, 3, 6, 0, kCapacity * -1},        // at the first step of the window
         {{4, 3, 1, 2, 3, 4}, 5, 4, 1, kCapacity * -1},        // no step in the window
+        // Values apart by less than their rounding are the same value: a C statistic of 0 at
+        // the last step and one of 1e-8 below it inside the window give no estimate, as an exact
+        // tie does; a real minimum inside still counts.
+        {{0.1f, 0.004f, 1e-8f, 0.006f, 0.006f, -1e-8f}, 1, 6, 0, kCapacity * -1},
+        {{0.1f, 0.004f, 1e-8f, 0.006f, 0.006f, 0.0f}, 1, 6, 0, kCapacity * -1},
+        {{0.1f, 0.004f, 0.0f, 0.006f, 0.006f, 2e-4f}, 1, 6, 0, 20 - 3},
+        {{1, 17.776f, 17.7759f, 14, 3, 1}, 1, 6, 1, kCapacity * -1},  // its neighbour's within rounding
+        {{1, 17.776f, 17.7, 14, 3, 1}, 1, 6, 1, 20 - 2},
     };
     for (const auto& c : cases) {
         std::vector<float> s(1, 0.0f);
