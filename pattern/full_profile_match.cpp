@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -79,6 +80,7 @@ struct Prepared {
     const MatchPattern* pattern = nullptr;
     bool valid = false;  // takes part in comparisons and has a series long enough
     float from = 0.0f, to = 0.0f;
+    double scale = 1.0;  // the factor its x are stored with
     std::vector<std::int32_t> order;  // rank order of the whole series
 
     PatternSeries Series() const {
@@ -125,13 +127,13 @@ std::uint32_t OrderedBits(float v) {
 
 Tiling TilePatterns(const std::vector<Prepared>& prepared) {
     // Start, end, length and limits; ties keep the patterns' own order.
-    using Range = std::tuple<std::uint32_t, std::uint32_t, std::size_t, std::uint32_t, std::uint32_t>;
+    using Range = std::tuple<std::uint32_t, std::uint32_t, std::size_t, std::uint32_t, std::uint32_t, double>;
     std::vector<std::pair<Range, std::int32_t>> keys;
     for (std::size_t k = 0; k < prepared.size(); ++k) {
         const Prepared& p = prepared[k];
         if (!p.valid) continue;
         keys.push_back({{OrderedBits(p.pattern->start), OrderedBits(p.pattern->end), p.pattern->y.size(),
-                         OrderedBits(p.from), OrderedBits(p.to)},
+                         OrderedBits(p.from), OrderedBits(p.to), p.scale},
                         static_cast<std::int32_t>(k)});
     }
     std::sort(keys.begin(), keys.end());
@@ -216,6 +218,37 @@ struct PanelStore {
     }
 };
 
+// The power of ten a pattern's x are stored with, as the readers and the loading divide them: its
+// "Scale Factor", a single written for 0.1 or 0.01 read as that power. Patterns without one, or
+// with another factor, are compared at their stored x as they stand (as of factor 1).
+double StoredFactor(float scale) {
+    if (!(scale > 0.0f) || !std::isfinite(scale)) return 1.0;
+    const double power = std::pow(10.0, std::round(std::log10(static_cast<double>(scale))));
+    return std::fabs(scale / power - 1.0) < 1e-6 ? power : 1.0;
+}
+
+// The pattern's series at a finer factor: its x times target / scale, 50 points per unit of the
+// new x, each on the straight line between the two points of its own series around it.
+MatchPattern AtFinerScale(const MatchPattern& p, double scale, double target) {
+    const double k = target / scale;
+    MatchPattern out;
+    out.ignored = p.ignored;
+    out.scale = static_cast<float>(target);
+    out.start = static_cast<float>(HeldValue(p.start) * k);
+    out.end = static_cast<float>(HeldValue(p.end) * k);
+    const std::size_t n = p.y.size();
+    if (n == 0) return out;
+    const auto m = static_cast<std::size_t>(WholePoints(static_cast<double>(n - 1) * k)) + 1;
+    out.y.resize(m);
+    for (std::size_t r = 0; r < m; ++r) {
+        const double t = static_cast<double>(r) / k;
+        const std::size_t i = std::min(static_cast<std::size_t>(t), n - 1);
+        const double f = t - static_cast<double>(i);
+        out.y[r] = i + 1 < n ? static_cast<float>(p.y[i] + (p.y[i + 1] - p.y[i]) * f) : p.y[n - 1];
+    }
+    return out;
+}
+
 class Matcher {
 public:
     Matcher(const std::vector<MatchPattern>& patterns, const FullProfileSettings& settings,
@@ -241,7 +274,10 @@ public:
             const float scale = patterns[k].scale > 0.0f ? patterns[k].scale : 1.0f;
             p.from = patterns[k].scale > 0.0f ? settings.from * scale : settings.from;
             p.to = patterns[k].scale > 0.0f ? settings.to * scale : settings.to;
+            p.scale = StoredFactor(patterns[k].scale);
         }
+        settings_ = settings;
+        PrepareCrossPairs();
     }
 
     MatchMatrix Run() {
@@ -274,6 +310,7 @@ public:
                 if (p.valid) p.order = RankOrder(p.pattern->y.data(), static_cast<std::int32_t>(p.pattern->y.size()));
             });
             for (std::int32_t s : shifts_) CompareAtShift(tiling, s);
+            CompareCrossPairs();
         }
 
         ParallelFor(static_cast<std::size_t>(n_), [this, &m](std::size_t i) { FinishRow(static_cast<std::int32_t>(i), m); },
@@ -292,8 +329,12 @@ public:
         });
         LastComparison(m);
         // Comparisons at one shift have found them already, as they went.
-        if (compare_ && !search_) m.slight = std::move(slight_);
-        else if (compare_ || useF_) m.slight = SlightPairs();
+        if (compare_ && !search_) {
+            m.slight = std::move(slight_);
+        } else if (compare_ || useF_) {
+            m.slight = SlightPairs();
+            if (crossSlight_) m.slight.Merge(slight_);
+        }
         Poll();
         return std::move(m_);
     }
@@ -347,6 +388,8 @@ private:
     std::optional<CommonWindow> BlockWindow(std::int32_t row, std::int32_t column, std::int32_t s,
                                             std::int32_t& slight) const {
         slight = -1;
+        // Patterns stored with other factors are compared on their own (CompareCrossPairs).
+        if (Cross(row, column)) return std::nullopt;
         const auto common = PairRange(row, column, s);
         if (!common) return std::nullopt;
         auto window = FitWindow(*common, Length(row), Length(column));
@@ -365,7 +408,7 @@ private:
             const auto i = static_cast<std::int32_t>(row);
             if (!prepared_[row].valid) return;
             for (std::int32_t j = i + 1; j < n_; ++j) {
-                if (!prepared_[j].valid) continue;
+                if (!prepared_[j].valid || Cross(i, j)) continue;
                 std::int32_t most = -1;  // no common range at any shift
                 for (std::int32_t s : shifts_) {
                     const auto common = PairRange(i, j, s);
@@ -711,7 +754,15 @@ private:
             const float rs = m.value[c], r = needPearson_ ? pearson_[c] : 0.0f;
             const std::int32_t s = search_ ? m.shift[c] : 0;
             float d = 0.0f;
-            if (useF_ == 1) d = FullProfileDistance(a.Series(), b.Series(), static_cast<float>(s), a.from, a.to);
+            if (useF_ == 1) {
+                if (Cross(i, j)) {
+                    const double scale = std::max(a.scale, b.scale);
+                    d = FullProfileDistance(SeriesAt(i, scale), SeriesAt(j, scale), static_cast<float>(s),
+                                            LimitAt(i, scale, settings_.from), LimitAt(i, scale, settings_.to));
+                } else {
+                    d = FullProfileDistance(a.Series(), b.Series(), static_cast<float>(s), a.from, a.to);
+                }
+            }
             m.value[c] = static_cast<float>(useF_) * d * wF_ + static_cast<float>(useP_) * r * wP_ +
                          static_cast<float>(useS_) * rs * wS_;
             if (search_) m.shift[c] = std::abs(s) > step_ ? s : 0;
@@ -731,7 +782,94 @@ private:
         if (b.pattern->ignored || !compare_) return;
         const Prepared& a = prepared_[i];
         const float s = static_cast<float>(shifts_.back());
+        if (Cross(i, n_ - 1)) {
+            const double scale = std::max(a.scale, b.scale);
+            m.lastPearson = SpearmanMatch(SeriesAt(i, scale), SeriesAt(n_ - 1, scale), SpearmanVariant::Range, s,
+                                          LimitAt(i, scale, settings_.from), LimitAt(i, scale, settings_.to))
+                                .pearson;
+            return;
+        }
         m.lastPearson = SpearmanMatch(a.Series(), b.Series(), SpearmanVariant::Range, s, a.from, a.to).pearson;
+    }
+
+    // ---- Patterns stored with other factors ----------------------------------------------------
+    // A data set's patterns each store their x with the factor their own data needs ("Scale
+    // Factor": 1, 0.1, 0.01). A pair of two factors is compared at the finer one: the other's
+    // series is read onto that grid, so that what two patterns score depends on them alone.
+
+    bool Cross(std::int32_t i, std::int32_t j) const { return mixed_ && prepared_[i].scale != prepared_[j].scale; }
+
+    // The pattern's series at the factor given (its own, or a finer one made for its cross pairs).
+    const MatchPattern& PatternAt(std::int32_t k, double scale) const {
+        if (prepared_[k].scale == scale) return *prepared_[k].pattern;
+        return finer_.at({k, scale});
+    }
+    PatternSeries SeriesAt(std::int32_t k, double scale) const {
+        const MatchPattern& p = PatternAt(k, scale);
+        return {p.y.data(), static_cast<std::int32_t>(p.y.size()), p.start, p.end};
+    }
+    // A limit of the comparisons in x units at that factor, as the pattern's own limits are.
+    float LimitAt(std::int32_t k, double scale, float limit) const {
+        return prepared_[k].pattern->scale > 0.0f ? static_cast<float>(limit * scale) : limit;
+    }
+
+    void PrepareCrossPairs() {
+        std::vector<double> scales;
+        for (const Prepared& p : prepared_)
+            if (p.valid && std::find(scales.begin(), scales.end(), p.scale) == scales.end()) scales.push_back(p.scale);
+        mixed_ = scales.size() > 1;
+        if (!mixed_) return;
+        for (std::int32_t i = 0; i < n_; ++i) {
+            if (!prepared_[i].valid) continue;
+            for (std::int32_t j = i + 1; j < n_; ++j)
+                if (prepared_[j].valid && Cross(i, j)) cross_.push_back({i, j});
+            // Its series at each finer factor the set holds.
+            for (double scale : scales)
+                if (scale > prepared_[i].scale)
+                    finer_.emplace(std::make_pair(i, scale), AtFinerScale(*prepared_[i].pattern, prepared_[i].scale, scale));
+        }
+    }
+
+    // Every cross pair at every shift, pair by pair, over the common range of their series at the
+    // finer factor.
+    void CompareCrossPairs() {
+        if (cross_.empty()) return;
+        std::vector<SlightOverlaps> slight(cross_.size());
+        ParallelFor(
+            cross_.size(),
+            [&](std::size_t k) {
+                const auto [i, j] = cross_[k];
+                const double scale = std::max(prepared_[i].scale, prepared_[j].scale);
+                const MatchPattern& a = PatternAt(i, scale);
+                const MatchPattern& b = PatternAt(j, scale);
+                const auto na = static_cast<std::int32_t>(a.y.size()), nb = static_cast<std::int32_t>(b.y.size());
+                std::int32_t most = -1;
+                bool compared = false;
+                for (std::int32_t s : shifts_) {
+                    RangeOptions options;
+                    options.shift = static_cast<float>(s);
+                    options.limits = true;
+                    options.from = LimitAt(i, scale, settings_.from);
+                    options.to = LimitAt(i, scale, settings_.to);
+                    const auto common = CommonRange(a.start, a.end, b.start, b.end, options);
+                    if (!common) continue;
+                    const auto window = FitWindow(*common, na, nb);
+                    if (!window) {
+                        most = std::max(most, PointsInside(*common, na, nb));
+                        continue;
+                    }
+                    compared = true;
+                    const float* ya = a.y.data() + window->first1;
+                    const float* yb = b.y.data() + window->first2;
+                    const float rs = needRank_ ? SpearmanCorrelation(ya, yb, window->count) : 0.0f;
+                    const float r = needPearson_ ? PearsonCorrelation(ya, yb, window->count) : 0.0f;
+                    Record(i, j, s, rs, r);
+                }
+                if (!compared && most >= 0) slight[k].Add(i + 1, j + 1, most);
+            },
+            [this] { Poll(); });
+        for (const SlightOverlaps& pair : slight) slight_.Merge(pair);
+        crossSlight_ = true;
     }
 
     std::int32_t n_;
@@ -749,6 +887,11 @@ private:
     std::vector<std::uint8_t> rowLanes_, columnLanes_;  // per tile, of the RunPair planned
     std::vector<std::int32_t> rowPanel_, columnPanel_;  // per tile, its panel in the batch or -1
     std::atomic<std::int64_t> done_{0};
+    FullProfileSettings settings_;
+    bool mixed_ = false;  // the valid patterns store their x with more than one factor
+    std::vector<std::pair<std::int32_t, std::int32_t>> cross_;  // pairs i < j of two factors
+    std::map<std::pair<std::int32_t, double>, MatchPattern> finer_;
+    bool crossSlight_ = false;
     std::int64_t total_ = 0;
     std::int32_t reported_ = 0;
 };

@@ -159,6 +159,33 @@ std::optional<double> ComparedScale(const Pattern& p) {
     return std::nullopt;
 }
 
+// A pattern's comparison grid, 50 points per stored x unit, is no coarser than its data where it
+// spans at most this many of the data's steps.
+constexpr double kGridSteps = 2.5;
+
+// The factor a pattern's x are stored and compared with, from its data alone, whichever reader
+// read it: the finest of the one its range needs to be compared (ComparedScale), the one an x
+// range of that width is stored with (divided by 10 past 100 units, by 100 past 300), and the
+// coarsest whose grid is no coarser than its data's step allows, up to the file's own x; none
+// when even the file's x are too narrow. A 0.01 degree scan to 145 degrees is compared at 0.02
+// degrees, not 0.2, and what two patterns score depends on those two files alone, whatever else
+// the data set holds.
+std::optional<double> OwnScale(const Pattern& p) {
+    std::optional<double> scale = ComparedScale(p);
+    if (!scale) return scale;
+    const double own = StoredScale(p), finest = std::max(own, 1.0);
+    const double width = std::fabs(pattern::HeldValue(p.EndAngle()) - pattern::HeldValue(p.StartAngle())) / own;
+    const double byWidth = std::trunc(width) > 300 ? 0.01 : std::trunc(width) > 100 ? 0.1 : 1.0;
+    scale = std::max(*scale, std::min(byWidth, finest));
+    // The data's step in the file's x.
+    const std::int32_t last = ProfileLastIndex(p);
+    const double step = last > 0 ? width / last : 0.0;
+    if (!(step > 0.0) || !std::isfinite(step)) return scale;
+    while (*scale < 0.99 * finest && 1.0 / (pattern::kPointsPerUnit * *scale) > kGridSteps * step * (1 + 1e-6))
+        scale = PowerOfTenOr(*scale * 10);
+    return scale;
+}
+
 // Why a pattern read is compared with nothing, not even itself: its range is narrower than a
 // comparison needs, even at the file's own x. Empty when it can be compared. The x values are the file's.
 std::string NarrowRangeReason(const Pattern& p) {
@@ -185,12 +212,12 @@ std::string XScaledBy(double scale) {
 }
 
 // What the run log says of a pattern whose x are not stored as its file gives them.
-std::string ScaledXNote(const std::string& name, double read, double stored, const std::string& set) {
+std::string ScaledXNote(const std::string& name, double read, double stored) {
     if (read == 1.0 && stored == 1.0) return {};
     std::string note = "The x of " + name + " ";
     if (read != stored) note += "were read " + XScaledBy(read) + " and ";
     note += "are stored and compared " + XScaledBy(stored) + " (\"Scale Factor\" " + Number(stored) + ")";
-    if (read != stored) note += ", as every pattern of Data Set " + set + " is";
+    if (read != stored) note += ", as its data's step and range need";
     return note + ".";
 }
 
@@ -285,7 +312,7 @@ struct LoadedFile {
 
 // Runs on a worker thread: nothing here reaches a window or a log directly.
 LoadedFile ReadAndProcess(const std::string& path, const std::string& name, const RunDescription& run, std::size_t i,
-                          bool isSamples, const LiveOptions& options, bool checks, bool correlates, double setScale) {
+                          bool isSamples, const LiveOptions& options, bool checks, bool correlates) {
     const PinnedLiveOptions pinned(options);
     LoadedFile f;
     {
@@ -297,10 +324,10 @@ LoadedFile ReadAndProcess(const std::string& path, const std::string& name, cons
     if (f.taken && correlates) f.flatReason = FlatProfileReason(*f.pattern);
     f.taken = f.taken && f.flatReason.empty();
     if (f.taken) {
-        // Patterns are compared point by point along their stored x: every pattern of the set
-        // stores its x with the set's factor, whatever its reader divided them by.
+        // Patterns are compared point by point along their stored x, each stored with the factor
+        // its own data needs; a pair of two factors is compared at the finer one.
         f.readScale = StoredScale(*f.pattern);
-        StoreAtScale(*f.pattern, setScale);
+        StoreAtScale(*f.pattern, OwnScale(*f.pattern).value_or(f.readScale));
         f.storedScale = StoredScale(*f.pattern);
         const HeldOutputScope held(f.processOutput);
         f.pattern->item("fileName", Variant::Str(BStr(name)));
@@ -437,36 +464,6 @@ void ReadFiles(const std::vector<FolderFile>& files, const std::vector<std::size
             take(k, status, *pattern);
         },
         {});
-}
-
-// The factor every pattern of a data set stores its x with, its data folder's and its
-// reference-phase folder's alike: the finest any of them is compared with (ComparedScale), so that
-// none is compared coarser than its reader gave it, or over too few points. Patterns whose readers
-// divided their x by different factors are then compared at the x their files give.
-double SetScale(const RunDescription& run, std::size_t i, bool isSamples, std::int32_t threads, bool correlates) {
-    std::vector<std::string> folders{run.dataLocation[i]};
-    if (!isSamples || (run.knownKind[i] == "FILES" && run.useKnownPhases[i] == 1))
-        folders.push_back(run.knownLocation[i]);
-    std::mutex mutex;
-    double finest = 0.0;
-    for (std::string folder : folders) {
-        if (!folder.empty() && folder.back() == '\\') folder.pop_back();
-        std::error_code ec;
-        const auto files = fs::is_directory(folder, ec) ? ListFolderFiles(folder) : std::nullopt;
-        if (!files) continue;
-        std::vector<std::string> reasons;
-        const std::vector<std::size_t> reads = FilesRead(*files, SamplePlaces(*files), reasons);
-        const std::string& label = run.dataTypeLabel[i];
-        ReadFiles(*files, reads, label, threads, [&](std::size_t k, std::int32_t status, const Pattern& pattern) {
-            const std::string path = (*files)[k].path.string();
-            if (!ReadResultReason(status, ProfileLastIndex(pattern), path, label, pattern).empty()) return;
-            if (correlates && !FlatProfileReason(pattern).empty()) return;
-            const std::optional<double> scale = ComparedScale(pattern);
-            const std::lock_guard lock(mutex);
-            if (scale) finest = std::max(finest, *scale);
-        });
-    }
-    return finest > 0.0 ? finest : 1.0;
 }
 
 }  // namespace
@@ -626,10 +623,9 @@ std::int16_t loadDataset(RunContext& context, std::int16_t setIndex, bool isSamp
     const StoredLiveOptions options = LiveOptionsNow();
     const bool checks = ChecksAmorphousContent(run, setIndex);
     const bool correlates = CorrelatesProfiles(run, i);
-    const double setScale = SetScale(run, i, isSamples, threads, correlates);
     AheadReader reader(reads.size(), threads, [&](std::size_t r) {
         const ListedFile& f = listed[reads[r]];
-        return ReadAndProcess(f.path, f.name, run, i, isSamples, options, checks, correlates, setScale);
+        return ReadAndProcess(f.path, f.name, run, i, isSamples, options, checks, correlates);
     });
     // The per-record step's checks of the records this pass stores, made ahead with the reading.
     PreparedRecordChecks prepared;
@@ -721,7 +717,7 @@ std::int16_t loadDataset(RunContext& context, std::int16_t setIndex, bool isSamp
             Log(true, false, "Data file " + std::to_string(examined) + ": " + name + " loaded successfully.", 2);
             const std::string leftOutNote = LinesLeftOutNote(name, pattern->LinesLeftOut());
             if (!leftOutNote.empty()) Log(true, false, leftOutNote);
-            const std::string scaledNote = ScaledXNote(name, loaded.readScale, loaded.storedScale, n);
+            const std::string scaledNote = ScaledXNote(name, loaded.readScale, loaded.storedScale);
             if (!scaledNote.empty()) Log(true, false, scaledNote);
         }
         if (isSamples) {

@@ -670,3 +670,60 @@ TEST(MatchMatrixFile, FixedDecimalsAsPrintfWritesThem) {
 
 }  // namespace
 }  // namespace trov::pattern
+
+// Patterns stored with other powers of ten (a scan divided by 10 beside scans at their file's x):
+// each such pair is compared at the finer factor, the coarser series read onto its grid, so that
+// the same profile scores as itself, and what the other pairs score is what they score without
+// them, with any number of threads and shifts.
+TEST_F(FullProfileMatch, PairsOfTwoFactorsAreComparedAtTheFinerAndLeaveTheOthersAlone) {
+    auto pattern = [](const std::vector<float>& y, float start, float scale) {
+        MatchPattern p;
+        p.y = y;
+        p.start = start * scale;
+        p.end = (start + static_cast<float>(y.size() - 1) / (50.0f * scale)) * scale;
+        p.scale = scale;
+        return p;
+    };
+    // A smooth profile at 50 points a unit from 10 to 40, and the same at 5 points a unit.
+    auto smooth = [](unsigned seed) {
+        std::vector<float> y(1501);
+        for (std::size_t k = 0; k < y.size(); ++k) {
+            const double x = 10 + static_cast<double>(k) / 50;
+            y[k] = static_cast<float>(10 + 100 * std::exp(-0.5 * std::pow((x - 15 - seed) / 0.8, 2)) +
+                                      60 * std::exp(-0.5 * std::pow((x - 31 + seed) / 1.2, 2)));
+        }
+        return y;
+    };
+    auto coarse = [](const std::vector<float>& y) {
+        std::vector<float> out;
+        for (std::size_t k = 0; k < y.size(); k += 10) out.push_back(y[k]);
+        return out;
+    };
+    const std::vector<MatchPattern> alone = {pattern(smooth(0), 10, 1), pattern(smooth(3), 10, 1),
+                                             pattern(SyntheticProfile(1501, 10.0f, 7), 10, 1)};
+    std::vector<MatchPattern> mixed = alone;
+    mixed.push_back(pattern(coarse(smooth(0)), 10, 0.1f));
+    mixed.push_back(pattern(coarse(smooth(5)), 10, 0.1f));
+    for (const float maxShift : {0.0f, 0.3f}) {
+        SCOPED_TRACE(maxShift);
+        FullProfileSettings settings;
+        settings.usePearson = 1;
+        settings.wSpearman = 0.5f;
+        settings.wPearson = 0.5f;
+        settings.maxShift = maxShift;
+        SetWorkerThreads(1);
+        const MatchMatrix few = MatchAllFullProfile(alone, settings);
+        const MatchMatrix one = MatchAllFullProfile(mixed, settings);
+        SetWorkerThreads(5);
+        const MatchMatrix five = MatchAllFullProfile(mixed, settings);
+        EXPECT_EQ(std::memcmp(one.value.data(), five.value.data(), one.value.size() * sizeof(float)), 0);
+        EXPECT_EQ(one.shift, five.shift);
+        for (std::size_t i = 0; i < 3; ++i)
+            for (std::size_t j = 0; j < 3; ++j) EXPECT_EQ(one.value[i * 5 + j], few.value[i * 3 + j]) << i << j;
+        EXPECT_GT(one.value[0 * 5 + 3], 0.99f);   // the profile and its coarse copy
+        EXPECT_EQ(one.value[3 * 5 + 0], one.value[0 * 5 + 3]);
+        EXPECT_LT(one.value[0 * 5 + 4], 0.5f);    // another profile
+        EXPECT_GT(one.value[3 * 5 + 4], -2.0f);   // two coarse ones between themselves
+        EXPECT_TRUE(one.slight.named.empty());
+    }
+}

@@ -527,16 +527,16 @@ TEST_F(LoadDatasetTest, AnSpcFileIsStoredAsItsTextFormUnderTheDataFileName) {
     DataArchive db;
     ASSERT_EQ(db.OpenFile(run_.sampleDatabase[0], false), 0);
     ASSERT_EQ(db.count(), 2);
-    struct Case { const char* name; std::size_t points; double first, last; };
-    for (const Case& c : {Case{"r.spc", 40, 100, 490}, Case{"R2.SPC", 30, 200, 490}}) {
+    struct Case { const char* name; std::size_t points; double first, last; float scale; };
+    for (const Case& c : {Case{"r.spc", 40, 100, 490, 0.01f}, Case{"R2.SPC", 30, 200, 490, 0.1f}}) {
         const std::int32_t j = db.ItemIndex(c.name);
         ASSERT_GE(j, 1) << c.name;
         auto p = db.GetPattern(j);
         EXPECT_EQ(p->fileName(), (data_ / c.name).string());
         EXPECT_EQ(ToText(p->item("fileName")), c.name);
         EXPECT_EQ(readertest::Floats(p->profile()).size(), c.points) << c.name;
-        // The range is the one the text form gives back, at the x of the file: the set stores both
-        // with one factor, the one of the narrower (its reader divides it by 10, the wider one's by 100).
+        // The range is the one the text form gives back, at the x of the file: each is stored with
+        // the factor its own range and step need (the narrower divided by 10, the wider by 100).
         Pattern direct;
         ASSERT_EQ(direct.LoadFromFile((data_ / c.name).string(), ""), 0);
         const std::string text = (Home() / "form.txt").string();
@@ -545,7 +545,7 @@ TEST_F(LoadDatasetTest, AnSpcFileIsStoredAsItsTextFormUnderTheDataFileName) {
         ASSERT_EQ(reread.LoadFromFile(text, ""), 0);
         const double stored = NumericValue(p->item("Scale Factor")).value_or(0);
         const double read = NumericValue(reread.item("Scale Factor")).value_or(0);
-        EXPECT_FLOAT_EQ(static_cast<float>(stored), 0.1f) << c.name;
+        EXPECT_FLOAT_EQ(static_cast<float>(stored), c.scale) << c.name;
         EXPECT_FLOAT_EQ(static_cast<float>(p->StartAngle() / stored), static_cast<float>(reread.StartAngle() / read))
             << c.name;
         EXPECT_FLOAT_EQ(static_cast<float>(p->EndAngle() / stored), static_cast<float>(reread.EndAngle() / read))
@@ -617,15 +617,15 @@ TEST_F(LoadDatasetTest, TheScansOfASetAndItsReferencesAreStoredWithOneScaleFacto
     const std::string log = ReadFile(RunLogFile());
     for (const char* name : {"r.xy", "b.xy"})
         EXPECT_NE(log.find(std::string("The x of ") + name + " were read divided by 10 and are stored and compared as "
-                           "the file gives them (\"Scale Factor\" 1), as every pattern of Data Set 1 is."),
+                           "the file gives them (\"Scale Factor\" 1), as its data's step and range need."),
                   std::string::npos)
             << log;
     EXPECT_EQ(log.find("The x of a.xy"), std::string::npos) << log;
 }
 
 // The comma-separated reader divides x above 1000 by 100: Raman spectra stay so, bands 20 cm-1 wide
-// are stored divided by 10 at the most, over enough points to be compared, and a band narrower than
-// a comparison needs at the file's own x is left out.
+// are stored at the file's x, as a range of that width read from any file is, and a band narrower
+// than a comparison needs at the file's own x is left out.
 TEST_F(LoadDatasetTest, TheWidthOfARangeIsJudgedAtTheFilesX) {
     const fs::path bands = Folder("bands");
     for (const char* name : {"s1.csv", "s2.csv"}) CsvFileAt(data_ / name, 200, 1, 3001);
@@ -634,9 +634,9 @@ TEST_F(LoadDatasetTest, TheWidthOfARangeIsJudgedAtTheFilesX) {
     struct Case { fs::path folder; std::vector<std::string> names; float scale, start, end; std::string note; };
     const Case cases[] = {
         {data_, {"s1.csv", "s2.csv"}, 0.01f, 2, 32, "are stored and compared divided by 100 (\"Scale Factor\" 0.01)."},
-        {bands, {"b1.csv", "b2.csv"}, 0.1f, 100, 102,
-         "were read divided by 100 and are stored and compared divided by 10 (\"Scale Factor\" 0.1), as every "
-         "pattern of Data Set 1 is."},
+        {bands, {"b1.csv", "b2.csv"}, 1, 1000, 1020,
+         "were read divided by 100 and are stored and compared as the file gives them (\"Scale Factor\" 1), as "
+         "its data's step and range need."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.folder.string());

@@ -61,7 +61,7 @@ TEST_P(ScanEnds, OneSamplesScansAreGroupedTogetherWhateverTheirEnd) {
         if (same) EXPECT_GT(run.Similarity("s60.xy", name), 0.5);
         else EXPECT_LT(run.Similarity("s60.xy", name), 0.3);
         const std::string note = "The x of " + name + " were read divided by 10 and are stored and compared as the "
-                                 "file gives them (\"Scale Factor\" 1), as every pattern of Data Set 1 is.";
+                                 "file gives them (\"Scale Factor\" 1), as its data's step and range need.";
         EXPECT_EQ(Holds(log, note), end - 5 > 100) << log;
     }
 }
@@ -100,7 +100,7 @@ TEST_P(ScanEnds, ANarrowBandAbove1000IsReadFromCommaSeparatedPairsAsFromXyLines)
     EXPECT_TRUE(run.Together("band.txt", "band_again.csv"));
     EXPECT_FALSE(run.Together("band.txt", "other.csv"));
     EXPECT_TRUE(Holds(log, "The x of band.csv were read divided by 100 and are stored and compared as the file "
-                           "gives them (\"Scale Factor\" 1), as every pattern of Data Set 1 is."))
+                           "gives them (\"Scale Factor\" 1), as its data's step and range need."))
         << log;
     EXPECT_FALSE(Holds(log, "The x of band.txt")) << log;
 }
