@@ -32,9 +32,8 @@ protected:
     }
 };
 
-// A sample's 5 to 60 degree scan at 0.02 without counting noise (as the noise-free
-// scans), as "x y" lines: the background flat where the peaks are far, so that a point moved
-// off its x shows at once.
+// A sample's 5 to 60 degree scan at 0.02 without counting noise, as "x y" lines: the background
+// is flat where the peaks are far, so that a point moved off its x shows at once.
 std::vector<std::string> Scan(const std::vector<double>& peaks) {
     std::vector<std::string> lines;
     char line[64];
