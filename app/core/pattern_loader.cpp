@@ -12,6 +12,7 @@
 #include "app/core/settings.h"
 #include "app/core/text_pattern_layout.h"
 #include "app/core/variant_convert.h"
+#include "pattern/io/workbook.h"
 #include "pattern/reader_exports.h"
 #include "platform/prompter.h"
 
@@ -75,7 +76,20 @@ std::int32_t CommaRefusal(const std::string& path, PatternFileKind kind) {
     return 0;
 }
 
+bool TextReader(PatternFileKind kind) {
+    return kind == PatternFileKind::Txt || kind == PatternFileKind::Dsc || kind == PatternFileKind::Mdi ||
+           kind == PatternFileKind::Csv;
+}
+
 }  // namespace
+
+std::string WorkbookNote(const std::string& path, std::string_view ending) {
+    const pattern::io::Workbook kind = pattern::io::WorkbookKind(Head(path, kLookedAtBytes));
+    if (kind == pattern::io::Workbook::None) return {};
+    return "It is " + std::string(pattern::io::WorkbookName(kind)) + ", which is not read as text: " +
+           std::string(pattern::io::kSaveSheetAsText) + " in a file whose name ends in \"" + std::string(ending) +
+           "\" and give that file.";
+}
 
 std::string UnreadPatternKindNote(const std::string& path, std::string_view dataType) {
     switch (ChoosePatternReader(path, dataType)) {
@@ -124,6 +138,7 @@ std::string RefusedTextPatternNote(const std::string& path, std::int32_t status)
                      "points."
                    : "Its numbers are written with decimal commas, which the text reader takes for decimal points "
                      "only under a regional format whose decimal separator is a comma.";
+    if (status == kWorkbookRefused) return WorkbookNote(path);
     if (status != kCommasReadTwoWays) return {};
     const CommaReading reading = ReadCommas(Head(path, kLookedAtBytes));
     std::string line = reading.text;
@@ -166,6 +181,10 @@ std::int32_t Pattern::LoadFromFile(const std::string& path, const std::string& d
         }
     }
     Clear();
+    // A workbook's bytes read as text would give lines of packed data, judged as points.
+    if (TextReader(ChoosePatternReader(path, dataType)) &&
+        pattern::io::WorkbookKind(Head(path, kLookedAtBytes)) != pattern::io::Workbook::None)
+        return kWorkbookRefused;
     if (const std::int32_t refused = CommaRefusal(path, ChoosePatternReader(path, dataType))) return refused;
     const std::int32_t decimalComma = SystemDecimalSeparator() != "." ? 1 : 0;
     const char* file = path.c_str();
@@ -196,7 +215,7 @@ std::string LinesLeftOutNote(const std::string& name, const pattern::io::LeftOut
         const pattern::io::LeftOutLine& line = lines.listed[k];
         if (k > 0) note += "; ";
         note += "line " + std::to_string(line.number) + " \"" + line.text + "\" (" +
-                std::string(pattern::io::LeftOutReasonText(line.reason)) + ")";
+                pattern::io::LeftOutWhy(line) + ")";
     }
     const auto more = lines.count - static_cast<std::int32_t>(lines.listed.size());
     if (more > 0) note += "; and " + std::to_string(more) + " more";

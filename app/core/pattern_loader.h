@@ -37,7 +37,14 @@ constexpr std::int32_t kDecimalCommasRefused = -11;
 // Its status for such a file whose lines are numbers joined by commas alone (5,02,86,0), which
 // read both as numbers with decimal commas and as values parted by commas. Nothing is read.
 constexpr std::int32_t kCommasReadTwoWays = -12;
-// Why LoadFromFile refused the file with one of these two statuses, as a sentence (the second
+// Its status for a text pattern's file that is a spreadsheet workbook (pattern::io::WorkbookKind).
+// Nothing is read.
+constexpr std::int32_t kWorkbookRefused = -13;
+// Why a file is not read when its bytes are a workbook's (".xlsx", ".xls", ".ods", whatever its
+// name), as a sentence that says to save the sheet as text in a file of the ending given
+// (".txt" for a pattern); empty for any other file.
+std::string WorkbookNote(const std::string& path, std::string_view ending = ".txt");
+// Why LoadFromFile refused the file with one of these statuses, as a sentence (the second
 // names the line; the first, in a program that follows no regional format, says to write "." as
 // the decimal point); empty for any other status.
 std::string RefusedTextPatternNote(const std::string& path, std::int32_t status);

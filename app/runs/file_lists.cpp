@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "app/core/helpers.h"
+#include "app/core/pattern_loader.h"
 #include "app/core/run_log.h"
 #include "app/runs/folder_listing.h"
 
@@ -23,7 +24,8 @@ std::optional<std::vector<FolderFile>> ListOrLog(const std::string& folder) {
                         "Error: location " + folder +
                             " is a file, not a folder of pattern files. A file is read as a data set when it is a "
                             "pattern database (\".par\"), a table (\".dat\", \".tab\", \".tsv\" or \".csv\") or a "
-                            "correlation matrix (\".txt\").",
+                            "correlation matrix (\".txt\")." +
+                            (WorkbookNote(folder).empty() ? "" : " " + WorkbookNote(folder, ".tab")),
                         false, 0);
     else if (!files)
         WriteReportLine(true, true, "Error: location " + folder + " does not exist or cannot be accessed at present.",

@@ -670,7 +670,10 @@ std::int16_t loadDataset(RunContext& context, std::int16_t setIndex, bool isSamp
             continue;
         }
         if (file.kind == ListedFile::Kind::Unreadable) {
-            Log(true, true, "File " + name + " was not in a format " + AppTitle() + " can import. It was not imported.",
+            const std::string workbook = WorkbookNote(file.path);
+            Log(true, true,
+                "File " + name + " was not in a format " + AppTitle() + " can import. It was not imported." +
+                    (workbook.empty() ? "" : " " + workbook),
                 3);
             continue;
         }

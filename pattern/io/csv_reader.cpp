@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "pattern/io/byte_reader.h"
+#include "pattern/io/row_numbers.h"
 #include "pattern/io/text_profile.h"
 #include "pattern/io/text_scan.h"
 #include "pattern/io/x_sequence.h"
@@ -34,6 +35,7 @@ struct CsvToken {
     double unit = 0;  // the value of the last digit x is written with
     float pointX = 0, pointY = 0;
     std::int32_t pair = -1;  // Pair: its index among the pairs
+    std::int32_t emptyColumn = 0;  // WordY, WordX: the column, from 1, of a cell left empty; 0 for a word
     Kind kind = Kind::Pair;
 };
 
@@ -48,10 +50,24 @@ CsvToken::Kind KindOf(Item x, Item y) {
     return Kind::NoPair;
 }
 
-// A cell up to a comma or a blank.
+// A cell up to a comma or a blank; a text in double quotes is one cell, whatever it holds.
 std::size_t CellEnd(std::string_view line, std::size_t p) {
-    while (p < line.size() && line[p] != ',' && !IsBlank(line[p])) ++p;
+    bool quoted = false;
+    for (; p < line.size(); ++p) {
+        if (line[p] == '"') quoted = !quoted;
+        else if (!quoted && (line[p] == ',' || IsBlank(line[p]))) break;
+    }
     return p;
+}
+
+// The first comma from p on that parts two cells (none within double quotes).
+std::size_t CommaFrom(std::string_view line, std::size_t p) {
+    bool quoted = false;
+    for (; p < line.size(); ++p) {
+        if (line[p] == '"') quoted = !quoted;
+        else if (!quoted && line[p] == ',') return p;
+    }
+    return std::string_view::npos;
 }
 
 // The x and y cells of a line from p on: x up to a comma or a blank, y after the comma that parts
@@ -60,6 +76,7 @@ std::size_t CellEnd(std::string_view line, std::size_t p) {
 struct CsvCells {
     std::string_view x, y;
     std::size_t end = 0;
+    bool parted = false;  // a comma follows x
 };
 CsvCells CellsAt(std::string_view line, std::size_t p) {
     CsvCells cells;
@@ -68,6 +85,7 @@ CsvCells CellsAt(std::string_view line, std::size_t p) {
     std::size_t comma = cells.end;
     SkipBlanks(line, comma);
     if (comma >= line.size() || line[comma] != ',') return cells;
+    cells.parted = true;
     std::size_t y = comma + 1;
     SkipBlanks(line, y);
     cells.end = CellEnd(line, y);
@@ -82,55 +100,25 @@ std::string_view Trimmed(std::string_view cell) {
     return cell;
 }
 
-// Whether the file's first line names its columns after an empty first cell (",2theta,intensity")
-// and the lines under it number their rows in that cell, from 0 or 1 upwards (rows dropped from
-// the table leave gaps), as data-frame libraries write a table with its row numbers: x and y are
-// then the two columns after them. Where that first column holds other values (the table's rows
-// labelled with their x), it is x, as in any other file.
-bool FirstColumnNumbersRows(std::string_view text) {
+// The first three cells of each line that is no comment, parted at its commas, for the judgement
+// of a first column of row numbers.
+bool CsvFirstColumnNumbersRows(std::string_view text) {
+    std::vector<LeadingCells> cells;
     LineCursor lines(text, kCsvLineLimit);
     std::string_view line;
-    bool header = false;
-    std::int64_t rows = 0, numbered = 0;
-    double previous = -1;
     while (lines.Next(line)) {
         line = Trimmed(UpToNul(line));
         if (line.empty() || line.front() == '#') continue;
-        std::size_t comma = line.find(',');
-        if (comma == std::string_view::npos) {
-            if (!header) return false;
-            continue;
-        }
-        // Without the quotes a spreadsheet writes around a text.
-        std::string_view first = Trimmed(line.substr(0, comma));
-        if (first.size() >= 2 && first.front() == '"' && first.back() == '"') first = first.substr(1, first.size() - 2);
-        if (header) {
-            ++rows;
-            double row = 0;
-            if (!ParseWholeNumber(first, row) || row != std::floor(row)) continue;
-            if (previous < 0 ? row == 0 || row == 1 : row > previous) {
-                ++numbered;
-                previous = row;
-            }
-            continue;
-        }
-        if (!first.empty()) return false;
-        std::int32_t cells = 0;
-        bool named = false;
-        while (comma != std::string_view::npos) {
-            const std::size_t from = comma + 1;
-            comma = line.find(',', from);
-            const std::string_view cell =
-                Trimmed(line.substr(from, comma == std::string_view::npos ? comma : comma - from));
-            if (cell.empty()) continue;
-            ++cells;
-            std::string_view number;
-            named = named || ReadItem(cell, false, number) != Item::Number;
-        }
-        if (cells < 2 || !named) return false;
-        header = true;
+        const std::size_t first = CommaFrom(line, 0);
+        if (first == std::string_view::npos) continue;
+        const std::size_t second = CommaFrom(line, first + 1);
+        LeadingCells lead;
+        lead.first = Unquoted(Trimmed(line.substr(0, first)));
+        lead.second = Unquoted(Trimmed(line.substr(first + 1, second == std::string_view::npos ? second : second - first - 1)));
+        lead.third = second != std::string_view::npos;
+        cells.push_back(lead);
     }
-    return numbered * 2 > rows;
+    return FirstColumnNumbersRows(cells);
 }
 
 }  // namespace
@@ -149,7 +137,7 @@ std::int32_t LoadCSV(PatternRecord& record, const char* path, LeftOutLines* left
     std::vector<CsvToken> tokens;
     std::vector<double> xs;
     std::vector<double> units;  // the value of the last digit each pair's x is written with
-    const bool rowNumbers = FirstColumnNumbersRows(text);
+    const bool rowNumbers = CsvFirstColumnNumbersRows(text);
     try {
         LineCursor lines(text, kCsvLineLimit);
         std::string_view line;
@@ -160,7 +148,7 @@ std::int32_t LoadCSV(PatternRecord& record, const char* path, LeftOutLines* left
             if (p < line.size() && line[p] == '#') continue;
             // The line as it is shown starts where it does; its pair after the row's number.
             std::size_t from = p;
-            if (const std::size_t comma = line.find(',', p); rowNumbers && comma != std::string_view::npos) {
+            if (const std::size_t comma = CommaFrom(line, p); rowNumbers && comma != std::string_view::npos) {
                 from = comma + 1;
                 SkipBlanks(line, from);
             }
@@ -168,14 +156,25 @@ std::int32_t LoadCSV(PatternRecord& record, const char* path, LeftOutLines* left
             const std::string_view token = line.substr(from, cells.end - from);
             if (token.size() < 3) continue;
             std::string_view xNumber, yNumber;
-            const Item xItem = ReadItem(cells.x, false, xNumber);
-            const Item yItem = ReadItem(cells.y, false, yNumber);
+            const Item xItem = ReadItem(Unquoted(cells.x), false, xNumber);
+            const Item yItem = ReadItem(Unquoted(cells.y), false, yNumber);
             CsvToken data;
             data.offset = static_cast<std::size_t>(line.data() + p - text.data());
             std::size_t to = line.size();
             while (to > p && IsBlank(line[to - 1])) --to;
             data.length = to - p;
             data.kind = KindOf(xItem, yItem);
+            // A cell left empty between commas is a value not given, as data-frame libraries write
+            // one: named with its column, never a point that repeats the last y.
+            const std::int32_t xColumn = rowNumbers ? 2 : 1;
+            if (cells.parted && xItem == Item::Number && Unquoted(cells.y).empty()) {
+                data.kind = CsvToken::Kind::WordY;
+                data.emptyColumn = xColumn + 1;
+            } else if (cells.parted && Unquoted(cells.x).empty() &&
+                       (yItem == Item::Number || yItem == Item::NotANumber)) {
+                data.kind = CsvToken::Kind::WordX;
+                data.emptyColumn = xColumn;
+            }
             if (xItem == Item::Number) {
                 data.x = ConvertDecimal<double>(xNumber);
                 data.pointX = ConvertDecimal<float>(xNumber);
@@ -233,7 +232,8 @@ std::int32_t LoadCSV(PatternRecord& record, const char* path, LeftOutLines* left
             ++out.count;
             return;
         }
-        out.Add(numbers.At(token.offset), text.substr(token.offset, token.length), reason);
+        if (token.emptyColumn > 0 && reason == LeftOutReason::NotANumber) reason = LeftOutReason::EmptyCell;
+        out.Add(numbers.At(token.offset), text.substr(token.offset, token.length), reason, token.emptyColumn);
     };
     using Kind = CsvToken::Kind;
     // A held token that is no point wherever it stands: a pair off the data, a value not a number.

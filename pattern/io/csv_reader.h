@@ -1,7 +1,8 @@
 #pragma once
-// Comma-separated x,y pairs, one pair per line; blanks around the comma are part of it. Under a
-// first line that names the columns after an empty first cell (",2theta,intensity", a data frame
-// written with its row numbers) x and y are the two columns after the first.
+// Comma-separated x,y pairs, one pair per line; blanks around the comma are part of it. Where the
+// first column numbers the rows (FirstColumnNumbersRows: a data frame written with its index, from
+// whatever row it was cut at, a listing's point numbers) x and y are the two columns after it. A
+// value in double quotes is read as the value, as R's read.csv reads it.
 
 #include <cstdint>
 
@@ -16,7 +17,8 @@ namespace trov::pattern::io {
 // a far jump inside it a gap. Lines that are no points of the profile are left out: a pair before,
 // after or among the data that does not go on with them (a header of numbers, a count), a line
 // whose value is not wholly a number ("01/05/2024", "10:32"), a line among the data with a value
-// written as a word ("-", "n.d."), and a line under the data that gives no pair of its own. With
+// written as a word ("-", "n.d.") or left empty between commas ("45.00,": named with its column),
+// and a line under the data that gives no pair of its own. With
 // leftOut, they are listed there (whatever the code).
 std::int32_t LoadCSV(PatternRecord& record, const char* path, LeftOutLines* leftOut = nullptr);
 

@@ -145,6 +145,13 @@ inline bool ParseWholeNumber(std::string_view text, double& value) {
     return true;
 }
 
+// A cell without the double quotes that R's write.csv and spreadsheets put around a value
+// ("\"5.00\"", "\"251\""), which R's read.csv and pandas read as the value.
+inline std::string_view Unquoted(std::string_view cell) {
+    if (cell.size() >= 2 && cell.front() == '"' && cell.back() == '"') return cell.substr(1, cell.size() - 2);
+    return cell;
+}
+
 // Whether the word is the lower-case text given, in any case.
 inline bool SameLetters(std::string_view word, std::string_view lower) {
     if (word.size() != lower.size()) return false;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "pattern/io/byte_reader.h"
+#include "pattern/io/row_numbers.h"
 #include "pattern/io/text_profile.h"
 #include "pattern/io/text_scan.h"
 #include "pattern/io/x_sequence.h"
@@ -32,9 +33,59 @@ struct DataLine {
     std::int32_t point = -1;  // Point: its index among the points
     std::uint16_t from = 0;   // where its first item begins (a line is at most kTextLineLimit long)
     std::uint16_t length = 0;
+    std::uint8_t emptyColumn = 0;  // WordY, WordX: the column, from 1, of a cell left empty; 0 for a word
     Kind kind = Kind::Point;
 };
 static_assert(kTextLineLimit <= UINT16_MAX);
+
+// Whether a line is a comment line of the text reader: "#" or "I" first.
+bool CommentLine(std::string_view line, std::size_t& p) {
+    p = 0;
+    SkipBlanks(line, p);
+    return p < line.size() && (line[p] == '#' || line[p] == 'I');
+}
+
+// The end of the item that begins at p (up to a blank).
+std::size_t ItemEnd(std::string_view line, std::size_t p) {
+    while (p < line.size() && !IsBlank(line[p])) ++p;
+    return p;
+}
+
+// Whether the blanks from p to the next item (or the line's end) hold a tab and nothing but tabs
+// after it but blanks at the line's end: at least `tabs` tabs in a row, as a cell left empty in a
+// table parted by tabs.
+bool EmptyTabCellAt(std::string_view line, std::size_t p, int tabs) {
+    while (p < line.size() && line[p] == ' ') ++p;
+    int run = 0;
+    while (p < line.size() && line[p] == '\t') ++run, ++p;
+    if (run == 0) return false;
+    std::size_t q = p;
+    SkipBlanks(line, q);
+    return run >= tabs || q == line.size();
+}
+
+// The first column of the text numbers its rows (FirstColumnNumbersRows), its items parted by blanks.
+bool TextFirstColumnNumbersRows(std::string_view text) {
+    std::vector<LeadingCells> cells;
+    LineCursor lines(text, kTextLineLimit);
+    std::string_view line;
+    while (lines.Next(line)) {
+        std::size_t p = 0;
+        if (CommentLine(line, p) || p >= line.size()) continue;
+        LeadingCells lead;
+        std::size_t end = ItemEnd(line, p);
+        lead.first = Unquoted(line.substr(p, end - p));
+        std::size_t q = end;
+        SkipBlanks(line, q);
+        const std::size_t secondEnd = ItemEnd(line, q);
+        lead.second = Unquoted(line.substr(q, secondEnd - q));
+        std::size_t r = secondEnd;
+        SkipBlanks(line, r);
+        lead.third = r < line.size() || EmptyTabCellAt(line, secondEnd, 1);
+        cells.push_back(lead);
+    }
+    return FirstColumnNumbersRows(cells);
+}
 
 }  // namespace
 
@@ -64,6 +115,9 @@ std::int32_t LoadTXT(PatternRecord& record, const char* path, std::int32_t mode,
     std::vector<double> xs;
     std::vector<float> pointX, pointY;
     std::vector<double> units;  // the value of the last digit each point's x is written with
+    // A first column of row numbers (a data frame with its index, a listing's point numbers): x
+    // and y are the two items after it.
+    const bool rowNumbers = TextFirstColumnNumbersRows(text);
     try {
         LineCursor lines(text, kTextLineLimit);
         std::string_view line;
@@ -78,20 +132,42 @@ std::int32_t LoadTXT(PatternRecord& record, const char* path, std::int32_t mode,
                 }
                 continue;
             }
-            std::size_t end = p;
-            while (end < line.size() && !IsBlank(line[end])) ++end;
+            // The line as it is shown starts where it does; its x after the row's number.
+            std::size_t from = p;
+            std::uint8_t emptyColumn = 0;
+            if (rowNumbers) {
+                const std::size_t rowEnd = ItemEnd(line, p);
+                std::size_t next = rowEnd;
+                SkipBlanks(line, next);
+                if (next < line.size() && WrittenAsRowNumber(Unquoted(line.substr(p, rowEnd - p)))) {
+                    from = next;
+                    if (EmptyTabCellAt(line, rowEnd, 2)) emptyColumn = 2;
+                }
+            }
+            const std::size_t end = ItemEnd(line, from);
             std::size_t r = end;
             std::string_view yWord;
             ScanWord(line, r, yWord);
             std::string_view xNumber, yNumber;
-            const Item xItem = ReadItem(line.substr(p, end - p), mode == 1, xNumber);
-            const Item yItem = ReadItem(yWord, mode == 1, yNumber);
+            const Item xItem = ReadItem(Unquoted(line.substr(from, end - from)), mode == 1, xNumber);
+            const Item yItem = ReadItem(Unquoted(yWord), mode == 1, yNumber);
             DataLine data;
             data.offset = static_cast<std::size_t>(line.data() - text.data());
             data.from = static_cast<std::uint16_t>(p);
             data.length = static_cast<std::uint16_t>(line.size());
             const bool yValue = yItem == Item::Number || yItem == Item::NotANumber;
-            if (xItem == Item::Number && yItem == Item::Number) {
+            // A cell left empty in a table parted by tabs is a value not given: named with its
+            // column, as a value written as a word is.
+            if (emptyColumn == 0 && xItem == Item::Number && yItem == Item::Absent && EmptyTabCellAt(line, end, 1))
+                emptyColumn = rowNumbers && from != p ? 3 : 2;
+            data.emptyColumn = emptyColumn;
+            if (emptyColumn == 2 && rowNumbers && xItem == Item::Number) {
+                // The x cell is empty: what stands after it is y.
+                data.kind = DataLine::Kind::WordX;
+            } else if (emptyColumn > 0 && xItem == Item::Number && yItem == Item::Absent) {
+                data.kind = DataLine::Kind::WordY;
+                data.x = ConvertDecimal<double>(xNumber);
+            } else if (xItem == Item::Number && yItem == Item::Number) {
                 const float y = ConvertDecimal<float>(yNumber);
                 data.x = ConvertDecimal<double>(xNumber);
                 if (y == kNotRead) {
@@ -183,7 +259,9 @@ std::int32_t LoadTXT(PatternRecord& record, const char* path, std::int32_t mode,
         const std::string_view whole = std::string_view(text).substr(line.offset, line.length);
         std::size_t to = whole.size();
         while (to > line.from && IsBlank(whole[to - 1])) --to;
-        out.Add(numbers.At(line.offset), shown.substr(line.offset + line.from, to - line.from), reason);
+        if (line.emptyColumn > 0 && reason == LeftOutReason::NotANumber) reason = LeftOutReason::EmptyCell;
+        out.Add(numbers.At(line.offset), shown.substr(line.offset + line.from, to - line.from), reason,
+                line.emptyColumn);
     };
     bool havePoint = false;
     double previous = 0;  // the x of the last point taken

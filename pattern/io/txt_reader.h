@@ -1,5 +1,8 @@
 #pragma once
-// Two columns of x and y, with comment lines and an optional "ID:" name line.
+// Two columns of x and y, with comment lines and an optional "ID:" name line. Where the first
+// column numbers the rows (FirstColumnNumbersRows: a data frame written with its index, a
+// listing's point numbers) x and y are the two columns after it. A value in double quotes is read
+// as the value.
 
 #include <cstdint>
 
@@ -18,7 +21,8 @@ namespace trov::pattern::io {
 // numbers, a stray line, a second scan starting over), one whose x repeats the point before it,
 // one whose x or y is not wholly a number ("nan", "01/05/2024", "10:32") or, among the data, is
 // written as a word ("-", "n.d."), and an x without intensity after the data, which is no end of
-// the range. With leftOut, they are listed there (whatever the code).
+// the range, and a line whose x or y cell is left empty between tabs (named with its column).
+// With leftOut, they are listed there (whatever the code).
 std::int32_t LoadTXT(PatternRecord& record, const char* path, std::int32_t mode, LeftOutLines* leftOut = nullptr);
 
 }  // namespace trov::pattern::io

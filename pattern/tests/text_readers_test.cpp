@@ -133,11 +133,23 @@ TEST(CsvReader, CommentsShortTokensAndRepeatedValues) {
     // Lines starting with "#" and tokens under 3 characters are skipped; a token that gives no y
     // repeats the last y once one was read; only the first token of a line counts.
     const std::string path =
-        dir.Write("c.csv", "# header\nx,y\n5\n10,5 ignored\n  11,6\nab\n12,7\n13,\n14,8\n15,9\n");
+        dir.Write("c.csv", "# header\nx,y\n5\n10,5 ignored\n  11,6\nab\n12,7\n13.0\n14,8\n15,9\n");
     ASSERT_EQ(Pattern_LoadCSV(p.h, path.c_str(), 0, 0), 0);
     EXPECT_EQ(p.Profile(), (std::vector<float>{6, 6, 7, 7, 8, 8}));
     EXPECT_EQ(p.F("Start Angle"), 10);
     EXPECT_EQ(p.F("End Angle"), 15);
+    // A y cell left empty after its comma is a value not given, as data-frame libraries write one:
+    // no point, and named.
+    Probe e;
+    io::LeftOutLines leftOut;
+    const std::string empty =
+        dir.Write("e.csv", "# header\nx,y\n5\n10,5 ignored\n  11,6\nab\n12,7\n13,\n14,8\n15,9\n");
+    ASSERT_EQ(LoadCSVLeavingOut(e.h, empty.c_str(), leftOut), 0);
+    EXPECT_EQ(e.Profile(), (std::vector<float>{6, 6, 7, 8, 8}));
+    ASSERT_EQ(leftOut.count, 1);
+    EXPECT_EQ(leftOut.listed.front().number, 8);
+    EXPECT_EQ(leftOut.listed.front().text, "13,");
+    EXPECT_EQ(io::LeftOutWhy(leftOut.listed.front()), "column 2 empty");
     // A token among the data that gives neither x nor y is a point at the last x that repeats the
     // last y; with no x of its own it leaves the profile in the file's order, not resampled.
     Probe q;
@@ -489,6 +501,30 @@ std::vector<std::string> Numbered(std::vector<std::string> lines, std::size_t fi
     return lines;
 }
 
+// The lines each as the layout writes row k with the x and y of the line (parted by a tab in it):
+// a data frame's or a listing's row number before them.
+std::vector<std::string> Laid(const std::vector<std::string>& lines,
+                              const std::function<std::string(long, const std::string&, const std::string&)>& layout) {
+    std::vector<std::string> laid;
+    for (std::size_t k = 0; k < lines.size(); ++k) {
+        const std::size_t tab = lines[k].find_first_of("\t,");
+        laid.push_back(layout(static_cast<long>(k), lines[k].substr(0, tab), lines[k].substr(tab + 1)));
+    }
+    return laid;
+}
+
+// A row number from the first, the step between rows, the text around it, and then x and y, all
+// parted by the separator.
+std::function<std::string(long, const std::string&, const std::string&)> RowThenXY(long first, long step,
+                                                                                     const std::string& quote,
+                                                                                     const std::string& separator,
+                                                                                     const std::string& valueQuote = "") {
+    return [=](long k, const std::string& x, const std::string& y) {
+        return quote + std::to_string(first + step * k) + quote + separator + valueQuote + x + valueQuote + separator +
+               valueQuote + y + valueQuote;
+    };
+}
+
 // A pattern measured in two ranges, 2 to 4 and then 10 to 60 at 0.005, x and y parted by the
 // separator, lines ending in CR LF; y = 100 + x, which straight lines between the points give
 // exactly, across the gap too.
@@ -610,6 +646,38 @@ TEST(TxtReader, LinesThatAreNoPointsOfTheProfileAreLeftOutAndNamed) {
         {"a last x typed too far on", plain + "69.80\t120\r\n", {{last + 1, R::NotInSequence}}, 1, "69.80\t120"},
         {"three lines past the end", plain + "61.00\t5\r\n61.02\t6\r\n61.04\t7\r\n",
          {{last + 1, R::NotInSequence}, {last + 2, R::NotInSequence}, {last + 3, R::NotInSequence}}, 3, "61.00\t5"},
+        // A first column of row numbers, as pandas, R and instruments write text: x and y follow it.
+        {"pandas' to_csv parted by tabs, of a cut frame",
+         "ID: planted quartz\r\n\t2theta\tintensity\r\n" + Joined(Laid(points, RowThenXY(150, 1, "", "\t"))), {}, 0, ""},
+        {"pandas' to_string", "ID: planted quartz\r\n      2theta  intensity\r\n" +
+                                  Joined(Laid(points, [](long k, const std::string& x, const std::string& y) {
+                                      char line[64];
+                                      std::snprintf(line, sizeof line, "%-4ld  %6s  %9s", 150 + k, x.c_str(), y.c_str());
+                                      return std::string(line);
+                                  })),
+         {}, 0, ""},
+        {"pandas' to_string with a named index",
+         "ID: planted quartz\r\n      2theta  intensity\r\nidx                   \r\n" +
+             Joined(Laid(points, [](long k, const std::string& x, const std::string& y) {
+                 char line[64];
+                 std::snprintf(line, sizeof line, "%-4ld  %6s  %9s", 7 + k, x.c_str(), y.c_str());
+                 return std::string(line);
+             })),
+         {}, 0, ""},
+        {"an instrument's listing with point numbers",
+         "ID: planted quartz\r\n  No.   2Theta     Counts\r\n" +
+             Joined(Laid(points, [](long k, const std::string& x, const std::string& y) {
+                 char line[64];
+                 std::snprintf(line, sizeof line, "%5ld %8s0 %10s", 1 + k, x.c_str(), y.c_str());
+                 return std::string(line);
+             })),
+         {}, 0, ""},
+        {"R's write.table", "ID: planted quartz\r\n\"2theta\" \"intensity\"\r\n" +
+                                Joined(Laid(points, RowThenXY(251, 1, "\"", " "))),
+         {}, 0, ""},
+        {"R's write.table parted by tabs", "ID: planted quartz\r\n\"2theta\"\t\"intensity\"\r\n" +
+                                              Joined(Laid(points, RowThenXY(251, 1, "\"", "\t"))),
+         {}, 0, ""},
     };
     TempDir dir;
     Probe want;
@@ -707,6 +775,26 @@ TEST(CsvReader, LinesThatAreNoPointsOfTheProfileAreLeftOutAndNamed) {
          ", 2theta, intensity\r\n" + Joined(Numbered(points, 0, "", ", ")), {}},
         {"row numbers under a line of units",
          ",2theta,intensity\r\n,deg,counts\r\n" + Joined(Numbered(points, 0, "", ",")), {}},
+        // Row numbers from wherever the frame was cut, under whatever the first column is named,
+        // as pandas, R and instruments write them.
+        {"row numbers of a cut frame", ",2theta,intensity\r\n" + Joined(Laid(points, RowThenXY(150, 1, "", ","))), {}},
+        {"row numbers named as pandas reads them back",
+         "Unnamed: 0,2theta,intensity\r\n" + Joined(Laid(points, RowThenXY(0, 1, "", ","))), {}},
+        {"a named index", "idx,2theta,intensity\r\n" + Joined(Laid(points, RowThenXY(7, 1, "", ","))), {}},
+        {"an instrument's point numbers", "No.,2Theta,Counts\r\n" + Joined(Laid(points, RowThenXY(1, 1, "", ","))), {}},
+        {"point numbers without a names row", Joined(Laid(points, RowThenXY(1, 1, "", ","))), {}},
+        {"row numbers of a frame sorted the other way",
+         ",2theta,intensity\r\n" + Joined(Laid(points, RowThenXY(3000, -1, "", ","))), {}},
+        {"row numbers of every other row kept",
+         ",2theta,intensity\r\n" + Joined(Laid(points, RowThenXY(40, 2, "", ","))), {}},
+        {"R's write.csv of a cut frame",
+         "\"\",\"2theta\",\"intensity\"\r\n" + Joined(Laid(points, RowThenXY(251, 1, "\"", ","))), {}},
+        {"every cell quoted", "\"2theta\",\"intensity\"\r\n" + Joined(Laid(points, [](long, const std::string& x, const std::string& y) {
+             return "\"" + x + "\",\"" + y + "\"";
+         })),
+         {}},
+        {"every cell of a cut frame quoted",
+         "\"\",\"2theta\",\"intensity\"\r\n" + Joined(Laid(points, RowThenXY(251, 1, "\"", ",", "\""))), {}},
         // Rows labelled with their x under an empty first cell: the first column is x.
         {"a first column of x under an empty first cell", ",counts,esd\r\n" + Joined(Appended(points, ",11.0")), {}},
     };
@@ -1021,4 +1109,81 @@ TEST(TxtWriter, WritesXInTheFilesOwnUnit) {
     EXPECT_EQ(ReadAll(path), "");
     EXPECT_EQ(Pattern_SaveTXT(0, path.c_str(), 1), -1);
     EXPECT_EQ(Pattern_SaveTXT(p.h, (dir.path() / "no" / "such.txt").c_str(), 1), ENOENT);
+}
+
+// A cell left empty, as pandas writes a missing value, is no point and is named with its line and
+// column, as a value written as a word is; never the intensity before it taken in its place.
+TEST(TextReaders, AnEmptyCellIsNamedByItsLineAndColumn) {
+    using R = io::LeftOutReason;
+    const std::vector<std::string> points = PlantedPoints();
+    std::vector<std::string> pairs = points;
+    for (std::string& line : pairs) line[line.find('\t')] = ',';
+    using Listed = std::vector<std::tuple<int, R, int, std::string>>;  // line, why, column, text
+    struct Case {
+        const char* what;
+        bool csv;
+        std::string text;
+        Listed listed;
+    } cases[] = {
+        {"pairs", true, "2theta,intensity\r\n" + Joined(WithLines(pairs, 400, {"28.01,", ",812"})),
+         {{403, R::EmptyCell, 2, "28.01,"}, {404, R::EmptyCell, 1, ",812"}}},
+        {"pairs after row numbers", true,
+         ",2theta,intensity\r\n" + Joined(Laid(WithLines(pairs, 400, {"28.01,", ",812"}), RowThenXY(150, 1, "", ","))),
+         {{403, R::EmptyCell, 3, "551,28.01,"}, {404, R::EmptyCell, 2, "552,,812"}}},
+        {"columns parted by tabs", false, kPlantedHeader + Joined(WithLines(points, 400, {"28.01\t"})),
+         {{kFirstDataLine + 401, R::EmptyCell, 2, "28.01"}}},
+        {"columns parted by tabs after row numbers", false,
+         "ID: planted quartz\r\n\t2theta\tintensity\r\n" +
+             Joined(Laid(WithLines(points, 400, {"28.01\t", "\t812"}), RowThenXY(150, 1, "", "\t"))),
+         {{kFirstDataLine + 401, R::EmptyCell, 3, "551\t28.01"}, {kFirstDataLine + 402, R::EmptyCell, 2, "552\t\t812"}}},
+    };
+    TempDir dir;
+    Probe wantCsv, wantTxt;
+    ASSERT_EQ(Pattern_LoadCSV(wantCsv.h, dir.Write("a.csv", "2theta,intensity\r\n" + Joined(pairs)).c_str(), 0, 0), 0);
+    ASSERT_EQ(Pattern_LoadTXT(wantTxt.h, dir.Write("a.xy", kPlantedHeader + Joined(points)).c_str(), 0), 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Probe got;
+        io::LeftOutLines leftOut;
+        const std::string file = dir.Write(c.csv ? "variant.csv" : "variant.xy", c.text);
+        ASSERT_EQ(c.csv ? LoadCSVLeavingOut(got.h, file.c_str(), leftOut) : LoadTXTLeavingOut(got.h, file.c_str(), 0, leftOut),
+                  0);
+        ExpectSameItems(got, c.csv ? wantCsv : wantTxt);
+        Listed listed;
+        for (const io::LeftOutLine& line : leftOut.listed)
+            listed.emplace_back(line.number, line.reason, line.column, line.text);
+        EXPECT_EQ(listed, c.listed);
+        for (const io::LeftOutLine& line : leftOut.listed)
+            EXPECT_EQ(io::LeftOutWhy(line), "column " + std::to_string(line.column) + " empty");
+    }
+}
+
+// A file whose only x is a channel number reads the channels as x, with or without a third column
+// (the errors of the counts): its second column, the intensities, does not go on in one direction.
+TEST(TextReaders, ChannelNumbersWithoutAnotherXAreX) {
+    const std::vector<std::string> points = PlantedPoints();
+    const auto channels = [&](const char* separator, bool errors) {
+        return Joined(Laid(points, [=](long k, const std::string&, const std::string& y) {
+            return std::to_string(k + 1) + separator + y + (errors ? std::string(separator) + "11" : "");
+        }));
+    };
+    TempDir dir;
+    for (const bool csv : {true, false}) {
+        SCOPED_TRACE(csv ? "csv" : "text");
+        const char* separator = csv ? "," : "\t";
+        const char* name = csv ? "c.csv" : "c.xy";
+        Probe two, three;
+        auto load = [&](Probe& p, const std::string& text) {
+            const std::string file = dir.Write(name, text);
+            return csv ? Pattern_LoadCSV(p.h, file.c_str(), 0, 0) : Pattern_LoadTXT(p.h, file.c_str(), 0);
+        };
+        ASSERT_EQ(load(two, channels(separator, false)), 0);
+        ASSERT_EQ(load(three, channels(separator, true)), 0);
+        ExpectSameItems(three, two);
+        const std::vector<float> y = two.Profile();
+        ASSERT_EQ(y.size(), points.size());
+        // The profile is the intensities in order, the range the channels' (divided as the reader divides a wide range).
+        EXPECT_EQ(y[1000], std::stof(points[1000].substr(points[1000].find('\t') + 1)));
+        EXPECT_NEAR(two.F("End Angle") / two.F("Start Angle"), 2001, 1e-3);
+    }
 }

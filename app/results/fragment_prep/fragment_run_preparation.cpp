@@ -26,6 +26,7 @@
 #include "fragment/frame.h"
 #include "fragment/front_calls.h"
 #include "fragment/query_file.h"
+#include "pattern/io/workbook.h"
 #include "platform/byte_order_mark.h"
 #include "platform/column_spread.h"
 #include "platform/list_directed.h"
@@ -484,6 +485,19 @@ std::string Utf16Refusal(const std::vector<std::string>& lines, const std::strin
     return "Sorry, " + table + " cannot be clustered: " + WrittenInUtf16Fault("table");
 }
 
+// Why a table that is a spreadsheet workbook is refused (pattern::io::WorkbookKind, on its first
+// megabyte); empty for any other file.
+std::string WorkbookRefusal(const std::string& table) {
+    std::ifstream in(table, std::ios::binary);
+    std::string head(std::size_t{1} << 20, '\0');
+    in.read(head.data(), static_cast<std::streamsize>(head.size()));
+    head.resize(static_cast<std::size_t>(std::max<std::streamsize>(in.gcount(), 0)));
+    const pattern::io::Workbook kind = pattern::io::WorkbookKind(head);
+    if (kind == pattern::io::Workbook::None) return {};
+    return "Sorry, " + table + " cannot be clustered: it is " + std::string(pattern::io::WorkbookName(kind)) +
+           ", not text, and a workbook is not read.\r\n" + kSaveTabSeparated + " and start the run on that file.";
+}
+
 // In a table parted by tabs (its names row, or most of its rows, parted by tabs), a row whose
 // cells after its name are empty holds no value, whatever its name holds: "Sample 4<TAB>" is the
 // row "Sample 4" with its value left out, not "Sample" and 4. (A table parted by blanks may end
@@ -644,6 +658,7 @@ TableLayout LookAtTable(const std::vector<std::string>& lines, const std::string
                         bool namesGiven, bool labels, std::size_t leastRows, std::size_t mostRows, bool usersTable) {
     TableLayout layout;
     if (layout.refusal = Utf16Refusal(lines, table); !layout.refusal.empty()) return layout;
+    if (layout.refusal = WorkbookRefusal(table); !layout.refusal.empty()) return layout;
     std::vector<std::size_t> filled;
     for (std::size_t i = 0; i < lines.size(); ++i)
         if (!BlankLine(lines[i])) filled.push_back(i);

@@ -5,11 +5,14 @@
 // file: the same range and profile, grouped with it; a line whose value is a word is no point, and
 // the run log names it.
 #include <cmath>
+#include <cstdlib>
 #include <functional>
+#include <map>
 #include <tuple>
 
 #include "app/tests/e2e/planted_patterns.h"
 #include "app/tests/e2e/sample_run.h"
+#include "app/tests/e2e/workbook_files.h"
 
 using namespace trov::e2e;
 namespace fs = std::filesystem;
@@ -101,6 +104,129 @@ TEST_P(CsvLayouts, DataFrameAndCommaBlankFilesReadAsThePlainFileAndWordsForValue
         EXPECT_NEAR(stored.PeakBetween(15, 25), 20, 0.03);
         EXPECT_NEAR(stored.PeakBetween(40, 50), 45, 0.03);
     }
+}
+
+// x as pandas writes a float ("5.0", "5.02", "5.1") and as R writes a number ("5", "5.02", "5.1"),
+// from the pattern's "5.00".
+std::string PandasX(std::string x) {
+    while (x.ends_with('0') && !x.ends_with(".0")) x.pop_back();
+    return x;
+}
+std::string RX(std::string x) {
+    while (x.ends_with('0')) x.pop_back();
+    if (x.ends_with('.')) x.pop_back();
+    return x;
+}
+
+std::string Printed(const char* layout, int row, const std::string& x, const std::string& y) {
+    char line[96];
+    std::snprintf(line, sizeof line, layout, row, x.c_str(), y.c_str());
+    return line;
+}
+
+// The same pattern as pandas, R and instruments write it with a first column of row numbers (from
+// wherever the frame was cut), with every cell quoted, and with an empty cell for a missing value;
+// and workbooks among the patterns. Each file of the pattern is stored as the plain file is, and as
+// R reads the same file back (read.csv, read.delim, read.table); the empty cells are named by line
+// and column; the workbooks are refused saying to save the sheet as text.
+TEST_P(CsvLayouts, FramesWithRowNumbersAndQuotedCellsReadAsTheProgramsThatWriteThemReadThem) {
+    const fs::path data = Work() / "data", output = Work() / "out";
+    const std::map<std::string, std::string> files = {
+        {"plain.csv", Written([](int, const std::string& x, const std::string& y) { return x + "," + y; })},
+        {"cut.csv", ",2theta,intensity\n" + Written([](int i, const std::string& x, const std::string& y) {
+             return std::to_string(150 + i) + "," + PandasX(x) + "," + y;
+         })},
+        {"unnamed.csv", "Unnamed: 0,2theta,intensity\n" + Written([](int i, const std::string& x, const std::string& y) {
+             return std::to_string(i) + "," + PandasX(x) + "," + y;
+         })},
+        {"idx.csv", "idx,2theta,intensity\n" + Written([](int i, const std::string& x, const std::string& y) {
+             return std::to_string(37 + i) + "," + PandasX(x) + "," + y;
+         })},
+        {"listing.csv", "No.,2Theta,Counts\n" + Written([](int i, const std::string& x, const std::string& y) {
+             return std::to_string(1 + i) + "," + x + "," + y;
+         })},
+        {"r_cut.csv", "\"\",\"2theta\",\"intensity\"\n" + Written([](int i, const std::string& x, const std::string& y) {
+             return "\"" + std::to_string(251 + i) + "\"," + RX(x) + "," + y;
+         })},
+        {"quoted.csv", "\"2theta\",\"intensity\"\n" + Written([](int, const std::string& x, const std::string& y) {
+             return "\"" + x + "\",\"" + y + "\"";
+         })},
+        {"cut_tab.txt", "\t2theta\tintensity\n" + Written([](int i, const std::string& x, const std::string& y) {
+             return std::to_string(150 + i) + "\t" + PandasX(x) + "\t" + y;
+         })},
+        {"to_string.txt", "      2theta  intensity\n" + Written([](int i, const std::string& x, const std::string& y) {
+             return Printed("%-4d  %6s  %9s", 150 + i, x, y);
+         })},
+        {"points.xy", Written([](int i, const std::string& x, const std::string& y) {
+             return Printed("%5d %8s0 %10s", 1 + i, x, y);
+         })},
+        {"r_table.txt", "\"2theta\" \"intensity\"\n" + Written([](int i, const std::string& x, const std::string& y) {
+             return "\"" + std::to_string(251 + i) + "\" " + RX(x) + " " + y;
+         })},
+        // Another sample, so that the run has groups to make.
+        {"other.csv", Written([](int, const std::string& x, const std::string& y) { return x + "," + y; }, 27, 52)},
+        {"other_again.xy", Written([](int, const std::string& x, const std::string& y) { return x + " " + y; }, 27, 52)},
+        // pandas' missing values: points 700 and 701 (lines 702 and 703) without their intensity.
+        {"empty.csv", "2theta,intensity\n" + Written([](int i, const std::string& x, const std::string& y) {
+             return PandasX(x) + "," + (i == 700 || i == 701 ? "" : y);
+         })},
+    };
+    for (const auto& [name, text] : files) WriteFile(data / name, text);
+    // R's reading of each file, written back as plain x,y pairs beside it.
+    const std::map<std::string, std::string> rReads = {
+        {"cut.csv", "read.csv(f, row.names=1)"},        {"unnamed.csv", "read.csv(f, row.names=1)"},
+        {"idx.csv", "read.csv(f, row.names=1)"},        {"listing.csv", "read.csv(f, row.names=1)"},
+        {"r_cut.csv", "read.csv(f, row.names=1)"},      {"quoted.csv", "read.csv(f)"},
+        {"cut_tab.txt", "read.delim(f, row.names=1)"},  {"to_string.txt", "read.table(f, header=TRUE)"},
+        {"points.xy", "read.table(f)[, 2:3]"},            {"r_table.txt", "read.table(f, header=TRUE)"},
+    };
+    const bool haveR = fs::exists("/usr/bin/Rscript");
+    if (haveR) {
+        std::string script;
+        for (const auto& [name, read] : rReads)
+            script += "f <- '" + (data / name).string() + "'; d <- " + read + "; write.table(d[, 1:2], '" +
+                      (data / ("r_read_" + fs::path(name).stem().string() + ".csv")).string() +
+                      "', sep=',', row.names=FALSE, col.names=FALSE)\n";
+        WriteFile(Work() / "read_back.R", script);
+        ASSERT_EQ(std::system(("/usr/bin/Rscript " + (Work() / "read_back.R").string() + " >/dev/null 2>&1").c_str()), 0);
+    }
+    WriteFile(data / "book.xlsx", workbook_files::Xlsx());
+    WriteFile(data / "sheet.csv", workbook_files::Xlsx());
+    WriteFile(data / "sheet.ods", workbook_files::Ods());
+    WriteFile(data / "old.txt", workbook_files::XlsStart());
+    WriteFile(Home() / "trov.ini", "[Advanced]\nZTcreateThumbnails=0\n");
+    auto process = RunToEnd("trov_classify", {"--output", output.string(), data.string()}, 300);
+    ASSERT_EQ(process->Status(), 0) << process->Out() << process->Err();
+    const std::string log = ReadFile(output / "TROVlog.txt");
+    const SampleRun run = ReadSampleRun(output, process->Out());
+
+    const StoredPattern& plain = run.stored.at("plain.csv");
+    for (const auto& [name, read] : rReads) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(run.stored.count(name)) << log;
+        const StoredPattern& stored = run.stored.at(name);
+        EXPECT_EQ(stored.start, plain.start);
+        EXPECT_EQ(stored.end, plain.end);
+        EXPECT_EQ(stored.y, plain.y);
+        EXPECT_FALSE(Holds(log, "In " + name + " ")) << log;
+        EXPECT_TRUE(run.Together("plain.csv", name));
+        if (!haveR) continue;
+        const StoredPattern& r = run.stored.at("r_read_" + fs::path(name).stem().string() + ".csv");
+        EXPECT_EQ(stored.start, r.start);
+        EXPECT_EQ(stored.end, r.end);
+        EXPECT_EQ(stored.y, r.y);
+    }
+    EXPECT_TRUE(Holds(log, "In empty.csv 2 lines were left out: line 702 \"19.0,\" (column 2 empty); line 703 "
+                           "\"19.02,\" (column 2 empty)."))
+        << log;
+    const std::string save = "which is not read as text: save the sheet as tab-separated text (a spreadsheet's \"Text "
+                             "(Tab delimited)\") in a file whose name ends in \".txt\" and give that file.";
+    EXPECT_TRUE(Holds(log, "File book.xlsx was not in a format")) << log;
+    EXPECT_TRUE(Holds(log, "It was not imported. It is an Excel workbook (.xlsx), " + save)) << log;
+    EXPECT_TRUE(Holds(log, "File sheet.csv was not read. It is an Excel workbook (.xlsx), " + save)) << log;
+    EXPECT_TRUE(Holds(log, "File old.txt was not read. It is an Excel 97-2003 workbook (.xls), " + save)) << log;
+    EXPECT_TRUE(Holds(log, "It was not imported. It is an OpenDocument spreadsheet (.ods), " + save)) << log;
+    for (const char* name : {"sheet.csv", "old.txt"}) EXPECT_FALSE(run.stored.count(name)) << name;
 }
 
 INSTANTIATE_TEST_SUITE_P(Build, CsvLayouts, ::testing::Values("build"),

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "app/tests/e2e/e2e.h"
+#include "app/tests/e2e/workbook_files.h"
 
 using namespace trov::e2e;
 namespace fs = std::filesystem;
@@ -936,6 +937,38 @@ TEST_P(TableRoads, ANameInBytesOfAnotherEncodingKeepsItsRowAndItsValues) {
         EXPECT_EQ(labels[0], name.substr(0, 24));
         EXPECT_TRUE(Mentions(ReadFile(output / "labels_as_given.dat"), name.substr(0, 24) + "\t" + name + "\r\n"));
     }
+}
+
+// A workbook given as a table is refused as a workbook on every road, whatever its name, saying to
+// save the sheet as tab-separated text (before, its bytes were read as text and refused for the
+// counts of their "lines"). A control file's data set named as a workbook is said to be one.
+TEST_P(TableRoads, AWorkbookIsRefusedAsAWorkbookOnEveryRoad) {
+    struct Case {
+        std::string road, name, bytes, kind;
+    };
+    std::vector<Case> cases;
+    for (const char* road : kRoads) cases.push_back({road, "xlsx", workbook_files::Xlsx(), "an Excel workbook (.xlsx)"});
+    cases.push_back({"fragments", "ods", workbook_files::Ods(), "an OpenDocument spreadsheet (.ods)"});
+    cases.push_back({"fragments", "xls", workbook_files::XlsStart(), "an Excel 97-2003 workbook (.xls)"});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.road + " " + c.name);
+        const RoadEnd end = RunRoad(c.road, c.name, c.bytes);
+        ExpectRefusedBeforeAnythingRuns(end, "Sorry, " + TableOf(Work(), c.road, c.name).string() +
+                                                 " cannot be clustered: it is " + c.kind +
+                                                 ", not text, and a workbook is not read.");
+        EXPECT_TRUE(Mentions(end.said, "Save it as tab-separated text (a spreadsheet's \"Text (Tab delimited)\") and "
+                                       "start the run on that file."))
+            << end.said;
+    }
+    const RoadEnd named = RunRoad("control", "named", workbook_files::Xlsx(), "measurements.xlsx");
+    EXPECT_NE(named.status, 0) << named.said;
+    EXPECT_TRUE(Mentions(named.said, "is a file, not a folder of pattern files. A file is read as a data set when it "
+                                     "is a pattern database (\".par\"), a table (\".dat\", \".tab\", \".tsv\" or "
+                                     "\".csv\") or a correlation matrix (\".txt\"). It is an Excel workbook (.xlsx), "
+                                     "which is not read as text: save the sheet as tab-separated text (a spreadsheet's "
+                                     "\"Text (Tab delimited)\") in a file whose name ends in \".tab\" and give that "
+                                     "file."))
+        << named.said;
 }
 
 INSTANTIATE_TEST_SUITE_P(Build, TableRoads, ::testing::Values("build"),
