@@ -144,6 +144,35 @@ protected:
     fs::path archives_, archive_;
 };
 
+// Tools > Export Pattern Clusters... of an archive's window starts in the archive's own folder,
+// not in its unpack folder, and a name given in a temporary folder of the program is refused,
+// saying why, and asked again: the groups are written where the user keeps them, and stay after
+// File > Close Window. (Before, the dialog started in the unpack folder and saved there; closing
+// the window removed the folder and the export with it.)
+TEST_P(ArchiveWindow, ExportsStartBesideTheArchiveAndNeverSaveIntoTheProgramsOwnFolders) {
+    const fs::path planted = Tmp() / "ptrov_planted.tmp";
+    fs::create_directories(planted);
+    const fs::path kept = Work() / "groups.dat";
+    auto trov = Open("file " + (planted / "grid.dat").string() + "\nfile " + kept.string() + "\n");
+    ClickTab(*trov, "multiDisplay2", "TabStrip1", "Dendrograms");
+    ASSERT_NO_FATAL_FAILURE(ChooseUntil(*trov, "Tools", "Export Pattern Clusters...",
+                                        [&] { return !SaveDialogsSaid(trov->Err()).empty(); }));
+    ASSERT_TRUE(HoldsWithin([&] { return fs::exists(kept) || trov->Ended(); }, 30)) << trov->Err();
+    const std::vector<std::string> said = SaveDialogsSaid(trov->Err());
+    ASSERT_FALSE(said.empty()) << trov->Err();
+    EXPECT_TRUE(Holds(said.front(), "\"Export Pattern Clusters\" starts in " + archives_.string() + " offering"))
+        << said.front();
+    EXPECT_TRUE(Holds(trov->Err(), "Sorry, " + (planted / "grid.dat").string() + " lies in a temporary folder"))
+        << trov->Err();
+    EXPECT_FALSE(fs::exists(planted / "grid.dat"));
+    ChooseMenu(*trov, "MDIMain", "File", "Close Window");
+    EXPECT_TRUE(HoldsWithin([&] { return !trov->Shown("multiDisplay2"); }, 30)) << trov->WindowLog();
+    EXPECT_TRUE(fs::is_regular_file(kept));
+    EXPECT_GT(fs::is_regular_file(kept) ? fs::file_size(kept) : 0, 0u);
+    for (const std::string& line : SaveDialogsSaid(trov->Err())) EXPECT_FALSE(Holds(line, Tmp().string())) << line;
+    EXPECT_TRUE(trov->End());
+}
+
 // Re-Run on three patterns picked says at once that four are needed: no question, no saving of
 // the archive's results. (Before, it asked "Are you sure?" and had the archive saved first.)
 TEST_P(ArchiveWindow, AReRunOfThreePatternsIsRefusedBeforeAnythingIsAsked) {
@@ -158,6 +187,54 @@ TEST_P(ArchiveWindow, AReRunOfThreePatternsIsRefusedBeforeAnythingIsAsked) {
     EXPECT_FALSE(Holds(err, "Are you sure?")) << err;
     EXPECT_TRUE(SaveDialogsSaid(err).empty()) << err;
     EXPECT_TRUE(trov->Shown("multiDisplay2"));
+    EXPECT_TRUE(trov->End());
+}
+
+// Window > View/Edit Sample Database of an archive's window, Export... of a record: the name
+// offered is the record's own with an ending the export writes (".pat", not ".raw"), and a CSV
+// and a CIF name are written as such, the CSV as "x,intensity" lines of the record's points, the
+// CIF as a powder block of them. (Before, the record's own name was offered and refused, and so
+// were ".csv" and ".cif", "Only text, CIF, CSV or pat files may be exported".)
+TEST_P(ArchiveWindow, APatternOfTheSampleDatabaseExportsUnderTheNamesItOffers) {
+    const fs::path csv = Work() / "exported" / "pattern.csv", cif = Work() / "exported" / "pattern.cif";
+    fs::create_directories(csv.parent_path());
+    auto trov = Open("file " + csv.string() + "\nfile " + cif.string() + "\n");
+    ASSERT_NO_FATAL_FAILURE(ChooseUntil(*trov, "Window", "View/Edit Sample Database", [&] { return trov->Shown("DBInfo"); }));
+    for (const fs::path& file : {csv, cif}) {
+        ASSERT_TRUE(HoldsWithin([&] {
+            if (!trov->Look()) return false;
+            const auto at = trov->SeenPoint("button", "DBInfo", "cmdExport");
+            if (!at || !display_->Click(at->first, at->second)) return false;
+            return HoldsWithin([&] { return fs::exists(file); }, 5);
+        }, 60)) << trov->Err() << trov->WindowLog();
+    }
+    const std::string err = trov->Err();
+    const std::vector<std::string> said = SaveDialogsSaid(err);
+    ASSERT_GE(said.size(), 2u) << err;
+    for (const std::string& line : said) {
+        const auto open = line.find(" offering \""), close = line.find("\" as ");
+        ASSERT_NE(open, std::string::npos) << line;
+        const std::string offered = line.substr(open + 11, close - open - 11);
+        EXPECT_TRUE(offered.ends_with(".pat")) << line;
+        EXPECT_TRUE(Holds(line, "(*.csv)") && Holds(line, "(*.cif)")) << line;
+    }
+    EXPECT_FALSE(Holds(err, "that file format is unsupported")) << err;
+    // Every line of the CSV a pair of numbers, x growing; the CIF's loop as many values.
+    const std::vector<std::string> rows = Lines(ReadFile(csv));
+    ASSERT_GT(rows.size(), 100u);
+    double last = -1e300;
+    for (const std::string& row : rows) {
+        std::istringstream in(row);
+        double x = 0, y = 0;
+        char comma = 0;
+        ASSERT_TRUE(in >> x >> comma >> y && comma == ',') << row;
+        EXPECT_GT(x, last) << row;
+        last = x;
+    }
+    const std::vector<std::string> cifLines = Lines(ReadFile(cif));
+    const auto loop = std::find(cifLines.begin(), cifLines.end(), "_pd_meas_intensity_total");
+    ASSERT_NE(loop, cifLines.end()) << ReadFile(cif);
+    EXPECT_EQ(static_cast<std::size_t>(cifLines.end() - loop - 1), rows.size());
     EXPECT_TRUE(trov->End());
 }
 
