@@ -238,6 +238,74 @@ TEST_P(ArchiveWindow, APatternOfTheSampleDatabaseExportsUnderTheNamesItOffers) {
     EXPECT_TRUE(trov->End());
 }
 
+// File > View Results... with a results archive chosen opens it as "trov FILE.ptrovarchive"
+// does, in the archive's window, and writes nothing beside it. (Before, it said "Correlation
+// matrix file is missing; unable to display results.", showed an empty window and left a run log
+// beside the archive.)
+TEST_P(ArchiveWindow, ViewResultsOpensAnArchiveAsTheCommandLineDoesAndWritesNothingBesideIt) {
+    const fs::path answers = Root() / "view.answers.txt";
+    WriteFile(answers, "file " + archive_.string() + "\n");
+    auto trov = Start("trov", {}, "home", {}, Screen({{"TROV_PROMPTER", answers.string()}}));
+    ASSERT_TRUE(trov->WaitForWindow("MDIMain", 60)) << trov->Err() << trov->WindowLog();
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    ChooseMenu(*trov, "MDIMain", "File", "View Results...");
+    EXPECT_TRUE(trov->WaitForWindow("multiDisplay2", 90)) << trov->Err() << trov->WindowLog();
+    const std::string err = trov->Err();
+    EXPECT_FALSE(Holds(err, "Correlation matrix file is missing")) << err;
+    std::vector<std::string> beside;
+    for (const auto& entry : fs::directory_iterator(archives_)) beside.push_back(entry.path().filename().string());
+    EXPECT_EQ(beside, std::vector<std::string>{archive_.filename().string()});
+    EXPECT_TRUE(trov->End());
+}
+
+// A re-run of an archive whose results were not saved when the program was asked to end (its save
+// question and save dialog closed by the end, answered by nobody) is kept as an archive beside the
+// archive it came from, which standard error names, and the next start names it again. (Before,
+// the re-run stayed in the unpack folder, which the next start removed without a word.)
+TEST_P(ArchiveWindow, AnUnsavedReRunEndedWithTheProgramIsKeptBesideItsArchive) {
+    const fs::path saved = Work() / "saved.ptrovarchive";
+    // The re-run's question and the saving of the archive's results, the re-run window's notice
+    // of a region of little signal; at the end, its save question, whose save dialog finds no
+    // answer, as one the end closed.
+    auto trov = Open("message Yes\nfile " + saved.string() + "\nmessage OK\nmessage Yes\n");
+    ASSERT_NO_FATAL_FAILURE(PickLeaves(*trov, 4));
+    ASSERT_NO_FATAL_FAILURE(
+        ChooseSubMenu(*trov, "Tools", "Re-Run Analysis...", "Using Only Currently Selected Patterns..."));
+    auto shownTwice = [&] {
+        const std::string log = trov->WindowLog();
+        const std::string shown = "shown trov::app::multiDisplay2 ";
+        const std::size_t first = log.find(shown);
+        return first != std::string::npos && log.find(shown, first + 1) != std::string::npos &&
+               trov->Shown("multiDisplay2");
+    };
+    ASSERT_TRUE(HoldsWithin([&] { return shownTwice() || trov->Ended(); }, 120)) << trov->Err() << trov->WindowLog();
+    ASSERT_TRUE(shownTwice()) << trov->Err();
+    ASSERT_TRUE(fs::is_regular_file(saved)) << trov->Err();
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    EXPECT_TRUE(trov->End(60)) << trov->Err();
+    const std::string err = trov->Err();
+    std::vector<fs::path> kept;
+    for (const fs::path& archive : ArchivesIn(archives_))
+        if (archive != archive_) kept.push_back(archive);
+    ASSERT_EQ(kept.size(), 1u) << err;
+    EXPECT_TRUE(kept.front().filename().string().starts_with("unsaved results ")) << kept.front();
+    EXPECT_TRUE(Holds(err, "they are kept in " + kept.front().string())) << err;
+    EXPECT_GT(fs::file_size(kept.front()), 0u);
+
+    // The next start says where they are.
+    auto again = Start("trov", {}, "home", {}, Screen({{"TROV_PROMPTER", "unattended"}}));
+    EXPECT_TRUE(HoldsWithin([&] { return Holds(again->Err(), kept.front().string()) || again->Ended(); }, 60))
+        << again->Err();
+    EXPECT_TRUE(Holds(again->Err(), "The program was ended last time before the results of a run were saved"))
+        << again->Err();
+    EXPECT_TRUE(again->End());
+    // Opened, the kept archive shows the re-run's four patterns.
+    auto reopened = Start("trov", {kept.front().string()}, "home", {}, Screen({{"TROV_PROMPTER", "unattended"}}));
+    ASSERT_TRUE(reopened->WaitForWindow("multiDisplay2", 90)) << reopened->Err();
+    EXPECT_TRUE(reopened->End());
+    EXPECT_EQ(reopened->Held("multiDisplay2")["grdResults"], 4) << reopened->WindowLog();
+}
+
 auto TreeName = [](const ::testing::TestParamInfo<std::string>& info) { return info.param; };
 INSTANTIATE_TEST_SUITE_P(Build, MistypedTable, ::testing::Values("build"), TreeName);
 INSTANTIATE_TEST_SUITE_P(Build, ArchiveWindow, ::testing::Values("build"), TreeName);
