@@ -174,7 +174,7 @@ std::int32_t getShiftedProfile(Variant* profile, std::int32_t count, float a0, f
         const OffsetObjective objective(sample, {}, 0.0f, 0.0f, LatestOffsetShiftType());
         std::vector<float> grid;
         float first = 0.0f;
-        if (!objective.Resample(a0, a1, grid, first)) return -1;
+        if (!objective.Resample(a0, a1, grid, first, array.count())) return -1;
         std::copy_n(grid.begin(), std::min<std::size_t>(grid.size(), static_cast<std::size_t>(array.count())), data);
         *start = first;
         return 0;

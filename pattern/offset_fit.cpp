@@ -45,7 +45,7 @@ OffsetObjective::OffsetObjective(const FitSeries& sample, const FitSeries& refer
                                  std::int32_t type)
     : sample_(sample), reference_(reference), wS_(wSpearman), wP_(wPearson), type_(type) {}
 
-bool OffsetObjective::Resample(float a0, float a1, std::vector<float>& grid, float& first) const {
+bool OffsetObjective::Resample(float a0, float a1, std::vector<float>& grid, float& first, std::int32_t most) const {
     const std::int32_t n = sample_.count;
     if (!sample_.y || n < 1) return false;
     std::vector<float> positions(static_cast<std::size_t>(n));
@@ -56,9 +56,11 @@ bool OffsetObjective::Resample(float a0, float a1, std::vector<float>& grid, flo
     }
     first = positions.front();
     const auto m = Points((positions.back() - first) * kPointsPerUnit - 1.0f);
-    if (!m || *m < 1) return false;
-    grid.assign(static_cast<std::size_t>(*m), 0.0f);
-    ResampleXYLinear(positions.data(), sample_.y, positions.size(), grid.data(), *m, first, kProcessedStep);
+    if (!m || *m < 1 || most < 1) return false;
+    // The points before the cut are the same as on the whole grid.
+    const std::int32_t count = std::min(*m, std::max(most, n));
+    grid.assign(static_cast<std::size_t>(count), 0.0f);
+    ResampleXYLinear(positions.data(), sample_.y, positions.size(), grid.data(), count, first, kProcessedStep);
     return true;
 }
 

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <vector>
 
 #include "pattern/similarity.h"
@@ -46,7 +47,10 @@ public:
     // asked to stop (Stalled), and the value reached stands.
     float operator()(float a0, float a1);
     // Resamples the corrected sample only: the grid values and their first position.
-    bool Resample(float a0, float a1, std::vector<float>& grid, float& first) const;
+    // At most `most` points of the grid: a caller that keeps only so many needs no more, and an
+    // absurd a1 (a damaged offsets file) would otherwise ask for a grid of gigabytes.
+    bool Resample(float a0, float a1, std::vector<float>& grid, float& first,
+                  std::int32_t most = std::numeric_limits<std::int32_t>::max()) const;
 
     bool Stalled() const { return stalled_; }
     float LastSpearman() const { return lastSpearman_; }

@@ -24,7 +24,8 @@ __attribute__((visibility("default"))) std::int32_t LoadTXTLeavingOut(PatternHan
 TALVEX_API std::int32_t Pattern_LoadDSC(PatternHandle h, const char* path, std::int32_t unused, std::int32_t xColumn,
                                         std::int32_t yColumn);
 TALVEX_API std::int32_t Pattern_LoadMDI(PatternHandle h, const char* path);
-// withX non-zero writes "x intensity" lines. 0 or the C library's error number.
+// withX 1 writes "x intensity" lines, 2 "x,intensity" lines, 3 a powder CIF block, 0 the
+// intensities alone. 0 or the C library's error number.
 TALVEX_API std::int32_t Pattern_SaveTXT(PatternHandle h, const char* path, std::int32_t withX);
 
 // Diffractometer RAW files: -1 also when the file cannot be opened; -5 no RAW file of a known

@@ -1,6 +1,7 @@
 #include "platform/answer_file_prompter.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -131,6 +132,18 @@ std::optional<std::string> AnswerFilePrompter::Input(const InputRequest& request
 }
 
 FileDialogResult AnswerFilePrompter::File(const FileDialogRequest& request) {
+    // Where a dialog on the screen would start, and the name it would offer, for whoever reads
+    // the log: the folder of a name that holds one, else the folder given, else the current one.
+    if (request.mode == FileDialogRequest::Mode::Save) {
+        const std::filesystem::path name(request.initialName);
+        std::error_code ec;
+        const bool named = name.has_parent_path() && std::filesystem::is_directory(name.parent_path(), ec);
+        const std::string folder = named ? name.parent_path().string()
+                                   : !request.initialFolder.empty() ? request.initialFolder
+                                                                    : std::filesystem::current_path(ec).string();
+        Log("The save dialog \"" + request.title + "\" starts in " + folder + " offering \"" +
+            name.filename().string() + "\" as " + request.filter);
+    }
     auto answer = Take("file", request.title);
     if (!answer || answer->value == kCancel) return {};
     FileDialogResult result;

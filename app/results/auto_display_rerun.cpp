@@ -140,6 +140,11 @@ void AutoDisplay::mnuRerunSelection_Click() { RerunOnPart(true); }
 
 void AutoDisplay::RerunOnPart(bool selection) {
     const PartRerun& how = selection ? kSelection : kNoAmorph;
+    // Said before anything is asked: too few picked is no re-run at all.
+    if (selection && KeptCount(mPatternSelected, mNumberOfDataFiles) < kFewestRerunPatterns) {
+        MsgBox(kTooFewSelectedMessage);
+        return;
+    }
     frmZTcrystOverride chooser;
     chooser.Label1 = std::string("Are you sure?\n") + how.description +
                      "\nBy default, the output files from this will be stored in a subdirectory of the current "
@@ -185,7 +190,7 @@ void AutoDisplay::RerunOnPart(bool selection) {
             CopyKeptRecords(samples.fileName(), {}, databaseFolder, how.database, keep, n, how.minimum);
         if (copied.status == CopyStatus::Failed) throw std::runtime_error("the database was not made");
         if (copied.status == CopyStatus::TooFew) {
-            if (selection) MsgBox("Sorry, at least 4 patterns must be selected to re-run the analysis.");
+            if (selection) MsgBox(kTooFewSelectedMessage);
             return;
         }
         if (!selection && !fs::create_directories(folder) && !fs::is_directory(folder))

@@ -34,6 +34,7 @@
 #include "app/results/core/detached_view.h"
 #include "app/results/core/linear_plot.h"
 #include "app/results/core/mrp_listing.h"
+#include "app/results/core/partial_rerun.h"
 #include "app/results/core/recluster.h"
 #include "app/results/recluster_dialog.h"
 #include "app/results/result_view_calls_library.h"
@@ -396,6 +397,12 @@ void dbDisplay2::mnuRerunSelection_Click() {
     // Said before the question: a matrix run has no rows to re-run whatever is picked.
     if (const std::string refused = SelectionRerunRefusal(fs::path(fileloc_trov)); !refused.empty()) {
         MsgBox(refused);
+        return;
+    }
+    // So is a selection too small to re-run.
+    if (const auto picked = SelectMatrixRows(fs::path(fileloc_trov) / "generate_matrix.dat", mSelectedLabels, mNumObjects);
+        picked && picked->rows.size() < static_cast<std::size_t>(kFewestRerunPatterns)) {
+        MsgBox("Sorry, at least 4 samples must be selected to re-run the analysis.");
         return;
     }
     frmZTcrystOverride chooser;

@@ -1,5 +1,6 @@
 #include "app/results/multi_display2.h"
 #include "app/core/given_labels.h"
+#include "app/core/kept_folders.h"
 #include "app/results/thumbnail_strip.h"
 #include "app/results/report_pane.h"
 #include "app/results/handler_step.h"
@@ -1062,7 +1063,11 @@ void multiDisplay2::Form_Unload() {
                 "Do you wish to save the results from the current run?\nThe results will be lost if you choose not to "
                 "save!",
                 MsgStyle::YesNo);
-            outcome = answer == MsgAnswer::Yes ? saveResultsArchive() : SaveOutcome::Declined;
+            // A question closed by the program's end was declined by nobody.
+            outcome = answer == MsgAnswer::Yes ? saveResultsArchive()
+                      : !ProgramEnding()       ? SaveOutcome::Declined
+                      : KeepResultsAtProgramEnd(run_->outputFolder().string()) ? SaveOutcome::Saved
+                                                                              : SaveOutcome::NotSaved;
         });
     }
     Step([this] { destroyAllViews(); });

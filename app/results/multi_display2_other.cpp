@@ -132,6 +132,11 @@ void multiDisplay2::mnuRerunNoAmorph_Click() {
 }
 
 void multiDisplay2::mnuRerunSelection_Click() {
+    // Said before anything is asked or saved: too few picked is no re-run at all.
+    if (KeptCount(mPatternSelected, mNumPatterns) < kFewestRerunPatterns) {
+        MsgBox(kTooFewSelectedMessage);
+        return;
+    }
     const MsgAnswer answer = MsgBox(
         "Are you sure?\nThe entire analysis will be re-run using only patterns currently selected in the display.\n"
         "You will be asked to save the results of the current run before continuing.",

@@ -7,6 +7,7 @@
 
 #include <stdexcept>
 
+#include "app/core/kept_folders.h"
 #include "app/core/results_archive.h"
 #include "app/core/user_paths.h"
 #include "app/results/recluster_dialog.h"
@@ -81,8 +82,10 @@ SaveOutcome ResultsWindowBase::SaveResultsArchiveOf(const std::string& folder) {
     request.initialName = "savedresults.ptrovarchive";
     request.overwritePrompt = true;
     const FileDialogResult chosen = CurrentPrompter().File(request);
-    if (!chosen.accepted || chosen.files.empty() || !IsResultsArchiveName(chosen.files.front()))
-        return SaveOutcome::NotSaved;
+    // A dialog closed by the program's end was answered by nobody: the results are kept.
+    if (!chosen.accepted || chosen.files.empty())
+        return KeepResultsAtProgramEnd(folder) ? SaveOutcome::Saved : SaveOutcome::NotSaved;
+    if (!IsResultsArchiveName(chosen.files.front())) return SaveOutcome::NotSaved;
     const bool saved = SaveResultsArchive(folder, chosen.files.front(), true, true);
     return saved ? SaveOutcome::Saved : SaveOutcome::NotSaved;
 }

@@ -27,6 +27,7 @@
 #include "app/runs/fragment_run_preparation.h"
 #include "app/runs/numeric_dataset.h"
 #include "app/runs/run_driver_entry.h"
+#include "app/runs/viewed_archive.h"
 #include "app/shell/program_values.h"
 #include "platform/prompter.h"
 
@@ -635,6 +636,17 @@ void setupKnownPhaseRun(AutoRun& run) {
     TidyFileLocationInfo(run);
 }
 
+namespace {
+std::string& ArchiveChosenForViewing() {
+    static std::string archive;
+    return archive;
+}
+}  // namespace
+
+void SetArchiveChosenForViewing(const std::string& archive) { ArchiveChosenForViewing() = archive; }
+
+std::string TakeArchiveChosenForViewing() { return std::exchange(ArchiveChosenForViewing(), std::string()); }
+
 void AutoSetup_Display_only(AutoRun& run) {
     run.gotoTimer = false;
     run.TotalFiles = static_cast<std::int16_t>(run.fileCounter);
@@ -647,16 +659,23 @@ void AutoSetup_Display_only(AutoRun& run) {
         request.fileMustExist = true;
         request.pathMustExist = true;
         if (AppTitle() == "macroTROV" || AppTitle() == "dTROV") {
-            request.filter = "Correlation Matrix (*.txt)|correlations.txt|";
+            request.filter = "Correlation Matrix (*.txt)|correlations.txt|Results Archive (*.ptrovarchive)|*.ptrovarchive|";
             request.filterIndex = 3;
         } else {
-            request.filter = "All Files (*.*)|*.*|Pattern Databses (*.par)|*.par|Correlation Matrix (*.txt)|*.txt|";
+            request.filter = "All Files (*.*)|*.*|Pattern Databses (*.par)|*.par|Correlation Matrix (*.txt)|*.txt|"
+                             "Results Archive (*.ptrovarchive)|*.ptrovarchive|";
             request.filterIndex = 2;
         }
         if (!Prefs().ZTlastViewDirectory.empty()) request.initialFolder = Prefs().ZTlastViewDirectory;
         const FileDialogResult chosen = CurrentPrompter().File(request);
         if (!chosen.accepted || chosen.files.empty() || chosen.files[0].empty()) return;
         const std::string file = chosen.files[0];
+        // A results archive opens as the command line opens one, once this window has gone:
+        // nothing is read or written beside it here.
+        if (EndsWith(file, ".ptrovarchive") || EndsWith(file, ".PTROVARCHIVE")) {
+            SetArchiveChosenForViewing(file);
+            return;
+        }
 
         // A matrix is shown from its run's folder: a text file elsewhere has nothing to show, and
         // nothing is written beside it.

@@ -15,6 +15,7 @@
 #include "app/core/cluster_program.h"
 #include "app/core/data_archive.h"
 #include "app/core/edition.h"
+#include "app/core/kept_folders.h"
 #include "app/core/results_archive.h"
 #include "app/core/run_description.h"
 #include "app/core/run_log.h"
@@ -933,6 +934,8 @@ RunDriver::Flow RunDriver::ViewArchive(std::string& arg) {
         return EndArchiveView({});
     }
     UnzipArchive(archive, folder);
+    // What the user saves from its windows goes beside the archive, not into the unpack folder.
+    NoteUnpackedArchive(folder, archive);
     const std::string description = FindFilesInTree(folder, "ptrov");
     if (!description.empty()) {
         if (!ReadRunDescription(run_, description, folder)) return EndArchiveView(folder);

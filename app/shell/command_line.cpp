@@ -130,9 +130,20 @@ private:
 };
 
 void QuietDatabaseRun(const std::vector<std::string>& args, CommandLineHost& host) {
-    const QuietRunReading reading;
     MainWindowValues& mdi = MDIMainValues();
     const std::string path = PathFromArguments(args, 2);
+    // A name mistyped is said as such before any output folder is made beside it.
+    std::error_code missing;
+    if (path.empty() || !fs::exists(path, missing)) {
+        mdi.mode = "Man";
+        MsgBox(path.empty() ? std::string("Sorry, no table follows \"5\" on the command line, so there is nothing to "
+                                          "cluster.")
+                            : "Sorry, the file " + path +
+                                  " does not exist, so there is nothing to cluster.\r\nCheck its name and folder and "
+                                  "start the run again.");
+        return;
+    }
+    const QuietRunReading reading;
     mdi.fileloc_frames = path;
     mdi.fileloc_trov = GetFolderPart(path) + "dTROV_output";
     SetRunLogFile(RunLogFileIn(mdi.fileloc_trov));

@@ -41,6 +41,7 @@
 #include "app/shell/welcome.h"
 #include "app/shell/auto_run_host.h"
 #include "app/shell/pre_screening_host.h"
+#include "app/runs/viewed_archive.h"
 #include "app/runs/run_driver_entry.h"
 #include "app/results/frm_vcd.h"
 #include "platform/prompter.h"
@@ -679,9 +680,19 @@ void MDIMain::itmAuto_Click() {
 }
 
 void MDIMain::itmZTpreviousRun_Click() {
+    app::SetArchiveChosenForViewing({});
     try {
         PrepareRun("Auto_Display", false);
         app::ShowNewAutoDB();
+    } catch (...) {
+    }
+    // A results archive chosen there opens as "trov FILE.ptrovarchive" opens it.
+    const std::string archive = app::TakeArchiveChosenForViewing();
+    if (archive.empty() || ProgramEnded()) return;
+    try {
+        PrepareRun("ViewArchive", true);
+        std::string kind = " " + archive;
+        multiDB::ZTrunMultipleData(kind);
     } catch (...) {
     }
 }

@@ -10,6 +10,7 @@
 
 #include "app/core/edition.h"
 #include "app/core/helpers.h"
+#include "app/core/kept_folders.h"
 #include "app/core/run_log.h"
 #include "app/core_gui/window_placement.h"
 #include "app/options/current_options.h"
@@ -59,9 +60,12 @@ void InstallQtServices() {
     const bool noScreen = platform == "offscreen" || platform == "minimal";
     const bool answerFile = !choice.empty() && choice != "unattended" && choice != "qt";
     const bool unattended = choice == "unattended" || (choice.empty() && noScreen);
-    if (answerFile) trov::SetPrompter(std::make_shared<trov::AnswerFilePrompter>(choice, LogUnattendedQuestion));
-    else if (unattended) trov::SetPrompter(std::make_shared<trov::UnattendedPrompter>(LogUnattendedQuestion));
-    else trov::SetPrompter(std::make_shared<trov::QtPrompter>());
+    // Whichever answers, no save dialog starts in, or saves into, a folder the program removes.
+    std::shared_ptr<trov::Prompter> prompter;
+    if (answerFile) prompter = std::make_shared<trov::AnswerFilePrompter>(choice, LogUnattendedQuestion);
+    else if (unattended) prompter = std::make_shared<trov::UnattendedPrompter>(LogUnattendedQuestion);
+    else prompter = std::make_shared<trov::QtPrompter>();
+    trov::SetPrompter(std::make_shared<KeptFolderPrompter>(std::move(prompter)));
     // The libraries' progress bars and messages: on the screen, or in the run log when nobody
     // sits at it.
     const bool onScreen = !unattended && !(answerFile && noScreen);

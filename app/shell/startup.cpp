@@ -12,11 +12,14 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <string>
 #include <system_error>
+#include <vector>
 
 #include "app/core/busy_scope.h"
 #include "app/core/edition.h"
 #include "app/core/helpers.h"
+#include "app/core/kept_folders.h"
 #include "app/core/settings.h"
 #include "app/core/temp_folder.h"
 #include "app/core/user_paths.h"
@@ -203,6 +206,13 @@ void Main() {
         SetupEdition();
         SavePreferences();
         DeleteTempFiles();
+        // Results the last session kept as it was ended, before anyone chose to save them.
+        if (const std::vector<std::string> kept = TakeKeptAtEndNotes(); !kept.empty()) {
+            std::string list;
+            for (const std::string& archive : kept) list += "\r\n" + archive;
+            MsgBox("The program was ended last time before the results of a run were saved. They were kept in:" + list +
+                   "\r\nOpen them with File > View Results..., or remove them if they are not wanted.");
+        }
         if (!Program().ShowMainWindow) return;
 
         frmDBsplash::ShowModal();

@@ -18,9 +18,66 @@ void AppendFixed(std::string& out, double v, int precision) {
     if (ec == std::errc()) out.append(buffer, end);
 }
 
+// A name of the record as a CIF data block name: its letters, digits and "._-", others as "_".
+std::string BlockName(PatternRecord& record) {
+    std::string name;
+    if (const PatternItem* item = record.FindItem("Text Information:File Name"))
+        if (const char* text = item->StringValue()) name = text;
+    const std::size_t slash = name.find_last_of("/\\");
+    if (slash != std::string::npos) name = name.substr(slash + 1);
+    for (char& c : name)
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '-'))
+            c = '_';
+    return name.empty() ? std::string("pattern") : name;
+}
+
+// The profile as comma-separated "x,intensity" lines, or as a powder CIF block: the range and its
+// step, then a loop of the intensities, as the readers of either kind read them back.
+std::int32_t SaveOtherText(PatternRecord& record, const char* path, std::int32_t kind) {
+    if (!path || !*path) return ENOENT;
+    const float first = record.StartAngle();
+    const float last = record.EndAngle();
+    const PatternItem* scaleItem = record.FindItem("Scale Factor");
+    float scale = scaleItem ? static_cast<float>(scaleItem->NumericValue()) : 1.0f;
+    if (!(scale > 0)) scale = 1.0f;
+    std::int32_t n = 0;
+    const float* data = record.ProcessedProfile(n, false);
+    if (!data) data = record.Profile(n);
+    ReplacementFile out(path);
+    if (int err = out.Open()) return err;
+    std::string text;
+    if (data && last != first && n > 0) {
+        auto x = [&](std::int32_t i) {
+            return (n > 1 ? first + static_cast<float>(i) * (last - first) / static_cast<float>(n - 1) : first) / scale;
+        };
+        if (kind == kWriteCIF) {
+            text += "data_" + BlockName(record) + "\n";
+            text += "_pd_meas_number_of_points " + std::to_string(n) + "\n";
+            text += "_pd_meas_2theta_range_min ";
+            AppendFixed(text, x(0), 6);
+            text += "\n_pd_meas_2theta_range_max ";
+            AppendFixed(text, x(n - 1), 6);
+            text += "\n_pd_meas_2theta_range_inc ";
+            AppendFixed(text, n > 1 ? (x(n - 1) - x(0)) / static_cast<float>(n - 1) : 0.0f, 6);
+            text += "\nloop_\n_pd_meas_intensity_total\n";
+        }
+        for (std::int32_t i = 0; i < n; ++i) {
+            if (kind == kWriteCSV) {
+                AppendFixed(text, x(i), 6);
+                text += ',';
+            }
+            AppendFixed(text, data[i], 6);
+            text += '\n';
+        }
+    }
+    if (!text.empty() && std::fwrite(text.data(), 1, text.size(), out.file()) != text.size()) return errno ? errno : EIO;
+    return out.Commit();
+}
+
 }  // namespace
 
 std::int32_t SaveTXT(PatternRecord& record, const char* path, std::int32_t withX) {
+    if (withX == kWriteCSV || withX == kWriteCIF) return SaveOtherText(record, path, withX);
     if (!path || !*path) return ENOENT;
     const float first = record.StartAngle();
     const float last = record.EndAngle();

@@ -7,8 +7,13 @@
 
 namespace trov::pattern::io {
 
-// withX non-zero: "x intensity" lines with x in the file's own unit, else the intensities
-// alone. 0, or the C library's error number when the file cannot be created.
+// The other kinds of text SaveTXT writes for these values of withX: "x,intensity" lines, or a
+// powder CIF block (the 2-theta range and step, a loop of the intensities).
+inline constexpr std::int32_t kWriteCSV = 2;
+inline constexpr std::int32_t kWriteCIF = 3;
+
+// withX 1: "x intensity" lines with x in the file's own unit; 0: the intensities alone; kWriteCSV
+// or kWriteCIF: those. 0, or the C library's error number when the file cannot be created.
 std::int32_t SaveTXT(PatternRecord& record, const char* path, std::int32_t withX);
 
 }  // namespace trov::pattern::io

@@ -10,6 +10,10 @@
 #include <string>
 #include <vector>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "pattern/parallel_work.h"
 #include "pattern/pattern_handles.h"
 #include "pattern/profile_helpers.h"
@@ -179,6 +183,57 @@ TEST(OffsetFit, ShiftedProfile) {
     std::vector<double> d(5, 1.0);
     Variant doubles = Variant::Array(SafeArray::FromValues(VT_R8, d.data(), 5));
     EXPECT_EQ(getShiftedProfile(&doubles, 5, 0.1f, 0.0f, &unchanged, &end), -1);
+}
+
+// A damaged offsets file's a1 (400400000) moves the points so far apart that the whole grid would
+// take gigabytes; the shifted profile keeps only as many points as it had, and is computed in as
+// little memory. Run in a child process whose address space is capped: before, the grid's
+// allocation failed there and the shift was refused.
+TEST(OffsetFit, AnAbsurdShiftIsResampledWithinTheProfilesOwnLength) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer reserves more address space than the cap";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    GTEST_SKIP() << "the address sanitizer reserves more address space than the cap";
+#endif
+#endif
+    const auto y = Peaks(500, 10.0f, 0.0f);
+    OffsetFit(SeriesOf(y, 10.0f), SeriesOf(y, 10.0f), 0.0f, 0.0f, 1.0f, 0.0f, 0);
+    const float a1 = 400400000.0f;
+    // What the first 500 points of the whole grid hold, computed as the shift computes them.
+    std::vector<float> x(500), expected(500);
+    float p = 10.0f - 0.02f;
+    for (std::size_t k = 0; k < 500; ++k) {
+        p = p + 0.02f;
+        x[k] = p + OffsetAt(LatestOffsetShiftType(), 0.0f, a1, p);
+    }
+    ResampleXYLinear(x.data(), y.data(), 500, expected.data(), 500, x.front(), 0.02f);
+    long pages = 0;
+    if (std::FILE* statm = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(statm, "%ld", &pages) != 1) pages = 0;
+        std::fclose(statm);
+    }
+    ASSERT_GT(pages, 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // Room for the profile and the test's own needs, far below the 1.6 GB of the whole grid.
+        const rlim_t cap = static_cast<rlim_t>(pages) * static_cast<rlim_t>(::sysconf(_SC_PAGESIZE)) + (rlim_t{256} << 20);
+        const rlimit limit{cap, cap};
+        ::setrlimit(RLIMIT_AS, &limit);
+        std::vector<float> values = y;
+        Variant profile = Variant::Array(SafeArray::FromValues(VT_R4, values.data(), 500));
+        float start = 10.0f, end = 10.0f + 499 * 0.02f;
+        if (getShiftedProfile(&profile, 500, 0.0f, a1, &start, &end) != 0) ::_exit(1);
+        const SafeArray& out = *profile.array();
+        for (std::int32_t k = 0; k < 500; ++k)
+            if (out.at<float>(k + 1) != expected[static_cast<std::size_t>(k)]) ::_exit(2);
+        ::_exit(start == x.front() ? 0 : 3);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: refused, 2: other values, 3: another start";
 }
 
 std::string ValueText(float v) {

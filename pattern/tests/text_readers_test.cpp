@@ -1187,3 +1187,46 @@ TEST(TextReaders, ChannelNumbersWithoutAnotherXAreX) {
         EXPECT_NEAR(two.F("End Angle") / two.F("Start Angle"), 2001, 1e-3);
     }
 }
+
+// The export's CSV and CIF kinds read back through the program's own readers as the profile and
+// range written, and the CSV as numpy reads a comma-separated file.
+TEST(TxtWriter, CsvAndCifReadBackAsTheProfileAndRangeWritten) {
+    TempDir dir;
+    Probe p;
+    std::vector<float> y(200);
+    for (std::size_t i = 0; i < y.size(); ++i) y[i] = 100.0f + 50.0f * std::sin(0.1f * static_cast<float>(i));
+    const Variant profile = Variant::Array(SafeArray::FromValues(VT_R4, y.data(), static_cast<std::int32_t>(y.size())));
+    Pattern_SetItem(p.h, "Profile", &profile);
+    const Variant start = Variant::R4(10.0f), end = Variant::R4(13.98f), name = Variant::Str("/data/BT 86.raw");
+    Pattern_SetItem(p.h, "Start Angle", &start);
+    Pattern_SetItem(p.h, "End Angle", &end);
+    Pattern_SetItem(p.h, "Text Information:File Name", &name);
+    const fs::path csv = dir.path() / "out.csv", cif = dir.path() / "out.cif";
+    ASSERT_EQ(Pattern_SaveTXT(p.h, csv.c_str(), 2), 0);
+    ASSERT_EQ(Pattern_SaveTXT(p.h, cif.c_str(), 3), 0);
+    EXPECT_EQ(ReadAll(cif).rfind("data_BT_86.raw\n", 0), 0u) << ReadAll(cif).substr(0, 80);
+    for (const auto& [file, load] :
+         {std::pair{csv, +[](PatternHandle h, const char* f) { return Pattern_LoadCSV(h, f, 0, 0); }},
+          std::pair{cif, +[](PatternHandle h, const char* f) { return Pattern_LoadCIF(h, f); }}}) {
+        SCOPED_TRACE(file.string());
+        Probe q;
+        ASSERT_EQ(load(q.h, file.c_str()), 0);
+        const std::vector<float> read = q.Profile();
+        ASSERT_EQ(read.size(), y.size());
+        // The CSV reader gives the end points their neighbours' values, as it does for any file.
+        const std::size_t edge = file == csv ? 1 : 0;
+        for (std::size_t i = edge; i + edge < y.size(); ++i) EXPECT_NEAR(read[i], y[i], 1e-4f) << i;
+        EXPECT_NEAR(q.F("Start Angle"), 10.0f, 1e-4f);
+        EXPECT_NEAR(q.F("End Angle"), 13.98f, 1e-4f);
+    }
+    if (!pattern::testing::PythonHas("numpy")) GTEST_SKIP() << "no numpy";
+    const auto numbers = pattern::testing::RunPython("import numpy as np\nd = np.loadtxt('" + csv.string() +
+                                            "', delimiter=',')\nprint(d.shape[0], d.shape[1], d[0,0], d[-1,0], d[7,1])\n");
+    ASSERT_TRUE(numbers);
+    ASSERT_EQ(numbers->size(), 5u);
+    EXPECT_EQ((*numbers)[0], 200);
+    EXPECT_EQ((*numbers)[1], 2);
+    EXPECT_NEAR((*numbers)[2], 10.0, 1e-5);
+    EXPECT_NEAR((*numbers)[3], 13.98, 1e-4);
+    EXPECT_NEAR((*numbers)[4], y[7], 1e-4);
+}

@@ -18,6 +18,12 @@ namespace {
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kDegree = kPi / 180.0;
 
+// A fraction as a share of the whole: a damaged file's value (negative, huge, not a number) is
+// kept within [0, 1] before it is scaled into a count, which would otherwise leave int's range.
+double Share(float fraction) {
+    return std::isfinite(fraction) ? std::clamp(static_cast<double>(fraction), 0.0, 1.0) : 0.0;
+}
+
 // A point of the rim: angles in degrees from +y, growing clockwise.
 double RimX(double r, double degrees) { return r * std::sin(degrees * kDegree); }
 double RimY(double r, double degrees) { return r * std::cos(degrees * kDegree); }
@@ -278,7 +284,7 @@ std::shared_ptr<const RecordedList> COglPieScene::BuildPieList(const PieRecord& 
     const COglColourSettings& w = *windowState;
     const int count = std::clamp(pie.componentCount, 0, kMaxComponents);
     auto sweepOf = [&](int k, double start) {
-        const double sweep = std::max(0.0, static_cast<double>(pie.fractions[static_cast<std::size_t>(k)]) * 360.0);
+        const double sweep = Share(pie.fractions[static_cast<std::size_t>(k)]) * 360.0;
         return std::min(sweep, 360.0 - start);
     };
     l.PushAttrib(AttribBits::All);
@@ -290,7 +296,7 @@ std::shared_ptr<const RecordedList> COglPieScene::BuildPieList(const PieRecord& 
     double start = 0.0;
     for (int k = 0; k < count && start < 360.0; ++k) {
         const double sweep = sweepOf(k, start);
-        const double fraction = pie.fractions[static_cast<std::size_t>(k)];
+        const double fraction = Share(pie.fractions[static_cast<std::size_t>(k)]);
         if (pie.groups[static_cast<std::size_t>(k)] == kUnassignedGroup) {
             l.Enable(Cap::LogicOp);
             l.LogicOpInvert();
@@ -329,7 +335,7 @@ std::shared_ptr<const RecordedList> COglPieScene::BuildPieList(const PieRecord& 
     for (int k = 0; k < count && start < 360.0; ++k) {
         const double sweep = sweepOf(k, start);
         const std::int32_t group = pie.groups[static_cast<std::size_t>(k)];
-        const int slices = static_cast<int>(pieSlices * pie.fractions[static_cast<std::size_t>(k)] + 1);
+        const int slices = static_cast<int>(pieSlices * Share(pie.fractions[static_cast<std::size_t>(k)]) + 1);
         l.LoadName(static_cast<std::uint32_t>(group));
         if (group == kUnassignedGroup) {
             // Leaves no pixels (an empty scissor box) but can be picked.
@@ -368,7 +374,7 @@ std::shared_ptr<const RecordedList> COglPieScene::BuildColumnList(const PieRecor
     std::vector<double> lengths;
     double used = 0.0;
     for (int k = 0; k < count; ++k) {
-        const double want = std::max(0.0, static_cast<double>(pie.fractions[static_cast<std::size_t>(k)]) * h);
+        const double want = Share(pie.fractions[static_cast<std::size_t>(k)]) * h;
         const double take = std::min(want, h - used);
         lengths.push_back(take);
         used += take;
@@ -681,7 +687,7 @@ int COglPieScene::GetHoverText(std::uint32_t kind, std::uint32_t name) {
     int percent = 0;
     for (int k = 0; k < pie.componentCount && k < kMaxComponents; ++k)
         if (pie.groups[static_cast<std::size_t>(k)] == static_cast<std::int32_t>(group)) {
-            percent = static_cast<int>(pie.fractions[static_cast<std::size_t>(k)] * 100.0f + 0.5f);
+            percent = static_cast<int>(Share(pie.fractions[static_cast<std::size_t>(k)]) * 100.0 + 0.5);
             break;
         }
     if (percent >= 1 && percent <= 99)

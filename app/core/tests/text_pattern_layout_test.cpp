@@ -31,7 +31,7 @@ std::string Lines(int n, const std::string& parting, bool commas, int intensity 
 }
 
 std::string RealFile(const char* name) {
-    std::ifstream in(readertest::RealDataDir() / name, std::ios::binary);
+    std::ifstream in(trov::readertest::RealDataDir() / name, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
@@ -88,7 +88,7 @@ TEST(TextPatternLayout, HowTheCommasOfTheDataLinesRead) {
 }
 
 TEST(TextPatternLayout, TheRealTextFilesReadAsTheyAreWritten) {
-    if (!readertest::HaveRealData()) GTEST_SKIP() << "the real data folder is absent";
+    if (!trov::readertest::HaveRealData()) GTEST_SKIP() << "the real data folder is absent";
     const std::pair<const char*, Kind> cases[] = {
         {"test1.csv", Kind::AsWritten},     {"test2.csv", Kind::AsWritten},
         {"test3.csv", Kind::DecimalCommas}, {"test4.csv", Kind::AsWritten},
@@ -131,6 +131,6 @@ TEST(TextPatternLayout, WhatKeptTheReaderFromAFileWithoutProfile) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(NoProfileNote(c.text, c.csv, c.decimalComma), c.note);
     }
-    if (!readertest::HaveRealData()) return;
+    if (!trov::readertest::HaveRealData()) return;
     for (const char* name : {"test2.csv", "test4.csv"}) EXPECT_EQ(NoProfileNote(RealFile(name), true, false), noPairs) << name;
 }

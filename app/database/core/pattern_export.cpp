@@ -1,7 +1,9 @@
 #include "app/database/core/pattern_export.h"
 
 #include "app/core/helpers.h"
+#include "app/core/kept_folders.h"
 #include "app/core/settings.h"
+#include "pattern/reader_exports.h"
 #include "platform/prompter.h"
 
 namespace trov::app {
@@ -24,14 +26,26 @@ FileDialogRequest ExportRequest(const std::string& initialName) {
 std::optional<std::int32_t> WritePatternByExtension(const Pattern& pattern, const std::string& name) {
     if (LikeMatch(name, "*.TXT") || LikeMatch(name, "*.txt")) return pattern.SaveToTXTFile(name, true);
     if (LikeMatch(name, "*.PAT") || LikeMatch(name, "*.pat")) return pattern.SaveToPATFile(name);
+    // The text writer's other kinds: "x,intensity" lines (2), a powder CIF block (3).
+    if (LikeMatch(name, "*.CSV") || LikeMatch(name, "*.csv")) return Pattern_SaveTXT(pattern.mHandle(), name.c_str(), 2);
+    if (LikeMatch(name, "*.CIF") || LikeMatch(name, "*.cif")) return Pattern_SaveTXT(pattern.mHandle(), name.c_str(), 3);
     return std::nullopt;
+}
+
+std::string ExportNameFor(const std::string& recordFileName) {
+    std::string name = GetFileNamePart(recordFileName);
+    for (const char* written : {".txt", ".TXT", ".pat", ".PAT", ".csv", ".CSV", ".cif", ".CIF"})
+        if (name.size() > 4 && name.compare(name.size() - 4, 4, written) == 0) return name;
+    const std::size_t dot = name.rfind('.');
+    if (dot != std::string::npos && dot > 0) name.erase(dot);
+    return (name.empty() ? std::string("pattern") : name) + ".pat";
 }
 
 void ExportPattern(const Pattern* pattern, bool restrictedUser) {
     if (!pattern || restrictedUser) return;
     try {
-        FileDialogRequest request = ExportRequest(pattern->fileName());
-        request.initialFolder = Prefs().lastExportPath;
+        FileDialogRequest request = ExportRequest(ExportNameFor(pattern->fileName()));
+        request.initialFolder = KeptStartFolder(Prefs().lastExportPath);
         const FileDialogResult chosen = CurrentPrompter().File(request);
         if (!chosen.accepted || chosen.files.empty()) return;
         const std::string& name = chosen.files.front();
@@ -50,7 +64,7 @@ void ExportPattern(const Pattern* pattern, bool restrictedUser) {
 void ExportEditedPattern(const Pattern& pattern, bool restrictedUser) {
     if (restrictedUser) return;
     try {
-        const FileDialogResult chosen = CurrentPrompter().File(ExportRequest(GetFileNamePart(pattern.fileName())));
+        const FileDialogResult chosen = CurrentPrompter().File(ExportRequest(ExportNameFor(pattern.fileName())));
         if (!chosen.accepted || chosen.files.empty()) return;
         const std::optional<std::int32_t> result = WritePatternByExtension(pattern, chosen.files.front());
         if (!result) {

@@ -11,11 +11,17 @@
 
 namespace trov::app {
 
-constexpr const char* kExportFilter = "Text Files (*.txt)|*.txt|Pattern Files (*.pat)|*.pat";
+constexpr const char* kExportFilter =
+    "Text Files (*.txt)|*.txt|Pattern Files (*.pat)|*.pat|CSV Files (*.csv)|*.csv|CIF Files (*.cif)|*.cif";
 
 // Writes the pattern by the name's extension: ".TXT"/".txt" as text with x values, ".PAT"/".pat"
-// as a pattern file (exactly these spellings). The writer's status; nothing for another name.
+// as a pattern file, ".CSV"/".csv" as "x,intensity" lines, ".CIF"/".cif" as a powder CIF block
+// (exactly these spellings). The writer's status; nothing for another name.
 std::optional<std::int32_t> WritePatternByExtension(const Pattern& pattern, const std::string& name);
+
+// The name the export offers for a record: its own file name without its folder, with ".pat" in
+// place of an ending the export does not write ("BT86.raw" gives "BT86.pat").
+std::string ExportNameFor(const std::string& recordFileName);
 
 // Asks for the file through the prompter (in the folder of the last export, proposing the
 // pattern's file name) and writes it. Nothing happens without a pattern, for a restricted user

@@ -436,7 +436,7 @@ TEST_F(DBCommandsTest, ExportProposesTheRecordName) {
     const std::string target = (Root() / "out.pat").string();
     prompter_->QueueFile(Chosen(target));
     w->cmdExport->click();
-    EXPECT_EQ(prompter_->asked()[0].file.initialName, "q.raw");
+    EXPECT_EQ(prompter_->asked()[0].file.initialName, "q.pat");  // the record's name as a file it writes
     Pattern back;
     ASSERT_EQ(back.LoadFromFile(target, ""), 0);
     EXPECT_EQ(back.ChemicalName(), "Quartz");

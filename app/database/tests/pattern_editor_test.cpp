@@ -667,7 +667,7 @@ TEST_F(PatternEditorTest, ThePatternExportAndTheRestrictedUser) {
     const std::string target = PathOf("out.pat");
     prompter_->QueueFile(Chosen(target));
     editor->cmdSaveAs->click();
-    EXPECT_EQ(prompter_->asked().back().file.initialName, "run12.raw");
+    EXPECT_EQ(prompter_->asked().back().file.initialName, "run12.pat");
     EXPECT_EQ(prompter_->asked().back().file.filterIndex, 2);
     EXPECT_TRUE(std::filesystem::exists(target));
     prompter_->QueueFile(Chosen(PathOf("out.Txt")));

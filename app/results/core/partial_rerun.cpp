@@ -24,6 +24,12 @@ std::string Joined(const fs::path& folder, const std::string& name) { return (fo
 
 }  // namespace
 
+std::int32_t KeptCount(const std::vector<std::int16_t>& keep, std::int32_t n) {
+    std::int32_t count = 0;
+    for (std::int32_t i = 1; i <= n; ++i) count += Kept(keep, i) ? 1 : 0;
+    return count;
+}
+
 std::vector<std::int16_t> CrystallineFlags(const DataArchive& database, std::int32_t n, std::int16_t missingFlag) {
     std::vector<std::int16_t> flags(static_cast<std::size_t>(n > 0 ? n : 0) + 1, missingFlag);
     flags[0] = 0;
@@ -145,7 +151,7 @@ RerunPlan PlanPartialRerun(const RunDescription& run, RerunKind kind, const std:
             copied = CopyKeptRecords(run.sampleDatabase[k], run.combinationFolder[k], target,
                                      selection ? "SelectedSamples.par" : "NoAmorph.par", keep, n);
             if (copied.status == CopyStatus::TooFew) {
-                plan.message = selection ? "Sorry, at least 4 patterns must be selected to re-run the analysis."
+                plan.message = selection ? kTooFewSelectedMessage
                                          : "Sorry, at least 4 patterns must be available to re-run the analysis.";
                 return plan;
             }

@@ -26,6 +26,13 @@ inline constexpr const char* kRerunSelectionLogLine = "Re-running analysis using
 // otherwise; a missing item (or one that is no number) gives missingFlag.
 std::vector<std::int16_t> CrystallineFlags(const DataArchive& database, std::int32_t n, std::int16_t missingFlag = 1);
 
+// The fewest patterns a re-run clusters, and what is said of a selection of fewer.
+inline constexpr std::int32_t kFewestRerunPatterns = 4;
+inline constexpr const char* kTooFewSelectedMessage = "Sorry, at least 4 patterns must be selected to re-run the analysis.";
+
+// How many of patterns 1 to n have the keep flag 1: said before anything is asked or saved.
+std::int32_t KeptCount(const std::vector<std::int16_t>& keep, std::int32_t n);
+
 enum class CopyStatus { Copied, TooFew, Failed };
 
 struct CopyResult {

@@ -55,18 +55,16 @@ namespace {
 
 // ---------------------------------------------------------------- re-run on the selection
 
-TEST_F(DbCommandsTest, ThreePicksWriteTheirRowsAndRestartNothing) {
+// Three picks are refused before anything is asked or written (before, the re-run's question and
+// folder came first).
+TEST_F(DbCommandsTest, ThreePicksAreRefusedBeforeTheQuestionAndRestartNothing) {
     dbDisplay2& w = Open();
     Select(w, {1, 2, 3});
     StartedAutoRuns().clear();
-    prompter_->QueueMessage(MsgAnswer::Yes);  // "Use Default"
     w.mnuRerunSelection_Click();
-    const auto lines = Lines(ReadFile(run_ / "SelectedSamples.dat"));
-    ASSERT_EQ(lines.size(), 5u);
-    EXPECT_EQ(lines[0], "query fragment");
-    EXPECT_EQ(lines[1], "Refcode P1 P2 P3 P4 P5");
-    EXPECT_EQ(lines[2].substr(0, 3), "S1\t");
+    ASSERT_EQ(prompter_->messages().size(), 1u);
     EXPECT_EQ(prompter_->messages().back(), "Sorry, at least 4 samples must be selected to re-run the analysis.");
+    EXPECT_FALSE(fs::exists(run_ / "SelectedSamples.dat"));
     EXPECT_TRUE(StartedAutoRuns().empty());
     EXPECT_EQ(LoadedDbDisplay2(), &w);
     EXPECT_FALSE(fs::exists(run_ / "Rerun_SelectedSamples"));

@@ -234,7 +234,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(RefusedRerun{"amorph", "mnuRerunNoAmorph",
                                    "No patterns are marked as non-crystalline in the current display.", false},
                       RefusedRerun{"selection", "mnuRerunSelection",
-                                   "Sorry, at least 4 patterns must be selected to re-run the analysis.", true}),
+                                   "Sorry, at least 4 patterns must be selected to re-run the analysis.", false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

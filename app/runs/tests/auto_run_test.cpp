@@ -1,5 +1,6 @@
 #include "app/runs/auto_run.h"
 #include "app/runs/run_driver_entry.h"
+#include "app/runs/viewed_archive.h"
 
 #include <gtest/gtest.h>
 
@@ -484,7 +485,8 @@ TEST_F(AutoRunTest, ViewingAMatrixSetsTheDataSourceAndDeletesNothing) {
     SetEdition("dTROV", "dTROV");
     Run(stages_);
     ASSERT_FALSE(prompter_->asked().empty());
-    EXPECT_EQ(prompter_->asked()[0].file.filter, "Correlation Matrix (*.txt)|correlations.txt|");
+    EXPECT_EQ(prompter_->asked()[0].file.filter,
+              "Correlation Matrix (*.txt)|correlations.txt|Results Archive (*.ptrovarchive)|*.ptrovarchive|");
     EXPECT_EQ(prompter_->asked()[0].file.filterIndex, 3);
     EXPECT_EQ(MDIMainValues().ZT_DataSource, "MATRIX");
     EXPECT_TRUE(fs::exists(out_ / "update.dat"));
@@ -498,6 +500,24 @@ TEST_F(AutoRunTest, ViewingAMatrixSetsTheDataSourceAndDeletesNothing) {
     EXPECT_FALSE(window_.controls["lblOutputLoc"].visible);
     EXPECT_NE(std::find(window_.statuses.begin(), window_.statuses.end(), "Preparing Results Screen..."),
               window_.statuses.end());
+}
+
+// A results archive chosen to view is left to the archive's own road: nothing is said, shown or
+// written beside it here.
+TEST_F(AutoRunTest, ViewingAnArchiveLeavesItToTheArchivesRoadAndWritesNothingBesideIt) {
+    const fs::path kept = Folder("kept");
+    WriteFile(kept / "Run 1.ptrovarchive", "PK");
+    prompter_->QueueFile(Chosen(kept / "Run 1.ptrovarchive"));
+    Launch("Auto_Display");
+    SetEdition("dTROV", "dTROV");
+    Run(stages_);
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(kept)) left.push_back(entry.path().filename().string());
+    EXPECT_EQ(left, std::vector<std::string>{"Run 1.ptrovarchive"});
+    EXPECT_TRUE(host_.windows.empty());
+    EXPECT_TRUE(prompter_->messages().empty());
+    EXPECT_EQ(TakeArchiveChosenForViewing(), (kept / "Run 1.ptrovarchive").string());
+    EXPECT_EQ(TakeArchiveChosenForViewing(), "");
 }
 
 TEST_F(AutoRunTest, ViewingATextFileOutsideARunSaysSoAndWritesNothingThere) {

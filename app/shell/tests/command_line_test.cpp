@@ -1,5 +1,7 @@
 #include "app/shell/command_line.h"
 
+#include <fstream>
+
 #include "app/core/run_log.h"
 #include "app/shell/tests/shell_test_support.h"
 
@@ -157,6 +159,7 @@ TEST_F(DispatchTest, SubmissionFlagsComeFromItsArguments) {
 TEST_F(DispatchTest, QuietDatabaseRunPreparesItsOutputFolderAndValues) {
     const std::filesystem::path data = Root() / "my data";
     std::filesystem::create_directories(data);
+    std::ofstream(data / "frames.txt") << "a 1 2\nb 3 4\n";
     Prefs().DBThaveLabels = 0;
     Prefs().DBThaveVariableNames = 1;
     Prefs().DBTusingWeights = 1;

@@ -287,6 +287,31 @@ TEST_F(PieScene, TreeGroupsRebuildOnlyTheChangedCharts) {
     EXPECT_EQ(host.posted.back().second, PackHalves(6, 3));
 }
 
+// A damaged file's fraction (far above one, below zero, not a number) draws as the nearest share
+// a pie has, a whole pie or none, as the sweep of its wedge already did; its slice count stays in
+// int's range. (Before, 99999999 times the slice count was converted to int out of range: the
+// wedge of a whole pie drew no face.)
+TEST_F(PieScene, FractionsOfADamagedFileDrawAsTheNearestShare) {
+    struct Case {
+        const char* damaged;
+        const char* drawnAs;
+    };
+    for (const Case& c : {Case{"A 1 1 99999999.0\n", "A 1 1 1.0\n"}, Case{"A 1 1 3e38\n", "A 1 1 1.0\n"},
+                          Case{"A 1 1 -5.0\n", "A 1 1 0.0\n"}, Case{"A 2 1 0.5 2 99999999.0\n", "A 2 1 0.5 2 1.0\n"}}) {
+        SCOPED_TRACE(c.damaged);
+        auto damaged = Read(std::string("KEYTABLE A B\n") + c.damaged);
+        auto honest = Read(std::string("KEYTABLE A B\n") + c.drawnAs);
+        RecordedList damagedFrame, honestFrame;
+        damaged->Draw(damagedFrame, 1, 1, 1.0f, 1.0f, nullptr, 1);
+        honest->Draw(honestFrame, 1, 1, 1.0f, 1.0f, nullptr, 1);
+        EXPECT_EQ(damagedFrame.Size(), honestFrame.Size());
+        ASSERT_EQ(damaged->GetHoverText(1, 1), 0);
+        const std::string hover = damaged->hoverText;
+        ASSERT_EQ(honest->GetHoverText(1, 1), 0);
+        EXPECT_EQ(hover, honest->hoverText);
+    }
+}
+
 TEST_F(PieScene, PseudoPieOfATreeFollowsItsCut) {
     const fs::path folder = fs::path(::testing::TempDir()) / "pseudo";
     fs::create_directories(folder);

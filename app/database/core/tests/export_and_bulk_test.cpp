@@ -55,8 +55,10 @@ TEST_F(ExportTest, TheExtensionChoosesTheFormat) {
         {"out.TXT", true, {}},
         {"out.pat", true, {}},
         {"out.PAT", true, {}},
+        {"out.csv", true, {}},
+        {"out.CIF", true, {}},
         {"out.Txt", false, {kUnsupported}},  // mixed capitals match neither
-        {"q.raw", false, {kUnsupported}},    // the proposed record name
+        {"q.raw", false, {kUnsupported}},    // the record's own name, which is not offered
     };
     for (const Case& c : cases) {
         auto prompter = std::make_shared<ScriptedPrompter>();
@@ -72,7 +74,7 @@ TEST_F(ExportTest, TheExtensionChoosesTheFormat) {
         const FileDialogRequest& asked = prompter->asked()[0].file;
         EXPECT_EQ(asked.filter, kExportFilter);
         EXPECT_EQ(asked.filterIndex, 2);
-        EXPECT_EQ(asked.initialName, "q.raw");
+        EXPECT_EQ(asked.initialName, "q.pat");  // a name the export writes
         EXPECT_TRUE(asked.overwritePrompt);
     }
     SetPrompter(prompter_);

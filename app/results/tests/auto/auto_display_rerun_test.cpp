@@ -337,10 +337,11 @@ TEST_F(AutoDisplayRerunTest, TheRealPatternClusterProgramReclustersACopyOfTheDri
 TEST_F(AutoDisplayRerunTest, TheSelectedSamplesRerunNeedsFourAndHandsThemOnInOrder) {
     AutoDisplay* w = Hand(Root() / "sel", 6, true);
     const std::vector<std::string> all = Names(w->mSampleArchive->fileName());
-    // Three selected: the message, no run.
+    // Three selected: the message before any question, no run.
     w->mPatternSelected = {0, 1, 0, 1, 0, 1, 0};
-    prompter_->QueueMessage(MsgAnswer::Yes);  // "Use Default"
+    const std::size_t before = prompter_->messages().size();
     w->Menu("mnuRerunSelection")->trigger();
+    ASSERT_EQ(prompter_->messages().size(), before + 1);
     EXPECT_EQ(prompter_->messages().back(), "Sorry, at least 4 patterns must be selected to re-run the analysis.");
     EXPECT_TRUE(started_.empty());
     EXPECT_EQ(runDataLocation(), "before-data");

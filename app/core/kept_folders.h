@@ -1,0 +1,61 @@
+#pragma once
+// Where save and export dialogs start, and what they may save into: never a folder the program
+// removes itself (its temporary folders: an archive's unpack folder, scratch folders, and what
+// lies in them, such as the re-run of an archive), which would take the user's file with it.
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/prompter.h"
+
+namespace trov::app {
+
+// Whether the path is, or lies in, one of the program's temporary folders ("ptrov_" ... ".tmp"
+// in the temporary folder), which it removes when done with it.
+bool InFolderTheProgramRemoves(const std::filesystem::path& path);
+
+// The archive an unpack folder was unpacked from: its folder is where the user keeps it.
+void NoteUnpackedArchive(const std::filesystem::path& unpackFolder, const std::filesystem::path& archive);
+// A folder the user saved a file into (taken only when it is one the program keeps).
+void NoteSaveFolder(const std::filesystem::path& folder);
+
+// The folder a save or export dialog starts in when it would start in `wanted` (a folder; empty
+// for none): `wanted` when the user keeps it; for a folder the program removes, the folder of
+// the archive unpacked into it, else the folder the user last saved into, else the home folder.
+std::string KeptStartFolder(const std::string& wanted);
+
+// A prompter in front of another: its save dialogs start where KeptStartFolder says, and a file
+// chosen in a folder the program removes is refused, saying why, and the dialog asked again.
+class KeptFolderPrompter : public Prompter {
+public:
+    explicit KeptFolderPrompter(std::shared_ptr<Prompter> inner) : inner_(std::move(inner)) {}
+    MsgAnswer Message(const MessageRequest& request) override { return inner_->Message(request); }
+    std::optional<std::string> Input(const InputRequest& request) override { return inner_->Input(request); }
+    FileDialogResult File(const FileDialogRequest& request) override;
+    std::optional<std::string> Folder(const FolderRequest& request) override { return inner_->Folder(request); }
+    std::optional<std::uint32_t> Colour(const ColourRequest& request) override { return inner_->Colour(request); }
+    std::optional<FontChoice> Font(const FontRequest& request) override { return inner_->Font(request); }
+    std::optional<PrintChoice> Print(const PrintRequest& request) override { return inner_->Print(request); }
+    Prompter& inner() { return *inner_; }
+
+private:
+    std::shared_ptr<Prompter> inner_;
+};
+
+// While the program is ending, results that nobody chose to keep or to drop and that lie in a
+// folder the program removes are packed into an archive where the user keeps files (beside the
+// archive they came from, else the last save folder, else home), said on standard error and
+// noted for the next start. Whether they were so kept.
+bool KeepResultsAtProgramEnd(const std::string& folder);
+
+// Results kept at the program's end without the user's word: noted in the per-user folder, so
+// that the next start names them (TakeKeptAtEndNotes gives them once, and forgets them).
+void NoteKeptAtEnd(const std::filesystem::path& archive);
+std::vector<std::string> TakeKeptAtEndNotes();
+
+// The message of a file refused there.
+std::string RemovedFolderRefusal(const std::string& file);
+
+}  // namespace trov::app

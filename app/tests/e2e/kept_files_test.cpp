@@ -1,0 +1,313 @@
+// Roads that must end where the user expects: a mistyped name said as such, results opened as
+// the user opened them, nothing the user saves lost with the program's own folders.
+#include <algorithm>
+#include <functional>
+
+#include "app/tests/e2e/e2e.h"
+
+using namespace trov::e2e;
+namespace fs = std::filesystem;
+
+namespace kept_files {
+
+// Waits until the condition holds; whether it did in time.
+bool HoldsWithin(const std::function<bool()>& done, double seconds) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (!done() && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    return done();
+}
+
+// A few of the real instrument files, enough for a run and quick to match.
+fs::path FewRealFiles(const fs::path& folder, int count) {
+    fs::create_directories(folder);
+    int taken = 0;
+    std::vector<fs::path> files;
+    for (const auto& entry : fs::directory_iterator(TROV_REAL_DATA_DIR)) files.push_back(entry.path());
+    std::sort(files.begin(), files.end());
+    for (const fs::path& file : files) {
+        const std::string ext = file.extension().string();
+        if (ext != ".raw" && ext != ".xrdml") continue;
+        fs::copy_file(file, folder / file.filename());
+        if (++taken == count) break;
+    }
+    return folder;
+}
+
+// The lines of a program's standard error that say where a save dialog started.
+std::vector<std::string> SaveDialogsSaid(const std::string& err) {
+    std::vector<std::string> said;
+    for (const std::string& line : Lines(err))
+        if (line.rfind("The save dialog \"", 0) == 0) said.push_back(line);
+    return said;
+}
+
+// The archives of a folder.
+std::vector<fs::path> ArchivesIn(const fs::path& folder) {
+    std::vector<fs::path> archives;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(folder, ec))
+        if (entry.path().extension() == ".ptrovarchive") archives.push_back(entry.path());
+    return archives;
+}
+
+}  // namespace kept_files
+
+namespace {
+
+using namespace kept_files;
+
+class MistypedTable : public E2eTest {};
+
+// "trov 5 NAME" with a name that is no file says that the file does not exist, and makes no
+// output folder beside it. (Before, it said that the data and cqs files could not be parsed, and
+// left an empty "dTROV_output".)
+TEST_P(MistypedTable, IsSaidNotToExistAndLeavesNoOutputFolder) {
+    for (const std::string& given : {std::string("MISTYPED.dat"), (Work() / "nowhere" / "MISTYPED.dat").string()}) {
+        SCOPED_TRACE(given);
+        auto trov = Start("trov", {"5", given});
+        const fs::path named = fs::path(given).is_absolute() ? fs::path(given) : Work() / given;
+        const std::string said = "Sorry, the file " + named.string() + " does not exist";
+        EXPECT_TRUE(HoldsWithin([&] {
+            return Holds(trov->Err(), said) || Holds(trov->Err(), "parse the data") ||
+                   Holds(trov->WindowLog(), "hidden trov::app::AutoDB") || trov->Ended();
+        }, 60)) << trov->Err();
+        EXPECT_TRUE(trov->End());
+        const std::string err = trov->Err();
+        EXPECT_TRUE(Holds(err, said)) << err;
+        EXPECT_FALSE(Holds(err, "parse the data and cqs files")) << err;
+        EXPECT_FALSE(fs::exists(Work() / "dTROV_output"));
+        EXPECT_FALSE(fs::exists(Work() / "nowhere"));
+    }
+}
+
+// A run archive that the main job wrote with the setting that keeps one, opened in "trov" on an
+// X server of the test's own, its questions answered from a file.
+class ArchiveWindow : public OwnDisplayTest {
+protected:
+    void SetUp() override {
+        OwnDisplayTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        if (!HaveRealData()) GTEST_SKIP() << "the real data folder is absent";
+        archives_ = Work() / "archives";
+        WriteFile(Home("maker") / "trov.ini", "[Advanced]\nZTcreateThumbnails=0\n[Multi]\nMTsaveArchive=1\n"
+                                              "MTarchiveResultsPath=" + archives_.string() + "/\n");
+        auto run = RunToEnd("trov_classify", {"--output", (Work() / "made").string(),
+                                              FewRealFiles(Work() / "data", 6).string()}, 120, "maker");
+        ASSERT_EQ(run->Status(), 0) << run->Out() << run->Err();
+        const auto made = ArchivesIn(archives_);
+        ASSERT_EQ(made.size(), 1u) << run->Out();
+        archive_ = made.front();
+    }
+    // Opens the archive with the answers given.
+    std::unique_ptr<Process> Open(const std::string& answers, const std::string& instance = "home") {
+        const fs::path file = Root() / (instance + ".answers.txt");
+        WriteFile(file, answers);
+        auto trov = Start("trov", {archive_.string()}, instance, {}, Screen({{"TROV_PROMPTER", file.string()}}));
+        EXPECT_TRUE(trov->WaitForWindow("multiDisplay2", 90)) << trov->Err() << trov->WindowLog();
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        return trov;
+    }
+    // Picks the first leaves of the dendrogram with the mouse (Ctrl held after the first).
+    void PickLeaves(Process& trov, std::size_t count) {
+        ClickTab(trov, "multiDisplay2", "TabStrip1", "Dendrograms");
+        ASSERT_TRUE(trov.Look()) << trov.Err();
+        std::vector<std::string> leaves = trov.HeldText("multiDisplay2", "frmDendro.items");
+        ASSERT_GE(leaves.size(), count) << trov.WindowLog();
+        for (std::size_t i = 0; i < count; ++i) {
+            const auto at = trov.EntryAt("multiDisplay2", "frmDendro.items", leaves[i]);
+            ASSERT_TRUE(at) << "no leaf " << leaves[i] << "\n" << trov.WindowLog();
+            ASSERT_TRUE(display_->Click(at->first, at->second, i > 0));
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        }
+    }
+    // A menu of the main window's bar, its item that opens a further menu, and that one's item.
+    void ChooseSubMenu(Process& trov, const std::string& title, const std::string& item, const std::string& sub) {
+        ChooseMenu(trov, "MDIMain", title, item);
+        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_TRUE(trov.Look()) << trov.Err();
+        const auto at = trov.SeenPoint("item", "QMenu", sub);
+        ASSERT_TRUE(at) << "no item " << sub << " under " << item << "\n" << trov.WindowLog();
+        ASSERT_TRUE(display_->Click(at->first, at->second));
+        std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    }
+    // A menu command given again until its sign shows: a new window draws its views a while after
+    // it shows, its menus disabled meanwhile (long on a loaded machine).
+    void ChooseUntil(Process& trov, const std::string& title, const std::string& item,
+                     const std::function<bool()>& done) {
+        ASSERT_TRUE(HoldsWithin([&] {
+            if (done() || trov.Ended()) return true;
+            ChooseMenu(trov, "MDIMain", title, item);
+            return HoldsWithin(done, 10);
+        }, 120)) << trov.Err() << trov.WindowLog();
+    }
+    fs::path archives_, archive_;
+};
+
+// Tools > Export Pattern Clusters... of an archive's window starts in the archive's own folder,
+// not in its unpack folder, and a name given in a temporary folder of the program is refused,
+// saying why, and asked again: the groups are written where the user keeps them, and stay after
+// File > Close Window. (Before, the dialog started in the unpack folder and saved there; closing
+// the window removed the folder and the export with it.)
+TEST_P(ArchiveWindow, ExportsStartBesideTheArchiveAndNeverSaveIntoTheProgramsOwnFolders) {
+    const fs::path planted = Tmp() / "ptrov_planted.tmp";
+    fs::create_directories(planted);
+    const fs::path kept = Work() / "groups.dat";
+    auto trov = Open("file " + (planted / "grid.dat").string() + "\nfile " + kept.string() + "\n");
+    ClickTab(*trov, "multiDisplay2", "TabStrip1", "Dendrograms");
+    ASSERT_NO_FATAL_FAILURE(ChooseUntil(*trov, "Tools", "Export Pattern Clusters...",
+                                        [&] { return !SaveDialogsSaid(trov->Err()).empty(); }));
+    ASSERT_TRUE(HoldsWithin([&] { return fs::exists(kept) || trov->Ended(); }, 30)) << trov->Err();
+    const std::vector<std::string> said = SaveDialogsSaid(trov->Err());
+    ASSERT_FALSE(said.empty()) << trov->Err();
+    EXPECT_TRUE(Holds(said.front(), "\"Export Pattern Clusters\" starts in " + archives_.string() + " offering"))
+        << said.front();
+    EXPECT_TRUE(Holds(trov->Err(), "Sorry, " + (planted / "grid.dat").string() + " lies in a temporary folder"))
+        << trov->Err();
+    EXPECT_FALSE(fs::exists(planted / "grid.dat"));
+    ChooseMenu(*trov, "MDIMain", "File", "Close Window");
+    EXPECT_TRUE(HoldsWithin([&] { return !trov->Shown("multiDisplay2"); }, 30)) << trov->WindowLog();
+    EXPECT_TRUE(fs::is_regular_file(kept));
+    EXPECT_GT(fs::is_regular_file(kept) ? fs::file_size(kept) : 0, 0u);
+    for (const std::string& line : SaveDialogsSaid(trov->Err())) EXPECT_FALSE(Holds(line, Tmp().string())) << line;
+    EXPECT_TRUE(trov->End());
+}
+
+// Re-Run on three patterns picked says at once that four are needed: no question, no saving of
+// the archive's results. (Before, it asked "Are you sure?" and had the archive saved first.)
+TEST_P(ArchiveWindow, AReRunOfThreePatternsIsRefusedBeforeAnythingIsAsked) {
+    auto trov = Open("");
+    ASSERT_NO_FATAL_FAILURE(PickLeaves(*trov, 3));
+    const std::string refusal = "Sorry, at least 4 patterns must be selected to re-run the analysis.";
+    ASSERT_NO_FATAL_FAILURE(
+        ChooseSubMenu(*trov, "Tools", "Re-Run Analysis...", "Using Only Currently Selected Patterns..."));
+    EXPECT_TRUE(HoldsWithin([&] { return Holds(trov->Err(), refusal) || trov->Ended(); }, 30)) << trov->Err();
+    const std::string err = trov->Err();
+    EXPECT_TRUE(Holds(err, refusal)) << err;
+    EXPECT_FALSE(Holds(err, "Are you sure?")) << err;
+    EXPECT_TRUE(SaveDialogsSaid(err).empty()) << err;
+    EXPECT_TRUE(trov->Shown("multiDisplay2"));
+    EXPECT_TRUE(trov->End());
+}
+
+// Window > View/Edit Sample Database of an archive's window, Export... of a record: the name
+// offered is the record's own with an ending the export writes (".pat", not ".raw"), and a CSV
+// and a CIF name are written as such, the CSV as "x,intensity" lines of the record's points, the
+// CIF as a powder block of them. (Before, the record's own name was offered and refused, and so
+// were ".csv" and ".cif", "Only text, CIF, CSV or pat files may be exported".)
+TEST_P(ArchiveWindow, APatternOfTheSampleDatabaseExportsUnderTheNamesItOffers) {
+    const fs::path csv = Work() / "exported" / "pattern.csv", cif = Work() / "exported" / "pattern.cif";
+    fs::create_directories(csv.parent_path());
+    auto trov = Open("file " + csv.string() + "\nfile " + cif.string() + "\n");
+    ASSERT_NO_FATAL_FAILURE(ChooseUntil(*trov, "Window", "View/Edit Sample Database", [&] { return trov->Shown("DBInfo"); }));
+    for (const fs::path& file : {csv, cif}) {
+        ASSERT_TRUE(HoldsWithin([&] {
+            if (!trov->Look()) return false;
+            const auto at = trov->SeenPoint("button", "DBInfo", "cmdExport");
+            if (!at || !display_->Click(at->first, at->second)) return false;
+            return HoldsWithin([&] { return fs::exists(file); }, 5);
+        }, 60)) << trov->Err() << trov->WindowLog();
+    }
+    const std::string err = trov->Err();
+    const std::vector<std::string> said = SaveDialogsSaid(err);
+    ASSERT_GE(said.size(), 2u) << err;
+    for (const std::string& line : said) {
+        const auto open = line.find(" offering \""), close = line.find("\" as ");
+        ASSERT_NE(open, std::string::npos) << line;
+        const std::string offered = line.substr(open + 11, close - open - 11);
+        EXPECT_TRUE(offered.ends_with(".pat")) << line;
+        EXPECT_TRUE(Holds(line, "(*.csv)") && Holds(line, "(*.cif)")) << line;
+    }
+    EXPECT_FALSE(Holds(err, "that file format is unsupported")) << err;
+    // Every line of the CSV a pair of numbers, x growing; the CIF's loop as many values.
+    const std::vector<std::string> rows = Lines(ReadFile(csv));
+    ASSERT_GT(rows.size(), 100u);
+    double last = -1e300;
+    for (const std::string& row : rows) {
+        std::istringstream in(row);
+        double x = 0, y = 0;
+        char comma = 0;
+        ASSERT_TRUE(in >> x >> comma >> y && comma == ',') << row;
+        EXPECT_GT(x, last) << row;
+        last = x;
+    }
+    const std::vector<std::string> cifLines = Lines(ReadFile(cif));
+    const auto loop = std::find(cifLines.begin(), cifLines.end(), "_pd_meas_intensity_total");
+    ASSERT_NE(loop, cifLines.end()) << ReadFile(cif);
+    EXPECT_EQ(static_cast<std::size_t>(cifLines.end() - loop - 1), rows.size());
+    EXPECT_TRUE(trov->End());
+}
+
+// File > View Results... with a results archive chosen opens it as "trov FILE.ptrovarchive"
+// does, in the archive's window, and writes nothing beside it. (Before, it said "Correlation
+// matrix file is missing; unable to display results.", showed an empty window and left a run log
+// beside the archive.)
+TEST_P(ArchiveWindow, ViewResultsOpensAnArchiveAsTheCommandLineDoesAndWritesNothingBesideIt) {
+    const fs::path answers = Root() / "view.answers.txt";
+    WriteFile(answers, "file " + archive_.string() + "\n");
+    auto trov = Start("trov", {}, "home", {}, Screen({{"TROV_PROMPTER", answers.string()}}));
+    ASSERT_TRUE(trov->WaitForWindow("MDIMain", 60)) << trov->Err() << trov->WindowLog();
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    ChooseMenu(*trov, "MDIMain", "File", "View Results...");
+    EXPECT_TRUE(trov->WaitForWindow("multiDisplay2", 90)) << trov->Err() << trov->WindowLog();
+    const std::string err = trov->Err();
+    EXPECT_FALSE(Holds(err, "Correlation matrix file is missing")) << err;
+    std::vector<std::string> beside;
+    for (const auto& entry : fs::directory_iterator(archives_)) beside.push_back(entry.path().filename().string());
+    EXPECT_EQ(beside, std::vector<std::string>{archive_.filename().string()});
+    EXPECT_TRUE(trov->End());
+}
+
+// A re-run of an archive whose results were not saved when the program was asked to end (its save
+// question and save dialog closed by the end, answered by nobody) is kept as an archive beside the
+// archive it came from, which standard error names, and the next start names it again. (Before,
+// the re-run stayed in the unpack folder, which the next start removed without a word.)
+TEST_P(ArchiveWindow, AnUnsavedReRunEndedWithTheProgramIsKeptBesideItsArchive) {
+    const fs::path saved = Work() / "saved.ptrovarchive";
+    // The re-run's question and the saving of the archive's results, the re-run window's notice
+    // of a region of little signal; at the end, its save question, whose save dialog finds no
+    // answer, as one the end closed.
+    auto trov = Open("message Yes\nfile " + saved.string() + "\nmessage OK\nmessage Yes\n");
+    ASSERT_NO_FATAL_FAILURE(PickLeaves(*trov, 4));
+    ASSERT_NO_FATAL_FAILURE(
+        ChooseSubMenu(*trov, "Tools", "Re-Run Analysis...", "Using Only Currently Selected Patterns..."));
+    auto shownTwice = [&] {
+        const std::string log = trov->WindowLog();
+        const std::string shown = "shown trov::app::multiDisplay2 ";
+        const std::size_t first = log.find(shown);
+        return first != std::string::npos && log.find(shown, first + 1) != std::string::npos &&
+               trov->Shown("multiDisplay2");
+    };
+    ASSERT_TRUE(HoldsWithin([&] { return shownTwice() || trov->Ended(); }, 120)) << trov->Err() << trov->WindowLog();
+    ASSERT_TRUE(shownTwice()) << trov->Err();
+    ASSERT_TRUE(fs::is_regular_file(saved)) << trov->Err();
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    EXPECT_TRUE(trov->End(60)) << trov->Err();
+    const std::string err = trov->Err();
+    std::vector<fs::path> kept;
+    for (const fs::path& archive : ArchivesIn(archives_))
+        if (archive != archive_) kept.push_back(archive);
+    ASSERT_EQ(kept.size(), 1u) << err;
+    EXPECT_TRUE(kept.front().filename().string().starts_with("unsaved results ")) << kept.front();
+    EXPECT_TRUE(Holds(err, "they are kept in " + kept.front().string())) << err;
+    EXPECT_GT(fs::file_size(kept.front()), 0u);
+
+    // The next start says where they are.
+    auto again = Start("trov", {}, "home", {}, Screen({{"TROV_PROMPTER", "unattended"}}));
+    EXPECT_TRUE(HoldsWithin([&] { return Holds(again->Err(), kept.front().string()) || again->Ended(); }, 60))
+        << again->Err();
+    EXPECT_TRUE(Holds(again->Err(), "The program was ended last time before the results of a run were saved"))
+        << again->Err();
+    EXPECT_TRUE(again->End());
+    // Opened, the kept archive shows the re-run's four patterns.
+    auto reopened = Start("trov", {kept.front().string()}, "home", {}, Screen({{"TROV_PROMPTER", "unattended"}}));
+    ASSERT_TRUE(reopened->WaitForWindow("multiDisplay2", 90)) << reopened->Err();
+    EXPECT_TRUE(reopened->End());
+    EXPECT_EQ(reopened->Held("multiDisplay2")["grdResults"], 4) << reopened->WindowLog();
+}
+
+auto TreeName = [](const ::testing::TestParamInfo<std::string>& info) { return info.param; };
+INSTANTIATE_TEST_SUITE_P(Build, MistypedTable, ::testing::Values("build"), TreeName);
+INSTANTIATE_TEST_SUITE_P(Build, ArchiveWindow, ::testing::Values("build"), TreeName);
+
+}  // namespace
