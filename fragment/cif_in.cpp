@@ -113,10 +113,20 @@ void ReadBlocks(MCIFIN& m, CifTokenizer& tokens, std::vector<CifStructureBlock>&
         if (b.labels.empty() && b.fault.empty()) b.fault = kNoAtomSites;
 }
 
-// The block to take: the one named, else the first that holds atom sites; failure gets its fault
-// when it holds no structure.
+// The block to take: the one at the place given, else the one named, else the first that holds
+// atom sites; failure gets its fault when it holds no structure.
 const CifStructureBlock* ChosenBlock(const std::vector<CifStructureBlock>& blocks, const std::string& name,
-                                     std::string& failure) {
+                                     std::int32_t place, std::string& failure) {
+    if (place > 0) {
+        if (static_cast<std::size_t>(place) > blocks.size()) {
+            failure = kNoAtomSites;
+            return nullptr;
+        }
+        const CifStructureBlock& b = blocks[static_cast<std::size_t>(place - 1)];
+        if (b.HoldsStructure()) return &b;
+        failure = b.fault;
+        return nullptr;
+    }
     for (const CifStructureBlock& b : blocks) {
         if (name.empty() ? !b.HoldsAtomSites() : b.name != name) continue;
         if (b.HoldsStructure()) return &b;
@@ -144,11 +154,17 @@ void WriteAtomMap(const std::string& file, const std::vector<std::int32_t>& map)
     }
 }
 
+// title gets the structure as the user is told of it, once the file is read.
 std::int32_t Grab(MCIFIN& m, const std::string& ciffile, const std::string& fgdfile, const std::string& corfile,
-                  const std::string& logfile, std::int32_t fragno, const std::string& blockName) {
+                  const std::string& logfile, std::int32_t fragno, const std::string& blockName, std::int32_t place,
+                  std::string& title) {
     std::string failure;
     const std::vector<CifStructureBlock> blocks = ReadCifBlocks(ciffile, failure);
-    const CifStructureBlock* block = failure.empty() ? ChosenBlock(blocks, blockName, failure) : nullptr;
+    const CifStructureBlock* block = failure.empty() ? ChosenBlock(blocks, blockName, place, failure) : nullptr;
+    if (place > 0 && static_cast<std::size_t>(place) <= blocks.size())
+        title = CifStructureTitle(ciffile, CifBlockCaption(blocks, static_cast<std::size_t>(place - 1)));
+    else if (block && !blockName.empty())
+        title = CifStructureTitle(ciffile, CifBlockCaption(blocks, static_cast<std::size_t>(block - blocks.data())));
     if (!block) {
         SHOW_ERROR(failure, m.log);
         return 1;
@@ -156,7 +172,6 @@ std::int32_t Grab(MCIFIN& m, const std::string& ciffile, const std::string& fgdf
     m.CELL = block->cell;
     m.LABEL = block->labels;
     m.XYZ = block->xyz;
-    const std::string title = CifStructureTitle(ciffile, blockName);
 
     const std::int32_t searchAtoms = CountSearchAtoms(fgdfile);
     // No map can place the fragment in fewer atoms than it has: the structure is left out, said
@@ -222,9 +237,24 @@ std::vector<CifStructureBlock> ReadCifBlocks(const std::string& ciffile, std::st
     return blocks;
 }
 
-std::string CifStructureTitle(const std::string& ciffile, const std::string& block) {
+bool CifBlockNeedsItsPlace(const std::vector<CifStructureBlock>& blocks, std::size_t index) {
+    if (index >= blocks.size()) return false;
+    if (blocks[index].name.empty()) return true;
+    for (std::size_t k = 0; k < blocks.size(); ++k)
+        if (k != index && SameName(blocks[k].name, blocks[index].name)) return true;
+    return false;
+}
+
+std::string CifBlockCaption(const std::vector<CifStructureBlock>& blocks, std::size_t index) {
+    if (index >= blocks.size()) return {};
+    std::string caption = "data_" + blocks[index].name;
+    if (CifBlockNeedsItsPlace(blocks, index)) caption += ", block " + std::to_string(index + 1);
+    return caption;
+}
+
+std::string CifStructureTitle(const std::string& ciffile, const std::string& caption) {
     std::string title(TrimRight(ciffile));
-    return block.empty() ? title : title + " (data_" + block + ")";
+    return caption.empty() ? title : title + " (" + caption + ")";
 }
 
 std::string AtomMapFileName(std::string_view logfile) { return std::string(TrimRight(logfile)) + "lut.dat"; }
@@ -240,13 +270,14 @@ void MCIFIN::FREE_ALL() {
 
 std::int32_t GRAB_GEOM_AC(MCIFIN& m, const std::string& ciffile, const std::string& fgdfile,
                           const std::string& corfile, const std::string& logfile, std::int32_t fragno,
-                          const std::string& block) {
+                          const std::string& block, std::int32_t place) {
     m.FREE_ALL();
     const std::string cif(TrimRight(ciffile));
     OPEN_LOG(m.log, logfile);
-    const std::int32_t result = Grab(m, cif, fgdfile, corfile, logfile, fragno, block);
+    std::string title = CifStructureTitle(cif, block.empty() ? std::string() : "data_" + block);
+    const std::int32_t result = Grab(m, cif, fgdfile, corfile, logfile, fragno, block, place, title);
     if (result != 0)
-        m.log.WriteFree("No atomic coordinates taken from " + CifStructureTitle(cif, block) + " for " +
+        m.log.WriteFree("No atomic coordinates taken from " + title + " for " +
                         std::string(TrimRight(corfile)));
     m.log.WriteFree(result == 0 ? "Done" : "Aborted.");
     m.FREE_ALL();

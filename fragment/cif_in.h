@@ -54,9 +54,18 @@ struct CifStructureBlock {
 // cannot be read at all, and the list is then empty.
 std::vector<CifStructureBlock> ReadCifBlocks(const std::string& ciffile, std::string& failure);
 
+// Whether the block at `index` of the file's blocks is told apart only by its place: its name is
+// empty or another block's too (CIF names compare without regard to case), as where two CIFs
+// were joined into one file.
+bool CifBlockNeedsItsPlace(const std::vector<CifStructureBlock>& blocks, std::size_t index);
+
+// The block at `index` as the user is told of it: "data_NAME", and its place in the file (from 1)
+// where only that tells it apart ("data_I, block 2").
+std::string CifBlockCaption(const std::vector<CifStructureBlock>& blocks, std::size_t index);
+
 // The structure as the user is told of it: the file, and the data block where the file holds
-// several structures ("two.cif (data_twoB)").
-std::string CifStructureTitle(const std::string& ciffile, const std::string& block);
+// several structures ("two.cif (data_twoB)"); caption is CifBlockCaption's, empty for the file alone.
+std::string CifStructureTitle(const std::string& ciffile, const std::string& caption);
 
 // GRAB_GEOM_AC's result when the structure is left out for a fault of its own, which its box
 // has said (it holds fewer atoms than the search fragment): the run goes on without it.
@@ -71,10 +80,11 @@ std::string AtomMapFileName(std::string_view logfile);
 // Appends the structure of CIFFILE, mapped onto the search fragment of FGDFILE, to CORFILE as
 // fragment FRAGNO: 0 when the block was appended, 1 when the call was aborted,
 // kCifStructureLeftOut when the structure holds fewer atoms than the search fragment (one box
-// and the run log say so). The structure is that of the data block named, or of the first block
-// that holds atom sites when none is named.
+// and the run log say so). The structure is that of the data block at `place` in the file (from 1,
+// as ReadCifBlocks lists them), where given: names may repeat or be empty. Else that of the block
+// named, or of the first block that holds atom sites when none is named.
 std::int32_t GRAB_GEOM_AC(MCIFIN& module, const std::string& ciffile, const std::string& fgdfile,
                           const std::string& corfile, const std::string& logfile, std::int32_t fragno,
-                          const std::string& block = {});
+                          const std::string& block = {}, std::int32_t place = 0);
 
 }  // namespace trov::fragment

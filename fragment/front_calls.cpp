@@ -61,13 +61,14 @@ GuardProbe SetGuardProbe(GuardProbe probe) { return std::exchange(Probe(), std::
 
 std::int32_t CallCifIn(const std::string& fgdFile, const std::string& corFile, const std::string& cifFile,
                        const std::string& logFile, std::int32_t fragmentNumber) {
-    return CallCifInBlock(fgdFile, corFile, cifFile, logFile, fragmentNumber, {});
+    return CallCifInBlock(fgdFile, corFile, cifFile, logFile, fragmentNumber, {}, 0);
 }
 
 std::int32_t CallCifInBlock(const std::string& fgdFile, const std::string& corFile, const std::string& cifFile,
-                            const std::string& logFile, std::int32_t fragmentNumber, const std::string& block) {
+                            const std::string& logFile, std::int32_t fragmentNumber, const std::string& block,
+                            std::int32_t place) {
     return Guarded(CifModule(), "CifIn", [&](MCIFIN& m) {
-        return GRAB_GEOM_AC(m, cifFile, fgdFile, corFile, logFile, fragmentNumber, block);
+        return GRAB_GEOM_AC(m, cifFile, fgdFile, corFile, logFile, fragmentNumber, block, place);
     });
 }
 

@@ -14,9 +14,11 @@ namespace trov::fragment {
 
 std::int32_t CallCifIn(const std::string& fgdFile, const std::string& corFile, const std::string& cifFile,
                        const std::string& logFile, std::int32_t fragmentNumber);
-// CifIn on the structure of one data block of the CIF, named by the text after its "data_".
+// CifIn on the structure of one data block of the CIF: the block at `place` (from 1) where given,
+// else the one named by the text after its "data_".
 std::int32_t CallCifInBlock(const std::string& fgdFile, const std::string& corFile, const std::string& cifFile,
-                            const std::string& logFile, std::int32_t fragmentNumber, const std::string& block);
+                            const std::string& logFile, std::int32_t fragmentNumber, const std::string& block,
+                            std::int32_t place = 0);
 std::int32_t CallResIn(const std::string& fgdFile, const std::string& corFile, const std::string& resFile,
                        const std::string& logFile);
 std::int32_t CallDoSymMap(const std::string& fgdFile, const std::string& corFile, const std::string& selectedFgdFile,

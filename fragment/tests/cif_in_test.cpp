@@ -286,3 +286,72 @@ TEST(GrabGeomAc, EachDataBlockIsAStructureOfItsOwn) {
     EXPECT_EQ(GRAB_GEOM_AC(m, cif, run.fgd, run.cor, run.log, 1, "global"), 1);
     EXPECT_EQ(boxes->messages(), (std::vector<std::string>{"Error read CIF file", "No coordinates tags found in atom loop_"}));
 }
+
+// Two CIFs joined into one file ("cat a.cif b.cif"): both blocks are named data_I, and each is
+// taken by its place, titled with it, with its own atoms. A block named only "data_" is taken by
+// its place too, with its own atom count, while the block before it of fewer atoms than the
+// search fragment is the one left out. (Before, the name chose the block: the first data_I twice,
+// and for "data_" the first block, left out for its three atoms.)
+TEST(GrabGeomAc, EachBlockIsTakenByItsPlaceWhateverItsName) {
+    const fs::path fuzz = fs::path(TROV_REAL_DATA_DIR).parent_path() / "fuzz";
+    const std::string twoOfOneName = (fuzz / "frag_cif-two-blocks-one-name.cif").string();
+    const std::string unnamed = (fuzz / "frag_cif-block-without-name.cif").string();
+    if (!fs::exists(twoOfOneName) || !fs::exists(unnamed)) GTEST_SKIP() << "no fuzz data folder";
+    std::string failure;
+    const std::vector<CifStructureBlock> joined = ReadCifBlocks(twoOfOneName, failure);
+    ASSERT_EQ(joined.size(), 2u);
+    EXPECT_EQ(CifBlockCaption(joined, 0), "data_I, block 1");
+    EXPECT_EQ(CifBlockCaption(joined, 1), "data_I, block 2");
+    const std::vector<CifStructureBlock> withEmpty = ReadCifBlocks(unnamed, failure);
+    ASSERT_EQ(withEmpty.size(), 2u);
+    EXPECT_EQ(CifBlockCaption(withEmpty, 0), "data_A");
+    EXPECT_EQ(CifBlockCaption(withEmpty, 1), "data_, block 2");
+    // Names compare without regard to case, as CIF has them.
+    std::vector<CifStructureBlock> cased(2);
+    cased[0].name = "Ab";
+    cased[1].name = "aB";
+    EXPECT_EQ(CifBlockCaption(cased, 1), "data_aB, block 2");
+
+    struct Case {
+        std::string cif;
+        std::int32_t place;
+        std::int32_t result;
+        std::string title;
+        std::string firstAtom;  // the coordinates of the appended block's first atom, C1
+    };
+    const std::vector<Case> cases{
+        {twoOfOneName, 1, 0, "data_I, block 1", "0.10000   0.20000   0.30000"},
+        {twoOfOneName, 2, 0, "data_I, block 2", "0.60000   0.70000   0.80000"},
+        {unnamed, 2, 0, "data_, block 2", "0.10000   0.20000   0.30000"},
+        {unnamed, 1, kCifStructureLeftOut, "data_A", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        RunFolder run;
+        ScriptedBoxes boxes;
+        LaunchersInstalled launchers;
+        launchers->mapLabels = {"C1", "N1", "O1", "S1"};
+        const std::string before = ReadAll(run.cor);
+        MCIFIN m;
+        ASSERT_EQ(GRAB_GEOM_AC(m, c.cif, run.fgd, run.cor, run.log, 1, "", c.place), c.result);
+        const std::string title = c.cif + " (" + c.title + ")";
+        const std::vector<std::string> log = FileLines(run.log);
+        if (c.result == kCifStructureLeftOut) {
+            EXPECT_EQ(boxes->messages(),
+                      std::vector<std::string>{"The structure of " + title +
+                                               " holds 3 atoms, fewer than the 4 atoms of the search fragment, so it "
+                                               "is left out of the run."});
+            EXPECT_EQ(ReadAll(run.cor), before);
+            continue;
+        }
+        EXPECT_TRUE(boxes->messages().empty());
+        EXPECT_EQ(launchers->cifTitle, fs::path(c.cif).filename().string() + " (" + c.title + ")");
+        EXPECT_EQ(launchers->cifLabels, (std::vector<std::string>{"C1", "N1", "O1", "S1", "H1"}));
+        EXPECT_NE(std::find(log.begin(), log.end(), " Atomic coordinates taken from " + title + " and appended to " + run.cor),
+                  log.end());
+        const std::vector<std::string> block = SplitTextLines(ReadAll(run.cor).substr(before.size()));
+        ASSERT_EQ(block.size(), 6u);
+        EXPECT_EQ(block[2].substr(0, 2), "C1");
+        EXPECT_NE(block[2].find(c.firstAtom), std::string::npos) << block[2];
+    }
+}

@@ -214,8 +214,52 @@ std::vector<std::string> FitLabels(const std::vector<std::string>& labels, const
     for (std::size_t kept = most; kept-- > 1;)
         if (std::vector<std::string> out = tryForms([&](std::size_t k) { return around(k, kept); }, true); !out.empty())
             return out;
-    if (std::vector<std::string> out = bestShare(false); !out.empty()) return out;
-    return drawn;  // not reached: the ellipsis alone fits every room of a shortened label
+
+    // No part of the names that fits keeps them apart (short names that differ anywhere, "A_01",
+    // "B_01", "AB_mix_01", in a few pixels each): each label not drawn whole is drawn as its
+    // number, which the view's key gives the name of, and as nothing where not even that fits.
+    // Where a name drawn whole would read as one of those numbers, every label is its number.
+    std::vector<std::string> numbered = drawn;
+    bool clash = false;
+    for (std::size_t k : shortened) {
+        numbered[k] = LabelNumber(k);
+        if (TextPixels(metrics, numbered[k]) > room(k)) numbered[k].clear();
+    }
+    for (std::size_t k = 0; k < n && !clash; ++k)
+        if (whole[k] && !labels[k].empty() && labels[k].find_first_not_of("0123456789") == std::string::npos)
+            for (std::size_t j : shortened) clash = clash || numbered[j] == labels[k];
+    if (clash) {
+        for (std::size_t k = 0; k < n; ++k) {
+            numbered[k] = LabelNumber(k);
+            if (TextPixels(metrics, numbered[k]) > room(k)) numbered[k].clear();
+        }
+    }
+    return numbered;
+}
+
+std::vector<double> CentredLabelRooms(const std::vector<double>& centres, const std::vector<double>& widths,
+                                      const std::vector<int>& rows, double gap, double low, double high) {
+    const std::size_t n = centres.size();
+    std::vector<double> rooms(n, 0.0);
+    for (std::size_t k = 0; k < n; ++k) {
+        double half = std::min(centres[k] - low, high - centres[k]) - 1.0;
+        for (const std::size_t j : {k - 1, k + 1}) {
+            if (j >= n || j >= rows.size() || k >= rows.size() || rows[j] != rows[k]) continue;
+            // Of the distance less the gap, half is this label's whatever the neighbour's width;
+            // what the neighbour's label leaves of its half, this one takes too.
+            const double d = std::fabs(centres[k] - centres[j]) - gap;
+            const double neighbour = j < widths.size() ? widths[j] / 2.0 : d / 2.0;
+            half = std::min(half, d - std::min(neighbour, d / 2.0));
+        }
+        rooms[k] = 2.0 * std::max(0.0, half);
+    }
+    return rooms;
+}
+
+std::string LabelNumber(std::size_t index) { return std::to_string(index + 1); }
+
+bool DrawnAsNumber(const std::string& label, const std::string& drawn, std::size_t index) {
+    return drawn != label && drawn == LabelNumber(index);
 }
 
 const std::vector<std::string>& FittedLabels::Of(const std::vector<std::string>& labels,

@@ -44,11 +44,27 @@ int TextPixels(const TextMetrics& metrics, std::string_view text);
 // shared between start and end so that labels that differ still differ as drawn (the part that
 // tells them apart kept), near a third of them to the start. Where no such share keeps them
 // apart, each is drawn as its characters around the first place where it differs from the label
-// most like it ("…ch 1 o…"). A label whose room holds not even the ellipsis is drawn as nothing,
-// and labels that nothing that fits keeps apart are drawn as much of their start and end as
-// fits.
+// most like it ("…ch 1 o…"). A label whose room holds not even the ellipsis is drawn as nothing.
+// Where nothing that fits keeps them apart, each label not drawn whole is drawn as its number
+// (LabelNumber; every label so where a name drawn whole would read as one of the numbers), or as
+// nothing where not even that fits: two labels that differ are never drawn alike.
 std::vector<std::string> FitLabels(const std::vector<std::string>& labels, const std::vector<double>& rooms,
                                    const TextMetrics& metrics);
+
+// The rooms (pixels across) of labels drawn centred at `centres` in rows (rows[k]; a label's
+// neighbours are the labels before and after it in its row), whose whole widths are `widths`:
+// each as wide as it can be within (low, high), the view, and no nearer than `gap` to its
+// neighbours' labels as they can be drawn, taking the room a shorter neighbour leaves. A label
+// that fits its even share of the row (the distance to its nearest neighbour less the gap) always
+// has room for it.
+std::vector<double> CentredLabelRooms(const std::vector<double>& centres, const std::vector<double>& widths,
+                                      const std::vector<int>& rows, double gap, double low, double high);
+
+// The number that stands for the label at index (from 0) where its name cannot be drawn apart
+// from the others: "1" for the first.
+std::string LabelNumber(std::size_t index);
+// Whether the label at index was drawn as its number rather than as its name.
+bool DrawnAsNumber(const std::string& label, const std::string& drawn, std::size_t index);
 
 // FitLabels kept while the labels, their rooms and the font stay the same: a view asks at every
 // frame.

@@ -500,8 +500,9 @@ void COglPieScene::DrawPies(Renderer& r, bool full) {
     if (full) r.Scale(zoom, zoom, zoom);
     r.PushName(0);
     const int count = std::min(view->pieCount, PieCount());
-    // Each label within its cell (beside a column, up to the next column) and the view, shortened
-    // where it is wider, so that the labels that differ still differ as drawn.
+    // Each label within the view, beside a column up to the next column, under a pie as wide as
+    // its neighbours' labels leave it half a character apart from them; shortened where it is wider,
+    // so that the labels that differ still differ as drawn.
     const bool labelled = r.Rendering() && (w.showAllLabels || w.showSelectedLabels);
     const std::vector<std::string>* shown = nullptr;
     if (labelled) {
@@ -509,19 +510,33 @@ void COglPieScene::DrawPies(Renderer& r, bool full) {
         names.resize(static_cast<std::size_t>(count));
         const int limit = LimitKeepingLabelsApart(names, w.labelLength);
         const double cellPixels = cell / unitsPerPixel;
-        std::vector<double> rooms;
+        std::vector<double> rooms, centres, widths;
+        std::vector<int> rows;
+        double low = -1e300, high = 1e300;
         for (int i = 0; i < count; ++i) {
             std::string& name = names[static_cast<std::size_t>(i)];
             name = std::string(LabelPart(name, limit));
-            double room = (columnMode ? cellPixels * (1.0 - 0.2 - 1.1 / 4.5) : cellPixels) -
-                          2.0 * w.textMetrics.averageCharWidth;
+            const auto a = labelAt(i);
+            double x = a[0] / unitsPerPixel;
             if (tracking) {
-                const auto a = labelAt(i);
-                const double x = tracking->Project(a[0], a[1], a[2])[0];
+                x = tracking->Project(a[0], a[1], a[2])[0];
                 const auto& vp = tracking->CurrentViewport();
-                room = std::min(room, columnMode ? vp[0] + vp[2] - x - 2.0 : 2.0 * (std::min(x - vp[0], vp[0] + vp[2] - x) - 1.0));
+                low = vp[0];
+                high = vp[0] + vp[2];
             }
-            rooms.push_back(std::floor(room));
+            centres.push_back(x);
+            widths.push_back(TextPixels(w.textMetrics, name));
+            rows.push_back(i / columns);
+            if (columnMode) {
+                double room = cellPixels * (1.0 - 0.2 - 1.1 / 4.5) - 2.0 * w.textMetrics.averageCharWidth;
+                if (tracking) room = std::min(room, high - x - 2.0);
+                rooms.push_back(std::floor(room));
+            }
+        }
+        if (!columnMode) {
+            // Half a character between neighbours' labels: under pies of their own they read apart.
+            rooms = CentredLabelRooms(centres, widths, rows, std::max(2.0, w.textMetrics.averageCharWidth / 2.0), low, high);
+            for (double& room : rooms) room = std::floor(room);
         }
         shown = &fitted_.Of(names, rooms, w.textMetrics);
         drawnLabels_.assign(static_cast<std::size_t>(PieCount()), {});
@@ -684,6 +699,12 @@ int COglPieScene::GetHoverText(std::uint32_t kind, std::uint32_t name) {
     }
     if (kind > pies.size()) return 1;
     const PieRecord& pie = *pies[kind - 1];
+    // The pie's name as given; where its label is drawn as its number, the number with it, as
+    // the key to it.
+    const std::vector<std::string> names = ItemNames();
+    std::string pieName = kind - 1 < names.size() ? names[kind - 1] : pie.label;
+    if (kind - 1 < drawnLabels_.size() && DrawnAsNumber(pieName, drawnLabels_[kind - 1].text, kind - 1))
+        pieName = drawnLabels_[kind - 1].text + ": " + pieName;
     int percent = 0;
     for (int k = 0; k < pie.componentCount && k < kMaxComponents; ++k)
         if (pie.groups[static_cast<std::size_t>(k)] == static_cast<std::int32_t>(group)) {
@@ -691,9 +712,9 @@ int COglPieScene::GetHoverText(std::uint32_t kind, std::uint32_t name) {
             break;
         }
     if (percent >= 1 && percent <= 99)
-        std::snprintf(buffer, sizeof buffer, " %s, group %s, %d%% ", pie.label.c_str(), groupName.c_str(), percent);
+        std::snprintf(buffer, sizeof buffer, " %s, group %s, %d%% ", pieName.c_str(), groupName.c_str(), percent);
     else
-        std::snprintf(buffer, sizeof buffer, " %s, group %s ", pie.label.c_str(), groupName.c_str());
+        std::snprintf(buffer, sizeof buffer, " %s, group %s ", pieName.c_str(), groupName.c_str());
     hoverText = buffer;
     return 0;
 }

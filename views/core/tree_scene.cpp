@@ -905,6 +905,14 @@ int COglTreeScene::GetHoverText(std::uint32_t kind, std::uint32_t name) {
         const CSceneNode* item = ItemById(name);
         if (!item) return 1;
         hoverText = " " + item->label + " ";
+        // A leaf whose label is drawn as its number: the number and the name as given, the key
+        // to it.
+        const std::size_t k = static_cast<std::size_t>(item->number - 1);
+        if (item->number >= 1 && k < drawnLabels_.size()) {
+            const std::vector<std::string> names = ItemNames();
+            if (k < names.size() && DrawnAsNumber(names[k], drawnLabels_[k].text, k))
+                hoverText = " " + drawnLabels_[k].text + ": " + names[k] + " ";
+        }
         return 0;
     }
     return 1;

@@ -155,45 +155,54 @@ void TellCifsLeftOut(const std::string& first, const std::vector<std::string>& l
     LogBoth(text);
 }
 
-// A structure of a CIF file: the data block it is read from (empty: the file's first that holds
-// atom sites), how the user is told of it, and its name as given in the run's listings: the
-// file's name, and its block where the file holds several structures.
+// A structure of a CIF file: the data block it is read from (its name, and its place in the
+// file from 1; 0: the file's first that holds atom sites), how the user is told of it, and its
+// name as given in the run's listings: the file's name, and its block where the file holds
+// several structures (with the block's place where only that tells it apart).
 struct CifStructure {
     std::string block;
+    std::int32_t place = 0;
     std::string title;
     std::string given;
 };
 
 // The structures of a chosen CIF file, in its order. Each data block that holds atom sites is a
-// structure of its own; where the file holds one block (or cannot be read, which the reader then
-// says), the file is one structure as it always was. The blocks that are no structure are said in
-// the run log.
+// structure of its own, taken by its place, whatever the names of the blocks; where the file holds
+// one block (or cannot be read, which the reader then says), the file is one structure as it
+// always was. The blocks that are no structure are said in the run log.
 std::vector<CifStructure> CifStructures(const std::string& file) {
     const std::string stem = GetFileNamePart(file.substr(0, file.size() - 4));
     std::string failure;
     const std::vector<fragment::CifStructureBlock> blocks = fragment::ReadCifBlocks(file, failure);
-    if (!failure.empty() || blocks.size() <= 1) return {{"", file, stem}};
+    if (!failure.empty() || blocks.size() <= 1) return {{"", 0, file, stem}};
     const auto structures = std::count_if(blocks.begin(), blocks.end(),
                                           [](const fragment::CifStructureBlock& b) { return b.HoldsAtomSites(); });
     std::vector<CifStructure> found;
-    for (const fragment::CifStructureBlock& b : blocks) {
-        const std::string title = fragment::CifStructureTitle(file, b.name);
+    for (std::size_t k = 0; k < blocks.size(); ++k) {
+        const fragment::CifStructureBlock& b = blocks[k];
+        const std::string caption = fragment::CifBlockCaption(blocks, k);
         if (!b.HoldsAtomSites()) {
-            LogBoth("The data block data_" + b.name + " of " + file +
+            LogBoth("The data block data_" + b.name +
+                    (fragment::CifBlockNeedsItsPlace(blocks, k) ? " (block " + std::to_string(k + 1) + " of the file)"
+                                                                : std::string()) +
+                    " of " + file +
                     " holds no atom sites (no loop of _atom_site_label and _atom_site_fract_x, y and z), so it is no "
                     "structure and is left out of the run.");
             continue;
         }
-        found.push_back({b.name, title, structures > 1 ? stem + " (data_" + b.name + ")" : stem});
+        found.push_back({b.name, static_cast<std::int32_t>(k + 1), fragment::CifStructureTitle(file, caption),
+                         structures > 1 ? stem + " (" + caption + ")" : stem});
     }
     // No block holds atom sites: the reader says so, as for a file of one block.
-    if (found.empty()) return {{"", file, stem}};
+    if (found.empty()) return {{"", 0, file, stem}};
     return found;
 }
 
 // The names as given of the structures appended to the run's coordinate file, by the labels the
-// parameter table gives them: they are the file's last blocks, in their order. Only names the
-// label does not show whole are kept.
+// parameter table gives them: they are the file's last blocks, in their order. Each structure is
+// listed by its name as given, also where the label holds it numbered (a CIF named as a hit of
+// the search: "ZIPZAP" beside the hit's "ZIPZAP_01"); a name that another row is listed by
+// already goes numbered apart, as a table's repeated names do.
 GivenLabels StructureNamesByLabel(const std::string& fgd, const std::string& cor,
                                   const std::vector<std::string>& appended) {
     GivenLabels names;
@@ -201,11 +210,20 @@ GivenLabels StructureNamesByLabel(const std::string& fgd, const std::string& cor
     const std::vector<std::string> labels = fragment::BlockLabels(cor, fragment::CountSearchAtoms(fgd));
     if (labels.size() < appended.size()) return names;
     const std::size_t first = labels.size() - appended.size();
-    for (std::size_t k = 0; k < appended.size(); ++k) {
-        const std::string& label = labels[first + k];
-        // A name the header holds whole is shown as the label shows it (numbered where alike).
-        if (label.empty() || (appended[k].size() <= 8 && label.starts_with(appended[k]))) continue;
-        names[label] = appended[k];
+    // Every row as it is listed, the hits by their labels: the structures' names are kept apart
+    // from them and from each other.
+    std::vector<std::string> listed;
+    std::vector<std::size_t> rows;
+    for (std::size_t b = 0; b < labels.size(); ++b) {
+        if (labels[b].empty()) continue;  // left out of the table
+        listed.push_back(b < first ? labels[b] : appended[b - first]);
+        rows.push_back(b);
+    }
+    const std::vector<std::string> apart = RowNamesApart(listed);
+    for (std::size_t k = 0; k < rows.size(); ++k) {
+        if (rows[k] < first) continue;
+        const std::string& label = labels[rows[k]];
+        if (apart[k] != label) names[label] = apart[k];
     }
     return names;
 }
@@ -1536,7 +1554,7 @@ std::int16_t PrepareInput(const std::string& givenDataPath, const std::string& g
                     for (auto structure = structures.begin(); structure != structures.end(); ++structure) {
                         const std::int32_t added = front.cifIn(program.FragmentGeometryPath,
                                                                program.FragmentCoordinatesPath, *walked, runLog, 1,
-                                                               structure->block);
+                                                               structure->block, structure->place);
                         if (program.CIFsTheSame == 0 && Exists(lookup)) fs::remove(lookup, ec);
                         if (added == 0) appended.push_back(structure->given);
                         // Left out for a fault of its own, which its box said: the walk goes on.

@@ -19,11 +19,13 @@ namespace trov::app {
 // The fragment front end's calls as the preparation makes them, so that a run can use the
 // library it has and a test can record them.
 struct FragmentFrontEnd {
-    // CifIn (fgd, cor, cif, run log, fragment number, data block): 0 appended, 1 failed, 2 left
-    // out for a fault of its own (fewer atoms than the search fragment), which it said. The data
-    // block is named by the text after its "data_"; empty: the first that holds atom sites.
+    // CifIn (fgd, cor, cif, run log, fragment number, data block, its place): 0 appended, 1
+    // failed, 2 left out for a fault of its own (fewer atoms than the search fragment), which it
+    // said. The block is the one at its place in the file (from 1; names may repeat or be empty);
+    // place 0: the one named by the text after its "data_", or, with no name, the first that
+    // holds atom sites.
     std::function<std::int32_t(const std::string&, const std::string&, const std::string&, const std::string&,
-                               std::int32_t, const std::string&)>
+                               std::int32_t, const std::string&, std::int32_t)>
         cifIn;
     // DoSymMap (fgd, cor, selected fgd, selected cor, parameter table, run log, verbose,
     // hide advanced dialogs, pre-processing log, calculation mode): 0, 1 failed, 2 COR unreadable.

@@ -831,6 +831,71 @@ TEST_P(RunOnStructures, EveryDataBlockOfACifIsAStructureAndOneTooSmallIsLeftOutS
     EXPECT_TRUE(trov->End());
 }
 
+// Two CIFs joined into one file ("cat a.cif b.cif > joined.cif"), both blocks data_1517474, the
+// second's cell a little shorter; a CIF whose first block holds fewer atoms than the search
+// fragment and whose second is named only "data_"; and a CIF named as a hit of the search
+// ("CARB1.cif" beside the hit CARB1). Each block is a structure of its own, taken by its place:
+// mapped in a dialog titled by file, block and the place where names do not tell the blocks
+// apart, named so in the run log, with its own cell in the run's coordinates; only the small one
+// is left out. Every structure is listed by its name as given, the one named as a hit too.
+// (Before, the first data_1517474 was taken twice, in two identical dialogs and with its cell
+// twice; "data_" was the small block again, left out; and CARB1.cif was listed as "CARB1_02".)
+TEST_P(RunOnStructures, EveryBlockIsTakenByItsPlaceAndEveryStructureKeepsItsNameAsGiven) {
+    if (!HaveCifRoad()) GTEST_SKIP() << "no carboxylate road run or no real CIF";
+    const std::string real = ReadFile(fs::path(TROV_REAL_DATA_DIR) / "1517474.cif");
+    auto block = [&real](const std::string& name, const std::string& cellA) {
+        std::string text = real;
+        text.replace(text.find("data_1517474"), 12, "data_" + name);
+        text.replace(text.find("25.9292(24)"), 11, cellA);
+        return text;
+    };
+    const std::string small = "data_small\n_cell_length_a 5.0\n_cell_length_b 5.0\n_cell_length_c 5.0\n"
+                              "_cell_angle_alpha 90\n_cell_angle_beta 90\n_cell_angle_gamma 90\nloop_\n"
+                              "_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\n"
+                              "Na1 0 0 0\nCl1 0.5 0.5 0.5\nO1 0.25 0.25 0.25\n";
+    const fs::path output = Work() / "out", cifs = Work() / "cifs";
+    auto trov = RunWithMappedCifs({{"joined.cif", real + block("1517474", "25.7100(24)"),
+                                    {"joined.cif (data_1517474, block 1)", "joined.cif (data_1517474, block 2)"}},
+                                   {"unnamed.cif", small + block("", "25.9292(24)"), {"unnamed.cif (data_, block 2)"}},
+                                   {"CARB1.cif", real, {"CARB1.cif"}}},
+                                  output, 2);
+    ASSERT_FALSE(HasFailure());
+    const std::string err = trov->Err();
+    EXPECT_FALSE(Contains(err, "Error: ")) << err;  // each question had its answer
+    const std::string leftOut = "The structure of " + (cifs / "unnamed.cif").string() +
+                                " (data_small) holds 3 atoms, fewer than the 4 atoms of the search fragment, so it is "
+                                "left out of the run.";
+    EXPECT_TRUE(Contains(err, "(message: dTROV: " + leftOut + ")")) << err;
+
+    const std::string log = ReadFile(output / "TROVlog.txt");
+    for (const std::string taken : {(cifs / "joined.cif").string() + " (data_1517474, block 1)",
+                                    (cifs / "joined.cif").string() + " (data_1517474, block 2)",
+                                    (cifs / "unnamed.cif").string() + " (data_, block 2)",
+                                    (cifs / "CARB1.cif").string()})
+        EXPECT_TRUE(Contains(log, "Atomic coordinates taken from " + taken + " and appended to ")) << taken << "\n" << log;
+    EXPECT_TRUE(Contains(log, leftOut)) << log;
+
+    // The blocks of one name each with its own cell.
+    const std::string coordinates = ReadFile(output / "search_original.cor");
+    EXPECT_TRUE(Contains(coordinates, "CELL      25.710  25.929   6.796")) << coordinates;
+    std::size_t fullCells = 0;
+    for (std::size_t at = coordinates.find("CELL      25.929  25.929   6.796"); at != std::string::npos;
+         at = coordinates.find("CELL      25.929  25.929   6.796", at + 1))
+        ++fullCells;
+    EXPECT_EQ(fullCells, 3u) << coordinates;  // joined's first block, unnamed's second, CARB1
+    const auto mine = Membership(output);
+    EXPECT_EQ(mine.size(), Membership(kRoad / "carboxylate" / "output").size() + 4) << ReadFile(output / "labels.dat");
+    ExpectNamesAsGiven(*trov, output,
+                       {{"CARB1_02", "CARB1"},
+                        {"joined_01", "joined (data_1517474, block 1)"},
+                        {"joined_02", "joined (data_1517474, block 2)"},
+                        {"unnamed", "unnamed (data_, block 2)"}});
+    // The hit keeps its label, apart from the structure named as it.
+    const std::vector<std::string> grid = trov->HeldText("dbDisplay2", "grdResults.columns");
+    EXPECT_NE(std::find(grid.begin(), grid.end(), "CARB1_01"), grid.end()) << trov->WindowLog();
+    EXPECT_TRUE(trov->End());
+}
+
 // After a start on a numeric table, Run On... with a matrix the cluster programs cannot read as
 // one chosen as "Correlation Matrix": one that is not square, saved from a spreadsheet with a
 // labels row and a labels column (before, square, and "Error during cluster analysis") or with

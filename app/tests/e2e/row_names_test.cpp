@@ -5,10 +5,13 @@
 #include <algorithm>
 #include <array>
 #include <iomanip>
+#include <map>
 #include <set>
 #include <tuple>
+#include <utility>
 
 #include "app/tests/e2e/e2e.h"
+#include "app/tests/e2e/planted_patterns.h"
 
 using namespace trov::e2e;
 namespace fs = std::filesystem;
@@ -945,6 +948,192 @@ TEST_P(ReadableLabels, PiesAndLeavesDrawNamesThatDifferApartAndWithinTheView) {
         << log;
     EXPECT_FALSE(Holds(trov->Err(), "Error: ")) << trov->Err();  // each question had its answer
     EXPECT_TRUE(trov->End());
+}
+
+// Each pie's label is its name whole, pieces of it with "…", the pie's number (where no part of
+// the names that fits keeps them apart), or nothing (no room even for that); no two drawn alike;
+// and none shortened where its name fits its even share of the row: the distance between the
+// pies of its row, or twice that to the view's edge, less a character between neighbours.
+void ExpectApartWhereverTheyDiffer(const DrawnLabels& d, const std::vector<std::string>& names, const std::string& log) {
+    const std::string ellipsis = "\xE2\x80\xA6";
+    ASSERT_EQ(d.texts.size(), names.size()) << log;
+    ASSERT_EQ(d.boxes.size(), names.size()) << log;
+    ASSERT_GT(d.width, 0) << log;
+    auto characters = [&](const std::string& text) {
+        std::size_t n = 0;
+        for (const char c : text) n += (static_cast<unsigned char>(c) & 0xC0u) != 0x80u ? 1 : 0;
+        return n;
+    };
+    // Pixels a character takes, as drawn.
+    double pixels = 0.0, drawnCharacters = 0.0;
+    for (std::size_t k = 0; k < names.size(); ++k)
+        if (d.boxes[k] && !d.texts[k].empty()) {
+            pixels += (*d.boxes[k])[2];
+            drawnCharacters += static_cast<double>(characters(d.texts[k]));
+        }
+    ASSERT_GT(drawnCharacters, 0.0) << "no label drawn\n" << log;
+    const double perCharacter = pixels / drawnCharacters;
+    std::map<std::string, std::string> nameOf;
+    for (std::size_t k = 0; k < names.size(); ++k) {
+        const std::string& text = d.texts[k];
+        if (text.empty()) continue;
+        const bool number = text == std::to_string(k + 1) && text != names[k];
+        bool pieces = text == names[k];
+        if (!number && !pieces && text.find(ellipsis) != std::string::npos) {
+            std::size_t from = 0;
+            pieces = true;
+            for (std::size_t at = 0; at <= text.size();) {
+                const std::size_t cut = std::min(text.find(ellipsis, at), text.size());
+                const std::string piece = text.substr(at, cut - at);
+                // The last piece ends the name; the others lie in it in their order.
+                const std::size_t found =
+                    cut == text.size() && piece.size() <= names[k].size() && names[k].ends_with(piece)
+                        ? names[k].size() - piece.size()
+                        : names[k].find(piece, from);
+                pieces = pieces && found != std::string::npos && found >= from && (at > 0 || found == 0);
+                if (found != std::string::npos) from = found + piece.size();
+                at = cut + ellipsis.size();
+            }
+        }
+        EXPECT_TRUE(number || pieces) << text << " for " << names[k];
+        const auto [at, added] = nameOf.emplace(text, names[k]);
+        EXPECT_TRUE(added) << names[k] << " and " << at->second << " are both drawn " << text;
+    }
+    // A label not drawn whole whose name, centred where it is, would keep a character clear of
+    // its neighbours' labels as drawn and of the view's edges had room for it. The name's width
+    // is the label's as drawn, less its ellipses, and the characters left out at the pixels a
+    // character takes, give or take a quarter of each.
+    for (std::size_t k = 0; k < names.size(); ++k) {
+        if (!d.boxes[k] || d.texts[k].empty() || d.texts[k] == names[k]) continue;
+        const auto [x, y, w, h] = *d.boxes[k];
+        const double centre = x + w / 2.0;
+        double left = centre, right = d.width - centre;
+        for (std::size_t j = 0; j < names.size(); ++j) {
+            if (j == k || !d.boxes[j] || d.texts[j].empty() || (*d.boxes[j])[1] != y) continue;
+            const auto [x2, y2, w2, h2] = *d.boxes[j];
+            if (x2 + w2 <= centre) left = std::min(left, centre - (x2 + w2));
+            else if (x2 >= centre) right = std::min(right, x2 - centre);
+        }
+        std::size_t ellipses = 0;
+        for (std::size_t at = d.texts[k].find(ellipsis); at != std::string::npos; at = d.texts[k].find(ellipsis, at + 1))
+            ++ellipses;
+        const bool number = d.texts[k] == std::to_string(k + 1);
+        const double kept = number ? 0.0 : static_cast<double>(characters(d.texts[k]) - ellipses);
+        const double missing = static_cast<double>(characters(names[k])) - kept;
+        const double whole = (number ? 0.0 : w - perCharacter * static_cast<double>(ellipses)) + perCharacter * missing;
+        const double halfNeeded = whole / 2.0 + 0.25 * perCharacter * missing + 1.0;
+        EXPECT_GT(halfNeeded, std::min(left, right) - perCharacter)
+            << names[k] << " is drawn " << d.texts[k] << " where about " << 2.0 * (std::min(left, right) - perCharacter)
+            << " pixels are clear around it, and it needs about " << whole;
+    }
+}
+
+// Looks until the holder's view has drawn its labels (some may have no room even for a number):
+// what it drew, and the names of its items in their order.
+std::pair<DrawnLabels, std::vector<std::string>> DrawnLabelsOf(Process& trov, const std::vector<std::string>& windows,
+                                                               std::size_t count) {
+    DrawnLabels d;
+    std::vector<std::string> items;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (trov.Look() && std::chrono::steady_clock::now() < until) {
+        d = DrawnOf(trov, windows, "frmPies");
+        items.clear();
+        for (const std::string& window : windows)
+            if (items.empty()) items = trov.HeldText(window, "frmPies.items");
+        if (d.texts.size() == count && items.size() == count &&
+            std::any_of(d.boxes.begin(), d.boxes.end(), [](const auto& b) { return b.has_value(); }))
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    }
+    return {d, items};
+}
+
+// At the results windows' default size, pies of patterns and rows named as users name them: 56 in
+// four families whose short names differ anywhere ("A_01" .. "A_14", "AB_mix_01" .., "B_01" ..,
+// "C_01" ..), a run archive of them opened as "trov FILE.ptrovarchive" does and "trov 5" on a
+// table of them, a run archive of the real instrument files, and "trov 5" on 21 rows named as
+// samples are ("empyrean", "anhydrite" ...). The pies draw no two labels that differ alike, and
+// shorten none whose name fits its share of the row. (Before, the archive's pies read "…1" and
+// "…2", nine of them "…1", and the real files' "empyrean" was drawn "e…yrean" with room for it.)
+TEST_P(ReadableLabels, ShortNamesThatDifferAnywhereAreNeverDrawnAlike) {
+    std::vector<std::string> families;
+    for (const char* family : {"A", "AB_mix", "B", "C"})
+        for (int k = 1; k <= 14; ++k) families.push_back(std::string(family) + (k < 10 ? "_0" : "_") + std::to_string(k));
+    const std::vector<std::string> samples{"BT86",     "Cu3Au-1",  "Cu3Au-2",  "empyrean", "examples", "format1",
+                                           "xy_text",  "test1",    "test2",    "test3",    "test4",    "1517474",
+                                           "quartz",   "calcite",  "dolomite", "gypsum",   "anhydrite", "halite",
+                                           "sylvite",  "aragonite", "magnesite"};
+    // The pies labelled whatever their number, as a user who wants their names sets it.
+    const std::string labelled = "[Advanced]\nZTmaxFilesForLabels=100\nZTcreateThumbnails=0\n";
+    WriteFile(Root() / "answers.txt", "");
+
+    // The archive: each family's patterns two peaks of their own, a little shifted one from the next.
+    const fs::path data = Work() / "patterns";
+    fs::create_directories(Work() / "real");
+    for (std::size_t k = 0; k < families.size(); ++k) {
+        const double a = 20.0 + 5.0 * static_cast<double>(k / 14) + 0.01 * static_cast<double>(k % 14), b = a + 7.0;
+        WriteFile(data / (families[k] + ".xy"),
+                  PlantedPoints(10.0, 0.02, 2500, 2, [&](int, double x) { return TwoPeaks(x, a, b); }));
+    }
+    // Each archive made by the main job, opened as "trov FILE.ptrovarchive" does.
+    auto checkArchive = [&](const fs::path& patterns, const std::string& tag, std::vector<std::string> given) {
+        SCOPED_TRACE(tag);
+        const fs::path archives = Work() / ("archives_" + tag);
+        WriteFile(Home("maker_" + tag) / "trov.ini", labelled + "[Multi]\nMTsaveArchive=1\nMTarchiveResultsPath=" +
+                                                       archives.string() + "/\n");
+        auto made = RunToEnd("trov_classify", {"--output", (Work() / ("made_" + tag)).string(), patterns.string()}, 300,
+                             "maker_" + tag);
+        ASSERT_EQ(made->Status(), 0) << made->Out() << made->Err();
+        fs::path archive;
+        for (const auto& entry : fs::directory_iterator(archives))
+            if (entry.path().extension() == ".ptrovarchive") archive = entry.path();
+        ASSERT_FALSE(archive.empty()) << made->Out();
+        WriteFile(Home(tag) / "trov.ini", labelled);
+        auto trov = Start("trov", {archive.string()}, tag, {}, Screen({{"TROV_PROMPTER", (Root() / "answers.txt").string()}}));
+        ASSERT_TRUE(trov->WaitForWindow("multiDisplay2", 90)) << trov->Err() << trov->WindowLog();
+        const auto [d, pies] = DrawnLabelsOf(*trov, {"MDIMain", "multiDisplay2"}, given.size());
+        Picture("pies_" + tag, display_.get());
+        std::vector<std::string> sorted = pies;
+        std::sort(sorted.begin(), sorted.end());
+        std::sort(given.begin(), given.end());
+        // Every pattern the job took (it may leave out a file it cannot compare), each once.
+        ASSERT_FALSE(sorted.empty()) << trov->WindowLog();
+        ASSERT_TRUE(std::includes(given.begin(), given.end(), sorted.begin(), sorted.end())) << trov->WindowLog();
+        ASSERT_EQ(std::adjacent_find(sorted.begin(), sorted.end()), sorted.end()) << trov->WindowLog();
+        if (tag == "archive") ASSERT_EQ(sorted, given) << trov->WindowLog();
+        ExpectApartWhereverTheyDiffer(d, pies, trov->WindowLog());
+        EXPECT_TRUE(trov->End());
+    };
+    checkArchive(data, "archive", families);
+    // The real instrument files: pies about a hundred pixels apart.
+    if (fs::exists(fs::path(TROV_REAL_DATA_DIR) / "empyrean.xrdml")) {
+        std::vector<std::string> real;
+        for (const auto& entry : fs::directory_iterator(TROV_REAL_DATA_DIR)) {
+            const std::string ext = entry.path().extension().string();
+            if (ext != ".raw" && ext != ".xrdml") continue;
+            fs::copy_file(entry.path(), Work() / "real" / entry.path().filename());
+            real.push_back(entry.path().stem().string());
+        }
+        checkArchive(Work() / "real", "real", real);
+    }
+    for (const std::vector<std::string>* names : {&std::as_const(families), &samples}) {
+        SCOPED_TRACE(names->size());
+        const fs::path table = Work() / ("names" + std::to_string(names->size()) + ".dat");
+        WriteFile(table, FamiliesTable(*names));
+        const std::string home = "home" + std::to_string(names->size());
+        WriteFile(Home(home) / "trov.ini", labelled);
+        auto trov = Start("trov", {"5", table.string()}, home, {},
+                          Screen({{"TROV_PROMPTER", (Root() / "answers.txt").string()}}));
+        ASSERT_TRUE(trov->WaitForWindow("dbDisplay2", 90)) << trov->Err() << trov->WindowLog();
+        const auto [d, pies] = DrawnLabelsOf(*trov, {"MDIMain", "dbDisplay2"}, names->size());
+        Picture("pies_" + std::to_string(names->size()), display_.get());
+        std::vector<std::string> sorted = pies, given = *names;
+        std::sort(sorted.begin(), sorted.end());
+        std::sort(given.begin(), given.end());
+        ASSERT_EQ(sorted, given) << trov->WindowLog();
+        ExpectApartWhereverTheyDiffer(d, pies, trov->WindowLog());
+        EXPECT_TRUE(trov->End());
+    }
 }
 
 // "trov 5" on the table of widths: the Variables set's grid (its numerical results) names its

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <map>
 #include <set>
 #include <sstream>
 
@@ -152,9 +153,88 @@ TEST(LabelLimits, LabelsInTooLittleRoomStillFitIt) {
               (std::vector<std::string>{"S\xE2\x80\xA6" "1", "S\xE2\x80\xA6" "2", "S\xE2\x80\xA6" "3"}));
     EXPECT_EQ(FitLabels(labels, {14.0, 14.0, 14.0}, m),
               (std::vector<std::string>{"\xE2\x80\xA6" "1", "\xE2\x80\xA6" "2", "\xE2\x80\xA6" "3"}));
-    EXPECT_EQ(FitLabels(labels, {9.0, 9.0, 8.0}, m),
-              (std::vector<std::string>{"\xE2\x80\xA6", "\xE2\x80\xA6", ""}));
+    // The ellipsis alone would draw two alike: each is drawn as its number where that fits.
+    EXPECT_EQ(FitLabels(labels, {9.0, 9.0, 4.0}, m), (std::vector<std::string>{"1", "2", ""}));
     EXPECT_EQ(FitLabels(labels, {100.0, 100.0, 100.0}, m), labels);
+}
+
+// Short names that differ anywhere ("A_01", "A_11", "AB_mix_01", "B_01", as a run names the
+// patterns of its families) in rooms that hold no part of them that tells them apart: no two
+// labels that differ are drawn alike. Those that fit are drawn whole; the others as their
+// numbers; where a name drawn whole is itself such a number, every label is its number.
+TEST(LabelLimits, ShortNamesThatDifferAnywhereAreNeverDrawnAlike) {
+    TextMetrics m;  // every character 6 pixels across, the ellipsis too
+    std::vector<std::string> names;
+    for (const char* family : {"A", "B", "AB_mix", "C"})
+        for (int k = 1; k <= 14; ++k) names.push_back(std::string(family) + (k < 10 ? "_0" : "_") + std::to_string(k));
+    struct Case {
+        const char* title;
+        std::vector<std::string> labels;
+        double room;
+        bool numbers;  // whether some are drawn as numbers
+    };
+    const std::vector<Case> cases{
+        {"room for three characters", names, 18.0, true},
+        {"room for four characters", names, 24.0, false},
+        {"room for all", names, 54.0, false},
+        {"names that are numbers", {"7", "12", "A_01", "A_11", "B_01"}, 12.0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        const std::vector<std::string> drawn = FitLabels(c.labels, std::vector<double>(c.labels.size(), c.room), m);
+        ASSERT_EQ(drawn.size(), c.labels.size());
+        std::map<std::string, std::string> nameOf;
+        bool numbered = false;
+        for (std::size_t k = 0; k < drawn.size(); ++k) {
+            EXPECT_LE(TextPixels(m, drawn[k]), c.room) << drawn[k];
+            // Whole where it fits; else pieces of it, its number or nothing.
+            if (TextPixels(m, c.labels[k]) <= c.room && !DrawnAsNumber(c.labels[k], drawn[k], k)) {
+                EXPECT_EQ(drawn[k], c.labels[k]);
+            }
+            const bool asNumber = DrawnAsNumber(c.labels[k], drawn[k], k);
+            numbered = numbered || asNumber;
+            EXPECT_TRUE(asNumber || drawn[k].empty() || PiecesOf(c.labels[k], drawn[k])) << drawn[k] << " of " << c.labels[k];
+            if (drawn[k].empty()) continue;
+            const auto [at, added] = nameOf.emplace(drawn[k], c.labels[k]);
+            EXPECT_TRUE(added || at->second == c.labels[k]) << c.labels[k] << " and " << at->second << " drawn alike as " << drawn[k];
+        }
+        EXPECT_EQ(numbered, c.numbers);
+    }
+    // Whole where they fit, numbered where not.
+    EXPECT_EQ(FitLabels({"A1", "A_01", "A_11", "B_01"}, std::vector<double>(4, 12.0), m),
+              (std::vector<std::string>{"A1", "2", "3", "4"}));
+    // A name drawn whole that reads as a number given to another: all are numbers.
+    EXPECT_EQ(FitLabels({"2", "A_01", "A_11", "B_01"}, std::vector<double>(4, 12.0), m),
+              (std::vector<std::string>{"1", "2", "3", "4"}));
+    EXPECT_EQ(LabelNumber(0), "1");
+    EXPECT_TRUE(DrawnAsNumber("AB_mix_01", "2", 1));
+    EXPECT_FALSE(DrawnAsNumber("2", "2", 1));
+}
+
+// Labels centred under pies 98 pixels apart, a character (10 pixels) between neighbours: a label
+// that fits its even share of the row (88) always has its room, one beside a shorter neighbour
+// takes what that one leaves, and none comes nearer than the gap to what its neighbours can draw
+// or leaves the view. (Before, two characters were kept from each cell: a name of 80 pixels was
+// shortened under pies 98 pixels apart.)
+TEST(LabelLimits, EachLabelHasTheRoomItsNeighboursLeaveIt) {
+    const std::vector<double> centres{49, 147, 245, 343, 441, 539, 637, 49, 147};
+    const std::vector<int> rows{0, 0, 0, 0, 0, 0, 0, 1, 1};
+    const std::vector<double> widths{30, 85, 200, 40, 150, 160, 20, 500, 10};
+    const std::vector<double> rooms = CentredLabelRooms(centres, widths, rows, 10.0, 0.0, 686.0);
+    ASSERT_EQ(rooms.size(), centres.size());
+    EXPECT_GE(rooms[1], 85.0) << "a name that fits its share";
+    EXPECT_DOUBLE_EQ(rooms[2], 2.0 * (98.0 - 10.0 - 42.5)) << "up to the shorter neighbour on its narrower side";
+    EXPECT_DOUBLE_EQ(rooms[4], 88.0) << "beside a wide one, its share";
+    EXPECT_DOUBLE_EQ(rooms[7], 96.0) << "within the view, beside a short one in a row of its own";
+    for (std::size_t k = 0; k < centres.size(); ++k) {
+        EXPECT_GE(rooms[k], std::min(2.0 * (std::min(centres[k], 686.0 - centres[k]) - 1.0), 88.0)) << k;
+        EXPECT_LE(centres[k] + rooms[k] / 2.0, 685.0) << k;
+        EXPECT_GE(centres[k] - rooms[k] / 2.0, 1.0) << k;
+        if (k + 1 < centres.size() && rows[k + 1] == rows[k]) {
+            const double drawnHere = std::min(widths[k], rooms[k]), drawnNext = std::min(widths[k + 1], rooms[k + 1]);
+            EXPECT_LE(centres[k] + drawnHere / 2.0 + 10.0, centres[k + 1] - drawnNext / 2.0 + 1e-9) << k;
+        }
+    }
 }
 
 TEST(NiceUnits, SpanGivesUnitAndFormat) {

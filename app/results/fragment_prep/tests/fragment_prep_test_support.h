@@ -23,6 +23,7 @@ namespace fs = std::filesystem;
 struct FrontEndRecord {
     std::vector<std::vector<std::string>> cifCalls;     // fgd, cor, cif, log, number
     std::vector<std::string> cifBlocks;                 // the data block of each call
+    std::vector<std::int32_t> cifPlaces;                // and its place in the file (0: none given)
     std::vector<std::vector<std::string>> symMapCalls;  // the ten arguments as texts
     int chooserCalls = 0;
     std::vector<bool> setUps;
@@ -61,9 +62,10 @@ protected:
     void Record() {
         FragmentFrontEnd f;
         f.cifIn = [this](const std::string& fgd, const std::string& cor, const std::string& cif,
-                         const std::string& log, std::int32_t number, const std::string& block) {
+                         const std::string& log, std::int32_t number, const std::string& block, std::int32_t place) {
             record_.cifCalls.push_back({fgd, cor, cif, log, std::to_string(number)});
             record_.cifBlocks.push_back(block);
+            record_.cifPlaces.push_back(place);
             record_.lookupBeforeCif.push_back(fs::exists(log + "lut.dat"));
             WriteFile(log + "lut.dat", " 1 2 3 4\n");
             const std::size_t call = record_.cifCalls.size() - 1;

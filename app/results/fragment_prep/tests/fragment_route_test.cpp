@@ -217,6 +217,36 @@ TEST_F(FragmentRoute, EachDataBlockOfACifIsAStructureOfItsOwn) {
     EXPECT_EQ(record_.lookupBeforeCif, (std::vector<bool>{false, true}));
 }
 
+// Blocks are taken by their places in the file whatever their names: two CIFs joined into one
+// (both blocks "data_I") are two structures, each asked for by its place and told apart by it, and
+// so is a block named only "data_". (Before, the name chose: the first data_I twice, and for
+// "data_" the file's first block.)
+TEST_F(FragmentRoute, EachDataBlockIsTakenByItsPlaceWhateverItsName) {
+    Program().IncludeCIFs = 1;
+    const std::string sites = "loop_\n_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\n"
+                              "C1 0 0 0\nC2 0.1 0 0\nO1 0.2 0 0\nO2 0 0.2 0\n";
+    const std::string joined = (in_ / "ab.cif").string(), unnamed = (in_ / "u.cif").string();
+    WriteFile(joined, "data_I\n_cell_length_a 5\n" + sites + "\ndata_I\n_cell_length_a 6\n" + sites);
+    WriteFile(unnamed, "data_A\n_cell_length_a 5\n" + sites + "data_\n_cell_length_a 6\n" + sites);
+    record_.chosen = {joined, unnamed};
+    record_.cifResults = {0, 1};
+    EXPECT_EQ(Prepare("X.cor"), 0);
+    EXPECT_EQ(record_.cifBlocks, (std::vector<std::string>{"I", "I"}));
+    EXPECT_EQ(record_.cifPlaces, (std::vector<std::int32_t>{1, 2}));
+    EXPECT_EQ(prompter_->messages().back(),
+              "The structure of " + joined + " (data_I, block 2) was left out of the run, and so was that of the CIF "
+              "file after it: " + unnamed + ".");
+    record_ = FrontEndRecord{};
+    record_.chosen = {unnamed, joined};
+    record_.cifResults = {0, 1};
+    EXPECT_EQ(Prepare("X.cor"), 0);
+    EXPECT_EQ(record_.cifBlocks, (std::vector<std::string>{"A", ""}));
+    EXPECT_EQ(record_.cifPlaces, (std::vector<std::int32_t>{1, 2}));
+    EXPECT_EQ(prompter_->messages().back(),
+              "The structure of " + unnamed + " (data_, block 2) was left out of the run, and so was that of the CIF "
+              "file after it: " + joined + ".");
+}
+
 // A search of more hits than the edition takes is refused before anything is mapped, in hits,
 // and so is one that the structures of CIF files take past it.
 TEST_F(FragmentRoute, ASearchPastTheLimitIsRefusedInHitsBeforeTheMapping) {
@@ -237,9 +267,10 @@ TEST_F(FragmentRoute, ASearchPastTheLimitIsRefusedInHitsBeforeTheMapping) {
     FragmentFrontEnd appending = SetFragmentFrontEnd({});
     FragmentFrontEnd withBlock = appending;
     withBlock.cifIn = [&appending](const std::string& fgd, const std::string& cor, const std::string& cif,
-                                   const std::string& log, std::int32_t number, const std::string& block) {
+                                   const std::string& log, std::int32_t number, const std::string& block,
+                                   std::int32_t place) {
         std::ofstream(cor, std::ios::app) << "a       **FRAG**        1\n";
-        return appending.cifIn(fgd, cor, cif, log, number, block);
+        return appending.cifIn(fgd, cor, cif, log, number, block, place);
     };
     SetFragmentFrontEnd(withBlock);
     EXPECT_EQ(Prepare("X.cor"), 1);
