@@ -70,8 +70,8 @@ TEST_P(RunFiles, AControlFileWhoseOutputFolderIsItsDataFolderIsRefused) {
 
 // A folder that holds an earlier run's files beside its patterns (the run's matrix, logs and
 // tables, as a run whose output folder was its data folder left them): a later run of the folder
-// clusters the four patterns alone (before, "correlations.txt" was read as a pattern and clustered
-// as a fifth sample, status 0).
+// leaves each out by its name and clusters the four patterns alone (before, "correlations.txt" was
+// read as a pattern, left out here only for its few points).
 TEST_P(RunFiles, AnEarlierRunsFilesInTheDataFolderAreNotReadAsPatterns) {
     const fs::path data = PatternFolder("patterns");
     const fs::path first = Work() / "first";
@@ -87,6 +87,13 @@ TEST_P(RunFiles, AnEarlierRunsFilesInTheDataFolderAreNotReadAsPatterns) {
     ASSERT_GT(copied, 3u);
     auto later = RunToEnd("trov_classify", {"--output", (Work() / "later").string(), data.string()}, 120);
     ASSERT_EQ(later->Status(), 0) << later->Out() << later->Err();
+    // Left out by its name, never read (before, read and left out as too few points, which a
+    // matrix of more samples has not).
+    const std::string log = ReadFile(Work() / "later" / "TROVlog.txt");
+    for (const char* file : {"correlations.txt", "correlations_offsets.txt", "TROVlog.txt"}) {
+        EXPECT_TRUE(Holds(log, std::string("Unable to import file ") + file + "\r\n")) << file << "\n" << log;
+        EXPECT_FALSE(Holds(log, std::string("File ") + file + " has")) << file << "\n" << log;
+    }
     EXPECT_EQ(Members(later->Out()), std::set<std::string>(kPatterns.begin(), kPatterns.end())) << later->Out();
     EXPECT_EQ(Members(later->Out()), Members(earlier->Out()));
 }
