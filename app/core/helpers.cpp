@@ -50,6 +50,10 @@ constexpr std::array<std::string_view, 80> kRunOutputFiles = {
     "labels_as_given.dat", "column_names_as_given.dat",
 };
 
+// The texts a run writes beside the files above that a pattern reader would take.
+constexpr std::array<std::string_view, 3> kRunTextFiles = {"correlations.txt", "covariance.txt",
+                                                           "pre_processing_log.txt"};
+
 constexpr std::array<std::string_view, 26> kPatternMasks = {
     "*.txt", "*.pat", "*.mdi", "*.raw", "*.cif", "*.spc", "*.dpt", "*.csv", "*.prn",
     "*.uxd", "*.0",   "*.1",   "*.jpg", "*.xy",  "*.xrdml", "*.xye", "*.0*", "*.1*",
@@ -199,7 +203,14 @@ void SetScreenDpi(int dpi) {
     gScreenDpi = dpi;
 }
 
-bool IsRunOutputFile(std::string_view name) { return IsRunOutputFileName(GetFileNamePart(name)); }
+bool IsRunOutputFile(std::string_view name) {
+    const std::string file = Lower(GetFileNamePart(name));
+    // The run's matrix and the cluster programs' own texts are a run's files too, never patterns of
+    // a later run of the folder they lie in; they stay out of the list above, whose files an
+    // earlier run's clearing removes.
+    return IsRunOutputFileName(file) ||
+           std::find(kRunTextFiles.begin(), kRunTextFiles.end(), file) != kRunTextFiles.end();
+}
 
 bool IsRunOutputFileName(std::string_view fileName) {
     const std::string n = Lower(fileName);

@@ -55,7 +55,7 @@ int GetScreenDpi();
 void SetScreenDpi(int dpi);
 
 // Whether the file name (folder dropped, any case) is one of the output and intermediate
-// files of a run.
+// files of a run, its matrix "correlations.txt" among them: what a folder's readers leave out.
 bool IsRunOutputFile(std::string_view name);
 // The same for the name of a file found in a folder, taken whole: a backslash in it is part of
 // the name ("old\labels.dat", as unzipping an archive made on Windows leaves it), not a folder.

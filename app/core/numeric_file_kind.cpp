@@ -8,6 +8,7 @@
 #include <optional>
 #include <vector>
 
+#include "app/core/given_labels.h"
 #include "app/core/helpers.h"
 #include "platform/byte_order_mark.h"
 #include "platform/list_directed.h"
@@ -60,17 +61,171 @@ std::string EditorLinesText(std::string_view all) {
     return text;
 }
 
-bool ReadsAsCorrelationMatrix(std::string_view text) {
-    const auto rows = Rows(text, [](std::string_view line) { return trov::ListItems(line); });
-    if (!Square(rows)) return false;
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        for (std::size_t j = 0; j < rows.size(); ++j) {
-            double value = 0.0;
-            if (!trov::ParseListReal(rows[i][j], value)) return false;
-            if (i == j && std::fabs(value - 1.0) > 1e-6) return false;
+namespace {
+
+// A line's cells: parted at tabs when the file is (an empty cell kept, blanks around each
+// dropped), else as the cluster programs part them.
+std::vector<std::string> MatrixCells(std::string_view line, bool tabs) {
+    if (!tabs) return trov::ListItems(line);
+    std::vector<std::string> cells;
+    std::size_t start = 0;
+    while (true) {
+        const std::size_t tab = line.find('\t', start);
+        std::string_view cell = line.substr(start, tab == std::string_view::npos ? std::string_view::npos : tab - start);
+        const std::size_t first = cell.find_first_not_of(" \r");
+        cell = first == std::string_view::npos ? std::string_view() : cell.substr(first, cell.find_last_not_of(" \r") - first + 1);
+        cells.emplace_back(cell);
+        if (tab == std::string_view::npos) break;
+        start = tab + 1;
+    }
+    // A tab that ends a line parts no cell.
+    while (!cells.empty() && cells.back().empty()) cells.pop_back();
+    return cells;
+}
+
+bool Close(double a, double b) {
+    return std::fabs(a - b) <= 1e-6 * std::max({1.0, std::fabs(a), std::fabs(b)});
+}
+
+// The reading of rows of numbers (objects x objects, as written) and their labels.
+SquareMatrixReading Judge(const std::vector<std::vector<std::string>>& rows, std::vector<std::string> labels,
+                          const std::vector<std::size_t>& lineOf, std::size_t firstColumn) {
+    SquareMatrixReading reading;
+    const std::size_t n = rows.size();
+    if (n < 2) return reading;
+    std::vector<std::vector<double>> values(n, std::vector<double>(n));
+    bool within = true;
+    for (std::size_t i = 0; i < n; ++i) {
+        if (rows[i].size() != n) return reading;
+        for (std::size_t j = 0; j < n; ++j) {
+            if (!trov::ParseListReal(rows[i][j], values[i][j])) return reading;
+            within = within && std::fabs(values[i][j]) <= 1.0 + 1e-6;
         }
     }
-    return true;
+    bool ones = true, zeros = true, negative = false, allZero = true;
+    for (std::size_t i = 0; i < n; ++i) {
+        ones = ones && Close(values[i][i], 1.0);
+        zeros = zeros && values[i][i] == 0.0;
+        for (std::size_t j = 0; j < n; ++j) {
+            negative = negative || values[i][j] < 0.0;
+            allZero = allZero && values[i][j] == 0.0;
+        }
+    }
+    const bool distance = zeros && !negative && !allZero;
+    if (!ones && !distance) return reading;
+    const bool labelled = !labels.empty();
+    for (std::size_t i = 0; i < n && reading.firstBreak.empty(); ++i)
+        for (std::size_t j = 0; j < i && reading.firstBreak.empty(); ++j)
+            if (!Close(values[i][j], values[j][i]))
+                reading.firstBreak = "line " + std::to_string(lineOf[i]) + ", column " +
+                                     std::to_string(firstColumn + j + 1) + " holds " + rows[i][j] + " where line " +
+                                     std::to_string(lineOf[j]) + ", column " + std::to_string(firstColumn + i + 1) +
+                                     " holds " + rows[j][i];
+    if (reading.firstBreak.empty()) {
+        reading.kind = ones ? SquareMatrixReading::Kind::Similarity : SquareMatrixReading::Kind::Distance;
+    } else {
+        // Numbers alone or names down the first column alone may be a table that happens to be square:
+        // only a labelled matrix, or numbers alone that read as correlations, break a matrix's symmetry.
+        const bool matrixLike = labelled ? firstColumn == 1 && !labels.empty() : ones && within;
+        if (!matrixLike) return reading;
+        reading.kind = SquareMatrixReading::Kind::NotSymmetric;
+    }
+    reading.objects = n;
+    // Only a labelled matrix is written anew; numbers alone are copied as they stand.
+    if (labelled) reading.rows = rows;
+    reading.labels = std::move(labels);
+    return reading;
+}
+
+}  // namespace
+
+SquareMatrixReading ReadSquareMatrix(std::string_view text) {
+    const std::string lines = EditorLinesText(text);
+    const bool tabs = lines.find('\t') != std::string::npos;
+    std::vector<std::vector<std::string>> cells;
+    std::vector<std::size_t> lineOf;
+    std::size_t number = 0;
+    for (const std::string& line : trov::SplitTextLines(lines)) {
+        ++number;
+        if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
+        cells.push_back(MatrixCells(line, tabs));
+        lineOf.push_back(number);
+    }
+    if (cells.size() < 2) return {};
+    // Numbers alone.
+    if (SquareMatrixReading plain = Judge(cells, {}, lineOf, 0); plain.kind != SquareMatrixReading::Kind::None)
+        return plain;
+    // The names over the columns, then each row's name and numbers.
+    const std::size_t n = cells.size() - 1;
+    std::vector<std::string> names = cells.front();
+    if (names.size() == n + 1) names.erase(names.begin());  // the corner cell, empty or named
+    std::vector<std::vector<std::string>> rows;
+    std::vector<std::string> labels;
+    bool labelledRows = names.size() == n;
+    for (std::size_t i = 1; i < cells.size() && labelledRows; ++i) {
+        labelledRows = cells[i].size() == n + 1 && cells[i].front() == names[i - 1];
+        if (!labelledRows) break;
+        labels.push_back(cells[i].front());
+        rows.emplace_back(cells[i].begin() + 1, cells[i].end());
+    }
+    if (labelledRows) {
+        const std::vector<std::size_t> rowLines(lineOf.begin() + 1, lineOf.end());
+        if (SquareMatrixReading labelled = Judge(rows, labels, rowLines, 1);
+            labelled.kind != SquareMatrixReading::Kind::None)
+            return labelled;
+    }
+    // Names down the first column alone.
+    rows.clear();
+    labels.clear();
+    for (const std::vector<std::string>& row : cells) {
+        if (row.size() != cells.size() + 1 || trov::IsListRealForm(row.front())) return {};
+        labels.push_back(row.front());
+        rows.emplace_back(row.begin() + 1, row.end());
+    }
+    SquareMatrixReading column = Judge(rows, labels, lineOf, 1);
+    // Without names over the columns a square table is read as one unless it is a matrix beyond doubt.
+    if (column.kind == SquareMatrixReading::Kind::NotSymmetric) return {};
+    return column;
+}
+
+SquareMatrixReading FileSquareMatrix(const std::string& path) {
+    const std::optional<std::string> all = WholeFileText(path);
+    return all ? ReadSquareMatrix(*all) : SquareMatrixReading{};
+}
+
+std::string MatrixKindFault(const SquareMatrixReading& reading) {
+    const std::string objects = std::to_string(reading.objects) + " objects";
+    if (reading.kind == SquareMatrixReading::Kind::Distance)
+        return "is a distance matrix of " + objects + " (0 on its diagonal, symmetric): a run clusters "
+               "similarities, 1 on the diagonal and larger for objects more alike, such as correlations. Give the "
+               "matrix of similarities (or the table of raw values the distances come from), and start the run again.";
+    if (reading.kind == SquareMatrixReading::Kind::NotSymmetric)
+        return "is laid out as a similarity matrix of " + objects + " but is not symmetric: " + reading.firstBreak +
+               ". A similarity matrix holds the same value for two objects either way round: correct the file, and "
+               "start the run again.";
+    return {};
+}
+
+bool WriteMatrixAsClusterProgramsRead(const SquareMatrixReading& reading, const std::string& matrix,
+                                      const std::string& labels) {
+    std::string text;
+    for (const std::vector<std::string>& row : reading.rows) {
+        for (const std::string& cell : row) text += " " + cell;
+        text += "\r\n";
+    }
+    std::ofstream out(matrix, std::ios::binary | std::ios::trunc);
+    out << text;
+    out.close();
+    if (!out) return false;
+    if (reading.labels.empty()) return true;
+    std::ofstream names(labels, std::ios::binary | std::ios::trunc);
+    for (const std::string& label : DistinctClusterLabels(reading.labels)) names << label << "\r\n";
+    names.close();
+    return static_cast<bool>(names);
+}
+
+bool ReadsAsCorrelationMatrix(std::string_view text) {
+    return ReadSquareMatrix(text).kind == SquareMatrixReading::Kind::Similarity;
 }
 
 bool FileReadsAsCorrelationMatrix(const std::string& path) {
@@ -91,7 +246,11 @@ std::string TableChoiceAdvice(const std::string& file) {
 
 std::string MatrixChoiceAdvice(const std::string& file) {
     const std::optional<std::string> all = WholeFileText(file);
-    if (!all || !LaidOutAsSquareMatrix(*all)) return {};
+    if (!all) return {};
+    // A matrix of distances, or one that breaks the symmetry, is no correlation matrix either.
+    const SquareMatrixReading::Kind kind = ReadSquareMatrix(*all).kind;
+    if (kind == SquareMatrixReading::Kind::Distance || kind == SquareMatrixReading::Kind::NotSymmetric) return {};
+    if (kind != SquareMatrixReading::Kind::Similarity && !LaidOutAsSquareMatrix(*all)) return {};
     return "\r\n" + GetFileNamePart(file) +
            " is laid out as a square matrix, as many lines as values on each: if it is a correlation matrix, choose "
            "\"Correlation Matrix\" in the numeric data options.";

@@ -3,9 +3,11 @@
 // values. Run On... offers it so in the numeric data options, and a refusal of it as the one
 // names the other choice.
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace trov::app {
 
@@ -16,9 +18,46 @@ std::optional<std::string> WholeFileText(const std::string& path);
 // and with line feeds where its lines end in CR alone (an old Mac editor's).
 std::string EditorLinesText(std::string_view all);
 
-// Whether the text reads as a correlation matrix: as many lines that hold values as each of them
-// holds values (parted at blanks, tabs and commas, as the cluster programs part them), every
-// value a number, and 1 on the diagonal. Two objects at least.
+// What a text laid out as a square matrix of numbers holds. Its layouts: numbers alone, as many
+// lines as numbers on each (parted at blanks, tabs and commas, as the cluster programs part
+// them); or labelled, as R's write.table and pandas' to_csv save one parted by tabs (or blanks):
+// a first line of the objects' names (after an empty or named corner cell, or without one), then
+// for each object its name and its row of numbers, the names down the first column those of the
+// first line in their order. A similarity matrix has 1 on its diagonal and is symmetric; a
+// distance matrix has 0 on its diagonal and no value below 0. Two objects at least.
+struct SquareMatrixReading {
+    enum class Kind {
+        None,          // no such matrix: a table, or a matrix of the program's own layout
+        Similarity,    // 1 on the diagonal, symmetric
+        Distance,      // 0 on the diagonal, symmetric
+        NotSymmetric,  // a matrix of 1 (or, labelled, 0) on its diagonal whose cells break the symmetry
+    };
+    Kind kind = Kind::None;
+    std::size_t objects = 0;
+    // The objects' names as the file gives them; empty for numbers alone.
+    std::vector<std::string> labels;
+    // Each object's row of numbers as written, for a labelled matrix (empty for numbers alone).
+    std::vector<std::vector<std::string>> rows;
+    // NotSymmetric: the first two cells that differ, as a message names them ("line 3, column 2
+    // holds 0.85 where line 2, column 3 holds 0.58").
+    std::string firstBreak;
+};
+SquareMatrixReading ReadSquareMatrix(std::string_view text);
+// The same of a file; Kind::None when it cannot be read.
+SquareMatrixReading FileSquareMatrix(const std::string& path);
+
+// What the file holds, as a refusal says it after the file's name ("is a distance matrix of 11
+// objects ..."), for a reading of kind Distance or NotSymmetric; empty for the others.
+std::string MatrixKindFault(const SquareMatrixReading& reading);
+
+// Writes a labelled matrix as the cluster programs read one, numbers alone, into matrix, and its
+// names one a line into labels in the form the cluster programs take. False when a file cannot be
+// written.
+bool WriteMatrixAsClusterProgramsRead(const SquareMatrixReading& reading, const std::string& matrix,
+                                      const std::string& labels);
+
+// Whether the text reads as a correlation matrix: a similarity matrix (ReadSquareMatrix),
+// labelled or not.
 bool ReadsAsCorrelationMatrix(std::string_view text);
 // The same of a file; false when it cannot be read.
 bool FileReadsAsCorrelationMatrix(const std::string& path);
@@ -31,7 +70,8 @@ bool LaidOutAsSquareMatrix(std::string_view text);
 // The sentence a refusal of the file as a correlation matrix ends with: the choice for a table.
 std::string TableChoiceAdvice(const std::string& file);
 // The sentence a refusal of the file as a table ends with when it is laid out as a square
-// matrix: the choice for a matrix. Empty when it is not so laid out, or cannot be read.
+// matrix or reads as a similarity matrix: the choice for a matrix. Empty when it is not so laid
+// out, holds distances or breaks the symmetry, or cannot be read.
 std::string MatrixChoiceAdvice(const std::string& file);
 
 }  // namespace trov::app

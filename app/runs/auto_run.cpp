@@ -163,7 +163,7 @@ void ReportFailure(AutoRun& run, const std::string& text) {
 // Copies a matrix into the output folder as "correlations.txt", never onto itself.
 void CopyMatrix(const std::string& matrix, const std::string& outputFolder) {
     if (outputFolder.empty()) throw std::runtime_error("no output folder");
-    if (!CopyAsClusterProgramsRead(matrix, fs::path(WithSeparator(outputFolder) + "correlations.txt")))
+    if (!CopyMatrixAsClusterProgramsRead(matrix, fs::path(WithSeparator(outputFolder) + "correlations.txt")))
         throw std::runtime_error("cannot copy " + matrix);
 }
 

@@ -470,7 +470,9 @@ void setupFilesDBRun(AutoRun& run) {
         } else {
             if (std::string refused = MatrixRefusal(run.fileloc_frames); !refused.empty()) {
                 // Clustered anyway it would lose its last columns, or fail for want of values.
-                refused += TableChoiceAdvice(run.fileloc_frames);
+                // A matrix of distances or one that breaks the symmetry is no table either.
+                if (FileSquareMatrix(run.fileloc_frames).kind == SquareMatrixReading::Kind::None)
+                    refused += TableChoiceAdvice(run.fileloc_frames);
                 WriteReportLine(true, true, refused, false, 0);
                 MsgBox(refused, MsgStyle::OKOnly, AppTitle());
                 CancelPath(run);
@@ -478,7 +480,9 @@ void setupFilesDBRun(AutoRun& run) {
             }
             if (FileExists(run.fileloc_frames)) {
                 const fs::path matrix = fs::path(run.fileloc_trov) / "correlations.txt";
-                if (CopyAsClusterProgramsRead(run.fileloc_frames, matrix)) run.fileloc_frames = matrix.string();
+                // The cluster programs read numbers alone: a labelled matrix's names go to the labels
+                // (a labels file chosen in the options goes over them below).
+                if (CopyMatrixAsClusterProgramsRead(run.fileloc_frames, matrix)) run.fileloc_frames = matrix.string();
                 WriteReportLine(true, false, "Output generated directly from correlation matrix.\r\n", false, 0);
             }
             if (FileExists(numeric.labelsFileName))

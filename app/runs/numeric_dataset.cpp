@@ -130,6 +130,15 @@ bool CopyAsClusterProgramsRead(const std::string& source, const fs::path& target
     return static_cast<bool>(out);
 }
 
+bool CopyMatrixAsClusterProgramsRead(const std::string& source, const fs::path& target) {
+    std::error_code ec;
+    if (fs::exists(target, ec) && fs::equivalent(fs::path(source), target, ec)) return true;
+    const SquareMatrixReading reading = FileSquareMatrix(source);
+    if (reading.kind != SquareMatrixReading::Kind::Similarity || reading.labels.empty())
+        return CopyAsClusterProgramsRead(source, target);
+    return WriteMatrixAsClusterProgramsRead(reading, target.string(), (target.parent_path() / "labels.dat").string());
+}
+
 namespace {
 
 // A number written with a decimal comma ("0,871"), which the cluster programs read as two values.
@@ -159,6 +168,15 @@ std::string MatrixRefusal(const std::string& path) {
                              "parted by tabs, blanks or commas, with \".\" as the decimal point. Correct the file and "
                              "start the run again.";
     if (trov::WrittenInUtf16(all)) return head + WrittenInUtf16Fault("matrix");
+    // A similarity matrix is taken, labelled or not; a distance matrix or one that breaks the
+    // symmetry would be clustered as if it held similarities.
+    const SquareMatrixReading reading = ReadSquareMatrix(all);
+    // Numbers alone go to the cluster programs as written, which read no quotes: those are judged
+    // below. A labelled matrix's numbers are written anew.
+    if (reading.kind == SquareMatrixReading::Kind::Similarity &&
+        (!reading.labels.empty() || all.find_first_of("\"'") == std::string::npos))
+        return {};
+    if (const std::string fault = MatrixKindFault(reading); !fault.empty()) return head + "it " + fault;
     // Its rows as the cluster programs read them: the lines that hold values, parted at blanks,
     // tabs and commas.
     struct Row {
@@ -255,8 +273,20 @@ bool setupNumericDataset(RunDescription& run, std::int16_t setIndex, bool contro
     const auto i = static_cast<std::size_t>(setIndex);
     Settings& s = Prefs();
     bool raw = true;
+    const SquareMatrixReading matrix = FileSquareMatrix(run.dataLocation[i]);
+    const bool similarity = matrix.kind == SquareMatrixReading::Kind::Similarity;
     if (controlFileRun) {
-        raw = !IsMatrixFileName(run.dataLocation[i]);
+        // A similarity matrix is one whatever its name says.
+        raw = !IsMatrixFileName(run.dataLocation[i]) && !similarity;
+        if (similarity)
+            WriteReportLine(true, false,
+                            "Data set " + std::to_string(setIndex + 1) + " (" + run.dataTypeName[i] + "): " +
+                                run.dataLocation[i] + " reads as a similarity matrix of " +
+                                std::to_string(matrix.objects) + " objects (1 on its diagonal, symmetric" +
+                                (matrix.labels.empty() ? std::string(", numbers alone")
+                                                       : std::string(", their names over its columns and before its rows")) +
+                                "): it is clustered as a matrix.",
+                            false, 0);
     } else {
         frmNumericOptions dialog(run);
         dialog.setDataSources(static_cast<std::int16_t>(setIndex + 1), run.numDataSets);
@@ -299,8 +329,9 @@ bool setupNumericDataset(RunDescription& run, std::int16_t setIndex, bool contro
         run.sampleCount[i] = static_cast<std::int16_t>(count - 1);
     } else {
         run.sourceKind[i] = "MATRIX";
-        // Its objects are its rows, counted as the square check and the results count them.
-        const std::size_t objects = MatrixRows(run.dataLocation[i]).size();
+        // Its objects are its rows, counted as the square check and the results count them (a
+        // labelled matrix's names row apart).
+        const std::size_t objects = similarity ? matrix.objects : MatrixRows(run.dataLocation[i]).size();
         // Clustered anyway it would lose its last columns, or fail for want of values or in the
         // cluster program.
         for (const std::string& refused : {MatrixRefusal(run.dataLocation[i]),
@@ -309,7 +340,8 @@ bool setupNumericDataset(RunDescription& run, std::int16_t setIndex, bool contro
             // A table saved as ".txt" is refused as a matrix: the control file's names decide how a
             // file is read. (Its limits judge a matrix as one.)
             const std::string told =
-                !controlFileRun || refused != MatrixRefusal(run.dataLocation[i])
+                !controlFileRun || refused != MatrixRefusal(run.dataLocation[i]) ||
+                        matrix.kind != SquareMatrixReading::Kind::None
                     ? refused
                     : refused + "\r\nIn a control file a \".txt\" file is read as a correlation matrix, and a table "
                                 "is named \".dat\", \".tab\", \".tsv\" or \".csv\": a table saved as \".txt\" is "
@@ -319,7 +351,8 @@ bool setupNumericDataset(RunDescription& run, std::int16_t setIndex, bool contro
             run.dataSetUsed[i] = 0;
             return true;
         }
-        CopyAsClusterProgramsRead(run.dataLocation[i], fs::path(target) / "correlations.txt");
+        // The cluster programs read numbers alone: a labelled matrix's names go to the labels.
+        CopyMatrixAsClusterProgramsRead(run.dataLocation[i], fs::path(target) / "correlations.txt");
         std::error_code ec;
         if (fs::is_regular_file(run.dataLocation[i], ec))
             run.sampleCount[i] = static_cast<std::int16_t>(std::min<std::size_t>(objects, 32767));

@@ -41,6 +41,9 @@ std::string TableReadingsNote(const RunDescription& run);
 // with line feeds where its lines end in CR alone, as they count lines by line feeds. A file that
 // is the target already is left as it is. False when nothing was copied.
 bool CopyAsClusterProgramsRead(const std::string& source, const std::filesystem::path& target);
+// The same of a matrix: a similarity matrix saved with its objects' names (as R and pandas save
+// one) goes as numbers alone, its names one a line into "labels.dat" beside the target.
+bool CopyMatrixAsClusterProgramsRead(const std::string& source, const std::filesystem::path& target);
 
 // Why a correlation matrix file cannot be clustered as one: its non-empty lines (ended by LF, CR LF,
 // or CR alone in a file whose lines all end so) are its rows,

@@ -62,7 +62,7 @@ void CopyOver(const std::string& source, const std::string& target, bool matrix)
     std::error_code ec;
     if (fs::equivalent(source, target, ec)) return;
     if (!fs::is_regular_file(source, ec)) throw MajorFailure("no file " + source);
-    const bool copied = matrix ? CopyAsClusterProgramsRead(source, target)
+    const bool copied = matrix ? CopyMatrixAsClusterProgramsRead(source, target)
                                : fs::copy_file(source, target, fs::copy_options::overwrite_existing, ec);
     if (!copied) throw MajorFailure("cannot copy " + source);
 }

@@ -76,6 +76,18 @@ public:
     }
 
     std::vector<std::size_t> NamedBy(const std::string& row, bool fileName) const {
+        std::vector<std::size_t> named = NamedByWhole(row, fileName);
+        // A row that gives a file by its path (a Windows one or another) names the file its last part
+        // names, the folders before it being where the file was written.
+        const std::string name = Trimmed(row);
+        const auto separator = name.find_last_of("/\\");
+        if (named.empty() && separator != std::string::npos && separator + 1 < name.size())
+            named = NamedByWhole(name.substr(separator + 1), fileName);
+        return named;
+    }
+
+private:
+    std::vector<std::size_t> NamedByWhole(const std::string& row, bool fileName) const {
         for (std::size_t oneWord = 0; oneWord < 2; ++oneWord) {
             NameForms forms[2];
             for (std::size_t folded = 0; folded < 2; ++folded)
@@ -99,7 +111,6 @@ public:
         return {};
     }
 
-private:
     using Index = std::multimap<std::string, std::size_t>;
     static void Add(const Index& index, const std::string& key, std::vector<std::size_t>& named) {
         const auto [first, last] = index.equal_range(key);
@@ -195,7 +206,14 @@ std::string ByPlaces(const PairedSet& set, const PairedSet& kept, const NamePair
     const std::size_t count = std::max(set.names.size(), kept.names.size());
     for (std::size_t k = 0; k < count && k < kShown; ++k)
         text += (k == 0 ? "" : ", ") + Sample(set, k) + " with " + Sample(kept, k);
-    return text + (count > kShown ? ", and so on." : ".");
+    text += count > kShown ? ", and so on." : ".";
+    // The places of a folder's files are those of their names in its listing, which a number in
+    // the names does not order.
+    const auto folder = [](const PairedSet& s) { return s.fileNames && s.entry == "file"; };
+    if (folder(kept) || folder(set))
+        text += " A folder's files have the places of their names in character order (\"sample_10\" before "
+                "\"sample_2\").";
+    return text;
 }
 
 std::string Stop(const PairedSet& set, const PairedSet& kept, const NamePairing& pairing) {

@@ -51,7 +51,9 @@ struct NamePairing {
 // "a.raw.xy"; "A.xy" names "A.xy" beside "a.xy"). What follows the last dot of a file name is its
 // extension; the extension of a table's row is a word of at most six letters and digits with a
 // letter in it ("1.5" has none). A name that names no file so is compared with the files'
-// names in the one-word form the cluster programs take ("a b.raw" as "a_b.raw").
+// names in the one-word form the cluster programs take ("a b.raw" as "a_b.raw"). A name that
+// still names no file and is a path ("D:\XRD\s1.raw", "/data/xrd/s1.raw") names the files the
+// last part of the path names.
 // The rows are paired by name when every row names one file of its own; by their places (no
 // faults) when each row that names any file names the one at its place, or several among them
 // that one; otherwise the run is to stop (faults).

@@ -309,6 +309,13 @@ RunDriver::Flow RunDriver::SetUpFromDialog(bool& numbered) {
         const RunControlResult read = ReadRunControlFile(values_.controlFilePath, dialog, runValues_);
         if (!read.ok) return Flow::Failure;
         controlOutputFolder_ = read.outputFolder.value_or("");
+        if (!values_.outputFolderGiven.empty()) {
+            RunLog("The run writes into " + values_.outputFolderGiven + ", the output folder given with it, not " +
+                   (controlOutputFolder_.empty() ? std::string("into a fresh folder")
+                                                 : "into " + controlOutputFolder_) +
+                   " as the control file " + values_.controlFilePath + " says.");
+            controlOutputFolder_ = values_.outputFolderGiven;
+        }
         host_.HideMainWindow();
     } else {
         host_.ShowSetupDialog(dialog);
@@ -320,7 +327,44 @@ RunDriver::Flow RunDriver::SetUpFromDialog(bool& numbered) {
     }
     if (!values_.haveControlFile) host_.CloseWelcomeWindow();
     ReadSetUp(dialog, numbered);
+    if (controlFilePresent_) {
+        if (const std::string refused = OutputFolderHoldsData(); !refused.empty()) {
+            BothLogs(refused);
+            return Flow::Failure;
+        }
+    }
     return Flow::Continue;
+}
+
+std::string RunDriver::OutputFolderHoldsData() const {
+    if (controlOutputFolder_.size() < 4) return {};
+    const auto canonical = [](const fs::path& path) {
+        std::error_code ec;
+        fs::path folder = fs::weakly_canonical(path, ec);
+        if (ec) return fs::path();
+        std::string text = folder.string();
+        while (text.size() > 1 && text.back() == '/') text.pop_back();
+        return fs::path(text);
+    };
+    const fs::path output = canonical(WithoutSeparator(controlOutputFolder_));
+    if (output.empty()) return {};
+    for (std::size_t k = 0; k < 4; ++k) {
+        if (run_.dataSetUsed[k] != 1) continue;
+        std::vector<std::pair<std::string, std::string>> places = {{run_.dataLocation[k], "data"}};
+        if (run_.useKnownPhases[k] == 1) places.emplace_back(run_.knownLocation[k], "known phases");
+        for (const auto& [place, what] : places) {
+            if (place.empty()) continue;
+            std::error_code ec;
+            const fs::path given(place);
+            const fs::path folder = canonical(fs::is_directory(given, ec) ? given : given.parent_path());
+            if (folder.empty() || folder != output) continue;
+            return "Sorry, the run's output folder " + output.string() + " is the folder of the " + what +
+                   " of data set " + SetName(run_, k) + " (" + place + "): the run would write its files among "
+                   "them, and a later run of the folder would find them there.\r\nName another output folder (in "
+                   "the control file " + values_.controlFilePath + ", the line after the data sets), and run again.";
+        }
+    }
+    return {};
 }
 
 void RunDriver::ReadSetUp(const setupMultipleData& dialog, bool numbered) {
@@ -498,11 +542,21 @@ std::string RunDriver::RefusedSets(const std::array<std::int16_t, 4>& usedBefore
     return text + (refused.size() == 1 ? " was" : " were") + " refused";
 }
 
+// The first set that takes part: the others are counted and paired against it (set 1 unless it
+// was refused or left out).
+std::size_t RunDriver::FirstSetUsed() const {
+    for (std::size_t k = 0; k < 4; ++k)
+        if (run_.dataSetUsed[k] == 1) return k;
+    return 0;
+}
+
 bool RunDriver::CountsDiffer(int i, const std::string& why) {
     const auto k = static_cast<std::size_t>(i);
-    if (run_.sampleCount[k] == run_.sampleCount[0]) return false;
-    const std::string text = "Inconsistent amount of data files found the specified locations. \r\nDataset 1 has " +
-                             std::to_string(run_.sampleCount[0]) + " whereas Dataset " + std::to_string(i + 1) +
+    const std::size_t first = FirstSetUsed();
+    if (run_.sampleCount[k] == run_.sampleCount[first]) return false;
+    const std::string text = "Inconsistent amount of data files found the specified locations. \r\nDataset " +
+                             std::to_string(first + 1) + " has " + std::to_string(run_.sampleCount[first]) +
+                             " whereas Dataset " + std::to_string(i + 1) +
                              " has " + std::to_string(run_.sampleCount[k]) + " samples.\r\n" + why +
                              "Unable to continue run.";
     BothLogs(text);
@@ -547,7 +601,7 @@ RunDriver::Flow RunDriver::CountData(std::vector<std::vector<std::string>>& list
     if (run_.numDataSets > 1) {
         for (int i = 0; i < 4; ++i) {
             const auto k = static_cast<std::size_t>(i);
-            if (run_.dataSetUsed[k] == 1 && run_.sampleCount[k] != run_.sampleCount[0]) {
+            if (run_.dataSetUsed[k] == 1 && run_.sampleCount[k] != run_.sampleCount[FirstSetUsed()]) {
                 CountsDiffer(i, UnreadFilesNote(lists) + TableReadingsNote(run_));
                 return Flow::Failure;
             }
@@ -654,18 +708,16 @@ RunDriver::Flow RunDriver::LoadAndCompare() {
     }
     if (run_.numDataSets > 1) {
         if (LostFilesStop(leftOut, counted)) return Flow::Failure;
-        // While the first set takes part, sets of every kind must hold as many samples as it
-        // does, not only folders of files.
-        for (int i = 1; i < 4; ++i) {
+        // Sets of every kind must hold as many samples as the first that takes part does, not
+        // only folders of files.
+        for (int i = 0; i < 4; ++i) {
             const auto k = static_cast<std::size_t>(i);
-            if (run_.dataSetUsed[k] == 1 && (run_.sourceKind[k] == "FILES" || run_.dataSetUsed[0] == 1) &&
-                CountsDiffer(i))
-                return Flow::Failure;
+            if (k > FirstSetUsed() && run_.dataSetUsed[k] == 1 && CountsDiffer(i)) return Flow::Failure;
         }
     }
     if (TooFewPatterns(leftOut, counted)) return Flow::Failure;
     if (run_.numDataSets > 1 && !PairRowsWithFiles()) return Flow::Failure;
-    run_.samplesPerSet = run_.sampleCount[0];
+    run_.samplesPerSet = run_.sampleCount[FirstSetUsed()];
     for (std::int16_t i = 0; i < 4; ++i) RunKnownPhaseStages(ctx, i, mixtures_);
     return Flow::Continue;
 }

@@ -79,6 +79,9 @@ struct RunDriverValues {
     std::string editionName;
     // The run's output folder was made by the driver (a temporary or unpack folder).
     bool folderMadeByProgram = false;
+    // The folder a control-file run writes into, given apart from the control file (trov_classify's
+    // "--output"): it goes before the one the control file names. Empty: the control file's.
+    std::string outputFolderGiven;
 };
 
 // How the last call ended.
@@ -128,8 +131,14 @@ private:
     Flow EndArchiveView(const std::string& unpackFolder);
     void OpenSavedRun(const std::string& file);
     std::string RefusedSets(const std::array<std::int16_t, 4>& usedBefore) const;
-    // The count check's refusal when set i holds another number of samples than set 1; why, when
-    // given, stands before its last line.
+    // The first set that takes part in the run (0-based): the others are counted against it.
+    std::size_t FirstSetUsed() const;
+    // Why the control file's run cannot write into its output folder: the folder holds the data of
+    // one of its sets, which a later run of that folder would read the run's files with. Empty when
+    // it can.
+    std::string OutputFolderHoldsData() const;
+    // The count check's refusal when set i holds another number of samples than the first set
+    // that takes part; why, when given, stands before its last line.
     bool CountsDiffer(int i, const std::string& why = {});
     std::string UnreadFilesNote(const std::vector<std::vector<std::string>>& lists) const;
     // After loading: whether files the sets lost stop the run (then it has said why).

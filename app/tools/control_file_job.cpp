@@ -251,6 +251,8 @@ int RunControlFileJob(const ControlFileJob& job) {
     RecordingRunDriverHost host;
     RunDriverValues values;
     values.controlFilePath = control.string();
+    // The folder given goes before the one the user's control file names.
+    if (ownControl && !job.output.empty()) values.outputFolderGiven = run.output.string();
     RunDriver driver(host, main.Link(), values);
     std::string kind = "Control";
     if (ownControl)

@@ -13,8 +13,8 @@ struct ControlFileJob {
     bool defaultData = false;        // data is the compiled-in default, no folder was given
     std::filesystem::path output;    // empty: the driver makes a fresh folder
     std::filesystem::path trovclus;  // the pattern cluster program to use
-    // A run control file of the user's, run as it stands instead of the job's own (data and
-    // output are then what it says).
+    // A run control file of the user's, run as it stands instead of the job's own (its data are
+    // then what it says, and so is its output folder unless output is given).
     std::filesystem::path control;
 };
 

@@ -6,7 +6,7 @@
 // results window lists them.
 //
 // Usage: trov_classify [--output FOLDER] [--trovclus PROGRAM] [DATA FOLDER]
-//        trov_classify --control FILE [--trovclus PROGRAM]
+//        trov_classify --control FILE [--output FOLDER] [--trovclus PROGRAM]
 //        trov_classify --fragments FILE [--output FOLDER]   (classify_fragments.h)
 
 #include <cstdio>
@@ -29,8 +29,8 @@ void Usage() {
                  "Usage: trov_classify [--output FOLDER] [--trovclus PROGRAM] [DATA FOLDER]\n"
                  "Runs every pattern file of DATA FOLDER through the run driver as one powder data set:\n"
                  "processed, matched every one with every other one and clustered with trovclus.\n"
-                 "       trov_classify --control FILE [--trovclus PROGRAM]\n"
-                 "Runs the run control file FILE through the run driver as it stands.\n"
+                 "       trov_classify --control FILE [--output FOLDER] [--trovclus PROGRAM]\n"
+                 "Runs the run control file FILE through the run driver as it stands, into FOLDER when given.\n"
                  "       trov_classify --fragments FILE [--output FOLDER]\n");
 }
 

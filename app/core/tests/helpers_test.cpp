@@ -98,8 +98,14 @@ TEST(Helpers, RunOutputFiles) {
     // The names as given of a table's rows, which a later run into the folder must not inherit.
     EXPECT_TRUE(IsRunOutputFile("labels_as_given.dat"));
     EXPECT_TRUE(IsRunOutputFile("column_names_as_given.dat"));
+    // The run's matrix and the cluster programs' texts: no reader takes them for patterns.
+    EXPECT_TRUE(IsRunOutputFile("/run/correlations.txt"));
+    EXPECT_TRUE(IsRunOutputFile("Covariance.txt"));
+    EXPECT_TRUE(IsRunOutputFile("pre_processing_log.txt"));
+    // The list of what an earlier run's clearing removes leaves the matrix alone.
+    EXPECT_FALSE(IsRunOutputFileName("correlations.txt"));
     EXPECT_FALSE(IsRunOutputFile("report.rtf"));
-    EXPECT_FALSE(IsRunOutputFile("correlations.txt"));
+    EXPECT_FALSE(IsRunOutputFile("my_correlations.txt"));
     EXPECT_FALSE(IsRunOutputFile("report_temp3.tmp"));
     EXPECT_FALSE(IsRunOutputFile("xdendrogram.dat"));
 }

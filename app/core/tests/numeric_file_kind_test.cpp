@@ -33,7 +33,7 @@ TEST(NumericFileKind, ASquareMatrixOfNumbersWithOnesOnItsDiagonalReadsAsAMatrix)
         {"a tab table", tabTable, false, false},
         {"the tab table without its names row, square", "A01\t1.0\t2.0\nA02\t1.1\t2.1\nB01\t5.0\t6.0\n", false, true},
         {"a table of numbers alone", "1.5 2.5\n3.5 4.5\n", false, true},
-        {"a matrix with labels", "Sample\tS1\tS2\nS1\t1.0\t0.2\nS2\t0.2\t1.0\n", false, true},
+        {"a matrix with labels", "Sample\tS1\tS2\nS1\t1.0\t0.2\nS2\t0.2\t1.0\n", true, true},
         {"not square", "1 0.5 0.2\n0.5 1 0.3\n", false, false},
         {"a value that is no number", "1 0.5 NA\n0.5 1 0.3\n0.2 0.3 1\n", false, true},
         {"decimal commas", "1,0 0,5\n0,5 1,0\n", false, true},
@@ -46,6 +46,65 @@ TEST(NumericFileKind, ASquareMatrixOfNumbersWithOnesOnItsDiagonalReadsAsAMatrix)
         EXPECT_EQ(ReadsAsCorrelationMatrix(c.text), c.matrix);
         EXPECT_EQ(LaidOutAsSquareMatrix(c.text), c.square);
     }
+}
+
+// The layouts R, pandas and numpy save a matrix in, and what each holds: a similarity matrix (1 on
+// the diagonal, symmetric), a distance matrix (0 on it), a matrix that breaks the symmetry with
+// the first cells that do, or none (tables that are square by chance among them).
+TEST(NumericFileKind, ASquareMatrixIsReadAsWhatItHolds) {
+    using Kind = SquareMatrixReading::Kind;
+    struct Case {
+        const char* name;
+        std::string text;
+        Kind kind;
+        std::vector<std::string> labels;
+        std::string firstBreak;
+    };
+    const std::vector<Case> cases{
+        {"R's write.table, no corner cell", "a\tb\tc\na\t1\t0.5\t-0.2\nb\t0.5\t1\t0.3\nc\t-0.2\t0.3\t1\n",
+         Kind::Similarity, {"a", "b", "c"}, ""},
+        {"pandas' to_csv, an empty corner", "\ta\tb\na\t1.0\t0.25\nb\t0.25\t1.0\n", Kind::Similarity, {"a", "b"}, ""},
+        {"a named corner, CR LF", "id\ta\tb\r\na\t1\t0.25\r\nb\t0.25\t1\r\n", Kind::Similarity, {"a", "b"}, ""},
+        {"names down the first column alone", "a 1 0.5\nb 0.5 1\n", Kind::Similarity, {"a", "b"}, ""},
+        {"numpy's savetxt, last digits apart", "1.000000000000000000e+00 8.000000000000000444e-01\n"
+                                              "8.000000000000001554e-01 1.000000000000000000e+00\n",
+         Kind::Similarity, {}, ""},
+        {"distances", "0 2.5 4\n2.5 0 3\n4 3 0\n", Kind::Distance, {}, ""},
+        {"labelled distances", "\ta\tb\na\t0\t1.5\nb\t1.5\t0\n", Kind::Distance, {"a", "b"}, ""},
+        {"numbers that break the symmetry", "1 0.5 0.2\n0.5 1 0.3\n0.2 0.9 1\n", Kind::NotSymmetric, {},
+         "line 3, column 2 holds 0.9 where line 2, column 3 holds 0.3"},
+        {"labels, the symmetry broken", "a\tb\tc\na\t1\t0.5\t0.2\nb\t0.4\t1\t0.3\nc\t0.2\t0.3\t1\n",
+         Kind::NotSymmetric, {"a", "b", "c"}, "line 3, column 2 holds 0.4 where line 2, column 3 holds 0.5"},
+        // Square by chance: a table is read as one.
+        {"a square table", "A 1.5 2.5\nB 3.5 4.5\n", Kind::None, {}, ""},
+        {"a table of 0 and 1 with 1 on the diagonal", "A 1 0 1\nB 1 1 0\nC 0 0 1\n", Kind::None, {}, ""},
+        {"numbers beyond 1, 1 on the diagonal", "1 5\n3 1\n", Kind::None, {}, ""},
+        {"a names row over other names", "x\ty\na\t1\t0.5\nb\t0.5\t1\n", Kind::None, {}, ""},
+        {"the program's own matrix", " -1\t0.2\t\n 0.2\t-1\t\n \n", Kind::None, {}, ""},
+        {"one object", "a\na\t1\n", Kind::None, {}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const SquareMatrixReading reading = ReadSquareMatrix(c.text);
+        EXPECT_EQ(reading.kind, c.kind);
+        EXPECT_EQ(reading.labels, c.labels);
+        EXPECT_EQ(reading.firstBreak, c.firstBreak);
+        if (c.kind != Kind::None && !c.labels.empty()) EXPECT_EQ(reading.objects, reading.rows.size());
+    }
+}
+
+// A labelled matrix goes to the cluster programs as numbers alone, its names one a line.
+TEST(NumericFileKind, ALabelledMatrixIsWrittenAsNumbersAloneWithItsNames) {
+    trov::app::test::TempFolder folder;
+    const SquareMatrixReading reading = ReadSquareMatrix("\tmpg\tcyl\tdisp\nmpg\t1\t-0.85\t-0.84\n"
+                                                         "cyl\t-0.85\t1\t0.90\ndisp\t-0.84\t0.90\t1\n");
+    ASSERT_EQ(reading.kind, SquareMatrixReading::Kind::Similarity);
+    const std::string matrix = (folder.path() / "correlations.txt").string(),
+                      labels = (folder.path() / "labels.dat").string();
+    ASSERT_TRUE(WriteMatrixAsClusterProgramsRead(reading, matrix, labels));
+    EXPECT_EQ(*WholeFileText(matrix), " 1 -0.85 -0.84\r\n -0.85 1 0.90\r\n -0.84 0.90 1\r\n");
+    EXPECT_EQ(*WholeFileText(labels), "mpg\r\ncyl\r\ndisp\r\n");
+    EXPECT_TRUE(ReadsAsCorrelationMatrix(*WholeFileText(matrix)));
 }
 
 TEST(NumericFileKind, TheAdviceNamesTheOtherChoice) {

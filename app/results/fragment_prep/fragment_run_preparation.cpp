@@ -16,6 +16,7 @@
 #include "app/core/edition.h"
 #include "app/core/given_labels.h"
 #include "app/core/helpers.h"
+#include "app/core/numeric_file_kind.h"
 #include "app/core/run_log.h"
 #include "app/core/search_result_files.h"
 #include "app/core/settings.h"
@@ -1266,6 +1267,24 @@ std::int16_t WriteDataMatrix(const std::string& table, const std::string& out, b
         "the setting \"First line of data file consists of weights\" (DBTusingWeights in trov.ini) is on, but a "
         "table run of the command line (trov 5, trov_classify --fragments) reads no weights line: its first line is "
         "read as the names row or a row, and every column weighs alike";
+    // A matrix is no table of raw values, whatever road it came by: one file, one reading.
+    if (lines && !rerun && usersTable) {
+        const SquareMatrixReading matrix = FileSquareMatrix(table);
+        if (matrix.kind == SquareMatrixReading::Kind::Similarity) {
+            Refusal() = "Sorry, " + table + " is a similarity matrix of " + std::to_string(matrix.objects) +
+                        " objects (1 on its diagonal, symmetric), not a table of raw values: clustered as a table, "
+                        "its objects would be compared by their similarities to all the others.\r\nA matrix is "
+                        "clustered as one from a control file (trov_classify --control FILE, the matrix as a data "
+                        "set's location) or from File > Run On... with \"Correlation Matrix\" in the numeric data "
+                        "options; a table run (trov 5, trov_classify --fragments) and \"Raw Numeric Data\" take "
+                        "tables of raw values.";
+            return 1;
+        }
+        if (const std::string fault = MatrixKindFault(matrix); !fault.empty()) {
+            Refusal() = "Sorry, " + table + " " + fault;
+            return 1;
+        }
+    }
     // Refused before anything is written, so that nothing is left to cluster.
     if (!layout.refusal.empty()) {
         Refusal() = layout.refusal + (weightsSetAside ? "\r\nNote: " + setAside + "." : std::string());

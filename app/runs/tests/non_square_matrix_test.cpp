@@ -60,10 +60,22 @@ TEST_F(NonSquareMatrix, AMatrixIsJudgedAsTheClusterProgramsReadIt) {
         {"1,0\n0,1\n", ""},
         {"1,0;0,5\n0,5;1,0\n", "line 1 holds \"1,0\", which is read as 2 values: values are parted at blanks, tabs and "
                                  "commas, and \".\" is the decimal point."},
-        {"\tA\tB\nA\t1\t0.5\nB\t0.5\t1\n",
-         "line 1 holds labels (\"A\", \"B\") and column 1 holds labels (\"A\" on line 2), where a correlation matrix "
+        // A similarity matrix that names its objects over its columns and before its rows (as pandas and
+        // R save one), or before its rows alone, is taken; labels that name other things are not.
+        {"\tA\tB\nA\t1\t0.5\nB\t0.5\t1\n", ""},
+        {"A 1 0.5\nB 0.5 1\n", ""},
+        {"\tA\tB\nX\t1\t0.5\nY\t0.5\t1\n",
+         "line 1 holds labels (\"A\", \"B\") and column 1 holds labels (\"X\" on line 2), where a correlation matrix "
          "holds numbers alone."},
-        {"A 1 0.5\nB 0.5 1\n", "column 1 holds labels (\"A\" on line 1), where a correlation matrix holds numbers alone."},
+        {"A 1 0.5\nB 0.7 1\n", "column 1 holds labels (\"A\" on line 1), where a correlation matrix holds numbers alone."},
+        // Distances, and a matrix that breaks the symmetry, are no similarities.
+        {"0 2\n2 0\n", "it is a distance matrix of 2 objects (0 on its diagonal, symmetric): a run clusters "
+                       "similarities, 1 on the diagonal and larger for objects more alike, such as correlations. Give the "
+                       "matrix of similarities (or the table of raw values the distances come from), and start the run "
+                       "again."},
+        {"1 0.5\n0.4 1\n", "it is laid out as a similarity matrix of 2 objects but is not symmetric: line 2, column 1 "
+                           "holds 0.4 where line 1, column 2 holds 0.5. A similarity matrix holds the same value for two "
+                           "objects either way round: correct the file, and start the run again."},
         {"1 0.5\n0.5 n/a\n", "line 2 holds \"n/a\", which is not a number."},
         // The cluster programs read no quotes (a CSV export's cells).
         {"\"1.0\",\"0.5\"\n\"0.5\",\"1.0\"\n",

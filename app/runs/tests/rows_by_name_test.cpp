@@ -52,6 +52,10 @@ TEST(PairRowsByName, EveryRowNamingAFileOfItsOwnPairsTheRowsWithTheirFiles) {
          {"A.xy", "a.xy", "B.xy", "b.xy"},
          {"a", "b", "A", "B"},
          {2, 0, 3, 1}},
+        {"full paths, Windows' and others', name the files their last parts name",
+         {"Mazda RX4.xy", "Mazda RX4 Wag.xy", "s10.xy", "s2.xy"},
+         {"/data/xrd/s2.raw", "D:\\XRD\\2026\\Mazda RX4 Wag.raw", "D:\\XRD\\2026\\Mazda RX4.raw", "C:/runs/S10"},
+         {2, 1, 3, 0}},
         {"the rows of a table named by the rows of another",
          {"S1", "S2", "S3", "S10", "S11", "S12"},
          {"S10", "S1", "S12", "S2", "S11", "S3"},
@@ -183,17 +187,23 @@ TEST(PairSets, EachSetIsPairedByNameOrByPlaceAndTheLogSaysWhich) {
          {folder, Table("data set 2 (Numeric)", {})},
          {},
          {"The rows of data set 2 (Numeric) are paired with the files of data set 1 (Powder XRD) by their places, as "
-          "they carry no names: row 1 with s1.raw, row 2 with s10.raw, row 3 with s2.raw, and so on."}},
+          "they carry no names: row 1 with s1.raw, row 2 with s10.raw, row 3 with s2.raw, and so on."
+          " A folder's files have the places of their names in character order (\"sample_10\" before "
+          "\"sample_2\")."}},
         {"rows of IDs",
          {folder, Table("data set 2 (Numeric)", {"s1", "X", "Y", "Z"}),
           Table("data set 3 (Numeric)", {"A", "B", "C", "D"})},
          {},
          {"The rows of data set 2 (Numeric) are paired with the files of data set 1 (Powder XRD) by their places, as "
           "each of them that names one of those files (1 of 4) names the file at its own place: row 1 \"s1\" with "
-          "s1.raw, row 2 \"X\" with s10.raw, row 3 \"Y\" with s2.raw, and so on.",
+          "s1.raw, row 2 \"X\" with s10.raw, row 3 \"Y\" with s2.raw, and so on."
+          " A folder's files have the places of their names in character order (\"sample_10\" before "
+          "\"sample_2\").",
           "The rows of data set 3 (Numeric) are paired with the files of data set 1 (Powder XRD) by their places, "
           "none of them naming one of those files: row 1 \"A\" with s1.raw, row 2 \"B\" with s10.raw, row 3 \"C\" "
-          "with s2.raw, and so on."}},
+          "with s2.raw, and so on."
+          " A folder's files have the places of their names in character order (\"sample_10\" before "
+          "\"sample_2\")."}},
         {"no names",
          {Table("data set 1 (Numeric)", {}), Table("data set 2 (Numeric)", {})},
          {},
@@ -244,7 +254,8 @@ TEST(PairSets, NamesThatSendSamplesElsewhereStopTheRunSayingHowToPairThemByPlace
     EXPECT_EQ(places.log, std::vector<std::string>{"The files of data set 2 (Raman) are paired with the files of data "
                                                    "set 1 (Powder XRD) by their places, as chosen where told that "
                                                    "their names differ: s2.txt with s1.xy, x.txt with s2.xy, y.txt "
-                                                   "with s3.xy."});
+                                                   "with s3.xy. A folder's files have the places of their names "
+                                                   "in character order (\"sample_10\" before \"sample_2\")."});
 }
 
 class DataMatrixRowsTest : public RunsTest {};

@@ -365,6 +365,54 @@ TEST_P(NamedPairs, RowsThatNameSomeFilesStopTheRunAndOtherNamesKeepThePlaces) {
     EXPECT_EQ(matrix[6], "D" + SampleRow("s10.raw"));
 }
 
+// Rows that give the files by a full path, a Windows one or another, beside a folder of the files
+// (names with blanks among them): each row names the file the last part of its path names, with
+// or without its extension, and is paired with it whatever the rows' order (before, paired by
+// their places, "none of them naming one of those files"). Rows that name no file stay paired by
+// their places, and the log's first pairs say that a folder's files have the places of their
+// names in character order.
+TEST_P(NamedPairs, RowsThatGiveTheFilesByAPathArePairedWithTheFilesTheyName) {
+    const Samples blanks = {{"Mazda RX4.raw", "BT86.raw"},
+                            {"Mazda RX4 Wag.raw", "Cu3Au-1.raw"},
+                            {"Datsun 710.raw", "format1.raw"},
+                            {"Hornet 4 Drive.raw", "Cu3Au-2.raw"}};
+    struct Case {
+        std::string name;
+        std::vector<std::string> rows;
+        Samples samples;
+    };
+    const std::vector<Case> cases = {
+        {"windows",
+         {"D:\\XRD\\2026\\s10.xy|s10.raw", "D:\\XRD\\2026\\s3.xy|s3.raw", "D:\\XRD\\2026\\s1.raw|s1.raw",
+          "D:\\XRD\\2026\\s2|s2.raw"},
+         kNamedSamples},
+        {"mixed",
+         {"/data/xrd/Hornet 4 Drive.raw|Hornet 4 Drive.raw", "/data/xrd/Mazda RX4.raw|Mazda RX4.raw",
+          "D:\\XRD\\2026\\Datsun 710.xy|Datsun 710.raw", "/data/xrd/Mazda RX4 Wag.raw|Mazda RX4 Wag.raw"},
+         blanks},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto [out, log] = RunNamedWell(c.name, c.rows, c.samples);
+        EXPECT_TRUE(Holds(log, "The rows of data set 2 (Numeric) name the files of data set 1 (Powder XRD): each row "
+                               "is paired with the file it names"))
+            << log;
+        // The folder's files in name order, each with its own file's row.
+        std::vector<std::string> read;
+        for (const auto& [sample, real] : c.samples) read.push_back(sample);
+        std::sort(read.begin(), read.end());
+        const auto matrix = MatrixRows(c.name, 4);
+        ASSERT_EQ(matrix.size(), 4u);
+        for (std::size_t k = 0; k < read.size(); ++k)
+            EXPECT_EQ(matrix[k].second, SampleRow(read[k], c.samples)) << read[k];
+    }
+    const auto [out, log] = RunNamedWell("placed", {"A|s1.raw", "B|s2.raw", "C|s3.raw", "D|s10.raw"}, kNamedSamples);
+    EXPECT_TRUE(Holds(log, "by their places, none of them naming one of those files: row 1 \"A\" with s1.raw, row 2 "
+                           "\"B\" with s10.raw, row 3 \"C\" with s2.raw, and so on. A folder's files have the places of "
+                           "their names in character order (\"sample_10\" before \"sample_2\")."))
+        << log;
+}
+
 // Rows whose names name only the files at their own places (a spreadsheet's "1" for the file
 // "01", IDs of which one is a file's name) are paired by their places, and the run log says so:
 // the run goes on with every row where it stands.

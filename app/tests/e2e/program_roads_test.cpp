@@ -9,6 +9,7 @@
 #include "app/core/results_archive.h"
 #include "app/core/temp_folder.h"
 #include "app/tests/e2e/e2e.h"
+#include "app/tests/e2e/r_matrices.h"
 
 using namespace trov::e2e;
 namespace fs = std::filesystem;
@@ -898,9 +899,10 @@ TEST_P(RunOnStructures, EveryBlockIsTakenByItsPlaceAndEveryStructureKeepsItsName
 
 // After a start on a numeric table, Run On... with a matrix the cluster programs cannot read as
 // one chosen as "Correlation Matrix": one that is not square, saved from a spreadsheet with a
-// labels row and a labels column (before, square, and "Error during cluster analysis") or with
-// decimal commas (before, not square with twice its columns). The run is refused saying why,
-// before anything runs.
+// labels row and a labels column that name other things (before, square, and "Error during
+// cluster analysis"; one whose two name its objects alike is taken) or with decimal commas
+// (before, not square with twice its columns). The run is refused saying why, before anything
+// runs.
 TEST_P(RunOn, AMatrixTheClusterProgramsCannotReadIsRefusedBeforeAnythingRuns) {
     const fs::path table = kRoad / "numeric" / "families.dat";
     if (!fs::exists(table)) GTEST_SKIP() << "no numeric table (no real data)";
@@ -913,13 +915,13 @@ TEST_P(RunOn, AMatrixTheClusterProgramsCannotReadIsRefusedBeforeAnythingRuns) {
         std::string refusal;
     };
     std::vector<Case> cases{{"wide.txt", 3, 4}, {"tall.txt", 4, 3}, {"labelled.txt", 3, 3, true}, {"commas.txt", 3, 3, false, ","}};
-    cases[2].refusal = "cannot be clustered: line 1 holds labels (\"Sample\", \"S1\", ...) and column 1 holds labels (\"S1\" "
+    cases[2].refusal = "cannot be clustered: line 1 holds labels (\"Sample\", \"C1\", ...) and column 1 holds labels (\"S1\" "
                        "on line 2), where a correlation matrix holds numbers alone.";
     cases[3].refusal = "cannot be clustered: line 1 holds \"1,0\", which is read as 2 values: values are parted at "
                        "blanks, tabs and commas, and \".\" is the decimal point.";
     std::string answers;
     for (const Case& c : cases) {
-        std::string text = c.labels ? "Sample\tS1\tS2\tS3\n" : "";
+        std::string text = c.labels ? "Sample\tC1\tC2\tC3\n" : "";
         for (int r = 0; r < c.rows; ++r) {
             if (c.labels) text += "S" + std::to_string(r + 1) + "\t";
             for (int k = 0; k < c.columns; ++k)
@@ -2191,6 +2193,67 @@ TEST_P(RunOnMatrix, EachFileIsOfferedAsWhatItReadsAsAndARefusalNamesTheOtherChoi
             EXPECT_EQ(Partition(mine), Partition(Membership(kRoad / "numeric" / "output")));
         }
         CloseResults(*trov);
+    }
+    EXPECT_FALSE(Contains(trov->Err(), "Error: ")) << trov->Err();  // each question had its answer
+    EXPECT_TRUE(trov->End());
+}
+
+// After a start on a numeric table, Run On... of R's matrices of mtcars chosen under "Raw Numeric
+// Data": the labelled correlations are offered as "Correlation Matrix" and run as one, R's numbers
+// alone in the run's matrix and its variables naming the objects in the results window (before,
+// offered as raw numeric data and clustered as a table); the distances, taken as offered and as
+// "Correlation Matrix", are refused saying that the file is a distance matrix (before, run as a
+// table whose first line names the columns), and nothing is clustered.
+TEST_P(RunOnMatrix, RsMatricesAreOfferedAndTakenAsWhatTheyHold) {
+    if (!HaveR()) GTEST_SKIP() << "no R";
+    const fs::path r = Work() / "r";
+    ASSERT_TRUE(WriteMtcarsMatrices(r));
+    struct Case {
+        std::string name, file;
+        std::vector<std::string> clicks;
+        std::string refusal;  // empty: it runs
+    };
+    const std::string distance = "is a distance matrix of 11 objects (0 on its diagonal, symmetric)";
+    const std::vector<Case> cases{
+        {"cor", "cor_r.tsv", {}, ""},
+        {"dist", "dist_r.tsv", {}, "Sorry, " + (r / "dist_r.tsv").string() + " " + distance},
+        {"dist_as_matrix", "dist_r.tsv", {"Option2"},
+         "Sorry, the correlation matrix dist_r.tsv cannot be clustered: it " + distance},
+    };
+    std::string answers;
+    for (const Case& c : cases) {
+        fs::create_directories(Work() / ("out_" + c.name));
+        answers += "file:2 " + (r / c.file).string() + "\nfolder " + (Work() / ("out_" + c.name)).string() + "\n" +
+                   (c.refusal.empty() ? "" : "message OK\n");
+    }
+    auto trov = StartOnTheTableAndCloseItsResults(answers);
+    ASSERT_FALSE(HasFailure());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path output = Work() / ("out_" + c.name);
+        ASSERT_NO_FATAL_FAILURE(RunOnClicking(*trov, c.clicks));
+        if (!c.refusal.empty()) {
+            EXPECT_TRUE(Contains(trov->Err(), "(message: dTROV: " + c.refusal)) << trov->Err();
+            EXPECT_TRUE(Contains(ReadFile(output / "errorlog.txt"), c.refusal)) << ReadFile(output / "errorlog.txt");
+            for (const char* file : {"generate_matrix.dat", "clustering.dat", "membership.dat"})
+                EXPECT_FALSE(fs::exists(output / file)) << file;
+            continue;
+        }
+        ASSERT_TRUE(trov->WaitForWindow("dbDisplay2", 30)) << trov->Err() << trov->WindowLog();
+        EXPECT_TRUE(Contains(ReadFile(output / "TROVlog.txt"), "Output generated directly from correlation matrix."));
+        EXPECT_EQ(Lines(ReadFile(output / "labels.dat")).size(), 11u);
+        EXPECT_EQ(NonEmptyLines(output / "membership.dat"), 11);
+        // R's numbers alone, row by row.
+        const std::vector<std::string> mine = Lines(ReadFile(output / "correlations.txt"));
+        const std::vector<std::string> rs = Lines(ReadFile(r / "cor_numbers.txt"));
+        ASSERT_EQ(mine.size(), rs.size());
+        for (std::size_t k = 0; k < rs.size(); ++k) {
+            std::istringstream a(mine[k]), b(rs[k]);
+            std::vector<std::string> x{std::istream_iterator<std::string>(a), {}}, y{std::istream_iterator<std::string>(b), {}};
+            EXPECT_EQ(x, y) << k;
+        }
+        CloseResults(*trov);
+        EXPECT_EQ(trov->HeldText("dbDisplay2", "grdResults.columns"), MtcarsVariables()) << trov->WindowLog();
     }
     EXPECT_FALSE(Contains(trov->Err(), "Error: ")) << trov->Err();  // each question had its answer
     EXPECT_TRUE(trov->End());

@@ -93,6 +93,33 @@ TEST_P(RefusedSets, ARunThatWentOnWithoutARefusedSetEndsAsFailedNamingEachOne) {
     }
 }
 
+// A run whose first set (a table with a value left out as "NA") was refused goes on with its
+// other set, as a run whose later set was refused does: the second set's groups are printed and the
+// last line names the first set (before, "Dataset 1 has 0 whereas Dataset 2 has 8 samples",
+// nothing clustered, no such line).
+TEST_P(RefusedSets, ARunWhoseFirstSetWasRefusedGoesOnWithTheOthers) {
+    std::string missing = kPlantedTable;
+    missing.replace(missing.find("3.10"), 4, "NA");
+    const fs::path first = Work() / "missing.dat", second = Work() / "planted.dat";
+    WriteFile(first, missing);
+    WriteFile(second, kPlantedTable);
+    const fs::path output = Work() / "first_refused_output";
+    auto run = RunToEnd("trov_classify", {"--control", ControlFile("first_refused", {first, second}, output).string()},
+                        120);
+    const std::string said = run->Out() + run->Err();
+    const std::string refused = "the table of data set 1 (Numeric (Data set 1)) was refused, as said above; the run "
+                                "went on with the other data sets without it";
+    EXPECT_NE(run->Status(), 0) << said;
+    EXPECT_EQ(LastLine(said), "trov_classify: " + refused + ".") << said;
+    EXPECT_FALSE(Holds(said, "Inconsistent amount")) << said;
+    EXPECT_TRUE(Holds(ReadFile(output / "TROVlog.txt"), "Note: " + refused + ".")) << ReadFile(output / "TROVlog.txt");
+    const std::vector<std::vector<std::string>> groups = JobGroups(run->Out());
+    ASSERT_EQ(groups.size(), 2u) << run->Out();
+    std::set<std::set<std::string>> found;
+    for (const auto& group : groups) found.insert(std::set<std::string>(group.begin(), group.end()));
+    EXPECT_EQ(found, (std::set<std::set<std::string>>{{"S01", "S02", "S03", "S04"}, {"S05", "S06", "S07", "S08"}}));
+}
+
 // A control file's correlation matrix of two objects, or of cells in quotes, is refused by the
 // matrix check before anything is clustered, saying why (before, "the cluster program failed (no
 // membership.dat)" with an empty error log; "could not be read: it needs 3 numbers on each of its

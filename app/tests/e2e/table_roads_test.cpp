@@ -715,14 +715,15 @@ TEST_P(TableRoads, AMatrixWhoseLinesEndInCarriageReturnsClustersAsTheSameMatrix)
 
 // A correlation matrix as spreadsheets leave it is refused before anything runs, saying what is
 // wrong with it and what a matrix holds: written with decimal commas (before, "not square: it has 8
-// rows and 16 columns"), with a labels row and a labels column (before, square, and failed in the
-// cluster program), in UTF-16, or holding a number the cluster programs cannot hold.
+// rows and 16 columns"), with a labels row and a labels column that name other things (before,
+// square, and failed in the cluster program; a matrix whose two name its objects alike is taken),
+// in UTF-16, or holding a number the cluster programs cannot hold.
 TEST_P(TableRoads, AMatrixAsSpreadsheetsLeaveItIsRefusedSayingWhatAMatrixHolds) {
     const std::string matrix = PlantedMatrix(false);
     std::string commas = matrix;
     std::replace(commas.begin(), commas.end(), '.', ',');
     std::string labelled = "Sample";
-    for (int j = 1; j <= 8; ++j) labelled += "\tS0" + std::to_string(j);
+    for (int j = 1; j <= 8; ++j) labelled += "\tC0" + std::to_string(j);
     labelled += "\n";
     std::istringstream lines(matrix);
     int i = 0;
@@ -740,7 +741,7 @@ TEST_P(TableRoads, AMatrixAsSpreadsheetsLeaveItIsRefusedSayingWhatAMatrixHolds) 
          "line 1 holds \"1,000\", which is read as 2 values: values are parted at blanks, tabs and commas, and \".\" "
          "is the decimal point." + tail},
         {"labelled", labelled,
-         "line 1 holds labels (\"Sample\", \"S01\", ...) and column 1 holds labels (\"S01\" on line 2), where a "
+         "line 1 holds labels (\"Sample\", \"C01\", ...) and column 1 holds labels (\"S01\" on line 2), where a "
          "correlation matrix holds numbers alone." + tail},
         {"utf16", Utf16(matrix), "it is written in UTF-16 (as a spreadsheet saves \"Unicode text\")"},
         {"too_large", large,
