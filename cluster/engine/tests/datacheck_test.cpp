@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "cluster/engine/prepared_eigen.h"
@@ -131,6 +132,22 @@ TEST_F(DataCheck, AMatrixOfRepeatedRowsIsJudgedOnItsEigenSolution) {
         EXPECT_TRUE(engine->Prepared.Take(PreparedEigen::Kind::Plain, engine->InputMatrixCopy, n).solver);
         EXPECT_TRUE(sink->Messages().empty());
     }
+}
+
+// A matrix that is not symmetric goes through the general decomposition, which at this size
+// takes long enough to be named on the progress bar.
+TEST_F(DataCheck, AnAsymmetricMatrixIsDecomposedSayingSo) {
+    const int n = 600;
+    std::vector<std::vector<double>> rows(n, std::vector<double>(n));
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < n; ++j) rows[i][j] = i == j ? 1.0 : 0.001 * ((7 * i + 3 * j) % 401);
+    WriteMatrix("matrix.txt", rows);
+    const int m = Open(ReadFile("matrix.txt"));
+    ASSERT_EQ(Input(m), 0);
+    EXPECT_EQ(PreScan(m), 0);
+    const auto& calls = sink->calls;
+    EXPECT_NE(std::find(calls.begin(), calls.end(), "status ZenTROV2 Checking (singular values)"), calls.end());
+    EXPECT_FALSE(engine->Prepared.Take(PreparedEigen::Kind::Plain, engine->InputMatrixCopy, m).solver);
 }
 
 // A matrix that fails the check lists its singular values largest first, a symmetric one from
