@@ -7,6 +7,10 @@
 //                                       runs of the cluster program outside the benchmark)
 //   bench_cluster_run --run FILE [DIR]  our run alone on a matrix written so (for profiles);
 //                                       with DIR, the result files are copied there
+//   bench_cluster_run --tables [n]      tables of n rows (default 2000) as a control file's
+//                                       road clusters them: of 40 distinct rows repeated, of 14,
+//                                       and of n distinct rows; a table of repeated rows should
+//                                       take at most 1.5 times as long as the distinct one
 // For each n:
 //   - the realistic matrix: n random mixtures of the measured powder patterns of the real-data
 //     folder, with small shifts and counting noise, compared by Spearman's rank correlation;
@@ -37,6 +41,7 @@
 #include <vector>
 
 #include "cluster/engine/cluster.h"
+#include "cluster/engine/gen_dist.h"
 #include "cluster/engine/tests/realistic_matrix.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/fixed_field.h"
@@ -96,6 +101,39 @@ void WriteEightPhases(const fs::path& file, int n) {
             r[i][j] = i == j ? 1.0 : s;
         }
     std::ofstream(file, std::ios::binary) << trovclus::testing::CorrelationText(r);
+}
+
+// The similarities of a table of n rows as the control file's road writes them
+// ("correlations.txt" after the range scaling and the Minkowski distances, F6.3): its rows
+// cycle through `distinct` rows of three measures and a digit (distinct = n: every row its own).
+void WriteTableSimilarities(const fs::path& file, int n, int distinct) {
+    std::mt19937 gen(23);
+    std::uniform_real_distribution<double> u(0.0, 1.0);
+    std::vector<std::vector<float>> kinds(static_cast<std::size_t>(distinct));
+    for (int k = 0; k < distinct; ++k) {
+        const double size = k % 2 == 0 ? 12.0 : 20.0;
+        kinds[static_cast<std::size_t>(k)] = {static_cast<float>(size + u(gen)), static_cast<float>(size / 4 + u(gen)),
+                                              static_cast<float>(size / 24 + 0.1 * u(gen)), static_cast<float>(k % 10)};
+    }
+    trovclus::DataMatrix m;
+    m.rows = n;
+    m.columns = 4;
+    m.lambda = 2.0f;
+    m.weights.assign(4, 0.25);
+    for (int r = 0; r < n; ++r)
+        for (float v : kinds[static_cast<std::size_t>(r % distinct)]) m.values.push_back(v);
+    trovclus::RealMatrix s(n, n);
+    trovclus::MinkowskiSimilarities(m, s);
+    std::ofstream out(file, std::ios::binary);
+    std::string line;
+    for (int i = 1; i <= n; ++i) {
+        line.clear();
+        for (int k = 1; k <= n; ++k) {
+            trov::AppendFixedF(line, s(i, k), 6, 3);
+            line += ' ';
+        }
+        out << line << "\r\n";
+    }
 }
 
 struct OurRun {
@@ -251,6 +289,27 @@ int main(int argc, char** argv) {
                     argv[2], ours.seconds, ours.clusters, ours.cpuSeconds, ours.pageFaults, ours.peakKilobytes / 1024,
                     LoadAverage().c_str());
         PrintModules(ours);
+        return 0;
+    }
+    if ((argc == 2 || argc == 3) && std::string(argv[1]) == "--tables") {
+        const int n = argc == 3 ? std::atoi(argv[2]) : 2000;
+        const fs::path work = fs::temp_directory_path() / ("trovclus_bench_" + std::to_string(getpid()));
+        fs::create_directories(work);
+        std::printf("Tables of %d rows (load average %s):\n", n, LoadAverage().c_str());
+        double distinctSeconds = 0.0;
+        for (int distinct : {n, 40, 14}) {
+            const fs::path matrix = work / ("table_" + std::to_string(distinct) + ".txt");
+            WriteTableSimilarities(matrix, n, distinct);
+            const OurRun ours = RunOurs(matrix);
+            if (distinct == n) distinctSeconds = ours.seconds;
+            std::printf("  %4d distinct rows: %7.2f s (%d clusters; CPU time %.2f s; %.2f x the distinct rows' time)\n",
+                        distinct, ours.seconds, ours.clusters, ours.cpuSeconds,
+                        distinctSeconds > 0.0 ? ours.seconds / distinctSeconds : 0.0);
+            PrintModules(ours);
+            std::fflush(stdout);
+        }
+        std::error_code ec;
+        fs::remove_all(work, ec);
         return 0;
     }
     std::vector<int> sizes;

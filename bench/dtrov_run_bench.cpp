@@ -1,5 +1,6 @@
 // Whole runs of the fragment cluster program, timed stage by stage:
 //   bench_dtrov_run [rows x columns ...]     (default: 4000x20 1000x10)
+//   bench_dtrov_run 4000x20r40 ...           rows that cycle through 40 distinct ones
 // Each data matrix holds noisy, shifted mixtures of the measured powder patterns of the
 // real-data folder (synthetic peaks where it is absent), every profile averaged over as many
 // windows as the matrix has columns, with three decimals. A stage lasts from the status text
@@ -58,15 +59,15 @@ std::vector<std::vector<double>> Profiles(int rows) {
     return out;
 }
 
-void WriteDataMatrix(const fs::path& file, int rows, int columns) {
-    const auto profiles = Profiles(rows);
+void WriteDataMatrix(const fs::path& file, int rows, int columns, int distinct) {
+    const auto profiles = Profiles(distinct);
     std::ostringstream out;
     out << "1\n2.0\n0\nfragment query\nRefcode";
     for (int j = 1; j <= columns; ++j) out << " W" << j;
     out << "\n";
     char buffer[32];
     for (int i = 0; i < rows; ++i) {
-        const auto& p = profiles[static_cast<std::size_t>(i)];
+        const auto& p = profiles[static_cast<std::size_t>(i % distinct)];
         const std::size_t width = p.size() / static_cast<std::size_t>(columns);
         out << "S" << i + 1;
         for (int j = 0; j < columns; ++j) {
@@ -80,11 +81,11 @@ void WriteDataMatrix(const fs::path& file, int rows, int columns) {
     std::ofstream(file, std::ios::binary) << out.str();
 }
 
-void RunOnce(int rows, int columns) {
+void RunOnce(int rows, int columns, int distinct) {
     std::string templ = (fs::temp_directory_path() / "dtrov_bench_XXXXXX").string();
     if (!mkdtemp(templ.data())) return;
     const fs::path folder = templ, previous = fs::current_path();
-    WriteDataMatrix(folder / "generate_matrix.dat", rows, columns);
+    WriteDataMatrix(folder / "generate_matrix.dat", rows, columns, distinct);
     std::ofstream(folder / "clustering.dat") << "bench\n7\n0\n0\n0.5\n0\n0\n0\n0\n0\n0.5\n0.5\n";
     fs::current_path(folder);
     auto clock = std::make_shared<StageClock>();
@@ -97,7 +98,8 @@ void RunOnce(int rows, int columns) {
     trov::SetDialogsSink(old);
     fs::current_path(previous);
 
-    std::printf("\n%d x %d: %.2f s in all, %d clusters of the objects\n", rows, columns, total, run->NClust);
+    std::printf("\n%d x %d (%d distinct rows): %.2f s in all, %d clusters of the objects\n", rows, columns, distinct,
+                total, run->NClust);
     // The objects' pass announces its stages, then the variables' pass repeats scaling and tree.
     int variablesStage = 0;
     for (std::size_t k = 0; k + 1 < clock->marks.size(); ++k) {
@@ -126,12 +128,17 @@ void RunOnce(int rows, int columns) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::vector<std::pair<int, int>> sizes;
+    struct Size {
+        int rows, columns, distinct;
+    };
+    std::vector<Size> sizes;
     for (int a = 1; a < argc; ++a) {
-        int rows = 0, columns = 0;
-        if (std::sscanf(argv[a], "%dx%d", &rows, &columns) == 2 && rows > 0 && columns > 0) sizes.emplace_back(rows, columns);
+        int rows = 0, columns = 0, distinct = 0;
+        const int got = std::sscanf(argv[a], "%dx%dr%d", &rows, &columns, &distinct);
+        if (got >= 2 && rows > 0 && columns > 0)
+            sizes.push_back({rows, columns, got == 3 && distinct > 0 && distinct < rows ? distinct : rows});
     }
-    if (sizes.empty()) sizes = {{4000, 20}, {1000, 10}};
-    for (const auto& [rows, columns] : sizes) RunOnce(rows, columns);
+    if (sizes.empty()) sizes = {{4000, 20, 4000}, {1000, 10, 1000}};
+    for (const Size& s : sizes) RunOnce(s.rows, s.columns, s.distinct);
     return 0;
 }

@@ -1,6 +1,12 @@
 #include "cluster/engine/datacheck.h"
 
+#include <Eigen/Core>
+#include <Eigen/SVD>
+
+#include <algorithm>
 #include <cmath>
+#include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 
@@ -92,18 +98,39 @@ bool Usable(const RealVector& w, int n) {
     return n - small > 1;
 }
 
+// The singular values of the leading n x n block of m, largest first, by Eigen's divide-and-
+// conquer decomposition (blocked bidiagonalisation): a few seconds at 2000 patterns, where the
+// one-sided routine took minutes on matrices of repeated rows. Status 1, and w not a number,
+// when the block holds a value that is not finite.
+void SingularValues(EngineState& e, const RealMatrix& m, int n, RealVector& w, int& status) {
+    status = 0;
+    const Eigen::Map<const Eigen::MatrixXf, 0, Eigen::OuterStride<>> block(m.data(), n, n, Eigen::OuterStride<>(m.ld()));
+    if (!block.allFinite()) {
+        for (int i = 1; i <= n; ++i) w(i) = std::numeric_limits<float>::quiet_NaN();
+        status = 1;
+        return;
+    }
+    constexpr int kSaysWhat = 500;  // from here on the step takes long enough to be named
+    if (e.ProgressShown && n >= kSaysWhat) SendStatus(TrimRight(e.ProgressLabel) + " Checking (singular values)");
+    const Eigen::BDCSVD<Eigen::MatrixXf> svd(block);
+    if (svd.info() != Eigen::Success) {
+        for (int i = 1; i <= n; ++i) w(i) = std::numeric_limits<float>::quiet_NaN();
+        status = 1;
+        return;
+    }
+    for (int i = 1; i <= n; ++i) w(i) = svd.singularValues()(i - 1);
+}
+
 }  // namespace
 
 void PRE_SCAN(EngineState& e, RealMatrix& matrix, const RealMatrix& copy, RealMatrix& /*vectors*/,
               RealVector& w, int n, int& status) {
     status = 0;
-    int svdStatus = 0;
     if (w.size() < n) w.Resize(n);
 
     // The singular values of a symmetric matrix are the magnitudes of its eigenvalues, which
-    // the principal components of the same matrix need next: one solution serves both. Only
-    // a matrix that fails the check is decomposed as well, so that its report lists the
-    // singular values as the decomposition leaves them.
+    // the principal components of the same matrix need next: one solution serves both, and
+    // it judges the matrix whether it passes or fails.
     if (n >= 2 && Symmetric(copy, n)) {
         auto solver = std::make_shared<SymmetricEigen>();
         if (e.SolveAhead) solver->SetThreads(SideBySideThreads());
@@ -122,11 +149,16 @@ void PRE_SCAN(EngineState& e, RealMatrix& matrix, const RealMatrix& copy, RealMa
                                    n, {std::move(solver), 0});
                 return;
             }
+            std::sort(w.data(), w.data() + n, std::greater<float>());
+            OUTW(e, w, n);
+            status = 1;
+            return;
         }
     }
-    // Only the singular values are judged and reported: forming U and V as well would cost
-    // most of a whole run at 2000 patterns, and nothing reads them.
-    SINGULAR_VALUES(matrix.data(), n, n, matrix.ld(), w.data(), svdStatus);
+    // Any other matrix (not symmetric, or one pattern) by a general decomposition; only the
+    // singular values are judged and reported, so neither U nor V is formed.
+    int svdStatus = 0;
+    SingularValues(e, copy, n, w, svdStatus);
     if (svdStatus != 0) {
         e.ErrorLog("");
         e.ErrorLog(" ERROR: Could not pre-process the TROV correlation matrix");

@@ -16,8 +16,10 @@ void GET_LEN(EngineState& e, int& n, int unit);
 void INPUT_CC_MX(EngineState& e, RealMatrix& matrix, RealMatrix& copy, int n, std::string_view label,
                  int& status);
 // Status 1 when the decomposition fails or at most one singular value reaches 1.0E-4; the
-// matrix is restored from the copy either way. The singular vectors are not formed, so the
-// vector matrix is left as it was.
+// matrix is restored from the copy either way. A symmetric matrix is judged on its eigen
+// solution (the singular values are the magnitudes of its eigenvalues), any other by a general
+// decomposition; a failed check lists the values largest first. The singular vectors are not
+// formed, so the vector matrix is left as it was.
 void PRE_SCAN(EngineState& e, RealMatrix& matrix, const RealMatrix& copy, RealMatrix& vectors,
               RealVector& w, int n, int& status);
 // The report of an unusable matrix.

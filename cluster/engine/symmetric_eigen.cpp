@@ -10,6 +10,7 @@
 #include <chrono>
 #include <memory>
 #include <cmath>
+#include <limits>
 #include <numeric>
 #include <utility>
 
@@ -28,6 +29,31 @@ constexpr int kChunk = 16;
 // below it a step takes less than the team's hand-over.
 constexpr int kRowChunk = 128;
 constexpr int kTeamRows = 384;
+
+// sqrt(a^2 + b^2) as PYTHAG computes it, in either precision.
+inline float Hypotenuse(float a, float b) { return PYTHAG(a, b); }
+inline double Hypotenuse(double a, double b) {
+    const double p = std::fabs(a), q = std::fabs(b);
+    if (p > q) return p * std::sqrt(1.0 + (q / p) * (q / p));
+    return q == 0.0 ? 0.0 : q * std::sqrt(1.0 + (p / q) * (p / q));
+}
+
+// Rows that repeat exactly stay exactly alike through the reduction, so what is left of them
+// shrinks step by step into values below the smallest normal float, on which every operation
+// costs a hundred times as much: a reduction of 2000 rows of 40 distinct ones took 40 s in
+// place of 2. Such values are flushed to zero while this lives (on this thread); they lie
+// some thirty orders below anything a module reads, and where none arise nothing changes.
+class FlushSubnormals {
+public:
+#if defined(__x86_64__) && defined(__GNUC__)
+    FlushSubnormals() : saved_(_mm_getcsr()) { _mm_setcsr(saved_ | kFlushToZero | kSubnormalsAreZero); }
+    ~FlushSubnormals() { _mm_setcsr(saved_); }
+
+private:
+    static constexpr unsigned kFlushToZero = 0x8000, kSubnormalsAreZero = 0x0040;
+    unsigned saved_;
+#endif
+};
 
 // Whether a team's steps beat one thread's: every kEvery-th step is a probe run alone, and
 // after each window of kEvery steps the team's time per element is compared with the last
@@ -319,6 +345,7 @@ void SymmetricEigen::Reduce() {
                 // Rows [r0, r1) of every column but the last, already done: each element
                 // sees the same operations in the same order whichever thread takes its rows.
                 auto rows = [&](int chunk) {
+                    const FlushSubnormals flush;
                     const int r0 = chunk * kRowChunk, r1 = std::min(ln, r0 + kRowChunk);
                     float* sum = nextReflect ? product.data() + r0 : nullptr;
                     for (int k = 0; k < ln; ++k)
@@ -347,6 +374,63 @@ void SymmetricEigen::Reduce() {
     e_[0] = 0.0f;
 }
 
+template <class T>
+int SymmetricEigen::Iterate(std::vector<T>& d, std::vector<T>& e, int maxSteps, T negligible) {
+    // QL iterations with implicit shifts as TQLI, indices from 1. An off-diagonal element
+    // splits off when it adds nothing to its two diagonal neighbours, or when it is at most
+    // negligible.
+    const int n = n_;
+    auto D = [&d](int i) -> T& { return d[static_cast<std::size_t>(i - 1)]; };
+    auto E = [&e](int i) -> T& { return e[static_cast<std::size_t>(i - 1)]; };
+    for (int l = 1; l <= n; ++l) {
+        int iter = 0;
+        int m = l;
+        do {
+            for (m = l; m <= n - 1; ++m) {
+                const T dd = std::fabs(D(m)) + std::fabs(D(m + 1));
+                if (std::fabs(E(m)) + dd == dd || std::fabs(E(m)) <= negligible) break;
+            }
+            if (m != l) {
+                if (iter == maxSteps) return 1;
+                ++iter;
+                T g = (D(l + 1) - D(l)) / (T(2) * E(l));
+                T r = Hypotenuse(g, T(1));
+                g = D(m) - D(l) + E(l) / (g + Sign(r, g));
+                T s = 1, c = 1, p = 0;
+                int i = m - 1;
+                if (vectors_) steps_.push_back({m - 2, 0});
+                for (; i >= l; --i) {
+                    T f = s * E(i);
+                    const T b = c * E(i);
+                    r = Hypotenuse(f, g);
+                    E(i + 1) = r;
+                    if (r == T(0)) {
+                        D(i + 1) -= p;
+                        E(m) = 0;
+                        break;
+                    }
+                    s = f / r;
+                    c = g / r;
+                    g = D(i + 1) - p;
+                    r = (D(i) - g) * s + T(2) * c * b;
+                    p = s * r;
+                    D(i + 1) = g + p;
+                    g = c * r - b;
+                    if (vectors_) {
+                        rotations_.Push(static_cast<float>(c), static_cast<float>(s));
+                        ++steps_.back().count;
+                    }
+                }
+                if (r == T(0) && i >= l) continue;
+                D(l) -= p;
+                E(l) = g;
+                E(m) = 0;
+            }
+        } while (m != l);
+    }
+    return 0;
+}
+
 int SymmetricEigen::Solve(bool withVectors, int maxSteps) {
     const int n = n_;
     vectors_ = withVectors;
@@ -356,60 +440,32 @@ int SymmetricEigen::Solve(bool withVectors, int maxSteps) {
     d_.assign(static_cast<std::size_t>(n), 0.0f);
     e_.assign(static_cast<std::size_t>(n), 0.0f);
     if (n == 0) return 0;
+    const FlushSubnormals flush;
     Reduce();
+    for (std::size_t i = 1; i < static_cast<std::size_t>(n); ++i) e_[i - 1] = e_[i];
+    e_[static_cast<std::size_t>(n - 1)] = 0.0f;
 
-    // QL iterations with implicit shifts as TQLI, indices from 1.
-    auto D = [this](int i) -> float& { return d_[static_cast<std::size_t>(i - 1)]; };
-    auto E = [this](int i) -> float& { return e_[static_cast<std::size_t>(i - 1)]; };
-    for (int i = 2; i <= n; ++i) E(i - 1) = E(i);
-    E(n) = 0.0f;
-    for (int l = 1; l <= n; ++l) {
-        int iter = 0;
-        int m = l;
-        do {
-            for (m = l; m <= n - 1; ++m) {
-                const float dd = std::fabs(D(m)) + std::fabs(D(m + 1));
-                if (std::fabs(E(m)) + dd == dd) break;
-            }
-            if (m != l) {
-                if (iter == maxSteps) return 1;
-                ++iter;
-                float g = (D(l + 1) - D(l)) / (2.0f * E(l));
-                float r = PYTHAG(g, 1.0f);
-                g = D(m) - D(l) + E(l) / (g + Sign(r, g));
-                float s = 1.0f, c = 1.0f, p = 0.0f;
-                int i = m - 1;
-                if (withVectors) steps_.push_back({m - 2, 0});
-                for (; i >= l; --i) {
-                    float f = s * E(i);
-                    const float b = c * E(i);
-                    r = PYTHAG(f, g);
-                    E(i + 1) = r;
-                    if (r == 0.0f) {
-                        D(i + 1) -= p;
-                        E(m) = 0.0f;
-                        break;
-                    }
-                    s = f / r;
-                    c = g / r;
-                    g = D(i + 1) - p;
-                    r = (D(i) - g) * s + 2.0f * c * b;
-                    p = s * r;
-                    D(i + 1) = g + p;
-                    g = c * r - b;
-                    if (withVectors) {
-                        rotations_.Push(c, s);
-                        ++steps_.back().count;
-                    }
-                }
-                if (r == 0.0f && i >= l) continue;
-                D(l) -= p;
-                E(l) = g;
-                E(m) = 0.0f;
-            }
-        } while (m != l);
-    }
-    return 0;
+    // The published iterations first: where they converge, their values and rotations are
+    // the solution. They test convergence against the two neighbouring diagonal elements
+    // alone, in single precision, and where many eigenvalues lie at the rounding level of the
+    // reduction (a matrix of rank well below its size: rows that repeat, say) a value may
+    // wander there for good, or not, as the last bits of the reduction fall. The tridiagonal
+    // form then goes through the iterations again in double precision, where an off-diagonal
+    // element at most single precision's rounding of the form's norm counts as split off:
+    // the reduction left errors of that size in every element, so no value moves by more than
+    // it already may. The outcome then no longer hangs on the rounding.
+    const std::vector<float> d0 = d_, e0 = e_;
+    if (Iterate(d_, e_, maxSteps, 0.0f) == 0) return 0;
+    steps_.clear();
+    rotations_.Clear();
+    std::vector<double> d(d0.begin(), d0.end()), e(e0.begin(), e0.end());
+    double norm = 0.0;
+    for (int i = 0; i < n; ++i)
+        norm = std::max(norm, std::fabs(d[static_cast<std::size_t>(i)]) + std::fabs(e[static_cast<std::size_t>(i)]) +
+                                  (i > 0 ? std::fabs(e[static_cast<std::size_t>(i - 1)]) : 0.0));
+    const int status = Iterate(d, e, maxSteps, static_cast<double>(std::numeric_limits<float>::epsilon()) * norm);
+    for (int i = 0; i < n; ++i) d_[static_cast<std::size_t>(i)] = static_cast<float>(d[static_cast<std::size_t>(i)]);
+    return status;
 }
 
 std::vector<int> SymmetricEigen::DescendingOrder(std::int32_t* companion) const {

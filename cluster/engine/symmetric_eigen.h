@@ -5,7 +5,10 @@
 // The signs come from the rounding of the QL iterations (one more step with c = -1 turns two
 // vectors over), so they are kept only by doing exactly those operations on exactly those
 // numbers. The reduction therefore performs every element's additions in the published order,
-// only across whole columns at a time, and the QL iterations are the published ones.
+// only across whole columns at a time, and the QL iterations are the published ones. Two
+// departures, where the published steps would not finish: values below the smallest normal
+// float are flushed to zero, and a form whose iterations do not converge in single precision
+// is iterated again in double precision (see Solve).
 //
 // Cost: the reduction is (2/3) n^3 multiply-adds on the lower triangle when one thread runs
 // it; a team shares out the rows of the whole matrix, (4/3) n^3 (every element's sums stay in
@@ -40,8 +43,11 @@ public:
     void HoldTeam() { holdTeam_ = true; }
 
     // Reduction and QL iterations. withVectors keeps what the eigenvectors are made from.
-    // Returns 1 when an eigenvalue has not split off after maxSteps QL steps (the values are
-    // then those reached), else 0.
+    // Where the published single-precision iterations leave an eigenvalue unsplit after
+    // maxSteps steps, the tridiagonal form is iterated again in double precision, an
+    // off-diagonal element within single precision's rounding of its norm counting as split
+    // off. Returns 1 when that too leaves one after maxSteps steps (the values are then those
+    // reached), else 0.
     int Solve(bool withVectors, int maxSteps = 1000);
 
     // Eigenvalues in the order the QL iterations leave them (index j from 0).
@@ -59,6 +65,9 @@ public:
 
 private:
     void Reduce();
+    // The QL iterations on the tridiagonal form d, e (e shifted down by one).
+    template <class T>
+    int Iterate(std::vector<T>& d, std::vector<T>& e, int maxSteps, T negligible);
     void ApplyRotations(double* x, int count) const;
     void ApplyReflections(double* x, int count) const;
 

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+
+#include "cluster/engine/prepared_eigen.h"
 #include "cluster/engine/tests/engine_test_support.h"
 
 namespace trovclus {
@@ -23,6 +27,14 @@ protected:
         int status = -1;
         INPUT_CC_MX(*engine, engine->CorrelationMatrix, engine->InputMatrixCopy, n, "ZenTROV2", status);
         return status;
+    }
+    // A new engine for the next case in the same folder.
+    void Fresh() {
+        engine = std::make_unique<EngineState>();
+        engine->StartWaitSeconds = 0.0;
+        sink->calls.clear();
+        std::filesystem::remove("TROVlog.txt");
+        std::filesystem::remove("errorlog.txt");
     }
     int PreScan(int n) {
         int status = -1;
@@ -103,6 +115,65 @@ TEST_F(DataCheck, ADistanceFileIsReadAsSimilarities) {
     EXPECT_FLOAT_EQ(engine->CorrelationMatrix(2, 2), 1.0f);
     EXPECT_FLOAT_EQ(engine->CorrelationMatrix(1, 2), 0.5f);
     EXPECT_FLOAT_EQ(engine->InputMatrixCopy(1, 3), -1.0f);
+}
+
+// A symmetric matrix is judged on its eigen solution, which the principal components then take
+// over. So is one of repeated rows, whose single-precision iterations did not converge here
+// (before, it was then judged again by the general decomposition, which took minutes at 2000
+// rows): the check passes with the solution filed for the components.
+TEST_F(DataCheck, AMatrixOfRepeatedRowsIsJudgedOnItsEigenSolution) {
+    for (const int distinct : {3, 8, 14}) {
+        SCOPED_TRACE(distinct);
+        Fresh();
+        WriteMatrix("matrix.txt", testing::RepeatedRowSimilarities(120, distinct));
+        const int n = Open(ReadFile("matrix.txt"));
+        ASSERT_EQ(Input(n), 0);
+        EXPECT_EQ(PreScan(n), 0);
+        EXPECT_TRUE(engine->Prepared.Take(PreparedEigen::Kind::Plain, engine->InputMatrixCopy, n).solver);
+        EXPECT_TRUE(sink->Messages().empty());
+    }
+}
+
+// A matrix that is not symmetric goes through the general decomposition, which at this size
+// takes long enough to be named on the progress bar.
+TEST_F(DataCheck, AnAsymmetricMatrixIsDecomposedSayingSo) {
+    const int n = 600;
+    std::vector<std::vector<double>> rows(n, std::vector<double>(n));
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < n; ++j) rows[i][j] = i == j ? 1.0 : 0.001 * ((7 * i + 3 * j) % 401);
+    WriteMatrix("matrix.txt", rows);
+    const int m = Open(ReadFile("matrix.txt"));
+    ASSERT_EQ(Input(m), 0);
+    EXPECT_EQ(PreScan(m), 0);
+    const auto& calls = sink->calls;
+    EXPECT_NE(std::find(calls.begin(), calls.end(), "status ZenTROV2 Checking (singular values)"), calls.end());
+    EXPECT_FALSE(engine->Prepared.Take(PreparedEigen::Kind::Plain, engine->InputMatrixCopy, m).solver);
+}
+
+// A matrix that fails the check lists its singular values largest first, a symmetric one from
+// its eigen solution, any other from the general decomposition (numpy's singular values of the
+// matrices below, to the places written).
+TEST_F(DataCheck, AFailedMatrixListsItsSingularValuesLargestFirst) {
+    struct Case {
+        std::string matrix, values;
+    };
+    std::string ones;
+    for (int i = 0; i < 7; ++i) ones += "1 1 1 1 1 1 1\n";
+    const std::vector<Case> cases{
+        {ones, "   7.00000   0.00000   0.00000   0.00000   0.00000   0.00000"},
+        {"1 0.5 0.2\n1 0.5 0.2\n1 0.5 0.2\n", "   1.96723   0.00000   0.00000"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.matrix);
+        Fresh();
+        const int n = Open(c.matrix);
+        ASSERT_EQ(Input(n), 0);
+        EXPECT_EQ(PreScan(n), 1);
+        const auto log = Lines(engine->Units.Content(kLogUnit));
+        ASSERT_GE(log.size(), 8u);
+        EXPECT_EQ(log[5], " The W matrix from svd has diagonal elements as follows:");
+        EXPECT_EQ(log[7], c.values);
+    }
 }
 
 }  // namespace

@@ -1,8 +1,11 @@
 #include "cluster/engine/tests/engine_test_support.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <random>
 #include <sstream>
 
 #include <unistd.h>
@@ -63,6 +66,35 @@ std::vector<std::string> EngineFolder::Lines(const std::string& text) {
 
 void EngineFolder::WriteMatrix(const std::string& name, const std::vector<std::vector<double>>& rows) {
     WriteFile(name, CorrelationText(rows));
+}
+
+std::vector<std::vector<double>> RepeatedRowSimilarities(int n, int distinct) {
+    std::mt19937 gen(23);
+    std::uniform_real_distribution<double> u(0.0, 1.0);
+    std::vector<std::vector<double>> kinds(static_cast<std::size_t>(distinct));
+    for (int k = 0; k < distinct; ++k) {
+        const double size = k % 2 == 0 ? 12.0 : 20.0;
+        kinds[static_cast<std::size_t>(k)] = {size + u(gen), size / 4 + u(gen), size / 24 + 0.1 * u(gen)};
+    }
+    std::vector<double> range(3, 0.0);
+    for (int j = 0; j < 3; ++j) {
+        double low = kinds[0][j], high = kinds[0][j];
+        for (const auto& kind : kinds) {
+            low = std::min(low, kind[j]);
+            high = std::max(high, kind[j]);
+        }
+        range[j] = high > low ? high - low : 1.0;
+    }
+    std::vector<std::vector<double>> s(static_cast<std::size_t>(n), std::vector<double>(static_cast<std::size_t>(n)));
+    for (int a = 0; a < n; ++a)
+        for (int b = 0; b < n; ++b) {
+            const auto& x = kinds[static_cast<std::size_t>(a % distinct)];
+            const auto& y = kinds[static_cast<std::size_t>(b % distinct)];
+            double d = 0.0;
+            for (int j = 0; j < 3; ++j) d += (x[j] - y[j]) * (x[j] - y[j]) / (range[j] * range[j]) / 3.0;
+            s[static_cast<std::size_t>(a)][static_cast<std::size_t>(b)] = std::round((1.0 - std::sqrt(d)) * 1000.0) / 1000.0;
+        }
+    return s;
 }
 
 bool RunScript(const std::string& interpreter, const std::string& options, const std::string& extension,

@@ -51,6 +51,11 @@ private:
     std::shared_ptr<trov::DialogsSink> oldSink_;
 };
 
+// The similarities of a table of n rows of three measures that cycle through `distinct` rows
+// (1 - the Euclidean distance over the range-scaled columns, to three decimals as
+// "correlations.txt" holds them): a matrix whose rows repeat exactly, of rank far below n.
+std::vector<std::vector<double>> RepeatedRowSimilarities(int n, int distinct);
+
 // Runs a script with an interpreter and gives its standard output; false when the
 // interpreter is missing or the script fails.
 bool RunScript(const std::string& interpreter, const std::string& options, const std::string& extension,

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <Eigen/Dense>
+
 #include <algorithm>
 #include <cmath>
 #include <functional>
@@ -10,6 +12,7 @@
 #include <vector>
 
 #include "cluster/engine/numerics.h"
+#include "cluster/engine/tests/engine_test_support.h"
 
 namespace trovclus {
 namespace {
@@ -250,6 +253,52 @@ TEST(SymmetricEigen, ValuesAloneAndTheStepLimit) {
     bad[1] = bad[n] = std::nan("");
     Load(nan, bad, n);
     EXPECT_EQ(nan.Solve(true), 1);
+}
+
+// Rows that repeat leave most eigenvalues at the rounding level of the reduction, where the
+// published single-precision iterations could wander for good or not as the last bits of the
+// reduction fell (these matrices did not converge in 1000 steps here, in this order or another).
+// Each is solved, in every order of its rows, which sums every element in another order: the
+// values those of Eigen's double-precision solver to the rounding of the reduction, the
+// leading vectors satisfying the eigen equation.
+TEST(SymmetricEigen, MatricesOfRepeatedRowsAreSolvedInEveryOrderOfTheirRows) {
+    struct Case {
+        int n, distinct;
+    };
+    for (const Case c : {Case{50, 3}, Case{50, 5}, Case{100, 2}, Case{100, 8}, Case{100, 14}, Case{200, 3},
+                         Case{200, 14}, Case{200, 40}}) {
+        const int n = c.n;
+        const auto rows = testing::RepeatedRowSimilarities(n, c.distinct);
+        for (unsigned shuffle = 0; shuffle < 3; ++shuffle) {
+            SCOPED_TRACE(std::to_string(n) + " rows of " + std::to_string(c.distinct) + ", order " +
+                         std::to_string(shuffle));
+            std::vector<int> at(static_cast<std::size_t>(n));
+            std::iota(at.begin(), at.end(), 0);
+            if (shuffle > 0) std::shuffle(at.begin(), at.end(), std::mt19937(shuffle));
+            Matrix a(static_cast<std::size_t>(n * n));
+            Eigen::MatrixXd exact(n, n);
+            for (int j = 0; j < n; ++j)
+                for (int i = 0; i < n; ++i) {
+                    a[i + j * n] = rows[at[i]][at[j]];
+                    exact(i, j) = static_cast<float>(a[i + j * n]);
+                }
+            SymmetricEigen solver;
+            Load(solver, a, n);
+            ASSERT_EQ(solver.Solve(true), 0);
+            const std::vector<int> order = solver.DescendingOrder();
+            const Eigen::SelfAdjointEigenSolver<Eigen::MatrixXd> oracle(exact, Eigen::EigenvaluesOnly);
+            const double norm = oracle.eigenvalues().cwiseAbs().maxCoeff();
+            for (int k = 0; k < n; ++k)
+                ASSERT_NEAR(solver.Values()[order[k]], oracle.eigenvalues()(n - 1 - k), 2e-6 * n * norm) << "value " << k;
+            const Matrix v = SortedVectors(solver, order);
+            for (int k = 0; k < std::min(3, c.distinct); ++k) {
+                const Eigen::Map<const Eigen::VectorXd> x(v.data() + k * n, n);
+                const double lambda = solver.Values()[order[k]];
+                EXPECT_NEAR(x.norm(), 1.0, 1e-4) << "vector " << k;
+                EXPECT_LT((exact * x - lambda * x).norm(), 1e-5 * n * norm) << "vector " << k;
+            }
+        }
+    }
 }
 
 }  // namespace

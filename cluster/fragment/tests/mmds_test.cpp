@@ -5,6 +5,7 @@
 #include <cmath>
 #include <sstream>
 
+#include "cluster/engine/tests/engine_test_support.h"
 #include "cluster/fragment/mmds.h"
 #include "cluster/fragment/tests/modules_fixture.h"
 #include "platform/fixed_field.h"
@@ -105,6 +106,29 @@ TEST_F(Scaling, MeasuredDataAgreeWithRsClassicalScaling) {
     EXPECT_NE(log.find(" The Spearman correlation coefficient between observed and calculated distance matrices is "),
               std::string::npos);
     EXPECT_EQ(ReadFile("mmds.dat").substr(0, 7), trov::FixedF(0.5f * (pearson + spearman), 6, 3) + "\n");
+}
+
+// Objects that repeat (rows of a table that recur) leave most eigenvalues at the rounding level
+// of the reduction, where the single-precision iterations did not converge here and the Jacobi
+// rotations took over, which take hours at 4000 hits: the scaling is solved without them, its
+// eigenvalues those of R's classical scaling.
+TEST_F(Scaling, RepeatedObjectsAreScaledWithoutTheJacobiRotations) {
+    WriteFile("correlations.txt", SimilarityText(trovclus::testing::RepeatedRowSimilarities(120, 8)));
+    OpenSet();
+    MMDS(*run);
+    EXPECT_EQ(run->Status, 0);
+    CloseSet();
+    EXPECT_EQ(ReadFile("errorlog.txt").find("Jacobi"), std::string::npos) << ReadFile("errorlog.txt");
+    std::string out;
+    if (!RunR("s <- as.matrix(read.table('correlations.txt'))\n"
+              "cat(cmdscale(as.dist(1 - abs(s)), k = 3, eig = TRUE)$eig[1:10], '\\n')\n",
+              out))
+        GTEST_SKIP() << "R is not installed";
+    const auto r = Numbers(out);
+    ASSERT_EQ(r.size(), 10u);
+    const auto scree = Lines(ReadFile("scree.dat"));
+    for (std::size_t k = 1; k < scree.size() && k <= r.size(); ++k)
+        EXPECT_NEAR(std::stod(scree[k].substr(16)), std::max(0.0, r[k - 1]), 1e-4 * r[0]) << k;
 }
 
 TEST_F(Scaling, TheScreeFileOfTwentyObjectsInThreeClusters) {
