@@ -669,8 +669,9 @@ std::string WeightsLineFault(std::string_view line, std::size_t values, std::siz
 // What a table's first line (after a weights line) holds that says whether it names the columns:
 // words where values stand; an empty first cell before names; numbers only, one cell fewer than
 // the rows under it hold (a names row written without a cell over the labels); or, after a label,
-// numbers that rise or fall from column to column and lie far outside the values under them, each
-// beyond its column's span by more than that span (wavelengths over intensities). Else it is
+// numbers that rise or fall from column to column and lie far outside the values under them (three
+// rows at least), each beyond its column's span by more than that span (wavelengths over
+// intensities). Else it is
 // shaped and valued like the rows under it: a row.
 enum class NamesRowBy { Row, Words, EmptyCorner, CellShort, NumbersApart };
 
@@ -702,8 +703,9 @@ NamesRowBy FirstLineReading(const std::vector<std::string>& lines, const std::ve
     if (labels && cells.size() == values &&
         std::all_of(cells.begin(), cells.end(), [](const std::string& c) { return IsNumberItem(c); }))
         return NamesRowBy::CellShort;
+    // Two rows give too narrow a span to tell a names row from a row of another family.
     const std::vector<std::string> items = ValueItems(line, labels);
-    if (items.size() != values || values < 2) return NamesRowBy::Row;
+    if (items.size() != values || values < 2 || rows->size() < 3) return NamesRowBy::Row;
     std::vector<double> first(values);
     for (std::size_t j = 0; j < values; ++j)
         if (!trov::ParseListReal(items[j], first[j])) return NamesRowBy::Row;

@@ -469,6 +469,8 @@ TEST_F(TablePreparation, TheFirstLineNamesTheColumnsByWhatItHolds) {
         {"no names row", rows, false},
         {"first row like the others", "S00\t0.20\t0.47\t0.69\n" + rows, false},
         {"a first row far out but not rising", "S00\t40\t90\t10\n" + rows, false},
+        {"a first row far out over two rows", "S00\t40\t50\t60\nS01\t0.21\t0.45\t0.70\nS02\t0.19\t0.46\t0.71\n",
+         false},
         {"numpy savetxt", "1.000000 0.210000 0.450000\n2.000000 0.190000 0.460000\n3.000000 0.620000 0.900000\n",
          false},
     };
