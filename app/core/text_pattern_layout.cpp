@@ -1,6 +1,7 @@
 #include "app/core/text_pattern_layout.h"
 
 #include <algorithm>
+#include <cctype>
 #include <vector>
 
 #include "pattern/io/text_profile.h"
@@ -147,13 +148,30 @@ CommaReading ReadCommas(std::string_view text) {
     CommaReading firstTwoWays;
     LineCursor lines(plain, 0, true);
     std::int32_t number = 0;
+    // The cells of the last names line parted by commas ("x,y,z", ",2theta,intensity" as pandas
+    // writes one): whole numbers joined by commas in as many cells are those columns' values.
+    std::size_t namedCells = 0;
+    auto commaCells = [](std::string_view line) {
+        while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.remove_suffix(1);
+        return static_cast<std::size_t>(std::count(line.begin(), line.end(), ',')) + 1;
+    };
     for (std::string_view line; lines.Next(line);) {
         ++number;
         switch (ClassifyLine(line)) {
         case LineKind::Points: ++points; break;
         case LineKind::DecimalCommas: ++decimalCommas; break;
         case LineKind::TwoWays:
+            if (namedCells > 0 && commaCells(line) == namedCells) {
+                ++points;
+                break;
+            }
             if (twoWays++ == 0) firstTwoWays = {CommaReading::Kind::TwoWays, number, std::string(line)};
+            break;
+        case LineKind::None:
+            if (const std::string_view token = FirstToken(line);
+                line.find(',') != std::string_view::npos && !token.starts_with('#') &&
+                std::any_of(line.begin(), line.end(), [](char c) { return std::isalpha(static_cast<unsigned char>(c)); }))
+                namedCells = commaCells(line);
             break;
         default: break;
         }

@@ -14,7 +14,9 @@ namespace trov::app {
 // "#" comments and lines of words do not. A data line with a decimal point ("5.02,86.0",
 // "5.02 86.0") counts for points, one whose numbers are parted otherwise and hold a comma between
 // digits ("5,02 86,0", "5,02;86,0") for decimal commas, and one of three or more numbers joined
-// by commas alone ("5,02,86,0") reads two ways. Whichever of them most data lines show decides.
+// by commas alone ("5,02,86,0") reads two ways, unless a names line before it parts as many cells
+// at its commas ("x,y,z" over "0,100,523", whole numbers as pandas writes them), which reads as
+// written. Whichever of them most data lines show decides.
 struct CommaReading {
     enum class Kind { AsWritten, DecimalCommas, TwoWays };
     Kind kind = Kind::AsWritten;

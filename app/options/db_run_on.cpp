@@ -263,6 +263,7 @@ void dbRunOn::cmdOK_Click() {
     // The run chosen here is a new one, never the re-run of an earlier one.
     Program().RerunAnalysis = false;
     Program().WeightsSettingSetAside = false;
+    Program().NamesRowChosen.reset();
     const Settings& s = Prefs();
     earlierOutput = {};
     try {

@@ -22,6 +22,7 @@
 #include "app/runs/auto_run.h"
 #include "app/runs/auto_run_options.h"
 #include "app/runs/compare_pdb_files.h"
+#include "app/runs/fragment_run_preparation.h"
 #include "app/runs/numeric_dataset.h"
 #include "app/runs/numeric_options.h"
 #include "app/runs/q_run_options.h"
@@ -448,7 +449,9 @@ void setupFilesDBRun(AutoRun& run) {
         numeric.chkHaveLabels.SetCheck(s.DBThaveLabels != 0 ? 1 : 0);
         numeric.txtLambda.SetText(RegionalNumberText(s.DBTlambdaValue));
         numeric.chkHaveWeights.SetCheck(s.DBTusingWeights != 0 ? 1 : 0);
-        numeric.chkHaveVariableNames.SetCheck(s.DBThaveVariableNames != 0 ? 1 : 0);
+        // Ticked as the table's first line reads: what the file holds decides, on every road.
+        const bool namesByFile = FirstLineNamesTheColumns(run.fileloc_frames, s.DBTusingWeights != 0, s.DBThaveLabels != 0);
+        numeric.chkHaveVariableNames.SetCheck(namesByFile ? 1 : 0);
         if (main.ZT_DataType == "NUMERIC") numeric.Option1.SetOption(true);
         else numeric.Option2.SetOption(true);
         numeric.ShowModal();
@@ -460,6 +463,10 @@ void setupFilesDBRun(AutoRun& run) {
         s.DBTlambdaValue = RangeEnd(numeric.txtLambda.Text());
         s.DBTusingWeights = numeric.chkHaveWeights.Check() == 1 ? 1 : 0;
         s.DBThaveVariableNames = numeric.chkHaveVariableNames.Check() == 1 ? 1 : 0;
+        // A tick turned against the file's reading is the user's for this table.
+        program.NamesRowChosen.reset();
+        if (numeric.Option1.Option() && (numeric.chkHaveVariableNames.Check() == 1) != namesByFile)
+            program.NamesRowChosen = !namesByFile;
         // The run dialog takes this input the same way when it is run on again.
         program.NumericOptionsInput = run.fileloc_frames;
         program.NumericOptionsMatrix = !numeric.Option1.Option();

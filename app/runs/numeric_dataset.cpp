@@ -21,6 +21,7 @@
 #include "app/matching/number_text.h"
 #include "app/runs/fragment_run_preparation.h"
 #include "app/runs/numeric_options.h"
+#include "app/shell/program_values.h"
 #include "platform/byte_order_mark.h"
 #include "platform/list_directed.h"
 #include "platform/prompter.h"
@@ -275,6 +276,9 @@ bool setupNumericDataset(RunDescription& run, std::int16_t setIndex, bool contro
     bool raw = true;
     const SquareMatrixReading matrix = FileSquareMatrix(run.dataLocation[i]);
     const bool similarity = matrix.kind == SquareMatrixReading::Kind::Similarity;
+    bool namesByFile = false;
+    // A tick turned against the file's reading is the user's for this table.
+    std::optional<bool> namesChosen;
     if (controlFileRun) {
         // A similarity matrix is one whatever its name says.
         raw = !IsMatrixFileName(run.dataLocation[i]) && !similarity;
@@ -293,7 +297,9 @@ bool setupNumericDataset(RunDescription& run, std::int16_t setIndex, bool contro
         dialog.chkHaveLabels.SetCheck(s.DBThaveLabels != 0 ? 1 : 0);
         dialog.txtLambda.SetText(RegionalNumberText(s.DBTlambdaValue));
         dialog.chkHaveWeights.SetCheck(s.DBTusingWeights != 0 ? 1 : 0);
-        dialog.chkHaveVariableNames.SetCheck(s.DBThaveVariableNames != 0 ? 1 : 0);
+        // Ticked as the table's first line reads: what the file holds decides, on every road.
+        namesByFile = FirstLineNamesTheColumns(run.dataLocation[i], s.DBTusingWeights != 0, s.DBThaveLabels != 0);
+        dialog.chkHaveVariableNames.SetCheck(namesByFile ? 1 : 0);
         dialog.ShowModal();
         if (dialog.doneCancel) return false;
         s.DBThaveLabels = dialog.chkHaveLabels.Check() == 1 ? 1 : 0;
@@ -301,12 +307,14 @@ bool setupNumericDataset(RunDescription& run, std::int16_t setIndex, bool contro
         s.DBTusingWeights = dialog.chkHaveWeights.Check() == 1 ? 1 : 0;
         s.DBThaveVariableNames = dialog.chkHaveVariableNames.Check() == 1 ? 1 : 0;
         raw = dialog.Option1.Option();
+        if ((dialog.chkHaveVariableNames.Check() == 1) != namesByFile) namesChosen = !namesByFile;
     }
 
     const std::string target = run.numDataSets > 1 ? run.combinationFolder[i] : run.outputFolder;
     if (raw) {
         run.sourceKind[i] = "NUMERIC";
         // Raw numeric data, whatever mode the program was started in.
+        Program().NamesRowChosen = namesChosen;
         const std::int16_t prepared = PrepareFragmentRun(run.dataLocation[i], target, true, true, reader);
         if (prepared == 1 || prepared == -1) {
             // Unlike a count of 0 or less, a refused table leaves nothing to cluster.

@@ -103,8 +103,8 @@ void Submission(const std::vector<std::string>& args, CommandLineHost& host) {
     host.ImportSubmission();
 }
 
-// How the quiet run reads its table (labelled rows, no weights line, no names row) holds for
-// that run alone: the user's choices come back when it ends, for Run On..., the options and the
+// How the quiet run reads its table (labelled rows, no weights line; a names row only as the
+// table's first line holds one, as on every road) holds for that run alone: the user's choices come back when it ends, for Run On..., the options and the
 // settings file.
 class QuietRunReading {
 public:

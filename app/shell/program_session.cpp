@@ -287,7 +287,8 @@ private:
     // <control> <x> <y> <caption>" (the centre of each named button shown), "label <class>
     // <objectName> <control> <text>" (each named label shown, its text on one line), "menu <class>
     // <objectName> <x> <y> <title>" (each title of its menu bar) and, for an open menu, "item
-    // <class> <objectName> <x> <y> <caption>" (each item).
+    // <class> <objectName> <x> <y> <caption>" (each item); each check box or option also "ticked
+    // <class> <objectName> <control> 0|1".
     void WritePlaces(QWidget* window, QWidget* frame) {
         const QString head = QString("%1 %2")
                                  .arg(QString::fromLatin1(window->metaObject()->className()))
@@ -320,6 +321,12 @@ private:
                             .arg(at.y())
                             .arg(button->text())
                             .toUtf8());
+            // A check box or option as it stands: "ticked <class> <objectName> <control> 0|1".
+            if (button->isCheckable())
+                file_.write(QString("ticked %1 %2 %3\n")
+                                .arg(head, button->objectName())
+                                .arg(button->isChecked() ? 1 : 0)
+                                .toUtf8());
         }
         // The titles of its menu bar, and the items of a menu that is open.
         for (QMenuBar* bar : window->findChildren<QMenuBar*>()) {

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 namespace trov::app {
@@ -35,6 +36,11 @@ struct ProgramValues {
     // set by that run's start, cleared by the preparation that tells it in the run log (and by the
     // run-on dialog's OK).
     bool WeightsSettingSetAside = false;
+    // Whether the table's first line names the columns, as the user ticked it in the numeric data
+    // options against what the line itself holds: set there only when the tick differs from the
+    // file's own reading, taken by the next preparation of a table (and cleared by the run-on
+    // dialog's OK).
+    std::optional<bool> NamesRowChosen;
     // A run goes on without anyone at the screen: set by the launchers of unattended runs,
     // cleared by the run-on dialog's OK.
     bool UnattendedRun = false;

@@ -118,8 +118,8 @@ std::optional<int> RunFragmentsOption(int argc, char** argv) {
         return 1;
     }
 
-    // As the command line's mode "5": labelled rows, no weights, no names row unless the table
-    // starts with "Refcode"; nobody at the screen.
+    // As the command line's mode "5": labelled rows, no weights, a names row when the table's
+    // first line holds one (as on every road); nobody at the screen.
     LoadPreferences();
     Settings& s = Prefs();
     s.DBThaveLabels = 1;

@@ -538,12 +538,39 @@ void NoValuesInEmptyCells(const std::vector<std::string>& lines, std::optional<s
     }
 }
 
+// A cell that holds nothing: blanks, or nothing in quotes (R writes the cell over the labels as "").
+bool EmptyCell(std::string_view cell) {
+    const std::size_t first = cell.find_first_not_of(' ');
+    if (first == std::string_view::npos) return true;
+    cell = cell.substr(first, cell.find_last_not_of(' ') - first + 1);
+    return cell == "\"\"" || cell == "''";
+}
+
 // A line parted by tabs whose first cell is empty and whose other cells hold something: the names
 // row over labelled rows, whatever its names are (wavelengths are numbers). No row lacks its label.
 bool EmptyCornerNamesRow(std::string_view line) {
     const std::size_t tab = line.find('\t');
-    return tab != std::string_view::npos && line.substr(0, tab).find_first_not_of(' ') == std::string_view::npos &&
+    return tab != std::string_view::npos && EmptyCell(line.substr(0, tab)) &&
            line.find_first_not_of(" \t", tab) != std::string_view::npos;
+}
+
+// The column (from 1, as a spreadsheet counts them) of a row's first empty cell between the
+// tabs, or else the commas, that part its cells: a value left out, as pandas writes a missing
+// value ("1.2,,3.4"). 0 when every cell holds something, or nothing parts the cells so. The
+// label's cell is judged apart.
+std::size_t EmptyCellColumn(std::string_view line, bool labels) {
+    const char separator = line.find('\t') != std::string_view::npos ? '\t'
+                           : line.find(',') != std::string_view::npos ? ','
+                                                                     : '\0';
+    if (separator == '\0') return 0;
+    std::size_t column = 0;
+    for (std::size_t start = 0;; ++column) {
+        const std::size_t end = std::min(line.find(separator, start), line.size());
+        const std::string_view cell = line.substr(start, end - start);
+        if ((column > 0 || !labels) && cell.find_first_not_of(" \r") == std::string_view::npos) return column + 1;
+        if (end == line.size()) return 0;
+        start = end + 1;
+    }
 }
 
 std::string Counted(std::size_t n, const char* one, const char* many) {
@@ -648,6 +675,9 @@ std::string BlankInCommaPartedName(std::string_view names, std::size_t values) {
 // a "Param" line is taken as it stands.
 struct TableLayout {
     bool namesRow = false;
+    // The names row was decided by what the table holds (a table the user gave), not by the
+    // settings: the preparation takes it so.
+    bool decided = false;
     // The first line holds words where values would stand, or cells after an empty first one: it is
     // the names row by what it holds.
     bool wordsRow = false;
@@ -669,15 +699,86 @@ std::string WeightsLineFault(std::string_view line, std::size_t values, std::siz
            " holds " + Counted(values, "value", "values") + ".";
 }
 
+// What a table's first line (after a weights line) holds that says whether it names the columns:
+// words where values stand; an empty first cell before names; numbers only, one cell fewer than
+// the rows under it hold (a names row written without a cell over the labels); or, after a label,
+// numbers that rise or fall from column to column and lie far outside the values under them (three
+// rows at least), each beyond its column's span by more than that span (wavelengths over
+// intensities). Else it is
+// shaped and valued like the rows under it: a row.
+enum class NamesRowBy { Row, Words, EmptyCorner, CellShort, NumbersApart };
+
+NamesRowBy FirstLineReading(const std::vector<std::string>& lines, const std::vector<std::size_t>& filled,
+                            std::size_t at, bool labels) {
+    const std::string& line = lines[filled[at]];
+    if (FirstNonNumber(line, labels)) return NamesRowBy::Words;
+    if (labels && EmptyCornerNamesRow(line)) return NamesRowBy::EmptyCorner;
+    // The rows of numbers under it, by how many values they hold.
+    std::map<std::size_t, std::vector<std::vector<double>>> byCount;
+    for (std::size_t k = at + 1; k < filled.size(); ++k) {
+        std::vector<double> values;
+        for (const std::string& item : ValueItems(lines[filled[k]], labels)) {
+            double value = 0.0;
+            if (!trov::ParseListReal(item, value)) {
+                values.clear();
+                break;
+            }
+            values.push_back(value);
+        }
+        if (!values.empty()) byCount[values.size()].push_back(std::move(values));
+    }
+    const std::vector<std::vector<double>>* rows = nullptr;
+    for (const auto& [count, held] : byCount)
+        if (!rows || held.size() > rows->size()) rows = &held;
+    if (!rows || rows->size() < 2) return NamesRowBy::Row;
+    const std::size_t values = rows->front().size();
+    const std::vector<std::string> cells = trov::ListItems(line);
+    if (labels && cells.size() == values &&
+        std::all_of(cells.begin(), cells.end(), [](const std::string& c) { return IsNumberItem(c); }))
+        return NamesRowBy::CellShort;
+    // Two rows give too narrow a span to tell a names row from a row of another family.
+    const std::vector<std::string> items = ValueItems(line, labels);
+    if (items.size() != values || values < 2 || rows->size() < 3) return NamesRowBy::Row;
+    std::vector<double> first(values);
+    for (std::size_t j = 0; j < values; ++j)
+        if (!trov::ParseListReal(items[j], first[j])) return NamesRowBy::Row;
+    bool rising = true, falling = true;
+    for (std::size_t j = 1; j < values; ++j) {
+        rising = rising && first[j] > first[j - 1];
+        falling = falling && first[j] < first[j - 1];
+    }
+    if (!rising && !falling) return NamesRowBy::Row;
+    for (std::size_t j = 0; j < values; ++j) {
+        double lo = (*rows)[0][j], hi = lo;
+        for (const std::vector<double>& row : *rows) {
+            lo = std::min(lo, row[j]);
+            hi = std::max(hi, row[j]);
+        }
+        const double span = hi - lo;
+        if (first[j] >= lo - span && first[j] <= hi + span) return NamesRowBy::Row;
+    }
+    return NamesRowBy::NumbersApart;
+}
+
 // leastRows: the rows the run's cluster program needs to cluster; mostRows: the most it takes,
 // 0 for as many as the edition takes. usersTable: the table is the one the user gave (not a
 // ConQuest result's parameter table): its rows are counted against the run's needs and the
 // limits, its weights line is judged, and its reading is told.
 TableLayout LookAtTable(const std::vector<std::string>& lines, const std::string& table, bool weights,
-                        bool namesGiven, bool labels, std::size_t leastRows, std::size_t mostRows, bool usersTable) {
+                        bool namesGiven, bool labels, std::size_t leastRows, std::size_t mostRows, bool usersTable,
+                        std::optional<bool> chosen = std::nullopt) {
     TableLayout layout;
     if (layout.refusal = Utf16Refusal(lines, table); !layout.refusal.empty()) return layout;
     if (layout.refusal = WorkbookRefusal(table); !layout.refusal.empty()) return layout;
+    // A NUL is no character of text: the fragment cluster program would stop at it, naming no line.
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (lines[i].find('\0') == std::string::npos) continue;
+        layout.refusal = "Sorry, " + table + " cannot be clustered: line " + std::to_string(i + 1) +
+                         " holds NUL characters (bytes of value 0), which no line of text holds: the file is damaged "
+                         "or is no text.\r\nSave the table again as tab-separated text (a spreadsheet's \"Text (Tab "
+                         "delimited)\"), or correct the line, and start the run again.";
+        return layout;
+    }
     std::vector<std::size_t> filled;
     for (std::size_t i = 0; i < lines.size(); ++i)
         if (!BlankLine(lines[i])) filled.push_back(i);
@@ -687,11 +788,21 @@ TableLayout LookAtTable(const std::vector<std::string>& lines, const std::string
     const std::string_view firstCell = Fields(lines[filled[at]]).front();
     const bool refcode = firstCell == "Refcode" || firstCell == "refcode";
     if (refcode) labels = namesGiven = true;
-    const bool words = FirstNonNumber(lines[filled[at]], labels).has_value();
+    // A table the user gave names its columns in line 1 by what that line holds, the same on every
+    // road; a choice in the numeric data options against it holds for that run, which says so.
+    const NamesRowBy by = FirstLineReading(lines, filled, at, labels);
+    const bool words = by == NamesRowBy::Words;
     // Numbers after an empty first cell: names that are numbers, or a first row without its label.
-    const bool numbersUnderEmptyCorner = !words && labels && EmptyCornerNamesRow(lines[filled[at]]);
-    layout.wordsRow = words || numbersUnderEmptyCorner;
-    layout.namesRow = namesGiven || layout.wordsRow;
+    const bool numbersUnderEmptyCorner = by == NamesRowBy::EmptyCorner;
+    const bool byItself = refcode || by != NamesRowBy::Row;
+    if (usersTable) {
+        layout.decided = true;
+        layout.namesRow = refcode || (chosen ? *chosen : byItself);
+        layout.wordsRow = layout.namesRow && by != NamesRowBy::Row;
+    } else {
+        layout.wordsRow = words || numbersUnderEmptyCorner;
+        layout.namesRow = namesGiven || layout.wordsRow;
+    }
     const std::size_t namesLine = filled[at] + 1;
     if (layout.namesRow) ++at;
 
@@ -792,6 +903,15 @@ TableLayout LookAtTable(const std::vector<std::string>& lines, const std::string
                                                            "other units, say) and start the run again.");
             else
                 refuse(line, ValueItemFault(*item));
+        } else if (const std::size_t column = rows[k].values != expected && rows[k].values != 0
+                                                  ? EmptyCellColumn(lines[line - 1], labels)
+                                                  : 0;
+                   column != 0) {
+            refuseSaying(line, "holds no value in column " + std::to_string(column) +
+                                   (labels ? " (the labels' column counted)" : "") +
+                                   ": its cell is empty, as a value left out is written, where every row holds a "
+                                   "value in each column.\r\nFill in the value, or leave the row out, and start the "
+                                   "run again.");
         } else if (rows[k].values == 0) {
             refuse(line, std::string(labels ? "holds no value after its label" : "holds no value") +
                              (lines[line - 1].find(';') != std::string::npos ? " (a semicolon parts no values)." : "."));
@@ -815,10 +935,26 @@ TableLayout LookAtTable(const std::vector<std::string>& lines, const std::string
         }
     }
 
+    const std::string line1 = "line " + std::to_string(namesLine);
+    const std::string ticked = "\"Data file contains variable column names\" in the numeric data options";
     const std::string names =
         refcode || (layout.namesRow && words)
             ? "line " + std::to_string(namesLine) + " names the columns"
-        : numbersUnderEmptyCorner
+        : layout.namesRow && by == NamesRowBy::CellShort
+            ? line1 + " holds only numbers, one cell fewer than the rows under it, and is taken as the column names, "
+                      "as a names row is written without a cell over the labels"
+        : layout.namesRow && by == NamesRowBy::NumbersApart
+            ? line1 + " holds " + (labels ? Quoted(WithoutBlanksAround(firstCell)) + " and then" : std::string()) +
+                  " only numbers that rise or fall from column to column, each far outside the values under it, and "
+                  "is taken as the column names"
+        : layout.namesRow && layout.decided && by == NamesRowBy::Row
+            ? line1 + " holds " + (labels ? Quoted(WithoutBlanksAround(firstCell)) + " and then" : std::string()) +
+                  " only numbers, as the rows under it do, and is taken as the column names since " + ticked +
+                  " was ticked; left as the file reads, " + line1 + " is a row"
+        : !layout.namesRow && layout.decided && byItself
+            ? line1 + " is read as a row since " + ticked + " was left unticked, though by what it holds it names "
+                      "the columns; no line names the columns"
+        : layout.namesRow && numbersUnderEmptyCorner
             ? "line " + std::to_string(namesLine) +
                   " holds only numbers after an empty first cell and is taken as the column names, as a names row "
                   "of numbers is written; a row of data has its label in its first cell"
@@ -947,14 +1083,22 @@ struct ColumnNames {
 // blanks, a type tag is a word of its own.
 bool NamesAColumn(std::string_view cell, char separator) {
     const std::string_view name = WithoutBlanksAround(cell);
-    return !name.empty() && (separator == '\t' || !TypeTag(name));
+    return !EmptyCell(name) && (separator == '\t' || !TypeTag(name));
 }
 
 NamesRowCells ReadNamesRow(std::string_view names) {
     NamesRowCells row;
     row.separator = names.find('\t') == std::string_view::npos ? ' ' : '\t';
     for (std::size_t start = 0;;) {
-        const std::size_t at = names.find(row.separator, start);
+        // A name in double quotes may hold blanks ("Life Exp", as R writes a names row).
+        std::size_t from = start;
+        if (row.separator == ' ' && start < names.size() && names[start] == '"') {
+            std::size_t close = names.find('"', start + 1);
+            while (close != std::string_view::npos && close + 1 < names.size() && names[close + 1] == '"')
+                close = names.find('"', close + 2);
+            if (close != std::string_view::npos) from = close;
+        }
+        const std::size_t at = names.find(row.separator, from);
         const std::size_t length = at == std::string_view::npos ? std::string_view::npos : at - start;
         row.cells.push_back(names.substr(start, length));
         if (at == std::string_view::npos) break;
@@ -962,7 +1106,7 @@ NamesRowCells ReadNamesRow(std::string_view names) {
     }
     for (const std::string_view cell : row.cells)
         if (NamesAColumn(cell, row.separator)) ++row.named;
-    row.cornerWord = !WithoutBlanksAround(row.cells.front()).empty();
+    row.cornerWord = !EmptyCell(row.cells.front());
     return row;
 }
 
@@ -1000,7 +1144,7 @@ std::string NamesRowForFragmentProgram(const std::string& names, std::size_t val
     const std::vector<std::string_view>& cells = read.cells;
     const std::string_view front = WithoutBlanksAround(cells.front());
     std::string row = RefcodeName(front) ? std::string(front) : "Refcode";
-    const std::size_t from = front.empty() || RefcodeName(front) || read.named != valueCount ? 1 : 0;
+    const std::size_t from = EmptyCell(front) || RefcodeName(front) || read.named != valueCount ? 1 : 0;
     columns = {};
     for (std::size_t k = from; k < cells.size(); ++k) {
         row += separator;
@@ -1255,10 +1399,12 @@ std::int16_t WriteDataMatrix(const std::string& table, const std::string& out, b
     // cluster program clusters three rows or more, the fragment one two.
     const bool rerun = program.RerunAnalysis;
     const bool weights = rerun ? lines && SelectionHasWeightsLine(*lines) : s.DBTusingWeights == 1;
+    // The user's tick against what the table's first line holds, for this table alone.
+    const std::optional<bool> chosen = usersTable ? std::exchange(program.NamesRowChosen, std::nullopt) : std::nullopt;
     const TableLayout layout =
         lines && !rerun
             ? LookAtTable(*lines, table, weights, s.DBThaveVariableNames == 1, s.DBThaveLabels == 1,
-                          plain ? 3 : 2, plain ? kPatternClusterProgramObjects : 0, usersTable)
+                          plain ? 3 : 2, plain ? kPatternClusterProgramObjects : 0, usersTable, chosen)
             : TableLayout{};
     // A table run of the command line reads no weights line whatever the settings say: the user
     // who set one is told how the first line was taken instead.
@@ -1329,7 +1475,7 @@ std::int16_t WriteDataMatrix(const std::string& table, const std::string& out, b
 
     // What the table says of itself holds for this table alone: the settings stay as the user
     // chose them, for the next table of the run and the runs after it.
-    bool namesRow = rerun || s.DBThaveVariableNames == 1;
+    bool namesRow = rerun || (layout.decided ? layout.namesRow : s.DBThaveVariableNames == 1);
     bool labels = rerun || s.DBThaveLabels == 1;
     const std::vector<std::string_view> firstFields = Fields(*first);
     if (firstFields.front() == "Refcode" || firstFields.front() == "refcode") {
@@ -1476,6 +1622,19 @@ const std::string& PreparationRefusal() { return Refusal(); }
 const std::string& TableReading() { return ReadingOfTable(); }
 
 bool TableBeganWithNamesRow() { return NamesRowOfTable(); }
+
+bool FirstLineNamesTheColumns(const std::string& table, bool weights, bool labels) {
+    const std::optional<std::vector<std::string>> lines = ReadTableLines(FromProgramFolder(table));
+    if (!lines) return false;
+    std::vector<std::size_t> filled;
+    for (std::size_t i = 0; i < lines->size(); ++i)
+        if (!BlankLine((*lines)[i])) filled.push_back(i);
+    const std::size_t at = weights ? 1 : 0;
+    if (at >= filled.size() || std::string_view((*lines)[filled[at]]).starts_with("Param")) return false;
+    const std::string_view firstCell = Fields((*lines)[filled[at]]).front();
+    if (firstCell == "Refcode" || firstCell == "refcode") return true;
+    return FirstLineReading(*lines, filled, at, labels) != NamesRowBy::Row;
+}
 
 FragmentFrontEnd LinkedFragmentFrontEnd() {
     FragmentFrontEnd f;

@@ -91,6 +91,12 @@ const std::string& TableReading();
 // alone; the preparation leaves the settings as they were.
 bool TableBeganWithNamesRow();
 
+// Whether the first line of the table (after a weights line) names its columns by what it holds,
+// as every road reads it: words where values stand, an empty first cell, numbers only one cell
+// fewer than the rows under it, or numbers far outside the values under them; not when it is
+// shaped and valued like the rows under it. The numeric data options are ticked so.
+bool FirstLineNamesTheColumns(const std::string& table, bool weights, bool labels);
+
 // dataPath: a ".fgd" or ".cor" file of a ConQuest result, a numeric table or a similarity
 // matrix; outputFolder: the run's output folder (a separator is added when missing). Result: the
 // row count when countRequested, else 0 (also for a similarity matrix, which needs nothing
@@ -111,10 +117,11 @@ bool TableBeganWithNamesRow();
 // lines may end in CR alone (its last line in CR LF or LF too); a UTF-8 byte-order mark before
 // its first line is no part of it; a table written in UTF-16 is refused.
 //
-// A table's first line (after a weights line) names the columns when the settings say so, when
-// its first cell is "Refcode", or when its values (the items after its label) are not all
-// numbers, whatever its first cell; for the fragment cluster program the word over the labels
-// becomes "Refcode". A re-run's table (RerunAnalysis) is the selection its run wrote: labelled
+// A table's first line (after a weights line) names the columns when its first cell is "Refcode",
+// or by what it holds (FirstLineNamesTheColumns), whatever the settings say; a tick in the numeric
+// data options against that reading (ProgramValues::NamesRowChosen) holds for the next table
+// prepared. A ConQuest result's parameter table keeps the settings' reading. For the fragment
+// cluster program the word over the labels becomes "Refcode". A re-run's table (RerunAnalysis) is the selection its run wrote: labelled
 // rows under its run's matrix header (a weights line when the run had one, the title line, the
 // names row), read so whatever the settings say.
 //

@@ -191,14 +191,14 @@ TEST_P(AdviceRoads, ATableSavedAsItsRefusalSaysRuns) {
          "single precision, which holds 0 and numbers from about 1.4E-45 to 3.4E+38 in size, either sign.\r\nWrite it "
          "within that range (its column's values in other units, say) and start the run again.",
          {"Only the first line", "names row"}, "Name\tLength\tWidth\tDepth\tSize\n" + RowsWithSizes(1.0e30)},
-        // With the names setting on (the default), line 1 is the names row: the 2001 rows below it
-        // are refused; the last left out, 2000 run.
+        // Line 1, shaped and valued like the rows under it, is a row whatever the names setting says
+        // (before, the setting on made it the names row): the 2002 rows are refused; the last two
+        // left out, 2000 run.
         {"control", "over_2000", many,
-         "it holds 2001 rows (line 1 holds \"R0001\" and then only numbers and is taken as the column names, since the "
-         "setting \"Data file contains variable column names\" (DBThaveVariableNames in trov.ini) is on; with it off, "
-         "line 1 is read as a row), but the pattern cluster program, which clusters this run, can only handle 2000 "
-         "rows (with a names row or without one).\r\nSplit the table, or leave rows out, and start the run again.",
-         {}, many.substr(0, many.rfind("R2002")), 2000},
+         "it holds 2002 rows (no line names the columns), but the pattern cluster program, which clusters this run, "
+         "can only handle 2000 rows (with a names row or without one).\r\nSplit the table, or leave rows out, and "
+         "start the run again.",
+         {}, many.substr(0, many.rfind("R2001")), 2000},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.road + " " + c.name);
@@ -238,11 +238,11 @@ TEST_P(AdviceRoads, AControlFilesTableNamedTxtIsToldHowATableIsNamed) {
     EXPECT_EQ(renamed.objects, kPlanted) << renamed.said;
 }
 
-// A run of a pattern folder and a table whose first line begins with a sample's name: the counts
-// refusal says what line 1 holds, the name and then only numbers, and the setting that took it as
-// the column names as it stands (before, "line 1 holds only numbers"). With the setting off, as it
-// says, line 1 is read as a row and the run goes on.
-TEST_P(AdviceRoads, TheCountsRefusalSaysWhatLine1HoldsAndTheSettingAsItStands) {
+// A run of a pattern folder and a table whose first line begins with a sample's name and holds
+// values like the rows under it: line 1 is read as a row whatever the names setting says, and the
+// run goes on with the four pairs (before, with the setting on, line 1 was taken as the column
+// names and the run refused: "Dataset 1 has 4 whereas Dataset 2 has 3 samples").
+TEST_P(AdviceRoads, ATablesFirstRowIsARowWhateverTheNamesSetting) {
     if (!HaveRealData()) GTEST_SKIP() << "no real instrument files";
     const char* const raw[] = {"BT86.raw", "Cu3Au-1.raw", "Cu3Au-2.raw", "format1.raw"};
     const fs::path patterns = Work() / "patterns";
@@ -263,20 +263,10 @@ TEST_P(AdviceRoads, TheCountsRefusalSaysWhatLine1HoldsAndTheSettingAsItStands) {
                                "\"\r\nEND\r\n");
         auto run = RunToEnd("trov_classify", {"--control", control.string()}, 120, folder.filename().string());
         const std::string said = run->Out() + run->Err();
-        if (setting) {
-            EXPECT_NE(run->Status(), 0) << said;
-            EXPECT_TRUE(Holds(said, "Dataset 1 has 4 whereas Dataset 2 has 3 samples.")) << said;
-            EXPECT_TRUE(Holds(said, "is the table " + (folder / "sizes.dat").string() + ": line 1 holds \"BT86.raw\" "
-                                    "and then only numbers and is taken as the column names, since the setting \"Data "
-                                    "file contains variable column names\" (DBThaveVariableNames in trov.ini) is on; "
-                                    "with it off, line 1 is read as a row; 3 rows of 2 values read (lines 2 to 4)."))
-                << said;
-            EXPECT_FALSE(Holds(said, "holds only numbers")) << said;
-        } else {
-            EXPECT_EQ(run->Status(), 0) << said;
-            EXPECT_FALSE(Holds(said, "Inconsistent amount")) << said;
-            EXPECT_EQ(PrintedMembers(run->Out()), (std::set<std::string>(std::begin(raw), std::end(raw)))) << said;
-        }
+        EXPECT_EQ(run->Status(), 0) << said;
+        EXPECT_FALSE(Holds(said, "whereas")) << said;
+        EXPECT_FALSE(Holds(said, "Inconsistent amount")) << said;
+        EXPECT_EQ(PrintedMembers(run->Out()), (std::set<std::string>(std::begin(raw), std::end(raw)))) << said;
     }
 }
 

@@ -2280,10 +2280,10 @@ TEST_P(RunOnWeights, AWeightsLineThatDoesNotWeighEveryColumnIsRefusedNamingTheCo
     const std::vector<Case> cases{
         {"three", "1\t1\t1\n" + rows, "line 1, the weights line, holds 3 weights where line 3 holds 4 values."},
         {"five", "1\t1\t1\t1\t1\n" + rows, "line 1, the weights line, holds 5 weights where line 3 holds 4 values."},
-        // Its line 2 is taken for the names row, as the setting "Data file contains variable
-        // column names" has it.
+        // Its line 2, a row like the others, is a row (before, the setting "Data file contains
+        // variable column names" made it the names row).
         {"short", ReadFile(fuzz / "table-weights-short.dat"),
-         "line 1, the weights line, holds 2 weights where line 3 holds 3 values."},
+         "line 1, the weights line, holds 2 weights where line 2 holds 3 values."},
         {"four", "1\t1\t1\t2\n" + rows, ""},
     };
     std::string answers;

@@ -300,16 +300,19 @@ TEST_P(TableRoads, ANamesRowOfNumbersWithAnEmptyFirstCellIsTheNamesRow) {
     ExpectRefusedBeforeAnythingRuns(refused, "Sorry, " + TableOf(Work(), "fragments", "unlabelled").string() +
                                                  " cannot be clustered: line 4 has no label: its first cell is empty." +
                                                  advice);
-    // Parted by blanks, the names row's empty first cell is no cell: refused, saying how to write it.
+    // Parted by blanks, the names row's empty first cell is no cell: line 1 holds one cell fewer than
+    // the rows, and is the names row as R's read.table takes it (before, refused as a row of two
+    // values after the label "400").
     const fs::path blankCorner =
         fs::path(TROV_REAL_DATA_DIR).parent_path() / "fuzz" / "table-blank-corner-numeric-names.tab";
     if (!fs::exists(blankCorner)) return;
     auto blanks = RunToEnd("trov_classify", {"--fragments", blankCorner.string()}, 90, "blank_corner");
-    EXPECT_NE(blanks->Status(), 0);
-    EXPECT_TRUE(Mentions(blanks->Out() + blanks->Err(), "Sorry, " + blankCorner.string() +
-                                                            " cannot be clustered: line 1 holds 2 values where line 2 "
-                                                            "holds 3." + advice))
-        << blanks->Out() + blanks->Err();
+    EXPECT_EQ(blanks->Status(), 0) << blanks->Out() + blanks->Err();
+    EXPECT_TRUE(Mentions(blanks->Out(), "\nTable:         line 1 holds only numbers, one cell fewer than the rows "
+                                        "under it, and is taken as the column names, as a names row is written "
+                                        "without a cell over the labels; 4 rows of 3 values read (lines 2 to 5)\n"))
+        << blanks->Out();
+    EXPECT_EQ(PrintedGroups(blanks->Out()), (GroupSet{{"S1", "S2"}, {"S3", "S4"}})) << blanks->Out();
     const RoadEnd followed = RunRoad("fragments", "advice_followed", "\t400\t500\t600\n" + PlantedRows(" "));
     EXPECT_EQ(followed.status, 0) << followed.said;
     EXPECT_EQ(followed.groups, kPlanted) << followed.said;
@@ -381,21 +384,27 @@ TEST_P(TableRoads, AWeightsLineThatDoesNotWeighEveryColumnIsRefusedNamingTheCoun
 // line ("trov 5", "trov_classify --fragments") reads no weights line: the run log says so and how
 // the first line was taken, and so does a refusal of that line (before, the weights were left out
 // without a word, a weights line over an empty corner cell taken for the names row). Without the
-// setting nothing is said of weights.
+// setting nothing is said of weights. A weights line of one number for each column, one cell fewer
+// than the rows, is read as R reads such a first line, as the names row (before, refused as a row
+// of two values after the label "1").
 TEST_P(TableRoads, ACommandLineTableRunSaysItReadsNoWeightsLine) {
     const std::string note = "the setting \"First line of data file consists of weights\" (DBTusingWeights in "
                              "trov.ini) is on, but a table run of the command line (trov 5, trov_classify "
                              "--fragments) reads no weights line: its first line is read as the names row or a row, "
                              "and every column weighs alike";
+    const std::string cellShort = "line 1 holds only numbers, one cell fewer than the rows under it, and is taken as "
+                                  "the column names, as a names row is written without a cell over the labels";
     struct Case {
         std::string road, name, weights;
         bool setting, refused;
+        std::string reading;  // how line 1 was taken, or why it was refused
     };
     const std::vector<Case> cases{
-        {"fragments", "weights_corner", "\t1\t1\t100\n", true, false},
-        {"trov5", "weights_corner", "\t1\t1\t100\n", true, false},
-        {"fragments", "weights_plain", "1\t1\t100\n", true, true},
-        {"fragments", "no_setting", "\t1\t1\t100\n", false, false},
+        {"fragments", "weights_corner", "\t1\t1\t100\n", true, false, kNumbersUnderEmptyCorner},
+        {"trov5", "weights_corner", "\t1\t1\t100\n", true, false, kNumbersUnderEmptyCorner},
+        {"fragments", "weights_plain", "1\t1\t100\n", true, false, cellShort},
+        {"fragments", "weights_short", "1\t100\n", true, true, "line 1 holds 1 value where line 2 holds 3."},
+        {"fragments", "no_setting", "\t1\t1\t100\n", false, false, kNumbersUnderEmptyCorner},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.road + " " + c.name);
@@ -403,15 +412,15 @@ TEST_P(TableRoads, ACommandLineTableRunSaysItReadsNoWeightsLine) {
         const RoadEnd end = RunRoad(c.road, c.name, c.weights + PlantedRows("\t"));
         const std::string log = ReadFile(end.output / "TROVlog.txt");
         if (c.refused) {
-            ExpectRefusedBeforeAnythingRuns(end, "cannot be clustered: line 1 holds 2 values where line 2 holds 3.");
+            ExpectRefusedBeforeAnythingRuns(end, "cannot be clustered: " + c.reading);
             EXPECT_TRUE(Mentions(end.said, "Note: " + note + ".")) << end.said;
             continue;
         }
         EXPECT_EQ(end.status, 0) << end.said << ReadFile(end.output / "errorlog.txt");
         EXPECT_EQ(end.objects, (std::set<std::string>{"S01", "S02", "S03", "S04", "S05", "S06", "S07", "S08"}));
         if (c.road == "fragments") EXPECT_EQ(end.groups, kPlanted) << end.said;
-        EXPECT_TRUE(Mentions(log, kNumbersUnderEmptyCorner + "; 8 rows of 3 values read (lines 2 to 9).")) << log;
-        EXPECT_EQ(Mentions(log, note + "; " + kNumbersUnderEmptyCorner), c.setting) << log;
+        EXPECT_TRUE(Mentions(log, c.reading + "; 8 rows of 3 values read (lines 2 to 9).")) << log;
+        EXPECT_EQ(Mentions(log, note + "; " + c.reading), c.setting) << log;
         EXPECT_EQ(Mentions(end.said + log, "DBTusingWeights"), c.setting) << end.said << log;
     }
 }
@@ -434,12 +443,14 @@ TEST_P(TableRoads, AControlFilesTableNamedAsASpreadsheetSavesItIsReadAsATable) {
     EXPECT_FALSE(Mentions(other.said, "does not exist or cannot be accessed")) << other.said;
 }
 
-// A run of two tables refused on their counts says how each table was read, so that a first line
-// taken as the column names by the setting is named there (before, only "Dataset 1 has 7 whereas
-// Dataset 2 has 8 samples.").
+// A run of two tables refused on their counts says how each table was read, so that the user sees
+// which line was taken as the column names (before, only "Dataset 1 has 7 whereas Dataset 2 has 8
+// samples."). A first line of numbers shaped like the rows under it is a row on this road too
+// (before, the setting made it the column names here alone).
 TEST_P(TableRoads, TwoTablesOfDifferentCountsSayHowEachWasRead) {
     const fs::path folder = Work() / "two_tables";
-    WriteFile(folder / "numbers.dat", PlantedRows("\t"));
+    const std::string rows = PlantedRows("\t");
+    WriteFile(folder / "numbers.dat", rows.substr(0, rows.find("S08")));
     WriteFile(folder / "named.dat", kNames + PlantedRows("\t"));
     const fs::path control = folder / "run.ctl";
     WriteFile(control, "2\r\n4\r\n0\r\n\"" + (folder / "numbers.dat").string() + "\"\r\n4\r\n0\r\n\"" +
@@ -449,10 +460,7 @@ TEST_P(TableRoads, TwoTablesOfDifferentCountsSayHowEachWasRead) {
     const std::string said = run->Out() + run->Err();
     EXPECT_TRUE(Mentions(said, "Dataset 1 has 7 whereas Dataset 2 has 8 samples.")) << said;
     EXPECT_TRUE(Mentions(said, "is the table " + (folder / "numbers.dat").string() +
-                                   ": line 1 holds \"S01\" and then only numbers and is taken as the column names, "
-                                   "since the setting \"Data file contains variable column names\" "
-                                   "(DBThaveVariableNames in trov.ini) is on; with it off, line 1 is read as a row; 7 "
-                                   "rows of 3 values read (lines 2 to 8)."))
+                                   ": no line names the columns; 7 rows of 3 values read (lines 1 to 7)."))
         << said;
     EXPECT_TRUE(Mentions(said, "is the table " + (folder / "named.dat").string() +
                                    ": line 1 names the columns; 8 rows of 3 values read (lines 2 to 9)."))
@@ -506,7 +514,10 @@ TEST_P(TableRoads, ARowThatDoesNotLineUpIsRefusedBeforeAnythingRunsNamingItsLine
     const std::vector<RefusedTable> cases{
         {"fragments", "decimal_comma", FuzzTable("table-decimal-comma.tab"), decimalComma},
         {"fragments", "value_too_many", kNames + extra, "line 4 holds 4 values where line 2 holds 3."},
-        {"fragments", "empty_cell", kNames + empty, "line 7 holds 2 values where line 2 holds 3."},
+        // An empty cell is named by its column (before, "holds 2 values where line 2 holds 3").
+        {"fragments", "empty_cell", kNames + empty,
+         "line 7 holds no value in column 3 (the labels' column counted): its cell is empty, as a value left out is "
+         "written, where every row holds a value in each column."},
         {"fragments", "empty_label", FuzzTable("table-empty-label-cell.tab"), "line 2 has no label: its first cell is empty."},
         {"fragments", "empty_label_column", FuzzTable("table-empty-label-column.tab"),
          "line 2 has no label: its first cell is empty."},
@@ -758,19 +769,16 @@ TEST_P(TableRoads, AMatrixAsSpreadsheetsLeaveItIsRefusedSayingWhatAMatrixHolds) 
 
 // Every road says which line it took as the column names, or that the table has none, and how
 // many rows it read: in the run log and in trov_classify's output. A control file's table of
-// numbers only has its first line taken as the names row by the setting, which the run names.
+// numbers only is read by what its first line holds, as on the other roads (before, the setting
+// made its first row the column names: 7 rows).
 TEST_P(TableRoads, TheRunSaysWhichLineNamesTheColumnsAndHowManyRowsItRead) {
-    const std::string byTheSetting =
-        "line 1 holds \"S01\" and then only numbers and is taken as the column names, since the setting \"Data file "
-        "contains variable column names\" (DBThaveVariableNames in trov.ini) is on; with it off, line 1 is read as a "
-        "row; 7 rows of 3 values read (lines 2 to 8)";
     const std::string none = "no line names the columns; 8 rows of 3 values read (lines 1 to 8)";
     struct Case {
         std::string road, text, reading;
     };
     const std::vector<Case> cases{
         {"fragments", PlantedRows("\t"), none},
-        {"control", PlantedRows("\t"), byTheSetting},
+        {"control", PlantedRows("\t"), none},
         {"trov5", PlantedRows("\t"), none},
         {"trov5", kNames + "\n" + PlantedRows("\t"), "line 1 names the columns; 8 rows of 3 values read (lines 3 to 10)"},
     };

@@ -36,31 +36,33 @@ TEST_P(TableInLocale, EveryRepeatOfALabelGetsASuffixOfItsOwn) {
     EXPECT_EQ(PrepareFragmentRun((in_ / "rows.dat").string(), Out(), true), 13);
     std::setlocale(LC_NUMERIC, oldLocale.c_str());
     const std::vector<std::string> lines = MatrixLines();
-    ASSERT_EQ(lines.size(), 16u);
+    ASSERT_EQ(lines.size(), 17u);
     EXPECT_EQ(lines[0], "1");
     EXPECT_EQ(lines[1], "1.5");
     EXPECT_EQ(lines[2], "0");
     EXPECT_EQ(lines[3], "Parameter Values for Query: 1");
-    // The first row stands as the names row (the default) and is written as it is; the first
-    // row after it keeps its name, though the names row's first cell is the same.
-    EXPECT_EQ(lines[4], "A\t1\t2");
-    EXPECT_EQ(lines[5], "A 3 4");
-    EXPECT_EQ(lines[6], "A_01\t5\t\t6");
-    EXPECT_EQ(lines[7], "B\t7\t8");
-    EXPECT_EQ(lines[8], "A_02\t0\t0");
-    EXPECT_EQ(lines[15], "A_09\t7\t0");
+    // The first line, a row like the others, is a row whatever the setting says (before, the
+    // default setting made it the names row): the names row is made, and the first row keeps
+    // its name, each repeat after it numbered.
+    EXPECT_EQ(lines[4], "Refcode\tVAR1 (A)\tVAR2 (A)\tVAR3 (A)");
+    EXPECT_EQ(lines[5], "A\t1\t2");
+    EXPECT_EQ(lines[6], "A_01 3 4");
+    EXPECT_EQ(lines[7], "A_02\t5\t\t6");
+    EXPECT_EQ(lines[8], "B\t7\t8");
+    EXPECT_EQ(lines[9], "A_03\t0\t0");
+    EXPECT_EQ(lines[16], "A_10\t7\t0");
     std::set<std::string> labels;
     for (std::size_t k = 5; k < lines.size(); ++k) labels.insert(lines[k].substr(0, lines[k].find_first_of(" \t")));
     EXPECT_EQ(labels.size(), lines.size() - 5);
     EXPECT_EQ(ReadFile(out_ / "generate_matrix.dat").substr(0, 8), "1\r\n1.5\r\n");
     EXPECT_EQ(Program().RunInputPath, Out() + "generate_matrix.dat");
 
-    // The tenth repeat (after the names row and the first row).
+    // The eleventh repeat (after the first row).
     text = "";
     for (int k = 0; k <= 11; ++k) text += "A\t" + std::to_string(k) + "\t1\n";
     WriteFile(in_ / "ten.dat", text);
     EXPECT_EQ(PrepareFragmentRun((in_ / "ten.dat").string(), Out(), false), 0);
-    EXPECT_EQ(MatrixLines().back(), "A_10\t11\t1");
+    EXPECT_EQ(MatrixLines().back(), "A_11\t11\t1");
 }
 
 INSTANTIATE_TEST_SUITE_P(Separators, TableInLocale, ::testing::Values(".", ","));
@@ -282,8 +284,21 @@ TEST_F(TablePreparation, ARowThatDoesNotLineUpIsRefusedNamingItsLine) {
          "3 holds 4 values where line 2 holds 3."},
         {"a value too few", head + "s1\t1.0\t2.0\t3.0\ns2\t1.1\t2.1\ns3\t1.2\t2.2\t3.2\n", 0,
          "3 holds 2 values where line 2 holds 3."},
+        // Named by its column, as pandas leaves a missing value (before, "holds 2 values where line 2
+        // holds 3").
         {"an empty cell", head + "s5\t1.0\t2.0\t3.0\ns6\t1.1\t\t3.3\ns7\t1.2\t2.2\t3.2\n", 0,
-         "3 holds 2 values where line 2 holds 3."},
+         "3 holds no value in column 3 (the labels' column counted): its cell is empty, as a value left out is "
+         "written, where every row holds a value in each column.",
+         false},
+        {"two empty cells", "Name\tW1\tW2\tW3\tW4\ns5\t1.0\t2.0\t3.0\t4.0\ns6\t\t2.1\t\t4.1\ns7\t1.2\t2.2\t3.2\t4.2\n",
+         0,
+         "3 holds no value in column 2 (the labels' column counted): its cell is empty, as a value left out is "
+         "written, where every row holds a value in each column.",
+         false},
+        {"an empty last cell", head + "s5\t1.0\t2.0\t3.0\ns6\t1.1\t2.1\t\ns7\t1.2\t2.2\t3.2\n", 0,
+         "3 holds no value in column 4 (the labels' column counted): its cell is empty, as a value left out is "
+         "written, where every row holds a value in each column.",
+         false},
         {"the first row short", head + "s1\t1.0\t2.0\ns2\t1.1\t2.1\t3.1\ns3\t1.2\t2.2\t3.2\n", 0,
          "2 holds 2 values where line 3 holds 3."},
         {"an empty label cell", head + "s1\t1.0\t2.0\t3.0\n\t1.1\t2.1\t3.1\n", 0,
@@ -405,16 +420,17 @@ TEST_F(TablePreparation, TheLogSaysWhichLineNamesTheColumnsAndHowManyRowsWereRea
     const std::vector<Case> cases{
         {"words", "Name\tW1\tW2\n" + rows, 0, "line 1 names the columns; 3 rows of 2 values read (lines 2 to 5)"},
         {"no names row", rows, 0, "no line names the columns; 3 rows of 2 values read (lines 1 to 4)"},
+        // Ticked in the numeric data options against what line 1 holds: for this table, and said.
         {"numbers taken as names", rows, 1,
-         "line 1 holds \"Alpha sample 1\" and then only numbers and is taken as the column names, since the "
-         "setting \"Data file contains variable column names\" (DBThaveVariableNames in trov.ini) is on; with it "
-         "off, line 1 is read as a row; 2 rows of 2 values read (lines 2 to 4)"},
+         "line 1 holds \"Alpha sample 1\" and then only numbers, as the rows under it do, and is taken as the "
+         "column names since \"Data file contains variable column names\" in the numeric data options was ticked; "
+         "left as the file reads, line 1 is a row; 2 rows of 2 values read (lines 2 to 4)"},
         {"weights", "1\t2\nName\tW1\tW2\n" + rows, 0,
          "line 1 holds the column weights; line 2 names the columns; 3 rows of 2 values read (lines 3 to 6)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Prefs().DBThaveVariableNames = static_cast<std::int16_t>(c.names);
+        if (c.names == 1) Program().NamesRowChosen = true;
         Prefs().DBTusingWeights = c.name == "weights" ? 1 : 0;
         WriteFile(in_ / "t.dat", c.table);
         fs::remove(out_ / "TROVlog.txt");
@@ -433,6 +449,41 @@ TEST_F(TablePreparation, TheLogSaysWhichLineNamesTheColumnsAndHowManyRowsWereRea
     EXPECT_EQ(TableReading(), "");
 }
 
+// Whether line 1 names the columns is read from what it holds, whatever the setting says: words,
+// an empty first cell (blank, or "" as R writes it), numbers only one cell fewer than the rows (R's
+// write.table without a cell over the labels), or numbers rising from column to column far
+// outside the values under them (pandas' index name over wavelengths); a line shaped and valued
+// like the rows under it is a row (numpy's savetxt, a table without a names row).
+TEST_F(TablePreparation, TheFirstLineNamesTheColumnsByWhatItHolds) {
+    const std::string rows = "S01\t0.21\t0.45\t0.70\nS02\t0.19\t0.46\t0.71\nS03\t0.62\t0.90\t0.23\n";
+    struct Case {
+        std::string name, text;
+        bool names;
+    };
+    const std::vector<Case> cases{
+        {"words", "Name\tW1\tW2\tW3\n" + rows, true},
+        {"empty corner", "\t400\t410\t420\n" + rows, true},
+        {"R's empty corner", "\"\"\t\"400\"\t\"410\"\t\"420\"\n" + rows, true},
+        {"R without a corner", "\"400\" \"410\" \"420\"\n\"S01\" 0.21 0.45 0.7\n\"S02\" 0.19 0.46 0.71\n", true},
+        {"index name over wavelengths", "sample\t400\t410\t420\n" + rows, true},
+        {"no names row", rows, false},
+        {"first row like the others", "S00\t0.20\t0.47\t0.69\n" + rows, false},
+        {"a first row far out but not rising", "S00\t40\t90\t10\n" + rows, false},
+        {"a first row far out over two rows", "S00\t40\t50\t60\nS01\t0.21\t0.45\t0.70\nS02\t0.19\t0.46\t0.71\n",
+         false},
+        {"numpy savetxt", "1.000000 0.210000 0.450000\n2.000000 0.190000 0.460000\n3.000000 0.620000 0.900000\n",
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteFile(in_ / "t.dat", c.text);
+        for (const std::int16_t setting : {0, 1}) {
+            Prefs().DBThaveVariableNames = setting;
+            EXPECT_EQ(FirstLineNamesTheColumns((in_ / "t.dat").string(), false, true), c.names);
+        }
+    }
+}
+
 // A table of fewer rows than the run's cluster program clusters is refused before anything runs,
 // saying how many it needs: two for the fragment cluster program, three for the pattern one.
 TEST_F(TablePreparation, ATableOfTooFewRowsIsRefusedWithTheRowsItNeeds) {
@@ -449,16 +500,19 @@ TEST_F(TablePreparation, ATableOfTooFewRowsIsRefusedWithTheRowsItNeeds) {
          "it holds 1 row, and this run needs at least 2 rows, one line for each object (line 1 names the columns)."},
         {"Refcode\tW1\n", 0, ControlForm::Fragment,
          "it holds no row, and this run needs at least 2 rows, one line for each object (line 1 names the columns)."},
+        // Line 1 taken as the column names as ticked in the numeric data options, against the file.
         {"A01\t1.0\t2.0\nA02\t3.0\t1.0\n", 1, ControlForm::Pattern,
          "it holds 1 row, and this run needs at least 3 rows, one line for each object (line 1 holds \"A01\" and "
-         "then only numbers and is taken as the column names, since the setting \"Data file contains variable column names\" "
-         "(DBThaveVariableNames in trov.ini) is on; with it off, line 1 is read as a row)."},
+         "then only numbers, as the rows under it do, and is taken as the column names since \"Data file contains "
+         "variable column names\" in the numeric data options was ticked; left as the file reads, line 1 is a row)."},
+        {"A01\t1.0\t2.0\nA02\t3.0\t1.0\n", 0, ControlForm::Pattern,
+         "it holds 2 rows, and this run needs at least 3 rows, one line for each object (no line names the columns)."},
         {"Name\tW1\tW2\nA01\t1.0\t2.0\nA02\t3.0\t1.0\n", 1, ControlForm::Pattern,
          "it holds 2 rows, and this run needs at least 3 rows, one line for each object (line 1 names the columns)."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.table);
-        Prefs().DBThaveVariableNames = static_cast<std::int16_t>(c.names);
+        if (c.names == 1) Program().NamesRowChosen = true;
         WriteFile(in_ / "t.dat", c.table);
         EXPECT_EQ(PrepareFragmentRun((in_ / "t.dat").string(), Out(), true, true, c.form), 1);
         EXPECT_EQ(PreparationRefusal(), "Sorry, " + (in_ / "t.dat").string() + " cannot be clustered: " + c.said);
