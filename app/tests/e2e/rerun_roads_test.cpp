@@ -228,8 +228,9 @@ protected:
     void ChooseSubMenu(Process& trov, const std::string& title, const std::string& item, const std::string& sub) {
         ChooseMenu(trov, "MDIMain", title, item);
         ASSERT_FALSE(HasFatalFailure());
-        ASSERT_TRUE(trov.Look()) << trov.Err();
-        const auto at = trov.SeenPoint("item", "QMenu", sub);
+        // The submenu opens when the program gets to the click.
+        std::optional<std::pair<int, int>> at;
+        trov.LookUntil([&] { return (at = trov.SeenPoint("item", "QMenu", sub)).has_value(); }, 20);
         ASSERT_TRUE(at) << "no item " << sub << " under " << item << "\n" << trov.WindowLog();
         ASSERT_TRUE(display_->Click(at->first, at->second));
         std::this_thread::sleep_for(std::chrono::milliseconds(800));
