@@ -19,7 +19,7 @@ namespace {
 QString Output(const QString& program, const QStringList& args) {
     QProcess p;
     p.start(program, args);
-    if (!p.waitForFinished(20000)) return QString();
+    if (!p.waitForFinished(120000)) return QString();
     return QString::fromUtf8(p.readAllStandardOutput());
 }
 

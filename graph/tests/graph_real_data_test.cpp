@@ -28,7 +28,7 @@ Scan ReadWithXyconv(const std::filesystem::path& file) {
     Scan s;
     QProcess p;
     p.start("xyconv", {QString::fromStdString(file.string()), "-"});
-    if (!p.waitForFinished(20000)) return s;
+    if (!p.waitForFinished(120000)) return s;
     std::istringstream in(p.readAllStandardOutput().toStdString());
     for (std::string line; std::getline(in, line);) {
         if (line.empty() || line[0] == '#') {

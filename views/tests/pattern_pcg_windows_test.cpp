@@ -253,7 +253,8 @@ TEST_F(PatternPcgWindows, ParallelCoordinatesOnTheEngineFiles) {
         auto* speed = dialog->findChild<QSlider*>("id1004");
         speed->setValue(10);
         dialog->findChild<QPushButton*>("id1030")->click();
-        for (int i = 0; i < 200 && endStep < 0; ++i) {
+        // Until the tour is back at its start; two minutes only guard against a hang.
+        for (int i = 0; i < 2400 && endStep < 0; ++i) {
             QTest::qWait(50);
             lastSeen = std::max(lastSeen, dialog->CurrentStep());
             if (lastSeen > 0 && dialog->CurrentStep() == 0) endStep = 0;

@@ -31,6 +31,7 @@ namespace fs = std::filesystem;
 using testing::Click;
 using testing::FileList;
 using testing::Flush;
+using testing::WaitUntil;
 using testing::GlSelectRenderer;
 using testing::NearestHit;
 using testing::ItemPoint;
@@ -272,10 +273,11 @@ TEST_F(ResultWindows, GroupsResizeAndHover) {
     GetGroups(h, &value, nullptr, 5, 0);
     EXPECT_FLOAT_EQ(value, -1.0f);  // no groups in this kind
     host.resize(700, 500);
-    QTest::qWait(200);  // a shown window's new size arrives from the window system
+    // A shown window's new size arrives from the window system.
+    ASSERT_TRUE(WaitUntil([&] { return host.size() == QSize(700, 500); })) << host.width() << "x" << host.height();
     EXPECT_EQ(ResizeOGLWindow(h), 0);
     EXPECT_EQ(ResizeOGLWindow(h), 0);
-    QTest::qWait(250);
+    WaitUntil([&] { return w.geometry() == host.rect(); });
     EXPECT_EQ(w.geometry(), host.rect());
 }
 
@@ -410,11 +412,11 @@ TEST_F(ResultWindows, PrintsTwoPagesOfTheSceneArea) {
         ASSERT_TRUE(fs::exists(pdf));
         QProcess info;
         info.start("pdfinfo", {QString::fromStdString(pdf.string())});
-        info.waitForFinished();
+        info.waitForFinished(120000);
         EXPECT_TRUE(QString(info.readAllStandardOutput()).contains(QRegularExpression("Pages:\\s+2\\n")));
         QProcess images;
         images.start("pdfimages", {"-list", QString::fromStdString(pdf.string())});
-        images.waitForFinished();
+        images.waitForFinished(120000);
         const QStringList lines = QString(images.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
         ASSERT_EQ(lines.size(), 4) << lines.join("\n").toStdString();  // two header lines, one image per page
         const QSize area = w.SceneArea()->size();

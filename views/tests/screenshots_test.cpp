@@ -184,7 +184,7 @@ TEST(Screenshots, DISABLED_EveryKind) {
         host.resize(900, 650);
         host.setWindowTitle(s.name);
         host.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&host, 120000));
         const OglHandle h = s.open(&host);
         ASSERT_NE(h, 0) << s.name;
         COglWindow& w = *testing::WindowOf(h);

@@ -38,6 +38,7 @@ namespace {
 namespace fs = std::filesystem;
 using testing::FileList;
 using testing::Flush;
+using testing::WaitUntil;
 using testing::GlSelectRenderer;
 using testing::NearestHit;
 using testing::RecordingHost;
@@ -197,14 +198,21 @@ TEST_F(TreeWindow, HidingTheToolbarMovesThePanelIntoTheView) {
     EXPECT_EQ(w->linkEdit->geometry(), QRect(right - 80, 0, 30, 18));
     EXPECT_EQ(w->linkLabel->geometry().right(), right - 81);
     host.resize(760, 560);
-    QTest::qWait(50);
+    // A shown window's new size arrives from the window system.
+    ASSERT_TRUE(WaitUntil([&] { return host.size() == QSize(760, 560); }));
     ResizeOGLWindow(handles.back());
-    QTest::qWait(250);
+    // The window, its view and the panel follow as their events come.
+    WaitUntil([&] {
+        return w->geometry() == host.rect() && w->SceneArea()->width() != right &&
+               w->linkSpin->geometry().right() == w->SceneArea()->width() - 1;
+    });
     Flush();
+    EXPECT_NE(w->SceneArea()->width(), right);
     EXPECT_EQ(w->linkSpin->geometry().right(), w->SceneArea()->width() - 1);
     w->Command(40086);
     Flush();
     EXPECT_EQ(w->linkSpin->parentWidget(), w->Toolbar());
+    WaitUntil([&] { return w->linkSpin->geometry().right() == w->Toolbar()->width() - 1; });
     EXPECT_EQ(w->linkSpin->geometry().right(), w->Toolbar()->width() - 1);
     // A window made with its toolbar hidden starts with the panel in the view.
     COgl3DTreeWindow* hidden = Open({File("mst.dat")}, 1);

@@ -133,9 +133,10 @@ TEST_F(TreeWindows, TwoDigitLeafLabelsAreWrittenWhole) {
     for (const Case c : {Case{900, false}, Case{260, true}}) {
         SCOPED_TRACE(c.width);
         host.resize(c.width, 480);
-        QTest::qWait(200);  // a shown window's new size arrives from the window system
+        // A shown window's new size arrives from the window system.
+        ASSERT_TRUE(testing::WaitUntil([&] { return host.size() == QSize(c.width, 480); }));
         ResizeOGLWindow(h);
-        QTest::qWait(250);
+        ASSERT_TRUE(testing::WaitUntil([&] { return w.geometry() == host.rect(); }));
         Frame(w);
         const testing::FrameRecorder frame = testing::RecordFrame(w);
         std::vector<testing::FrameRecorder::Written> labels;

@@ -4,6 +4,7 @@
 
 #include "views/core/display_list.h"
 
+#include <QElapsedTimer>
 #include <QTest>
 
 #include <stdlib.h>
@@ -85,6 +86,13 @@ OglHandle HostedWindowsTest::Keep(OglHandle h) {
 void Flush() {
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents();
+}
+
+bool WaitUntil(const std::function<bool()>& done, int hangGuardMs) {
+    QElapsedTimer waited;
+    waited.start();
+    while (!done() && waited.elapsed() < hangGuardMs) QTest::qWait(10);
+    return done();
 }
 
 bool HaveGl() { return COglWindow::GlAvailable(); }

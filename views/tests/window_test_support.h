@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -46,6 +47,9 @@ COglWindow* WindowOf(OglHandle handle);
 QPoint ItemPoint(COglWindow& w, const CSceneNode& item);
 void Click(COglWindow& w, QPoint at, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 void Flush();
+// Handles events until the condition holds (what the window system sends comes when it comes);
+// whether it did. The time limit only guards against a hang.
+bool WaitUntil(const std::function<bool()>& done, int hangGuardMs = 120000);
 // True when an OpenGL context can be made (a display is there).
 bool HaveGl();
 

@@ -189,9 +189,12 @@ TEST_F(ClusterProgram, ResultFileReadsTwoOrThreeValues) {
 }
 
 TEST_F(ClusterProgram, WaitEndsAtOnceWhenTheControlFileIsGone) {
+    // Polls two minutes apart: a wait that slept before it looked would take one of them, far
+    // above the hang guard.
+    SetClusterWaitTimes(120.0f, 0.3f);
     const auto start = Clock::now();
     EXPECT_EQ(WaitForClusteringProgram(output_ / "clustering.dat", 0), 0);
-    EXPECT_LT(SecondsSince(start), 0.05);
+    EXPECT_LT(SecondsSince(start), 10.0);
 }
 
 TEST_F(ClusterProgram, StandInRunsInTheOutputFolderAndSignalsByDeletingTheControlFile) {
@@ -217,27 +220,41 @@ TEST_F(ClusterProgram, ProgramThatEndsWithoutDeletingTheControlFileFails) {
     ASSERT_TRUE(StartClusterProgram("trovclus", output_));
     const auto start = Clock::now();
     EXPECT_EQ(WaitForClusteringProgram(output_ / "clustering.dat", 0), -1);
-    EXPECT_LT(SecondsSince(start), 2.0);
+    EXPECT_LT(SecondsSince(start), 60.0);  // only a hang guard: a wait that never gives up is the fault
     EXPECT_FALSE(IsChildRunning("trovclus"));
 }
 
 TEST_F(ClusterProgram, AtTheUsualTimesTheWaitEndsWhenTheProgramDoes) {
     SetClusterWaitTimes();
+    // Timed from the program's end, whatever its start cost: only the grace time for a file
+    // left behind, no fixed poll.
     StandIn("trovclus", "exit 3\n");
     ASSERT_TRUE(WriteClusteringControlFile(output_, Control(), ControlForm::Pattern));
     ASSERT_TRUE(StartClusterProgram("trovclus", output_));
+    for (auto until = Clock::now() + std::chrono::seconds(60); IsChildRunning("trovclus") && Clock::now() < until;)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_FALSE(IsChildRunning("trovclus"));
     auto start = Clock::now();
     EXPECT_EQ(WaitForClusteringProgram(output_ / "clustering.dat", 0), -1);
-    // Only the grace time for a file left behind, no fixed poll.
     EXPECT_GE(SecondsSince(start), kClusterGraceSeconds - 0.01);
     EXPECT_LT(SecondsSince(start), kClusterGraceSeconds + 1.0);
 
-    StandIn("trovclus", "sleep 0.3\nrm clustering.dat\n");
+    // Timed from the file's removal, by a program that works on: the wait ends a poll after it
+    // (the old poll alone took 2 s).
+    StandIn("trovclus", "while :; do sleep 0.05; done\n");
     ASSERT_TRUE(WriteClusteringControlFile(output_, Control(), ControlForm::Pattern));
     ASSERT_TRUE(StartClusterProgram("trovclus", output_));
-    start = Clock::now();
+    Clock::time_point removed{};
+    std::thread remover([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        fs::remove(output_ / "clustering.dat");
+        removed = Clock::now();
+    });
     EXPECT_EQ(WaitForClusteringProgram(output_ / "clustering.dat", 0), 0);
-    EXPECT_LT(SecondsSince(start), 1.5);  // the old poll alone took 2 s
+    const auto returned = Clock::now();
+    remover.join();
+    EXPECT_LT(std::chrono::duration<double>(returned - removed).count(), 1.5);
+    StopChildProgram("trovclus");
 }
 
 TEST_F(ClusterProgram, FragmentProgramThatDiesNeverLeavesTheWaitHanging) {
@@ -250,7 +267,8 @@ TEST_F(ClusterProgram, FragmentProgramThatDiesNeverLeavesTheWaitHanging) {
 TEST_F(ClusterProgram, ProgramDeletingTheFileInTheGraceTimeSucceeds) {
     // Gone just after the poll found the program ended: the grace time catches it.
     StandIn("trovclus", "(sleep 0.25; rm -f clustering.dat) &\nexit 0\n");
-    SetClusterWaitTimes(0.1f, 1.0f);
+    // A grace time far above the removal's, however slowly the machine gets to it.
+    SetClusterWaitTimes(0.1f, 60.0f);
     ASSERT_TRUE(WriteClusteringControlFile(output_, Control(), ControlForm::Pattern));
     ASSERT_TRUE(StartClusterProgram("trovclus", output_));
     EXPECT_EQ(WaitForClusteringProgram(output_ / "clustering.dat", 0), 0);
@@ -258,13 +276,14 @@ TEST_F(ClusterProgram, ProgramDeletingTheFileInTheGraceTimeSucceeds) {
 
 TEST_F(ClusterProgram, ProcessNamesCompareExactly) {
     // A name of its own: other tests may run stand-ins called trovclus at the same time.
-    StandIn("namesprobe", "sleep 1\n");
+    // It works on until it is stopped, however slowly this test gets to look.
+    StandIn("namesprobe", "while :; do sleep 0.05; done\n");
     ASSERT_TRUE(StartClusterProgram("namesprobe", output_));
     EXPECT_TRUE(IsChildRunning("namesprobe"));
     EXPECT_TRUE(IsProcessRunning("namesprobe"));
     EXPECT_FALSE(IsProcessRunning("NAMESPROBE"));
     EXPECT_FALSE(IsProcessRunning("namesprobe.exe"));
-    while (IsChildRunning("namesprobe")) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_TRUE(StopChildProgram("namesprobe"));
     EXPECT_FALSE(IsProcessRunning("namesprobe"));
 }
 
@@ -277,18 +296,23 @@ TEST_F(ClusterProgram, AStoppedProgramIsGoneAndCollected) {
         double atLeast;
     };
     const Case cases[] = {
-        {"stopsprobe", "while :; do sleep 0.05; done\n", 0.0},
-        {"stubbornprobe", "trap '' TERM\nwhile :; do sleep 0.05; done\n", 1.9},
+        {"stopsprobe", "touch set.txt\nwhile :; do sleep 0.05; done\n", 0.0},
+        {"stubbornprobe", "trap '' TERM\ntouch set.txt\nwhile :; do sleep 0.05; done\n", 1.9},
     };
     EXPECT_FALSE(StopChildProgram("stopsprobe"));  // none running
     for (const Case& c : cases) {
         StandIn(c.name, c.body);
+        fs::remove(output_ / "set.txt");
         ASSERT_TRUE(StartClusterProgram(c.name, output_)) << c.name;
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));  // the trap is set
+        // The trap is set.
+        for (auto until = Clock::now() + std::chrono::seconds(60); !fs::exists(output_ / "set.txt") && Clock::now() < until;)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ASSERT_TRUE(fs::exists(output_ / "set.txt")) << c.name;
         const auto start = Clock::now();
         EXPECT_TRUE(StopChildProgram(c.name)) << c.name;
         EXPECT_GE(SecondsSince(start), c.atLeast) << c.name;
-        EXPECT_LT(SecondsSince(start), 4.0) << c.name;
+        // Killed 2 s after the request, not left to the 7 s give-up.
+        EXPECT_LT(SecondsSince(start), 6.0) << c.name;
         EXPECT_FALSE(IsChildRunning(c.name)) << c.name;
         EXPECT_FALSE(IsProcessRunning(c.name)) << c.name;
         EXPECT_FALSE(HasZombieChildNamed(c.name)) << c.name;

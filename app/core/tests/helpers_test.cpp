@@ -56,12 +56,14 @@ TEST(Helpers, WaitSecondsUsesTheMonotonicClockAndYields) {
     const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     SetEventPump(nullptr);
     EXPECT_GE(elapsed, 0.05);
-    EXPECT_LT(elapsed, 2.0);
+    EXPECT_LT(elapsed, 30.0);  // only a hang guard
     EXPECT_GT(yields, 0);
+    // A wait of no or negative length returns at once: one that waited the length's size would
+    // take a minute, far above the hang guard.
     const auto t0 = std::chrono::steady_clock::now();
     WaitSeconds(0.0f);
-    WaitSeconds(-3.0f);
-    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count(), 0.5);
+    WaitSeconds(-60.0f);
+    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count(), 10.0);
 }
 
 TEST(Helpers, OpenDocumentGoesToTheInstalledOpenerAndSwallowsFailures) {

@@ -1,9 +1,9 @@
 // Closing the database window, or the program, while one of the window's long commands is
 // running: the close waits for the command, the program goes on, and every record the command
 // wrote reads back afterwards.
+#include <QElapsedTimer>
 #include <QMdiSubWindow>
 #include <QProgressBar>
-#include <QTimer>
 
 #include <functional>
 
@@ -42,23 +42,28 @@ protected:
         }
     }
 
-    // Fires the close once, when ready() says the command is well under way.
+    // Asks for the close once, from inside the command's own yield to the windows (where a
+    // user's click is handled), at the first yield where ready() says the command is well under
+    // way: the moment follows the command's progress, not the clock.
     void CloseWhen(DBInfo& w, CloseRoute route, std::function<bool()> ready) {
-        timer_.setInterval(1);
-        QObject::connect(&timer_, &QTimer::timeout, [this, &w, route, ready] {
-            if (asked_ || !w.IsBusy() || !ready()) return;
-            asked_ = true;
-            Ask(w, route);
-            // Refused for now: the window and its database are still there.
-            windowStayed_ = LiveDatabaseWindows() == 1 && w.mDB != nullptr && !ProgramEnded();
+        SetEventPump([this, &w, route, ready] {
+            if (!asked_ && w.IsBusy() && ready()) {
+                asked_ = true;
+                Ask(w, route);
+                // Refused for now: the window and its database are still there.
+                windowStayed_ = LiveDatabaseWindows() == 1 && w.mDB != nullptr && !ProgramEnded();
+            }
+            QCoreApplication::processEvents();
         });
-        timer_.start();
     }
 
-    // After the command: the close it asked for follows once events are handled.
+    // After the command: the close it asked for follows once events are handled (the time limit
+    // only guards against a hang).
     void WaitForTheClose(CloseRoute route) {
-        for (int i = 0; i < 200; ++i) {
-            QCoreApplication::processEvents();
+        QElapsedTimer waited;
+        waited.start();
+        while (waited.elapsed() < 120000) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
             FlushDeletes();
             const bool gone = route == CloseRoute::Exit || route == CloseRoute::MainCloseBox
                                   ? ProgramEnded()
@@ -106,7 +111,6 @@ protected:
         EXPECT_EQ(names, expected);
     }
 
-    QTimer timer_;
     bool asked_ = false;
     bool windowStayed_ = false;
     std::vector<std::string> names_;
@@ -141,8 +145,10 @@ TEST_P(LongCommandCloseTest, ARefreshOutlivesTheCloseAndKeepsEveryRecord) {
     }
     const std::string file = MakeDatabase("four_hundred.par", records);
     DBInfo* w = Open(file);
-    int polls = 0;
-    CloseWhen(*w, GetParam(), [&polls] { return ++polls >= 5; });
+    // The refresh yields once before it reads and once for every record it binds: the close
+    // comes with the fifth record, hundreds of records before the refresh ends.
+    int yields = 0;
+    CloseWhen(*w, GetParam(), [&yields] { return ++yields >= 6; });
     w->itmRefresh->trigger();
     ASSERT_TRUE(asked_);
     EXPECT_TRUE(windowStayed_);

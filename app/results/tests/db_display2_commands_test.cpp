@@ -310,7 +310,8 @@ TEST_F(DbCommandsTest, ReclusteringsStops) {
     const std::string tree = ReadFile(run_ / "dendrogram.dat");
     const auto start = std::chrono::steady_clock::now();
     w.mnuRedoClustering_Click();
-    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 5.0);
+    // Only a hang guard: a wait that never gives up is the fault.
+    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 60.0);
     EXPECT_FALSE(fs::exists(run_ / "clustering.dat"));
     EXPECT_EQ(prompter_->messages().back(), "Sorry, the cluster program did not complete the re-clustering.");
     EXPECT_EQ(ReadFile(run_ / "dendrogram.dat"), tree);

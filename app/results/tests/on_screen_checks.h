@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QColor>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QMenuBar>
 #include <QRect>
@@ -68,10 +69,20 @@ inline void KeepMainWindowPicture(const std::string& name) {
 
 // The one result view in the frame covers at least that share of the window's client area and
 // shows something.
+// The views fit their frames a while after a resize, however long: the check waits for it (the
+// limit only guards against a hang).
 inline void ExpectViewFills(const QWidget& window, const QWidget* frame, const std::string& what, double share) {
     std::vector<QWidget*> views;
-    for (QWidget* c : frame->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-        if (c->inherits("trov::views::COglWindow")) views.push_back(c);
+    auto look = [&] {
+        views.clear();
+        for (QWidget* c : frame->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            if (c->inherits("trov::views::COglWindow")) views.push_back(c);
+        return views.size() == 1u && CoveredShare(window, *views.front()) > share &&
+               ShowsSomething(views.front()->grab().toImage());
+    };
+    QElapsedTimer waited;
+    waited.start();
+    while (!look() && waited.elapsed() < 120000) QTest::qWait(50);
     ASSERT_EQ(views.size(), 1u) << what;
     EXPECT_GT(CoveredShare(window, *views.front()), share)
         << what << ": view " << views.front()->width() << "x" << views.front()->height() << " in a window "

@@ -69,7 +69,7 @@ std::vector<std::string> CrLfLines(const std::string& text) {
     return lines;
 }
 
-bool WaitUntil(const std::function<bool()>& done, int milliseconds = 5000) {
+bool WaitUntil(const std::function<bool()>& done, int milliseconds = 120000) {  // the limit only guards against a hang
     QElapsedTimer timer;
     timer.start();
     while (!done()) {

@@ -67,7 +67,7 @@ protected:
     static void WaitForPictures(thumbViewer& v) {
         if (!v.decoder() || v.decoder()->decoded() == v.thumbnails->rowCount()) return;
         QSignalSpy done(v.decoder(), &ThumbnailDecoder::finished);
-        ASSERT_TRUE(done.wait(10000));
+        ASSERT_TRUE(done.wait(120000));  // only a hang guard
     }
     Views views_;
 };

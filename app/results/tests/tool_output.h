@@ -18,7 +18,7 @@ inline std::optional<std::string> RunTool(const QString& tool, const QStringList
     if (QStandardPaths::findExecutable(tool).isEmpty()) return std::nullopt;
     QProcess p;
     p.start(tool, arguments);
-    if (!p.waitForFinished(20000) || p.exitCode() != 0) return std::string();
+    if (!p.waitForFinished(120000) || p.exitCode() != 0) return std::string();
     return p.readAllStandardOutput().toStdString();
 }
 

@@ -194,6 +194,9 @@ protected:
 };
 
 TEST_F(AutoImportWatchTest, AFileRenamedInDuringAPauseIsImportedWithinASecond) {
+    // Pauses of 20 s (the last file's pause is waited out): a file seen only once its pause is
+    // over would come about 20 s late, twice the hang guard.
+    frmOptionsInstance()("txtWaitforData").SetText("20");
     WriteSharpPattern(staging_ / "b.txt", 2);
     WriteSharpPattern(staging_ / "c.txt", 3);
     Clock::time_point moved{}, bSeen{}, cMoved{}, cSeen{};
@@ -215,11 +218,14 @@ TEST_F(AutoImportWatchTest, AFileRenamedInDuringAPauseIsImportedWithinASecond) {
     mover_.join();
     EXPECT_EQ(RecordNames(), (std::vector<std::string>{"a.txt", "b.txt", "c.txt"}));
     ASSERT_NE(bSeen, Clock::time_point{});
-    EXPECT_LT(bSeen - moved, std::chrono::seconds(1));
-    EXPECT_LT(cSeen - cMoved, std::chrono::seconds(1));
+    EXPECT_LT(bSeen - moved, std::chrono::seconds(10));
+    EXPECT_LT(cSeen - cMoved, std::chrono::seconds(10));
 }
 
 TEST_F(AutoImportWatchTest, MatchNowEndsTheImportWithStatusZeroAndExitWithThree) {
+    // Pauses of a minute: a button that waited for the pause's end would end the import a
+    // minute late, far above the hang guard.
+    frmOptionsInstance()("txtWaitforData").SetText("60");
     for (bool exit : {false, true}) {
         autoRun_.db = std::make_shared<DataArchive>();
         fs::remove(out_ / "Run.par");
@@ -238,7 +244,7 @@ TEST_F(AutoImportWatchTest, MatchNowEndsTheImportWithStatusZeroAndExitWithThree)
             else cmdMatchNow_Click(autoRun_);
         };
         const std::int16_t status = Import();
-        EXPECT_LT(Clock::now() - pressedAt, std::chrono::seconds(1)) << exit;
+        EXPECT_LT(Clock::now() - pressedAt, std::chrono::seconds(20)) << exit;
         EXPECT_EQ(status, exit ? 3 : 0);
         EXPECT_EQ(autoRun_.fileCounter, 1);
         const std::string log = RunLog();

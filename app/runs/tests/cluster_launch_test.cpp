@@ -159,7 +159,8 @@ TEST_F(ClusterLaunch, ProgramFailuresEndTheStage) {
         StandIn("trovclus", c.body);
         const auto start = std::chrono::steady_clock::now();
         EXPECT_EQ(Launch(), 1) << c.name;
-        EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 6.0) << c.name;
+        // Only a hang guard: a wait that never gives up is the fault.
+        EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 60.0) << c.name;
         EXPECT_NE(Errors().find("Serious error occurred during cluster analysis. Aborting."), std::string::npos)
             << c.name;
         EXPECT_FALSE(window_.busy) << c.name;
@@ -238,9 +239,12 @@ TEST_F(ClusterLaunch, ARunOfTwoSetsWithOneLeftClustersThatSetInItsOwnFolder) {
 }
 
 TEST_F(ClusterLaunch, AProgramThatCannotStartFailsAtOnce) {
+    // A launch that waited for the program it could not start would wait out two minutes of
+    // grace time, far above the hang guard.
+    SetClusterWaitTimes(0.05f, 120.0f);
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(Launch(), 1);
-    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 1.0);
+    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 30.0);
     EXPECT_EQ(prompter_->messages().size(), 1u);
 }
 

@@ -29,10 +29,11 @@ TEST_F(FileWatchTest, AFileMovedInEndsTheWaitAtOnce) {
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
         fs::rename(outside, folder_.path() / "in.txt");
     });
+    // A wait that missed the move would last its two minutes, far above the hang guard.
     const auto start = Steady::now();
-    EXPECT_TRUE(watch.Wait(5000));
+    EXPECT_TRUE(watch.Wait(120000));
     mover.join();
-    EXPECT_LT(Steady::now() - start, std::chrono::seconds(1));
+    EXPECT_LT(Steady::now() - start, std::chrono::seconds(30));
 }
 
 TEST_F(FileWatchTest, ChangesMadeBetweenWaitsAreNotLost) {
@@ -49,17 +50,17 @@ TEST_F(FileWatchTest, TheTimeOutAndThePollEndAWait) {
     EXPECT_GE(Steady::now() - start, std::chrono::milliseconds(140));
     int polls = 0;
     start = Steady::now();
-    EXPECT_FALSE(watch.Wait(5000, [&] { return ++polls < 3; }));
+    EXPECT_FALSE(watch.Wait(120000, [&] { return ++polls < 3; }));
     EXPECT_EQ(polls, 3);
-    EXPECT_LT(Steady::now() - start, std::chrono::milliseconds(600));
+    EXPECT_LT(Steady::now() - start, std::chrono::seconds(30));  // not the two minutes
 }
 
 TEST_F(FileWatchTest, AFolderThatCannotBeWatchedReturnsAtOnce) {
     const auto start = Steady::now();
-    WaitForFileChange((folder_.path() / "missing").string(), kDataFolderChanges, false, 5000);
+    WaitForFileChange((folder_.path() / "missing").string(), kDataFolderChanges, false, 120000);
     FolderWatch watch;
-    EXPECT_FALSE(watch.Wait(5000));
-    EXPECT_LT(Steady::now() - start, std::chrono::milliseconds(200));
+    EXPECT_FALSE(watch.Wait(120000));
+    EXPECT_LT(Steady::now() - start, std::chrono::seconds(30));  // not the two minutes
 }
 
 TEST_F(FileWatchTest, AWatchedFolderThatGoesAwayEndsItsWatch) {

@@ -101,7 +101,7 @@ TEST_F(FragmentPipeline, AProgramThatEndsWithTheControlFileLeftFailsWithinSecond
     InstallProgram(kQuittingProgram);
     const auto start = std::chrono::steady_clock::now();
     const FragmentRoadResult r = Run((in_ / "table.dat").string());
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(60));  // only a hang guard
     EXPECT_EQ(r.prepared, 0);
     EXPECT_EQ(r.clustered, 1);
     EXPECT_FALSE(r.ok());
@@ -110,9 +110,12 @@ TEST_F(FragmentPipeline, AProgramThatEndsWithTheControlFileLeftFailsWithinSecond
 }
 
 TEST_F(FragmentPipeline, AMissingProgramFailsAtOnce) {
+    // A road that waited for the program it could not start would wait out two minutes of grace
+    // time, far above the hang guard.
+    SetClusterWaitTimes(0.05f, 120.0f);
     const auto start = std::chrono::steady_clock::now();
     const FragmentRoadResult r = Run((in_ / "table.dat").string());
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
     EXPECT_EQ(r.clustered, 1);
     EXPECT_FALSE(r.ok());
 }

@@ -33,7 +33,8 @@ TEST_F(ProcessTest, ASecondInstanceIsRefusedAndTheFirstKeepsRunning) {
     ASSERT_TRUE(first.waitForStarted(10000));
     // The running copy writes its process id into the lock it holds.
     const std::string pid = std::to_string(first.processId()) + "\n";
-    for (int i = 0; i < 500 && ReadFile(Home() / "trov.lock") != pid; ++i) QThread::msleep(20);
+    // Waits for the lock; two minutes only guard against a hang.
+    for (int i = 0; i < 6000 && ReadFile(Home() / "trov.lock") != pid; ++i) QThread::msleep(20);
     ASSERT_EQ(ReadFile(Home() / "trov.lock"), pid);
     // Its settings went back to their defaults, saved with ".".
     auto reset = [&] {
@@ -43,7 +44,7 @@ TEST_F(ProcessTest, ASecondInstanceIsRefusedAndTheFirstKeepsRunning) {
                GetProfileString(ini, "General", "DoubleClick", "?") == "F";
     };
     bool wasReset = reset();
-    for (int i = 0; i < 500 && !wasReset; ++i, QThread::msleep(20)) wasReset = reset();
+    for (int i = 0; i < 6000 && !wasReset; ++i, QThread::msleep(20)) wasReset = reset();
     EXPECT_TRUE(wasReset);
 
     // A result window's colour file, written after the first copy has passed its own reset.
@@ -51,7 +52,7 @@ TEST_F(ProcessTest, ASecondInstanceIsRefusedAndTheFirstKeepsRunning) {
     QProcess second;
     second.setProcessEnvironment(Environment());
     second.start(TROV_PROGRAM, {});
-    ASSERT_TRUE(second.waitForFinished(20000));
+    ASSERT_TRUE(second.waitForFinished(120000));  // only a hang guard
     EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(second.exitCode(), 0);
     const QString err = QString::fromUtf8(second.readAllStandardError());

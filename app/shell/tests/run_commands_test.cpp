@@ -32,7 +32,8 @@ protected:
     }
 
     static bool WaitFor(const fs::path& file) {
-        for (int i = 0; i < 500 && !fs::exists(file); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        // A minute only guards against a hang.
+        for (int i = 0; i < 6000 && !fs::exists(file); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
         return fs::exists(file);
     }
 };

@@ -450,6 +450,7 @@ TEST_F(AboutTest, SystemInfoStartsTheToolTheRegistryNames) {
     StartSysInfo();
     EXPECT_TRUE(prompter_->messages().empty());
     // Started without waiting: the marker comes when the tool has run.
-    for (int i = 0; i < 500 && !fs::exists(marker); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    // A minute only guards against a hang.
+    for (int i = 0; i < 6000 && !fs::exists(marker); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_TRUE(fs::exists(marker));
 }

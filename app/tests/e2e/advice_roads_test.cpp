@@ -98,7 +98,7 @@ protected:
             output = file.parent_path() / "dTROV_output";
             auto trov = Start("trov", {"5", file.string()}, instance);
             // Until the results show, or the automatic-run window goes with a failed run.
-            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(90);
+            const auto until = HangGuardUntil(90);
             while (!trov->Shown("dbDisplay2") && RunsEnded(*trov) == 0 && !trov->Ended() &&
                    std::chrono::steady_clock::now() < until)
                 std::this_thread::sleep_for(std::chrono::milliseconds(50));

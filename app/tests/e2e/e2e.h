@@ -43,6 +43,15 @@ namespace trov::e2e {
 
 namespace fs = std::filesystem;
 
+// A test's time limits only guard against a hang: each is taken this many times over, so that it
+// lies far (10x or more) above the normal time on a busy machine as on a quiet one. No verdict
+// rests on a limit; a wait ends with the event it waits for.
+inline constexpr double kHangGuardScale = 4.0;
+inline std::chrono::steady_clock::time_point HangGuardUntil(double seconds) {
+    return std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                                  std::chrono::duration<double>(seconds * kHangGuardScale));
+}
+
 inline std::string ReadFile(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
     // A file under /proc goes with its process, even while it is read: then it reads as empty.
@@ -126,7 +135,7 @@ public:
     }
     // Waits up to the seconds given; whether it ended.
     bool Wait(double seconds) {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        const auto until = HangGuardUntil(seconds);
         while (!Ended() && std::chrono::steady_clock::now() < until)
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         return ended_;
@@ -235,14 +244,25 @@ public:
         if (Ended()) return false;
         const std::string looked = "looked " + std::to_string(pid_) + " " + std::to_string(++looks_) + "\n";
         ::kill(pid_, SIGUSR1);
-        const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        const auto until = HangGuardUntil(seconds);
         while (WindowLog().find(looked) == std::string::npos && !Ended() && std::chrono::steady_clock::now() < until)
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         return WindowLog().find(looked) != std::string::npos;
     }
+    // Looks again and again until what the latest look saw satisfies the check (a window fills a
+    // while after it shows, however long that takes) or the program ends; whether it did.
+    template <class Check> bool LookUntil(Check seen, double seconds = 30) {
+        const auto until = HangGuardUntil(seconds);
+        for (;;) {
+            if (!Look()) return false;
+            if (seen()) return true;
+            if (std::chrono::steady_clock::now() >= until) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        }
+    }
     // Waits until the window is shown or the program ends; whether it is shown.
     bool WaitForWindow(const std::string& window, double seconds) {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        const auto until = HangGuardUntil(seconds);
         while (!Shown(window) && !Ended() && std::chrono::steady_clock::now() < until)
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         return Shown(window);
@@ -337,7 +357,7 @@ public:
     // shown meanwhile may take it: the focus is checked), then types the keys (xdotool key names)
     // one by one; whether it got there.
     bool Keys(pid_t pid, const std::string& title, const std::string& keys, double seconds = 20) const {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        const auto until = HangGuardUntil(seconds);
         std::string window;
         while (std::chrono::steady_clock::now() < until) {
             if (window.empty()) {
@@ -520,7 +540,7 @@ protected:
                                       double seconds = 60, const std::string& instance = "home",
                                       const fs::path& folder = {}) {
         auto p = Start(program, args, instance, folder);
-        EXPECT_TRUE(p->Wait(seconds)) << program << " did not end within " << seconds << " s";
+        EXPECT_TRUE(p->Wait(seconds)) << program << " did not end within " << seconds * kHangGuardScale << " s";
         return p;
     }
 
@@ -587,9 +607,9 @@ protected:
         const auto at = program.SeenPoint("menu", window, title);
         ASSERT_TRUE(at) << "no menu " << title << " on " << window << "\n" << program.WindowLog();
         ASSERT_TRUE(display_->Click(at->first, at->second));
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
-        ASSERT_TRUE(program.Look()) << program.Err();
-        const auto on = program.SeenPoint("item", "QMenu", item);
+        // The menu opens when the program gets to the click.
+        std::optional<std::pair<int, int>> on;
+        program.LookUntil([&] { return (on = program.SeenPoint("item", "QMenu", item)).has_value(); }, 20);
         ASSERT_TRUE(on) << "no item " << item << " in " << title << "\n" << program.WindowLog();
         ASSERT_TRUE(display_->Click(on->first, on->second));
         std::this_thread::sleep_for(std::chrono::milliseconds(800));
@@ -609,7 +629,7 @@ inline std::size_t RunsEnded(const Process& trov) {
 
 // Waits until more runs have ended than before; whether they had.
 inline bool WaitForRunEnd(Process& trov, std::size_t before, double seconds) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    const auto until = HangGuardUntil(seconds);
     while (RunsEnded(trov) <= before && !trov.Ended() && std::chrono::steady_clock::now() < until)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     return RunsEnded(trov) > before;

@@ -114,9 +114,13 @@ TEST_P(PatternFileOnScreen, ClosingAChangedReadOnlyPatternSaysOnceThatItCannotBe
         Click(*trov, "cbxSmooth");
         Click(*trov, "cmdProcess");
         Click(*trov, "cmdClose");
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
-        const std::string err = trov->Err();
         const std::string told = "Sorry, " + file.string() + " was opened read-only. Your changes cannot be saved.";
+        // Until the editor has said it and, after OK, gone.
+        for (const auto until = HangGuardUntil(30);
+             (!Holds(trov->Err(), told) || (answer == "OK" && trov->Shown("PatternEditor"))) && !trov->Ended() &&
+             std::chrono::steady_clock::now() < until;)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        const std::string err = trov->Err();
         EXPECT_EQ(Count(err, told), 1u) << err;
         EXPECT_EQ(Count(err, "Do you want to save your changes"), 0u) << err;
         EXPECT_FALSE(Holds(err, "Error: ")) << err;  // the answer fitted the question

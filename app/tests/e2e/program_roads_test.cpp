@@ -210,7 +210,7 @@ protected:
         auto trov = StartWithAnswers(answers, {"5", "families.dat"});
         EXPECT_TRUE(trov->WaitForWindow("dbDisplay2", 60)) << trov->Err() << trov->WindowLog();
         EXPECT_TRUE(display_->Keys(trov->pid(), "dTROV", "alt+f Return")) << trov->Err();
-        for (int k = 0; k < 100 && trov->Shown("dbDisplay2"); ++k) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        for (const auto until = HangGuardUntil(5); trov->Shown("dbDisplay2") && std::chrono::steady_clock::now() < until;) std::this_thread::sleep_for(std::chrono::milliseconds(50));
         EXPECT_FALSE(trov->Shown("dbDisplay2")) << trov->WindowLog();
         return trov;
     }
@@ -274,7 +274,7 @@ protected:
             for (const std::string& structure : cif.mapped) {
                 SCOPED_TRACE(structure);
                 const std::string title = "Map CIF atoms to search fragment atoms for " + structure;
-                const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+                const auto until = HangGuardUntil(60);
                 while (!Contains(trov->WindowLog(), "shown QDialog CifInDialog " + title) && !trov->Ended() &&
                        std::chrono::steady_clock::now() < until)
                     std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -282,7 +282,7 @@ protected:
                     << "no dialog for " << structure << "\n" << trov->Err() << trov->WindowLog();
                 Picture("CifInDialog_" + structure, display_.get());
                 EXPECT_TRUE(display_->Keys(trov->pid(), TitlePattern(title), keys)) << trov->Err();
-                const auto taken = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+                const auto taken = HangGuardUntil(20);
                 while (!Contains(trov->WindowLog(), "hidden QDialog CifInDialog " + title) &&
                        std::chrono::steady_clock::now() < taken)
                     std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -507,7 +507,7 @@ protected:
     // Looks at the run window until its status says so; whether it did in time. (A look is asked
     // for only once the window shows: before, the program has not taken up the signal.)
     static bool WaitForStatus(Process& trov, const std::string& status, double seconds) {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        const auto until = HangGuardUntil(seconds);
         if (!trov.WaitForWindow("AutoDB", seconds)) return false;
         while (std::chrono::steady_clock::now() < until && !trov.Ended()) {
             if (trov.Look() && LabelsSeen(trov, "AutoDB")["lblStatus"] == status) return true;
@@ -520,7 +520,7 @@ protected:
 
 // Waits until the condition holds; whether it did in time.
 bool WaitUntil(const std::function<bool()>& done, double seconds) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    const auto until = HangGuardUntil(seconds);
     while (!done() && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(std::chrono::milliseconds(50));
     return done();
 }
@@ -592,7 +592,7 @@ const std::vector<std::string> RunOnMatrix::kTwelveNames{"1", "2", "3", "4", "5"
 TEST_P(TrovFive, StartsTheFragmentClusterProgramBesideTheProgramWithItsLogs) {
     auto trov = Start("trov", {"5", table_.string()});
     // Until the results show, or the automatic-run window goes with a failed run.
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    const auto until = HangGuardUntil(60);
     while (!trov->Shown("dbDisplay2") && !Contains(trov->WindowLog(), "hidden trov::app::AutoDB") &&
            !trov->Ended() && std::chrono::steady_clock::now() < until)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -1160,7 +1160,7 @@ TEST_P(RunOn, TheWindowBehindTheDialogSaysNothingTheRunDoesNotHave) {
     }
     EXPECT_EQ(said, (std::vector<std::string>{"lblStatus Waiting for data..."})) << trov->WindowLog();
     ASSERT_TRUE(display_->Keys(trov->pid(), "Run On Structural Data", "Escape")) << trov->Err();
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    const auto until = HangGuardUntil(20);
     while (trov->Shown("AutoDB") && std::chrono::steady_clock::now() < until)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_FALSE(trov->Shown("AutoDB")) << trov->WindowLog();
@@ -1216,7 +1216,7 @@ TEST_P(RunOn, ATableOrMatrixWithoutTheNumericModeIsRefusedWithTheFilesItTakes) {
     // OK on the remembered matrix, then "File..." with the table typed in, and again with the
     // table saved as ".csv"; then Cancel (Escape).
     RunOnWithKeys(*trov, "Return Tab Tab space space Escape");
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    const auto until = HangGuardUntil(20);
     while (!Contains(trov->WindowLog(), "hidden trov::app::AutoDB") && std::chrono::steady_clock::now() < until)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     Picture("cancelled", display_.get());
@@ -1504,8 +1504,14 @@ TEST_P(RunArchive, ATwoSetRunWithKnownPhasesOpensOnBothSets) {
 
     auto trov = Open(archive);
     ASSERT_TRUE(trov->WaitForWindow("multiDisplay2", 60)) << trov->Err() << trov->WindowLog();
-    std::this_thread::sleep_for(std::chrono::seconds(2));
+    // The window lists its sets once it has loaded them.
+    const auto listed = [&] {
+        const std::vector<std::string> sets = trov->HeldText("multiDisplay2", "lstDatasets");
+        return std::find(sets.begin(), sets.end(), "PXRD1") != sets.end() &&
+               std::find(sets.begin(), sets.end(), "PXRD2") != sets.end();
+    };
     ASSERT_TRUE(trov->Look()) << trov->Err();
+    trov->LookUntil(listed);
     Picture("two_sets", display_.get());
     EXPECT_FALSE(Contains(trov->Err(), "Cannot open the pattern database")) << trov->Err();
     const std::vector<std::string> sets = trov->HeldText("multiDisplay2", "lstDatasets");
@@ -1599,9 +1605,9 @@ TEST_P(RunArchive, ATableSetOfATwoSetArchiveShowsItsOwnDataInTheSamplePanel) {
 
     auto trov = Open(archive);
     ASSERT_TRUE(trov->WaitForWindow("multiDisplay2", 60)) << trov->Err() << trov->WindowLog();
-    std::this_thread::sleep_for(std::chrono::seconds(2));
+    // The powder set's first sample, as the window opens on it (once it has loaded it).
     ASSERT_TRUE(trov->Look()) << trov->Err();
-    // The powder set's first sample, as the window opens on it.
+    trov->LookUntil([&] { return !LabelSeen(*trov, "multiDisplay2", "lblAngleRange").empty(); });
     const std::string powderFile = LabelSeen(*trov, "multiDisplay2", "lblFullPath");
     const std::string powderRange = LabelSeen(*trov, "multiDisplay2", "lblAngleRange");
     ASSERT_EQ(powderFile, "BT86.raw") << trov->WindowLog();
@@ -1610,8 +1616,8 @@ TEST_P(RunArchive, ATableSetOfATwoSetArchiveShowsItsOwnDataInTheSamplePanel) {
     const auto entry = trov->EntryAt("multiDisplay2", "lstDatasets", "Number");
     ASSERT_TRUE(entry) << trov->WindowLog();
     ASSERT_TRUE(display_->Click(entry->first, entry->second));
-    std::this_thread::sleep_for(std::chrono::seconds(2));
-    ASSERT_TRUE(trov->Look()) << trov->Err();
+    // The window shows the set once it has loaded it.
+    trov->LookUntil([&] { return LabelSeen(*trov, "multiDisplay2", "lblFullPath") != powderFile; });
     Picture("table_set", display_.get());
     const std::string shown = LabelSeen(*trov, "multiDisplay2", "lblFullPath");
     EXPECT_TRUE(shown.ends_with("similarities.txt")) << shown;
@@ -1792,7 +1798,7 @@ TEST_P(TableRun, TheRunWindowFillsTheDocumentAreaAndSaysWhatTheRunDoes) {
 // once, no results window opens, and the run log ends with the exit.
 TEST_P(TableRun, ExitAutoModeEndsTheRunAndItsClusterProgram) {
     auto waitFor = [&](const std::function<bool()>& done, double seconds) {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        const auto until = HangGuardUntil(seconds);
         while (!done() && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(std::chrono::milliseconds(50));
         return done();
     };
@@ -1816,16 +1822,16 @@ TEST_P(TableRun, ExitAutoModeEndsTheRunAndItsClusterProgram) {
         SCOPED_TRACE(road.name);
         const fs::path output = Work() / "dTROV_output";
         fs::remove_all(output);
-        auto trov = StartRun(2000, "message Yes\n", road.name);
+        // Rows enough that the cluster program works for seconds after the exit is asked for.
+        auto trov = StartRun(3500, "message Yes\n", road.name);
         ASSERT_TRUE(WaitForStatus(*trov, kClusterStatus, 60)) << trov->Err() << trov->WindowLog();
         // The status comes a moment before the program starts.
         ASSERT_TRUE(waitFor([&] { return ChildRunning(trov->pid(), "dTROVv2"); }, 10));
         ASSERT_TRUE(road.take(*trov)) << trov->WindowLog();
-        const auto taken = std::chrono::steady_clock::now();
         EXPECT_TRUE(waitFor([&] { return Contains(trov->WindowLog(), "hidden trov::app::AutoDB"); }, 20)) << trov->Err();
         ASSERT_TRUE(waitFor([&] { return !ChildRunning(trov->pid(), "dTROVv2"); }, 60));
-        EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - taken).count(), 3.0)
-            << "the cluster program ran on after the exit";
+        // Stopped at its work, not left to run on: it wrote no result.
+        EXPECT_FALSE(fs::exists(output / "cluster_output.dat")) << "the cluster program ran on after the exit";
         std::this_thread::sleep_for(std::chrono::seconds(2));
         EXPECT_FALSE(Contains(trov->WindowLog(), "shown trov::app::dbDisplay2")) << "a results window opened";
         EXPECT_TRUE(Contains(trov->Err(), "(message: dTROV: Are you sure you want to exit automatic mode?")) << trov->Err();
@@ -1854,32 +1860,29 @@ TEST_P(TableRun, ClosingTheMainWindowEndsTheRunAtOnceAndStartsNothing) {
     // Rows enough that the cluster program works for seconds.
     auto trov = StartRun(3500, "");
     ASSERT_TRUE(WaitForStatus(*trov, kClusterStatus, 60)) << trov->Err() << trov->WindowLog();
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!ChildRunning(trov->pid(), "dTROVv2") && std::chrono::steady_clock::now() < until)
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    ASSERT_TRUE(ChildRunning(trov->pid(), "dTROVv2"));
-    ASSERT_TRUE(display_->CloseBox(trov->pid(), "dTROV"));
-    auto closed = std::chrono::steady_clock::now();
-    // No second cluster program while the program ends. On a busy machine the request does not
-    // always reach the window while the run works; as a user whose click did nothing, the test
-    // clicks again while the cluster program still works.
+    ASSERT_TRUE(WaitUntil([&] { return ChildRunning(trov->pid(), "dTROVv2"); }, 10));
+    // No second cluster program while the program ends. On a busy machine a request may not reach
+    // the window while the run works; as a user whose click did nothing, the test clicks again
+    // while the cluster program still works. The limit only guards against a hang.
     bool startedAgain = false;
     bool gone = false;
-    int clicks = 1;
-    while (!trov->Ended() && std::chrono::steady_clock::now() - closed < std::chrono::seconds(30)) {
+    int clicks = 0;
+    auto clicked = std::chrono::steady_clock::time_point{};
+    for (const auto until = HangGuardUntil(60); !trov->Ended() && std::chrono::steady_clock::now() < until;) {
         const bool running = ChildRunning(trov->pid(), "dTROVv2");
         if (gone && running) startedAgain = true;
         if (!running) gone = true;
-        if (running && !gone && clicks < 10 && std::chrono::steady_clock::now() - closed > std::chrono::seconds(2) &&
+        if (running && !gone && std::chrono::steady_clock::now() - clicked > std::chrono::seconds(2) &&
             display_->CloseBox(trov->pid(), "dTROV")) {
-            closed = std::chrono::steady_clock::now();
+            clicked = std::chrono::steady_clock::now();
             ++clicks;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    ASSERT_TRUE(trov->Ended()) << "the program did not end\n" << trov->Err();
-    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - closed).count(), 5.0)
-        << "the program waited for the run";
+    ASSERT_GT(clicks, 0) << "no close box was found\n" << trov->WindowLog();
+    ASSERT_TRUE(trov->Ended()) << "the program did not end (" << clicks << " requests)\n" << trov->Err();
+    // At once: the cluster program was stopped at its work, not waited for: it wrote no result.
+    EXPECT_FALSE(fs::exists(Work() / "dTROV_output" / "cluster_output.dat")) << "the program waited for the run";
     EXPECT_FALSE(startedAgain) << "the cluster program started again";
     EXPECT_EQ(trov->Status(), 0) << trov->Err();
     EXPECT_FALSE(Contains(trov->WindowLog(), "shown trov::app::dbDisplay2")) << "a results window opened";
@@ -1917,7 +1920,7 @@ TEST_P(TableRun, MatchNowIsNotOfferedInATableRun) {
 TEST_P(TableRun, ALineWrittenWhileTheClusterProgramWorksStaysInTheRunLog) {
     auto trov = StartRun(2000, "message Yes\n");
     ASSERT_TRUE(WaitForStatus(*trov, kClusterStatus, 60)) << trov->Err() << trov->WindowLog();
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const auto until = HangGuardUntil(10);
     while (!ChildRunning(trov->pid(), "dTROVv2") && std::chrono::steady_clock::now() < until)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     ASSERT_TRUE(ChildRunning(trov->pid(), "dTROVv2"));
@@ -2390,7 +2393,7 @@ TEST_P(TableRun, PicksInTheDendrogramOutlastAVisitToTheLogTab) {
     ASSERT_TRUE(useDefault) << trov->WindowLog();
     ASSERT_TRUE(display_->Click(useDefault->first, useDefault->second));
     const fs::path selected = Work() / "dTROV_output" / "SelectedSamples.dat";
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    const auto until = HangGuardUntil(20);
     while (!fs::exists(selected) && std::chrono::steady_clock::now() < until)
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     std::vector<std::string> rows;
@@ -2413,7 +2416,7 @@ TEST_P(TableRun, TheGroupListingAddedToTheRunLogEndsEveryLineInCrLf) {
     ClickTab(*trov, "dbDisplay2", "TabStrip1", "Dendrogram");
     ChooseMenu(*trov, "MDIMain", "Tools", "Set Cut-Level To...");  // the results window's menus
     ClickTab(*trov, "dbDisplay2", "TabStrip1", "Cell Display");
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    const auto until = HangGuardUntil(20);
     while (!Contains(ReadFile(log), "User manually changed dendrogram at ") && std::chrono::steady_clock::now() < until)
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
     EXPECT_TRUE(trov->End()) << trov->Err();

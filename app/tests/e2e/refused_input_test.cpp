@@ -86,7 +86,7 @@ protected:
     // main window; whether one of the two happened.
     std::unique_ptr<Process> OpenAndSettle(const fs::path& archive, const std::string& instance, bool& settled) {
         auto trov = Start("trov", {archive.string()}, instance);
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        const auto until = HangGuardUntil(30);
         while (!trov->Ended() && !trov->Shown("MDIMain") && std::chrono::steady_clock::now() < until)
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         settled = trov->Ended() || trov->Shown("MDIMain");
@@ -161,8 +161,10 @@ TEST_P(RefusedArchive, TheUserIsToldAndTheProgramShowsItsMainWindowWithoutItsUnp
         auto trov = OpenAndSettle(archive, c.name, settled);
         EXPECT_TRUE(settled) << "neither ended nor showed its main window\n" << trov->Err() << trov->WindowLog();
         EXPECT_TRUE(Holds(trov->Err(), c.told)) << trov->Err();
-        // The unpack folder is gone by then (a window still open would hold it).
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        // The unpack folder goes while the program stays (a window still open would hold it).
+        for (const auto until = HangGuardUntil(10);
+             !ProgramTempFolders(Tmp()).empty() && std::chrono::steady_clock::now() < until;)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
         EXPECT_TRUE(ProgramTempFolders(Tmp()).empty()) << ProgramTempFolders(Tmp()).front();
         ASSERT_TRUE(trov->End(30)) << trov->Err();
         EXPECT_EQ(trov->Status(), 0) << trov->Err();
@@ -200,7 +202,7 @@ TEST_P(RefusedArchive, AHugeDescriptionIsReadInBoundedMemoryAndAnEndIsClean) {
         SCOPED_TRACE(afterMs);
         const std::string instance = "end" + std::to_string(afterMs);
         auto trov = Start("trov", {(Work() / "padded.ptrovarchive").string()}, instance);
-        for (int k = 0; k < 300 && !fs::exists(Root() / (instance + ".windows.txt")) && !trov->Ended(); ++k)
+        for (const auto until = HangGuardUntil(6); !fs::exists(Root() / (instance + ".windows.txt")) && !trov->Ended() && std::chrono::steady_clock::now() < until;)
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         std::this_thread::sleep_for(std::chrono::milliseconds(afterMs));
         ASSERT_TRUE(trov->End(30)) << trov->Err();
@@ -342,7 +344,7 @@ TEST_P(UnwritableOutput, TheTableAndFragmentRoadsSayTheOutputFolderCannotBeWritt
                                                  "start the run again."));
         auto run = StartTyped(command, road.name == "trov 5" ? "table" : "home");
         // trov keeps its main window open after a failed run: it is asked to end once it said so.
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        const auto until = HangGuardUntil(60);
         while (!run->Ended() && !Holds(run->Err(), said) && std::chrono::steady_clock::now() < until)
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         std::this_thread::sleep_for(std::chrono::milliseconds(500));

@@ -94,7 +94,7 @@ protected:
     // Closes the shown results with their File menu's first command ("Close Window").
     void CloseResults(Process& trov) {
         ASSERT_TRUE(display_->Keys(trov.pid(), "dTROV", "alt+f Return")) << trov.Err();
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        const auto until = HangGuardUntil(10);
         while (trov.Shown("dbDisplay2") && std::chrono::steady_clock::now() < until)
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         ASSERT_FALSE(trov.Shown("dbDisplay2")) << trov.WindowLog();
@@ -228,8 +228,9 @@ protected:
     void ChooseSubMenu(Process& trov, const std::string& title, const std::string& item, const std::string& sub) {
         ChooseMenu(trov, "MDIMain", title, item);
         ASSERT_FALSE(HasFatalFailure());
-        ASSERT_TRUE(trov.Look()) << trov.Err();
-        const auto at = trov.SeenPoint("item", "QMenu", sub);
+        // The submenu opens when the program gets to the click.
+        std::optional<std::pair<int, int>> at;
+        trov.LookUntil([&] { return (at = trov.SeenPoint("item", "QMenu", sub)).has_value(); }, 20);
         ASSERT_TRUE(at) << "no item " << sub << " under " << item << "\n" << trov.WindowLog();
         ASSERT_TRUE(display_->Click(at->first, at->second));
         std::this_thread::sleep_for(std::chrono::milliseconds(800));
@@ -275,7 +276,7 @@ TEST_P(ArchiveReRun, ClosingTheReRunOfAnArchiveAsksToSaveItsResults) {
         return first != std::string::npos && log.find(shown, first + 1) != std::string::npos &&
                trov->Shown("multiDisplay2");
     };
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    const auto until = HangGuardUntil(120);
     while (!trov->Ended() && !shownTwice() && std::chrono::steady_clock::now() < until)
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
     ASSERT_TRUE(shownTwice()) << trov->Err() << trov->WindowLog();
@@ -286,13 +287,13 @@ TEST_P(ArchiveReRun, ClosingTheReRunOfAnArchiveAsksToSaveItsResults) {
     // The new window draws its views a while after it shows, its menus disabled meanwhile (long on
     // a loaded machine): the command is given again until the window closes or asks its question.
     const std::string question = "Do you wish to save the results from the current run?";
-    const auto closed = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    const auto closed = HangGuardUntil(120);
     while (trov->Shown("multiDisplay2") && !Holds(trov->Err(), question) && !trov->Ended() &&
            std::chrono::steady_clock::now() < closed) {
         if (!trov->Look(60)) continue;
         ChooseMenu(*trov, "MDIMain", "File", "Close Window");
         ASSERT_FALSE(HasFatalFailure());
-        const auto answered = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        const auto answered = HangGuardUntil(10);
         while (trov->Shown("multiDisplay2") && !Holds(trov->Err(), question) &&
                std::chrono::steady_clock::now() < answered)
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -401,7 +402,7 @@ TEST_P(UsersTableSettings, AReRunReadsItsSelectionAsTheRunWroteItWhateverTheSett
         ASSERT_TRUE(display_->Click(at->first, at->second));
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
     }
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const auto until = HangGuardUntil(10);
     while (trov->Shown("dbOptions") && std::chrono::steady_clock::now() < until)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     ASSERT_EQ(Saved("DBThaveLabels"), "0");

@@ -323,7 +323,7 @@ TEST_P(RowNames, TheTableRunShowsNamesThatAgreeInTheirFirst24CharactersApart) {
         auto trov = Start("trov", {"5", (Work() / tag / "runs.dat").string()}, tag);
         ASSERT_TRUE(trov->WaitForWindow("dbDisplay2", 90)) << trov->Err() << trov->WindowLog();
         // The pies come once the window has drawn its first view.
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        const auto until = HangGuardUntil(30);
         while (trov->Look() && trov->HeldText("MDIMain", "frmPies.items").empty() && std::chrono::steady_clock::now() < until)
             std::this_thread::sleep_for(std::chrono::milliseconds(500));
         EXPECT_TRUE(trov->End());
@@ -616,7 +616,7 @@ TEST_P(RowNames, AControlFileRunsResultsWindowShowsTheNamesAsGiven) {
 
         auto trov = Start("trov", {archive.string()}, tag + "_viewer");
         ASSERT_TRUE(trov->WaitForWindow("multiDisplay2", 60)) << trov->Err() << trov->WindowLog();
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        const auto until = HangGuardUntil(30);
         while (trov->Look() && trov->HeldText("multiDisplay2", "frmPies.items").empty() &&
                std::chrono::steady_clock::now() < until)
             std::this_thread::sleep_for(std::chrono::milliseconds(500));
@@ -772,7 +772,7 @@ protected:
     // Looks until the holder's view has drawn its labels; what it drew.
     DrawnLabels WaitForLabels(Process& trov, const std::string& holder) {
         DrawnLabels d;
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        const auto until = HangGuardUntil(30);
         while (trov.Look() && std::chrono::steady_clock::now() < until) {
             d = DrawnOf(trov, {"MDIMain", "dbDisplay2"}, holder);
             if (!d.boxes.empty() && std::all_of(d.boxes.begin(), d.boxes.end(), [](const auto& b) { return b.has_value(); }))
@@ -857,12 +857,12 @@ TEST_P(RerunNames, TheReRunShowsTheNamesAsTheRunDoes) {
         const std::size_t first = log.find(shown);
         return first != std::string::npos && log.find(shown, first + 1) != std::string::npos && trov->Shown("dbDisplay2");
     };
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(90);
+    const auto until = HangGuardUntil(90);
     while (!trov->Ended() && !shownTwice() && std::chrono::steady_clock::now() < until)
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
     ASSERT_TRUE(shownTwice()) << trov->Err() << trov->WindowLog();
     std::vector<std::string> pies;
-    const auto drawn = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    const auto drawn = HangGuardUntil(30);
     while (pies.size() != picked.size() && trov->Look() && std::chrono::steady_clock::now() < drawn) {
         pies = trov->HeldText("MDIMain", "frmPies.items");
         if (pies.size() != picked.size()) std::this_thread::sleep_for(std::chrono::milliseconds(500));
@@ -923,7 +923,7 @@ TEST_P(ReadableLabels, PiesAndLeavesDrawNamesThatDifferApartAndWithinTheView) {
     // the command line's did, and its run log says that a table takes no CIFs (the box was
     // ignored without a word).
     ASSERT_TRUE(display_->Keys(trov->pid(), "dTROV", "alt+f Return")) << trov->Err();
-    const auto closed = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const auto closed = HangGuardUntil(10);
     while (trov->Shown("dbDisplay2") && std::chrono::steady_clock::now() < closed)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     ASSERT_FALSE(trov->Shown("dbDisplay2")) << trov->WindowLog();

@@ -152,7 +152,7 @@ TEST_P(ArchivedRun, TheTreeAndThePiesCarryTheFileNames) {
         if (trov::app::IsTempFolderName(f.filename().string()) && fs::exists(f / "results.ptrov")) unpacked.push_back(f);
     ASSERT_EQ(unpacked.size(), 1u);
     // The window writes its labelled files as it opens.
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    const auto until = HangGuardUntil(30);
     while (!fs::exists(unpacked.front() / "dendrogram_wells.dat") && std::chrono::steady_clock::now() < until)
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     const TreeFile shown = ReadTree(unpacked.front() / "dendrogram.dat");
@@ -212,7 +212,7 @@ TEST_P(ArchivedRun, ToolsNameWhatTheyDoAndARerunWithNoneMarkedIsRefusedFirst) {
     const std::size_t before = trov->Err().size();
     ASSERT_TRUE(display_->Click(ignoring->first, ignoring->second));
     const auto asked = [&] { return trov->Err().find("(message: ", before) != std::string::npos; };
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    const auto until = HangGuardUntil(20);
     while (!asked() && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(std::chrono::milliseconds(100));
     const std::string err = trov->Err().substr(before);
     const std::size_t first = err.find("(message: ");
@@ -255,7 +255,7 @@ TEST_P(PatternRunMatrix, ViewResultsListsTheClusterMembersByFileName) {
     std::vector<std::string> listed;
     for (int k = 0; k < 3 && listed.empty(); ++k) {
         ASSERT_TRUE(display_->Click(tab->first, tab->second));
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        const auto until = HangGuardUntil(10);
         while ((listed = LastListingLabels(made / "TROVlog.txt")).empty() && std::chrono::steady_clock::now() < until)
             std::this_thread::sleep_for(std::chrono::milliseconds(200));
     }
@@ -301,7 +301,7 @@ TEST_P(PatternRunMatrix, ReRunOnSelectedSamplesSaysWhatTheRunIsAndWhatReRunsIt) 
     ChooseMenu(*trov, "MDIMain", "Tools", "Re-Run Analysis On Selected Samples...");
     ASSERT_FALSE(HasFatalFailure());
     const auto said = [&] { return Has(trov->Err(), "(message: dTROV: Sorry, "); };
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    const auto until = HangGuardUntil(20);
     while (!said() && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(std::chrono::milliseconds(100));
     const std::string err = trov->Err();
     EXPECT_TRUE(Has(err, "(message: dTROV: Sorry, this is a run on patterns (as trov_classify makes them)")) << err;
@@ -324,7 +324,7 @@ TEST_P(UserFolders, ViewResultsOnATextFileOutsideARunWritesNothingThere) {
     // File > View Results... (the second item of the edition's File menu).
     for (int tries = 0; tries < 3 && !said(); ++tries) {
         ASSERT_TRUE(display_->Keys(trov->pid(), "dTROV", "alt+f Down Return")) << trov->Err();
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        const auto until = HangGuardUntil(10);
         while (!said() && std::chrono::steady_clock::now() < until)
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
@@ -368,7 +368,7 @@ TEST_P(Children, AFinishedClusterProgramLeavesNoDefunctChild) {
     ASSERT_TRUE(trov->WaitForWindow("dbDisplay2", 60)) << trov->Err() << trov->WindowLog();
     // The cluster program may still be on its way out when the window shows.
     std::vector<std::string> defunct = DefunctChildren(trov->pid());
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const auto until = HangGuardUntil(10);
     while (!defunct.empty() && std::chrono::steady_clock::now() < until) {
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
         defunct = DefunctChildren(trov->pid());

@@ -148,7 +148,7 @@ protected:
             end.output = folder / "dTROV_output";
             auto trov = Start("trov", {"5", table.string()}, road + "_" + name);
             // Until the results show, or the automatic-run window goes with a failed run.
-            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(90);
+            const auto until = HangGuardUntil(90);
             while (!trov->Shown("dbDisplay2") && !Mentions(trov->WindowLog(), "hidden trov::app::AutoDB") &&
                    !trov->Ended() && std::chrono::steady_clock::now() < until)
                 std::this_thread::sleep_for(std::chrono::milliseconds(50));

@@ -44,12 +44,12 @@ protected:
     // Types keys at the main window and waits until the error output holds the text `count` times.
     bool TypeUntil(Process& trov, const std::string& keys, const std::string& text, std::size_t count) {
         if (!display_->Keys(trov.pid(), "dTROV", keys)) return false;
-        for (int k = 0; k < 100 && Times(trov.Err(), text) < count; ++k)
+        for (const auto until = HangGuardUntil(5); Times(trov.Err(), text) < count && std::chrono::steady_clock::now() < until;)
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         return Times(trov.Err(), text) == count;
     }
     bool WaitUntilHidden(Process& trov, const std::string& window) {
-        for (int k = 0; k < 200 && trov.Shown(window); ++k) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        for (const auto until = HangGuardUntil(10); trov.Shown(window) && std::chrono::steady_clock::now() < until;) std::this_thread::sleep_for(std::chrono::milliseconds(50));
         return !trov.Shown(window);
     }
 };
@@ -82,7 +82,10 @@ TEST_P(WindowKeys, TheKeysOfTheDatabaseAndMatchWindowsActInTheActiveWindowOnce) 
     // "Pattern Matching" matches the pattern against the database: the results list fills, and
     // closing asks whether to save them.
     ASSERT_TRUE(display_->Keys(trov->pid(), "dTROV", "F1")) << trov->Err();
-    std::this_thread::sleep_for(std::chrono::seconds(3));
+    // The window closes once the matching has filled its list, however long that takes.
+    for (const auto until = HangGuardUntil(30);
+         trov->Look() && trov->Held("frmMatch")["grdResults"] < 3 && std::chrono::steady_clock::now() < until;)
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
     ASSERT_TRUE(display_->Keys(trov->pid(), "dTROV", "ctrl+w")) << trov->Err();
     ASSERT_TRUE(WaitUntilHidden(*trov, "frmMatch")) << "Ctrl+W of the match window\n" << trov->Err() << trov->WindowLog();
     EXPECT_EQ(Times(trov->Err(), "(message: dTROV: Would you like to save your numerical results?)"), 1u) << trov->Err();

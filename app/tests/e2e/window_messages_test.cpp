@@ -41,7 +41,7 @@ TEST_P(AboutWindow, SystemInfoWithoutAToolSaysWhereItLooked) {
     const std::string asked = "Answered question 1 (message: dTROV: System Information Is Unavailable At This Time\r\n";
     for (int tries = 0; tries < 3 && !Says(trov->Err(), asked); ++tries) {
         ASSERT_TRUE(display_->Keys(trov->pid(), "About dTROV", "alt+s")) << trov->Err();
-        for (int k = 0; k < 50 && !Says(trov->Err(), asked); ++k) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        for (const auto until = HangGuardUntil(5); !Says(trov->Err(), asked) && std::chrono::steady_clock::now() < until;) std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     const std::string err = trov->Err();
     ASSERT_TRUE(Says(err, asked)) << err;

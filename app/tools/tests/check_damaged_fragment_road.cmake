@@ -17,7 +17,7 @@ file(REMOVE_RECURSE "${ROOT}")
 file(WRITE "${ROOT}/X.fgd" "${fgd}")
 file(WRITE "${ROOT}/X.cor" "${cor}")
 execute_process(COMMAND "${TOOL}" --fragments "${ROOT}/X.cor" --output "${ROOT}/output"
-                RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 60)
+                RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 300)
 if(status EQUAL 0)
   message(FATAL_ERROR "the damaged result was clustered:\n${out}\n${err}")
 endif()

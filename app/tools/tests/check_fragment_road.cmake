@@ -71,7 +71,7 @@ file(REMOVE_RECURSE "${bad}")
 file(MAKE_DIRECTORY "${bad}")
 file(WRITE "${bad}/one.dat" "Refcode\tW1\n")
 execute_process(COMMAND "${TOOL}" --fragments "${bad}/one.dat" --output "${bad}/output"
-                RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 60)
+                RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 300)
 if(status EQUAL 0 OR NOT err MATCHES "one.dat cannot be clustered: it holds no row, and this run needs at least 2 rows")
   message(FATAL_ERROR "a one-line table did not fail with the error log (${status}):\n${out}\n${err}")
 endif()

@@ -18,7 +18,7 @@ endif()
 foreach(input IN LISTS runs)
   get_filename_component(folder "${ROOT}/${input}" DIRECTORY)
   execute_process(COMMAND "${TOOL}" --fragments "${ROOT}/${input}" --output "${folder}/output"
-                  RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 120)
+                  RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 480)
   file(WRITE "${folder}/classify.txt" "${out}")
   message("${out}")
   if(NOT status EQUAL 0)

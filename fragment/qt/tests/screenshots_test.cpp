@@ -36,7 +36,7 @@ const std::string kBenzoicAcid =
 
 void Save(QWidget& w, const std::filesystem::path& dir, const char* name) {
     w.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w, 120000));
     QTest::qWait(200);
     w.grab().save(QString::fromStdString((dir / (std::string(name) + ".png")).string()));
     if (std::getenv("FRONT_SHOT_ROOT")) {
@@ -80,7 +80,7 @@ TEST(Screenshots, DISABLED_TheThreeDialogs) {
     view.SetUp(f);
     auto* list = view.findChild<QTreeWidget*>("id1008");
     view.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view, 120000));
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->topLevelItem(2)).center());
     Save(view, shots, "view_dialog");
 }

@@ -335,7 +335,7 @@ TEST_F(CompanionTest, IdenticalPatternsDifferByNothingAndPrintOneLandscapePage) 
     EXPECT_EQ(CrLfLines(ReadFile(Root() / "diff.txt")).size(), a_.size());
     QProcess info;
     info.start("pdfinfo", {QString::fromStdString(pdf.outputFile)});
-    if (!info.waitForFinished(10000) || info.exitCode() != 0) GTEST_SKIP() << "pdfinfo missing";
+    if (!info.waitForFinished(120000) || info.exitCode() != 0) GTEST_SKIP() << "pdfinfo missing";
     const QString text = QString::fromUtf8(info.readAllStandardOutput());
     EXPECT_TRUE(text.contains(QRegularExpression("Pages:\\s+1\\n"))) << text.toStdString();
     const QRegularExpressionMatch size = QRegularExpression("Page size:\\s+([0-9.]+) x ([0-9.]+)").match(text);

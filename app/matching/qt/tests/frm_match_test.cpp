@@ -585,7 +585,7 @@ TEST_F(MatchWindowTest, MarksSetTheRecordsIgnoreAndPrintingGivesOneLandscapePage
     w->itmprint->trigger();
     QProcess info;
     info.start(pdfinfo, {ToQString(choice.outputFile)});
-    ASSERT_TRUE(info.waitForFinished(10000));
+    ASSERT_TRUE(info.waitForFinished(120000));
     const std::string out = info.readAllStandardOutput().toStdString();
     EXPECT_TRUE(std::regex_search(out, std::regex(R"(Pages:\s+1\n)"))) << out;
     std::smatch size;

@@ -185,7 +185,7 @@ TEST_F(OptionsWindows, AUserWithoutTheAdministratorGroupIsRefusedAndCannotLiftTh
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        alarm(30);  // a dialog that opened would wait for ever
+        alarm(300);  // a dialog that opened would wait for ever (only a hang guard)
         if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0)) _exit(10);
         int failures = 0;
         RunOptionsCommand(nullptr, true);

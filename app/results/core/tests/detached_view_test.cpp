@@ -228,7 +228,8 @@ TEST_F(DetachedFolder, TheRealStartRunsTheProgramDetached) {
     ::chmod((folder_ / "viewer").c_str(), 0755);
     ProgramCall call{(folder_ / "viewer").string(), {"hello", (folder_ / "out.txt").string()}, ""};
     ASSERT_TRUE(StartDetachedProgram(call));
-    for (int i = 0; i < 200 && Read(folder_ / "out.txt").empty(); ++i) ::usleep(10000);
+    // Waits for the program's output; a minute only guards against a hang.
+    for (int i = 0; i < 6000 && Read(folder_ / "out.txt").empty(); ++i) ::usleep(10000);
     EXPECT_EQ(Read(folder_ / "out.txt"), "hello\n");
     EXPECT_FALSE(StartDetachedProgram({(folder_ / "none").string(), {}, ""}));
     Write("plain.txt", "not a program");

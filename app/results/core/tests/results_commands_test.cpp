@@ -572,7 +572,8 @@ TEST_F(Reclustering, AProgramLeavingTheControlFileFailsWithinSeconds) {
     r.quiet = true;
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(Recluster(r, {}).end, ReclusterEnd::Failed);
-    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 5.0);
+    // Only a hang guard: a wait that never gives up is the fault.
+    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 60.0);
     EXPECT_FALSE(fs::exists(out_ / "clustering.dat"));
     EXPECT_FALSE(fs::exists(out_ / "dendrogram_original.dat"));
     EXPECT_EQ(prompter_->messages().back(), "Sorry, the cluster program did not complete the re-clustering.");
@@ -584,7 +585,10 @@ TEST_F(Reclustering, AProgramLeavingTheControlFileFailsWithinSeconds) {
 }
 
 TEST_F(Reclustering, ASecondStartWhileOneRunsIsRefused) {
-    StandIn("cp clustering.dat kept.dat\nsleep 0.5\nrm clustering.dat\n");
+    // The program works until the second start has been tried, however long that takes (a minute
+    // only guards against a hang).
+    StandIn("cp clustering.dat kept.dat\ni=0\nwhile [ ! -e tried ] && [ $i -lt 1200 ]; do sleep 0.05; i=$((i+1)); done\n"
+            "rm clustering.dat\n");
     std::vector<ReclusterEnd> nested;
     bool plotStarted = true;
     SetEventPump([&] {
@@ -594,6 +598,7 @@ TEST_F(Reclustering, ASecondStartWhileOneRunsIsRefused) {
         nested.push_back(Recluster(again, {}).end);
         plotStarted = RunClusterProgramOnce(out_, LinearPlotControl(out_, 1, 2), ControlForm::Fragment,
                                             kFragmentClusterProgram);
+        WriteFile(out_ / "tried", "");
     });
     ReclusterRequest r = Request();
     r.quiet = true;

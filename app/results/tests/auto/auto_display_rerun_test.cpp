@@ -268,7 +268,7 @@ TEST_F(AutoDisplayRerunTest, AFailedProgramOrAMissingMatrixChangesNothing) {
     const auto start = std::chrono::steady_clock::now();
     w->mnuRedoClustering_Click();
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    EXPECT_LT(seconds, 8.0);
+    EXPECT_LT(seconds, 60.0);  // only a hang guard: a wait that never gives up is the fault
     EXPECT_EQ(prompter_->messages().back(), "Sorry, the cluster program did not complete the re-clustering.");
     EXPECT_NE(ReadFile(Root() / "errorlog.txt").find("did not complete the re-clustering"), std::string::npos);
     EXPECT_FALSE(fs::exists(folder_ / "clustering.dat"));

@@ -45,7 +45,7 @@ QString Identify(const std::string& path) {
     if (program.isEmpty()) return {};
     QProcess p;
     p.start(program, {"-format", "%m %wx%h", QString::fromStdString(path)});
-    if (!p.waitForFinished(20000)) return {};
+    if (!p.waitForFinished(120000)) return {};
     return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
 }
 
