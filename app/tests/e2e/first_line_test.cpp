@@ -122,7 +122,7 @@ std::string OneWord(std::string label) {
     return label;
 }
 
-bool HaveR() { return fs::exists("/usr/bin/Rscript"); }
+bool RscriptInstalled() { return fs::exists("/usr/bin/Rscript"); }
 
 // Runs an R expression (with f the file given), and gives what it printed.
 std::string RunR(const fs::path& work, const std::string& expression) {
@@ -290,7 +290,7 @@ TEST_P(FirstLine, TheFirstLineIsReadByWhatItHoldsOnEveryRoad) {
             EXPECT_TRUE(Has(log, "Table " + table.string() + ": " + w.reading + ".")) << log;
             rows[road] = StoredRows(end.output);
             EXPECT_EQ(rows[road].size(), w.objects.size());
-            if (std::string(road) != "trov5") EXPECT_EQ(Printed(end.out, Names(w.families)), w.families) << end.said;
+            if (std::string(road) != "trov5") { EXPECT_EQ(Printed(end.out, Names(w.families)), w.families) << end.said; }
         }
         EXPECT_EQ(rows["fragments"], rows["control"]) << w.name;
         EXPECT_EQ(rows["fragments"], rows["trov5"]) << w.name;
@@ -304,7 +304,7 @@ TEST_P(FirstLine, TheFirstLineIsReadByWhatItHoldsOnEveryRoad) {
 // and trov 5 as "line 1 has no label"), and the same without a cell over the labels (write.table
 // with its defaults). The rows stored, their labels and values, are R's read.table(header=TRUE).
 TEST_P(FirstLine, TablesAsRWritesThemAreReadAsRReadsThemBack) {
-    if (!HaveR()) GTEST_SKIP() << "no R";
+    if (!RscriptInstalled()) GTEST_SKIP() << "no R";
     struct Case {
         std::string name, write, read;
         std::size_t rows;
@@ -472,7 +472,7 @@ TEST_P(FirstLineRunOn, OneFileGivesTheSameRowsLabelsAndGroupsOnAllFourRoads) {
             const Road end = RunRoad(road, table);
             EXPECT_EQ(end.status, 0) << end.said;
             EXPECT_EQ(Objects(end.output), w.objects) << end.said;
-            if (std::string(road) != "trov5") EXPECT_EQ(Printed(end.out, Names(w.families)), w.families) << end.said;
+            if (std::string(road) != "trov5") { EXPECT_EQ(Printed(end.out, Names(w.families)), w.families) << end.said; }
             rows[road] = StoredRows(end.output);
         }
         const fs::path table = Work() / (w.name + "_runon") / (w.name + ".tab");

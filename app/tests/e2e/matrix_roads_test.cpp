@@ -139,7 +139,7 @@ TEST_P(MatrixRoads, ASimilarityMatrixIsClusteredAsOneWhereTheRoadTakesMatricesAn
             for (std::size_t j = 0; j < r.size(); ++j) EXPECT_NEAR(clustered[i][j], r[i][j], 1e-12) << i << " " << j;
         }
         EXPECT_EQ(end.objects.size(), 11u) << end.said;
-        if (labelled) EXPECT_EQ(end.objects, variables) << end.said;
+        if (labelled) { EXPECT_EQ(end.objects, variables) << end.said; }
     }
 }
 
