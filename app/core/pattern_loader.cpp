@@ -66,9 +66,9 @@ constexpr std::size_t kLookedAtBytes = std::size_t{1} << 20;
 // Numbers written with decimal commas would be read up to their commas, and a line of numbers
 // joined by commas alone may mean either: such a file is refused whatever part of it could be
 // read. The text reader takes commas for points under a decimal comma; the CSV reader never does.
-std::int32_t CommaRefusal(const std::string& path, PatternFileKind kind) {
+std::int32_t CommaRefusal(const std::string& head, PatternFileKind kind) {
     if (kind != PatternFileKind::Csv && !(kind == PatternFileKind::Txt && SystemDecimalSeparator() == ".")) return 0;
-    switch (ReadCommas(Head(path, kLookedAtBytes)).kind) {
+    switch (ReadCommas(head).kind) {
     case CommaReading::Kind::DecimalCommas: return kDecimalCommasRefused;
     case CommaReading::Kind::TwoWays: return kCommasReadTwoWays;
     case CommaReading::Kind::AsWritten: break;
@@ -181,11 +181,13 @@ std::int32_t Pattern::LoadFromFile(const std::string& path, const std::string& d
         }
     }
     Clear();
-    // A workbook's bytes read as text would give lines of packed data, judged as points.
-    if (TextReader(ChoosePatternReader(path, dataType)) &&
-        pattern::io::WorkbookKind(Head(path, kLookedAtBytes)) != pattern::io::Workbook::None)
-        return kWorkbookRefused;
-    if (const std::int32_t refused = CommaRefusal(path, ChoosePatternReader(path, dataType))) return refused;
+    // A text file's first megabyte is looked at once, before its reader reads it: a workbook's bytes
+    // read as text would give lines of packed data, judged as points, and commas may be written two ways.
+    if (const PatternFileKind kind = ChoosePatternReader(path, dataType); TextReader(kind)) {
+        const std::string head = Head(path, kLookedAtBytes);
+        if (pattern::io::WorkbookKind(head) != pattern::io::Workbook::None) return kWorkbookRefused;
+        if (const std::int32_t refused = CommaRefusal(head, kind)) return refused;
+    }
     const std::int32_t decimalComma = SystemDecimalSeparator() != "." ? 1 : 0;
     const char* file = path.c_str();
     switch (ChoosePatternReader(path, dataType)) {
@@ -208,8 +210,14 @@ std::int32_t Pattern::LoadFromFile(const std::string& path, const std::string& d
 }
 
 std::string LinesLeftOutNote(const std::string& name, const pattern::io::LeftOutLines& lines) {
-    if (lines.empty()) return {};
-    std::string note = "In " + name + " " + std::to_string(lines.count) +
+    const std::string rows =
+        lines.rowNumbers ? "The first column of " + name +
+                               " numbers its rows (whole numbers going on by whole steps beside an x column, as a "
+                               "data frame's index or a listing's point numbers): x and y were read from the two "
+                               "columns after it."
+                         : std::string();
+    if (lines.empty()) return rows;
+    std::string note = (rows.empty() ? std::string() : rows + " ") + "In " + name + " " + std::to_string(lines.count) +
                        (lines.count == 1 ? " line was left out: " : " lines were left out: ");
     for (std::size_t k = 0; k < lines.listed.size(); ++k) {
         const pattern::io::LeftOutLine& line = lines.listed[k];

@@ -296,6 +296,7 @@ std::int32_t LoadCSV(PatternRecord& record, const char* path, LeftOutLines* left
                          : after->kind == Kind::WordY ? LeftOutReason::NotANumber
                                                       : LeftOutReason::NoPairAfterTheData);
     }
+    out.rowNumbers = rowNumbers;
     if (leftOut) *leftOut = std::move(out);
     return FinishTextPoints(record, points, firstX, lastX, RangeRule::Csv, path, eachPointAtItsX);
 }

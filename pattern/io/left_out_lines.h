@@ -46,6 +46,9 @@ struct LeftOutLines {
 
     std::vector<LeftOutLine> listed;
     std::int32_t count = 0;
+    // The first column was taken for row numbers (a frame's index, a listing's point numbers), so
+    // x and y came from the two columns after it: a reading the run log says.
+    bool rowNumbers = false;
 
     bool empty() const { return count == 0; }
     void Add(std::int32_t number, std::string_view text, LeftOutReason reason, std::int32_t column = 0) {

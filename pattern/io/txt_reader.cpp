@@ -309,6 +309,7 @@ std::int32_t LoadTXT(PatternRecord& record, const char* path, std::int32_t mode,
             break;
         }
     }
+    out.rowNumbers = rowNumbers;
     if (leftOut) *leftOut = std::move(out);
     const float firstX = taken.empty() ? kNotRead : pointX[taken.front()];
     const float lastX = taken.empty() ? kNotRead : pointX[taken.back()];

@@ -14,6 +14,7 @@
 #include <QTableWidget>
 #include <QTimer>
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -211,10 +212,22 @@ TEST_F(ReviewWindowsTest, TheNearestPhaseDialogsValuesAreScipys) {
     const std::unique_ptr<Pattern> sample = samples_->GetPattern(1);
     ASSERT_TRUE(sample);
     ASSERT_TRUE(IsArray(sample->peaks()));
-    // The points the library compares: from the common start, (end - start) * 50 - 1 of them.
+    // The points the library compares: from the common start, (end - start) * 50 - 1 of them,
+    // counted from the decimals the singles stand for (59.98, not 59.9799995).
+    const auto held = [](float v) {
+        char text[32];
+        const auto end = std::to_chars(text, text + sizeof text, v).ptr;
+        double d = 0;
+        std::from_chars(text, end, d);
+        return d;
+    };
     const auto compared = [&](const Pattern& p) {
         std::vector<float> y = ProcessedOrRaw(p);
-        const auto count = static_cast<std::size_t>((p.EndAngle() - p.StartAngle()) * 50.0f - 1.0f);
+        const double points = (held(p.EndAngle()) - held(p.StartAngle())) * 50.0 - 1.0;
+        const double whole = std::round(points);
+        const auto count = static_cast<std::size_t>(std::fabs(points - whole) <= 1e-9 * std::max(1.0, std::fabs(points))
+                                                        ? whole
+                                                        : std::trunc(points));
         if (count < y.size()) y.resize(count);
         return y;
     };

@@ -209,6 +209,9 @@ TEST_P(CsvLayouts, FramesWithRowNumbersAndQuotedCellsReadAsTheProgramsThatWriteT
         EXPECT_EQ(stored.end, plain.end);
         EXPECT_EQ(stored.y, plain.y);
         EXPECT_FALSE(Holds(log, "In " + name + " ")) << log;
+        // The reading of a first column as row numbers is said; files without one say nothing of it.
+        const bool numbered = name != "quoted.csv";
+        EXPECT_EQ(Holds(log, "The first column of " + name + " numbers its rows"), numbered) << log;
         EXPECT_TRUE(run.Together("plain.csv", name));
         if (!haveR) continue;
         const StoredPattern& r = run.stored.at("r_read_" + fs::path(name).stem().string() + ".csv");
@@ -216,6 +219,8 @@ TEST_P(CsvLayouts, FramesWithRowNumbersAndQuotedCellsReadAsTheProgramsThatWriteT
         EXPECT_EQ(stored.end, r.end);
         EXPECT_EQ(stored.y, r.y);
     }
+    for (const char* name : {"plain.csv", "other.csv", "other_again.xy", "empty.csv"})
+        EXPECT_FALSE(Holds(log, std::string("The first column of ") + name)) << log;
     EXPECT_TRUE(Holds(log, "In empty.csv 2 lines were left out: line 702 \"19.0,\" (column 2 empty); line 703 "
                            "\"19.02,\" (column 2 empty)."))
         << log;

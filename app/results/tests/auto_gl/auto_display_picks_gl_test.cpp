@@ -51,9 +51,12 @@ TEST_F(AutoDisplayPicksGlTest, ASilhouetteChannelOfFiveAndNineIsFoundInTurnWithF
         std::ifstream in(out_ / "dendrogram.dat", std::ios::binary);
         return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     }();
-    const std::size_t cut = tree.find("0.51986");
+    // The cut level is the first field of the tree's first line, whatever the run's scores made it.
+    const std::size_t cut = tree.find_first_not_of(' ');
     ASSERT_NE(cut, std::string::npos);
-    fixture::WriteText(out_ / "dendrogram.dat", tree.substr(0, cut) + "0.80000" + tree.substr(cut + 7));
+    const std::size_t cutEnd = tree.find(' ', cut);
+    ASSERT_EQ(cutEnd - cut, 7u) << tree.substr(0, 40);
+    fixture::WriteText(out_ / "dendrogram.dat", tree.substr(0, cut) + "0.80000" + tree.substr(cutEnd));
     fixture::WriteText(out_ / "silhouettes.dat",
                        "                1      3      0.852\r\n"
                        "                2      3      0.855\r\n"
