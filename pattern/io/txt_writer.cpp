@@ -31,25 +31,39 @@ std::string BlockName(PatternRecord& record) {
     return name.empty() ? std::string("pattern") : name;
 }
 
+// What a written profile holds: its processed profile (else the raw one), spread evenly from the
+// start to the end angle, and each x as the file gives it (the stored x over the scale factor).
+struct WrittenProfile {
+    float first = 0, last = 0, scale = 1;
+    const float* data = nullptr;
+    std::int32_t n = 0;
+
+    explicit WrittenProfile(PatternRecord& record) : first(record.StartAngle()), last(record.EndAngle()) {
+        if (const PatternItem* scaleItem = record.FindItem("Scale Factor"))
+            scale = static_cast<float>(scaleItem->NumericValue());
+        if (!(scale > 0)) scale = 1.0f;
+        data = record.ProcessedProfile(n, false);
+        if (!data) data = record.Profile(n);
+    }
+    bool Writable() const { return data && last != first && n > 0; }
+    // One point has no spacing: it stands at the start.
+    float X(std::int32_t i) const {
+        return (n > 1 ? first + static_cast<float>(i) * (last - first) / static_cast<float>(n - 1) : first) / scale;
+    }
+};
+
 // The profile as comma-separated "x,intensity" lines, or as a powder CIF block: the range and its
 // step, then a loop of the intensities, as the readers of either kind read them back.
 std::int32_t SaveOtherText(PatternRecord& record, const char* path, std::int32_t kind) {
     if (!path || !*path) return ENOENT;
-    const float first = record.StartAngle();
-    const float last = record.EndAngle();
-    const PatternItem* scaleItem = record.FindItem("Scale Factor");
-    float scale = scaleItem ? static_cast<float>(scaleItem->NumericValue()) : 1.0f;
-    if (!(scale > 0)) scale = 1.0f;
-    std::int32_t n = 0;
-    const float* data = record.ProcessedProfile(n, false);
-    if (!data) data = record.Profile(n);
+    const WrittenProfile profile(record);
+    const std::int32_t n = profile.n;
+    const float* data = profile.data;
+    const auto x = [&](std::int32_t i) { return profile.X(i); };
     ReplacementFile out(path);
     if (int err = out.Open()) return err;
     std::string text;
-    if (data && last != first && n > 0) {
-        auto x = [&](std::int32_t i) {
-            return (n > 1 ? first + static_cast<float>(i) * (last - first) / static_cast<float>(n - 1) : first) / scale;
-        };
+    if (profile.Writable()) {
         if (kind == kWriteCIF) {
             text += "data_" + BlockName(record) + "\n";
             text += "_pd_meas_number_of_points " + std::to_string(n) + "\n";
@@ -79,27 +93,18 @@ std::int32_t SaveOtherText(PatternRecord& record, const char* path, std::int32_t
 std::int32_t SaveTXT(PatternRecord& record, const char* path, std::int32_t withX) {
     if (withX == kWriteCSV || withX == kWriteCIF) return SaveOtherText(record, path, withX);
     if (!path || !*path) return ENOENT;
-    const float first = record.StartAngle();
-    const float last = record.EndAngle();
-    const PatternItem* scaleItem = record.FindItem("Scale Factor");
-    float scale = scaleItem ? static_cast<float>(scaleItem->NumericValue()) : 1.0f;
-    if (!(scale > 0)) scale = 1.0f;
-    std::int32_t n = 0;
-    const float* data = record.ProcessedProfile(n, false);
-    if (!data) data = record.Profile(n);
+    const WrittenProfile profile(record);
 
     ReplacementFile out(path);
     if (int err = out.Open()) return err;
-    if (data && last != first && n > 0) {
+    if (profile.Writable()) {
         std::string text;
-        for (std::int32_t i = 0; i < n; ++i) {
+        for (std::int32_t i = 0; i < profile.n; ++i) {
             if (withX) {
-                // One point has no spacing: it stands at the start.
-                const float x = n > 1 ? first + static_cast<float>(i) * (last - first) / static_cast<float>(n - 1) : first;
-                AppendFixed(text, x / scale, 2);
+                AppendFixed(text, profile.X(i), 2);
                 text += ' ';
             }
-            AppendFixed(text, data[i], 6);
+            AppendFixed(text, profile.data[i], 6);
             text += '\n';
         }
         if (std::fwrite(text.data(), 1, text.size(), out.file()) != text.size()) return errno ? errno : EIO;
