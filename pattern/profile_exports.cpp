@@ -39,19 +39,10 @@ std::int32_t TruncateToLong(double v) {
 // The step and the count come from the range's held ends, so that a scan on the grid (5 to
 // 59.98 at 0.02) is left as it is, and output r stands at start + r / 50 exactly.
 bool ResampleTo50(const float* data, std::int32_t n, const PatternRecord& record, std::vector<float>& out) {
-    const double range = HeldValue(record.EndAngle()) - HeldValue(record.StartAngle());
-    if (!(range != 0.0) || n < 2) return false;
-    // Source points per output point.
-    const double step = static_cast<double>(n - 1) / (range * kPointsPerUnit);
-    if (!(step > 0.0)) return false;
-    // Points that all lie within half a grid point of their place on it (no more than half a
-    // point gained or lost over the whole range) are on the grid: reading them again onto it
-    // would only smooth their noise.
-    if (std::fabs(step - 1.0) * static_cast<double>(n - 1) < 0.5) return false;
-    const double m = WholePoints(static_cast<double>(n) / step);
-    if (!(m >= 0.0) || m >= 2147483648.0) return false;  // negative, or more than can be held
-    out.assign(static_cast<std::size_t>(m), 0.0f);
-    ResampleByPolynomialAtStep(data, n, out.data(), static_cast<std::int32_t>(out.size()), step, 5);
+    const GridPlacement grid = PlaceOnGrid(n, HeldValue(record.StartAngle()), HeldValue(record.EndAngle()));
+    if (!grid.placed) return false;
+    out.assign(static_cast<std::size_t>(grid.count), 0.0f);
+    ResampleByPolynomialAtStep(data, n, out.data(), static_cast<std::int32_t>(out.size()), grid.step, 5);
     return true;
 }
 

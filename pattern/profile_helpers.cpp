@@ -23,6 +23,19 @@ double WholePoints(double v) {
     return std::fabs(v - nearest) <= 1e-9 * std::max(1.0, std::fabs(v)) ? nearest : std::trunc(v);
 }
 
+GridPlacement PlaceOnGrid(std::int32_t n, double start, double end) {
+    const double range = end - start;
+    if (!(range != 0.0) || n < 2) return {};
+    const double step = static_cast<double>(n - 1) / (range * kPointsPerUnit);
+    if (!(step > 0.0)) return {};
+    // Points that all lie within half a grid point of their place on it are on the grid:
+    // reading them again onto it would only smooth their noise.
+    if (std::fabs(step - 1.0) * static_cast<double>(n - 1) < 0.5) return {};
+    const double count = WholePoints(static_cast<double>(n) / step);
+    if (!(count >= 0.0) || count >= 2147483648.0) return {};  // negative, or more than can be held
+    return {true, step, count};
+}
+
 std::int32_t NextPowerOfTwo(std::int32_t n) {
     std::int32_t p = 1;
     while (p < n && p < (1 << 30)) p <<= 1;

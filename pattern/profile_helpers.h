@@ -21,6 +21,16 @@ __attribute__((visibility("default"))) double HeldValue(float v);
 // zero.
 double WholePoints(double v);
 
+// How n points from held start to held end go onto the grid of 50 points per x unit: step source
+// points per grid point, count grid points. Not placed when they are left as they are: on the
+// grid already (no more than half a point gained or lost over the range), or no range to spread.
+struct GridPlacement {
+    bool placed = false;
+    double step = 0.0;
+    double count = 0.0;
+};
+GridPlacement PlaceOnGrid(std::int32_t n, double start, double end);
+
 // The smallest power of two not below n, starting from 1.
 std::int32_t NextPowerOfTwo(std::int32_t n);
 

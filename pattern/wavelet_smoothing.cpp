@@ -56,6 +56,28 @@ void SureShrinkLevels(float* w, std::int32_t n) {
     }
 }
 
+namespace {
+
+// Coefficients at the finest level's end mix the data with the padding after it.
+constexpr std::int32_t kFilterReach = 10;
+
+// Puts in place of the finest detail coefficients of a series of n points, read onto the grid
+// from the scan own, those of the scan at its own points, spread over the same places: the noise
+// is judged on the noise the scan holds. The places of the padding after the series keep theirs.
+void TakeOwnFinest(float* finest, std::int32_t n, const std::vector<float>& own) {
+    const auto measured = static_cast<std::int32_t>(own.size());
+    const std::int32_t size = NextPowerOfTwo(measured);
+    std::vector<float> w(static_cast<std::size_t>(size), 0.0f);
+    std::copy(own.begin(), own.end(), w.begin());
+    wvlt::TransformSingle(w.data(), size, wvlt::Direction::Analysis, wvlt::Daubechies20Filter(), w.data());
+    const std::int32_t from = measured / 2 - kFilterReach, to = n / 2 - kFilterReach;
+    if (from < 1 || to < 1) return;
+    for (std::int32_t i = 0; i < to; ++i)
+        finest[i] = w[static_cast<std::size_t>(size / 2 + static_cast<std::int32_t>(static_cast<double>(i) * from / to))];
+}
+
+}  // namespace
+
 void SureSmooth(PatternRecord& record, float factor) {
     if (!(factor >= 0.0f)) factor = 1.0f;  // negative or not a number
     std::int32_t n = 0;
@@ -65,12 +87,28 @@ void SureSmooth(PatternRecord& record, float factor) {
     std::vector<float> w(static_cast<std::size_t>(size), 0.0f);
     std::copy(data, data + n, w.begin());
 
+    // A scan coarser than the grid it was read onto keeps its noise judged at its own points: on
+    // the grid, the reading hides its finest noise, which would be judged too low and left in.
+    std::int32_t measured = 0;
+    const float* raw = record.Profile(measured);
+    const GridPlacement grid =
+        raw ? PlaceOnGrid(measured, HeldValue(record.StartAngle()), HeldValue(record.EndAngle())) : GridPlacement{};
+    const bool coarser = grid.placed && grid.step < 1.0 && grid.count == static_cast<double>(n) && measured >= 4;
+
     float sigma = 0.0f;
     const bool transformable = size >= 4;
     if (transformable) {
         wvlt::TransformSingle(w.data(), size, wvlt::Direction::Analysis, wvlt::Daubechies20Filter(), w.data());
         std::vector<float> c = w;
+        if (coarser) {
+            std::vector<float> own(static_cast<std::size_t>(measured));
+            ResampleByPolynomialAtStep(data, n, own.data(), measured, 1.0 / grid.step);
+            TakeOwnFinest(c.data() + size / 2, n, own);
+        }
         sigma = NoiseLevelFromFinest(c.data(), size, 0.75f * factor);
+        // On a grid 1 / step times finer than the scan, its noise lies in that share of the
+        // coefficients, each holding 1 / step times the variance.
+        if (coarser) sigma = static_cast<float>(sigma / std::sqrt(grid.step));
     }
     const bool noisy = sigma > 5e-8f;
     const float noise = noisy ? sigma : 0.0f, divisor = noisy ? sigma : 1.0f;

@@ -9,6 +9,7 @@
 
 #include "pattern/numerics.h"
 #include "pattern/processing_exports.h"
+#include "pattern/profile_exports.h"
 #include "pattern/tests/processing_fixtures.h"
 #include "pattern/tests/python_tool.h"
 #include "pattern/wvlt/lib/wxfrm_t.h"
@@ -188,4 +189,45 @@ TEST(SureSmooth, ShortOrMissingProfilesAndHandleZero) {
         SureSmooth_Pattern(f.handle(), 1.0f);
         EXPECT_NE(f.Item("Noise Level"), nullptr) << n;
     }
+}
+
+// One sample's counting noise scanned at the grid's step and at 0.05, the coarse scan read onto
+// the grid first as processing does: the reading hides the scan's finest noise, which is still
+// judged as the noise the scan holds and smoothed as much as the fine scan's.
+TEST(SureSmooth, AScanCoarserThanTheGridHasItsNoiseJudgedAtItsOwnPoints) {
+    const auto truth = [](double x) {
+        return 100 + 1800 * std::exp(-0.5 * std::pow((x - 20) / 0.07, 2)) +
+               1500 * std::exp(-0.5 * std::pow((x - 45) / 0.07, 2));
+    };
+    struct Smoothed { float level; double left; };
+    const auto smooth = [&](double step, unsigned seed) {
+        std::mt19937 gen(seed);
+        std::normal_distribution<float> noise(0, 10);
+        const int n = static_cast<int>(std::lround(55 / step)) + 1;
+        std::vector<float> y(static_cast<std::size_t>(n));
+        for (int i = 0; i < n; ++i) y[static_cast<std::size_t>(i)] = static_cast<float>(truth(5 + i * step)) + noise(gen);
+        RecordFixture f;
+        f.SetProfile(y, 5, 60);
+        Interpolate_Pattern(f.handle());
+        SureSmooth_Pattern(f.handle(), 1.0f);
+        const std::vector<float> out = f.FloatArray("Processed Profile");
+        // What noise is left between the peaks, 30 to 40.
+        double sum = 0;
+        int count = 0;
+        for (int r = 1250; r <= 1750 && r < static_cast<int>(out.size()); ++r, ++count)
+            sum += std::pow(out[static_cast<std::size_t>(r)] - truth(5 + r / 50.0), 2);
+        return Smoothed{f.Item("Noise Level") ? f.Item("Noise Level")->FloatValue() : 0.0f, std::sqrt(sum / count)};
+    };
+    double fineLeft = 0, coarseLeft = 0;
+    for (unsigned seed : {1u, 2u, 3u}) {
+        const Smoothed fine = smooth(0.02, seed), coarse = smooth(0.05, seed + 10);
+        ASSERT_GT(fine.level, 0.0f);
+        // The coarse scan's points hold the same noise: it is judged no lower.
+        EXPECT_GT(coarse.level, 0.9f * fine.level) << seed;
+        fineLeft += fine.left;
+        coarseLeft += coarse.left;
+    }
+    // Of noise 10, the fine scans keep about 1.5; the coarse ones no more than half as much again
+    // (9, nearly all of it, when judged on the grid).
+    EXPECT_LT(coarseLeft, 1.5 * fineLeft);
 }

@@ -80,6 +80,55 @@ TEST_P(PairScores, ReplicateScansScoreTheSameAloneAndBesideFilesOfOtherRangesAnd
     EXPECT_NEAR(besideSpectrum.stored.at("spectrum.xy").scale, 0.01, 1e-6);
 }
 
+// Two samples, each scanned four times quickly (0.05 degrees) and four times slowly (0.02), 5 to
+// 60 degrees, peaks of sigma 0.07, counting noise. The quick scans are read onto the 0.02 grid; their
+// noise is still judged and smoothed as the noise they hold, so that a quick and a slow scan of a
+// sample score as two slow scans of it do, and two quick scans as well.
+TEST_P(PairScores, QuickAndSlowScansOfOneSampleScoreAsScansAtOneStepDo) {
+    constexpr int kDraws = 4;
+    std::mt19937 random(2);
+    std::uniform_real_distribution<double> place(8, 57);
+    std::map<std::string, std::string> files;
+    for (const std::string sample : {"a", "b"}) {
+        std::vector<double> peaks;
+        for (int k = 0; k < 3; ++k) peaks.push_back(place(random));
+        const auto y = [peaks](double x) {
+            double v = 100;
+            for (double p : peaks) v += 1800 * std::exp(-0.5 * std::pow((x - p) / 0.07, 2));
+            return v;
+        };
+        for (int draw = 0; draw < kDraws; ++draw) {
+            files[sample + "_slow" + std::to_string(draw) + ".xy"] = Counted(5, 0.02, 2751, 2, y, random);
+            files[sample + "_quick" + std::to_string(draw) + ".xy"] = Counted(5, 0.05, 1101, 2, y, random);
+        }
+    }
+    const SampleRun run = RunOn("steps", files);
+    ASSERT_EQ(run.stored.size(), files.size()) << run.log;
+    // The mean score of a sample's pairs of scans of the kinds given.
+    const auto mean = [&](const std::string& sample, const std::string& kindA, const std::string& kindB) {
+        double sum = 0;
+        int count = 0;
+        for (int i = 0; i < kDraws; ++i)
+            for (int j = kindA == kindB ? i + 1 : 0; j < kDraws; ++j, ++count)
+                sum += run.Similarity(sample + kindA + std::to_string(i) + ".xy", sample + kindB + std::to_string(j) + ".xy");
+        return sum / count;
+    };
+    for (const std::string sample : {"a", "b"}) {
+        SCOPED_TRACE(sample);
+        const double slow = mean(sample, "_slow", "_slow");
+        EXPECT_GT(slow, 0.6);
+        EXPECT_NEAR(mean(sample, "_slow", "_quick"), slow, 0.05);
+        EXPECT_NEAR(mean(sample, "_quick", "_quick"), slow, 0.05);
+    }
+    // Scans of two samples score apart and never share a group.
+    for (const auto& [a, text] : files)
+        for (const auto& [b, other] : files)
+            if (a[0] < b[0]) {
+                EXPECT_LT(run.Similarity(a, b), 0.3) << a << " " << b;
+                EXPECT_FALSE(run.Together(a, b)) << a << " " << b;
+            }
+}
+
 // Every file of the folder is read by its reader once: the set's factor no longer needs a pass
 // over all of them before they are read and stored. The program's openings of each file are
 // counted by strace; beside the reader's, the one look at a text file's first megabyte that tells
