@@ -20,6 +20,11 @@ TALVEX_API float Amorphous_Model(PatternHandle h, std::int32_t flags, float wind
 
 // Wavelet shrinkage of the profile; stores "Noise Level" and "Processed Profile".
 TALVEX_API void SureSmooth_Pattern(PatternHandle h, float factor);
+// The same as patterns are smoothed before they are compared: where the profile is the grid of 50
+// points per x unit that a coarser scan was read onto, the reading hides the scan's finest noise,
+// so the noise is judged in the finest detail level the scan's own points reach. Quick and slow
+// scans of one sample are then smoothed alike.
+TALVEX_API void SureSmoothScan_Pattern(PatternHandle h, float factor);
 
 // Peaks from the zero crossings of a smoothed derivative; stores "Peaks" and "Derivative".
 TALVEX_API void PeakSearch_Pattern(PatternHandle h, float threshold, std::int32_t kind);

@@ -58,27 +58,27 @@ void SureShrinkLevels(float* w, std::int32_t n) {
 
 namespace {
 
-// Coefficients at the finest level's end mix the data with the padding after it.
+// Coefficients at a level's end mix the data with the padding after it.
 constexpr std::int32_t kFilterReach = 10;
 
-// Puts in place of the finest detail coefficients of a series of n points, read onto the grid
-// from the scan own, those of the scan at its own points, spread over the same places: the noise
-// is judged on the noise the scan holds. The places of the padding after the series keep theirs.
-void TakeOwnFinest(float* finest, std::int32_t n, const std::vector<float>& own) {
-    const auto measured = static_cast<std::int32_t>(own.size());
-    const std::int32_t size = NextPowerOfTwo(measured);
-    std::vector<float> w(static_cast<std::size_t>(size), 0.0f);
-    std::copy(own.begin(), own.end(), w.begin());
-    wvlt::TransformSingle(w.data(), size, wvlt::Direction::Analysis, wvlt::Daubechies20Filter(), w.data());
-    const std::int32_t from = measured / 2 - kFilterReach, to = n / 2 - kFilterReach;
+// A profile read onto the grid from a scan step grid points apart holds the scan's noise only in
+// the levels the scan's own points reach: the finest detail places of its transform c (size in
+// all, the profile's n points first) take those of the finest level wholly within that band,
+// spread over the same places. The places of the padding after the profile keep theirs.
+void TakeScanLevel(float* c, std::int32_t size, std::int32_t n, double step) {
+    std::int32_t level = 1;
+    while (std::ldexp(1.0, -level) > step / 2 * (1 + 1e-9) && (size >> level) > 1) ++level;
+    if (level == 1) return;
+    const std::int32_t from = (n >> level) - kFilterReach, to = n / 2 - kFilterReach;
     if (from < 1 || to < 1) return;
+    const std::int32_t at = size >> level;
     for (std::int32_t i = 0; i < to; ++i)
-        finest[i] = w[static_cast<std::size_t>(size / 2 + static_cast<std::int32_t>(static_cast<double>(i) * from / to))];
+        c[size / 2 + i] = c[at + static_cast<std::int32_t>(static_cast<double>(i) * from / to)];
 }
 
 }  // namespace
 
-void SureSmooth(PatternRecord& record, float factor) {
+void SureSmooth(PatternRecord& record, float factor, bool atScanStep) {
     if (!(factor >= 0.0f)) factor = 1.0f;  // negative or not a number
     std::int32_t n = 0;
     const float* data = record.ProcessedProfile(n, true);
@@ -87,28 +87,22 @@ void SureSmooth(PatternRecord& record, float factor) {
     std::vector<float> w(static_cast<std::size_t>(size), 0.0f);
     std::copy(data, data + n, w.begin());
 
-    // A scan coarser than the grid it was read onto keeps its noise judged at its own points: on
-    // the grid, the reading hides its finest noise, which would be judged too low and left in.
-    std::int32_t measured = 0;
-    const float* raw = record.Profile(measured);
-    const GridPlacement grid =
-        raw ? PlaceOnGrid(measured, HeldValue(record.StartAngle()), HeldValue(record.EndAngle())) : GridPlacement{};
-    const bool coarser = grid.placed && grid.step < 1.0 && grid.count == static_cast<double>(n) && measured >= 4;
+    // Whether the profile is the grid a coarser scan was read onto, and how far apart its points are.
+    GridPlacement scan;
+    if (atScanStep) {
+        std::int32_t measured = 0;
+        if (record.Profile(measured))
+            scan = PlaceOnGrid(measured, HeldValue(record.StartAngle()), HeldValue(record.EndAngle()));
+        if (!(scan.step < 1.0) || scan.count != static_cast<double>(n)) scan = {};
+    }
 
     float sigma = 0.0f;
     const bool transformable = size >= 4;
     if (transformable) {
         wvlt::TransformSingle(w.data(), size, wvlt::Direction::Analysis, wvlt::Daubechies20Filter(), w.data());
         std::vector<float> c = w;
-        if (coarser) {
-            std::vector<float> own(static_cast<std::size_t>(measured));
-            ResampleByPolynomialAtStep(data, n, own.data(), measured, 1.0 / grid.step);
-            TakeOwnFinest(c.data() + size / 2, n, own);
-        }
+        if (scan.placed) TakeScanLevel(c.data(), size, n, scan.step);
         sigma = NoiseLevelFromFinest(c.data(), size, 0.75f * factor);
-        // On a grid 1 / step times finer than the scan, its noise lies in that share of the
-        // coefficients, each holding 1 / step times the variance.
-        if (coarser) sigma = static_cast<float>(sigma / std::sqrt(grid.step));
     }
     const bool noisy = sigma > 5e-8f;
     const float noise = noisy ? sigma : 0.0f, divisor = noisy ? sigma : 1.0f;
@@ -130,6 +124,14 @@ using namespace trov::pattern;
 TALVEX_API void SureSmooth_Pattern(PatternHandle h, float factor) {
     try {
         if (PatternRecord* r = RecordOf(h)) SureSmooth(*r, factor);
+    } catch (...) {
+        // items stored before the failure stay
+    }
+}
+
+TALVEX_API void SureSmoothScan_Pattern(PatternHandle h, float factor) {
+    try {
+        if (PatternRecord* r = RecordOf(h)) SureSmooth(*r, factor, true);
     } catch (...) {
         // items stored before the failure stay
     }

@@ -20,7 +20,9 @@ void SureShrinkLevels(float* w, std::int32_t n);
 // 0 when no candidate beats thresholding at 0.
 float SureThreshold(const float* a, std::int32_t b);
 
-// The whole smoothing of a record's processed profile (see SureSmooth_Pattern).
-void SureSmooth(PatternRecord& record, float factor);
+// The whole smoothing of a record's processed profile (see SureSmooth_Pattern). atScanStep: a
+// profile read onto the grid from a coarser scan has its noise judged in the detail levels the
+// scan's own points reach (see SureSmoothScan_Pattern).
+void SureSmooth(PatternRecord& record, float factor, bool atScanStep = false);
 
 }  // namespace trov::pattern

@@ -126,6 +126,9 @@ public:
     // with the caller's factor.
     void SureSmooth();
     void SureSmooth(float& factor);
+    // The smoothing of the processing before patterns are compared: a quick scan read onto the
+    // grid has its noise judged at its own step.
+    void SureSmoothScan(float factor);
     // Peak search; the caller's mode variable is set to 1.
     void PeakSearch(float threshold, std::int16_t& mode);
     // The background as a percentage of the profile (a single); empty without a record, the

@@ -161,6 +161,10 @@ void Pattern::SureSmooth(float& factor) {
     if (handle_ != 0) SureSmooth_Pattern(handle_, factor);
 }
 
+void Pattern::SureSmoothScan(float factor) {
+    if (handle_ != 0) SureSmoothScan_Pattern(handle_, factor);
+}
+
 void Pattern::PeakSearch(float threshold, std::int16_t& mode) {
     mode = 1;
     if (handle_ != 0) PeakSearch_Pattern(handle_, threshold, 1);

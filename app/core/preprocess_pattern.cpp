@@ -173,7 +173,7 @@ void PreprocessPattern(bool subtract, Pattern& p, float peakThreshold, bool doBa
         Skipping([&] { State(p, kBackgroundSubtracted, false); });
     }
     Skipping([&] {
-        if (doSmooth) p.SureSmooth(smoothingFactor);
+        if (doSmooth) p.SureSmoothScan(smoothingFactor);
         State(p, kSmoothed, doSmooth);
     });
     Skipping([&] {
@@ -214,7 +214,7 @@ void PreprocessDatasetPattern(Pattern& p, std::int16_t peakMode, float peakThres
         const bool renormalise = subtract && normalise == 1;
         State(p, kBackgroundSubtracted, TakeBackground(p, renormalise));
 
-        if (doSmooth == 1) p.SureSmooth(smoothingFactor);
+        if (doSmooth == 1) p.SureSmoothScan(smoothingFactor);
         State(p, kSmoothed, doSmooth == 1);
 
         std::int16_t mode = 0;

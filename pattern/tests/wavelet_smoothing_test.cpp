@@ -192,15 +192,16 @@ TEST(SureSmooth, ShortOrMissingProfilesAndHandleZero) {
 }
 
 // One sample's counting noise scanned at the grid's step and at 0.05, the coarse scan read onto
-// the grid first as processing does: the reading hides the scan's finest noise, which is still
-// judged as the noise the scan holds and smoothed as much as the fine scan's.
-TEST(SureSmooth, AScanCoarserThanTheGridHasItsNoiseJudgedAtItsOwnPoints) {
+// the grid first as processing does. The reading hides the scan's finest noise; smoothed as
+// patterns are before they are compared, its noise is judged where the scan holds it and smoothed
+// as much as the fine scan's. The plain smoothing judges it on the grid, as before.
+TEST(SureSmooth, AScanCoarserThanTheGridHasItsNoiseJudgedAtItsOwnStepBeforeComparing) {
     const auto truth = [](double x) {
         return 100 + 1800 * std::exp(-0.5 * std::pow((x - 20) / 0.07, 2)) +
                1500 * std::exp(-0.5 * std::pow((x - 45) / 0.07, 2));
     };
     struct Smoothed { float level; double left; };
-    const auto smooth = [&](double step, unsigned seed) {
+    const auto smooth = [&](double step, unsigned seed, void (*smoothing)(PatternHandle, float)) {
         std::mt19937 gen(seed);
         std::normal_distribution<float> noise(0, 10);
         const int n = static_cast<int>(std::lround(55 / step)) + 1;
@@ -209,7 +210,7 @@ TEST(SureSmooth, AScanCoarserThanTheGridHasItsNoiseJudgedAtItsOwnPoints) {
         RecordFixture f;
         f.SetProfile(y, 5, 60);
         Interpolate_Pattern(f.handle());
-        SureSmooth_Pattern(f.handle(), 1.0f);
+        smoothing(f.handle(), 1.0f);
         const std::vector<float> out = f.FloatArray("Processed Profile");
         // What noise is left between the peaks, 30 to 40.
         double sum = 0;
@@ -218,16 +219,23 @@ TEST(SureSmooth, AScanCoarserThanTheGridHasItsNoiseJudgedAtItsOwnPoints) {
             sum += std::pow(out[static_cast<std::size_t>(r)] - truth(5 + r / 50.0), 2);
         return Smoothed{f.Item("Noise Level") ? f.Item("Noise Level")->FloatValue() : 0.0f, std::sqrt(sum / count)};
     };
-    double fineLeft = 0, coarseLeft = 0;
+    double fineLeft = 0, coarseLeft = 0, plainLeft = 0;
     for (unsigned seed : {1u, 2u, 3u}) {
-        const Smoothed fine = smooth(0.02, seed), coarse = smooth(0.05, seed + 10);
+        const Smoothed fine = smooth(0.02, seed, SureSmoothScan_Pattern);
+        const Smoothed coarse = smooth(0.05, seed + 10, SureSmoothScan_Pattern);
+        const Smoothed plain = smooth(0.05, seed + 10, SureSmooth_Pattern);
+        // A scan on the grid is smoothed alike either way.
+        EXPECT_EQ(smooth(0.02, seed, SureSmooth_Pattern).left, fine.left);
         ASSERT_GT(fine.level, 0.0f);
         // The coarse scan's points hold the same noise: it is judged no lower.
         EXPECT_GT(coarse.level, 0.9f * fine.level) << seed;
+        EXPECT_LT(plain.level, 0.5f * fine.level) << seed;
         fineLeft += fine.left;
         coarseLeft += coarse.left;
+        plainLeft += plain.left;
     }
-    // Of noise 10, the fine scans keep about 1.5; the coarse ones no more than half as much again
-    // (9, nearly all of it, when judged on the grid).
+    // Of noise 10, the fine scans keep about 1.5; the coarse ones no more than half as much
+    // again, where the plain smoothing leaves nearly all of it.
     EXPECT_LT(coarseLeft, 1.5 * fineLeft);
+    EXPECT_GT(plainLeft, 4 * fineLeft);
 }
