@@ -1,0 +1,108 @@
+// trov_classify on scans measured over two fine windows with a wide gap between them, as a
+// diffractometer measures only the regions that matter. The reader spreads such a file over an
+// even grid and fills the gap with a straight line; those points are no data, so replicate scans
+// of one sample must score as the windows they measured do, and group together.
+#include <array>
+#include <cmath>
+#include <random>
+
+#include "app/tests/e2e/sample_run.h"
+
+using namespace trov::e2e;
+namespace fs = std::filesystem;
+
+// The files of the e2e suite are compiled together: these names stay in a namespace of their own.
+namespace gapped_scans {
+
+using Peaks = std::vector<std::array<double, 3>>;  // centre, height, width
+
+// The counts of one scan at 0.001 degrees over 20 to 22 and 40 to 42, drawn as a detector counts
+// them: (x in thousandths, count) a point.
+std::vector<std::pair<int, long>> Scan(const Peaks& peaks, std::uint32_t seed) {
+    std::mt19937 generator(seed);
+    std::vector<std::pair<int, long>> points;
+    for (const auto [from, to] : {std::pair{20000, 22000}, std::pair{40000, 42000}})
+        for (int milli = from; milli <= to; ++milli) {
+            const double x = milli / 1000.0;
+            double y = 200;
+            for (const auto& [centre, height, width] : peaks)
+                y += height * std::exp(-0.5 * std::pow((x - centre) / width, 2));
+            std::poisson_distribution<long> counts(y);
+            points.emplace_back(milli, counts(generator));
+        }
+    return points;
+}
+
+// The points between from and to (thousandths), a line "x count" each.
+std::string Written(const std::vector<std::pair<int, long>>& points, int from, int to) {
+    std::string text;
+    char line[48];
+    for (const auto& [milli, count] : points)
+        if (milli >= from && milli <= to) {
+            std::snprintf(line, sizeof line, "%d.%03d %ld\n", milli / 1000, milli % 1000, count);
+            text += line;
+        }
+    return text;
+}
+
+class GappedScans : public E2eTest {
+protected:
+    SampleRun RunOn(const std::string& folder, const std::map<std::string, std::string>& files) {
+        const fs::path data = Work() / folder, output = Work() / (folder + "_out");
+        for (const auto& [name, text] : files) WriteFile(data / name, text);
+        WriteFile(Home() / "trov.ini", "[Advanced]\nZTcreateThumbnails=0\n");
+        auto process = RunToEnd("trov_classify", {"--output", output.string(), data.string()}, 120);
+        EXPECT_EQ(process->Status(), 0) << process->Out() << process->Err();
+        return ReadSampleRun(output, process->Out());
+    }
+};
+
+// Three scans of one sample and three of another, each over both windows. Beside them, the same
+// counts of each window on its own, a file a window: what replicates score where every point is
+// measured. A pair of gapped replicates scores no less than its windows do (less a small margin)
+// and the replicates group together, apart from the other sample.
+TEST_P(GappedScans, ReplicatesMeasuredOverTheSameWindowsScoreAsTheirWindowsDo) {
+    const Peaks sample = {{20.4, 4000, 0.06}, {20.9, 1500, 0.08}, {21.5, 2500, 0.05},
+                          {40.5, 3000, 0.07}, {41.1, 5000, 0.06}, {41.7, 1200, 0.1}};
+    const Peaks other = {{20.2, 2500, 0.05}, {21.0, 4000, 0.07}, {21.8, 1500, 0.06},
+                         {40.2, 1200, 0.08}, {40.8, 3000, 0.06}, {41.5, 5000, 0.07}};
+    std::map<std::string, std::string> gapped, windows;
+    for (int k = 1; k <= 3; ++k) {
+        const auto a = Scan(sample, static_cast<std::uint32_t>(k)), b = Scan(other, static_cast<std::uint32_t>(10 + k));
+        gapped["a" + std::to_string(k) + ".xy"] = Written(a, 0, 99999);
+        gapped["b" + std::to_string(k) + ".xy"] = Written(b, 0, 99999);
+        windows["low" + std::to_string(k) + ".xy"] = Written(a, 20000, 22000);
+        windows["high" + std::to_string(k) + ".xy"] = Written(a, 40000, 42000);
+    }
+    const SampleRun run = RunOn("gapped", gapped);
+    const SampleRun parts = RunOn("windows", windows);
+    ASSERT_EQ(run.stored.size(), 6u);
+    ASSERT_EQ(parts.stored.size(), 6u);
+    for (const std::string s : {"a", "b"})
+        for (int k = 1; k <= 3; ++k) {
+            const std::string name = s + std::to_string(k) + ".xy";
+            EXPECT_TRUE(Holds(run.log, name + " holds no measured points from x 22 to 40: the points its reader "
+                                              "placed there are left out of every comparison."))
+                << run.log;
+        }
+    for (const auto [i, j] : {std::pair{1, 2}, std::pair{1, 3}, std::pair{2, 3}}) {
+        const std::string a = std::to_string(i), b = std::to_string(j);
+        SCOPED_TRACE(a + " " + b);
+        const double low = parts.Similarity("low" + a + ".xy", "low" + b + ".xy");
+        const double high = parts.Similarity("high" + a + ".xy", "high" + b + ".xy");
+        EXPECT_GT(std::min(low, high), 0.9);
+        EXPECT_GE(run.Similarity("a" + a + ".xy", "a" + b + ".xy"), std::min(low, high) - 0.03);
+        EXPECT_GE(run.Similarity("b" + a + ".xy", "b" + b + ".xy"), 0.9);
+        EXPECT_TRUE(run.Together("a" + a + ".xy", "a" + b + ".xy"));
+        EXPECT_TRUE(run.Together("b" + a + ".xy", "b" + b + ".xy"));
+        EXPECT_LT(run.Similarity("a" + a + ".xy", "b" + b + ".xy"), 0.3);
+        EXPECT_FALSE(run.Together("a" + a + ".xy", "b" + b + ".xy"));
+    }
+    // Scans measured without a gap are read and compared as before: nothing said of them.
+    EXPECT_FALSE(Holds(parts.log, "holds no measured points")) << parts.log;
+}
+
+INSTANTIATE_TEST_SUITE_P(Build, GappedScans, ::testing::Values("build"),
+                         [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
+
+}  // namespace gapped_scans
