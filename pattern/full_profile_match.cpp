@@ -83,9 +83,8 @@ struct Prepared {
     double scale = 1.0;  // the factor its x are stored with
     std::vector<std::int32_t> order;  // rank order of the whole series
 
-    PatternSeries Series() const {
-        return {pattern->y.data(), static_cast<std::int32_t>(pattern->y.size()), pattern->start, pattern->end};
-    }
+    PatternSeries Series() const { return pattern->Series(); }
+    bool Gapped() const { return !pattern->unmeasured.empty(); }
 };
 
 // ---- Tiles -----------------------------------------------------------------------------------
@@ -236,6 +235,7 @@ MatchPattern AtFinerScale(const MatchPattern& p, double scale, double target) {
     out.scale = static_cast<float>(target);
     out.start = static_cast<float>(HeldValue(p.start) * k);
     out.end = static_cast<float>(HeldValue(p.end) * k);
+    for (float x : p.unmeasured) out.unmeasured.push_back(static_cast<float>(HeldValue(x) * k));
     const std::size_t n = p.y.size();
     if (n == 0) return out;
     const auto m = static_cast<std::size_t>(WholePoints(static_cast<double>(n - 1) * k)) + 1;
@@ -277,7 +277,7 @@ public:
             p.scale = StoredFactor(patterns[k].scale);
         }
         settings_ = settings;
-        PrepareCrossPairs();
+        PrepareOwnPairs();
     }
 
     MatchMatrix Run() {
@@ -310,7 +310,7 @@ public:
                 if (p.valid) p.order = RankOrder(p.pattern->y.data(), static_cast<std::int32_t>(p.pattern->y.size()));
             });
             for (std::int32_t s : shifts_) CompareAtShift(tiling, s);
-            CompareCrossPairs();
+            CompareOwnPairs();
         }
 
         ParallelFor(static_cast<std::size_t>(n_), [this, &m](std::size_t i) { FinishRow(static_cast<std::int32_t>(i), m); },
@@ -333,7 +333,7 @@ public:
             m.slight = std::move(slight_);
         } else if (compare_ || useF_) {
             m.slight = SlightPairs();
-            if (crossSlight_) m.slight.Merge(slight_);
+            if (ownSlight_) m.slight.Merge(slight_);
         }
         Poll();
         return std::move(m_);
@@ -388,7 +388,7 @@ private:
     std::optional<CommonWindow> BlockWindow(std::int32_t row, std::int32_t column, std::int32_t s,
                                             std::int32_t& slight) const {
         slight = -1;
-        // Patterns stored with other factors are compared on their own (CompareCrossPairs).
+        // Patterns stored with other factors are compared on their own (CompareOwnPairs).
         if (Cross(row, column)) return std::nullopt;
         const auto common = PairRange(row, column, s);
         if (!common) return std::nullopt;
@@ -408,7 +408,8 @@ private:
             const auto i = static_cast<std::int32_t>(row);
             if (!prepared_[row].valid) return;
             for (std::int32_t j = i + 1; j < n_; ++j) {
-                if (!prepared_[j].valid || Cross(i, j)) continue;
+                // Pairs compared on their own have found theirs.
+                if (!prepared_[j].valid || Cross(i, j) || (compare_ && Gapped(i, j))) continue;
                 std::int32_t most = -1;  // no common range at any shift
                 for (std::int32_t s : shifts_) {
                     const auto common = PairRange(i, j, s);
@@ -512,6 +513,11 @@ private:
                 for (std::size_t l = column == row ? r : 0; l < kLanes && column * kLanes + l < places; ++l) {
                     const std::size_t pc = column * kLanes + l;
                     const std::int32_t p = t.patterns[pr], q = t.patterns[pc];
+                    // Compared on their own (CompareOwnPairs).
+                    if (Gapped(p, q)) {
+                        ++none;
+                        continue;
+                    }
                     const bool rowFirst = p <= q;
                     const std::int32_t kindI = t.kinds[rowFirst ? pr : pc], kindJ = t.kinds[rowFirst ? pc : pr];
                     if (kindI != lastI || kindJ != lastJ) {
@@ -798,31 +804,34 @@ private:
     // series is read onto that grid, so that what two patterns score depends on them alone.
 
     bool Cross(std::int32_t i, std::int32_t j) const { return mixed_ && prepared_[i].scale != prepared_[j].scale; }
+    // Whether either pattern of the pair has points made up across a gap.
+    bool Gapped(std::int32_t i, std::int32_t j) const { return prepared_[i].Gapped() || prepared_[j].Gapped(); }
 
     // The pattern's series at the factor given (its own, or a finer one made for its cross pairs).
     const MatchPattern& PatternAt(std::int32_t k, double scale) const {
         if (prepared_[k].scale == scale) return *prepared_[k].pattern;
         return finer_.at({k, scale});
     }
-    PatternSeries SeriesAt(std::int32_t k, double scale) const {
-        const MatchPattern& p = PatternAt(k, scale);
-        return {p.y.data(), static_cast<std::int32_t>(p.y.size()), p.start, p.end};
-    }
+    PatternSeries SeriesAt(std::int32_t k, double scale) const { return PatternAt(k, scale).Series(); }
     // A limit of the comparisons in x units at that factor, as the pattern's own limits are.
     float LimitAt(std::int32_t k, double scale, float limit) const {
         return prepared_[k].pattern->scale > 0.0f ? static_cast<float>(limit * scale) : limit;
     }
 
-    void PrepareCrossPairs() {
+    // What the pairs compared on their own need: whether the set mixes factors, with each
+    // pattern's series at the finer factors, and which patterns have unmeasured ranges.
+    void PrepareOwnPairs() {
         std::vector<double> scales;
-        for (const Prepared& p : prepared_)
-            if (p.valid && std::find(scales.begin(), scales.end(), p.scale) == scales.end()) scales.push_back(p.scale);
+        for (std::int32_t k = 0; k < n_; ++k) {
+            const Prepared& p = prepared_[k];
+            if (!p.valid) continue;
+            if (std::find(scales.begin(), scales.end(), p.scale) == scales.end()) scales.push_back(p.scale);
+            if (p.Gapped()) gapped_.push_back(k);
+        }
         mixed_ = scales.size() > 1;
         if (!mixed_) return;
         for (std::int32_t i = 0; i < n_; ++i) {
             if (!prepared_[i].valid) continue;
-            for (std::int32_t j = i + 1; j < n_; ++j)
-                if (prepared_[j].valid && Cross(i, j)) cross_.push_back({i, j});
             // Its series at each finer factor the set holds.
             for (double scale : scales)
                 if (scale > prepared_[i].scale)
@@ -830,46 +839,72 @@ private:
         }
     }
 
-    // Every cross pair at every shift, pair by pair, over the common range of their series at the
-    // finer factor.
-    void CompareCrossPairs() {
-        if (cross_.empty()) return;
-        std::vector<SlightOverlaps> slight(cross_.size());
+    // Every pair compared on its own (of two factors, or where either has unmeasured ranges), row
+    // by row, i <= j.
+    void CompareOwnPairs() {
+        if (!mixed_ && gapped_.empty()) return;
+        std::vector<SlightOverlaps> slight(prepared_.size());
         ParallelFor(
-            cross_.size(),
-            [&](std::size_t k) {
-                const auto [i, j] = cross_[k];
-                const double scale = std::max(prepared_[i].scale, prepared_[j].scale);
-                const MatchPattern& a = PatternAt(i, scale);
-                const MatchPattern& b = PatternAt(j, scale);
-                const auto na = static_cast<std::int32_t>(a.y.size()), nb = static_cast<std::int32_t>(b.y.size());
-                std::int32_t most = -1;
-                bool compared = false;
-                for (std::int32_t s : shifts_) {
-                    RangeOptions options;
-                    options.shift = static_cast<float>(s);
-                    options.limits = true;
-                    options.from = LimitAt(i, scale, settings_.from);
-                    options.to = LimitAt(i, scale, settings_.to);
-                    const auto common = CommonRange(a.start, a.end, b.start, b.end, options);
-                    if (!common) continue;
-                    const auto window = FitWindow(*common, na, nb);
-                    if (!window) {
-                        most = std::max(most, PointsInside(*common, na, nb));
-                        continue;
-                    }
-                    compared = true;
-                    const float* ya = a.y.data() + window->first1;
-                    const float* yb = b.y.data() + window->first2;
-                    const float rs = needRank_ ? SpearmanCorrelation(ya, yb, window->count) : 0.0f;
-                    const float r = needPearson_ ? PearsonCorrelation(ya, yb, window->count) : 0.0f;
-                    Record(i, j, s, rs, r);
+            prepared_.size(),
+            [&](std::size_t row) {
+                const auto i = static_cast<std::int32_t>(row);
+                if (!prepared_[row].valid) return;
+                const auto pair = [&](std::int32_t j) {
+                    if (prepared_[j].valid && (Cross(i, j) || Gapped(i, j))) CompareOwnPair(i, j, slight[row]);
+                };
+                if (mixed_ || prepared_[row].Gapped()) {
+                    for (std::int32_t j = i; j < n_; ++j) pair(j);
+                } else {
+                    for (std::int32_t j : gapped_)
+                        if (j >= i) pair(j);
                 }
-                if (!compared && most >= 0) slight[k].Add(i + 1, j + 1, most);
             },
             [this] { Poll(); });
-        for (const SlightOverlaps& pair : slight) slight_.Merge(pair);
-        crossSlight_ = true;
+        for (const SlightOverlaps& pairs : slight) slight_.Merge(pairs);
+        ownSlight_ = true;
+    }
+
+    // The pair at every shift, over the common range of their series at the finer factor, at the
+    // points measured in both; slight receives it when that held too few points at every shift.
+    void CompareOwnPair(std::int32_t i, std::int32_t j, SlightOverlaps& slight) {
+        const double scale = std::max(prepared_[i].scale, prepared_[j].scale);
+        const MatchPattern& a = PatternAt(i, scale);
+        const MatchPattern& b = PatternAt(j, scale);
+        const auto na = static_cast<std::int32_t>(a.y.size()), nb = static_cast<std::int32_t>(b.y.size());
+        std::int32_t most = -1;
+        bool compared = false;
+        thread_local std::vector<float> measuredA, measuredB;
+        for (std::int32_t s : shifts_) {
+            RangeOptions options;
+            options.shift = static_cast<float>(s);
+            options.limits = true;
+            options.from = LimitAt(i, scale, settings_.from);
+            options.to = LimitAt(i, scale, settings_.to);
+            const auto common = CommonRange(a.start, a.end, b.start, b.end, options);
+            if (!common) continue;
+            const auto window = FitWindow(*common, na, nb);
+            if (!window) {
+                most = std::max(most, PointsInside(*common, na, nb));
+                continue;
+            }
+            const float* ya = a.y.data() + window->first1;
+            const float* yb = b.y.data() + window->first2;
+            std::int32_t c = window->count;
+            if (JointlyMeasuredRuns(a.Series(), b.Series(), *window, measuredA, measuredB)) {
+                c = static_cast<std::int32_t>(measuredA.size());
+                if (c < kMinComparedPoints) {
+                    most = std::max(most, c);
+                    continue;
+                }
+                ya = measuredA.data();
+                yb = measuredB.data();
+            }
+            compared = true;
+            const float rs = needRank_ ? SpearmanCorrelation(ya, yb, c) : 0.0f;
+            const float r = needPearson_ ? PearsonCorrelation(ya, yb, c) : 0.0f;
+            Record(i, j, s, rs, r);
+        }
+        if (!compared && most >= 0 && i != j) slight.Add(i + 1, j + 1, most);
     }
 
     std::int32_t n_;
@@ -889,9 +924,9 @@ private:
     std::atomic<std::int64_t> done_{0};
     FullProfileSettings settings_;
     bool mixed_ = false;  // the valid patterns store their x with more than one factor
-    std::vector<std::pair<std::int32_t, std::int32_t>> cross_;  // pairs i < j of two factors
+    std::vector<std::int32_t> gapped_;  // the valid patterns with unmeasured ranges
     std::map<std::pair<std::int32_t, double>, MatchPattern> finer_;
-    bool crossSlight_ = false;
+    bool ownSlight_ = false;
     std::int64_t total_ = 0;
     std::int32_t reported_ = 0;
 };
@@ -902,6 +937,7 @@ MatchPattern MatchPatternFrom(PatternRecord& record) {
     MatchPattern p;
     const PatternSeries s = ComparisonSeries(record, kRangeMinPoints);
     if (s.y) p.y.assign(s.y, s.y + s.count);
+    if (s.unmeasured.Any()) p.unmeasured.assign(s.unmeasured.pairs, s.unmeasured.pairs + 2 * s.unmeasured.count);
     p.start = s.start;
     p.end = s.end;
     p.ignored = record.NumericItem("Ignore") == 1.0f;

@@ -3,6 +3,9 @@
 // matrix of weighted Spearman, Pearson and full-profile-distance values, optionally searched
 // over x shifts of the second pattern, and the match matrix file that holds it.
 //
+// A pair where either pattern has unmeasured ranges is compared on its own, over the points
+// measured in both (JointlyMeasuredRuns).
+//
 // Cost: n^2 / 2 pairs x (shifts) correlations of c points. Each pattern's values are put in
 // rank order once. Patterns ordered by range meet their partners over few distinct windows
 // (even when every pattern has a range of its own); all pairs over one window are compared
@@ -19,6 +22,7 @@
 #include <vector>
 
 #include "pattern/pattern_record.h"
+#include "pattern/similarity.h"
 #include "pattern/slight_overlaps.h"
 
 namespace trov::pattern {
@@ -33,6 +37,12 @@ struct MatchPattern {
     float end = 0.0f;
     bool ignored = false;  // "Ignore" is exactly 1
     float scale = 0.0f;    // "Scale Factor"
+    std::vector<float> unmeasured;  // [from, to] pairs where its points were made up (UnmeasuredRanges)
+
+    PatternSeries Series() const {
+        return {y.data(), static_cast<std::int32_t>(y.size()), start, end, nullptr,
+                {unmeasured.data(), static_cast<std::int32_t>(unmeasured.size() / 2)}};
+    }
 };
 MatchPattern MatchPatternFrom(PatternRecord& record);
 

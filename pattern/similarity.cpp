@@ -30,6 +30,7 @@ PatternSeries SeriesFrom(PatternRecord& record, const float* y, std::int32_t cou
     s.start = record.StartAngle();
     s.end = record.EndAngle();
     s.record = &record;
+    s.unmeasured = UnmeasuredRangesOf(record);
     return s;
 }
 
@@ -71,6 +72,29 @@ PatternSeries ProcessedOrRawSeries(PatternRecord& record) {
     if (processed && n > 0) return SeriesFrom(record, processed, n);
     const float* raw = record.Profile(n);
     return SeriesFrom(record, raw, n);
+}
+
+UnmeasuredRanges UnmeasuredRangesOf(const PatternRecord& record) {
+    const PatternItem* item = record.FindItem(kUnmeasuredItem);
+    const float* pairs = item ? item->FloatArray() : nullptr;
+    if (!pairs || item->Count() < 2) return {};
+    return {pairs, item->Count() / 2};
+}
+
+bool JointlyMeasuredRuns(const PatternSeries& s1, const PatternSeries& s2, const CommonWindow& window,
+                         std::vector<float>& a, std::vector<float>& b) {
+    if (!s1.unmeasured.Any() && !s2.unmeasured.Any()) return false;
+    a.clear();
+    b.clear();
+    const double start1 = HeldValue(s1.start), start2 = HeldValue(s2.start);
+    for (std::int32_t k = 0; k < window.count; ++k) {
+        const std::int32_t i = window.first1 + k, j = window.first2 + k;
+        if (s1.unmeasured.Inside(start1 + i / static_cast<double>(kPointsPerUnit))) continue;
+        if (s2.unmeasured.Inside(start2 + j / static_cast<double>(kPointsPerUnit))) continue;
+        a.push_back(s1.y[i]);
+        b.push_back(s2.y[j]);
+    }
+    return true;
 }
 
 std::optional<CommonWindow> CommonRange(float s1, float e1, float s2, float e2, const RangeOptions& options) {
@@ -361,6 +385,14 @@ SpearmanResult SpearmanMatch(const PatternSeries& sample, const PatternSeries& r
     if (!common) return result;
     const auto window = FitWindow(*common, sample.count, reference.count);
     if (!window) return result;
+    thread_local std::vector<float> measuredA, measuredB;
+    if (JointlyMeasuredRuns(sample, reference, *window, measuredA, measuredB)) {
+        const auto c = static_cast<std::int32_t>(measuredA.size());
+        if (c < kMinComparedPoints) return result;
+        result.pearson = PearsonCorrelation(measuredA.data(), measuredB.data(), c);
+        result.rs = SpearmanCorrelation(measuredA.data(), measuredB.data(), c);
+        return result;
+    }
     const float* a = sample.y + window->first1;
     const float* b = reference.y + window->first2;
     result.pearson = PearsonCorrelation(a, b, window->count);
@@ -389,6 +421,11 @@ float FullProfileDistance(const PatternSeries& sample, const PatternSeries& refe
     if (!common || sample.start < 0.0f || common->lo < 0.0f) return 0.0f;
     const auto window = FitWindow(*common, sample.count, reference.count);
     if (!window) return 0.0f;
+    thread_local std::vector<float> measuredA, measuredB;
+    if (JointlyMeasuredRuns(sample, reference, *window, measuredA, measuredB)) {
+        const auto c = static_cast<std::int32_t>(measuredA.size());
+        return c < kMinComparedPoints ? 0.0f : MeanAbsoluteDifference(measuredA.data(), measuredB.data(), c);
+    }
     return MeanAbsoluteDifference(sample.y + window->first1, reference.y + window->first2, window->count);
 }
 

@@ -14,6 +14,7 @@
 
 #include "pattern/pattern_record.h"
 #include "pattern/profile_helpers.h"
+#include "pattern/unmeasured_ranges.h"
 
 namespace trov::pattern {
 
@@ -34,6 +35,8 @@ struct PatternSeries {
     // The record the series belongs to, whose memo keeps the series' rank order; none for
     // series of their own.
     const PatternRecord* record = nullptr;
+    // Where its points were made up across a gap in the data; they weigh nothing in a comparison.
+    UnmeasuredRanges unmeasured = {};
 };
 
 // "Processed Profile" when it holds at least minimum points, else "Profile". The count is
@@ -81,6 +84,17 @@ __attribute__((visibility("default"))) std::int32_t PointsComparedWithItself(flo
 // Shortens the runs so that they stay inside series of n1 and n2 points; none when fewer than
 // kMinComparedPoints remain (too little overlap to be compared, as if there were none).
 std::optional<CommonWindow> FitWindow(CommonWindow window, std::int32_t n1, std::int32_t n2);
+
+// The unmeasured ranges a record keeps (none when it has no such item).
+UnmeasuredRanges UnmeasuredRangesOf(const PatternRecord& record);
+
+// The runs of a window of two series (points first1 .. of the first at x start + i / 50, first2 ..
+// of the second at its own x) cut to the points measured in both: those whose x lies in no
+// unmeasured range of their series nor their partner's point in one of its. They are gathered
+// into a and b. False, and a and b untouched, when neither series has unmeasured ranges: the runs
+// are then compared as they stand.
+bool JointlyMeasuredRuns(const PatternSeries& s1, const PatternSeries& s2, const CommonWindow& window,
+                         std::vector<float>& a, std::vector<float>& b);
 
 // Pearson's r of c points: deviations from the means in single precision, their products
 // summed in double precision, in order. 0 for c <= 0 or when a series has no spread.
@@ -136,7 +150,8 @@ struct ChiSquareResult {
 ChiSquareResult ChiSquareObservedExpected(const float* observed, const float* expected, std::int32_t bins,
                                           std::int32_t dfCount, std::int32_t constraints);
 
-// Spearman's and Pearson's correlation of two patterns' series over their common range.
+// Spearman's and Pearson's correlation of two patterns' series over their common range, at the
+// points measured in both (JointlyMeasuredRuns); 0 when fewer than kMinComparedPoints are.
 struct SpearmanResult {
     float rs = 0.0f;
     float pearson = 0.0f;
@@ -146,7 +161,8 @@ SpearmanResult SpearmanMatch(const PatternSeries& sample, const PatternSeries& r
                              float shift, float from, float to);
 
 // Full-profile mean absolute difference of two series over their common range (shifted and
-// limited); 0 when a series is too short, the range is empty or starts below 0.
+// limited), at the points measured in both; 0 when a series is too short, the range is empty or
+// starts below 0, or fewer than kMinComparedPoints are measured in both.
 float FullProfileDistance(const PatternSeries& sample, const PatternSeries& reference, float shift, float from,
                           float to);
 

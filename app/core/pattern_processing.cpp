@@ -14,6 +14,7 @@
 #include "app/core/variant_convert.h"
 #include "pattern/processing_exports.h"
 #include "pattern/profile_exports.h"
+#include "pattern/unmeasured_ranges.h"
 
 namespace trov::app {
 
@@ -70,6 +71,19 @@ Variant Pattern::make_ds() {
     }
     StartAngle(newStart);
     EndAngle(newEnd);
+    // The ranges where the data were not measured go with the points they hold, which now run
+    // from the other end.
+    const Variant gaps = item(pattern::kUnmeasuredItem);
+    if (IsArray(gaps) && gaps.deref().array()->elementType() == VT_R4 && end != start) {
+        const SafeArray& from = *gaps.deref().array();
+        std::vector<float> moved(static_cast<std::size_t>(from.count()));
+        const double k = (static_cast<double>(newEnd) - newStart) / (static_cast<double>(end) - start);
+        for (std::int32_t i = 0; i < from.count(); ++i)
+            moved[moved.size() - 1 - static_cast<std::size_t>(i)] =
+                static_cast<float>(newStart + (end - static_cast<double>(from.at<float>(from.lowerBound() + i))) * k);
+        item(pattern::kUnmeasuredItem,
+             Variant::Array(SafeArray::FromValues(VT_R4, moved.data(), static_cast<std::int32_t>(moved.size()))));
+    }
     xflip_orig_data();
     Interpolate();
     return Variant();

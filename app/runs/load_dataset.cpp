@@ -38,6 +38,7 @@
 #include "app/runs/dataset_match_all.h"
 #include "pattern/archive_exports.h"
 #include "pattern/similarity.h"
+#include "pattern/unmeasured_ranges.h"
 
 namespace trov::app {
 
@@ -203,7 +204,26 @@ void StoreAtScale(Pattern& p, double scale) {
     if (k == 1.0) return;
     p.StartAngle(static_cast<float>(p.StartAngle() * k));
     p.EndAngle(static_cast<float>(p.EndAngle() * k));
+    // The ranges where its data were not measured are stored in the same x.
+    if (auto ranges = ArraySingles(p.item(pattern::kUnmeasuredItem))) {
+        for (float& x : *ranges) x = static_cast<float>(pattern::HeldValue(x) * k);
+        p.item(pattern::kUnmeasuredItem,
+               Variant::Array(SafeArray::FromValues(VT_R4, ranges->data(), static_cast<std::int32_t>(ranges->size()))));
+    }
     p.item("Scale Factor", Variant::R4(static_cast<float>(scale)));
+}
+
+// What the run log says of a pattern whose reader spread its grid across gaps in its data: the
+// gaps in the file's x, and that no comparison weighs them. Empty without gaps.
+std::string UnmeasuredNote(const std::string& name, const Pattern& p, double stored) {
+    const auto ranges = ArraySingles(p.item(pattern::kUnmeasuredItem));
+    if (!ranges || ranges->size() < 2) return {};
+    std::string gaps;
+    for (std::size_t k = 0; k + 1 < ranges->size(); k += 2)
+        gaps += (k == 0 ? "" : ", ") + Number(pattern::HeldValue((*ranges)[k]) / stored) + " to " +
+                Number(pattern::HeldValue((*ranges)[k + 1]) / stored);
+    return name + " holds no measured points from x " + gaps +
+           ": the points its reader placed there are left out of every comparison.";
 }
 
 std::string XScaledBy(double scale) {
@@ -722,6 +742,8 @@ std::int16_t loadDataset(RunContext& context, std::int16_t setIndex, bool isSamp
             if (!leftOutNote.empty()) Log(true, false, leftOutNote);
             const std::string scaledNote = ScaledXNote(name, loaded.readScale, loaded.storedScale);
             if (!scaledNote.empty()) Log(true, false, scaledNote);
+            const std::string unmeasuredNote = UnmeasuredNote(name, *pattern, loaded.storedScale);
+            if (!unmeasuredNote.empty()) Log(true, false, unmeasuredNote);
         }
         if (isSamples) {
             if (thumbnails) {

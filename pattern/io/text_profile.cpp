@@ -1,9 +1,12 @@
 #include "pattern/io/text_profile.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <new>
 #include <utility>
+
+#include "pattern/unmeasured_ranges.h"
 
 namespace trov::pattern::io {
 
@@ -125,6 +128,46 @@ double OwnStep(std::vector<double> steps) {
     return middle(steps.begin(), steps.end());
 }
 
+// Steps beside a step that the data's local step is taken from, on each side.
+constexpr std::size_t kLocalSteps = 5;
+// A grid point is measured data when a measured point lies within about one of the data's local
+// steps of it: this many. A stretch between two measured points that leaves a point of the grid
+// farther than that from both is a gap; one or two points missing (1.5 steps) leave none.
+constexpr double kMeasuredWithin = 1.75;
+
+// The middle of the steps first .. last (0 when there are none).
+double MiddleStep(std::vector<double>::const_iterator first, std::vector<double>::const_iterator last) {
+    std::array<double, kLocalSteps> some{};
+    const auto n = static_cast<std::size_t>(std::min<std::ptrdiff_t>(last - first, kLocalSteps));
+    if (n == 0) return 0;
+    std::copy_n(first, n, some.begin());
+    const auto at = some.begin() + static_cast<std::ptrdiff_t>(n / 2);
+    std::nth_element(some.begin(), at, some.begin() + static_cast<std::ptrdiff_t>(n));
+    return *at;
+}
+
+// The gaps between points in x order, as [from, to] pairs of the measured points around them: a
+// step longer than 2 x kMeasuredWithin of the data's local step there, the larger of the middle
+// steps just before and just after it, so that a part measured at a coarser step is no gap.
+std::vector<float> Gaps(const std::vector<std::pair<double, float>>& points) {
+    std::vector<double> at, steps;
+    for (const auto& point : points)
+        if (at.empty() || point.first > at.back()) at.push_back(point.first);
+    for (std::size_t i = 1; i < at.size(); ++i) steps.push_back(at[i] - at[i - 1]);
+    std::vector<float> gaps;
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        const auto here = steps.cbegin() + static_cast<std::ptrdiff_t>(i);
+        const auto before = here - static_cast<std::ptrdiff_t>(std::min(i, kLocalSteps));
+        const auto after = here + 1 + static_cast<std::ptrdiff_t>(std::min(steps.size() - i - 1, kLocalSteps));
+        const double local = std::max(MiddleStep(before, here), MiddleStep(here + 1, after));
+        if (local > 0 && steps[i] > 2 * kMeasuredWithin * local) {
+            gaps.push_back(static_cast<float>(at[i]));
+            gaps.push_back(static_cast<float>(at[i + 1]));
+        }
+    }
+    return gaps;
+}
+
 }  // namespace
 
 bool StepsUneven(const std::vector<float>& x, std::int32_t n, const std::vector<double>& units) {
@@ -185,6 +228,12 @@ int ResampleUnevenSpacing(TextProfile& p) {
     for (std::size_t i = 1; i < points.size(); ++i)
         if (points[i].first > points[i - 1].first) steps.push_back(points[i].first - points[i - 1].first);
     if (steps.empty()) return 3;
+    std::vector<float> gaps;
+    try {
+        gaps = Gaps(points);
+    } catch (const std::bad_alloc&) {
+        return 1;
+    }
     const double own = OwnStep(std::move(steps));
     const double g0 = points.front().first, span = points.back().first - g0;
     // Whole steps over the range: the data's step, to the rounding of single precision; but no
@@ -219,6 +268,7 @@ int ResampleUnevenSpacing(TextProfile& p) {
     p.firstX = static_cast<float>(g0);
     p.lastX = static_cast<float>(g0 + k * step);
     p.y = std::move(out);
+    p.unmeasured = std::move(gaps);
     return 0;
 }
 
@@ -232,6 +282,9 @@ int WriteTextProfile(PatternRecord& record, const TextProfile& p, const Intensit
     root.Float("maxIntensity", stats.max);
     root.Float("minIntensity", stats.min);
     root.Float("avgIntensity", static_cast<float>(stats.sum / p.count));
+    if (!p.unmeasured.empty() &&
+        root.FloatArray(kUnmeasuredItem, p.unmeasured.data(), static_cast<std::int32_t>(p.unmeasured.size())) != 0)
+        return 1;
     WriteFileName(record, path);
     return 0;
 }

@@ -44,6 +44,8 @@ struct TextProfile {
     float firstX = 0;
     float lastX = 0;
     float scale = 1;
+    // [from, to] pairs of the gaps the resampling spread its grid across (UnmeasuredRanges).
+    std::vector<float> unmeasured;
 };
 
 enum class RangeRule { Csv, Txt, Dsc, Mdi };
@@ -64,10 +66,12 @@ bool StepsUneven(const std::vector<float>& x, std::int32_t n, const std::vector<
 // an even grid from the first to the last x of its points, each point at its own x. The grid's
 // step is the data's own (the middle of their steps; the mean step where that is finer, as when x
 // is written too coarsely to tell single steps), so a gap or a step change never coarsens the
-// pattern. 0, 3 when the grid has no point, 1 when it cannot be allocated.
+// pattern. The gaps between measured points that the grid spans are kept as unmeasured ranges.
+// 0, 3 when the grid has no point, 1 when it cannot be allocated.
 int ResampleUnevenSpacing(TextProfile& p);
 // Fewer than 4 points: 2. Otherwise writes the profile, its x range, the scale factor, the
-// intensity figures (the average over the final point count) and the file name; 0 or 1.
+// intensity figures (the average over the final point count), the unmeasured ranges when it has
+// any, and the file name; 0 or 1.
 int WriteTextProfile(PatternRecord& record, const TextProfile& p, const IntensityStats& stats, const char* path);
 
 // The finishing steps of the CSV, TXT and DSC readers on the points read: fewer than 3 points

@@ -653,6 +653,131 @@ TEST_F(FullProfileMatch, MeasuredSetAgreesWithScipy) {
     }
 }
 
+// Patterns whose reader filled a gap in their data with a straight line, beside patterns measured
+// throughout, all over 10 to 40 at 50 points a unit (enough of them for the tiles): a pair with a
+// gapped pattern scores as scipy does over the points where both were measured (x inside no
+// range of either; a range's ends are measured points), through the matrix and the single-pair
+// measure alike, and every other pair scores exactly what it scores when no pattern has a gap.
+TEST_F(FullProfileMatch, PointsMadeUpAcrossAGapWeighNothing) {
+    if (!test::HasScipy()) GTEST_SKIP() << "scipy is not installed";
+    const std::vector<std::vector<float>> gaps = {{}, {}, {18.013f, 26.007f}, {}, {},
+                                                  {22.51f, 30.1f, 35.0f, 36.0f}, {}, {}, {}, {18.013f, 26.007f}};
+    // Each profile twice: as read, and as if the same points had all been measured.
+    std::vector<std::unique_ptr<TestPattern>> records, throughout;
+    for (std::size_t k = 0; k < gaps.size(); ++k) {
+        // Some patterns share their peaks, so that the scores spread.
+        std::vector<float> y = SyntheticProfile(1501, 10.0f, 300 + static_cast<unsigned>(k % 3), 0.0f, k % 2 == 0);
+        for (std::size_t g = 0; g + 1 < gaps[k].size(); g += 2) {
+            // The reader's straight line between the measured points around the gap.
+            const auto first = static_cast<std::size_t>((gaps[k][g] - 10.0f) * 50), last = first +
+                static_cast<std::size_t>((gaps[k][g + 1] - gaps[k][g]) * 50) + 1;
+            for (std::size_t i = first + 1; i < last; ++i)
+                y[i] = y[first] + (y[last] - y[first]) * static_cast<float>(i - first) / static_cast<float>(last - first);
+        }
+        records.push_back(std::make_unique<TestPattern>(10.0f, 40.0f, y));
+        throughout.push_back(std::make_unique<TestPattern>(10.0f, 40.0f, y));
+        if (!gaps[k].empty()) records.back()->SetSeries("Unmeasured Ranges", gaps[k]);
+    }
+    const std::size_t n = records.size();
+    std::vector<MatchPattern> patterns, measuredThroughout;
+    for (std::size_t k = 0; k < n; ++k) {
+        patterns.push_back(MatchPatternFrom(*RecordOf(records[k]->h)));
+        measuredThroughout.push_back(MatchPatternFrom(*RecordOf(throughout[k]->h)));
+    }
+    // The points every pair is compared over, from 10 on.
+    const auto window = CommonRange(10.0f, 40.0f, 10.0f, 40.0f, {});
+    ASSERT_TRUE(window);
+    ASSERT_EQ(window->first1, 0);
+    std::string input;
+    std::vector<std::size_t> cells;
+    for (std::size_t i = 0; i < n; ++i)
+        for (std::size_t j = i; j < n; ++j) {
+            if (gaps[i].empty() && gaps[j].empty()) continue;
+            for (std::size_t k : {i, j}) {
+                input += "y";
+                for (std::int32_t m = 0; m < window->count; ++m) input += " " + test::FormatFloat(patterns[k].y[m]);
+                input += "\ngaps";
+                for (float v : gaps[i]) input += " " + test::FormatFloat(v);
+                for (float v : gaps[j]) input += " " + test::FormatFloat(v);
+                input += "\n";
+            }
+            cells.push_back(i * n + j);
+        }
+    const char* script = R"(
+import numpy as np
+from scipy import stats
+lines = [l.split() for l in INPUT.splitlines() if l.strip()]
+for k in range(0, len(lines), 4):
+    a, b = np.array(lines[k][1:], float), np.array(lines[k + 2][1:], float)
+    x = 10 + np.arange(len(a)) / 50.0
+    # Each end as the single stands for it: the shortest decimal, as numpy writes a float32.
+    ends = np.array([float(str(np.float32(v))) for v in lines[k + 1][1:]]).reshape(-1, 2)
+    measured = np.ones(len(x), bool)
+    for lo, hi in ends:
+        measured &= ~((x > lo) & (x < hi))
+    a, b = a[measured], b[measured]
+    counted = np.maximum(a, b) > 0
+    print(repr(float(stats.spearmanr(a, b)[0])), repr(float(stats.pearsonr(a, b)[0])),
+          repr(float(np.abs(a - b)[counted].mean())))
+)";
+    const auto expected = test::RunScipyScript(script, input);
+    ASSERT_TRUE(expected);
+    ASSERT_EQ(expected->size(), 3 * cells.size());
+    FullProfileSettings spearman, pearson, distance;
+    pearson.useSpearman = 0;
+    pearson.usePearson = 1;
+    pearson.wPearson = 1.0f;
+    distance.useSpearman = 0;
+    distance.useFull = 1;
+    distance.wFull = 1.0f;
+    for (const int threads : {1, 5}) {
+        SCOPED_TRACE(threads);
+        SetWorkerThreads(threads);
+        const MatchMatrix rs = MatchAllFullProfile(patterns, spearman), r = MatchAllFullProfile(patterns, pearson);
+        const MatchMatrix d = MatchAllFullProfile(patterns, distance);
+        const MatchMatrix rsPlain = MatchAllFullProfile(measuredThroughout, spearman);
+        const MatchMatrix rPlain = MatchAllFullProfile(measuredThroughout, pearson);
+        const MatchMatrix dPlain = MatchAllFullProfile(measuredThroughout, distance);
+        for (std::size_t k = 0; k < cells.size(); ++k) {
+            const std::size_t i = cells[k] / n, j = cells[k] % n;
+            SCOPED_TRACE(std::to_string(i) + " " + std::to_string(j));
+            EXPECT_NEAR(rs.value[cells[k]], (*expected)[3 * k], 1e-5);
+            EXPECT_NEAR(r.value[cells[k]], (*expected)[3 * k + 1], 1e-5);
+            EXPECT_NEAR(d.value[cells[k]], (*expected)[3 * k + 2], 1e-5 * (*expected)[3 * k + 2] + 1e-6);
+            EXPECT_EQ(rs.value[j * n + i], rs.value[cells[k]]);
+            float singlePearson = 0;
+            EXPECT_EQ(Spearman_Match_range(records[i]->h, records[j]->h, 0, &singlePearson, 0, 0), rs.value[cells[k]]);
+            EXPECT_EQ(singlePearson, r.value[cells[k]]);
+        }
+        for (std::size_t i = 0; i < n; ++i)
+            for (std::size_t j = 0; j < n; ++j)
+                if (gaps[i].empty() && gaps[j].empty()) {
+                    EXPECT_EQ(rs.value[i * n + j], rsPlain.value[i * n + j]) << i << " " << j;
+                    EXPECT_EQ(r.value[i * n + j], rPlain.value[i * n + j]) << i << " " << j;
+                    EXPECT_EQ(d.value[i * n + j], dPlain.value[i * n + j]) << i << " " << j;
+                }
+    }
+    // The database's matrix file, with limits and shift searches, is what the single-pair
+    // measures give pair by pair.
+    TestDatabase db;
+    std::vector<const TestPattern*> handles;
+    for (const auto& r : records) {
+        db.Add(*r);
+        handles.push_back(r.get());
+    }
+    const std::vector<Settings> cases = {
+        {12.0f, 30.0f, 0.0f, 1, 1, 1, 0.5f, 0.3f, 0.01f},
+        {11.0f, 33.0f, -2.0f, 3, 2, 1, 0.6f, 0.4f, 0.02f},
+    };
+    for (std::size_t k = 0; k < cases.size(); ++k) {
+        const auto file = db.folder / ("gapped" + std::to_string(k) + ".tmp");
+        float pearson = -5, expectedPearson = -5;
+        ASSERT_EQ(RunExport(db, file, cases[k], &pearson), 0) << k;
+        EXPECT_EQ(test::ReadText(file), ReferenceFile(handles, cases[k], &expectedPearson)) << "case " << k;
+        EXPECT_EQ(pearson, expectedPearson) << "case " << k;
+    }
+}
+
 TEST(MatchMatrixFile, FixedDecimalsAsPrintfWritesThem) {
     std::mt19937 random(5);
     std::uniform_real_distribution<float> values(-3.0f, 3.0f);

@@ -1230,3 +1230,85 @@ TEST(TxtWriter, CsvAndCifReadBackAsTheProfileAndRangeWritten) {
     EXPECT_NEAR((*numbers)[3], 13.98, 1e-4);
     EXPECT_NEAR((*numbers)[4], y[7], 1e-4);
 }
+
+// A file measured over separate windows is spread over one even grid, a straight line across each
+// gap: the record keeps where those gaps lie, in its stored x, as the pairs of measured points
+// around them. A point or a few missing, a step that changes, steps that drift or jitter, or x
+// written coarsely leave no gap, and those records hold no such item.
+TEST(TextReaders, TheRecordKeepsWhereItsDataWereNotMeasured) {
+    auto range = [](int first, int last, int every = 1) {
+        std::vector<long> at;
+        for (int k = first; k <= last; k += every) at.push_back(k);
+        return at;
+    };
+    auto joined = [](std::vector<long> a, const std::vector<long>& b) {
+        a.insert(a.end(), b.begin(), b.end());
+        return a;
+    };
+    auto without = [](std::vector<long> at, std::initializer_list<long> gone) {
+        for (long g : gone) std::erase(at, g);
+        return at;
+    };
+    // x = unit * k for each k, with y a few peaks on a background, "x<separator>y" a line.
+    auto file = [](const std::vector<long>& at, double unit, const char* format, const char* separator) {
+        std::string text;
+        char x[32], line[96];
+        for (long k : at) {
+            std::snprintf(x, sizeof x, format, unit * static_cast<double>(k));
+            const double y = 200 + 1000 * std::exp(-0.5 * std::pow(std::fmod(unit * static_cast<double>(k), 0.7) / 0.05, 2));
+            std::snprintf(line, sizeof line, "%s%s%.1f\n", x, separator, y);
+            text += line;
+        }
+        return text;
+    };
+    std::vector<long> drifting{100};
+    for (int i = 0; i < 600; ++i) drifting.push_back(drifting.back() + 120 + 60 * i / 599);  // 1.2 to 1.8
+    std::vector<long> jittered{15000};
+    std::uint32_t seed = 7;
+    for (int i = 0; i < 1500; ++i) {
+        seed = seed * 1664525u + 1013904223u;
+        jittered.push_back(jittered.back() + 15 + static_cast<long>(seed >> 29));  // 0.015 to 0.022
+    }
+    struct Case {
+        std::string name;
+        std::vector<long> at;
+        double unit;
+        const char* format;
+        std::vector<float> gaps;  // in stored x
+    };
+    const std::vector<Case> cases = {
+        {"windows.xy", joined(range(20000, 22000), range(40000, 42000)), 0.001, "%.3f", {22, 40}},
+        {"windows.csv", joined(range(20000, 22000), range(40000, 42000)), 0.001, "%.3f", {22, 40}},
+        {"three.xy", joined(joined(range(1000, 1500), range(2500, 3000)), range(5000, 5200)), 0.01, "%.2f",
+         {15, 25, 30, 50}},
+        // Raman shifts 200 to 3200 at 1, stored divided by 100.
+        {"raman.txt", without(range(200, 3200), {}), 1, "%.0f", {}},
+        {"raman_cut.txt", joined(range(200, 1799), range(2601, 3200)), 1, "%.0f", {17.99f, 26.01f}},
+        {"four_steps.xy", without(range(500, 1500), {900, 901, 902}), 0.02, "%.2f", {17.98f, 18.06f}},
+        {"even.xy", range(500, 1500), 0.02, "%.2f", {}},
+        {"one_missing.xy", without(range(500, 1500), {700}), 0.02, "%.2f", {}},
+        {"two_missing.xy", without(range(500, 1500), {700, 701, 1200, 1300, 1301}), 0.02, "%.2f", {}},
+        {"step_change.xy", joined(range(500, 800), range(805, 3000, 5)), 0.01, "%.2f", {}},
+        {"coarse_then_fine.xy", joined(range(100, 800, 10), range(801, 1200)), 0.01, "%.2f", {}},
+        {"drifting_whole.txt", drifting, 0.01, "%.0f", {}},
+        {"drifting.txt", drifting, 0.01, "%.2f", {}},
+        {"jittered.xy", jittered, 0.001, "%.3f", {}},
+    };
+    TempDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const bool csv = c.name.ends_with(".csv");
+        for (const bool descending : {false, true}) {
+            SCOPED_TRACE(descending ? "descending" : "ascending");
+            std::vector<long> at = c.at;
+            if (descending) std::reverse(at.begin(), at.end());
+            const std::string path = dir.Write(c.name, file(at, c.unit, c.format, csv ? "," : " "));
+            Probe p;
+            ASSERT_EQ(csv ? Pattern_LoadCSV(p.h, path.c_str(), 0, 0) : Pattern_LoadTXT(p.h, path.c_str(), 0), 0);
+            const std::vector<float> gaps = p.Profile("Unmeasured Ranges");
+            EXPECT_EQ(p.Has("Unmeasured Ranges"), !c.gaps.empty());
+            ASSERT_EQ(gaps.size(), c.gaps.size());
+            for (std::size_t k = 0; k < gaps.size(); ++k) EXPECT_NEAR(gaps[k], c.gaps[k], 1e-4 * c.gaps[k]) << k;
+        }
+    }
+}

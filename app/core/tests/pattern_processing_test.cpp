@@ -60,6 +60,35 @@ TEST_F(PatternProcessing, MakeDsTurnsTheRangeIntoDSpacings) {
     EXPECT_FLOAT_EQ(p.Start_d(), p.EndAngle());
 }
 
+// The x ranges where a pattern's data were not measured go with the points they hold: a peak at
+// each end of a gap (2-theta 30 and 50 of 5 .. 90) stands at the ends of the range after it.
+TEST_F(PatternProcessing, MakeDsTakesTheUnmeasuredRangesAlong) {
+    Pattern p;
+    test::FillPattern(p, 5.0, 90.0, 4251, {{30.0, 500.0, 0.1}, {50.0, 800.0, 0.1}});
+    p.item("Wavelength", Variant::R4(1.54056f));
+    p.item("Unmeasured Ranges", FloatArray({30.0f, 50.0f}));
+    ASSERT_TRUE(p.make_ds().isEmpty());
+    const std::vector<float> y = Floats(p.profile());
+    const std::vector<float> gap = Floats(p.item("Unmeasured Ranges"));
+    ASSERT_EQ(gap.size(), 2u);
+    const double step = (p.EndAngle() - p.StartAngle()) / static_cast<double>(y.size() - 1);
+    // The profile's place nearest x, from its own start on.
+    const auto place = [&](double x) { return static_cast<std::size_t>(std::lround((x - p.StartAngle()) / step)); };
+    const auto highest = [&](std::size_t around) {
+        return static_cast<std::size_t>(std::max_element(y.begin() + static_cast<std::ptrdiff_t>(around - 20),
+                                                         y.begin() + static_cast<std::ptrdiff_t>(around + 21)) -
+                                        y.begin());
+    };
+    ASSERT_LT(gap[0], gap[1]);
+    ASSERT_GT(gap[0], p.StartAngle());
+    ASSERT_LT(gap[1], p.EndAngle());
+    EXPECT_EQ(highest(place(gap[0])), place(gap[0]));  // 50 degrees
+    EXPECT_EQ(highest(place(gap[1])), place(gap[1]));  // 30 degrees
+    EXPECT_GT(y[place(gap[0])], 700.0f);
+    EXPECT_GT(y[place(gap[1])], 400.0f);
+    EXPECT_LT(y[place(gap[1])], 700.0f);
+}
+
 TEST_F(PatternProcessing, MakeDsThatFailsLeavesThePatternAsItWas) {
     Pattern p;
     test::FillPattern(p, 0.0, 90.0, 100, {});
