@@ -87,10 +87,11 @@ bool JointlyMeasuredRuns(const PatternSeries& s1, const PatternSeries& s2, const
     a.clear();
     b.clear();
     const double start1 = HeldValue(s1.start), start2 = HeldValue(s2.start);
+    const auto held1 = s1.unmeasured.Held(), held2 = s2.unmeasured.Held();
     for (std::int32_t k = 0; k < window.count; ++k) {
         const std::int32_t i = window.first1 + k, j = window.first2 + k;
-        if (s1.unmeasured.Inside(start1 + i / static_cast<double>(kPointsPerUnit))) continue;
-        if (s2.unmeasured.Inside(start2 + j / static_cast<double>(kPointsPerUnit))) continue;
+        if (held1.Inside(start1 + i / static_cast<double>(kPointsPerUnit))) continue;
+        if (held2.Inside(start2 + j / static_cast<double>(kPointsPerUnit))) continue;
         a.push_back(s1.y[i]);
         b.push_back(s2.y[j]);
     }

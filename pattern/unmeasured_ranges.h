@@ -6,6 +6,8 @@
 
 #include <cstdint>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "pattern/profile_helpers.h"
 
@@ -23,13 +25,22 @@ struct UnmeasuredRanges {
     bool Any() const { return pairs && count > 0; }
     // Whether x lies inside a range, away from its measured ends by more than the rounding of
     // single precision: a grid point at a measured end is measured.
-    bool Inside(double x) const {
-        for (std::int32_t k = 0; k < count; ++k) {
-            const double from = HeldValue(pairs[2 * k]), to = HeldValue(pairs[2 * k + 1]);
+    bool Inside(double x) const { return Held().Inside(x); }
+
+    // The ranges as the values their singles stand for, worked out once for many points.
+    struct HeldRanges {
+        std::vector<std::pair<double, double>> ranges;
+        bool Inside(double x) const {
             const double slack = 1e-6 * (1.0 + (x < 0 ? -x : x));
-            if (x > from + slack && x < to - slack) return true;
+            for (const auto& [from, to] : ranges)
+                if (x > from + slack && x < to - slack) return true;
+            return false;
         }
-        return false;
+    };
+    HeldRanges Held() const {
+        HeldRanges held;
+        for (std::int32_t k = 0; k < count; ++k) held.ranges.emplace_back(HeldValue(pairs[2 * k]), HeldValue(pairs[2 * k + 1]));
+        return held;
     }
 };
 
