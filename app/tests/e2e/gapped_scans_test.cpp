@@ -51,17 +51,7 @@ std::string Written(const Windows& w, const std::vector<std::pair<long, long>>& 
     return text;
 }
 
-class GappedScans : public E2eTest {
-protected:
-    SampleRun RunOn(const std::string& folder, const std::map<std::string, std::string>& files) {
-        const fs::path data = Work() / folder, output = Work() / (folder + "_out");
-        for (const auto& [name, text] : files) WriteFile(data / name, text);
-        WriteFile(Home() / "trov.ini", "[Advanced]\nZTcreateThumbnails=0\n");
-        auto process = RunToEnd("trov_classify", {"--output", output.string(), data.string()}, 120);
-        EXPECT_EQ(process->Status(), 0) << process->Out() << process->Err();
-        return ReadSampleRun(output, process->Out());
-    }
-};
+class GappedScans : public FolderRunTest {};
 
 // Three scans of one sample and three of another, each over two windows: 20 to 22 and 40 to 42
 // degrees at 0.001, and 5 to 60 and 100 to 145 at 0.01 (which the reader divides by ten and the

@@ -29,17 +29,7 @@ double Peaks(double x, const std::vector<double>& at) {
     return y;
 }
 
-class PairScores : public E2eTest {
-protected:
-    SampleRun RunOn(const std::string& folder, const std::map<std::string, std::string>& files) {
-        const fs::path data = Work() / folder, output = Work() / (folder + "_out");
-        for (const auto& [name, text] : files) WriteFile(data / name, text);
-        WriteFile(Home() / "trov.ini", "[Advanced]\nZTcreateThumbnails=0\n");
-        auto process = RunToEnd("trov_classify", {"--output", output.string(), data.string()}, 180);
-        EXPECT_EQ(process->Status(), 0) << process->Out() << process->Err();
-        return ReadSampleRun(output, process->Out());
-    }
-};
+class PairScores : public FolderRunTest {};
 
 TEST_P(PairScores, ReplicateScansScoreTheSameAloneAndBesideFilesOfOtherRangesAndSteps) {
     std::mt19937 random(118);

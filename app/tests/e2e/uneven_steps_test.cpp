@@ -51,17 +51,7 @@ double Spectrum(double x, const std::vector<std::array<double, 3>>& peaks) {
     return y;
 }
 
-class UnevenSteps : public E2eTest {
-protected:
-    RunResult RunOn(const std::string& folder, const std::map<std::string, std::string>& files) {
-        const fs::path data = Work() / folder, output = Work() / (folder + "_out");
-        for (const auto& [name, text] : files) WriteFile(data / name, text);
-        WriteFile(Home() / "trov.ini", "[Advanced]\nZTcreateThumbnails=0\n");
-        auto process = RunToEnd("trov_classify", {"--output", output.string(), data.string()}, 120);
-        EXPECT_EQ(process->Status(), 0) << process->Out() << process->Err();
-        return ReadSampleRun(output, process->Out());
-    }
-};
+class UnevenSteps : public FolderRunTest {};
 
 TEST_P(UnevenSteps, PlantedPeaksStayAtTheirXWhereverTheStepsChange) {
     const std::vector<std::array<double, 3>> planted = {{20, 5000, 0.1}, {45, 3000, 0.1}};
