@@ -518,6 +518,14 @@ protected:
     fs::path table_;
 };
 
+// Whether the cluster program wrote its result into the folder: it makes its files empty when it
+// starts and fills cluster_output.dat at its end.
+bool ClusterResultWritten(const fs::path& folder) {
+    std::error_code ec;
+    const auto size = fs::file_size(folder / "cluster_output.dat", ec);
+    return !ec && size > 0;
+}
+
 // Waits until the condition holds; whether it did in time.
 bool WaitUntil(const std::function<bool()>& done, double seconds) {
     const auto until = HangGuardUntil(seconds);
@@ -1831,7 +1839,7 @@ TEST_P(TableRun, ExitAutoModeEndsTheRunAndItsClusterProgram) {
         EXPECT_TRUE(waitFor([&] { return Contains(trov->WindowLog(), "hidden trov::app::AutoDB"); }, 20)) << trov->Err();
         ASSERT_TRUE(waitFor([&] { return !ChildRunning(trov->pid(), "dTROVv2"); }, 60));
         // Stopped at its work, not left to run on: it wrote no result.
-        EXPECT_FALSE(fs::exists(output / "cluster_output.dat")) << "the cluster program ran on after the exit";
+        EXPECT_FALSE(ClusterResultWritten(output)) << "the cluster program ran on after the exit";
         std::this_thread::sleep_for(std::chrono::seconds(2));
         EXPECT_FALSE(Contains(trov->WindowLog(), "shown trov::app::dbDisplay2")) << "a results window opened";
         EXPECT_TRUE(Contains(trov->Err(), "(message: dTROV: Are you sure you want to exit automatic mode?")) << trov->Err();
@@ -1882,7 +1890,7 @@ TEST_P(TableRun, ClosingTheMainWindowEndsTheRunAtOnceAndStartsNothing) {
     ASSERT_GT(clicks, 0) << "no close box was found\n" << trov->WindowLog();
     ASSERT_TRUE(trov->Ended()) << "the program did not end (" << clicks << " requests)\n" << trov->Err();
     // At once: the cluster program was stopped at its work, not waited for: it wrote no result.
-    EXPECT_FALSE(fs::exists(Work() / "dTROV_output" / "cluster_output.dat")) << "the program waited for the run";
+    EXPECT_FALSE(ClusterResultWritten(Work() / "dTROV_output")) << "the program waited for the run";
     EXPECT_FALSE(startedAgain) << "the cluster program started again";
     EXPECT_EQ(trov->Status(), 0) << trov->Err();
     EXPECT_FALSE(Contains(trov->WindowLog(), "shown trov::app::dbDisplay2")) << "a results window opened";
