@@ -260,6 +260,14 @@ public:
             std::this_thread::sleep_for(std::chrono::milliseconds(200));
         }
     }
+    // Whether a window of that class was shown a second time (a re-run's window after the one it
+    // came from) and shows now.
+    bool ShownAgain(const std::string& window) const {
+        const std::string log = WindowLog();
+        const std::string shown = "shown trov::app::" + window + " ";
+        const std::size_t first = log.find(shown);
+        return first != std::string::npos && log.find(shown, first + 1) != std::string::npos && Shown(window);
+    }
     // Waits until the window is shown or the program ends; whether it is shown.
     bool WaitForWindow(const std::string& window, double seconds) {
         const auto until = HangGuardUntil(seconds);

@@ -105,15 +105,15 @@ protected:
         WriteFile(file, answers);
         auto trov = Start("trov", {archive_.string()}, instance, {}, Screen({{"TROV_PROMPTER", file.string()}}));
         EXPECT_TRUE(trov->WaitForWindow("multiDisplay2", 90)) << trov->Err() << trov->WindowLog();
-        std::this_thread::sleep_for(std::chrono::seconds(1));
         return trov;
     }
     // Picks the first leaves of the dendrogram with the mouse (Ctrl held after the first).
     void PickLeaves(Process& trov, std::size_t count) {
         ClickTab(trov, "multiDisplay2", "TabStrip1", "Dendrograms");
-        ASSERT_TRUE(trov.Look()) << trov.Err();
-        std::vector<std::string> leaves = trov.HeldText("multiDisplay2", "frmDendro.items");
-        ASSERT_GE(leaves.size(), count) << trov.WindowLog();
+        // The dendrogram fills a while after the window shows.
+        std::vector<std::string> leaves;
+        trov.LookUntil([&] { return (leaves = trov.HeldText("multiDisplay2", "frmDendro.items")).size() >= count; }, 60);
+        ASSERT_GE(leaves.size(), count) << trov.Err() << trov.WindowLog();
         for (std::size_t i = 0; i < count; ++i) {
             const auto at = trov.EntryAt("multiDisplay2", "frmDendro.items", leaves[i]);
             ASSERT_TRUE(at) << "no leaf " << leaves[i] << "\n" << trov.WindowLog();
@@ -271,17 +271,13 @@ TEST_P(ArchiveWindow, AnUnsavedReRunEndedWithTheProgramIsKeptBesideItsArchive) {
     ASSERT_NO_FATAL_FAILURE(PickLeaves(*trov, 4));
     ASSERT_NO_FATAL_FAILURE(
         ChooseSubMenu(*trov, "Tools", "Re-Run Analysis...", "Using Only Currently Selected Patterns..."));
-    auto shownTwice = [&] {
-        const std::string log = trov->WindowLog();
-        const std::string shown = "shown trov::app::multiDisplay2 ";
-        const std::size_t first = log.find(shown);
-        return first != std::string::npos && log.find(shown, first + 1) != std::string::npos &&
-               trov->Shown("multiDisplay2");
-    };
-    ASSERT_TRUE(HoldsWithin([&] { return shownTwice() || trov->Ended(); }, 120)) << trov->Err() << trov->WindowLog();
-    ASSERT_TRUE(shownTwice()) << trov->Err();
+    ASSERT_TRUE(HoldsWithin([&] { return trov->ShownAgain("multiDisplay2") || trov->Ended(); }, 120))
+        << trov->Err() << trov->WindowLog();
+    ASSERT_TRUE(trov->ShownAgain("multiDisplay2")) << trov->Err();
     ASSERT_TRUE(fs::is_regular_file(saved)) << trov->Err();
-    std::this_thread::sleep_for(std::chrono::seconds(2));
+    // The re-run window's notice takes its answer before the end asks its own question.
+    EXPECT_TRUE(HoldsWithin([&] { return Holds(trov->Err(), "contain much signal") || trov->Ended(); }, 60))
+        << trov->Err();
     EXPECT_TRUE(trov->End(60)) << trov->Err();
     const std::string err = trov->Err();
     std::vector<fs::path> kept;

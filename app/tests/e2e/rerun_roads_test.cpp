@@ -269,17 +269,10 @@ TEST_P(ArchiveReRun, ClosingTheReRunOfAnArchiveAsksToSaveItsResults) {
     ASSERT_NO_FATAL_FAILURE(
         ChooseSubMenu(*trov, "Tools", "Re-Run Analysis...", "Using Only Currently Selected Patterns..."));
     // The archive's window went, and the re-run's came.
-    auto shownTwice = [&] {
-        const std::string log = trov->WindowLog();
-        const std::string shown = "shown trov::app::multiDisplay2 ";
-        const std::size_t first = log.find(shown);
-        return first != std::string::npos && log.find(shown, first + 1) != std::string::npos &&
-               trov->Shown("multiDisplay2");
-    };
     const auto until = HangGuardUntil(120);
-    while (!trov->Ended() && !shownTwice() && std::chrono::steady_clock::now() < until)
+    while (!trov->Ended() && !trov->ShownAgain("multiDisplay2") && std::chrono::steady_clock::now() < until)
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    ASSERT_TRUE(shownTwice()) << trov->Err() << trov->WindowLog();
+    ASSERT_TRUE(trov->ShownAgain("multiDisplay2")) << trov->Err() << trov->WindowLog();
     EXPECT_TRUE(fs::is_regular_file(kept)) << trov->Err();
     std::this_thread::sleep_for(std::chrono::seconds(1));
     Picture("rerun", display_.get());

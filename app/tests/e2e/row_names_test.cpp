@@ -851,16 +851,10 @@ TEST_P(RerunNames, TheReRunShowsTheNamesAsTheRunDoes) {
     ASSERT_TRUE(useDefault) << trov->WindowLog();
     ASSERT_TRUE(display_->Click(useDefault->first, useDefault->second));
     // The run's window goes and the re-run's comes, with its pies.
-    auto shownTwice = [&] {
-        const std::string log = trov->WindowLog();
-        const std::string shown = "shown trov::app::dbDisplay2 ";
-        const std::size_t first = log.find(shown);
-        return first != std::string::npos && log.find(shown, first + 1) != std::string::npos && trov->Shown("dbDisplay2");
-    };
     const auto until = HangGuardUntil(90);
-    while (!trov->Ended() && !shownTwice() && std::chrono::steady_clock::now() < until)
+    while (!trov->Ended() && !trov->ShownAgain("dbDisplay2") && std::chrono::steady_clock::now() < until)
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    ASSERT_TRUE(shownTwice()) << trov->Err() << trov->WindowLog();
+    ASSERT_TRUE(trov->ShownAgain("dbDisplay2")) << trov->Err() << trov->WindowLog();
     std::vector<std::string> pies;
     const auto drawn = HangGuardUntil(30);
     while (pies.size() != picked.size() && trov->Look() && std::chrono::steady_clock::now() < drawn) {
