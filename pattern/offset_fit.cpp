@@ -43,7 +43,17 @@ std::int32_t LatestOffsetShiftType() { return gLatestShiftType.load(); }
 
 OffsetObjective::OffsetObjective(const FitSeries& sample, const FitSeries& reference, float wSpearman, float wPearson,
                                  std::int32_t type)
-    : sample_(sample), reference_(reference), wS_(wSpearman), wP_(wPearson), type_(type) {}
+    : sample_(sample), reference_(reference), wS_(wSpearman), wP_(wPearson), type_(type) {
+    gapped_ = sample.unmeasured.Any() || reference.unmeasured.Any();
+    if (sample.unmeasured.Any() && sample.y && sample.count > 0) {
+        const auto held = sample.unmeasured.Held();
+        const double start = HeldValue(sample.start);
+        madeUp_.resize(static_cast<std::size_t>(sample.count));
+        for (std::int32_t k = 0; k < sample.count; ++k)
+            madeUp_[k] = held.Inside(start + k / static_cast<double>(kPointsPerUnit)) ? 1.0f : 0.0f;
+    }
+    if (reference.unmeasured.Any()) referenceHeld_ = reference.unmeasured.Held();
+}
 
 bool OffsetObjective::Resample(float a0, float a1, std::vector<float>& grid, float& first, std::int32_t most) const {
     const std::int32_t n = sample_.count;
@@ -82,7 +92,32 @@ float OffsetObjective::Evaluate(float a0, float a1) {
         const auto common = CommonRange(first, last, reference_.start, reference_.end, {});
         const auto w = common ? FitWindow(*common, *m, reference_.count) : std::nullopt;
         if (common && !w) lastSlight_ = PointsInside(*common, *m, reference_.count);
-        if (w) {
+        if (w && gapped_) {
+            // A grid point's line runs through two of the sample's points: the made-up ones weigh
+            // in it where the same line through their marks is not 0.
+            if (!madeUp_.empty()) {
+                madeUpGrid_.resize(static_cast<std::size_t>(*m));
+                ResampleXYLinear(positions_.data(), madeUp_.data(), positions_.size(), madeUpGrid_.data(), *m, first,
+                                 kProcessedStep);
+            }
+            const double referenceStart = HeldValue(reference_.start);
+            measuredA_.clear();
+            measuredB_.clear();
+            for (std::int32_t k = 0; k < w->count; ++k) {
+                const std::int32_t i = w->first1 + k, j = w->first2 + k;
+                if (!madeUp_.empty() && madeUpGrid_[static_cast<std::size_t>(i)] != 0.0f) continue;
+                if (referenceHeld_.Inside(referenceStart + j / static_cast<double>(kPointsPerUnit))) continue;
+                measuredA_.push_back(grid_[static_cast<std::size_t>(i)]);
+                measuredB_.push_back(reference_.y[j]);
+            }
+            const auto c = static_cast<std::int32_t>(measuredA_.size());
+            if (c < kMinComparedPoints) {
+                lastSlight_ = c;
+            } else {
+                r = PearsonCorrelation(measuredA_.data(), measuredB_.data(), c);
+                rs = SpearmanCorrelation(measuredA_.data(), measuredB_.data(), c);
+            }
+        } else if (w) {
             const float* a = grid_.data() + w->first1;
             const float* b = reference_.y + w->first2;
             r = PearsonCorrelation(a, b, w->count);
@@ -246,6 +281,7 @@ OffsetPattern OffsetPatternFrom(PatternRecord& record) {
     p.start = s.start;
     p.end = s.end;
     p.ignored = record.NumericItem("Ignore") == 1.0f;
+    if (s.unmeasured.Any()) p.unmeasured.assign(s.unmeasured.pairs, s.unmeasured.pairs + 2 * s.unmeasured.count);
     return p;
 }
 

@@ -34,10 +34,13 @@ struct FitSeries {
     float start = 0.0f;
     float end = 0.0f;
     const std::vector<std::int32_t>* order = nullptr;  // rank order of the whole series, if known
+    // Where its points were made up across a gap in the data, in its own x: they weigh nothing.
+    UnmeasuredRanges unmeasured = {};
 };
 
 // The objective of one fit: 1 - |wS rs + wP r| of the offset-corrected sample, resampled onto a
-// 0.02 grid from its first corrected position, against the reference over their common range.
+// 0.02 grid from its first corrected position, against the reference over their common range;
+// where either has unmeasured ranges, over the points measured in both.
 class OffsetObjective {
 public:
     OffsetObjective(const FitSeries& sample, const FitSeries& reference, float wSpearman, float wPearson,
@@ -73,6 +76,13 @@ private:
     // Scratch reused from one evaluation to the next.
     std::vector<float> positions_, grid_;
     std::vector<double> ranksA_, ranksB_;
+    // Where points were made up: the sample's as 1 at each of its points (0 where measured),
+    // resampled with it, so that a grid point is measured where no made-up point weighs in it;
+    // the reference's ranges as held values.
+    bool gapped_ = false;
+    std::vector<float> madeUp_, madeUpGrid_;
+    UnmeasuredRanges::HeldRanges referenceHeld_;
+    std::vector<float> measuredA_, measuredB_;
 };
 
 // Nelder-Mead minimisation over two parameters (reflection -1, expansion 2, contraction 0.5,
@@ -108,8 +118,10 @@ struct OffsetPattern {
     float start = 0.0f, end = 0.0f;
     bool ignored = false;
     std::vector<std::int32_t> order;
+    std::vector<float> unmeasured;  // [from, to] pairs (UnmeasuredRanges)
     FitSeries Series() const {
-        return {y.data(), static_cast<std::int32_t>(y.size()), start, end, &order};
+        return {y.data(), static_cast<std::int32_t>(y.size()), start, end, &order,
+                {unmeasured.data(), static_cast<std::int32_t>(unmeasured.size() / 2)}};
     }
 };
 OffsetPattern OffsetPatternFrom(PatternRecord& record);

@@ -136,6 +136,63 @@ TEST(OffsetFit, FindsAZeroOffsetWithinItsBounds) {
     EXPECT_FLOAT_EQ(same.value, 1.0f);
 }
 
+// Both patterns of a pair hold points their reader made up across a gap: the reference from 18 to
+// 26, the sample from 30 to 33. Whatever those points hold, and wherever the offsets move the
+// sample, the fit's value is the same; unmoved, it is scipy's over the points measured in both.
+TEST(OffsetFit, PointsMadeUpAcrossAGapWeighNothingWhereverTheSampleIsMoved) {
+    const std::int32_t n = 1501;
+    const std::vector<float> referenceGap{18.0f, 26.0f}, sampleGap{30.0f, 33.0f};
+    // The points inside a gap: the reader's straight line, or anything else.
+    const auto filled = [](std::vector<float> y, const std::vector<float>& gap, bool line) {
+        const auto first = static_cast<std::size_t>(std::lround((gap[0] - 10.0f) * 50)),
+                   last = static_cast<std::size_t>(std::lround((gap[1] - 10.0f) * 50));
+        for (std::size_t i = first + 1; i < last; ++i)
+            y[i] = line ? y[first] + (y[last] - y[first]) * static_cast<float>(i - first) / static_cast<float>(last - first)
+                        : static_cast<float>(700 + 300 * std::sin(0.37 * static_cast<double>(i)));
+        return y;
+    };
+    const auto series = [n](const std::vector<float>& y, const std::vector<float>& gap) {
+        FitSeries s{y.data(), n, 10.0f, 10.0f + (n - 1) * 0.02f, nullptr};
+        s.unmeasured = {gap.data(), 1};
+        return s;
+    };
+    const auto reference = filled(Peaks(n, 10.0f, 0.0f), referenceGap, true),
+               referenceOther = filled(Peaks(n, 10.0f, 0.0f), referenceGap, false),
+               sample = filled(Peaks(n, 10.0f, 0.05f), sampleGap, true),
+               sampleOther = filled(Peaks(n, 10.0f, 0.05f), sampleGap, false);
+    for (const auto [a0, a1] : {std::pair{0.0f, 0.0f}, {0.05f, 0.0f}, {0.0f, 0.2f}, {-0.15f, 0.1f}}) {
+        SCOPED_TRACE(std::to_string(a0) + " " + std::to_string(a1));
+        OffsetObjective line(series(sample, sampleGap), series(reference, referenceGap), 0.5f, 0.5f, 0);
+        OffsetObjective other(series(sampleOther, sampleGap), series(referenceOther, referenceGap), 0.5f, 0.5f, 0);
+        EXPECT_NEAR(line(a0, a1), other(a0, a1), 1e-5);
+        EXPECT_NEAR(line.LastSpearman(), other.LastSpearman(), 1e-5);
+        EXPECT_NEAR(line.LastPearson(), other.LastPearson(), 1e-5);
+    }
+
+    if (!test::HasScipy()) GTEST_SKIP() << "scipy is not installed";
+    OffsetObjective unmoved(series(sample, sampleGap), series(reference, referenceGap), 0.5f, 0.5f, 0);
+    unmoved(0.0f, 0.0f);
+    std::string input;
+    for (const auto* y : {&sample, &reference}) {
+        for (float v : *y) input += test::FormatFloat(v) + " ";
+        input += "\n";
+    }
+    const char* script = R"(
+import numpy as np
+from scipy import stats
+a, b = [np.array(l.split(), float) for l in INPUT.splitlines() if l.strip()]
+x = 10 + np.arange(len(a)) / 50.0
+measured = ~((x > 18) & (x < 26)) & ~((x > 30) & (x < 33))
+# The common range ends a point before the last.
+measured[-1] = False
+print(repr(float(stats.spearmanr(a[measured], b[measured])[0])), repr(float(stats.pearsonr(a[measured], b[measured])[0])))
+)";
+    const auto expected = test::RunScipyScript(script, input);
+    ASSERT_TRUE(expected && expected->size() == 2);
+    EXPECT_NEAR(unmoved.LastSpearman(), (*expected)[0], 2e-4);
+    EXPECT_NEAR(unmoved.LastPearson(), (*expected)[1], 2e-4);
+}
+
 TEST(OffsetFit, SinglePairExport) {
     TestPattern a(10.0f, 10.0f + 1199 * 0.02f, Peaks(1200, 10.0f, 0.1f)), b(10.0f, 10.0f + 1199 * 0.02f, Peaks(1200, 10.0f, 0.0f));
     float pearson = 7, spearman = 7, a0 = 0.5f, a1 = 0.0f;

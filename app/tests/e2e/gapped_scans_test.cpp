@@ -51,7 +51,11 @@ std::string Written(const Windows& w, const std::vector<std::pair<long, long>>& 
     return text;
 }
 
-class GappedScans : public FolderRunTest {};
+class GappedScans : public FolderRunTest {
+protected:
+    // The run is made with the settings lines given; a pair of the two samples scores below across.
+    void ReplicatesScoreAsTheirWindowsDo(const std::string& settings, double across);
+};
 
 // Three scans of one sample and three of another, each over two windows: 20 to 22 and 40 to 42
 // degrees at 0.001, and 5 to 60 and 100 to 145 at 0.01 (which the reader divides by ten and the
@@ -60,6 +64,18 @@ class GappedScans : public FolderRunTest {};
 // pair of gapped replicates scores no less than its windows do (less a small margin), and the
 // replicates group together, apart from the other sample.
 TEST_P(GappedScans, ReplicatesMeasuredOverTheSameWindowsScoreAsTheirWindowsDo) {
+    ReplicatesScoreAsTheirWindowsDo("", 0.3);
+}
+
+// The same where the data set fits an x offset to every pair: the fit is a comparison too, and the
+// points made up across the gap weigh nothing in it, wherever the offset moves them. The fit
+// scores how strongly a pair correlates either way, so the two samples, which anti-correlate by
+// about 0.3, score that much.
+TEST_P(GappedScans, WithOffsetsFittedReplicatesStillScoreAsTheirWindowsDo) {
+    ReplicatesScoreAsTheirWindowsDo("[Multi]\nMTdefaultProcessing_calcXshift_PXRD=1\n", 0.5);
+}
+
+void GappedScans::ReplicatesScoreAsTheirWindowsDo(const std::string& settings, double across) {
     struct Case {
         std::string folder;
         Windows windows;
@@ -91,8 +107,8 @@ TEST_P(GappedScans, ReplicatesMeasuredOverTheSameWindowsScoreAsTheirWindowsDo) {
             windows["low" + std::to_string(k) + ".xy"] = Written(c.windows, a, 0);
             windows["high" + std::to_string(k) + ".xy"] = Written(c.windows, a, 1);
         }
-        const SampleRun run = RunOn(c.folder, gapped);
-        const SampleRun parts = RunOn(c.folder + "_windows", windows);
+        const SampleRun run = RunOn(c.folder, gapped, 180, settings);
+        const SampleRun parts = RunOn(c.folder + "_windows", windows, 180, settings);
         ASSERT_EQ(run.stored.size(), 6u);
         ASSERT_EQ(parts.stored.size(), 6u);
         for (const auto& [name, text] : gapped)
@@ -109,7 +125,7 @@ TEST_P(GappedScans, ReplicatesMeasuredOverTheSameWindowsScoreAsTheirWindowsDo) {
             EXPECT_GE(run.Similarity("b" + a + ".xy", "b" + b + ".xy"), c.least);
             EXPECT_TRUE(run.Together("a" + a + ".xy", "a" + b + ".xy"));
             EXPECT_TRUE(run.Together("b" + a + ".xy", "b" + b + ".xy"));
-            EXPECT_LT(run.Similarity("a" + a + ".xy", "b" + b + ".xy"), 0.3);
+            EXPECT_LT(run.Similarity("a" + a + ".xy", "b" + b + ".xy"), across);
             EXPECT_FALSE(run.Together("a" + a + ".xy", "b" + b + ".xy"));
         }
         // Scans measured without a gap are read and compared as before: nothing said of them.

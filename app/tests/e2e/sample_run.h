@@ -100,12 +100,13 @@ inline SampleRun ReadSampleRun(const fs::path& output, const std::string& out) {
 // A case that runs the main job on a folder of files it writes.
 class FolderRunTest : public E2eTest {
 protected:
-    // Writes the files into the folder named, runs trov_classify on it (without thumbnails) and
-    // reads what the run left; guard only stops a hang.
-    SampleRun RunOn(const std::string& folder, const std::map<std::string, std::string>& files, double guard = 180) {
+    // Writes the files into the folder named, runs trov_classify on it (without thumbnails, and
+    // with the settings lines given) and reads what the run left; guard only stops a hang.
+    SampleRun RunOn(const std::string& folder, const std::map<std::string, std::string>& files, double guard = 180,
+                    const std::string& settings = "") {
         const fs::path data = Work() / folder, output = Work() / (folder + "_out");
         for (const auto& [name, text] : files) WriteFile(data / name, text);
-        WriteFile(Home() / "trov.ini", "[Advanced]\nZTcreateThumbnails=0\n");
+        WriteFile(Home() / "trov.ini", "[Advanced]\nZTcreateThumbnails=0\n" + settings);
         auto process = RunToEnd("trov_classify", {"--output", output.string(), data.string()}, guard);
         EXPECT_EQ(process->Status(), 0) << process->Out() << process->Err();
         return ReadSampleRun(output, process->Out());
