@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+#include "pattern/unmeasured_ranges.h"
 #include "platform/replace_file.h"
 
 namespace trov::pattern::io {
@@ -37,6 +38,8 @@ struct WrittenProfile {
     float first = 0, last = 0, scale = 1;
     const float* data = nullptr;
     std::int32_t n = 0;
+    UnmeasuredRanges::HeldRanges unmeasured;
+    double heldFirst = 0, heldLast = 0;  // the ends as the values their singles stand for
 
     explicit WrittenProfile(PatternRecord& record) : first(record.StartAngle()), last(record.EndAngle()) {
         if (const PatternItem* scaleItem = record.FindItem("Scale Factor"))
@@ -44,11 +47,22 @@ struct WrittenProfile {
         if (!(scale > 0)) scale = 1.0f;
         data = record.ProcessedProfile(n, false);
         if (!data) data = record.Profile(n);
+        if (const PatternItem* item = record.FindItem(kUnmeasuredItem))
+            if (item->FloatArray() && item->Count() >= 2)
+                unmeasured = UnmeasuredRanges{item->FloatArray(), item->Count() / 2}.Held();
+        heldFirst = HeldValue(first);
+        heldLast = HeldValue(last);
     }
     bool Writable() const { return data && last != first && n > 0; }
     // One point has no spacing: it stands at the start.
     float X(std::int32_t i) const {
         return (n > 1 ? first + static_cast<float>(i) * (last - first) / static_cast<float>(n - 1) : first) / scale;
+    }
+    // Whether point i was measured, not made up across a gap by the reader: a file of x and
+    // intensity lines leaves such points out, and reads back with the same gap.
+    bool Measured(std::int32_t i) const {
+        if (unmeasured.ranges.empty() || n < 2) return true;
+        return !unmeasured.Inside(heldFirst + static_cast<double>(i) * (heldLast - heldFirst) / static_cast<double>(n - 1));
     }
 };
 
@@ -77,6 +91,7 @@ std::int32_t SaveOtherText(PatternRecord& record, const char* path, std::int32_t
         }
         for (std::int32_t i = 0; i < n; ++i) {
             if (kind == kWriteCSV) {
+                if (!profile.Measured(i)) continue;
                 AppendFixed(text, x(i), 6);
                 text += ',';
             }
@@ -101,6 +116,7 @@ std::int32_t SaveTXT(PatternRecord& record, const char* path, std::int32_t withX
         std::string text;
         for (std::int32_t i = 0; i < profile.n; ++i) {
             if (withX) {
+                if (!profile.Measured(i)) continue;
                 AppendFixed(text, profile.X(i), 2);
                 text += ' ';
             }

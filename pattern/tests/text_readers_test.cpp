@@ -1111,6 +1111,51 @@ TEST(TxtWriter, WritesXInTheFilesOwnUnit) {
     EXPECT_EQ(Pattern_SaveTXT(p.h, (dir.path() / "no" / "such.txt").c_str(), 1), ENOENT);
 }
 
+// A scan of two windows, 20 to 22 and 40 to 42 at 0.01, written out as x and intensity lines or as
+// CSV leaves out the points its reader made up across the gap: read back, it has the same gap and
+// the same points; the intensities alone keep every point, as they stand at even steps.
+TEST(TxtWriter, LinesWithXLeaveOutThePointsMadeUpAcrossAGap) {
+    TempDir dir;
+    std::string text;
+    for (const auto [from, to] : {std::pair{2000, 2200}, std::pair{4000, 4200}})
+        for (int k = from; k <= to; ++k) {
+            char line[48];
+            std::snprintf(line, sizeof line, "%.2f %.0f\n", 0.01 * k, 300 + 100 * std::sin(0.05 * k));
+            text += line;
+        }
+    Probe read;
+    ASSERT_EQ(Pattern_LoadTXT(read.h, dir.Write("windows.xy", text).c_str(), 0), 0);
+    const std::vector<float> gap = read.Profile("Unmeasured Ranges");
+    ASSERT_EQ(gap, (std::vector<float>{22, 40}));
+    for (const auto [kind, name] : {std::pair{1, "again.xy"}, std::pair{2, "again.csv"}}) {
+        SCOPED_TRACE(name);
+        const fs::path path = dir.path() / name;
+        ASSERT_EQ(Pattern_SaveTXT(read.h, path.c_str(), kind), 0);
+        std::istringstream written(ReadAll(path));
+        int lines = 0;
+        for (std::string line; std::getline(written, line); ++lines) {
+            const double x = std::stod(line);
+            EXPECT_FALSE(x > 22.005 && x < 39.995) << line;
+        }
+        EXPECT_EQ(lines, 402);
+        Probe again;
+        ASSERT_EQ(kind == 2 ? Pattern_LoadCSV(again.h, path.c_str(), 0, 0) : Pattern_LoadTXT(again.h, path.c_str(), 0), 0);
+        EXPECT_EQ(again.Profile("Unmeasured Ranges"), gap);
+        // The CSV writes x to six decimals from singles, a few millionths off the even steps.
+        const std::vector<float> before = read.Profile(), after = again.Profile();
+        ASSERT_EQ(after.size(), before.size());
+        for (std::size_t i = 0; i < before.size(); ++i) EXPECT_NEAR(after[i], before[i], kind == 2 ? 0.01f : 0.0f) << i;
+        EXPECT_EQ(again.F("Start Angle"), read.F("Start Angle"));
+        EXPECT_EQ(again.F("End Angle"), read.F("End Angle"));
+    }
+    const fs::path alone = dir.path() / "alone.txt";
+    ASSERT_EQ(Pattern_SaveTXT(read.h, alone.c_str(), 0), 0);
+    std::istringstream values(ReadAll(alone));
+    int lines = 0;
+    for (std::string line; std::getline(values, line);) ++lines;
+    EXPECT_EQ(static_cast<std::size_t>(lines), read.Profile().size());
+}
+
 // A cell left empty, as pandas writes a missing value, is no point and is named with its line and
 // column, as a value written as a word is; never the intensity before it taken in its place.
 TEST(TextReaders, AnEmptyCellIsNamedByItsLineAndColumn) {
