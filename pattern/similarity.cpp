@@ -74,13 +74,6 @@ PatternSeries ProcessedOrRawSeries(PatternRecord& record) {
     return SeriesFrom(record, raw, n);
 }
 
-UnmeasuredRanges UnmeasuredRangesOf(const PatternRecord& record) {
-    const PatternItem* item = record.FindItem(kUnmeasuredItem);
-    const float* pairs = item ? item->FloatArray() : nullptr;
-    if (!pairs || item->Count() < 2) return {};
-    return {pairs, item->Count() / 2};
-}
-
 bool JointlyMeasuredRuns(const PatternSeries& s1, const PatternSeries& s2, const CommonWindow& window,
                          std::vector<float>& a, std::vector<float>& b) {
     if (!s1.unmeasured.Any() && !s2.unmeasured.Any()) return false;

@@ -85,9 +85,6 @@ __attribute__((visibility("default"))) std::int32_t PointsComparedWithItself(flo
 // kMinComparedPoints remain (too little overlap to be compared, as if there were none).
 std::optional<CommonWindow> FitWindow(CommonWindow window, std::int32_t n1, std::int32_t n2);
 
-// The unmeasured ranges a record keeps (none when it has no such item).
-UnmeasuredRanges UnmeasuredRangesOf(const PatternRecord& record);
-
 // The runs of a window of two series (points first1 .. of the first at x start + i / 50, first2 ..
 // of the second at its own x) cut to the points measured in both: those whose x lies in no
 // unmeasured range of their series nor their partner's point in one of its. They are gathered

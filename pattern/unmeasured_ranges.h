@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "pattern/pattern_record.h"
 #include "pattern/profile_helpers.h"
 
 namespace trov::pattern {
@@ -23,13 +24,12 @@ struct UnmeasuredRanges {
     std::int32_t count = 0;  // ranges: 2 * count floats
 
     bool Any() const { return pairs && count > 0; }
-    // Whether x lies inside a range, away from its measured ends by more than the rounding of
-    // single precision: a grid point at a measured end is measured.
-    bool Inside(double x) const { return Held().Inside(x); }
 
     // The ranges as the values their singles stand for, worked out once for many points.
     struct HeldRanges {
         std::vector<std::pair<double, double>> ranges;
+        // Whether x lies inside a range, away from its measured ends by more than the rounding of
+        // single precision: a grid point at a measured end is measured.
         bool Inside(double x) const {
             const double slack = 1e-6 * (1.0 + (x < 0 ? -x : x));
             for (const auto& [from, to] : ranges)
@@ -43,5 +43,13 @@ struct UnmeasuredRanges {
         return held;
     }
 };
+
+// The unmeasured ranges a record keeps (none when it has no such item).
+inline UnmeasuredRanges UnmeasuredRangesOf(const PatternRecord& record) {
+    const PatternItem* item = record.FindItem(kUnmeasuredItem);
+    const float* pairs = item ? item->FloatArray() : nullptr;
+    if (!pairs || item->Count() < 2) return {};
+    return {pairs, item->Count() / 2};
+}
 
 }  // namespace trov::pattern

@@ -47,9 +47,7 @@ struct WrittenProfile {
         if (!(scale > 0)) scale = 1.0f;
         data = record.ProcessedProfile(n, false);
         if (!data) data = record.Profile(n);
-        if (const PatternItem* item = record.FindItem(kUnmeasuredItem))
-            if (item->FloatArray() && item->Count() >= 2)
-                unmeasured = UnmeasuredRanges{item->FloatArray(), item->Count() / 2}.Held();
+        unmeasured = UnmeasuredRangesOf(record).Held();
         heldFirst = HeldValue(first);
         heldLast = HeldValue(last);
     }
