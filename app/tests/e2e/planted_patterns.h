@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,16 @@ inline std::string PlantedPoints(double first, double step, int n, int decimals,
         text += line;
     }
     return text;
+}
+
+// The same lines with counting noise: each y a Poisson draw of the mean given at its x, as a
+// detector counts.
+inline std::string CountedPoints(double first, double step, int n, int decimals,
+                                 const std::function<double(double)>& mean, std::mt19937& random) {
+    return PlantedPoints(first, step, n, decimals, [&](int, double x) {
+        std::poisson_distribution<int> counts(mean(x));
+        return static_cast<double>(counts(random));
+    });
 }
 
 // Two peaks, at a and b, on a flat background of 100.
