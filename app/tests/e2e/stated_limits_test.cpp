@@ -75,10 +75,11 @@ class StatedLimits : public FolderRunTest {
 protected:
     // The main job's run on a folder of the files given (without thumbnails): what it left, and
     // what it printed.
-    std::pair<SampleRun, std::string> RunPrinted(const std::string& folder, const std::map<std::string, std::string>& files) {
+    std::pair<SampleRun, std::string> RunPrinted(const std::string& folder, const std::map<std::string, std::string>& files,
+                                                 const std::string& settings = "") {
         const fs::path data = Work() / folder, output = Work() / (folder + "_out");
         for (const auto& [name, text] : files) WriteFile(data / name, text);
-        WriteFile(Home(folder) / "trov.ini", "[Advanced]\nZTcreateThumbnails=0\n");
+        WriteFile(Home(folder) / "trov.ini", "[Advanced]\nZTcreateThumbnails=0\n" + settings);
         auto process = RunToEnd("trov_classify", {"--output", output.string(), data.string()}, 600, folder);
         EXPECT_EQ(process->Status(), 0) << process->Out() << process->Err();
         return {ReadSampleRun(output, process->Out()), process->Out()};
@@ -127,6 +128,14 @@ TEST_P(StatedLimits, ManyModestReplicatesAreListedAsFarMoreGroupsThanSamples) {
             EXPECT_EQ(group.size(), static_cast<std::size_t>(perSample));
         }
     }
+    // It is the rank test that scores them modestly: with the parametric test alone replicates
+    // score above 0.99 and the run lists the 5 samples.
+    const auto [linear, linearPrinted] = RunPrinted("parametric", files, "ZTma1=0\nZTma2=1\nZTw2=1\n");
+    ASSERT_EQ(linear.stored.size(), files.size()) << linear.log;
+    for (const auto& [a, text] : files)
+        for (const auto& [b, other] : files)
+            if (a < b && SampleOf(a) == SampleOf(b)) ASSERT_GT(linear.Similarity(a, b), 0.99) << a << " " << b;
+    EXPECT_EQ(linear.groups.size(), static_cast<std::size_t>(kSamples)) << linearPrinted;
     // The README states this run's figures.
     const std::string item = ReadmeLimit(kGroupsEstimated);
     ASSERT_FALSE(item.empty());
