@@ -299,6 +299,10 @@ TEST_P(StatedLimits, ScansThatStartApartScoreLowerThanTheirDataSay) {
     ASSERT_EQ(run.stored.size(), files.size()) << run.log;
     const SampleRun linear = RunOn("linear", files, 180, "ZTma1=0\nZTma2=1\nZTw2=1\n");
     ASSERT_EQ(linear.stored.size(), files.size()) << linear.log;
+    // The run log names the tests each run weighed.
+    EXPECT_TRUE(Holds(run.log, "Spearman test, with weight 0.5")) << run.log;
+    EXPECT_FALSE(Holds(linear.log, "Spearman test")) << linear.log;
+    EXPECT_TRUE(Holds(linear.log, "Parametric test, with weight 1")) << linear.log;
     for (const auto& [a, text] : files)
         for (const auto& [b, other] : files)
             if (a < b) EXPECT_GT(linear.Similarity(a, b), a.starts_with("clean") && b.starts_with("clean") ? 0.9985 : 0.99)
