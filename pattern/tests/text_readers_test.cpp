@@ -1141,7 +1141,7 @@ TEST(TxtWriter, LinesWithXLeaveOutThePointsMadeUpAcrossAGap) {
         Probe again;
         ASSERT_EQ(kind == 2 ? Pattern_LoadCSV(again.h, path.c_str(), 0, 0) : Pattern_LoadTXT(again.h, path.c_str(), 0), 0);
         EXPECT_EQ(again.Profile("Unmeasured Ranges"), gap);
-        // The CSV writes x to six decimals from singles, a few millionths off the even steps.
+        // Both write x with the decimals the step needs (two for 0.01) and read back alike.
         const std::vector<float> before = read.Profile(), after = again.Profile();
         ASSERT_EQ(after.size(), before.size());
         for (std::size_t i = 0; i < before.size(); ++i) EXPECT_NEAR(after[i], before[i], kind == 2 ? 0.01f : 0.0f) << i;
