@@ -7,6 +7,8 @@
 #include <iterator>
 #include <sstream>
 
+#include "platform/message_answered.h"
+
 namespace trov {
 
 namespace {
@@ -115,9 +117,13 @@ MsgAnswer AnswerFilePrompter::Message(const MessageRequest& request) {
     const std::string question = request.title.empty() ? request.text : request.title + ": " + request.text;
     const std::vector<MsgAnswer> offered = request.answers();
     auto isOffered = [&](MsgAnswer a) { return std::find(offered.begin(), offered.end(), a) != offered.end(); };
+    NoteMessageAnswered(false);
     if (auto answer = Take("message", question)) {
         const MsgAnswer chosen = *AnswerNamed(answer->value);
-        if (isOffered(chosen)) return chosen;
+        if (isOffered(chosen)) {
+            NoteMessageAnswered(true);
+            return chosen;
+        }
         Log("Error: the answer " + answer->value + " is not a button of that message; cancelled.");
     }
     for (MsgAnswer a : {MsgAnswer::Cancel, MsgAnswer::No})

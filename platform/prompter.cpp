@@ -1,5 +1,7 @@
 #include "platform/prompter.h"
 
+#include "platform/message_answered.h"
+
 #include <atomic>
 #include <iostream>
 #include <mutex>
@@ -31,11 +33,15 @@ std::mutex gMutex;
 std::shared_ptr<Prompter> gPrompter;
 std::function<std::string()> gTitleSource;
 std::atomic<bool> gEnding{false};
+std::atomic<bool> gMessageAnswered{false};
 
 }  // namespace
 
 bool ProgramEnding() { return gEnding.load(); }
 void SetProgramEnding(bool ending) { gEnding.store(ending); }
+
+bool LastMessageAnswered() { return gMessageAnswered.load(); }
+void NoteMessageAnswered(bool answered) { gMessageAnswered.store(answered); }
 
 Prompter& CurrentPrompter() {
     std::lock_guard lock(gMutex);
@@ -106,6 +112,7 @@ MsgAnswer UnattendedPrompter::Message(const MessageRequest& request) {
     std::string line = request.title.empty() ? request.text : request.title + ": " + request.text;
     if (request.buttons() != MsgStyle::OKOnly) line += std::string(" [") + AnswerName(answer) + "]";
     Log(line);
+    NoteMessageAnswered(false);
     return answer;
 }
 

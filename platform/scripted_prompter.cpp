@@ -1,5 +1,7 @@
 #include "platform/scripted_prompter.h"
 
+#include "platform/message_answered.h"
+
 namespace trov {
 
 template <class T> std::optional<T> ScriptedPrompter::Take() {
@@ -23,7 +25,9 @@ std::vector<std::string> ScriptedPrompter::messages() const {
 
 MsgAnswer ScriptedPrompter::Message(const MessageRequest& request) {
     asked_.push_back({Kind::Message, request.text, request.title, request, {}, {}, {}, {}});
-    return Take<MsgAnswer>().value_or(request.defaultAnswer());
+    const std::optional<MsgAnswer> answer = Take<MsgAnswer>();
+    NoteMessageAnswered(answer.has_value());
+    return answer.value_or(request.defaultAnswer());
 }
 
 std::optional<std::string> ScriptedPrompter::Input(const InputRequest& request) {

@@ -22,6 +22,7 @@
 #include "views/som_window.h"
 #include "views/tree3d_window.h"
 #include "views/tree_window.h"
+#include "views/view_changes.h"
 #include "views/window_params.h"
 #include "views/zentrovogl.h"
 
@@ -413,6 +414,11 @@ void DestroyOGLWindow(OglHandle h) {
     // Returns when the window is gone: the caller is outside the window's own handlers here.
     if ((w = Find(h))) delete w;
     trov::views::Windows().windows.erase(h);
+}
+
+std::int32_t IsOGLWindowModified(OglHandle h) {
+    COglWindow* w = Find(h);
+    return w && w->IsModified() ? 1 : 0;
 }
 
 void SetInitialParam1(float referenceAspect, float initialZoom, std::int32_t viewInt1, std::int32_t viewInt2,

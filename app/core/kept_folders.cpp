@@ -1,5 +1,10 @@
 #include "app/core/kept_folders.h"
 
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <fstream>
 #include <iostream>
@@ -20,6 +25,7 @@ namespace {
 struct KeptFolders {
     std::mutex lock;
     std::map<fs::path, fs::path> archiveOf;  // unpack folder -> the archive's folder
+    std::map<fs::path, fs::path> archiveFileOf;  // unpack folder -> the archive
     fs::path lastSaved;
 };
 
@@ -62,6 +68,16 @@ void NoteUnpackedArchive(const fs::path& unpackFolder, const fs::path& archive) 
     KeptFolders& state = State();
     const std::lock_guard<std::mutex> guard(state.lock);
     state.archiveOf[Absolute(unpackFolder)] = Absolute(archive).parent_path();
+    state.archiveFileOf[Absolute(unpackFolder)] = Absolute(archive);
+}
+
+fs::path UnpackedArchiveOf(const fs::path& folder) {
+    const fs::path holder = ProgramFolderHolding(folder);
+    if (holder.empty()) return {};
+    KeptFolders& state = State();
+    const std::lock_guard<std::mutex> guard(state.lock);
+    const auto it = state.archiveFileOf.find(holder);
+    return it == state.archiveFileOf.end() ? fs::path() : it->second;
 }
 
 void NoteSaveFolder(const fs::path& folder) {
@@ -106,27 +122,70 @@ std::vector<std::string> TakeKeptAtEndNotes() {
     return kept;
 }
 
+std::optional<std::string> FolderWriteFailure(const fs::path& folder) {
+    std::error_code ec;
+    if (!fs::is_directory(folder, ec)) return std::string(std::strerror(fs::exists(folder, ec) ? ENOTDIR : ENOENT));
+    std::string probe = (folder / ".trov-write-probe-XXXXXX").string();
+    const int fd = ::mkstemp(probe.data());
+    if (fd < 0) return std::string(std::strerror(errno));
+    ::close(fd);
+    ::unlink(probe.c_str());
+    return std::nullopt;
+}
+
+KeptArchive KeepAsArchive(const std::string& folder, const std::string& stem) {
+    KeptArchive kept;
+    std::vector<fs::path> places{KeptStartFolder(folder)};
+    {
+        KeptFolders& state = State();
+        const std::lock_guard<std::mutex> guard(state.lock);
+        places.push_back(state.lastSaved);
+    }
+    places.push_back(HomeFolder());
+    std::vector<fs::path> tried;
+    std::error_code ec;
+    for (const fs::path& place : places) {
+        if (place.empty() || InFolderTheProgramRemoves(place)) continue;
+        bool seen = false;
+        for (const fs::path& before : tried) seen = seen || fs::equivalent(before, place, ec);
+        if (seen) continue;
+        tried.push_back(place);
+        if (const std::optional<std::string> why = FolderWriteFailure(place)) {
+            kept.notes.push_back("the folder " + place.string() + " cannot be written (" + *why + ")");
+            continue;
+        }
+        std::string failure;
+        kept.archive = PackIntoNewArchive(folder, place, stem, failure);
+        if (!kept.archive.empty()) return kept;
+        kept.notes.push_back("no archive could be written in " + place.string() + " (" + failure + ")");
+    }
+    return kept;
+}
+
 bool KeepResultsAtProgramEnd(const std::string& folder) {
     if (!ProgramEnding() || folder.empty() || !InFolderTheProgramRemoves(folder)) return false;
-    const fs::path keptIn = KeptStartFolder(folder);
     char stamp[32] = "";
     const std::time_t now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);
     std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H-%M-%S", &local);
-    fs::path archive;
-    std::error_code ec;
-    for (int k = 1; k < 1000 && (archive.empty() || fs::exists(archive, ec)); ++k)
-        archive = keptIn / (std::string("unsaved results ") + stamp + (k > 1 ? " (" + std::to_string(k) + ")" : "") +
-                            ".ptrovarchive");
-    if (!SaveResultsArchive(folder, archive.string(), true, true)) {
-        std::cerr << "The program was ended before the results in " << folder
-                  << " were saved, and they could not be kept in " << archive.string() << ".\n";
+    const KeptArchive kept = KeepAsArchive(folder, std::string("unsaved results ") + stamp);
+    std::string notes;
+    for (const std::string& note : kept.notes) notes += (notes.empty() ? "" : "; ") + note;
+    if (kept.archive.empty()) {
+        const std::string said = "The program was ended before the results in " + folder +
+                                 " were saved, and they could not be kept: " + notes +
+                                 ".\r\nThey are left in that folder, which the next start of the program removes.";
+        std::cerr << said << "\n";
+        MsgBox(said, MsgStyle::OKOnly | MsgStyle::Exclamation);
         return false;
     }
-    std::cerr << "The program was ended before the results of the current run were saved: they are kept in "
-              << archive.string() << ".\n";
-    NoteKeptAtEnd(archive);
+    const std::string said = "The program was ended before the results of the current run were saved: they are kept in " +
+                             kept.archive.string() + "." +
+                             (notes.empty() ? std::string() : "\r\nThey could not be kept beside their archive: " + notes + ".");
+    std::cerr << said << "\n";
+    NoteKeptAtEnd(kept.archive);
+    MsgBox(said, MsgStyle::OKOnly | MsgStyle::Information);
     return true;
 }
 

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,8 @@ bool InFolderTheProgramRemoves(const std::filesystem::path& path);
 
 // The archive an unpack folder was unpacked from: its folder is where the user keeps it.
 void NoteUnpackedArchive(const std::filesystem::path& unpackFolder, const std::filesystem::path& archive);
+// The archive unpacked into the program's folder that is or holds the folder; empty for none.
+std::filesystem::path UnpackedArchiveOf(const std::filesystem::path& folder);
 // A folder the user saved a file into (taken only when it is one the program keeps).
 void NoteSaveFolder(const std::filesystem::path& folder);
 
@@ -44,10 +47,25 @@ private:
     std::shared_ptr<Prompter> inner_;
 };
 
+// Why no file can be made in the folder, in the system's words ("Read-only file system"), or
+// nothing when one can: a probe file of the program's own is made there and removed again.
+std::optional<std::string> FolderWriteFailure(const std::filesystem::path& folder);
+
+// Results of a folder the program removes, packed into a new archive "<stem>.ptrovarchive"
+// (" (2)" ... when the name is taken; no file is replaced) in the first folder of these that
+// takes it: the folder where the user keeps files for that folder (beside the archive it was
+// unpacked from), the folder last saved into, the home folder. The archive's path, or empty; the
+// notes say in words each folder that did not take it and why.
+struct KeptArchive {
+    std::filesystem::path archive;
+    std::vector<std::string> notes;
+};
+KeptArchive KeepAsArchive(const std::string& folder, const std::string& stem);
+
 // While the program is ending, results that nobody chose to keep or to drop and that lie in a
-// folder the program removes are packed into an archive where the user keeps files (beside the
-// archive they came from, else the last save folder, else home), said on standard error and
-// noted for the next start. Whether they were so kept.
+// folder the program removes are packed into an archive where the user keeps files (as
+// KeepAsArchive), said in a message (and on standard error) and noted for the next start.
+// Whether they were so kept.
 bool KeepResultsAtProgramEnd(const std::string& folder);
 
 // Results kept at the program's end without the user's word: noted in the per-user folder, so

@@ -17,6 +17,7 @@
 
 #include "app/core/edition.h"
 #include "app/core/helpers.h"
+#include "app/core/kept_folders.h"
 #include "app/core/run_description.h"
 #include "app/core/settings.h"
 #include "app/core/temp_folder.h"
@@ -204,8 +205,46 @@ bool ZipToArchive(const std::string& sourceFolder, const std::string& archivePat
     } catch (const std::exception& e) {
         error = {-1, AppTitle(), e.what()};
     }
-    if (!ok) ShowArchiveError(error, kPackTitle);
-    return ok;
+    if (ok) return true;
+    // A folder that takes no file is the cause the user can mend: said in words, not as the
+    // packing library's error number.
+    const fs::path folder = fs::absolute(fs::path(archivePath)).parent_path();
+    if (const std::optional<std::string> why = FolderWriteFailure(folder)) {
+        MsgBox("Sorry, the results could not be saved as " + archivePath + ": the folder " + folder.string() +
+                   " cannot be written (" + *why + ").\r\nPlease choose another folder.",
+               MsgStyle::OKOnly | MsgStyle::Critical, kPackTitle);
+        return false;
+    }
+    ShowArchiveError(error, kPackTitle);
+    return false;
+}
+
+fs::path PackIntoNewArchive(const std::string& sourceFolder, const fs::path& targetFolder, const std::string& stem,
+                            std::string& failure) {
+    ArchiveError error;
+    std::error_code ec;
+    try {
+        const fs::path first = targetFolder / (stem + ".ptrovarchive");
+        const std::string temp = PackBeside(sourceFolder, first, true, true, error);
+        if (!temp.empty()) {
+            for (int number = 1; number < 1000; ++number) {
+                const fs::path archive =
+                    number < 2 ? first : targetFolder / (stem + " (" + std::to_string(number) + ").ptrovarchive");
+                const int placed = PlaceExclusively(temp, archive);
+                if (placed == 0) return archive;
+                if (placed != EEXIST) {
+                    error = SystemFailure(placed, archive.string());
+                    break;
+                }
+            }
+            if (error.source.empty()) error = SystemFailure(EEXIST, first.string());
+            fs::remove(temp, ec);
+        }
+    } catch (const std::exception& e) {
+        error = {-1, AppTitle(), e.what()};
+    }
+    failure = error.description;
+    return {};
 }
 
 bool UnzipArchive(const std::string& archivePath, const std::string& targetFolder) {

@@ -41,9 +41,16 @@ std::string ArchiveRunOutput(const std::string& outputFolder, bool includeSubfol
 
 // The save command of a results window: packs only when the chosen name ends with
 // ".ptrovarchive" (case-sensitive); an existing archive of that name is replaced only by a
-// complete new one.
+// complete new one. A folder that cannot be written is said as such, naming it.
 bool SaveResultsArchive(const std::string& sourceFolder, const std::string& chosenPath, bool usePassword,
                         bool includeSubfolders);
+
+// Packs the folder (with its subfolders, encrypted as a saved archive is) into a new archive in
+// the target folder, "<stem>.ptrovarchive", or " (2)", " (3)" ... before the extension when the
+// name is taken: no file is replaced. Nothing is shown. The archive's path, or empty with the
+// failure in words.
+std::filesystem::path PackIntoNewArchive(const std::string& sourceFolder, const std::filesystem::path& targetFolder,
+                                         const std::string& stem, std::string& failure);
 
 // A fresh temporary folder "ptrov_XXXXXX.tmp" in the per-user temporary folder to unpack into
 // (MakeTempFolder: held by this process, so no other copy's clean-up removes it while it is

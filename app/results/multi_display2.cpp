@@ -39,6 +39,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <iostream>
 #include <new>
 #include <stdexcept>
 #include <system_error>
@@ -67,7 +68,9 @@
 #include "app/shell/program_values.h"
 #include "app/shell/relaunchers.h"
 #include "app/shell/auto_run_host.h"
+#include "platform/message_answered.h"
 #include "platform/prompter.h"
+#include "views/view_changes.h"
 #include "views/zentrovogl.h"
 
 namespace trov::app {
@@ -880,7 +883,37 @@ void multiDisplay2::EndBusy() {
 
 // ---------------------------------------------------------------- commands
 
-SaveOutcome multiDisplay2::saveResultsArchive() { return SaveResultsArchiveOf(run_->outputFolder().string()); }
+SaveOutcome multiDisplay2::saveResultsArchive() {
+    // A dendrogram changed on the screen (a cut set anew, a tree edited) and not yet saved is
+    // asked about first ("Save changes to dendrogram?"), so that the archive holds what the
+    // window shows; the page comes back on the tree the archive holds.
+    const bool changed = mTreeWindow > 0 && IsOGLWindowModified(mTreeWindow) != 0;
+    if (changed) Step([this] { TearDownViews(); });
+    const SaveOutcome outcome = SaveResultsArchiveOf(run_->outputFolder().string());
+    if (outcome == SaveOutcome::Saved) treeChangeUnarchived_ = false;
+    if (changed && !unloaded_) Step([this] { TabStrip1_Click(); });
+    return outcome;
+}
+
+void multiDisplay2::KeepChangedDendrogram() {
+    const std::string folder = run_->outputFolder().string();
+    const fs::path archive = UnpackedArchiveOf(folder);
+    const std::string stem = (archive.empty() ? std::string("results") : archive.stem().string()) + " with changed dendrogram";
+    const KeptArchive kept = KeepAsArchive(folder, stem);
+    std::string notes;
+    for (const std::string& note : kept.notes) notes += (notes.empty() ? "" : "; ") + note;
+    treeChangeUnarchived_ = false;
+    const std::string said =
+        kept.archive.empty()
+            ? "Sorry, the changed dendrogram could not be kept with the results: " + notes + "."
+            : "The changed dendrogram is kept with the results in " + kept.archive.string() +
+                  (archive.empty() ? std::string(".") : ", beside the archive " + archive.string() + ", which is left as it was.") +
+                  (notes.empty() || kept.archive.parent_path() == archive.parent_path()
+                       ? std::string()
+                       : "\r\nIt could not be kept beside the archive: " + notes + ".");
+    std::cerr << said << "\n";
+    MsgBox(said, MsgStyle::OKOnly | (kept.archive.empty() ? MsgStyle::Exclamation : MsgStyle::Information));
+}
 
 void multiDisplay2::mnuOpenNewResultsWindow_Click() {
     QTreeWidgetItem* item = lstDatasets->currentItem();
@@ -1063,14 +1096,19 @@ void multiDisplay2::Form_Unload() {
                 "Do you wish to save the results from the current run?\nThe results will be lost if you choose not to "
                 "save!",
                 MsgStyle::YesNo);
-            // A question closed by the program's end was declined by nobody.
+            // A No is the user's, at the program's end as at any time; only a question nobody
+            // answered (closed by the end) keeps the results for whoever comes back.
+            const bool nobody = ProgramEnding() && !LastMessageAnswered();
             outcome = answer == MsgAnswer::Yes ? saveResultsArchive()
-                      : !ProgramEnding()       ? SaveOutcome::Declined
+                      : !nobody                ? SaveOutcome::Declined
                       : KeepResultsAtProgramEnd(run_->outputFolder().string()) ? SaveOutcome::Saved
                                                                               : SaveOutcome::NotSaved;
         });
     }
     Step([this] { destroyAllViews(); });
+    // The unpack folder goes with the window: a dendrogram change saved into it is kept where the
+    // user finds it.
+    if (run_->showsAnArchive() && treeChangeUnarchived_) Step([this] { KeepChangedDendrogram(); });
     Step([this] { closeDetachedViews(); });
     Step([] {
         if (AutoDB* autoDB = LoadedAutoDB()) UnloadForm(autoDB);

@@ -267,7 +267,14 @@ private:
     void WriteWellIndexFiles();
     std::vector<std::string> RecordFileNames() const;
 
+    // An archive's window: a dendrogram change the user chose to save, kept beside the archive
+    // when the window closes (its unpack folder goes with it).
+    void KeepChangedDendrogram();
+
     std::shared_ptr<ResultsRun> run_;
+    // A dendrogram change was saved into the results (a Yes to "Save changes to dendrogram?")
+    // and is in no archive yet.
+    bool treeChangeUnarchived_ = false;
     bool loaded_ = false;
     bool unloaded_ = false;
     bool placing_ = false;

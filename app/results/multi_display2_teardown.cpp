@@ -98,7 +98,8 @@ void multiDisplay2::RecordDendrogramChange(bool forceChanged) {
         ApplyDendrogramColours();
     };
     hooks.now = NowShown;
-    trov::app::RecordDendrogramEdit(folder, forceChanged, mGroupsPending, mUserTreeCutoff, hooks);
+    if (trov::app::RecordDendrogramEdit(folder, forceChanged, mGroupsPending, mUserTreeCutoff, hooks) && !forceChanged)
+        treeChangeUnarchived_ = true;
 }
 
 void multiDisplay2::mnuUndoUserChanges_Click() {

@@ -86,8 +86,10 @@ SaveOutcome ResultsWindowBase::SaveResultsArchiveOf(const std::string& folder) {
     if (!chosen.accepted || chosen.files.empty())
         return KeepResultsAtProgramEnd(folder) ? SaveOutcome::Saved : SaveOutcome::NotSaved;
     if (!IsResultsArchiveName(chosen.files.front())) return SaveOutcome::NotSaved;
-    const bool saved = SaveResultsArchive(folder, chosen.files.front(), true, true);
-    return saved ? SaveOutcome::Saved : SaveOutcome::NotSaved;
+    if (SaveResultsArchive(folder, chosen.files.front(), true, true)) return SaveOutcome::Saved;
+    // A save that failed as the program ends (a folder that takes no file) leaves nobody to try
+    // again: the results are kept where they can be, and said.
+    return KeepResultsAtProgramEnd(folder) ? SaveOutcome::Saved : SaveOutcome::NotSaved;
 }
 
 std::shared_ptr<DataArchive> ResultsWindowBase::SecondHandle(const DataArchive& database) {

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <string>
 
@@ -52,6 +53,23 @@ struct WrittenProfile {
         heldLast = HeldValue(last);
     }
     bool Writable() const { return data && last != first && n > 0; }
+    // The decimals x is written with: the fewest (two at least, six at most) that keep every
+    // written x within a hundredth of a step of the record's, so that a fine or uneven step
+    // (0.002, 0.0131) reads back as the record's x and not as a coarser grid.
+    int XDecimals() const {
+        if (n < 2) return 2;
+        const double step = std::fabs(static_cast<double>(X(n - 1)) - static_cast<double>(X(0))) / (n - 1);
+        for (int decimals = 2; decimals < 6; ++decimals) {
+            const double unit = std::pow(10.0, decimals);
+            bool fits = true;
+            for (std::int32_t i = 0; i < n && fits; ++i) {
+                const double x = X(i);
+                fits = std::fabs(std::round(x * unit) / unit - x) <= step / 100.0;
+            }
+            if (fits) return decimals;
+        }
+        return 6;
+    }
     // One point has no spacing: it stands at the start.
     float X(std::int32_t i) const {
         return (n > 1 ? first + static_cast<float>(i) * (last - first) / static_cast<float>(n - 1) : first) / scale;
@@ -72,6 +90,7 @@ std::int32_t SaveOtherText(PatternRecord& record, const char* path, std::int32_t
     const std::int32_t n = profile.n;
     const float* data = profile.data;
     const auto x = [&](std::int32_t i) { return profile.X(i); };
+    const int xDecimals = profile.XDecimals();
     ReplacementFile out(path);
     if (int err = out.Open()) return err;
     std::string text;
@@ -90,7 +109,7 @@ std::int32_t SaveOtherText(PatternRecord& record, const char* path, std::int32_t
         for (std::int32_t i = 0; i < n; ++i) {
             if (kind == kWriteCSV) {
                 if (!profile.Measured(i)) continue;
-                AppendFixed(text, x(i), 6);
+                AppendFixed(text, x(i), xDecimals);
                 text += ',';
             }
             AppendFixed(text, data[i], 6);
@@ -112,10 +131,11 @@ std::int32_t SaveTXT(PatternRecord& record, const char* path, std::int32_t withX
     if (int err = out.Open()) return err;
     if (profile.Writable()) {
         std::string text;
+        const int xDecimals = profile.XDecimals();
         for (std::int32_t i = 0; i < profile.n; ++i) {
             if (withX) {
                 if (!profile.Measured(i)) continue;
-                AppendFixed(text, profile.X(i), 2);
+                AppendFixed(text, profile.X(i), xDecimals);
                 text += ' ';
             }
             AppendFixed(text, profile.data[i], 6);

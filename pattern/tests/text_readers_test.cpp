@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cmath>
 #include <functional>
+#include <set>
 #include <string>
 #include <tuple>
 
@@ -940,23 +941,36 @@ TEST(TxtReader, GapsChangingStepsAndCoarselyWrittenXAreNoLinesLeftOut) {
         EXPECT_EQ(p.F("Start Angle"), 20);
     }
     {
-        // 201 points at 0.005 saved by the text writer: x with two decimals, so every other x repeats.
-        Probe saved;
+        // 201 points at 0.005 with x written with two decimals (as the text writer wrote them
+        // before it wrote the decimals the step needs), so every other x repeats.
         std::vector<float> y(201);
-        for (std::size_t i = 0; i < y.size(); ++i) y[i] = 100.0f + static_cast<float>(i % 13);
-        const Variant profile = Variant::Array(SafeArray::FromValues(VT_R4, y.data(), static_cast<std::int32_t>(y.size())));
-        Pattern_SetItem(saved.h, "Profile", &profile);
-        const Variant start = Variant::R4(20), end = Variant::R4(21);
-        Pattern_SetItem(saved.h, "Start Angle", &start);
-        Pattern_SetItem(saved.h, "End Angle", &end);
-        const fs::path path = dir.path() / "fine.txt";
-        ASSERT_EQ(Pattern_SaveTXT(saved.h, path.c_str(), 1), 0);
-        std::istringstream written(ReadAll(path));
+        std::string coarse;
+        for (std::size_t i = 0; i < y.size(); ++i) {
+            y[i] = 100.0f + static_cast<float>(i % 13);
+            char line[64];
+            std::snprintf(line, sizeof line, "%.2f %.6f\n", 20.0 + 0.005 * static_cast<double>(i), static_cast<double>(y[i]));
+            coarse += line;
+        }
+        const fs::path path = dir.Write("fine.txt", coarse);
+        std::istringstream written(coarse);
         int repeats = 0;
         std::string previous;
         for (std::string line; std::getline(written, line); previous = line.substr(0, line.find(' ')))
             repeats += line.substr(0, line.find(' ')) == previous;
         ASSERT_GT(repeats, 50);
+        // The text writer now writes each of them apart.
+        Probe saved;
+        const Variant profile = Variant::Array(SafeArray::FromValues(VT_R4, y.data(), static_cast<std::int32_t>(y.size())));
+        Pattern_SetItem(saved.h, "Profile", &profile);
+        const Variant start = Variant::R4(20), end = Variant::R4(21);
+        Pattern_SetItem(saved.h, "Start Angle", &start);
+        Pattern_SetItem(saved.h, "End Angle", &end);
+        const fs::path again = dir.path() / "again.txt";
+        ASSERT_EQ(Pattern_SaveTXT(saved.h, again.c_str(), 1), 0);
+        std::istringstream rewritten(ReadAll(again));
+        std::set<std::string> xs;
+        for (std::string line; std::getline(rewritten, line);) xs.insert(line.substr(0, line.find(' ')));
+        EXPECT_EQ(xs.size(), y.size());
         Probe p;
         io::LeftOutLines leftOut;
         ASSERT_EQ(LoadTXTLeavingOut(p.h, path.c_str(), 0, leftOut), 0);
@@ -1141,7 +1155,7 @@ TEST(TxtWriter, LinesWithXLeaveOutThePointsMadeUpAcrossAGap) {
         Probe again;
         ASSERT_EQ(kind == 2 ? Pattern_LoadCSV(again.h, path.c_str(), 0, 0) : Pattern_LoadTXT(again.h, path.c_str(), 0), 0);
         EXPECT_EQ(again.Profile("Unmeasured Ranges"), gap);
-        // The CSV writes x to six decimals from singles, a few millionths off the even steps.
+        // Both write x with the decimals the step needs (two for 0.01) and read back alike.
         const std::vector<float> before = read.Profile(), after = again.Profile();
         ASSERT_EQ(after.size(), before.size());
         for (std::size_t i = 0; i < before.size(); ++i) EXPECT_NEAR(after[i], before[i], kind == 2 ? 0.01f : 0.0f) << i;

@@ -21,6 +21,7 @@
 
 #include <algorithm>
 
+#include "platform/message_answered.h"
 #include "platform/qt/qt_text.h"
 
 namespace trov {
@@ -114,9 +115,13 @@ MsgAnswer QtPrompter::Message(const MessageRequest& request) {
     box.setDefaultButton(ToButton(request.defaultAnswer()));
     if (answers.size() == 1) box.setEscapeButton(ToButton(answers.front()));
     int pressed = box.exec();
+    NoteMessageAnswered(false);
     for (MsgAnswer a : answers)
-        if (pressed == ToButton(a)) return a;
-    // Closed without a button: Cancel when there is one, else the only button.
+        if (pressed == ToButton(a)) {
+            NoteMessageAnswered(true);
+            return a;
+        }
+    // Closed without a button (by the program): Cancel when there is one, else the last button.
     for (MsgAnswer a : answers)
         if (a == MsgAnswer::Cancel) return a;
     return answers.back();

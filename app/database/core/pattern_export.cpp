@@ -1,5 +1,7 @@
 #include "app/database/core/pattern_export.h"
 
+#include <filesystem>
+
 #include "app/core/helpers.h"
 #include "app/core/kept_folders.h"
 #include "app/core/settings.h"
@@ -19,6 +21,16 @@ FileDialogRequest ExportRequest(const std::string& initialName) {
     request.overwritePrompt = true;
     request.pathMustExist = true;
     return request;
+}
+
+// A write that failed where the folder takes no file was the folder's doing, not the record's:
+// the message names the folder.
+std::string FailedExportMessage(const std::string& file, const std::string& recordMessage) {
+    const std::string folder = std::filesystem::path(file).parent_path().string();
+    if (const std::optional<std::string> why = FolderWriteFailure(folder))
+        return "Sorry, the file could not be successfully exported: the folder " + folder + " cannot be written (" +
+               *why + ").\r\nPlease choose another folder.";
+    return recordMessage;
 }
 
 }  // namespace
@@ -53,8 +65,8 @@ void ExportPattern(const Pattern* pattern, bool restrictedUser) {
         if (!result)
             MsgBox("Sorry, that file format is unsupported. Only text, CIF, CSV or pat files may be exported.");
         if (result.value_or(0) != 0)
-            MsgBox("Sorry, the file could not be successfully exported. Please delete it from the database, and "
-                   "re-import a fresh copy.");
+            MsgBox(FailedExportMessage(name, "Sorry, the file could not be successfully exported. Please delete it from "
+                                             "the database, and re-import a fresh copy."));
         Prefs().lastExportPath = GetFolderPart(name);
     } catch (...) {
         // Any failure ends the command without a word, as Cancel does.
@@ -72,8 +84,9 @@ void ExportEditedPattern(const Pattern& pattern, bool restrictedUser) {
             return;
         }
         if (*result != 0)
-            MsgBox("Sorry, the file could not be successfully exported. It may be damaged, please delete it from the "
-                   "database and re-import a fresh copy.");
+            MsgBox(FailedExportMessage(chosen.files.front(),
+                                       "Sorry, the file could not be successfully exported. It may be damaged, please "
+                                       "delete it from the database and re-import a fresh copy."));
     } catch (...) {
         // A failure while writing ends the command silently.
     }

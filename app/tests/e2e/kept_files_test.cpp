@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "app/tests/e2e/e2e.h"
+#include "app/tests/e2e/write_right.h"
 
 using namespace trov::e2e;
 namespace fs = std::filesystem;
@@ -302,8 +303,156 @@ TEST_P(ArchiveWindow, AnUnsavedReRunEndedWithTheProgramIsKeptBesideItsArchive) {
     EXPECT_EQ(reopened->Held("multiDisplay2")["grdResults"], 4) << reopened->WindowLog();
 }
 
+// The archive's window: Dendrograms, Tools > Set Cut Level To... 0.6, then File > Save Results
+// to Archive...: the change on the screen is asked about first ("Save changes to dendrogram?"),
+// and after Yes the archive saved, reopened, lists its groups at the cut shown. Then a cut of 0.5,
+// File > Close Window and Yes to the same question: the results with that dendrogram are kept
+// beside the archive, which is left as it was, and a message says where; reopened, they list
+// their groups at 0.5. (Before, the archive held the last confirmed tree, "cut-level 0.262"
+// after reopening, without a word; and the Yes saved into the unpack folder, which then went.)
+TEST_P(ArchiveWindow, ACutSetInTheWindowIsWhatItsSavedResultsHold) {
+    const fs::path saved = Work() / "cut06.ptrovarchive";
+    const std::string before = ReadFile(archive_);
+    auto trov = Open("input 0.6\nmessage Yes\nfile " + saved.string() + "\ninput 0.5\nmessage Yes\nmessage OK\n");
+    ClickTab(*trov, "multiDisplay2", "TabStrip1", "Dendrograms");
+    // The dendrogram fills a while after the window shows.
+    trov->LookUntil([&] { return !trov->HeldText("multiDisplay2", "frmDendro.items").empty(); }, 60);
+    const std::string asked = "Please enter a numeric value between 0 and 1";
+    ASSERT_NO_FATAL_FAILURE(ChooseUntil(*trov, "Tools", "Set Cut Level To...", [&] { return Holds(trov->Err(), asked); }));
+    ASSERT_NO_FATAL_FAILURE(ChooseUntil(*trov, "File", "Save Results to Archive...",
+                                        [&] { return fs::exists(saved) || !SaveDialogsSaid(trov->Err()).empty(); }));
+    ASSERT_TRUE(HoldsWithin([&] { return fs::exists(saved) || trov->Ended(); }, 60)) << trov->Err();
+    EXPECT_TRUE(Holds(trov->Err(), "Save changes to dendrogram?")) << trov->Err();
+    // The page shows again; the second cut, and the window closed.
+    ASSERT_NO_FATAL_FAILURE(ChooseUntil(*trov, "Tools", "Set Cut Level To...", [&] {
+        std::size_t n = 0;
+        for (std::size_t at = trov->Err().find(asked); at != std::string::npos; at = trov->Err().find(asked, at + 1)) ++n;
+        return n >= 2;
+    }));
+    const std::string kept = "The changed dendrogram is kept with the results in ";
+    ASSERT_NO_FATAL_FAILURE(ChooseUntil(*trov, "File", "Close Window", [&] { return Holds(trov->Err(), kept); }));
+    EXPECT_TRUE(HoldsWithin([&] { return !trov->Shown("multiDisplay2"); }, 30)) << trov->WindowLog();
+    const std::string err = trov->Err();
+    EXPECT_FALSE(Holds(err, "Error: ")) << err;  // each question had its answer
+    EXPECT_TRUE(trov->End());
+    std::vector<fs::path> beside;
+    for (const fs::path& archive : ArchivesIn(archives_))
+        if (archive != archive_) beside.push_back(archive);
+    ASSERT_EQ(beside.size(), 1u) << err;
+    EXPECT_EQ(beside.front().filename().string(), archive_.stem().string() + " with changed dendrogram.ptrovarchive");
+    EXPECT_TRUE(Holds(err, kept + beside.front().string())) << err;
+    EXPECT_EQ(ReadFile(archive_), before);
+
+    // Each reopened lists its groups at its own cut.
+    for (const auto& [archive, cut] : {std::pair{saved, std::string("0.600")}, std::pair{beside.front(), std::string("0.500")}}) {
+        SCOPED_TRACE(archive.filename().string());
+        const std::string instance = "reopened" + cut;
+        WriteFile(Root() / (instance + ".answers.txt"), "message OK\n");
+        auto again = Start("trov", {archive.string()}, instance, {},
+                           Screen({{"TROV_PROMPTER", (Root() / (instance + ".answers.txt")).string()}}));
+        ASSERT_TRUE(again->WaitForWindow("multiDisplay2", 90)) << again->Err();
+        ClickTab(*again, "multiDisplay2", "TabStrip1", "Dendrograms");
+        again->LookUntil([&] { return !again->HeldText("multiDisplay2", "frmDendro.items").empty(); }, 60);
+        const std::string listed = "The current clusters at cut-level ";
+        ASSERT_NO_FATAL_FAILURE(ChooseUntil(*again, "Tools", "List Pattern Cluster Members...",
+                                            [&] { return Holds(again->Err(), listed); }));
+        EXPECT_TRUE(Holds(again->Err(), listed + cut + ":")) << again->Err();
+        EXPECT_TRUE(again->End());
+    }
+}
+
+// A re-run of the archive's window, and the program asked to end (SIGTERM, or the close box of
+// the main window): the re-run's "Do you wish to save the results from the current run?" answered
+// No keeps nothing, beside the archive or elsewhere, and the next start names nothing. (Before,
+// the No at the program's end kept the re-run as "unsaved results ...", named at the next start.)
+TEST_P(ArchiveWindow, ANoToTheReRunsQuestionAtTheProgramsEndKeepsNothing) {
+    for (const std::string end : {"signal", "close box"}) {
+        SCOPED_TRACE(end);
+        const std::string instance = end == "signal" ? "signal" : "closebox";
+        const fs::path saved = Work() / (instance + ".ptrovarchive");
+        // The re-run's question and the saving of the archive's results, the re-run window's
+        // notice; at the end, the re-run's question, answered No.
+        auto trov = Open("message Yes\nfile " + saved.string() + "\nmessage OK\nmessage No\n", instance);
+        ASSERT_NO_FATAL_FAILURE(PickLeaves(*trov, 4));
+        ASSERT_NO_FATAL_FAILURE(
+            ChooseSubMenu(*trov, "Tools", "Re-Run Analysis...", "Using Only Currently Selected Patterns..."));
+        ASSERT_TRUE(HoldsWithin([&] { return trov->ShownAgain("multiDisplay2") || trov->Ended(); }, 120))
+            << trov->Err() << trov->WindowLog();
+        ASSERT_TRUE(fs::is_regular_file(saved)) << trov->Err();
+        EXPECT_TRUE(HoldsWithin([&] { return Holds(trov->Err(), "contain much signal") || trov->Ended(); }, 60))
+            << trov->Err();
+        if (end == "signal") {
+            EXPECT_TRUE(trov->End(60)) << trov->Err();
+        } else {
+            ASSERT_TRUE(display_->CloseBox(trov->pid(), "dTROV")) << "no close box to click";
+            EXPECT_TRUE(trov->Wait(60)) << trov->Err();
+        }
+        const std::string err = trov->Err();
+        EXPECT_TRUE(Holds(err, "Do you wish to save the results from the current run?")) << err;
+        for (const fs::path& folder : {archives_, Work(), Home(instance)})
+            for (const fs::path& archive : ArchivesIn(folder))
+                EXPECT_FALSE(archive.filename().string().starts_with("unsaved results")) << archive;
+        EXPECT_FALSE(Holds(err, "they are kept in")) << err;
+        auto again = Start("trov", {}, instance, {}, Screen({{"TROV_PROMPTER", "unattended"}}));
+        EXPECT_TRUE(again->WaitForWindow("MDIMain", 60)) << again->Err();
+        EXPECT_TRUE(again->End());
+        EXPECT_FALSE(Holds(again->Err(), "The program was ended last time")) << again->Err();
+    }
+}
+
+class ArchiveWindowWithoutWriteRight : public WithoutWriteRight<ArchiveWindow> {};
+
+// The archive lies in a folder the user cannot write (a read-only share). A re-run of its window,
+// the program asked to end, Yes to the re-run's question and Cancel in its save dialog: the re-run
+// is kept in the folder last saved into, a message says where and why not beside the archive
+// (the folder cannot be written), in words, and the next start names it again. (Before, it said
+// "Error # 12 was generated by libzip ... Read-only file system" and, on standard error only, that
+// the results "could not be kept"; they stayed in the temporary folder, which the next start
+// removed without a word.)
+TEST_P(ArchiveWindowWithoutWriteRight, AReRunEndedOverItsSaveDialogIsKeptWhereTheMessageSays) {
+    MakeReadOnly(archives_);
+    const std::vector<std::string> command = AsUserWithoutWriteRight({Program("trov").string(), archive_.string()}, archives_);
+    if (command.empty()) GTEST_SKIP() << "the write right cannot be taken from this user";
+    const fs::path saved = Work() / "saved.ptrovarchive";
+    const fs::path answers = Root() / "answers.txt";
+    WriteFile(answers, "message Yes\nfile " + saved.string() + "\nmessage OK\nmessage Yes\nfile <cancel>\nmessage OK\n");
+    auto trov = StartTyped(command, "home", {}, Screen({{"TROV_PROMPTER", answers.string()}}));
+    ASSERT_TRUE(trov->WaitForWindow("multiDisplay2", 90)) << trov->Err() << trov->WindowLog();
+    ASSERT_NO_FATAL_FAILURE(PickLeaves(*trov, 4));
+    ASSERT_NO_FATAL_FAILURE(
+        ChooseSubMenu(*trov, "Tools", "Re-Run Analysis...", "Using Only Currently Selected Patterns..."));
+    ASSERT_TRUE(HoldsWithin([&] { return trov->ShownAgain("multiDisplay2") || trov->Ended(); }, 120))
+        << trov->Err() << trov->WindowLog();
+    ASSERT_TRUE(fs::is_regular_file(saved)) << trov->Err();
+    EXPECT_TRUE(HoldsWithin([&] { return Holds(trov->Err(), "contain much signal") || trov->Ended(); }, 60))
+        << trov->Err();
+    EXPECT_TRUE(trov->End(60)) << trov->Err();
+    const std::string err = trov->Err();
+    EXPECT_FALSE(Holds(err, "was generated by libzip")) << err;
+    EXPECT_EQ(ArchivesIn(archives_), std::vector<fs::path>{archive_});
+    std::vector<fs::path> kept;
+    for (const fs::path& archive : ArchivesIn(Work()))
+        if (archive.filename().string().starts_with("unsaved results ")) kept.push_back(archive);
+    ASSERT_EQ(kept.size(), 1u) << err;
+    // Said in a message, not only on standard error, with why it is not beside the archive.
+    const std::string said = "(message: dTROV: The program was ended before the results of the current run were saved: "
+                             "they are kept in " + kept.front().string() + ".";
+    EXPECT_TRUE(Holds(err, said)) << err;
+    EXPECT_TRUE(Holds(err, "the folder " + archives_.string() + " cannot be written (")) << err;
+
+    // The next start names it, and it stays.
+    auto again = Start("trov", {}, "home", {}, Screen({{"TROV_PROMPTER", "unattended"}}));
+    EXPECT_TRUE(HoldsWithin([&] { return Holds(again->Err(), kept.front().string()) || again->Ended(); }, 60))
+        << again->Err();
+    EXPECT_TRUE(Holds(again->Err(), "The program was ended last time before the results of a run were saved"))
+        << again->Err();
+    EXPECT_TRUE(again->End());
+    EXPECT_TRUE(fs::is_regular_file(kept.front()));
+}
+
 auto TreeName = [](const ::testing::TestParamInfo<std::string>& info) { return info.param; };
 INSTANTIATE_TEST_SUITE_P(Build, MistypedTable, ::testing::Values("build"), TreeName);
 INSTANTIATE_TEST_SUITE_P(Build, ArchiveWindow, ::testing::Values("build"), TreeName);
+INSTANTIATE_TEST_SUITE_P(Build, ArchiveWindowWithoutWriteRight, ::testing::Values("build"), TreeName);
 
 }  // namespace

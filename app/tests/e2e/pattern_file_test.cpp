@@ -1,7 +1,11 @@
 // A pattern file named on the command line ("trov FILE.pat") opens in the pattern editor over the
 // main window; asked to end as a session does, the program closes both and ends.
+#include <functional>
+#include <optional>
+
 #include "app/core/pattern.h"
 #include "app/tests/e2e/e2e.h"
+#include "app/tests/e2e/write_right.h"
 
 using namespace trov::e2e;
 namespace fs = std::filesystem;
@@ -134,3 +138,131 @@ INSTANTIATE_TEST_SUITE_P(Build, PatternFileOnScreen, ::testing::Values("build"),
                          [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
 INSTANTIATE_TEST_SUITE_P(Trees, PatternFileRoad, ::testing::ValuesIn(E2eTrees()),
                          [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
+
+namespace pattern_exports {
+
+// Runs a python script with its arguments; its output, or nothing when it failed.
+std::optional<std::string> Python(const fs::path& script, const std::vector<std::string>& arguments) {
+    std::string command = std::string(TROV_PYTHON) + " '" + script.string() + "'";
+    for (const std::string& argument : arguments) command += " '" + argument + "'";
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (!pipe) return std::nullopt;
+    std::string out;
+    char buffer[256];
+    while (std::fgets(buffer, sizeof buffer, pipe)) out += buffer;
+    return ::pclose(pipe) == 0 ? std::optional<std::string>(out) : std::nullopt;
+}
+
+// Writes the scans as instruments and numpy write them: a 0.002 scan with counting noise written
+// by numpy, and the real XRDML file with its positions moved to a 0.0131303 step (a common
+// detector step), as the instrument writes them (eight decimals).
+constexpr const char* kMakeScans = R"(import sys, re
+import numpy as np
+fine, xrdml, real = sys.argv[1:4]
+r = np.random.default_rng(7)
+x = 20 + 0.002 * np.arange(600)
+y = r.poisson(200 + 900 * np.exp(-((x - 20.6) / 0.03) ** 2))
+np.savetxt(fine, np.column_stack([x, y]), fmt=['%.3f', '%d'])
+text = open(real).read()
+n = len(re.search(r'<intensities[^>]*>([^<]*)', text).group(1).split())
+start = 10.00659
+text = re.sub(r'<startPosition>[^<]*', '<startPosition>%.8f' % start, text, count=1)
+text = re.sub(r'<endPosition>[^<]*', '<endPosition>%.8f' % (start + (n - 1) * 0.0131303), text, count=1)
+open(xrdml, 'w').write(text)
+)";
+
+// Reads an export back as numpy does and sets it against the x the scan file gives: the evenly
+// spread positions of an XRDML file, the x column of a text file. Prints "<rows> <points of the
+// file> <largest x difference of the text export, in steps> <the same for the CSV> <largest
+// difference between the two exports' x, in steps>".
+constexpr const char* kReadBack = R"(import sys, re
+import numpy as np
+source, txt, csv = sys.argv[1:4]
+if source.endswith('.xrdml'):
+    text = open(source).read()
+    start = float(re.search(r'<startPosition>([^<]*)', text).group(1))
+    end = float(re.search(r'<endPosition>([^<]*)', text).group(1))
+    n = len(re.search(r'<intensities[^>]*>([^<]*)', text).group(1).split())
+    x = np.linspace(start, end, n)
+else:
+    x = np.loadtxt(source)[:, 0]
+step = (x[-1] - x[0]) / (len(x) - 1)
+t = np.loadtxt(txt)[:, 0]
+c = np.loadtxt(csv, delimiter=',')[:, 0]
+if len(t) != len(x) or len(c) != len(x):
+    print(len(t), len(x), -1, -1, -1)
+else:
+    print(len(t), len(x), np.max(np.abs(t - x)) / step, np.max(np.abs(c - x)) / step, np.max(np.abs(c - t)) / step)
+)";
+
+class PatternExports : public WithoutWriteRight<PatternFileOnScreen> {};
+
+// File > Export Pattern... of the pattern editor on a 0.002 scan written by numpy and an XRDML
+// scan of a 0.0131303 step: the text export ("x intensity" lines) and the CSV export, read back
+// by numpy, give the scan's x within a tenth of its step, and the two give the same x. A name in
+// a folder that takes no file (a user without the write right) is refused naming the folder.
+// (Before, the text export wrote x with two decimals: the 0.002 scan as a grid of 0.01, the
+// detector step up to 0.005 off; the folder was said to be a damaged record, "please delete it
+// from the database".)
+TEST_P(PatternExports, GiveTheScansXReadBackByNumpyAndNameAFolderThatTakesNoFile) {
+    if (!HaveRealData()) GTEST_SKIP() << "no real instrument files";
+    const fs::path readOnly = Work() / "shared";
+    MakeReadOnly(readOnly);
+    const fs::path fine = Work() / "fine scan.xy", xrdml = Work() / "detector step.xrdml";
+    const fs::path make = Root() / "make_scans.py", readBack = Root() / "read_back.py";
+    WriteFile(make, kMakeScans);
+    WriteFile(readBack, kReadBack);
+    ASSERT_TRUE(Python(make, {fine.string(), xrdml.string(), (fs::path(TROV_REAL_DATA_DIR) / "empyrean.xrdml").string()}))
+        << "numpy could not write the scans";
+    int started = 0;
+    for (const fs::path& source : {fine, xrdml}) {
+        SCOPED_TRACE(source.filename().string());
+        trov::app::Pattern pattern;
+        ASSERT_EQ(pattern.LoadFromFile(source.string(), ""), 0);
+        const std::string stem = source.stem().string();
+        const fs::path file = Work() / (stem + ".pat"), txt = Work() / (stem + ".txt"), csv = Work() / (stem + ".csv");
+        ASSERT_EQ(pattern.SaveToPATFile(file.string()), 0);
+        const std::string instance = "export" + std::to_string(++started);
+        const fs::path answers = Root() / (instance + ".answers.txt");
+        const fs::path refused = readOnly / (stem + ".txt");
+        WriteFile(answers, "file " + refused.string() + "\nmessage OK\nfile " + txt.string() + "\nfile " + csv.string() + "\n");
+        const std::vector<std::string> command = AsUserWithoutWriteRight({Program("trov").string(), file.string()}, readOnly);
+        if (command.empty()) GTEST_SKIP() << "the write right cannot be taken from this user";
+        auto trov = StartTyped(command, instance, {}, Screen({{"TROV_PROMPTER", answers.string()}}));
+        ASSERT_TRUE(trov->WaitForWindow("PatternEditor", 30)) << trov->Err() << trov->WindowLog();
+        const std::vector<std::pair<std::function<bool()>, std::string>> exports{
+            {[&] { return Holds(trov->Err(), "could not be successfully exported"); }, "refused"},
+            {[&] { return fs::exists(txt); }, "text"},
+            {[&] { return fs::exists(csv); }, "CSV"}};
+        for (const auto& [done, what] : exports) {
+            ASSERT_NO_FATAL_FAILURE(ChooseMenu(*trov, "PatternEditor", "File", "Export Pattern..."));
+            const auto until = HangGuardUntil(20);
+            while (!done() && !trov->Ended() && std::chrono::steady_clock::now() < until)
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            ASSERT_TRUE(done()) << what << "\n" << trov->Err();
+        }
+        const std::string err = trov->Err();
+        EXPECT_TRUE(Holds(err, "the folder " + readOnly.string() + " cannot be written (Permission denied)")) << err;
+        EXPECT_FALSE(Holds(err, "It may be damaged")) << err;
+        EXPECT_FALSE(fs::exists(refused));
+        EXPECT_FALSE(Holds(err, "Error: ")) << err;  // each question had its answer
+        EXPECT_TRUE(trov->End(20)) << trov->Err();
+
+        const std::optional<std::string> out = Python(readBack, {source.string(), txt.string(), csv.string()});
+        ASSERT_TRUE(out) << "numpy could not read the exports back";
+        std::istringstream read(*out);
+        long rows = 0, points = 0;
+        double txtOff = -1, csvOff = -1, between = -1;
+        ASSERT_TRUE(read >> rows >> points >> txtOff >> csvOff >> between) << *out;
+        EXPECT_EQ(rows, points);
+        EXPECT_GE(txtOff, 0.0) << *out;
+        EXPECT_LT(txtOff, 0.1) << "x of the text export, in steps off the scan's";
+        EXPECT_LT(csvOff, 0.1) << "x of the CSV export, in steps off the scan's";
+        EXPECT_LT(between, 0.01) << "x of the text and of the CSV export, in steps apart";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Build, PatternExports, ::testing::Values("build"),
+                         [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
+
+}  // namespace pattern_exports

@@ -100,7 +100,8 @@ TEST_F(ExportTest, CancelAFailedWriteAndARestrictedUser) {
     EXPECT_TRUE(prompter_->asked().size() == 1);  // only the cancelled dialog was shown
     ExportPattern(nullptr, false);
 
-    // A name below a file cannot be written: the failure is reported and the folder still remembered.
+    // A name below a file cannot be written: the failure names the "folder", not the record, and
+    // the folder is still remembered.
     const fs::path blocker = Home() / "blocker";
     WriteFile(blocker, "a file, not a folder");
     auto prompter = std::make_shared<ScriptedPrompter>();
@@ -108,9 +109,10 @@ TEST_F(ExportTest, CancelAFailedWriteAndARestrictedUser) {
     prompter->QueueFile(Chosen((blocker / "out.pat").string()));
     ExportPattern(&p, false);
     SetPrompter(prompter_);
-    EXPECT_EQ(prompter->messages(), (std::vector<std::string>{"Sorry, the file could not be successfully exported. "
-                                                              "Please delete it from the database, and re-import a "
-                                                              "fresh copy."}));
+    EXPECT_EQ(prompter->messages(), (std::vector<std::string>{"Sorry, the file could not be successfully exported: "
+                                                              "the folder " + blocker.string() +
+                                                              " cannot be written (Not a directory).\r\nPlease choose "
+                                                              "another folder."}));
     EXPECT_EQ(Prefs().lastExportPath, blocker.string() + "/");
 }
 
