@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <limits>
 #include <optional>
 #include <vector>
 
@@ -15,6 +17,8 @@
 #include "platform/text_lines.h"
 
 namespace trov::app {
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -63,8 +67,20 @@ std::string EditorLinesText(std::string_view all) {
 
 namespace {
 
+// A cell in double quotes, as R writes a name (a quote within it doubled, or after a backslash as
+// R's write.table escapes it): its text; any other cell as it stands.
+std::string Unquoted(std::string_view cell) {
+    if (cell.size() < 2 || cell.front() != '"' || cell.back() != '"') return std::string(cell);
+    std::string text;
+    for (std::size_t p = 1; p + 1 < cell.size(); ++p) {
+        if ((cell[p] == '"' || cell[p] == '\\') && p + 2 < cell.size() && cell[p + 1] == '"') ++p;
+        text.push_back(cell[p]);
+    }
+    return text;
+}
+
 // A line's cells: parted at tabs when the file is (an empty cell kept, blanks around each
-// dropped), else as the cluster programs part them.
+// dropped, a cell in double quotes read without them), else as the cluster programs part them.
 std::vector<std::string> MatrixCells(std::string_view line, bool tabs) {
     if (!tabs) return trov::ListItems(line);
     std::vector<std::string> cells;
@@ -74,7 +90,7 @@ std::vector<std::string> MatrixCells(std::string_view line, bool tabs) {
         std::string_view cell = line.substr(start, tab == std::string_view::npos ? std::string_view::npos : tab - start);
         const std::size_t first = cell.find_first_not_of(" \r");
         cell = first == std::string_view::npos ? std::string_view() : cell.substr(first, cell.find_last_not_of(" \r") - first + 1);
-        cells.emplace_back(cell);
+        cells.push_back(Unquoted(cell));
         if (tab == std::string_view::npos) break;
         start = tab + 1;
     }
@@ -87,9 +103,24 @@ bool Close(double a, double b) {
     return std::fabs(a - b) <= 1e-6 * std::max({1.0, std::fabs(a), std::fabs(b)});
 }
 
-// The reading of rows of numbers (objects x objects, as written) and their labels.
+// Whether the cluster programs, which keep each value in single precision, can read the number.
+bool HeldInSingle(const std::string& cell, double value) {
+    constexpr double smallest = std::numeric_limits<float>::min();
+    constexpr double largest = std::numeric_limits<float>::max();
+    if (value == 0.0 || (std::fabs(value) >= smallest && std::fabs(value) <= largest)) return true;
+    float single = 0.0f;
+    return trov::ParseListReal(cell, single);
+}
+
+// How a message names a cell of the rows: by its line and its column in the file.
+std::string CellPlace(const std::vector<std::size_t>& lineOf, std::size_t firstColumn, std::size_t i, std::size_t j) {
+    return "line " + std::to_string(lineOf[i]) + ", column " + std::to_string(firstColumn + j + 1);
+}
+
+// The reading of rows of numbers (objects x objects, as written) and their labels. givenAsMatrix:
+// as ReadSquareMatrix.
 SquareMatrixReading Judge(const std::vector<std::vector<std::string>>& rows, std::vector<std::string> labels,
-                          const std::vector<std::size_t>& lineOf, std::size_t firstColumn) {
+                          const std::vector<std::size_t>& lineOf, std::size_t firstColumn, bool givenAsMatrix = false) {
     SquareMatrixReading reading;
     const std::size_t n = rows.size();
     if (n < 2) return reading;
@@ -102,44 +133,66 @@ SquareMatrixReading Judge(const std::vector<std::vector<std::string>>& rows, std
             within = within && std::fabs(values[i][j]) <= 1.0 + 1e-6;
         }
     }
+    for (std::size_t i = 0; i < n; ++i)
+        for (std::size_t j = 0; j < n; ++j) {
+            if (HeldInSingle(rows[i][j], values[i][j])) continue;
+            if (std::fabs(values[i][j]) < 1.0) {
+                if (reading.belowSingle++ == 0)
+                    reading.firstBelowSingle = CellPlace(lineOf, firstColumn, i, j) + " holds " + rows[i][j];
+            } else if (reading.aboveSingleLine == 0) {
+                reading.aboveSingleLine = lineOf[i];
+                reading.aboveSingle = rows[i][j];
+            }
+        }
     bool ones = true, zeros = true, negative = false, allZero = true;
     for (std::size_t i = 0; i < n; ++i) {
         ones = ones && Close(values[i][i], 1.0);
-        zeros = zeros && values[i][i] == 0.0;
+        zeros = zeros && Close(values[i][i], 0.0);
         for (std::size_t j = 0; j < n; ++j) {
-            negative = negative || values[i][j] < 0.0;
+            negative = negative || values[i][j] < -1e-6;
             allZero = allZero && values[i][j] == 0.0;
         }
     }
     const bool distance = zeros && !negative && !allZero;
-    if (!ones && !distance) return reading;
     const bool labelled = !labels.empty();
+    if (!ones && !distance && !givenAsMatrix) return reading;
     for (std::size_t i = 0; i < n && reading.firstBreak.empty(); ++i)
         for (std::size_t j = 0; j < i && reading.firstBreak.empty(); ++j)
             if (!Close(values[i][j], values[j][i]))
-                reading.firstBreak = "line " + std::to_string(lineOf[i]) + ", column " +
-                                     std::to_string(firstColumn + j + 1) + " holds " + rows[i][j] + " where line " +
-                                     std::to_string(lineOf[j]) + ", column " + std::to_string(firstColumn + i + 1) +
-                                     " holds " + rows[j][i];
-    if (reading.firstBreak.empty()) {
+                reading.firstBreak = CellPlace(lineOf, firstColumn, i, j) + " holds " + rows[i][j] + " where " +
+                                     CellPlace(lineOf, firstColumn, j, i) + " holds " + rows[j][i];
+    if (!ones && !distance) {
+        reading.kind = SquareMatrixReading::Kind::OtherDiagonal;
+        for (std::size_t i = 0; i < n && reading.firstOffOne.empty(); ++i)
+            if (!Close(values[i][i], 1.0))
+                reading.firstOffOne = rows[i][i] + " on its diagonal (" + CellPlace(lineOf, firstColumn, i, i) + ")";
+    } else if (reading.firstBreak.empty()) {
         reading.kind = ones ? SquareMatrixReading::Kind::Similarity : SquareMatrixReading::Kind::Distance;
     } else {
         // Numbers alone or names down the first column alone may be a table that happens to be square:
-        // only a labelled matrix, or numbers alone that read as correlations, break a matrix's symmetry.
-        const bool matrixLike = labelled ? firstColumn == 1 && !labels.empty() : ones && within;
-        if (!matrixLike) return reading;
+        // only a labelled matrix, or numbers alone that read as correlations (or are given as a
+        // matrix), break a matrix's symmetry.
+        const bool matrixLike = labelled ? firstColumn == 1 : ones && (within || givenAsMatrix);
+        if (!matrixLike) return {};
         reading.kind = SquareMatrixReading::Kind::NotSymmetric;
     }
     reading.objects = n;
-    // Only a labelled matrix is written anew; numbers alone are copied as they stand.
-    if (labelled) reading.rows = rows;
+    // Only a labelled matrix, or one of cells the cluster programs cannot read, is written anew;
+    // numbers alone are copied as they stand.
+    if (labelled || reading.belowSingle > 0) reading.rows = rows;
     reading.labels = std::move(labels);
     return reading;
 }
 
+// Whether the cell is a number that could be a correlation (from -1 to 1).
+bool CorrelationLike(const std::string& cell) {
+    double value = 0.0;
+    return trov::ParseListReal(cell, value) && std::fabs(value) <= 1.0;
+}
+
 }  // namespace
 
-SquareMatrixReading ReadSquareMatrix(std::string_view text) {
+SquareMatrixReading ReadSquareMatrix(std::string_view text, bool givenAsMatrix) {
     const std::string lines = EditorLinesText(text);
     const bool tabs = lines.find('\t') != std::string::npos;
     std::vector<std::vector<std::string>> cells;
@@ -153,15 +206,25 @@ SquareMatrixReading ReadSquareMatrix(std::string_view text) {
     }
     if (cells.size() < 2) return {};
     // Numbers alone.
-    if (SquareMatrixReading plain = Judge(cells, {}, lineOf, 0); plain.kind != SquareMatrixReading::Kind::None)
+    if (SquareMatrixReading plain = Judge(cells, {}, lineOf, 0, givenAsMatrix);
+        plain.kind != SquareMatrixReading::Kind::None)
         return plain;
     // The names over the columns, then each row's name and numbers.
     const std::size_t n = cells.size() - 1;
     std::vector<std::string> names = cells.front();
-    if (names.size() == n + 1) names.erase(names.begin());  // the corner cell, empty or named
+    // The corner cell, empty or named.
+    const bool corner = names.size() == n + 1;
+    const std::string cornerCell = corner ? names.front() : std::string();
+    if (corner) names.erase(names.begin());
+    // Given as a matrix, numbers that could be correlations after a first cell that is no number
+    // are numbers alone whose first value is mistyped ("1.O") as much as names: a names row of
+    // numbers has an empty corner cell, or none, or names that are no correlations. (Given as a
+    // table, such a file is a matrix either way.)
+    const bool mistypedFirstValue = givenAsMatrix && !cornerCell.empty() && !names.empty() &&
+                                    std::all_of(names.begin(), names.end(), CorrelationLike);
     std::vector<std::vector<std::string>> rows;
     std::vector<std::string> labels;
-    bool labelledRows = names.size() == n;
+    bool labelledRows = names.size() == n && !mistypedFirstValue;
     for (std::size_t i = 1; i < cells.size() && labelledRows; ++i) {
         labelledRows = cells[i].size() == n + 1 && cells[i].front() == names[i - 1];
         if (!labelledRows) break;
@@ -170,7 +233,7 @@ SquareMatrixReading ReadSquareMatrix(std::string_view text) {
     }
     if (labelledRows) {
         const std::vector<std::size_t> rowLines(lineOf.begin() + 1, lineOf.end());
-        if (SquareMatrixReading labelled = Judge(rows, labels, rowLines, 1);
+        if (SquareMatrixReading labelled = Judge(rows, labels, rowLines, 1, givenAsMatrix);
             labelled.kind != SquareMatrixReading::Kind::None)
             return labelled;
     }
@@ -188,21 +251,40 @@ SquareMatrixReading ReadSquareMatrix(std::string_view text) {
     return column;
 }
 
-SquareMatrixReading FileSquareMatrix(const std::string& path) {
+SquareMatrixReading FileSquareMatrix(const std::string& path, bool givenAsMatrix) {
     const std::optional<std::string> all = WholeFileText(path);
-    return all ? ReadSquareMatrix(*all) : SquareMatrixReading{};
+    return all ? ReadSquareMatrix(*all, givenAsMatrix) : SquareMatrixReading{};
+}
+
+bool MayBeRawTable(const SquareMatrixReading& givenAsMatrix) {
+    using Kind = SquareMatrixReading::Kind;
+    return givenAsMatrix.kind == Kind::None ||
+           (givenAsMatrix.kind == Kind::OtherDiagonal && !givenAsMatrix.firstBreak.empty() &&
+            givenAsMatrix.labels.empty());
 }
 
 std::string MatrixKindFault(const SquareMatrixReading& reading) {
     const std::string objects = std::to_string(reading.objects) + " objects";
+    const std::string similarities = "a run clusters similarities, 1 on the diagonal and larger for objects more alike, "
+                                     "such as correlations.";
     if (reading.kind == SquareMatrixReading::Kind::Distance)
-        return "is a distance matrix of " + objects + " (0 on its diagonal, symmetric): a run clusters "
-               "similarities, 1 on the diagonal and larger for objects more alike, such as correlations. Give the "
-               "matrix of similarities (or the table of raw values the distances come from), and start the run again.";
+        return "is a distance matrix of " + objects + " (0 on its diagonal, symmetric): " + similarities +
+               " Give the matrix of similarities (or the table of raw values the distances come from), and start the "
+               "run again.";
     if (reading.kind == SquareMatrixReading::Kind::NotSymmetric)
         return "is laid out as a similarity matrix of " + objects + " but is not symmetric: " + reading.firstBreak +
                ". A similarity matrix holds the same value for two objects either way round: correct the file, and "
                "start the run again.";
+    if (reading.kind == SquareMatrixReading::Kind::OtherDiagonal && reading.firstBreak.empty())
+        return "is a symmetric matrix of " + objects + " with " + reading.firstOffOne +
+               ", where a similarity matrix holds 1: a covariance matrix holds the variances there, and " + similarities +
+               " Give the correlation matrix (R's cor() or numpy's corrcoef() of the raw values, or R's cov2cor() of "
+               "this matrix), and start the run again.";
+    if (reading.kind == SquareMatrixReading::Kind::OtherDiagonal)
+        return "is a square of " + std::to_string(reading.objects) + " rows of numbers with " + reading.firstOffOne +
+               ", where a similarity matrix holds 1, and is not symmetric: " + reading.firstBreak +
+               ". It holds no similarities: " + similarities + " Give the matrix of similarities, and start the run "
+               "again.";
     return {};
 }
 
@@ -210,18 +292,31 @@ bool WriteMatrixAsClusterProgramsRead(const SquareMatrixReading& reading, const 
                                       const std::string& labels) {
     std::string text;
     for (const std::vector<std::string>& row : reading.rows) {
-        for (const std::string& cell : row) text += " " + cell;
+        for (const std::string& cell : row) {
+            double value = 0.0;
+            // What single precision holds nearest a value too small for it.
+            const bool tiny = trov::ParseListReal(cell, value) && !HeldInSingle(cell, value) && std::fabs(value) < 1.0;
+            text += " " + (tiny ? std::string("0") : cell);
+        }
         text += "\r\n";
     }
     std::ofstream out(matrix, std::ios::binary | std::ios::trunc);
     out << text;
     out.close();
     if (!out) return false;
-    if (reading.labels.empty()) return true;
+    const fs::path folder = fs::path(labels).parent_path();
+    if (reading.labels.empty()) return WriteGivenLabels(folder, {});
+    // Names given to several objects are numbered apart, as a table's rows are.
+    const std::vector<std::string> shown = RowNamesApart(reading.labels);
+    const std::vector<std::string> forms = DistinctClusterLabels(shown);
+    GivenLabels altered;
     std::ofstream names(labels, std::ios::binary | std::ios::trunc);
-    for (const std::string& label : DistinctClusterLabels(reading.labels)) names << label << "\r\n";
+    for (std::size_t k = 0; k < forms.size(); ++k) {
+        names << forms[k] << "\r\n";
+        if (forms[k] != shown[k]) altered[forms[k]] = shown[k];
+    }
     names.close();
-    return static_cast<bool>(names);
+    return static_cast<bool>(names) && WriteGivenLabels(folder, altered);
 }
 
 bool ReadsAsCorrelationMatrix(std::string_view text) {

@@ -23,14 +23,17 @@ std::string EditorLinesText(std::string_view all);
 // them); or labelled, as R's write.table and pandas' to_csv save one parted by tabs (or blanks):
 // a first line of the objects' names (after an empty or named corner cell, or without one), then
 // for each object its name and its row of numbers, the names down the first column those of the
-// first line in their order. A similarity matrix has 1 on its diagonal and is symmetric; a
-// distance matrix has 0 on its diagonal and no value below 0. Two objects at least.
+// first line in their order. A name in double quotes (as R writes one) is its text without them.
+// A similarity matrix has 1 on its diagonal and is symmetric; a distance matrix has 0 on its
+// diagonal (give or take 1e-6, as numpy's 1 - corrcoef(x) leaves it) and no value below 0. Two
+// objects at least.
 struct SquareMatrixReading {
     enum class Kind {
-        None,          // no such matrix: a table, or a matrix of the program's own layout
-        Similarity,    // 1 on the diagonal, symmetric
-        Distance,      // 0 on the diagonal, symmetric
-        NotSymmetric,  // a matrix of 1 (or, labelled, 0) on its diagonal whose cells break the symmetry
+        None,           // no such matrix: a table, or a matrix of the program's own layout
+        Similarity,     // 1 on the diagonal, symmetric
+        Distance,       // 0 on the diagonal, symmetric
+        NotSymmetric,   // a matrix of 1 (or, labelled, 0) on its diagonal whose cells break the symmetry
+        OtherDiagonal,  // given as a matrix: neither 1 nor 0 throughout its diagonal (a covariance matrix)
     };
     Kind kind = Kind::None;
     std::size_t objects = 0;
@@ -38,21 +41,46 @@ struct SquareMatrixReading {
     std::vector<std::string> labels;
     // Each object's row of numbers as written, for a labelled matrix (empty for numbers alone).
     std::vector<std::vector<std::string>> rows;
-    // NotSymmetric: the first two cells that differ, as a message names them ("line 3, column 2
-    // holds 0.85 where line 2, column 3 holds 0.58").
+    // NotSymmetric, and OtherDiagonal when it is not symmetric: the first two cells that differ, as a
+    // message names them ("line 3, column 2 holds 0.85 where line 2, column 3 holds 0.58").
     std::string firstBreak;
+    // OtherDiagonal: its first cell on the diagonal that is not 1, as a message names it ("36.3 on
+    // its diagonal (line 1, column 1)").
+    std::string firstOffOne;
+    // Cells too small in size for single precision (not 0, below about 1.4E-45), in which the cluster
+    // programs keep each value and which they cannot read: how many, and the first as a message
+    // names it ("line 2, column 5 holds 8.1e-60"). They go to the cluster programs as 0.
+    std::size_t belowSingle = 0;
+    std::string firstBelowSingle;
+    // The first cell too large in size for single precision: its line and its text; line 0 when
+    // none is.
+    std::size_t aboveSingleLine = 0;
+    std::string aboveSingle;
 };
-SquareMatrixReading ReadSquareMatrix(std::string_view text);
+// givenAsMatrix: the text is given as a correlation matrix (a control file's ".txt", Run On...'s
+// "Correlation Matrix"), so that numbers alone and a labelled matrix are judged whatever they hold:
+// one of 1 on its diagonal that breaks the symmetry is NotSymmetric whatever the size of its
+// values, and one whose diagonal holds neither 1 nor 0 throughout is OtherDiagonal; a first line
+// of numbers that could be correlations after a first cell that is no number names no objects
+// (numbers alone with their first value mistyped cannot be told from it). Otherwise a square of
+// numbers is a matrix only when it reads as one beyond doubt, as a table may be laid out so.
+SquareMatrixReading ReadSquareMatrix(std::string_view text, bool givenAsMatrix = false);
 // The same of a file; Kind::None when it cannot be read.
-SquareMatrixReading FileSquareMatrix(const std::string& path);
+SquareMatrixReading FileSquareMatrix(const std::string& path, bool givenAsMatrix = false);
+
+// Whether a file refused as a correlation matrix (read as given as one) may be a table of raw
+// values, so that its refusal names the choice for a table: it reads as no matrix, or as a square
+// of numbers that is neither symmetric nor of 1 on its diagonal.
+bool MayBeRawTable(const SquareMatrixReading& givenAsMatrix);
 
 // What the file holds, as a refusal says it after the file's name ("is a distance matrix of 11
-// objects ..."), for a reading of kind Distance or NotSymmetric; empty for the others.
+// objects ..."), for a reading of kind Distance, NotSymmetric or OtherDiagonal; empty for the others.
 std::string MatrixKindFault(const SquareMatrixReading& reading);
 
-// Writes a labelled matrix as the cluster programs read one, numbers alone, into matrix, and its
-// names one a line into labels in the form the cluster programs take. False when a file cannot be
-// written.
+// Writes a labelled matrix, or one holding cells too small for single precision, as the cluster
+// programs read one, numbers alone (those cells as 0), into matrix, and its names one a line into
+// labels in the form the cluster programs take (one word, no two alike): the names that form
+// alters are kept as given beside it ("labels_as_given.dat"). False when a file cannot be written.
 bool WriteMatrixAsClusterProgramsRead(const SquareMatrixReading& reading, const std::string& matrix,
                                       const std::string& labels);
 

@@ -8,6 +8,7 @@
 #include "app/core/accounts.h"
 #include "app/core/earlier_run_output.h"
 #include "app/core/edition.h"
+#include "app/core/given_labels.h"
 #include "app/core/helpers.h"
 #include "app/core/numeric_file_kind.h"
 #include "app/core/search_result_files.h"
@@ -478,7 +479,7 @@ void setupFilesDBRun(AutoRun& run) {
             if (std::string refused = MatrixRefusal(run.fileloc_frames); !refused.empty()) {
                 // Clustered anyway it would lose its last columns, or fail for want of values.
                 // A matrix of distances or one that breaks the symmetry is no table either.
-                if (FileSquareMatrix(run.fileloc_frames).kind == SquareMatrixReading::Kind::None)
+                if (MayBeRawTable(FileSquareMatrix(run.fileloc_frames, true)))
                     refused += TableChoiceAdvice(run.fileloc_frames);
                 WriteReportLine(true, true, refused, false, 0);
                 MsgBox(refused, MsgStyle::OKOnly, AppTitle());
@@ -489,11 +490,15 @@ void setupFilesDBRun(AutoRun& run) {
                 const fs::path matrix = fs::path(run.fileloc_trov) / "correlations.txt";
                 // The cluster programs read numbers alone: a labelled matrix's names go to the labels
                 // (a labels file chosen in the options goes over them below).
+                const std::string notes = MatrixReadingNotes(run.fileloc_frames);
                 if (CopyMatrixAsClusterProgramsRead(run.fileloc_frames, matrix)) run.fileloc_frames = matrix.string();
                 WriteReportLine(true, false, "Output generated directly from correlation matrix.\r\n", false, 0);
+                if (!notes.empty()) WriteReportLine(true, false, notes, false, 0);
             }
-            if (FileExists(numeric.labelsFileName))
-                CopyAsClusterProgramsRead(numeric.labelsFileName, fs::path(run.fileloc_trov) / "labels.dat");
+            // Labels of a file of their own name the objects instead of the matrix's names.
+            if (FileExists(numeric.labelsFileName) &&
+                CopyAsClusterProgramsRead(numeric.labelsFileName, fs::path(run.fileloc_trov) / "labels.dat"))
+                WriteGivenLabels(fs::path(run.fileloc_trov), {});
         }
     }
     main.ZT_DataType = "NUMERIC";

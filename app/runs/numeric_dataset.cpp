@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/core/edition.h"
+#include "app/core/given_labels.h"
 #include "app/core/helpers.h"
 #include "app/core/numeric_file_kind.h"
 #include "app/core/regional_format.h"
@@ -22,6 +23,7 @@
 #include "app/runs/fragment_run_preparation.h"
 #include "app/runs/numeric_options.h"
 #include "app/shell/program_values.h"
+#include "pattern/io/workbook.h"
 #include "platform/byte_order_mark.h"
 #include "platform/list_directed.h"
 #include "platform/prompter.h"
@@ -135,9 +137,29 @@ bool CopyMatrixAsClusterProgramsRead(const std::string& source, const fs::path& 
     std::error_code ec;
     if (fs::exists(target, ec) && fs::equivalent(fs::path(source), target, ec)) return true;
     const SquareMatrixReading reading = FileSquareMatrix(source);
-    if (reading.kind != SquareMatrixReading::Kind::Similarity || reading.labels.empty())
+    if (reading.kind != SquareMatrixReading::Kind::Similarity || (reading.labels.empty() && reading.belowSingle == 0))
         return CopyAsClusterProgramsRead(source, target);
     return WriteMatrixAsClusterProgramsRead(reading, target.string(), (target.parent_path() / "labels.dat").string());
+}
+
+std::string MatrixReadingNotes(const std::string& path) {
+    const SquareMatrixReading reading = FileSquareMatrix(path);
+    if (reading.kind != SquareMatrixReading::Kind::Similarity) return {};
+    std::string notes;
+    if (reading.belowSingle > 0)
+        notes += "The correlation matrix " + GetFileNamePart(path) + " holds " + std::to_string(reading.belowSingle) +
+                 (reading.belowSingle == 1 ? " value" : " values") +
+                 " too small in size for single precision, in which the cluster programs keep each value (" +
+                 reading.firstBelowSingle + "): they are clustered as 0.";
+    for (const std::string& name : reading.labels) {
+        if (ClusterReadableLabel(name) == name) continue;
+        notes += std::string(notes.empty() ? "" : "\r\n") +
+                 "Object names holding blanks or commas go to the cluster program with \"_\" in their place (\"" +
+                 NameOnOneLine(name) + "\" as \"" + ClusterReadableLabel(name) +
+                 "\"); the results show the names as given.";
+        break;
+    }
+    return notes;
 }
 
 namespace {
@@ -169,9 +191,27 @@ std::string MatrixRefusal(const std::string& path) {
                              "parted by tabs, blanks or commas, with \".\" as the decimal point. Correct the file and "
                              "start the run again.";
     if (trov::WrittenInUtf16(all)) return head + WrittenInUtf16Fault("matrix");
-    // A similarity matrix is taken, labelled or not; a distance matrix or one that breaks the
-    // symmetry would be clustered as if it held similarities.
-    const SquareMatrixReading reading = ReadSquareMatrix(all);
+    // As a table is judged: its bytes read as text would be judged as rows of packed data.
+    if (const auto book = pattern::io::WorkbookKind(std::string_view(all).substr(0, std::size_t{1} << 20));
+        book != pattern::io::Workbook::None)
+        return head + "it is " + std::string(pattern::io::WorkbookName(book)) +
+               ", not text, and a workbook is not read.\r\nSave the matrix as tab-separated text (a spreadsheet's "
+               "\"Text (Tab delimited)\") and start the run on that file.";
+    // A NUL is no character of text: the cluster programs would stop at it.
+    std::size_t lineNumber = 0;
+    for (const std::string& line : trov::SplitTextLines(EditorLinesText(all))) {
+        ++lineNumber;
+        if (line.find('\0') != std::string::npos)
+            return head + "line " + std::to_string(lineNumber) +
+                   " holds NUL characters (bytes of value 0), which no line of text holds: the file is damaged or is "
+                   "no text.\r\nSave the matrix again as text, or correct the line, and start the run again.";
+    }
+    // A similarity matrix is taken, labelled or not; a distance matrix, one that breaks the
+    // symmetry or one whose diagonal holds other values than 1 would be clustered as if it held
+    // similarities.
+    const SquareMatrixReading reading = ReadSquareMatrix(all, true);
+    if (reading.kind != SquareMatrixReading::Kind::None && reading.aboveSingleLine > 0)
+        return head + "line " + std::to_string(reading.aboveSingleLine) + " " + ValueItemFault(reading.aboveSingle) + tail;
     // Numbers alone go to the cluster programs as written, which read no quotes: those are judged
     // below. A labelled matrix's numbers are written anew.
     if (reading.kind == SquareMatrixReading::Kind::Similarity &&
@@ -186,7 +226,7 @@ std::string MatrixRefusal(const std::string& path) {
         std::vector<std::string> items;
     };
     std::vector<Row> rows;
-    std::size_t lineNumber = 0;
+    lineNumber = 0;
     for (const std::string& line : trov::SplitTextLines(EditorLinesText(all))) {
         ++lineNumber;
         if (ValueCount(line) > 0) rows.push_back({lineNumber, line, trov::ListItems(line)});
@@ -237,6 +277,19 @@ std::string MatrixRefusal(const std::string& path) {
                " (On Run On..., the objects' labels can be given in a file of their own: \"Label information will "
                "be provided from an external file\" in the numeric data options.)";
     }
+    // Numbers alone but for the first, where its first value stands: read as a names row over the
+    // numbers it would name objects by correlations.
+    const bool numbersButFirst =
+        square && !rows.empty() && !trov::IsListRealForm(rows.front().items.front()) &&
+        std::all_of(rows.begin(), rows.end(), [&](const Row& row) {
+            return std::all_of(row.items.begin() + (&row == &rows.front() ? 1 : 0), row.items.end(),
+                               [](const std::string& item) { return ValueItemFault(item).empty(); });
+        });
+    if (numbersButFirst)
+        return head + "line " + std::to_string(rows.front().line) + " " + ValueItemFault(rows.front().items.front()) +
+               " It stands where the first value of a matrix of numbers alone stands, and the matrix holds numbers "
+               "otherwise: correct the value (a similarity matrix holds 1 there). A matrix whose first line and first "
+               "column name its objects has an empty first cell, or none, over its names column." + tail;
     for (const Row& row : rows) {
         const std::size_t quote = row.text.find_first_of("\"'");
         if (quote == std::string::npos) continue;
@@ -282,7 +335,8 @@ bool setupNumericDataset(RunDescription& run, std::int16_t setIndex, bool contro
     if (controlFileRun) {
         // A similarity matrix is one whatever its name says.
         raw = !IsMatrixFileName(run.dataLocation[i]) && !similarity;
-        if (similarity)
+        // (Numbers alone whose first value is no number read so as a labelled matrix: refused below.)
+        if (similarity && FileSquareMatrix(run.dataLocation[i], true).kind == SquareMatrixReading::Kind::Similarity)
             WriteReportLine(true, false,
                             "Data set " + std::to_string(setIndex + 1) + " (" + run.dataTypeName[i] + "): " +
                                 run.dataLocation[i] + " reads as a similarity matrix of " +
@@ -349,7 +403,7 @@ bool setupNumericDataset(RunDescription& run, std::int16_t setIndex, bool contro
             // file is read. (Its limits judge a matrix as one.)
             const std::string told =
                 !controlFileRun || refused != MatrixRefusal(run.dataLocation[i]) ||
-                        matrix.kind != SquareMatrixReading::Kind::None
+                        !MayBeRawTable(FileSquareMatrix(run.dataLocation[i], true))
                     ? refused
                     : refused + "\r\nIn a control file a \".txt\" file is read as a correlation matrix, and a table "
                                 "is named \".dat\", \".tab\", \".tsv\" or \".csv\": a table saved as \".txt\" is "
@@ -361,6 +415,8 @@ bool setupNumericDataset(RunDescription& run, std::int16_t setIndex, bool contro
         }
         // The cluster programs read numbers alone: a labelled matrix's names go to the labels.
         CopyMatrixAsClusterProgramsRead(run.dataLocation[i], fs::path(target) / "correlations.txt");
+        if (const std::string notes = MatrixReadingNotes(run.dataLocation[i]); !notes.empty())
+            WriteReportLine(true, false, notes, false, 0);
         std::error_code ec;
         if (fs::is_regular_file(run.dataLocation[i], ec))
             run.sampleCount[i] = static_cast<std::int16_t>(std::min<std::size_t>(objects, 32767));

@@ -42,8 +42,15 @@ std::string TableReadingsNote(const RunDescription& run);
 // is the target already is left as it is. False when nothing was copied.
 bool CopyAsClusterProgramsRead(const std::string& source, const std::filesystem::path& target);
 // The same of a matrix: a similarity matrix saved with its objects' names (as R and pandas save
-// one) goes as numbers alone, its names one a line into "labels.dat" beside the target.
+// one) goes as numbers alone, its names one a line into "labels.dat" beside the target (and those
+// altered so into "labels_as_given.dat"); one holding cells too small for single precision goes
+// with 0 there.
 bool CopyMatrixAsClusterProgramsRead(const std::string& source, const std::filesystem::path& target);
+
+// What the run log says of how a correlation matrix the run takes (MatrixRefusal said nothing
+// against it) goes to the cluster programs: its cells too small for single precision as 0, its
+// objects' names in one-word form. Empty when nothing needs saying.
+std::string MatrixReadingNotes(const std::string& path);
 
 // Why a correlation matrix file cannot be clustered as one: its non-empty lines (ended by LF, CR LF,
 // or CR alone in a file whose lines all end so) are its rows,
@@ -54,10 +61,14 @@ bool CopyMatrixAsClusterProgramsRead(const std::string& source, const std::files
 std::string NonSquareMatrixReason(const std::string& path);
 
 // Why a correlation matrix file cannot be clustered, judged on the whole file: it is written in
-// UTF-16, its numbers are written with decimal commas, its first line and first column hold the
-// objects' labels, a value stands in quotes (a spreadsheet's CSV), an item is no number the cluster
-// programs can take, or it is not square (NonSquareMatrixReason). The text names the file and the
-// line; empty when the cluster programs can read it as a matrix, or the file cannot be read.
+// UTF-16, is a spreadsheet workbook, holds NUL bytes, holds no similarities (a distance or
+// covariance matrix, one that breaks the symmetry: MatrixKindFault), its numbers are written with
+// decimal commas, its first line and first column hold other labels than the objects' names, its
+// first value is no number in a matrix of numbers otherwise, a value stands in quotes (a
+// spreadsheet's CSV), an item is no number the cluster programs can take (a number too small for
+// them in a similarity matrix goes to them as 0: MatrixReadingNotes), or it is not square
+// (NonSquareMatrixReason). The text names the file and the line; empty when the cluster programs
+// can read it as a matrix, or the file cannot be read.
 std::string MatrixRefusal(const std::string& path);
 
 }  // namespace trov::app

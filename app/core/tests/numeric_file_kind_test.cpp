@@ -107,6 +107,76 @@ TEST(NumericFileKind, ALabelledMatrixIsWrittenAsNumbersAloneWithItsNames) {
     EXPECT_TRUE(ReadsAsCorrelationMatrix(*WholeFileText(matrix)));
 }
 
+// Given as a correlation matrix, a file is judged by what it holds, whatever the size of its
+// cells; read where a table may stand, only what is a matrix beyond doubt is one. Names in R's
+// quotes are read without them; numbers too small for single precision are counted.
+TEST(NumericFileKind, GivenAsAMatrixAFileIsJudgedByWhatItHolds) {
+    using Kind = SquareMatrixReading::Kind;
+    struct Case {
+        const char* name;
+        std::string text;
+        Kind asMatrix, asTable;
+        std::vector<std::string> labels;  // as a matrix
+        std::string said;                 // firstBreak, else firstOffOne, else firstBelowSingle
+    };
+    const std::vector<Case> cases{
+        {"R's default quotes", "\"a\"\t\"b\"\t\"c\"\n\"a\"\t1\t0.5\t0.2\n\"b\"\t0.5\t1\t0.3\n\"c\"\t0.2\t0.3\t1\n",
+         Kind::Similarity, Kind::Similarity, {"a", "b", "c"}, ""},
+        {"R's quotes, blanks apart", "\"Life Exp\" \"HS Grad\"\n\"Life Exp\" 1 0.5\n\"HS Grad\" 0.5 1\n", Kind::Similarity,
+         Kind::Similarity, {"Life Exp", "HS Grad"}, ""},
+        {"a quote within a name", "\"a\"\"b\"\t\"c\"\n\"a\"\"b\"\t1\t0.5\n\"c\"\t0.5\t1\n", Kind::Similarity,
+         Kind::Similarity, {"a\"b", "c"}, ""},
+        {"numpy's 1 - corrcoef(x)", "1.110223024625156540e-16 5.0e-01\n5.0e-01 0.0e+00\n", Kind::Distance, Kind::Distance,
+         {}, ""},
+        {"covariances", "4.2 1.5 0.3\n1.5 2.0 0.1\n0.3 0.1 1\n", Kind::OtherDiagonal, Kind::None, {},
+         "4.2 on its diagonal (line 1, column 1)"},
+        {"labelled covariances", "a\tb\na\t1\t0.5\nb\t0.5\t3.5\n", Kind::OtherDiagonal, Kind::None, {"a", "b"},
+         "3.5 on its diagonal (line 3, column 3)"},
+        {"a cell of 1.02 that breaks the symmetry", "1 0.5 0.2\n1.02 1 0.3\n0.2 0.3 1\n", Kind::NotSymmetric, Kind::None,
+         {}, "line 2, column 1 holds 1.02 where line 1, column 2 holds 0.5"},
+        {"a square table of numbers", "1.5 2.5\n3.5 4.5\n", Kind::OtherDiagonal, Kind::None, {},
+         "line 2, column 1 holds 3.5 where line 1, column 2 holds 2.5"},
+        {"numbers alone, the first a typo", "1.O\t0.9\t0.1\n0.9\t1\t0.2\n0.1\t0.2\t1\n", Kind::None, Kind::Similarity,
+         {}, ""},
+        {"numbers alone, the first a word", "x 0.9 -0.1\n0.9 1 0.2\n-0.1 0.2 1\n", Kind::None, Kind::Similarity, {}, ""},
+        {"pandas' index of numbers, an empty corner", "\t0\t1\n0\t1.0\t0.5\n1\t0.5\t1.0\n", Kind::Similarity,
+         Kind::Similarity, {"0", "1"}, ""},
+        {"a pivot's names, a named corner", "temperature\t20\t30\n20\t1\t0.5\n30\t0.5\t1\n", Kind::Similarity,
+         Kind::Similarity, {"20", "30"}, ""},
+        {"cells below single precision", "1\t1e-50\t0.5\n1e-50\t1\t0.2\n0.5\t0.2\t1\n", Kind::Similarity,
+         Kind::Similarity, {}, "line 1, column 2 holds 1e-50"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const SquareMatrixReading reading = ReadSquareMatrix(c.text, true);
+        EXPECT_EQ(reading.kind, c.asMatrix);
+        EXPECT_EQ(ReadSquareMatrix(c.text).kind, c.asTable);
+        EXPECT_EQ(reading.labels, c.labels);
+        EXPECT_EQ(!reading.firstBreak.empty()      ? reading.firstBreak
+                  : !reading.firstOffOne.empty()    ? reading.firstOffOne
+                                                    : reading.firstBelowSingle,
+                  c.said);
+    }
+    EXPECT_EQ(ReadSquareMatrix("1\t1e-50\t0.5\n1e-50\t1\t0.2\n0.5\t0.2\t1\n").belowSingle, 2u);
+}
+
+// Names the cluster programs take in another form are kept as given beside their labels; cells
+// too small for single precision go as 0.
+TEST(NumericFileKind, AMatrixWrittenAnewKeepsItsNamesAsGiven) {
+    trov::app::test::TempFolder folder;
+    const SquareMatrixReading reading = ReadSquareMatrix("\"Life Exp\"\t\"Frost\"\t\"HS Grad\"\n"
+                                                         "\"Life Exp\"\t1\t2e-60\t0.5\n\"Frost\"\t2e-60\t1\t0.25\n"
+                                                         "\"HS Grad\"\t0.5\t0.25\t1\n");
+    ASSERT_EQ(reading.kind, SquareMatrixReading::Kind::Similarity);
+    const std::string matrix = (folder.path() / "correlations.txt").string(),
+                      labels = (folder.path() / "labels.dat").string();
+    ASSERT_TRUE(WriteMatrixAsClusterProgramsRead(reading, matrix, labels));
+    EXPECT_EQ(*WholeFileText(matrix), " 1 0 0.5\r\n 0 1 0.25\r\n 0.5 0.25 1\r\n");
+    EXPECT_EQ(*WholeFileText(labels), "Life_Exp\r\nFrost\r\nHS_Grad\r\n");
+    EXPECT_EQ(*WholeFileText((folder.path() / "labels_as_given.dat").string()),
+              "HS_Grad\tHS Grad\r\nLife_Exp\tLife Exp\r\n");
+}
+
 TEST(NumericFileKind, TheAdviceNamesTheOtherChoice) {
     EXPECT_EQ(TableChoiceAdvice("/data/T.csv"),
               "\r\nIf T.csv is a table of raw values (one line for each object: its label, then its values), choose "
