@@ -27,7 +27,8 @@ std::string Printed(const char* format, double a, double b) {
 
 // A measured profile: a peak or two over a background, with counting noise.
 double Counts(double x, std::mt19937& random) {
-    const double mean = 100 + 2000 * std::exp(-std::pow((x - 28.4) / 0.08, 2)) + 900 * std::exp(-std::pow((x - 47.3) / 0.1, 2));
+    const double mean =
+        100 + 2000 * std::exp(-std::pow((x - 28.4) / 0.08, 2)) + 900 * std::exp(-std::pow((x - 47.3) / 0.1, 2));
     std::poisson_distribution<int> noise(mean);
     return noise(random);
 }
@@ -67,7 +68,9 @@ std::vector<Case> Patterns() {
         {"ir.dpt", Scan(3999.64, -1.92867, 1800, "%.5f,%.0f"), true},
         {"ir.txt", Scan(3999.64, -1.92867, 1800, "%.2f %.0f"), true},
         {"raman.xy", Scan(100, 1, 300, "%.0f %.0f"), true},
-        {"exponents.txt", Scan(0.0060461299, 0.012092259, 300, "%14.7E %14.7E", "2-Theta Angle (Degrees)\nIntensity\n       3000\n"), true},
+        {"exponents.txt",
+         Scan(0.0060461299, 0.012092259, 300, "%14.7E %14.7E", "2-Theta Angle (Degrees)\nIntensity\n       3000\n"),
+         true},
         {"numpy.txt", numpy, true},
         {"gapped.xy", gapped, true},
         {"semicolons.csv", Scan(5, 0.02, 100, "%.2f;%.0f"), true},
@@ -93,8 +96,10 @@ std::vector<Case> Tables() {
     std::uniform_real_distribution<double> further(0.1, 3);
     std::vector<double> depths;
     for (int k = 0; k < 60; ++k) depths.push_back(depth += further(random));
+    const auto deep = [&](int k) { return Printed("%.2f", depths[static_cast<std::size_t>(k)], 0); };
     return {
-        {"planted.txt", "Name\tLength\tWidth\tDepth\n" + rows(40, [](int k) { return "S" + std::to_string(k); }, 3, "\t"), false},
+        {"planted.txt", "Name\tLength\tWidth\tDepth\n" + rows(40, [](int k) { return "S" + std::to_string(k); }, 3, "\t"),
+         false},
         // R's write.table(x, f): quoted names, the row names quoted too.
         {"r.txt", "\"a\" \"b\"\n" + rows(40, [](int k) { return "\"" + std::to_string(k + 1) + "\""; }, 2, " "), false},
         // R's write.table(x, f, quote=FALSE, sep="\t"): row numbers as the labels, one or two values.
@@ -106,8 +111,8 @@ std::vector<Case> Tables() {
         {"ids.txt", rows(60, [](int k) { return std::to_string(1001 + k); }, 1, " "), false},
         {"years.csv", "year,rain\n" + rows(71, [](int k) { return std::to_string(1950 + k); }, 1, ","), false},
         // Labels that rise without a step of their own: depths of samples down a core.
-        {"depths.txt", rows(60, [&](int k) { return Printed("%.2f", depths[static_cast<std::size_t>(k)], 0); }, 2, "\t"), false},
-        {"depths.xy", rows(60, [&](int k) { return Printed("%.2f", depths[static_cast<std::size_t>(k)], 0); }, 1, " "), false},
+        {"depths.txt", rows(60, deep, 2, "\t"), false},
+        {"depths.xy", rows(60, deep, 1, " "), false},
         // An even grid of labels beside many values: a table of profiles, not one pattern.
         {"grid.txt", rows(50, [](int k) { return Printed("%.1f", 0.5 * k, 0); }, 6, "\t"), false},
         // Fewer rows than a pattern has points.
@@ -158,14 +163,13 @@ TEST(TableOrPattern, WholeNumbersByOneAreATablesLabelsUnderAnEndingTablesShare) 
 }
 
 // The real delimited files: the scan of x and counts reads as a pattern; the others hold too
-// few points or lines of other shapes.
+// few points (8 and 14 of a scan) or lines of other shapes.
 TEST(TableOrPattern, TheRealTextFilesReadAsTheyAre) {
     const fs::path real = TROV_REAL_DATA_DIR;
     std::error_code ec;
     if (!fs::is_directory(real, ec)) GTEST_SKIP() << "the real data folder is absent";
     EXPECT_FALSE(PatternGivenAsTableText((real / "xy_text.txt").string()).empty());
-    EXPECT_FALSE(PatternGivenAsTableText((real / "test4.csv").string()).empty());
-    for (const char* file : {"test1.csv", "test2.csv", "test3.csv", "with_commas.txt"})
+    for (const char* file : {"test1.csv", "test2.csv", "test3.csv", "test4.csv", "with_commas.txt"})
         EXPECT_TRUE(PatternGivenAsTableText((real / file).string()).empty()) << file;
 }
 

@@ -152,7 +152,8 @@ std::vector<std::string> WriteSearchFile(const fs::path& coordinates, const fs::
             // name is a structure's name as given ("ZIPZAP" beside ZIPZAP.cif) by its run label
             // ("ZIPZAP_01"), as the grid and the views list it.
             const auto kept = given.find(runLabel);
-            const bool taken = std::any_of(given.begin(), given.end(), [&h](const auto& g) { return g.second == h.name; });
+            const bool taken =
+                std::any_of(given.begin(), given.end(), [&h](const auto& g) { return g.second == h.name; });
             const std::string& name = kept != given.end() ? kept->second : taken ? runLabel : h.name;
             if (!selected) {
                 names.push_back(name);

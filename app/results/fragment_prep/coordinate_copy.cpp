@@ -55,9 +55,11 @@ std::string WithoutEsds(std::string_view line, std::string& first) {
         while (start > at && NumberCharacter(line[start - 1])) --start;
         std::size_t close = open + 1;
         while (close < line.size() && line[close] >= '0' && line[close] <= '9') ++close;
-        const bool esd = start < open && line[open - 1] >= '0' && line[open - 1] <= '9' && close > open + 1 &&
-                         close < line.size() && line[close] == ')' &&
-                         (close + 1 == line.size() || std::string_view(" \t\r\n").find(line[close + 1]) != std::string_view::npos);
+        // "(digits)" right after a digit, and then the item's end.
+        const bool closed = close < line.size() && line[close] == ')';
+        const bool ended = closed && (close + 1 == line.size() || std::string_view(" \t\r\n").find(line[close + 1]) !=
+                                                                     std::string_view::npos);
+        const bool esd = start < open && line[open - 1] >= '0' && line[open - 1] <= '9' && close > open + 1 && ended;
         if (!esd) {
             out.append(line.substr(at, open + 1 - at));
             at = open + 1;
@@ -145,8 +147,8 @@ std::string CoordinateFileFault(const std::string& cor, std::int32_t searchAtoms
             continue;
         }
         if (next == Next::Header)
-            return where + "holds " + Shown(raw) + ", where a hit's header (its reference code and \"**FRAG**\") begins "
-                   "the file.";
+            return where + "holds " + Shown(raw) +
+                   ", where a hit's header (its reference code and \"**FRAG**\") begins the file.";
         if (next == Next::Cell) {
             std::array<float, 6> cell{};
             if (!fragment::ReadCorCell(line, cell))

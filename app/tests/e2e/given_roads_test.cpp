@@ -171,7 +171,8 @@ TEST_P(GivenRoads, AFileGivenForADataFolderIsSaidToBeOneWithTheRoadThatTakesIt) 
     } cases[] = {
         {"A_01.xy", "A pattern file is clustered with the other pattern files of its folder: trov_classify " +
                         data.string()},
-        {"families.dat", "A table of raw values is clustered by trov_classify --fragments " + (data / "families.dat").string()},
+        {"families.dat",
+         "A table of raw values is clustered by trov_classify --fragments " + (data / "families.dat").string()},
         {"X.cor", "A ConQuest search result is clustered by trov_classify --fragments " + (data / "X.cor").string()},
     };
     for (const auto& c : cases) {
@@ -189,8 +190,8 @@ TEST_P(GivenRoads, AFileGivenForADataFolderIsSaidToBeOneWithTheRoadThatTakesIt) 
 // location".)
 TEST_P(GivenRoads, ADataFolderOfOnlyWorkbooksOrOnlyFoldersSaysWhatItHolds) {
     const fs::path books = Work() / "books", nested = Work() / "nested";
-    WriteFile(books / "scans.xlsx", Xlsx());
-    WriteFile(books / "more.ods", Ods());
+    WriteFile(books / "scans.xlsx", workbook_files::Xlsx());
+    WriteFile(books / "more.ods", workbook_files::Ods());
     WriteFile(nested / "day1" / "A_01.xy", PowderScan(1));
     WriteFile(nested / "day2" / "A_02.xy", PowderScan(2));
     const struct {
@@ -202,8 +203,8 @@ TEST_P(GivenRoads, ADataFolderOfOnlyWorkbooksOrOnlyFoldersSaysWhatItHolds) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.folder.string());
-        auto run = RunToEnd("trov_classify", {"--output", (c.folder.parent_path() / (c.folder.filename().string() + "_out")).string(),
-                                              c.folder.string()}, 120);
+        const fs::path output = c.folder.parent_path() / (c.folder.filename().string() + "_out");
+        auto run = RunToEnd("trov_classify", {"--output", output.string(), c.folder.string()}, 120);
         EXPECT_NE(run->Status(), 0);
         const std::string said = run->Out() + run->Err();
         EXPECT_TRUE(Says(said, "No data files found for the specified location for Dataset 1: the folder ")) << said;
@@ -240,9 +241,9 @@ TEST_P(GivenRoads, FragmentSearchesOfOneHitABlankLastLineOrEsdsAreClusteredOrRef
     const fs::path oneHit = search("one", one);
     auto single = run(oneHit);
     EXPECT_EQ(single->Status(), 1);
-    EXPECT_TRUE(Says(single->Out() + single->Err(), "Sorry, the search " + oneHit.string() +
-                                                        " holds 1 hit, and the fragment cluster program clusters 2 or more"))
-        << single->Out() << single->Err();
+    const std::string told =
+        "Sorry, the search " + oneHit.string() + " holds 1 hit, and the fragment cluster program clusters 2 or more";
+    EXPECT_TRUE(Says(single->Out() + single->Err(), told)) << single->Out() << single->Err();
     EXPECT_FALSE(fs::exists(oneHit.parent_path() / "out" / "clustering.dat"));
     EXPECT_FALSE(Says(single->Err(), "no membership.dat")) << single->Err();
 

@@ -302,8 +302,8 @@ TEST_P(ArchiveWindow, AnUnsavedReRunEndedWithTheProgramIsKeptBesideItsArchive) {
     EXPECT_EQ(reopened->Held("multiDisplay2")["grdResults"], 4) << reopened->WindowLog();
 }
 
-auto TreeName = [](const ::testing::TestParamInfo<std::string>& info) { return info.param; };
-INSTANTIATE_TEST_SUITE_P(Build, MistypedTable, ::testing::Values("build"), TreeName);
-INSTANTIATE_TEST_SUITE_P(Build, ArchiveWindow, ::testing::Values("build"), TreeName);
+auto KeptFilesTree = [](const ::testing::TestParamInfo<std::string>& info) { return info.param; };
+INSTANTIATE_TEST_SUITE_P(Build, MistypedTable, ::testing::Values("build"), KeptFilesTree);
+INSTANTIATE_TEST_SUITE_P(Build, ArchiveWindow, ::testing::Values("build"), KeptFilesTree);
 
 }  // namespace
