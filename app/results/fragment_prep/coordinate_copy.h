@@ -21,7 +21,8 @@ bool CopyCoordinateFile(const std::string& from, const std::string& to, std::str
 // every line reads, or the file cannot be read.
 std::string CoordinateFileFault(const std::string& cor, std::int32_t searchAtoms);
 
-// The number of hits a search needs for the fragment cluster program, which clusters 2 or more.
+// The number of hits a search needs for the fragment cluster program, which clusters 2 or more
+// (a file of no hit's header is refused by the mapping, its line named).
 inline constexpr std::int32_t kFewestHits = 2;
 // What the user is told of a search of fewer hits than that (hits: its blocks, the structures of
 // CIF files joined to it among them).

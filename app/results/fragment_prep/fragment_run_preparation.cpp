@@ -1728,10 +1728,11 @@ std::int16_t PrepareInput(const std::string& givenDataPath, const std::string& g
                 return true;
             };
             // Too few are refused before the cluster program runs, counted with the CIF files'
-            // structures when those are asked for.
+            // structures when those are asked for. A file without a hit's header is no search: the
+            // mapping names its line.
             auto tooFewHits = [&program, &pair] {
                 const std::int32_t hits = fragment::CountCorBlocks(program.FragmentCoordinatesPath);
-                if (hits < 0 || hits >= kFewestHits) return false;
+                if (hits < 1 || hits >= kFewestHits) return false;
                 Refusal() = TooFewHitsText(pair.cor, hits);
                 return true;
             };
