@@ -283,12 +283,13 @@ void AppendTextLine(const std::string& path, std::int32_t, const std::string& te
     }
 }
 
-std::string CleanLabel(std::string_view text) {
+std::string CleanLabel(std::string_view text, bool fileName) {
     std::string cleaned;
     for (char c : text)
         if (c != ' ' && c != '(' && c != ')' && c != ',') cleaned += c;
-    if (cleaned.size() < 4) return cleaned;
-    cleaned.resize(cleaned.size() - 4);
+    // The file's own ending, whatever its length: ".xy" as ".raw" (a name that is all ending stays).
+    const std::size_t dot = cleaned.rfind('.');
+    if (fileName && dot != std::string::npos && dot > 0) cleaned.resize(dot);
     return cleaned;
 }
 

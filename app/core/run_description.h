@@ -93,8 +93,9 @@ void WriteExtraInfo(const std::string& folder, std::int16_t patternNumber, std::
 // Appends text and CR LF to the file, creating it; nothing when its folder is missing.
 void AppendTextLine(const std::string& path, std::int32_t unused, const std::string& text);
 
-// A file name as a pie label: blanks, "(", ")" and "," removed, then the last four
-// characters (the extension) cut; fewer than four characters come back whole.
-std::string CleanLabel(std::string_view text);
+// A file name as a pie label: blanks, "(", ")" and "," removed, then its ending (from its last
+// ".", whatever its length) cut; a name without one, or fileName false (a chemical name), keeps
+// all it holds.
+std::string CleanLabel(std::string_view text, bool fileName = true);
 
 }  // namespace trov::app

@@ -11,6 +11,7 @@
 #include "app/core/numeric_file_kind.h"
 #include "app/core/search_result_files.h"
 #include "app/core/settings.h"
+#include "app/core/table_or_pattern.h"
 #include "app/core/user_paths.h"
 #include "app/shell/program_values.h"
 #include "platform/prompter.h"
@@ -198,6 +199,10 @@ void dbRunOn::cmdGetDatabase_Click() {
     if (EndsWithEither(file, ".par", ".PAR")) {
         lblDataLocation.SetCaption(file);
         mdi.ZT_DataSource = "DATABASE";
+    } else if (const std::string pattern = PatternGivenAsTableText(file); !pattern.empty()) {
+        // A pattern would be clustered point by point as a table, or sent to trov 5 as one.
+        MsgBox(pattern, MsgStyle::OKOnly, AppTitle());
+        return;
     } else if (IsTableOrMatrixName(file)) {
         if (!TakesTablesAndMatrices()) {
             MsgBox(NoTablesHereMessage(file), MsgStyle::OKOnly, AppTitle());
@@ -256,6 +261,7 @@ void dbRunOn::cmdOK_Click() {
         }
     }
 
+    if (const std::string pattern = PatternGivenAsTableText(input); !pattern.empty()) return refuse(pattern);
     // A table remembered from a run in the numeric-data mode is no input for this one.
     if (IsTableOrMatrixName(input) && !TakesTablesAndMatrices()) return refuse(NoTablesHereMessage(input));
 

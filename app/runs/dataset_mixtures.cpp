@@ -205,7 +205,7 @@ std::string ComponentFractionsText(const MixtureArrays& arrays, std::int32_t s, 
 std::string PieLabel(const std::string& fileName, const std::string& longFileName, const std::string& chemicalName) {
     std::string label = GetFileNamePart(fileName);
     if (label.empty()) label = GetFileNamePart(longFileName);
-    if (label.empty()) label = chemicalName;
+    if (label.empty()) return CleanLabel(chemicalName, false);
     return CleanLabel(label);
 }
 

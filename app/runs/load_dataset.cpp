@@ -685,7 +685,8 @@ std::int16_t loadDataset(RunContext& context, std::int16_t setIndex, bool isSamp
         if (file.kind == ListedFile::Kind::End) break;
         ++examined;
         if (file.kind == ListedFile::Kind::RunOutput) {
-            Log(true, true, "Unable to import file " + name, 3);
+            // Left out by its name, not for a failed reading.
+            Log(true, true, "File " + name + " was left out: it " + kRunOutputReason, 3);
             leaveOut(at, kRunOutputReason);
             continue;
         }

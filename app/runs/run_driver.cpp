@@ -16,6 +16,7 @@
 #include "app/core/data_archive.h"
 #include "app/core/edition.h"
 #include "app/core/kept_folders.h"
+#include "app/core/pattern_loader.h"
 #include "app/core/results_archive.h"
 #include "app/core/run_description.h"
 #include "app/core/run_log.h"
@@ -44,6 +45,40 @@ namespace fs = std::filesystem;
 RunDriverHost::~RunDriverHost() = default;
 
 namespace {
+
+// What a data folder in which no pattern file was found holds, when that says why: nothing, only
+// folders (the files of a set lie in its folder itself), or only workbooks (read as no text).
+std::string FolderHoldingsNote(const std::string& folder) {
+    std::error_code ec;
+    std::vector<std::string> folders, workbooks, others;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder, ec)) {
+        const std::string name = entry.path().filename().string();
+        if (entry.is_directory(ec)) folders.push_back(name);
+        else if (!WorkbookNote(entry.path().string()).empty()) workbooks.push_back(name);
+        else others.push_back(name);
+    }
+    if (ec || !others.empty()) return {};
+    auto listed = [](std::vector<std::string> names) {
+        std::sort(names.begin(), names.end());
+        std::string text;
+        for (std::size_t k = 0; k < names.size() && k < 5; ++k) text += (k == 0 ? "" : ", ") + names[k];
+        if (names.size() > 5) text += " and " + std::to_string(names.size() - 5) + " more";
+        return text;
+    };
+    if (folders.empty() && workbooks.empty()) return ": the folder " + folder + " is empty.";
+    std::string text = ": the folder " + folder + " holds only ";
+    if (!workbooks.empty())
+        text += "workbooks (" + listed(workbooks) + ")" + (folders.empty() ? "" : " and ");
+    if (!folders.empty()) text += "folders (" + listed(folders) + ")";
+    text += ".";
+    if (!workbooks.empty())
+        text += " A workbook is not read as text: save each sheet of patterns as tab-separated text (a "
+                "spreadsheet's \"Text (Tab delimited)\"), one pattern a file, in a file whose name ends in \".txt\".";
+    if (!folders.empty())
+        text += " The pattern files of a data set are read from its folder itself, not from the folders in it: give "
+                "the folder that holds them.";
+    return text;
+}
 
 void BothLogs(const std::string& text) { WriteReportLine(true, true, text, false, 0); }
 void RunLog(const std::string& text) { WriteReportLine(true, false, text, false, 0); }
@@ -579,7 +614,8 @@ RunDriver::Flow RunDriver::CountData(std::vector<std::vector<std::string>>& list
             maxCount = std::max(maxCount, count);
             if (count < 1) {
                 run_.dataSetUsed[k] = 0;
-                BothLogs("No data files found for the specified location for Dataset " + std::to_string(i + 1));
+                BothLogs("No data files found for the specified location for Dataset " + std::to_string(i + 1) +
+                         FolderHoldingsNote(run_.dataLocation[k]));
             }
         } else if (kind == "DATABASE") {
             DataArchive database;

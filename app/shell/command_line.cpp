@@ -9,6 +9,7 @@
 #include "app/core/regional_format.h"
 #include "app/core/run_log.h"
 #include "app/core/settings.h"
+#include "app/core/table_or_pattern.h"
 #include "app/shell/program_values.h"
 #include "platform/prompter.h"
 
@@ -141,6 +142,15 @@ void QuietDatabaseRun(const std::vector<std::string>& args, CommandLineHost& hos
                             : "Sorry, the file " + path +
                                   " does not exist, so there is nothing to cluster.\r\nCheck its name and folder and "
                                   "start the run again.");
+        return;
+    }
+    // A folder or a pattern is said for what it is, and which road takes it, before any output
+    // folder is made beside it.
+    if (const std::string refusal = fs::is_directory(path, missing) ? FolderGivenAsTableText(path)
+                                                                     : PatternGivenAsTableText(path);
+        !refusal.empty()) {
+        mdi.mode = "Man";
+        MsgBox(refusal);
         return;
     }
     const QuietRunReading reading;

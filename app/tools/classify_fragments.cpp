@@ -9,6 +9,7 @@
 #include "app/core/cluster_program.h"
 #include "app/core/run_log.h"
 #include "app/core/settings.h"
+#include "app/core/table_or_pattern.h"
 #include "app/core/temp_folder.h"
 #include "app/runs/fragment_pipeline.h"
 #include "app/runs/fragment_run_preparation.h"
@@ -95,6 +96,11 @@ std::optional<int> RunFragmentsOption(int argc, char** argv) {
         return 1;
     }
     o.data = fs::absolute(o.data, ec);
+    // A pattern is no table: said before an output folder is made.
+    if (const std::string refusal = PatternGivenAsTableText(o.data.string()); !refusal.empty()) {
+        std::fprintf(stderr, "trov_classify: %s\n", refusal.c_str());
+        return 1;
+    }
     fs::path output = o.output;
     std::error_code made;
     if (output.empty()) {

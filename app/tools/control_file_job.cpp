@@ -14,6 +14,7 @@
 #include "app/core/sample_info.h"
 #include "app/core/settings.h"
 #include "app/core/settings_store.h"
+#include "app/core/pattern_loader.h"
 #include "app/core/temp_folder.h"
 #include "app/results/core/view_choices.h"
 #include "app/runs/cluster_launch.h"
@@ -195,6 +196,26 @@ std::string JobControlText(const ControlFileJob& job) {
 }
 
 std::string MissingDataFolderText(const ControlFileJob& job) {
+    std::error_code ec;
+    if (!job.defaultData && fs::is_regular_file(job.data, ec)) {
+        // A file was given where a folder is read: which road takes that file.
+        const std::string file = job.data.string();
+        std::string lower = file;
+        for (char& c : lower)
+            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        std::string folder = fs::absolute(job.data, ec).parent_path().string();
+        std::string road;
+        if (lower.ends_with(".cor") || lower.ends_with(".fgd"))
+            road = "A ConQuest search result is clustered by trov_classify --fragments " + file + ".";
+        else if (ChoosePatternReader(lower, "") != PatternFileKind::None)
+            road = "A pattern file is clustered with the other pattern files of its folder: trov_classify " +
+                   folder + " (or put the patterns in a folder of their own and give that folder).";
+        else
+            road = "A table of raw values is clustered by trov_classify --fragments " + file +
+                   ", a run control file run by trov_classify --control " + file + ".";
+        return "trov_classify: " + file + " is a file, not a folder: the main job clusters the pattern files of a "
+               "data folder (trov_classify DATA_FOLDER).\n" + road;
+    }
     if (!job.defaultData) return "trov_classify: the data folder " + job.data.string() + " does not exist.";
     return "trov_classify: no data folder was given, and the default one, " + job.data.string() +
            " (the real data folder beside the clone the program was built from), does not exist.\n"

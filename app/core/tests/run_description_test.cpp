@@ -239,8 +239,15 @@ TEST_F(RunDescriptionTest, AppendTextLine) {
 TEST(CleanLabel, RemovesBlanksBracketsCommasAndTheExtension) {
     EXPECT_EQ(CleanLabel("sample (1),a.raw"), "sample1a");
     EXPECT_EQ(CleanLabel("abc"), "abc");
-    EXPECT_EQ(CleanLabel("a (b)cd"), "");
+    EXPECT_EQ(CleanLabel("a (b)cd"), "abcd");
     EXPECT_EQ(CleanLabel("x.raw"), "x");
+    // The file's own ending, whatever its length: names that differ stay apart.
+    EXPECT_EQ(CleanLabel("phaseA.xy"), "phaseA");
+    EXPECT_EQ(CleanLabel("phaseB.xy"), "phaseB");
+    EXPECT_EQ(CleanLabel("scan.xrdml"), "scan");
+    EXPECT_EQ(CleanLabel("spectrum.0"), "spectrum");
+    EXPECT_EQ(CleanLabel("a.b.xye"), "a.b");
+    EXPECT_EQ(CleanLabel("Na2CO3.H2O", false), "Na2CO3.H2O");
 }
 
 }  // namespace

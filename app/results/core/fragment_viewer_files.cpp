@@ -148,9 +148,13 @@ std::vector<std::string> WriteSearchFile(const fs::path& coordinates, const fs::
         if (IsFragmentHeader(line)) {
             const FragmentHeader& h = headers[fragment];
             const std::string& runLabel = runLabels[fragment++];
-            // A structure whose name the header cuts is listed by its name as given.
+            // A structure whose name the header cuts is listed by its name as given; a hit whose
+            // name is a structure's name as given ("ZIPZAP" beside ZIPZAP.cif) by its run label
+            // ("ZIPZAP_01"), as the grid and the views list it.
             const auto kept = given.find(runLabel);
-            const std::string& name = kept != given.end() ? kept->second : h.name;
+            const bool taken =
+                std::any_of(given.begin(), given.end(), [&h](const auto& g) { return g.second == h.name; });
+            const std::string& name = kept != given.end() ? kept->second : taken ? runLabel : h.name;
             if (!selected) {
                 names.push_back(name);
             } else {

@@ -21,6 +21,7 @@
 #include "app/core/search_result_files.h"
 #include "app/core/settings.h"
 #include "app/core/user_paths.h"
+#include "app/results/fragment_prep/coordinate_copy.h"
 #include "app/shell/program_values.h"
 #include "fragment/cif_in.h"
 #include "fragment/data_input.h"
@@ -1686,10 +1687,17 @@ std::int16_t PrepareInput(const std::string& givenDataPath, const std::string& g
                 return 1;
             }
         }
+        std::error_code ec0;
         program.FragmentGeometryPath = out + "search.fgd";
         program.FragmentCoordinatesPath = out + "search.cor";
         if (!pair.fgd.empty() && !CopyOver(pair.fgd, program.FragmentGeometryPath)) return 1;
-        if (!pair.cor.empty() && !CopyOver(pair.cor, program.FragmentCoordinatesPath)) return 1;
+        // Blank lines after the last hit are nothing, and esds in brackets go: the copy is what
+        // every later step reads.
+        std::string esds;
+        if (!pair.cor.empty() && !fs::equivalent(pair.cor, program.FragmentCoordinatesPath, ec0) &&
+            !CopyCoordinateFile(pair.cor, program.FragmentCoordinatesPath, esds))
+            return 1;
+        if (!esds.empty()) WriteReportLine(true, false, esds, false, 0);
         std::string query = FromProgramFolder(program.QueryFileLocation);
         if (query.empty()) {
             const std::size_t dot = dataPath.rfind('.');
@@ -1719,7 +1727,16 @@ std::int16_t PrepareInput(const std::string& givenDataPath, const std::string& g
                 Refusal() = fragment::TooManyHitsText(hits);
                 return true;
             };
-            if (tooManyHits()) return 1;
+            // Too few are refused before the cluster program runs, counted with the CIF files'
+            // structures when those are asked for. A file without a hit's header is no search: the
+            // mapping names its line.
+            auto tooFewHits = [&program, &pair] {
+                const std::int32_t hits = fragment::CountCorBlocks(program.FragmentCoordinatesPath);
+                if (hits < 1 || hits >= kFewestHits) return false;
+                Refusal() = TooFewHitsText(pair.cor, hits);
+                return true;
+            };
+            if (tooManyHits() || (program.IncludeCIFs != 1 && tooFewHits())) return 1;
             std::vector<std::string> appended;
             if (program.IncludeCIFs == 1) {
                 const std::vector<std::string> cifs = front.chooseCifFiles();
@@ -1752,7 +1769,7 @@ std::int16_t PrepareInput(const std::string& givenDataPath, const std::string& g
                     TellCifsLeftOut(stopped, laterInFile, laterFiles);
                 }
             }
-            if (tooManyHits()) return 1;
+            if (tooManyHits() || tooFewHits()) return 1;
             structureNames =
                 StructureNamesByLabel(program.FragmentGeometryPath, program.FragmentCoordinatesPath, appended);
             // What the mapping writes: an earlier run's, left in the folder until this run
@@ -1763,6 +1780,15 @@ std::int16_t PrepareInput(const std::string& givenDataPath, const std::string& g
                 program.FragmentGeometryPath, program.FragmentCoordinatesPath, out + "search_selected.fgd",
                 out + "search_selected.cor", processedPath, runLog, s.ClusterVerbose ? 1 : 0,
                 s.DBTshowAdvancedSymmetryGUI == 0 ? 1 : 0, out + "pre_processing_log.txt", s.DBTcalculationMode);
+            // A coordinate file the mapping could not read is named by its line.
+            if (mapped != 0 && !pair.cor.empty()) {
+                const std::string fault =
+                    CoordinateFileFault(pair.cor, fragment::CountSearchAtoms(program.FragmentGeometryPath));
+                if (!fault.empty())
+                    Refusal() = "Sorry, the ConQuest coordinate file " + pair.cor + " cannot be read: its " + fault +
+                                "\r\nExport the search result from ConQuest again (its COR and FGD files) and start "
+                                "the run on it.";
+            }
             if (mapped == 2) {
                 MsgBox(kCorParseError, MsgStyle::OKOnly, AppTitle());
                 LogBoth(kCorParseError);

@@ -205,7 +205,9 @@ TEST(ComputeWeightFractions, RefusalsLeaveTheArrays) {
 TEST(PieLabel, FileNameThenLongFileNameThenChemicalName) {
     EXPECT_EQ(PieLabel("C:\\refs\\Form (A).raw", "x.raw", "chem"), "FormA");
     EXPECT_EQ(PieLabel("", "/refs/long name.raw", "chem"), "longname");  // CleanLabel drops the extension
-    EXPECT_EQ(PieLabel("", "", "Sodium chloride, cubic"), "Sodiumchloridec");
+    // A chemical name has no ending to cut.
+    EXPECT_EQ(PieLabel("", "", "Sodium chloride, cubic"), "Sodiumchloridecubic");
+    EXPECT_EQ(PieLabel("phaseA.xy", "", ""), "phaseA");
 }
 
 // Three samples, two phases: a composition, a match of phase 2, a non-crystalline sample.

@@ -145,7 +145,8 @@ TEST_F(FragmentPipeline, AFailedSymmetryMappingIsFlagged) {
                         const std::string&, const std::string&, std::int32_t, std::int32_t, const std::string&,
                         std::int32_t) { return 1; };
     const FragmentFrontEnd previous = SetFragmentFrontEnd(front);
-    WriteFile(in_ / "X.cor", "hits\n");
+    // Two hits: a search of fewer is refused before the mapping.
+    WriteFile(in_ / "X.cor", "CARB1   **FRAG**        1\nCARB2   **FRAG**        1\n");
     WriteFile(in_ / "X.fgd", "search\n");
     const FragmentRoadResult r = Run((in_ / "X.cor").string());
     SetFragmentFrontEnd(previous);

@@ -67,7 +67,9 @@ TEST_F(LoadDatasetTest, SamplePassStoresReadableFilesAndLogsTheRest) {
     EXPECT_NE(log.find("Data file 1: a.xy loaded successfully."), std::string::npos);
     EXPECT_NE(log.find("Data file 3: c.xy loaded successfully."), std::string::npos);
     EXPECT_NE(log.find("File b.xy has too few data points in its profile."), std::string::npos);
-    EXPECT_NE(log.find("Unable to import file errorlog.txt"), std::string::npos);
+    EXPECT_NE(log.find("File errorlog.txt was left out: it bears the name of a file a run writes, and is never read as "
+                       "data."),
+              std::string::npos);
     EXPECT_NE(log.find("Data Set 1 completed; 2 files loaded out of a possible 5."), std::string::npos);
     EXPECT_NE(ReadFile(ReportPartFile(3)).find("File notes.doc was not in a format " + AppTitle() +
                                                " can import. It was not imported."),
@@ -488,7 +490,9 @@ TEST_F(LoadDatasetTest, RealFilesWithStrangersKeepTheirPointsAndRangesAndLeaveNo
     EXPECT_NE(part3.find("File picture.jpg appears to have no profile data."), std::string::npos);
     EXPECT_NE(part3.find("File nine.xy has too few data points in its profile."), std::string::npos);
     EXPECT_EQ(part3.find("ten.xy"), std::string::npos);
-    EXPECT_NE(part3.find("Unable to import file errorlog.txt"), std::string::npos);
+    EXPECT_NE(part3.find("File errorlog.txt was left out: it bears the name of a file a run writes, and is never read as "
+                         "data."),
+              std::string::npos);
     EXPECT_NE(log.find("Data Set 1 completed; " + std::to_string(loaded) + " files loaded out of a possible " +
                        std::to_string(count + 5) + "."),
               std::string::npos);

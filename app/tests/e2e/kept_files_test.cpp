@@ -450,9 +450,9 @@ TEST_P(ArchiveWindowWithoutWriteRight, AReRunEndedOverItsSaveDialogIsKeptWhereTh
     EXPECT_TRUE(fs::is_regular_file(kept.front()));
 }
 
-auto TreeName = [](const ::testing::TestParamInfo<std::string>& info) { return info.param; };
-INSTANTIATE_TEST_SUITE_P(Build, MistypedTable, ::testing::Values("build"), TreeName);
-INSTANTIATE_TEST_SUITE_P(Build, ArchiveWindow, ::testing::Values("build"), TreeName);
-INSTANTIATE_TEST_SUITE_P(Build, ArchiveWindowWithoutWriteRight, ::testing::Values("build"), TreeName);
+auto KeptFilesTree = [](const ::testing::TestParamInfo<std::string>& info) { return info.param; };
+INSTANTIATE_TEST_SUITE_P(Build, MistypedTable, ::testing::Values("build"), KeptFilesTree);
+INSTANTIATE_TEST_SUITE_P(Build, ArchiveWindow, ::testing::Values("build"), KeptFilesTree);
+INSTANTIATE_TEST_SUITE_P(Build, ArchiveWindowWithoutWriteRight, ::testing::Values("build"), KeptFilesTree);
 
 }  // namespace

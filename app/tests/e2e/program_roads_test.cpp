@@ -779,6 +779,44 @@ TEST_P(RunOn, StructuresWhoseNamesAreCutAlikeAreListedByTheirNamesAsGiven) {
     EXPECT_TRUE(trov->End());
 }
 
+// A CIF named as a hit of the search ("CARB1.cif" beside the hit CARB1): the grid and the
+// dendrogram show the hit as "CARB1_01" and the structure as "CARB1", and so does the 3D viewer's
+// list (F1) when both are picked. (Before, the viewer listed both as "CARB1".)
+TEST_P(RunOn, AHitNamedAsAStructureIsListedApartFromItInTheViewer) {
+    if (!HaveCifRoad()) GTEST_SKIP() << "no carboxylate road run or no real CIF";
+    const fs::path output = Work() / "out";
+    auto trov = RunWithMappedCifs(RealCifCopies({"CARB1"}), output);
+    ASSERT_FALSE(HasFailure());
+    ExpectNamesAsGiven(*trov, output, {{"CARB1_02", "CARB1"}});
+    ClickTab(*trov, "dbDisplay2", "TabStrip1", "Dendrogram");
+    ASSERT_FALSE(HasFailure());
+    ASSERT_TRUE(trov->Look()) << trov->Err();
+    const std::vector<std::string> leaves{"CARB1_01", "CARB1"};
+    for (std::size_t i = 0; i < leaves.size(); ++i) {
+        const auto leaf = trov->EntryAt("dbDisplay2", "frmDendro.items", leaves[i]);
+        ASSERT_TRUE(leaf) << "no leaf " << leaves[i] << "\n" << trov->WindowLog();
+        ASSERT_TRUE(display_->Click(leaf->first, leaf->second, i > 0));
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    }
+    ChooseMenu(*trov, "MDIMain", "Tools", "Show Selected Fragments in 3D Viewer...");
+    ASSERT_FALSE(HasFailure());
+    ASSERT_TRUE(trov->WaitForWindow("SelectDialog", 30)) << trov->Err() << trov->WindowLog();
+    for (const char* button : {"id1025", "id1"}) {
+        ASSERT_TRUE(trov->Look()) << trov->Err();
+        const auto at = trov->SeenPoint("button", "SelectDialog", button);
+        ASSERT_TRUE(at) << button << "\n" << trov->WindowLog();
+        ASSERT_TRUE(display_->Click(at->first, at->second));
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    }
+    ASSERT_TRUE(trov->WaitForWindow("frmFragmentViewer", 30)) << trov->Err() << trov->WindowLog();
+    ASSERT_TRUE(trov->Look()) << trov->Err();
+    Picture("frmFragmentViewer", display_.get());
+    std::vector<std::string> listed = trov->HeldText("frmFragmentViewer", "List1");
+    std::sort(listed.begin(), listed.end());
+    EXPECT_EQ(listed, (std::vector<std::string>{"CARB1", "CARB1_01"})) << trov->WindowLog();
+    EXPECT_TRUE(trov->End());
+}
+
 // A CIF of three data blocks, as a publication's CIF holds them: a global block without atom sites,
 // then data_twoB and data_twoA, two structures of the real framework (twoA in a cell a little
 // shorter), and after it a CIF whose structure holds fewer atoms than the search fragment. Each

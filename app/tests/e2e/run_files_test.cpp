@@ -91,7 +91,9 @@ TEST_P(RunFiles, AnEarlierRunsFilesInTheDataFolderAreNotReadAsPatterns) {
     // matrix of more samples has not).
     const std::string log = ReadFile(Work() / "later" / "TROVlog.txt");
     for (const char* file : {"correlations.txt", "correlations_offsets.txt", "TROVlog.txt"}) {
-        EXPECT_TRUE(Holds(log, std::string("Unable to import file ") + file + "\r\n")) << file << "\n" << log;
+        const std::string leftOut = std::string("File ") + file +
+                                    " was left out: it bears the name of a file a run writes, and is never read as data.";
+        EXPECT_TRUE(Holds(log, leftOut + "\r\n")) << file << "\n" << log;
         EXPECT_FALSE(Holds(log, std::string("File ") + file + " has")) << file << "\n" << log;
     }
     EXPECT_EQ(Members(later->Out()), std::set<std::string>(kPatterns.begin(), kPatterns.end())) << later->Out();

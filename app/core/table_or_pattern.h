@@ -1,0 +1,41 @@
+#pragma once
+// Whether a file given where a table of raw values is read (trov 5, Run On..., trov_classify
+// --fragments) is a pattern instead: clustered as a table, each of its points would be an object.
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace trov::app {
+
+// What a text reads as a pattern: its points, the first and last x as written, and its step.
+struct PatternReading {
+    bool pattern = false;
+    std::size_t points = 0;
+    std::string firstX, lastX;
+    double step = 0;
+};
+
+// A text reads as a pattern when, after any lines of words before them (a header, a names row),
+// its lines are points: x and an intensity, or x, an intensity and its esd (parted by blanks,
+// tabs, commas or semicolons), at least kPatternPoints of them, x going on in one direction by
+// its step (the steps alike within the precision x is written to, a gap of whole steps allowed
+// here and there). strongEnding: the file's ending belongs to patterns alone (".xy", ".xye",
+// ".prn", ".uxd", ".dpt"); under ".txt" and ".csv", which tables have too, x in whole numbers
+// going on by 1 reads as the labels of a table that counts its rows (row numbers, years, codes).
+PatternReading ReadAsPattern(std::string_view text, bool strongEnding);
+
+inline constexpr std::size_t kPatternPoints = 20;
+
+// Why a file given as a table is refused because it reads as a pattern: a text file whose ending
+// a pattern reader takes (".txt", ".xy", ".xye", ".prn", ".uxd", ".csv", ".dpt", in any case)
+// and whose lines read as a pattern (ReadAsPattern). The words name the file, what it holds, and
+// that patterns are clustered by trov_classify DATA_FOLDER. Empty when it reads as a table, or
+// cannot be read.
+std::string PatternGivenAsTableText(const std::string& path);
+
+// Why a folder given where one table file is read (trov 5 FOLDER) is refused, and which road
+// takes a folder: the folder of pattern files is clustered by trov_classify DATA_FOLDER.
+std::string FolderGivenAsTableText(const std::string& folder);
+
+}  // namespace trov::app
