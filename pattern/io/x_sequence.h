@@ -176,4 +176,44 @@ inline DataRun FindDataRun(const std::vector<double>& xs) {
     return run;
 }
 
+// Whether a file's lines are out of x order as a whole: a frame saved after sorting by its
+// intensities, or shuffled, whose x go back and forth from line to line, so that the run of
+// lines found holds fewer than half of its points. A file of a few runs (a second scan starting
+// over, a scan back after one up) is none: its steps change direction seldom.
+struct XOrder {
+    bool unordered = false;
+    std::size_t back = 0;                   // the first point whose x is below the one before it
+    bool repeats = false;                   // two points share an x
+    std::size_t repeatA = 0, repeatB = 0;   // the first two that do, in file order
+};
+
+inline XOrder JudgeXOrder(const std::vector<double>& xs, const DataRun& run) {
+    XOrder order;
+    const std::size_t n = xs.size();
+    if (n < 8) return order;
+    std::size_t kept = 0, changes = 0;
+    for (char k : run.kept) kept += k != 0;
+    for (std::size_t i = 2; i < n; ++i) {
+        const double before = xs[i - 1] - xs[i - 2], now = xs[i] - xs[i - 1];
+        if ((before > 0 && now < 0) || (before < 0 && now > 0)) ++changes;
+    }
+    if (kept * 2 >= n || changes * 4 <= n) return order;
+    order.unordered = true;
+    for (std::size_t i = 1; i < n; ++i)
+        if (xs[i] < xs[i - 1]) {
+            order.back = i;
+            break;
+        }
+    std::vector<std::size_t> at(n);
+    for (std::size_t i = 0; i < n; ++i) at[i] = i;
+    std::stable_sort(at.begin(), at.end(), [&](std::size_t a, std::size_t b) { return xs[a] < xs[b]; });
+    for (std::size_t k = 1; k < n; ++k) {
+        if (xs[at[k]] != xs[at[k - 1]]) continue;
+        const std::size_t a = std::min(at[k], at[k - 1]), b = std::max(at[k], at[k - 1]);
+        if (!order.repeats || a < order.repeatA) order.repeatA = a, order.repeatB = b;
+        order.repeats = true;
+    }
+    return order;
+}
+
 }  // namespace trov::pattern::io
