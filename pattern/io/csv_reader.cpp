@@ -193,11 +193,11 @@ std::int32_t ReadInXOrder(PatternRecord& record, const char* path, const std::ve
         if (token.pair >= 0) continue;
         const bool among = token.offset > from && token.offset < to;
         using Kind = CsvToken::Kind;
+        // Before and after the points only a pair with a value not a number is named, a header
+        // of words being none.
+        if (!among && token.kind != Kind::NotANumber) continue;
         LeftOutReason reason = LeftOutReason::NotANumber;
-        if (token.kind != Kind::NotANumber && token.kind != Kind::NotANumberX) {
-            if (!among) continue;
-            if (token.kind == Kind::XOnly) reason = LeftOutReason::NoIntensity;
-        }
+        if (token.kind == Kind::XOnly) reason = LeftOutReason::NoIntensity;
         if (token.emptyColumn > 0 && reason == LeftOutReason::NotANumber) reason = LeftOutReason::EmptyCell;
         if (!leftOut) continue;
         if (!out.Lists()) {

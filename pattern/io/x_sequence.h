@@ -177,9 +177,10 @@ inline DataRun FindDataRun(const std::vector<double>& xs) {
 }
 
 // Whether a file's lines are out of x order as a whole: a frame saved after sorting by its
-// intensities, or shuffled, whose x go back and forth from line to line, so that the run of
-// lines found holds fewer than half of its points. A file of a few runs (a second scan starting
-// over, a scan back after one up) is none: its steps change direction seldom.
+// intensities, or shuffled, so that the run of lines found holds fewer than half of its points and
+// most lines' x lie far from the x of the line before them (more than a few of the spacings of
+// the file's x put in order). A file of runs of lines (a second scan starting over, a scan back
+// after one up, scans interleaved) is none: from line to line its x go on by a step or two.
 struct XOrder {
     bool unordered = false;
     std::size_t back = 0;                   // the first point whose x is below the one before it
@@ -191,13 +192,21 @@ inline XOrder JudgeXOrder(const std::vector<double>& xs, const DataRun& run) {
     XOrder order;
     const std::size_t n = xs.size();
     if (n < 8) return order;
-    std::size_t kept = 0, changes = 0;
+    std::size_t kept = 0;
     for (char k : run.kept) kept += k != 0;
-    for (std::size_t i = 2; i < n; ++i) {
-        const double before = xs[i - 1] - xs[i - 2], now = xs[i] - xs[i - 1];
-        if ((before > 0 && now < 0) || (before < 0 && now > 0)) ++changes;
-    }
-    if (kept * 2 >= n || changes * 4 <= n) return order;
+    if (kept * 2 >= n) return order;
+    std::vector<double> spacing(xs);
+    std::sort(spacing.begin(), spacing.end());
+    for (std::size_t i = 0; i + 1 < n; ++i) spacing[i] = spacing[i + 1] - spacing[i];
+    spacing.pop_back();
+    std::erase_if(spacing, [](double d) { return !(d > 0); });
+    if (spacing.empty()) return order;
+    const auto middle = spacing.begin() + static_cast<std::ptrdiff_t>(spacing.size() / 2);
+    std::nth_element(spacing.begin(), middle, spacing.end());
+    constexpr double kNearSpacings = 4;
+    std::size_t near = 0;
+    for (std::size_t i = 1; i < n; ++i) near += std::fabs(xs[i] - xs[i - 1]) <= kNearSpacings * *middle;
+    if (near * 2 >= n - 1) return order;
     order.unordered = true;
     for (std::size_t i = 1; i < n; ++i)
         if (xs[i] < xs[i - 1]) {

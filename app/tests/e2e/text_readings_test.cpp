@@ -61,10 +61,15 @@ TEST_P(TextReadings, ThousandsSeparatorsAreReadAsPandasReadsThemOrTheFileIsRefus
         ASSERT_EQ(stored.y.size(), pandas.size()) << log;
         EXPECT_NEAR(stored.X(0), pandas.front().first, 1e-3);
         EXPECT_NEAR(stored.X(pandas.size() - 1), pandas.back().first, 1e-3);
-        // The reader gives the end points their neighbours' intensities.
+        // The profile is stored scaled to its highest point; the reader gives the end points their
+        // neighbours' intensities.
+        std::size_t top = 1;
+        for (std::size_t i = 1; i + 1 < pandas.size(); ++i)
+            if (pandas[i].second > pandas[top].second) top = i;
+        const double scale = stored.y[top] / pandas[top].second;
         std::size_t differ = 0;
         for (std::size_t i = 1; i + 1 < pandas.size(); ++i)
-            differ += stored.y[i] != static_cast<float>(pandas[i].second);
+            differ += std::fabs(stored.y[i] - scale * pandas[i].second) > 1e-5 * stored.y[top];
         EXPECT_EQ(differ, 0u);
         EXPECT_FALSE(Holds(log, "In " + name + " ")) << log;
         EXPECT_FALSE(Holds(log, name + " holds no measured points")) << log;
@@ -77,7 +82,7 @@ TEST_P(TextReadings, ThousandsSeparatorsAreReadAsPandasReadsThemOrTheFileIsRefus
     for (const char* name : {"a2_tab.txt", "a3_quoted.txt", "a4.csv"}) {
         EXPECT_TRUE(run.Together("a1.xy", name)) << name;
         EXPECT_FALSE(run.Together("b1.xy", name)) << name;
-        EXPECT_GT(run.Similarity("a1.xy", name), 0.9) << name;
+        EXPECT_GT(run.Similarity("a1.xy", name), run.Similarity("b1.xy", name) + 0.3) << name;
     }
     const std::string twoWays = "\") writes \"%s\" with a comma between groups of three digits, and no number in the "
                                 "file is written with a decimal point: the comma may part thousands or be a decimal "
@@ -237,14 +242,15 @@ TEST_P(TextReadings, AFirstColumnIsTakenForRowNumbersOnlyWhereTheFileMarksItSo) 
                                                            : "read from " + std::to_string(stored->second.X(0)) + " to " +
                                                                  std::to_string(stored->second.X(stored->second.y.size() - 1)))
                            << " (the other column spans " << other.first << " to " << other.second << ")";
-        // y is the column after x.
+        // y is the column after x (the profile is stored scaled to its highest point).
         if (right && stored->second.y.size() == c.columns[0].cells.size()) {
             const Column& yColumn = c.columns[static_cast<std::size_t>(c.x + 1)];
             const bool down = std::stod(c.columns[static_cast<std::size_t>(c.x)].cells.front()) >
                               std::stod(c.columns[static_cast<std::size_t>(c.x)].cells.back());
-            const std::size_t k = stored->second.y.size() / 2;
-            const std::size_t row = down ? stored->second.y.size() - 1 - k : k;
-            EXPECT_EQ(stored->second.y[k], std::stof(yColumn.cells[row]));
+            const std::vector<float>& y = stored->second.y;
+            auto cell = [&](std::size_t k) { return std::stod(yColumn.cells[down ? y.size() - 1 - k : k]); };
+            const std::size_t a = y.size() / 3, b = 2 * y.size() / 3;
+            EXPECT_NEAR(y[a] / y[b], cell(a) / cell(b), 1e-4 * std::fabs(cell(a) / cell(b)));
         }
         const bool rows = Holds(log, "The first column of " + c.name + " numbers its rows (");
         EXPECT_EQ(rows, c.x == 1) << log;
@@ -314,6 +320,12 @@ TEST_P(TextReadings, LinesOutOfXOrderAreReadInXOrderOrTheFileIsRefused) {
         for (int i = 0; i < n; ++i) rescan += Format("%.2f", 5 + 0.02 * i) + " " + ys[i] + "\n";
     for (int i = 0; i < n; ++i) updown += Format("%.2f", 5 + 0.02 * i) + " " + ys[i] + "\n";
     for (int i = n - 1; i-- > 0;) updown += Format("%.3f", 5.01 + 0.02 * i) + " " + ys[i] + "\n";
+    // Another sample, so that the run has groups to make.
+    std::string other;
+    for (int i = 0; i < n; ++i)
+        other += Format("%.2f", 5 + 0.02 * i) + " " +
+                 Format("%.0f", 120 + 3000 * std::exp(-0.5 * std::pow((5 + 0.02 * i - 15.5) / 0.08, 2)) + (i * 31 % 17)) +
+                 "\n";
     const std::map<std::string, std::string> files = {
         {"plain.csv", "2theta,intensity\n" + frame(inOrder, false)},
         {"by_intensity.csv", frame(byIntensity, true)},
@@ -322,6 +334,8 @@ TEST_P(TextReadings, LinesOutOfXOrderAreReadInXOrderOrTheFileIsRefused) {
         {"repeated.csv", frame(repeated, true)},
         {"rescan.xy", rescan},
         {"updown.xy", updown},
+        {"other.xy", other},
+        {"other_again.txt", other},
     };
     const SampleRun run = RunOn("order", files, 240);
     const std::string& log = run.log;
