@@ -1,9 +1,9 @@
 #include "pattern/io/csv_reader.h"
 
 #include <algorithm>
-#include <deque>
 #include <cmath>
 #include <cstdint>
+#include <deque>
 #include <new>
 #include <string_view>
 #include <vector>

@@ -24,7 +24,7 @@ inline bool GroupedNumber(std::string_view cell, std::string& digits, bool& poin
     if (lead < 1 || lead > 3) return false;
     std::size_t p = i + lead;
     int groups = 0;
-    while (p + 3 < cell.size() + 0 && cell[p] == ',' && IsDigit(cell[p + 1]) && IsDigit(cell[p + 2]) &&
+    while (p + 3 < cell.size() && cell[p] == ',' && IsDigit(cell[p + 1]) && IsDigit(cell[p + 2]) &&
            IsDigit(cell[p + 3]) && (p + 4 >= cell.size() || !IsDigit(cell[p + 4]))) {
         p += 4;
         ++groups;

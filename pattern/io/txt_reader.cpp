@@ -1,9 +1,9 @@
 #include "pattern/io/txt_reader.h"
 
 #include <algorithm>
-#include <deque>
 #include <cmath>
 #include <cstdint>
+#include <deque>
 #include <new>
 #include <string>
 #include <string_view>
@@ -39,13 +39,6 @@ struct DataLine {
     Kind kind = Kind::Point;
 };
 static_assert(kTextLineLimit <= UINT16_MAX);
-
-// Whether a line is a comment line of the text reader: "#" or "I" first.
-bool CommentLine(std::string_view line, std::size_t& p) {
-    p = 0;
-    SkipBlanks(line, p);
-    return p < line.size() && (line[p] == '#' || line[p] == 'I');
-}
 
 // The end of the item that begins at p (up to a blank).
 std::size_t ItemEnd(std::string_view line, std::size_t p) {
