@@ -391,7 +391,10 @@ private:
         // Patterns stored with other factors are compared on their own (CompareOwnPairs).
         if (Cross(row, column)) return std::nullopt;
         const auto common = PairRange(row, column, s);
-        if (!common) return std::nullopt;
+        if (!common) {
+            slight = 0;  // ranges apart: no point shared
+            return std::nullopt;
+        }
         auto window = FitWindow(*common, Length(row), Length(column));
         if (!window) slight = PointsInside(*common, Length(row), Length(column));
         return window;
@@ -410,10 +413,13 @@ private:
             for (std::int32_t j = i + 1; j < n_; ++j) {
                 // Pairs compared on their own have found theirs.
                 if (!prepared_[j].valid || Cross(i, j) || (compare_ && Gapped(i, j))) continue;
-                std::int32_t most = -1;  // no common range at any shift
+                std::int32_t most = -1;  // compared at some shift
                 for (std::int32_t s : shifts_) {
                     const auto common = PairRange(i, j, s);
-                    if (!common) continue;
+                    if (!common) {
+                        most = std::max(most, 0);  // ranges apart: no point shared
+                        continue;
+                    }
                     if (FitWindow(*common, Length(i), Length(j))) {
                         most = -1;
                         break;
@@ -881,7 +887,10 @@ private:
             options.from = LimitAt(i, scale, settings_.from);
             options.to = LimitAt(i, scale, settings_.to);
             const auto common = CommonRange(a.start, a.end, b.start, b.end, options);
-            if (!common) continue;
+            if (!common) {
+                most = std::max(most, 0);  // ranges apart: no point shared
+                continue;
+            }
             const auto window = FitWindow(*common, na, nb);
             if (!window) {
                 most = std::max(most, PointsInside(*common, na, nb));

@@ -91,7 +91,7 @@ float OffsetObjective::Evaluate(float a0, float a1) {
         ResampleXYLinear(positions_.data(), sample_.y, positions_.size(), grid_.data(), *m, first, kProcessedStep);
         const auto common = CommonRange(first, last, reference_.start, reference_.end, {});
         const auto w = common ? FitWindow(*common, *m, reference_.count) : std::nullopt;
-        if (common && !w) lastSlight_ = PointsInside(*common, *m, reference_.count);
+        if (!w) lastSlight_ = common ? PointsInside(*common, *m, reference_.count) : 0;
         if (w && gapped_) {
             // A grid point's line runs through two of the sample's points: the made-up ones weigh
             // in it where the same line through their marks is not 0.

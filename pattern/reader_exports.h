@@ -9,7 +9,8 @@
 
 // Text files. The CSV reader's two numbers are not used; TXT mode 1 reads a comma as a decimal
 // point; DSC columns count from 1 (1 to 15). Codes: -1 fewer than 3 points, 1 out of memory,
-// 2 fewer than 4 points, 3 no grid point when resampling, or the C library's error number.
+// 2 fewer than 4 points, 3 no grid point when resampling, or the C library's error number; CSV
+// and TXT -2 for lines out of x order of which two share an x (io::kLinesNotInXOrder).
 TALVEX_API std::int32_t Pattern_LoadCSV(PatternHandle h, const char* path, float unused1, float unused2);
 TALVEX_API std::int32_t Pattern_LoadTXT(PatternHandle h, const char* path, std::int32_t mode);
 namespace trov::pattern {

@@ -1,7 +1,7 @@
 #pragma once
-// Pairs that a database-wide match could not compare because their common range, though not
-// empty, held fewer than kMinComparedPoints points (similarity.h): each such pair's value is
-// that of no overlap. The matching loops count every one and keep the first few with the points
+// Pairs that a database-wide match could not compare because their common range held fewer than
+// kMinComparedPoints points (similarity.h), none where their ranges do not meet: each such pair's
+// value is that of no overlap. The matching loops count every one and keep the first few with the points
 // they shared, so that a program can say which they were; the words are the program's.
 
 #include <algorithm>

@@ -12,6 +12,7 @@
 #include "app/core/settings.h"
 #include "app/core/text_pattern_layout.h"
 #include "app/core/variant_convert.h"
+#include "pattern/io/thousands.h"
 #include "pattern/io/workbook.h"
 #include "pattern/reader_exports.h"
 #include "platform/prompter.h"
@@ -68,6 +69,12 @@ constexpr std::size_t kLookedAtBytes = std::size_t{1} << 20;
 // read. The text reader takes commas for points under a decimal comma; the CSV reader never does.
 std::int32_t CommaRefusal(const std::string& head, PatternFileKind kind) {
     if (kind != PatternFileKind::Csv && !(kind == PatternFileKind::Txt && SystemDecimalSeparator() == ".")) return 0;
+    // Commas between groups of three digits part thousands where the file writes decimal points.
+    switch (pattern::io::JudgeThousands(head, kind == PatternFileKind::Csv).kind) {
+    case pattern::io::ThousandsReading::Kind::Read: return 0;
+    case pattern::io::ThousandsReading::Kind::TwoWays: return kThousandsReadTwoWays;
+    case pattern::io::ThousandsReading::Kind::None: break;
+    }
     switch (ReadCommas(head).kind) {
     case CommaReading::Kind::DecimalCommas: return kDecimalCommasRefused;
     case CommaReading::Kind::TwoWays: return kCommasReadTwoWays;
@@ -139,6 +146,29 @@ std::string RefusedTextPatternNote(const std::string& path, std::int32_t status)
                    : "Its numbers are written with decimal commas, which the text reader takes for decimal points "
                      "only under a regional format whose decimal separator is a comma.";
     if (status == kWorkbookRefused) return WorkbookNote(path);
+    if (status == kThousandsReadTwoWays) {
+        const pattern::io::ThousandsReading reading = pattern::io::JudgeThousands(
+            Head(path, kLookedAtBytes), ChoosePatternReader(path, "") == PatternFileKind::Csv);
+        std::string line = reading.text;
+        if (line.size() > 40) line = line.substr(0, 40) + "...";
+        return "Its line " + std::to_string(reading.line) + " (\"" + line + "\") writes \"" + reading.cell +
+               "\" with a comma between groups of three digits, and no number in the file is written with a "
+               "decimal point: the comma may part thousands or be a decimal comma. Write the numbers without "
+               "thousands separators, with \".\" as the decimal point, to have it read.";
+    }
+    if (status == kLinesOutOfXOrder) {
+        // The reader says which lines; it is asked again for a file it refused.
+        Pattern again;
+        again.LoadFromFile(path, "");
+        const pattern::io::LeftOutLines& lines = again.LinesLeftOut();
+        if (lines.repeatedLine == 0) return {};
+        return "Its lines are not in x order (line " + std::to_string(lines.unorderedLine) + " gives x " +
+               lines.unorderedX + " after " + lines.unorderedBefore + "), and lines " +
+               std::to_string(lines.repeatedLine) + " and " + std::to_string(lines.repeatedAgain) +
+               " both give x " + lines.repeatedX +
+               ": which of them goes first, or whether they are one point, the file does not say. Sort its lines "
+               "by x, each x once, to have it read.";
+    }
     if (status != kCommasReadTwoWays) return {};
     const CommaReading reading = ReadCommas(Head(path, kLookedAtBytes));
     std::string line = reading.text;
@@ -192,7 +222,10 @@ std::int32_t Pattern::LoadFromFile(const std::string& path, const std::string& d
     const char* file = path.c_str();
     switch (ChoosePatternReader(path, dataType)) {
     case PatternFileKind::Pat: return Pattern_LoadPAT(handle_, file);
-    case PatternFileKind::Txt: return pattern::LoadTXTLeavingOut(handle_, file, decimalComma, linesLeftOut_);
+    case PatternFileKind::Txt: {
+        const std::int32_t status = pattern::LoadTXTLeavingOut(handle_, file, decimalComma, linesLeftOut_);
+        return status == pattern::io::kLinesNotInXOrder ? kLinesOutOfXOrder : status;
+    }
     case PatternFileKind::Dsc: {
         const DscColumns columns = gDscColumns ? gDscColumns() : SettingsDscColumns();
         return Pattern_LoadDSC(handle_, file, decimalComma, columns.x, columns.y);
@@ -203,19 +236,67 @@ std::int32_t Pattern::LoadFromFile(const std::string& path, const std::string& d
     case PatternFileKind::Xrdml: return Pattern_LoadXRDML(handle_, path);
     case PatternFileKind::Spc: return Pattern_LoadSPC(handle_, file);
     case PatternFileKind::Opus: return Pattern_LoadOPUS(handle_, path);
-    case PatternFileKind::Csv: return pattern::LoadCSVLeavingOut(handle_, file, linesLeftOut_);
+    case PatternFileKind::Csv: {
+        const std::int32_t status = pattern::LoadCSVLeavingOut(handle_, file, linesLeftOut_);
+        return status == pattern::io::kLinesNotInXOrder ? kLinesOutOfXOrder : status;
+    }
     case PatternFileKind::None: break;
     }
     return kNoReaderForName;
 }
 
+namespace {
+
+// Why the first column was taken for row numbers, in words true of the file.
+std::string RowNumbersWhyText(const pattern::io::FirstColumnReading& column) {
+    using Why = pattern::io::RowNumbersWhy;
+    const std::string line = "line " + std::to_string(column.namesLine);
+    switch (column.why) {
+    case Why::EmptyName: return "its name in " + line + " is empty, as a data frame's index is written";
+    case Why::IndexName: return line + " names it \"" + column.name + "\"";
+    case Why::FewerNames:
+        return line + " holds one name fewer than the rows under it hold cells, as a data frame's names line over "
+                      "its row names does";
+    case Why::Listing:
+        return "the file names no columns, and its whole numbers go on by whole steps from " +
+               std::string(column.firstRow == 0 ? "0" : "1") + ", as a listing's point numbers do";
+    case Why::None: break;
+    }
+    return {};
+}
+
+// What the run log says of the reading of the first column; empty where there is nothing to say.
+std::string FirstColumnNote(const std::string& name, const pattern::io::FirstColumnReading& column) {
+    if (column.rowNumbers)
+        return "The first column of " + name + " numbers its rows (" + RowNumbersWhyText(column) +
+               "): x and y were read from the two columns after it.";
+    if (!column.xLooksLikeRows) return {};
+    const std::string named =
+        column.namesLine > 0 ? " (\"" + column.name + "\", line " + std::to_string(column.namesLine) + ")" : "";
+    const std::string unmarked =
+        column.namesLine > 0 ? "its name is none of a data frame's index or of point numbers"
+                             : "the file names no columns, and they count from " + std::to_string(static_cast<long long>(column.firstRow)) +
+                                   ", not from 0 or 1 as a listing's point numbers do";
+    return "x and y of " + name + " were read from its first two columns: its first column" + named +
+           " holds whole numbers going on by whole steps, as row numbers would, but " + unmarked + ".";
+}
+
+}  // namespace
+
 std::string LinesLeftOutNote(const std::string& name, const pattern::io::LeftOutLines& lines) {
-    const std::string rows =
-        lines.rowNumbers ? "The first column of " + name +
-                               " numbers its rows (whole numbers going on by whole steps beside an x column, as a "
-                               "data frame's index or a listing's point numbers): x and y were read from the two "
-                               "columns after it."
-                         : std::string();
+    std::string rows = FirstColumnNote(name, lines.firstColumn);
+    auto add = [&rows](const std::string& sentence) { rows += (rows.empty() ? "" : " ") + sentence; };
+    if (lines.thousandsLine > 0) {
+        std::string whole = lines.thousandsCell;
+        std::erase(whole, ',');
+        add(name + " writes numbers with a comma between groups of three digits (\"" + lines.thousandsCell +
+            "\", line " + std::to_string(lines.thousandsLine) + "), and its decimals with a point: the commas were "
+            "read as parting thousands (" + whole + ").");
+    }
+    if (lines.unorderedLine > 0 && lines.repeatedLine == 0)
+        add("The lines of " + name + " are not in x order (line " + std::to_string(lines.unorderedLine) +
+            " gives x " + lines.unorderedX + " after " + lines.unorderedBefore + "): its " +
+            std::to_string(lines.unorderedPoints) + " points were read in the order of their x.");
     if (lines.empty()) return rows;
     std::string note = (rows.empty() ? std::string() : rows + " ") + "In " + name + " " + std::to_string(lines.count) +
                        (lines.count == 1 ? " line was left out: " : " lines were left out: ");

@@ -40,12 +40,19 @@ constexpr std::int32_t kCommasReadTwoWays = -12;
 // Its status for a text pattern's file that is a spreadsheet workbook (pattern::io::WorkbookKind).
 // Nothing is read.
 constexpr std::int32_t kWorkbookRefused = -13;
+// Its status for a text pattern whose numbers are written with commas between groups of three
+// digits ("1,033") while no number in it shows a decimal point: the comma parts thousands or is a
+// decimal comma (pattern::io::JudgeThousands). Nothing is read.
+constexpr std::int32_t kThousandsReadTwoWays = -14;
+// Its status for a text pattern whose lines are out of x order as a whole (a frame sorted by its
+// intensities) and of which two share an x: its reader keeps nothing.
+constexpr std::int32_t kLinesOutOfXOrder = -15;
 // Why a file is not read when its bytes are a workbook's (".xlsx", ".xls", ".ods", whatever its
 // name), as a sentence that says to save the sheet as text in a file of the ending given
 // (".txt" for a pattern); empty for any other file.
 std::string WorkbookNote(const std::string& path, std::string_view ending = ".txt");
-// Why LoadFromFile refused the file with one of these statuses, as a sentence (the second
-// names the line; the first, in a program that follows no regional format, says to write "." as
+// Why LoadFromFile refused the file with one of these statuses, as a sentence (the second, the
+// thousands' and the x order's name the lines; the first, in a program that follows no regional format, says to write "." as
 // the decimal point); empty for any other status.
 std::string RefusedTextPatternNote(const std::string& path, std::int32_t status);
 
@@ -71,9 +78,11 @@ void SetDscColumnsSource(DscColumnsSource source);
 using LoadMessageSink = void (*)(const std::string& text);
 void SetLoadMessageSink(LoadMessageSink sink);
 
-// The run log's words on the lines of a file that its load left out (Pattern::LinesLeftOut), the
-// file named as given: each line listed by its number and text with why, the rest counted. Empty
-// when none were left out.
+// The run log's words on how a text pattern's lines were read (Pattern::LinesLeftOut), the file
+// named as given: which column x was read from where the first column is or could be row
+// numbers, thousands read where numbers are written with them, lines read in the order of their
+// x, and the lines left out, each listed by its number and text with why, the rest counted.
+// Empty when there is nothing to say.
 std::string LinesLeftOutNote(const std::string& name, const pattern::io::LeftOutLines& lines);
 
 }  // namespace trov::app

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <deque>
 #include <new>
 #include <string_view>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "pattern/io/row_numbers.h"
 #include "pattern/io/text_profile.h"
 #include "pattern/io/text_scan.h"
+#include "pattern/io/thousands.h"
 #include "pattern/io/x_sequence.h"
 
 namespace trov::pattern::io {
@@ -100,25 +102,117 @@ std::string_view Trimmed(std::string_view cell) {
     return cell;
 }
 
-// The first three cells of each line that is no comment, parted at its commas, for the judgement
-// of a first column of row numbers.
-bool CsvFirstColumnNumbersRows(std::string_view text) {
+// The cells of a line parted at its commas (none within double quotes), without blanks around them.
+std::vector<std::string_view> CommaCells(std::string_view line) {
+    std::vector<std::string_view> cells;
+    for (std::size_t p = 0;;) {
+        const std::size_t comma = CommaFrom(line, p);
+        cells.push_back(Trimmed(line.substr(p, comma == std::string_view::npos ? comma : comma - p)));
+        if (comma == std::string_view::npos) break;
+        p = comma + 1;
+    }
+    return cells;
+}
+
+// The first three cells of each line that is no comment, parted at its commas, and the line that
+// names the columns, for the judgement of a first column of row numbers (JudgeFirstColumn).
+FirstColumnReading CsvFirstColumn(std::string_view text, bool thousands) {
     std::vector<LeadingCells> cells;
+    std::deque<std::string> held;  // numbers without their thousands' commas
+    ColumnNames names;
+    bool data = false;
+    std::string_view lastOther;  // the last line before the data that is no pair of numbers
+    std::int32_t lastOtherLine = 0;
     LineCursor lines(text, kCsvLineLimit);
+    LineNumbers numbers(text);
+    std::string first, second;
     std::string_view line;
     while (lines.Next(line)) {
         line = Trimmed(UpToNul(line));
-        if (line.empty() || line.front() == '#') continue;
-        const std::size_t first = CommaFrom(line, 0);
-        if (first == std::string_view::npos) continue;
-        const std::size_t second = CommaFrom(line, first + 1);
+        if (line.empty()) continue;
+        const bool comment = line.front() == '#';
+        const std::size_t firstComma = CommaFrom(line, 0);
         LeadingCells lead;
-        lead.first = Unquoted(Trimmed(line.substr(0, first)));
-        lead.second = Unquoted(Trimmed(line.substr(first + 1, second == std::string_view::npos ? second : second - first - 1)));
-        lead.third = second != std::string_view::npos;
+        if (firstComma != std::string_view::npos) {
+            const std::size_t secondComma = CommaFrom(line, firstComma + 1);
+            lead.first = WithoutThousands(Unquoted(Trimmed(line.substr(0, firstComma))), thousands, first);
+            lead.second = WithoutThousands(
+                Unquoted(Trimmed(line.substr(firstComma + 1, secondComma == std::string_view::npos
+                                                                 ? secondComma
+                                                                 : secondComma - firstComma - 1))),
+                thousands, second);
+            lead.third = secondComma != std::string_view::npos;
+        }
+        std::string_view a, b;
+        const bool numeric = !comment && firstComma != std::string_view::npos &&
+                             ReadItem(lead.first, false, a) == Item::Number &&
+                             ReadItem(lead.second, false, b) == Item::Number;
+        if (!numeric && !data) {
+            lastOther = line;
+            lastOtherLine = numbers.At(static_cast<std::size_t>(line.data() - text.data()));
+        } else if (numeric && !data && !lastOther.empty()) {
+            // The line above the first pair of numbers names the columns, unless it gives a value.
+            std::string_view named = lastOther;
+            if (named.front() == '#') named.remove_prefix(1);
+            const std::vector<std::string_view> nameCells = CommaCells(named);
+            const std::string_view firstName = Unquoted(nameCells.front());
+            if (!firstName.ends_with(':')) {
+                names.found = true;
+                names.line = lastOtherLine;
+                names.first = std::string(firstName);
+                names.cells = static_cast<std::int32_t>(nameCells.size());
+                names.dataCells = static_cast<std::int32_t>(CommaCells(line).size());
+            }
+        }
+        data = data || numeric;
+        if (comment || firstComma == std::string_view::npos) continue;
+        // Cells that outlive the line's buffers.
+        if (lead.first.data() == first.data()) lead.first = held.emplace_back(first);
+        if (lead.second.data() == second.data()) lead.second = held.emplace_back(second);
         cells.push_back(lead);
     }
-    return FirstColumnNumbersRows(cells);
+    return JudgeFirstColumn(cells, names);
+}
+
+// The pairs of a file whose lines are out of x order, read in the order of their x: every pair is
+// a point, and a line among them that gives none is named (LoadCSV).
+std::int32_t ReadInXOrder(PatternRecord& record, const char* path, const std::vector<CsvToken>& tokens,
+                          const std::vector<double>& xs, std::string_view text, LineNumbers& numbers,
+                          LeftOutLines& out, LeftOutLines* leftOut) {
+    TextPoints points;
+    if (!points.Reserve()) return 1;
+    std::vector<const CsvToken*> pair(xs.size());
+    std::size_t from = text.size(), to = 0;
+    for (const CsvToken& token : tokens) {
+        if (token.pair < 0) continue;
+        pair[static_cast<std::size_t>(token.pair)] = &token;
+        from = std::min(from, token.offset);
+        to = std::max(to, token.offset);
+    }
+    for (const CsvToken& token : tokens) {
+        if (token.pair >= 0) continue;
+        const bool among = token.offset > from && token.offset < to;
+        using Kind = CsvToken::Kind;
+        // Before and after the points only a pair with a value not a number is named, a header
+        // of words being none.
+        if (!among && token.kind != Kind::NotANumber) continue;
+        LeftOutReason reason = LeftOutReason::NotANumber;
+        if (token.kind == Kind::XOnly) reason = LeftOutReason::NoIntensity;
+        if (token.emptyColumn > 0 && reason == LeftOutReason::NotANumber) reason = LeftOutReason::EmptyCell;
+        if (!leftOut) continue;
+        if (!out.Lists()) {
+            ++out.count;
+            continue;
+        }
+        out.Add(numbers.At(token.offset), text.substr(token.offset, token.length), reason, token.emptyColumn);
+    }
+    std::vector<std::size_t> at(xs.size());
+    for (std::size_t i = 0; i < at.size(); ++i) at[i] = i;
+    std::stable_sort(at.begin(), at.end(), [&](std::size_t a, std::size_t b) { return xs[a] < xs[b]; });
+    for (std::size_t i : at) points.Add(pair[i]->pointX, pair[i]->pointY, pair[i]->unit);
+    const float firstX = pair[at.front()]->pointX, lastX = pair[at.back()]->pointX;
+    if (leftOut) *leftOut = std::move(out);
+    return FinishTextPoints(record, points, firstX, lastX, RangeRule::Csv, path);
 }
 
 }  // namespace
@@ -137,7 +231,14 @@ std::int32_t LoadCSV(PatternRecord& record, const char* path, LeftOutLines* left
     std::vector<CsvToken> tokens;
     std::vector<double> xs;
     std::vector<double> units;  // the value of the last digit each pair's x is written with
-    const bool rowNumbers = CsvFirstColumnNumbersRows(text);
+    std::vector<std::string_view> xWritten;  // each pair's x as the file writes it
+    // Numbers in quotes with commas between groups of three digits ("1,027") are read as
+    // thousands where the file shows its decimals with points.
+    const ThousandsReading thousands = JudgeThousands(text, true);
+    const bool readThousands = thousands.kind == ThousandsReading::Kind::Read;
+    std::string xHeld, yHeld;
+    const FirstColumnReading firstColumn = CsvFirstColumn(text, readThousands);
+    const bool rowNumbers = firstColumn.rowNumbers;
     try {
         LineCursor lines(text, kCsvLineLimit);
         std::string_view line;
@@ -156,8 +257,8 @@ std::int32_t LoadCSV(PatternRecord& record, const char* path, LeftOutLines* left
             const std::string_view token = line.substr(from, cells.end - from);
             if (token.size() < 3) continue;
             std::string_view xNumber, yNumber;
-            const Item xItem = ReadItem(Unquoted(cells.x), false, xNumber);
-            const Item yItem = ReadItem(Unquoted(cells.y), false, yNumber);
+            const Item xItem = ReadItem(WithoutThousands(Unquoted(cells.x), readThousands, xHeld), false, xNumber);
+            const Item yItem = ReadItem(WithoutThousands(Unquoted(cells.y), readThousands, yHeld), false, yNumber);
             CsvToken data;
             data.offset = static_cast<std::size_t>(line.data() + p - text.data());
             std::size_t to = line.size();
@@ -188,6 +289,7 @@ std::int32_t LoadCSV(PatternRecord& record, const char* path, LeftOutLines* left
                     data.pair = static_cast<std::int32_t>(xs.size());
                     xs.push_back(data.x);
                     units.push_back(data.unit);
+                    xWritten.push_back(Unquoted(cells.x));
                 }
             }
             tokens.push_back(data);
@@ -200,6 +302,35 @@ std::int32_t LoadCSV(PatternRecord& record, const char* path, LeftOutLines* left
     // their x, the first is a line before the data (a header giving the range), unless the x
     // values are only written too coarsely to tell the points apart.
     const DataRun run = FindDataRun(xs);
+    LineNumbers numbers(text);
+    LeftOutLines out;
+    out.firstColumn = firstColumn;
+    if (readThousands) {
+        out.thousandsLine = thousands.line;
+        out.thousandsCell = thousands.cell;
+    }
+    std::vector<std::size_t> pairOffset(xs.size());
+    for (const CsvToken& token : tokens)
+        if (token.pair >= 0) pairOffset[static_cast<std::size_t>(token.pair)] = token.offset;
+    // Lines out of x order as a whole are read in the order of their x; where two share an x, the
+    // file is refused: which would go first, or whether they are one point, the file does not say.
+    const XOrder order = JudgeXOrder(xs, run);
+    if (order.unordered) {
+        LineNumbers at(text);
+        out.unorderedLine = at.At(pairOffset[order.back]);
+        out.unorderedBefore = std::string(xWritten[order.back - 1]);
+        out.unorderedX = std::string(xWritten[order.back]);
+        out.unorderedPoints = static_cast<std::int32_t>(xs.size());
+        if (order.repeats) {
+            LineNumbers again(text);
+            out.repeatedLine = again.At(pairOffset[order.repeatA]);
+            out.repeatedAgain = again.At(pairOffset[order.repeatB]);
+            out.repeatedX = std::string(xWritten[order.repeatA]);
+            if (leftOut) *leftOut = std::move(out);
+            return kLinesNotInXOrder;
+        }
+        return ReadInXOrder(record, path, tokens, xs, text, numbers, out, leftOut);
+    }
     std::vector<char> kept(run.kept.begin(), run.kept.end());
     std::vector<std::int32_t> firstTwo;
     double finest = HUGE_VAL;
@@ -224,8 +355,6 @@ std::int32_t LoadCSV(PatternRecord& record, const char* path, LeftOutLines* left
     // rest being a header. Tokens after a point are held until the next point shows whether they
     // stand among the data, where a value written as a word is no point, and one without a pair of
     // its own is a point that repeats the last y, when its x goes on between the points around it.
-    LineNumbers numbers(text);
-    LeftOutLines out;
     auto leaveOut = [&](const CsvToken& token, LeftOutReason reason) {
         if (!leftOut) return;
         if (!out.Lists()) {
@@ -296,7 +425,6 @@ std::int32_t LoadCSV(PatternRecord& record, const char* path, LeftOutLines* left
                          : after->kind == Kind::WordY ? LeftOutReason::NotANumber
                                                       : LeftOutReason::NoPairAfterTheData);
     }
-    out.rowNumbers = rowNumbers;
     if (leftOut) *leftOut = std::move(out);
     return FinishTextPoints(record, points, firstX, lastX, RangeRule::Csv, path, eachPointAtItsX);
 }

@@ -1,8 +1,10 @@
 #pragma once
 // Comma-separated x,y pairs, one pair per line; blanks around the comma are part of it. Where the
-// first column numbers the rows (FirstColumnNumbersRows: a data frame written with its index, from
+// first column numbers the rows (JudgeFirstColumn: a data frame written with its index, from
 // whatever row it was cut at, a listing's point numbers) x and y are the two columns after it. A
-// value in double quotes is read as the value, as R's read.csv reads it.
+// value in double quotes is read as the value, as R's read.csv reads it, and one in double quotes
+// with commas between groups of three digits ("1,027") as thousands where the file writes its
+// decimals with a point, as pandas' read_csv(..., thousands=",") reads it.
 
 #include <cstdint>
 
@@ -19,7 +21,9 @@ namespace trov::pattern::io {
 // whose value is not wholly a number ("01/05/2024", "10:32"), a line among the data with a value
 // written as a word ("-", "n.d.") or left empty between commas ("45.00,": named with its column),
 // and a line under the data that gives no pair of its own. With
-// leftOut, they are listed there (whatever the code).
+// leftOut, they are listed there (whatever the code). A file whose lines are out of x order as a
+// whole is read in the order of its x, or, where two of its pairs share an x, gives
+// kLinesNotInXOrder and no record.
 std::int32_t LoadCSV(PatternRecord& record, const char* path, LeftOutLines* leftOut = nullptr);
 
 }  // namespace trov::pattern::io

@@ -11,7 +11,11 @@
 
 namespace trov::pattern::io {
 
-enum class LeftOutReason { NotInSequence, RepeatedX, NotANumber, NoPairAfterTheData, EmptyCell };
+// What the text readers give for a file whose lines are not in x order and of which two share an
+// x: sorted by x, their points would be merged or put in an order the file does not say.
+constexpr std::int32_t kLinesNotInXOrder = -2;
+
+enum class LeftOutReason { NotInSequence, RepeatedX, NotANumber, NoPairAfterTheData, EmptyCell, NoIntensity };
 
 inline std::string_view LeftOutReasonText(LeftOutReason reason) {
     switch (reason) {
@@ -20,6 +24,7 @@ inline std::string_view LeftOutReasonText(LeftOutReason reason) {
     case LeftOutReason::NotANumber: return "value not a number";
     case LeftOutReason::NoPairAfterTheData: return "no x,y pair after the data";
     case LeftOutReason::EmptyCell: return "empty cell";
+    case LeftOutReason::NoIntensity: return "no intensity";
     }
     return {};
 }
@@ -38,6 +43,26 @@ inline std::string LeftOutWhy(const LeftOutLine& line) {
     return std::string(LeftOutReasonText(line.reason));
 }
 
+// What marks a text pattern's first column as row numbers (none: it is x).
+enum class RowNumbersWhy : std::uint8_t {
+    None,
+    EmptyName,   // its name in the names line is empty (",2theta,intensity")
+    IndexName,   // its name is one of an index or of point numbers ("Unnamed: 0", "No.", "index")
+    FewerNames,  // the names line holds one name fewer than the rows hold cells
+    Listing,     // no names line, and whole numbers from 0 or 1 by whole steps
+};
+
+// How a text reader took the first column of a file of three columns or more.
+struct FirstColumnReading {
+    bool rowNumbers = false;
+    RowNumbersWhy why = RowNumbersWhy::None;
+    // Taken for x, though its whole numbers go on by whole steps as row numbers do.
+    bool xLooksLikeRows = false;
+    std::string name;            // its name in the names line, as written
+    std::int32_t namesLine = 0;  // the names line, from 1; 0 without one
+    double firstRow = 0;         // its first value
+};
+
 // The first lines left out, in file order, and how many there are in all: a file of thousands
 // of such lines must not fill the log or the memory.
 struct LeftOutLines {
@@ -46,9 +71,22 @@ struct LeftOutLines {
 
     std::vector<LeftOutLine> listed;
     std::int32_t count = 0;
-    // The first column was taken for row numbers (a frame's index, a listing's point numbers), so
-    // x and y came from the two columns after it: a reading the run log says.
-    bool rowNumbers = false;
+    // The first column taken for row numbers (a frame's index, a listing's point numbers), so that
+    // x and y came from the two columns after it, or for x though it could be: the run log says which.
+    FirstColumnReading firstColumn;
+    // Numbers written with a comma between groups of three digits ("1,033"), read as thousands:
+    // the first such cell and its line (0: none).
+    std::int32_t thousandsLine = 0;
+    std::string thousandsCell;
+    // Lines not in x order, read in the order of their x: the first line whose x goes back (0: none)
+    // and the x of the line before it and of it, as written.
+    std::int32_t unorderedLine = 0;
+    std::string unorderedBefore, unorderedX;
+    std::int32_t unorderedPoints = 0;
+    // Lines not in x order of which two share an x, for which the file is refused: their lines
+    // and that x as written (0: none).
+    std::int32_t repeatedLine = 0, repeatedAgain = 0;
+    std::string repeatedX;
 
     bool empty() const { return count == 0; }
     void Add(std::int32_t number, std::string_view text, LeftOutReason reason, std::int32_t column = 0) {

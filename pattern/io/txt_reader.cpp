@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <deque>
 #include <new>
 #include <string>
 #include <string_view>
@@ -12,6 +13,7 @@
 #include "pattern/io/row_numbers.h"
 #include "pattern/io/text_profile.h"
 #include "pattern/io/text_scan.h"
+#include "pattern/io/thousands.h"
 #include "pattern/io/x_sequence.h"
 
 namespace trov::pattern::io {
@@ -38,13 +40,6 @@ struct DataLine {
 };
 static_assert(kTextLineLimit <= UINT16_MAX);
 
-// Whether a line is a comment line of the text reader: "#" or "I" first.
-bool CommentLine(std::string_view line, std::size_t& p) {
-    p = 0;
-    SkipBlanks(line, p);
-    return p < line.size() && (line[p] == '#' || line[p] == 'I');
-}
-
 // The end of the item that begins at p (up to a blank).
 std::size_t ItemEnd(std::string_view line, std::size_t p) {
     while (p < line.size() && !IsBlank(line[p])) ++p;
@@ -64,27 +59,89 @@ bool EmptyTabCellAt(std::string_view line, std::size_t p, int tabs) {
     return run >= tabs || q == line.size();
 }
 
-// The first column of the text numbers its rows (FirstColumnNumbersRows), its items parted by blanks.
-bool TextFirstColumnNumbersRows(std::string_view text) {
+// The cells of a names line: parted by tabs where it holds one, else by blanks outside double quotes.
+std::vector<std::string_view> NameCells(std::string_view line) {
+    std::vector<std::string_view> cells;
+    const bool tabs = line.find('\t') != std::string_view::npos;
+    std::size_t p = 0;
+    if (!tabs) SkipBlanks(line, p);
+    while (p < line.size()) {
+        std::size_t end = p;
+        bool quoted = false;
+        for (; end < line.size(); ++end) {
+            if (line[end] == '"') quoted = !quoted;
+            else if (!quoted && (tabs ? line[end] == '\t' : IsBlank(line[end]))) break;
+        }
+        std::string_view cell = line.substr(p, end - p);
+        while (!cell.empty() && IsBlank(cell.front())) cell.remove_prefix(1);
+        while (!cell.empty() && IsBlank(cell.back())) cell.remove_suffix(1);
+        cells.push_back(Unquoted(cell));
+        if (end >= line.size()) break;
+        p = end + 1;
+        if (!tabs) SkipBlanks(line, p);
+    }
+    if (!tabs)
+        while (!cells.empty() && cells.back().empty()) cells.pop_back();
+    return cells;
+}
+
+// How the first column of the text is taken (JudgeFirstColumn), its items parted by blanks.
+FirstColumnReading TextFirstColumn(std::string_view text, bool thousands) {
     std::vector<LeadingCells> cells;
+    std::deque<std::string> held;  // numbers without their thousands' commas
+    ColumnNames names;
+    bool data = false;
+    std::string_view lastOther;  // the last line before the data that is no line of numbers
+    std::int32_t lastOtherLine = 0;
     LineCursor lines(text, kTextLineLimit);
+    LineNumbers numbers(text);
+    std::string first, second;
     std::string_view line;
     while (lines.Next(line)) {
         std::size_t p = 0;
-        if (CommentLine(line, p) || p >= line.size()) continue;
+        SkipBlanks(line, p);
+        if (p >= line.size()) continue;
+        const bool comment = line[p] == '#' || line[p] == 'I';
         LeadingCells lead;
         std::size_t end = ItemEnd(line, p);
-        lead.first = Unquoted(line.substr(p, end - p));
+        lead.first = WithoutThousands(Unquoted(line.substr(p, end - p)), thousands, first);
         std::size_t q = end;
         SkipBlanks(line, q);
         const std::size_t secondEnd = ItemEnd(line, q);
-        lead.second = Unquoted(line.substr(q, secondEnd - q));
+        lead.second = WithoutThousands(Unquoted(line.substr(q, secondEnd - q)), thousands, second);
         std::size_t r = secondEnd;
         SkipBlanks(line, r);
         lead.third = r < line.size() || EmptyTabCellAt(line, secondEnd, 1);
+        std::string_view a, b;
+        const bool numeric = !comment && ReadItem(lead.first, false, a) == Item::Number &&
+                             ReadItem(lead.second, false, b) == Item::Number;
+        if (!numeric && !data) {
+            lastOther = line;
+            lastOtherLine = numbers.At(static_cast<std::size_t>(line.data() - text.data()));
+        } else if (numeric && !data && !lastOther.empty()) {
+            // The line above the first line of numbers names the columns, unless it gives a
+            // value ("ID: name", "Wavelength: 1.54").
+            std::string_view named = lastOther;
+            std::size_t k = 0;
+            SkipBlanks(named, k);
+            if (k < named.size() && named[k] == '#') named.remove_prefix(k + 1);
+            const std::vector<std::string_view> nameCells = NameCells(named);
+            if (!nameCells.empty() && !nameCells.front().ends_with(':')) {
+                names.found = true;
+                names.line = lastOtherLine;
+                names.first = std::string(nameCells.front());
+                names.cells = static_cast<std::int32_t>(nameCells.size());
+                names.dataCells = static_cast<std::int32_t>(NameCells(line).size());
+            }
+        }
+        data = data || numeric;
+        if (comment) continue;
+        // Cells that outlive the line's buffers.
+        if (lead.first.data() == first.data()) lead.first = held.emplace_back(first);
+        if (lead.second.data() == second.data()) lead.second = held.emplace_back(second);
         cells.push_back(lead);
     }
-    return FirstColumnNumbersRows(cells);
+    return JudgeFirstColumn(cells, names);
 }
 
 }  // namespace
@@ -115,9 +172,17 @@ std::int32_t LoadTXT(PatternRecord& record, const char* path, std::int32_t mode,
     std::vector<double> xs;
     std::vector<float> pointX, pointY;
     std::vector<double> units;  // the value of the last digit each point's x is written with
+    std::vector<std::string_view> xWritten;  // each point's x as the file writes it
+    std::vector<std::size_t> pointLine;     // the offset of each point's line
+    // Numbers with commas between groups of three digits are read as thousands where the file
+    // shows its decimals with points (under a decimal comma every comma is a point).
+    const ThousandsReading thousands = mode == 1 ? ThousandsReading{} : JudgeThousands(text, false);
+    const bool readThousands = thousands.kind == ThousandsReading::Kind::Read;
+    std::string xHeld, yHeld;
     // A first column of row numbers (a data frame with its index, a listing's point numbers): x
     // and y are the two items after it.
-    const bool rowNumbers = TextFirstColumnNumbersRows(text);
+    const FirstColumnReading firstColumn = TextFirstColumn(text, readThousands);
+    const bool rowNumbers = firstColumn.rowNumbers;
     try {
         LineCursor lines(text, kTextLineLimit);
         std::string_view line;
@@ -149,8 +214,9 @@ std::int32_t LoadTXT(PatternRecord& record, const char* path, std::int32_t mode,
             std::string_view yWord;
             ScanWord(line, r, yWord);
             std::string_view xNumber, yNumber;
-            const Item xItem = ReadItem(Unquoted(line.substr(from, end - from)), mode == 1, xNumber);
-            const Item yItem = ReadItem(Unquoted(yWord), mode == 1, yNumber);
+            const std::string_view xCell = Unquoted(line.substr(from, end - from));
+            const Item xItem = ReadItem(WithoutThousands(xCell, readThousands, xHeld), mode == 1, xNumber);
+            const Item yItem = ReadItem(WithoutThousands(Unquoted(yWord), readThousands, yHeld), mode == 1, yNumber);
             DataLine data;
             data.offset = static_cast<std::size_t>(line.data() - text.data());
             data.from = static_cast<std::uint16_t>(p);
@@ -178,6 +244,8 @@ std::int32_t LoadTXT(PatternRecord& record, const char* path, std::int32_t mode,
                     pointX.push_back(ConvertDecimal<float>(xNumber));
                     pointY.push_back(y);
                     units.push_back(LastDigitUnit(xNumber));
+                    xWritten.push_back(xCell);
+                    pointLine.push_back(data.offset);
                 }
             } else if (xItem == Item::Number && !yValue) {
                 data.kind = yItem == Item::Word ? DataLine::Kind::WordY : DataLine::Kind::XOnly;
@@ -200,11 +268,37 @@ std::int32_t LoadTXT(PatternRecord& record, const char* path, std::int32_t mode,
     // Which points are the data: the run found on the whole file, without the leading points of
     // intensity 0 (the first x is the first with a signal).
     const DataRun run = FindDataRun(xs);
+    // Lines out of x order as a whole are read in the order of their x; where two share an x, the
+    // file is refused: which would go first, or whether they are one point, the file does not say.
+    const XOrder order = JudgeXOrder(xs, run);
+    LineNumbers numbers(text);
+    LeftOutLines out;
+    if (order.unordered) {
+        LineNumbers at(text);
+        out.unorderedLine = at.At(pointLine[order.back]);
+        out.unorderedBefore = std::string(xWritten[order.back - 1]);
+        out.unorderedX = std::string(xWritten[order.back]);
+        out.unorderedPoints = static_cast<std::int32_t>(xs.size());
+        if (order.repeats) {
+            LineNumbers again(text);
+            out.repeatedLine = again.At(pointLine[order.repeatA]);
+            out.repeatedAgain = again.At(pointLine[order.repeatB]);
+            out.repeatedX = std::string(xWritten[order.repeatA]);
+            out.firstColumn = firstColumn;
+            if (leftOut) *leftOut = std::move(out);
+            return kLinesNotInXOrder;
+        }
+    }
+    const bool sorted = order.unordered;
     enum class Fate : char { Point, Skipped, Stray, Repeat };
     std::vector<Fate> fate(xs.size(), Fate::Stray);
     std::vector<std::int32_t> taken;
-    for (std::int32_t i = 0; i < static_cast<std::int32_t>(xs.size()); ++i) {
-        if (!run.kept[i]) continue;
+    std::vector<std::int32_t> inOrder(xs.size());
+    for (std::int32_t i = 0; i < static_cast<std::int32_t>(xs.size()); ++i) inOrder[i] = i;
+    if (sorted)
+        std::stable_sort(inOrder.begin(), inOrder.end(), [&](std::int32_t a, std::int32_t b) { return xs[a] < xs[b]; });
+    for (std::int32_t i : inOrder) {
+        if (!sorted && !run.kept[i]) continue;
         if (taken.empty() && pointY[i] == 0) {
             fate[i] = Fate::Skipped;
             continue;
@@ -216,7 +310,7 @@ std::int32_t LoadTXT(PatternRecord& record, const char* path, std::int32_t mode,
     // unless the x values around it are only written too coarsely to tell their points apart
     // (steps drifting below the last written digit: 100, 101, 101, 102 for steps of 0.6). Where
     // the first two share their x, the first is the line before the data (a header giving the range).
-    if (taken.size() > 1) {
+    if (taken.size() > 1 && !sorted) {
         double finest = units[taken.front()];
         for (std::int32_t i : taken) finest = std::min(finest, units[i]);
         // Whether the x around taken[k] go on by less than the last written digit a line, over
@@ -248,8 +342,6 @@ std::int32_t LoadTXT(PatternRecord& record, const char* path, std::int32_t mode,
         dataFrom = std::min(dataFrom, line.offset);
         dataTo = std::max(dataTo, line.offset);
     }
-    LineNumbers numbers(text);
-    LeftOutLines out;
     auto leaveOut = [&](const DataLine& line, LeftOutReason reason) {
         if (!leftOut) return;
         if (!out.Lists()) {
@@ -267,6 +359,14 @@ std::int32_t LoadTXT(PatternRecord& record, const char* path, std::int32_t mode,
     double previous = 0;  // the x of the last point taken
     for (const DataLine& line : dataLines) {
         const bool among = line.offset > dataFrom && line.offset < dataTo;
+        if (sorted) {
+            // Read in x order: the points come after; a line among them that gives none is named.
+            if (line.kind == DataLine::Kind::NotANumber) leaveOut(line, LeftOutReason::NotANumber);
+            else if (!among || line.kind == DataLine::Kind::Point) continue;
+            else if (line.kind == DataLine::Kind::XOnly) leaveOut(line, LeftOutReason::NoIntensity);
+            else leaveOut(line, LeftOutReason::NotANumber);
+            continue;
+        }
         switch (line.kind) {
         case DataLine::Kind::Point:
             switch (fate[line.point]) {
@@ -309,7 +409,13 @@ std::int32_t LoadTXT(PatternRecord& record, const char* path, std::int32_t mode,
             break;
         }
     }
-    out.rowNumbers = rowNumbers;
+    if (sorted)
+        for (std::int32_t i : taken) points.Add(pointX[i], pointY[i], units[i]);
+    out.firstColumn = firstColumn;
+    if (readThousands) {
+        out.thousandsLine = thousands.line;
+        out.thousandsCell = thousands.cell;
+    }
     if (leftOut) *leftOut = std::move(out);
     const float firstX = taken.empty() ? kNotRead : pointX[taken.front()];
     const float lastX = taken.empty() ? kNotRead : pointX[taken.back()];

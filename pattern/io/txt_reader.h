@@ -1,8 +1,9 @@
 #pragma once
 // Two columns of x and y, with comment lines and an optional "ID:" name line. Where the first
-// column numbers the rows (FirstColumnNumbersRows: a data frame written with its index, a
-// listing's point numbers) x and y are the two columns after it. A value in double quotes is read
-// as the value.
+// column numbers the rows (JudgeFirstColumn: a data frame written with its index, a listing's
+// point numbers) x and y are the two columns after it. A value in double quotes is read as the
+// value; numbers with commas between groups of three digits are read as thousands where the file
+// writes its decimals with a point (JudgeThousands).
 
 #include <cstdint>
 
@@ -22,7 +23,10 @@ namespace trov::pattern::io {
 // one whose x or y is not wholly a number ("nan", "01/05/2024", "10:32") or, among the data, is
 // written as a word ("-", "n.d."), and an x without intensity after the data, which is no end of
 // the range, and a line whose x or y cell is left empty between tabs (named with its column).
-// With leftOut, they are listed there (whatever the code).
+// With leftOut, they are listed there (whatever the code), with how the first column and the
+// thousands were read. A file whose lines are out of x order as a whole (JudgeXOrder: a frame
+// sorted by its intensities, or shuffled) is read in the order of its x, each line that gives a
+// point a point; where two of its points share an x it gives kLinesNotInXOrder and no record.
 std::int32_t LoadTXT(PatternRecord& record, const char* path, std::int32_t mode, LeftOutLines* leftOut = nullptr);
 
 }  // namespace trov::pattern::io

@@ -176,4 +176,53 @@ inline DataRun FindDataRun(const std::vector<double>& xs) {
     return run;
 }
 
+// Whether a file's lines are out of x order as a whole: a frame saved after sorting by its
+// intensities, or shuffled, so that the run of lines found holds fewer than half of its points and
+// most lines' x lie far from the x of the line before them (more than a few of the spacings of
+// the file's x put in order). A file of runs of lines (a second scan starting over, a scan back
+// after one up, scans interleaved) is none: from line to line its x go on by a step or two.
+struct XOrder {
+    bool unordered = false;
+    std::size_t back = 0;                   // the first point whose x is below the one before it
+    bool repeats = false;                   // two points share an x
+    std::size_t repeatA = 0, repeatB = 0;   // the first two that do, in file order
+};
+
+inline XOrder JudgeXOrder(const std::vector<double>& xs, const DataRun& run) {
+    XOrder order;
+    const std::size_t n = xs.size();
+    if (n < 8) return order;
+    std::size_t kept = 0;
+    for (char k : run.kept) kept += k != 0;
+    if (kept * 2 >= n) return order;
+    std::vector<double> spacing(xs);
+    std::sort(spacing.begin(), spacing.end());
+    for (std::size_t i = 0; i + 1 < n; ++i) spacing[i] = spacing[i + 1] - spacing[i];
+    spacing.pop_back();
+    std::erase_if(spacing, [](double d) { return !(d > 0); });
+    if (spacing.empty()) return order;
+    const auto middle = spacing.begin() + static_cast<std::ptrdiff_t>(spacing.size() / 2);
+    std::nth_element(spacing.begin(), middle, spacing.end());
+    constexpr double kNearSpacings = 4;
+    std::size_t near = 0;
+    for (std::size_t i = 1; i < n; ++i) near += std::fabs(xs[i] - xs[i - 1]) <= kNearSpacings * *middle;
+    if (near * 2 >= n - 1) return order;
+    order.unordered = true;
+    for (std::size_t i = 1; i < n; ++i)
+        if (xs[i] < xs[i - 1]) {
+            order.back = i;
+            break;
+        }
+    std::vector<std::size_t> at(n);
+    for (std::size_t i = 0; i < n; ++i) at[i] = i;
+    std::stable_sort(at.begin(), at.end(), [&](std::size_t a, std::size_t b) { return xs[a] < xs[b]; });
+    for (std::size_t k = 1; k < n; ++k) {
+        if (xs[at[k]] != xs[at[k - 1]]) continue;
+        const std::size_t a = std::min(at[k], at[k - 1]), b = std::max(at[k], at[k - 1]);
+        if (!order.repeats || a < order.repeatA) order.repeatA = a, order.repeatB = b;
+        order.repeats = true;
+    }
+    return order;
+}
+
 }  // namespace trov::pattern::io

@@ -28,9 +28,10 @@ struct Reader {
 };
 
 const Reader kReaders[] = {
-    {"CSV", [](PatternHandle h, const char* p) { return Pattern_LoadCSV(h, p, 0, 0); }, {0, -1, 1, 2}},
-    {"TXT", [](PatternHandle h, const char* p) { return Pattern_LoadTXT(h, p, 0); }, {0, -1, 1, 2, 3}},
-    {"TXT,", [](PatternHandle h, const char* p) { return Pattern_LoadTXT(h, p, 1); }, {0, -1, 1, 2, 3}},
+    // -2: lines out of x order of which two share an x (pattern::io::kLinesNotInXOrder).
+    {"CSV", [](PatternHandle h, const char* p) { return Pattern_LoadCSV(h, p, 0, 0); }, {0, -1, -2, 1, 2}},
+    {"TXT", [](PatternHandle h, const char* p) { return Pattern_LoadTXT(h, p, 0); }, {0, -1, -2, 1, 2, 3}},
+    {"TXT,", [](PatternHandle h, const char* p) { return Pattern_LoadTXT(h, p, 1); }, {0, -1, -2, 1, 2, 3}},
     {"DSC", [](PatternHandle h, const char* p) { return Pattern_LoadDSC(h, p, 0, 1, 2); }, {0, -1, 1, 2, 3}},
     {"MDI", Pattern_LoadMDI, {0, 1, 2}},
     {"RAW", Pattern_LoadRAW, {0, -1, -2, -3, -5, 2}},

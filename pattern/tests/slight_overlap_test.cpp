@@ -212,7 +212,8 @@ TEST(SlightOverlap, DatabaseMatchingGivesNoOverlapAndNamesThePair) {
     }
 }
 
-// Thousands of barely meeting pairs are all counted, the first few in row order named.
+// Every pair not compared is counted, the barely meeting ones with the points they shared and
+// those whose ranges do not meet with none; the first few in row order are named.
 TEST(SlightOverlap, ManyPairsAreCountedAndTheFirstNamed) {
     std::vector<MatchPattern> patterns;
     for (int k = 0; k < 60; ++k) {
@@ -234,14 +235,15 @@ TEST(SlightOverlap, ManyPairsAreCountedAndTheFirstNamed) {
                                            std::pair{distance, 5}}) {
         SCOPED_TRACE(points);
         const MatchMatrix m = MatchAllFullProfile(patterns, settings);
-        EXPECT_EQ(m.slight.pairs, 30);
+        // The 30 neighbours, and every other pair: their ranges do not meet.
+        EXPECT_EQ(m.slight.pairs, 60 * 59 / 2);
         ASSERT_EQ(m.slight.named.size(), kNamedSlightOverlaps);
         for (std::size_t k = 0; k < kNamedSlightOverlaps; ++k) {
-            EXPECT_EQ(m.slight.named[k].first, static_cast<std::int32_t>(2 * k + 1));
-            EXPECT_EQ(m.slight.named[k].second, static_cast<std::int32_t>(2 * k + 2));
-            EXPECT_EQ(m.slight.named[k].points, points);
-            EXPECT_EQ(m.value[2 * k * 60 + 2 * k + 1], 0.0f);
+            EXPECT_EQ(m.slight.named[k].first, 1);
+            EXPECT_EQ(m.slight.named[k].second, static_cast<std::int32_t>(k + 2));
+            EXPECT_EQ(m.slight.named[k].points, k == 0 ? points : 0);
         }
+        for (std::size_t k = 0; k < 30; ++k) EXPECT_EQ(m.value[2 * k * 60 + 2 * k + 1], 0.0f);
     }
 }
 

@@ -1,6 +1,7 @@
 // The main job on the real data folder: format1.raw (read as 10 to 20.1) and xy_text.txt (20 to
 // 100) meet over a handful of points only, which is no ground for a similarity; they are not
-// grouped together, and the run log names them as a pair that overlapped too little.
+// grouped together, and the run log names them as a pair that overlapped too little, as it names
+// the pairs whose ranges do not meet at all (format1.raw with empyrean.xrdml and the Cu3Au scans).
 #include <algorithm>
 #include <regex>
 
@@ -45,6 +46,11 @@ TEST_P(SlightOverlap, PatternsMeetingOverAFewPointsAreNotGroupedAndTheLogNamesTh
     ASSERT_TRUE(std::regex_search(after, pair, std::regex("\r\n  format1\\.raw and xy_text\\.txt: (\\d+) common points?\r\n")))
         << after.substr(0, 400);
     EXPECT_LT(std::stoi(pair[1]), 10);
+    // Pairs whose ranges do not meet at all share no point, and are named so as well.
+    for (const std::string other : {"Cu3Au-1.raw", "Cu3Au-2.raw", "empyrean.xrdml"})
+        EXPECT_TRUE(Holds(after, "\r\n  " + other + " and format1.raw: 0 common points\r\n") ||
+                    Holds(after, "\r\n  format1.raw and " + other + ": 0 common points\r\n"))
+            << other << "\n" << after.substr(0, 600);
     // The block comes with the match-all, before it is done.
     EXPECT_LT(block, log.find("Match All completed at "));
     EXPECT_GT(block, log.find("Commencing Match All at "));

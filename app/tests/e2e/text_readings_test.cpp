@@ -1,0 +1,372 @@
+// trov_classify on text patterns written as spreadsheets, pandas, R and instruments write them:
+// numbers with thousands separators ("1,033", "4,000.0"), three columns of which the first is x or
+// row numbers, and a frame's lines out of x order. Each file is read as its writer's own reader
+// reads it back (pandas' read_csv, sort_values), or refused naming its line; the run log says which
+// reading was taken.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <random>
+#include <sstream>
+
+#include "app/tests/e2e/sample_run.h"
+
+using namespace trov::e2e;
+namespace fs = std::filesystem;
+
+// The files of the e2e suite are compiled together: these names stay in a namespace of their own.
+namespace text_readings {
+
+class TextReadings : public FolderRunTest {};
+
+// The "x y" lines of a file.
+std::vector<std::pair<double, double>> XyLines(const fs::path& file) {
+    std::vector<std::pair<double, double>> points;
+    std::istringstream lines(ReadFile(file));
+    for (double x = 0, y = 0; lines >> x >> y;) points.emplace_back(x, y);
+    return points;
+}
+
+std::string Format(const char* format, double value) {
+    char cell[64];
+    std::snprintf(cell, sizeof cell, format, value);
+    return cell;
+}
+
+// The scans a spreadsheet exported with its cells formatted "#,##0" (and an infrared spectrum whose
+// wavenumbers are, "4,000.0"), kept with pandas' reading of each, read_csv(..., thousands=","), made
+// by thousands/make_files.py. Each file whose decimals are written with a point is stored as pandas
+// reads it, every point of it, and grouped with its sample; one whose numbers are whole, so that
+// "1,033" may be 1033 or 1.033, is refused naming its line.
+TEST_P(TextReadings, ThousandsSeparatorsAreReadAsPandasReadsThemOrTheFileIsRefusedNamingItsLine) {
+    const fs::path fixtures = fs::path(TROV_SOURCE_DIR) / "app/tests/e2e/thousands";
+    const std::vector<std::string> read = {"a1.xy",      "b1.xy",  "b2.xy",     "a2_tab.txt", "a3_quoted.txt",
+                                           "a4.csv",     "ir.txt", "ir.csv",    "raman.txt"};
+    const std::vector<std::string> grouped = {"a2_tab.txt", "a3_quoted.txt", "a4.csv", "ir.txt", "ir.csv", "raman.txt"};
+    std::map<std::string, std::string> files;
+    for (const std::string& name : read) files[name] = ReadFile(fixtures / name);
+    for (const char* name : {"raman.csv", "channels.txt"}) files[name] = ReadFile(fixtures / name);
+    const SampleRun run = RunOn("thousands", files, 240);
+    const std::string& log = run.log;
+
+    for (const std::string& name : read) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(run.stored.count(name)) << log;
+        std::vector<std::pair<double, double>> pandas = XyLines(fixtures / "pandas" / (name + ".xy"));
+        ASSERT_GT(pandas.size(), 100u);
+        if (pandas.front().first > pandas.back().first) std::reverse(pandas.begin(), pandas.end());
+        const StoredPattern& stored = run.stored.at(name);
+        ASSERT_EQ(stored.y.size(), pandas.size()) << log;
+        EXPECT_NEAR(stored.X(0), pandas.front().first, 1e-3);
+        EXPECT_NEAR(stored.X(pandas.size() - 1), pandas.back().first, 1e-3);
+        // The profile is stored scaled to its highest point; the reader gives the end points their
+        // neighbours' intensities.
+        std::size_t top = 1;
+        for (std::size_t i = 1; i + 1 < pandas.size(); ++i)
+            if (pandas[i].second > pandas[top].second) top = i;
+        const double scale = stored.y[top] / pandas[top].second;
+        std::size_t differ = 0;
+        for (std::size_t i = 1; i + 1 < pandas.size(); ++i)
+            differ += std::fabs(stored.y[i] - scale * pandas[i].second) > 1e-5 * stored.y[top];
+        EXPECT_EQ(differ, 0u);
+        EXPECT_FALSE(Holds(log, "In " + name + " ")) << log;
+        EXPECT_FALSE(Holds(log, name + " holds no measured points")) << log;
+        const bool commas = std::find(grouped.begin(), grouped.end(), name) != grouped.end();
+        EXPECT_EQ(Holds(log, name + " writes numbers with a comma between groups of three digits (\""), commas) << log;
+    }
+    EXPECT_TRUE(Holds(log, "ir.txt writes numbers with a comma between groups of three digits (\"4,000.0\", line 2), "
+                           "and its decimals with a point: the commas were read as parting thousands (4000.0)."))
+        << log;
+    for (const char* name : {"a2_tab.txt", "a3_quoted.txt", "a4.csv"}) {
+        EXPECT_TRUE(run.Together("a1.xy", name)) << name;
+        EXPECT_FALSE(run.Together("b1.xy", name)) << name;
+        EXPECT_GT(run.Similarity("a1.xy", name), run.Similarity("b1.xy", name) + 0.3) << name;
+    }
+    const std::string twoWays = "\") writes \"%s\" with a comma between groups of three digits, and no number in the "
+                                "file is written with a decimal point: the comma may part thousands or be a decimal "
+                                "comma. Write the numbers without thousands separators, with \".\" as the decimal "
+                                "point, to have it read.";
+    EXPECT_TRUE(Holds(log, "File raman.csv was not read. Its line 2 (\"200,\"4,023\"" +
+                               std::string(twoWays).replace(twoWays.find("%s"), 2, "4,023")))
+        << log;
+    EXPECT_TRUE(Holds(log, "File channels.txt was not read. Its line ")) << log;
+    for (const char* name : {"raman.csv", "channels.txt"}) EXPECT_FALSE(run.stored.count(name)) << name;
+}
+
+// One column of a text table: its name and each row's cell.
+struct Column {
+    std::string name;
+    std::vector<std::string> cells;
+};
+
+Column Made(const std::string& name, int rows, const std::function<std::string(int)>& cell) {
+    Column c{name, {}};
+    for (int i = 0; i < rows; ++i) c.cells.push_back(cell(i));
+    return c;
+}
+
+// A table: a names line (when names is given), then the rows, cells parted by the separator.
+std::string Table(const std::vector<Column>& columns, const std::string& separator, const std::string& names) {
+    std::string text = names.empty() ? "" : names + "\n";
+    for (std::size_t i = 0; i < columns.front().cells.size(); ++i) {
+        for (std::size_t c = 0; c < columns.size(); ++c) text += (c ? separator : "") + columns[c].cells[i];
+        text += "\n";
+    }
+    return text;
+}
+
+std::string NamesOf(const std::vector<Column>& columns, const std::string& separator) {
+    std::string line;
+    for (std::size_t c = 0; c < columns.size(); ++c) line += (c ? separator : "") + columns[c].name;
+    return line;
+}
+
+// A corpus of three-column files written both ways: files whose first column is x though its whole
+// numbers go on by whole steps beside a second column that goes on too (a SAXS curve's pixels, IR
+// wavenumbers beside micrometres, a Raman shift beside nanometres, channels beside 2-theta, a
+// series in kelvin, a calorimetry run's time in whole seconds, tenths or minutes), and files whose
+// first column numbers the rows (pandas' to_csv and to_string, R's write.table, "No.", listings
+// from 0 and 1), with plain two- and three-column files. Each is read from the columns its writer
+// meant, counted in each direction, and the run log says which reading was taken.
+TEST_P(TextReadings, AFirstColumnIsTakenForRowNumbersOnlyWhereTheFileMarksItSo) {
+    struct Case {
+        std::string name, text;
+        int x = 0;  // the column x is read from (0 or 1); y is the next
+        std::vector<Column> columns;
+    };
+    std::vector<Case> cases;
+    auto add = [&](const std::string& name, const std::vector<Column>& columns, int x, const std::string& separator,
+                   const std::string& names) { cases.push_back({name, Table(columns, separator, names), x, columns}); };
+    auto named = [&](const std::string& name, const std::vector<Column>& columns, int x, const std::string& separator) {
+        add(name, columns, x, separator, NamesOf(columns, separator));
+    };
+    // A powder pattern from 5 to 25 degrees, counts with two peaks.
+    const int n = 1001;
+    auto twoTheta = [](int i) { return 5 + 0.02 * i; };
+    auto counts = [&](int i) {
+        const double x = twoTheta(i);
+        return 120 + 4000 * std::exp(-0.5 * std::pow((x - 11.3) / 0.08, 2)) +
+               2500 * std::exp(-0.5 * std::pow((x - 19.6) / 0.08, 2)) + (i * 7919 % 23);
+    };
+    const Column index = Made("", n, [](int i) { return std::to_string(i); });
+    const Column from1 = Made("", n, [](int i) { return std::to_string(i + 1); });
+    const Column tt = Made("2theta", n, [&](int i) { return Format("%.2f", twoTheta(i)); });
+    const Column y = Made("intensity", n, [&](int i) { return Format("%.0f", counts(i)); });
+    const Column esd = Made("esd", n, [&](int i) { return Format("%.2f", std::sqrt(counts(i))); });
+
+    // The first column is x.
+    const std::vector<Column> saxs = {
+        Made("pixel", 1000, [](int i) { return std::to_string(10 + i); }),
+        Made("I", 1000, [](int i) { return Format("%.3f", 50 + 1e5 * std::exp(-std::pow((10 + i) / 300.0, 2))); }),
+        Made("esd", 1000, [](int i) { return Format("%.3f", std::sqrt(50 + 1e5 * std::exp(-std::pow((10 + i) / 300.0, 2)))); })};
+    named("saxs.csv", saxs, 0, ",");
+    named("saxs.txt", saxs, 0, " ");
+    auto transmission = [](double wn) {
+        return 95 - 40 * std::exp(-0.5 * std::pow((wn - 1715) / 15, 2)) - 25 * std::exp(-0.5 * std::pow((wn - 2950) / 30, 2));
+    };
+    named("ir.csv",
+          {Made("wavenumber", 1801, [](int i) { return std::to_string(4000 - 2 * i); }),
+           Made("um", 1801, [](int i) { return Format("%.5f", 1e4 / (4000 - 2 * i)); }),
+           Made("%T", 1801, [&](int i) { return Format("%.2f", transmission(4000 - 2 * i)); })},
+          0, ",");
+    named("raman.txt",
+          {Made("shift", 1500, [](int i) { return std::to_string(100 + i); }),
+           Made("nm", 1500, [](int i) { return Format("%.4f", 1e7 / (1e7 / 785 - (100 + i))); }),
+           Made("counts", 1500, [](int i) {
+               return Format("%.0f", 300 + 9000 * std::exp(-0.5 * std::pow((100 + i - 520) / 4.0, 2)) + (i * 37 % 11));
+           })},
+          0, "\t");
+    named("channel.csv", {Made("channel", n, [](int i) { return std::to_string(i); }), tt, y}, 0, ",");
+    named("lattice.csv",
+          {Made("K", 60, [](int i) { return std::to_string(10 + 10 * i); }),
+           Made("lattice parameter", 60, [](int i) { return Format("%.5f", 5.4 + 1e-7 * std::pow(10 + 10 * i, 1.5)); }),
+           Made("intensity", 60, [](int i) { return Format("%.0f", 5000 - 6.0 * i + (i * 13 % 7)); })},
+          0, ",");
+    // One calorimetry run: time, temperature, heat flow.
+    auto temperature = [](int s) { return Format("%.3f", 25 + s / 6.0); };
+    auto flow = [](int s) { return Format("%.4f", 0.5 + 2.0 * std::exp(-0.5 * std::pow((s - 300) / 12.0, 2))); };
+    named("dsc_s.csv", {Made("time", 600, [](int s) { return std::to_string(s); }), Made("T", 600, temperature),
+                        Made("heat flow", 600, flow)},
+          0, ",");
+    named("dsc_tenths.csv", {Made("time", 600, [](int s) { return Format("%.1f", s); }), Made("T", 600, temperature),
+                             Made("heat flow", 600, flow)},
+          0, ",");
+    named("dsc_min.csv", {Made("time", 600, [](int s) { return Format("%.4f", s / 60.0); }),
+                          Made("T", 600, temperature), Made("heat flow", 600, flow)},
+          0, ",");
+    // Plain files: x first.
+    add("plain.xy", {tt, y}, 0, " ", "");
+    add("plain.xye", {tt, y, esd}, 0, " ", "");
+    add("counts_err.txt",
+        {Made("", n, [](int i) { return std::to_string(i); }), y, esd}, 0, " ", "");
+    // The first column numbers the rows.
+    add("pandas.csv", {index, tt, y}, 1, ",", ",2theta,intensity");
+    add("unnamed.csv", {index, tt, y}, 1, ",", "Unnamed: 0,2theta,intensity");
+    add("no.csv", {from1, tt, y}, 1, ",", "No.,2Theta,Counts");
+    add("to_string.txt", {Made("", n, [](int i) { return Format("%-4.0f", i); }), tt, y}, 1, "  ",
+        "      2theta  intensity");
+    add("listing1.xy", {Made("", n, [](int i) { return Format("%5.0f", i + 1); }), tt, y}, 1, " ", "");
+    add("listing0.xy", {index, tt, y}, 1, " ", "");
+    add("r_table.txt", {Made("", n, [](int i) { return "\"" + std::to_string(i + 1) + "\""; }), tt, y}, 1, " ",
+        "\"2theta\" \"intensity\"");
+
+    std::map<std::string, std::string> files;
+    for (const Case& c : cases) files[c.name] = c.text;
+    const SampleRun run = RunOn("columns", files, 300);
+    const std::string& log = run.log;
+    // The range x spans as the column gives it.
+    auto span = [](const Column& column) {
+        std::pair<double, double> range{HUGE_VAL, -HUGE_VAL};
+        for (const std::string& cell : column.cells) {
+            std::string digits = cell;
+            std::erase(digits, '"');
+            const double v = std::stod(digits);
+            range.first = std::min(range.first, v);
+            range.second = std::max(range.second, v);
+        }
+        return range;
+    };
+    int takenForRows = 0, takenForX = 0;  // mistakes each way
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto want = span(c.columns[static_cast<std::size_t>(c.x)]);
+        const auto other = span(c.columns[static_cast<std::size_t>(1 - c.x)]);
+        const auto stored = run.stored.find(c.name);
+        auto near = [](double a, double b) { return std::fabs(a - b) <= 1e-4 * std::max(1.0, std::fabs(b)); };
+        const bool right = stored != run.stored.end() && near(stored->second.X(0), want.first) &&
+                           near(stored->second.X(stored->second.y.size() - 1), want.second);
+        if (!right) (c.x == 0 ? takenForRows : takenForX) += 1;
+        EXPECT_TRUE(right) << (stored == run.stored.end() ? "not stored"
+                                                           : "read from " + std::to_string(stored->second.X(0)) + " to " +
+                                                                 std::to_string(stored->second.X(stored->second.y.size() - 1)))
+                           << " (the other column spans " << other.first << " to " << other.second << ")";
+        // y is the column after x (the profile is stored scaled to its highest point).
+        if (right && stored->second.y.size() == c.columns[0].cells.size()) {
+            const Column& yColumn = c.columns[static_cast<std::size_t>(c.x + 1)];
+            const bool down = std::stod(c.columns[static_cast<std::size_t>(c.x)].cells.front()) >
+                              std::stod(c.columns[static_cast<std::size_t>(c.x)].cells.back());
+            const std::vector<float>& y = stored->second.y;
+            auto cell = [&](std::size_t k) { return std::stod(yColumn.cells[down ? y.size() - 1 - k : k]); };
+            const std::size_t a = y.size() / 3, b = 2 * y.size() / 3;
+            EXPECT_NEAR(y[a] / y[b], cell(a) / cell(b), 1e-4 * std::fabs(cell(a) / cell(b)));
+        }
+        const bool rows = Holds(log, "The first column of " + c.name + " numbers its rows (");
+        EXPECT_EQ(rows, c.x == 1) << log;
+        const bool couldBe = Holds(log, "x and y of " + c.name + " were read from its first two columns: its first "
+                                        "column");
+        EXPECT_EQ(couldBe, c.x == 0 && c.name != "plain.xy" && c.name != "plain.xye" && c.name != "counts_err.txt" &&
+                               c.name != "dsc_tenths.csv" && c.name != "dsc_min.csv")
+            << log;
+    }
+    EXPECT_EQ(takenForRows, 0) << "files whose first column is x, read as row numbers";
+    EXPECT_EQ(takenForX, 0) << "files whose first column numbers the rows, read as x";
+    // Words true of each file.
+    EXPECT_TRUE(Holds(log, "x and y of saxs.csv were read from its first two columns: its first column (\"pixel\", "
+                           "line 1) holds whole numbers going on by whole steps, as row numbers would, but its name "
+                           "is none of a data frame's index or of point numbers."))
+        << log;
+    EXPECT_TRUE(Holds(log, "The first column of pandas.csv numbers its rows (its name in line 1 is empty, as a data "
+                           "frame's index is written): x and y were read from the two columns after it."))
+        << log;
+    EXPECT_TRUE(Holds(log, "The first column of no.csv numbers its rows (line 1 names it \"No.\")")) << log;
+    EXPECT_TRUE(Holds(log, "The first column of listing1.xy numbers its rows (the file names no columns, and its "
+                           "whole numbers go on by whole steps from 1, as a listing's point numbers do)"))
+        << log;
+    EXPECT_TRUE(Holds(log, "The first column of to_string.txt numbers its rows (line 1 holds one name fewer than "
+                           "the rows under it hold cells"))
+        << log;
+    // The calorimetry run is one reading however its time is written: temperature against time.
+    const StoredPattern& seconds = run.stored.at("dsc_s.csv");
+    for (const char* name : {"dsc_tenths.csv", "dsc_min.csv"}) EXPECT_EQ(run.stored.at(name).y, seconds.y) << name;
+}
+
+// A scan as a pandas frame saved after sorting it by its intensities, shuffled, and shuffled
+// without its index: its x are distinct, so it is read in x order, as sort_values("2theta") gives
+// the scan back, and the run log says so; one of whose lines repeats another's x is refused naming
+// both. Honest files of runs of lines (a second scan starting over, a scan back down) read as before.
+TEST_P(TextReadings, LinesOutOfXOrderAreReadInXOrderOrTheFileIsRefused) {
+    const int n = 1001;
+    std::vector<std::string> xs, ys;
+    for (int i = 0; i < n; ++i) {
+        const double x = 5 + 0.02 * i;
+        // pandas writes a float as its shortest form: "5.0", "5.02".
+        std::string cell = Format("%.2f", x);
+        while (cell.ends_with('0') && !cell.ends_with(".0")) cell.pop_back();
+        xs.push_back(cell);
+        ys.push_back(Format("%.0f", 120 + 4000 * std::exp(-0.5 * std::pow((x - 11.3) / 0.08, 2)) +
+                                        2500 * std::exp(-0.5 * std::pow((x - 19.6) / 0.08, 2)) + (i * 7919 % 23)));
+    }
+    std::vector<int> byIntensity(n), shuffled(n);
+    for (int i = 0; i < n; ++i) byIntensity[i] = shuffled[i] = i;
+    std::stable_sort(byIntensity.begin(), byIntensity.end(),
+                     [&](int a, int b) { return std::stod(ys[a]) < std::stod(ys[b]); });
+    std::mt19937 random(7);
+    for (int i = n - 1; i > 0; --i) std::swap(shuffled[i], shuffled[random() % (i + 1)]);
+    auto frame = [&](const std::vector<int>& order, bool index) {
+        std::string text = index ? ",2theta,intensity\n" : "";
+        for (int i : order) text += (index ? std::to_string(i) + "," : "") + xs[i] + "," + ys[i] + "\n";
+        return text;
+    };
+    std::vector<int> inOrder(n);
+    for (int i = 0; i < n; ++i) inOrder[i] = i;
+    std::string pairs;
+    for (int i : shuffled) pairs += xs[i] + " " + ys[i] + "\n";
+    std::vector<int> repeated = byIntensity;
+    repeated.insert(repeated.begin() + 400, 500);  // x 15.0 twice
+    std::string rescan, updown;
+    for (int pass = 0; pass < 2; ++pass)
+        for (int i = 0; i < n; ++i) rescan += Format("%.2f", 5 + 0.02 * i) + " " + ys[i] + "\n";
+    for (int i = 0; i < n; ++i) updown += Format("%.2f", 5 + 0.02 * i) + " " + ys[i] + "\n";
+    for (int i = n - 1; i-- > 0;) updown += Format("%.3f", 5.01 + 0.02 * i) + " " + ys[i] + "\n";
+    // Another sample, so that the run has groups to make.
+    std::string other;
+    for (int i = 0; i < n; ++i)
+        other += Format("%.2f", 5 + 0.02 * i) + " " +
+                 Format("%.0f", 120 + 3000 * std::exp(-0.5 * std::pow((5 + 0.02 * i - 15.5) / 0.08, 2)) + (i * 31 % 17)) +
+                 "\n";
+    const std::map<std::string, std::string> files = {
+        {"plain.csv", "2theta,intensity\n" + frame(inOrder, false)},
+        {"by_intensity.csv", frame(byIntensity, true)},
+        {"shuffled.csv", frame(shuffled, true)},
+        {"shuffled.xy", pairs},
+        {"repeated.csv", frame(repeated, true)},
+        {"rescan.xy", rescan},
+        {"updown.xy", updown},
+        {"other.xy", other},
+        {"other_again.txt", other},
+    };
+    const SampleRun run = RunOn("order", files, 240);
+    const std::string& log = run.log;
+    const StoredPattern& plain = run.stored.at("plain.csv");
+    for (const char* name : {"by_intensity.csv", "shuffled.csv", "shuffled.xy"}) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(run.stored.count(name)) << log;
+        const StoredPattern& stored = run.stored.at(name);
+        EXPECT_NEAR(stored.X(0), 5, 1e-4);
+        EXPECT_NEAR(stored.X(stored.y.size() - 1), 25, 1e-4);
+        EXPECT_EQ(stored.y, plain.y);
+        EXPECT_TRUE(Holds(log, "The lines of " + std::string(name) + " are not in x order (line ")) << log;
+        EXPECT_TRUE(Holds(log, "): its 1001 points were read in the order of their x.")) << log;
+        EXPECT_TRUE(run.Together("plain.csv", name));
+    }
+    EXPECT_TRUE(Holds(log, "File repeated.csv was not read. Its lines are not in x order (line ")) << log;
+    EXPECT_TRUE(Holds(log, " both give x 15.0: which of them goes first, or whether they are one point, the file does "
+                           "not say. Sort its lines by x, each x once, to have it read."))
+        << log;
+    EXPECT_FALSE(run.stored.count("repeated.csv"));
+    for (const char* name : {"rescan.xy", "updown.xy", "plain.csv"}) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(run.stored.count(name)) << log;
+        EXPECT_FALSE(Holds(log, "The lines of " + std::string(name) + " are not in x order")) << log;
+        EXPECT_NEAR(run.stored.at(name).X(0), 5, 1e-4);
+        EXPECT_NEAR(run.stored.at(name).X(run.stored.at(name).y.size() - 1), 25, 1e-4);
+    }
+    EXPECT_TRUE(Holds(log, "In rescan.xy 1001 lines were left out: line 1002 \"5.00 ")) << log;
+}
+
+INSTANTIATE_TEST_SUITE_P(Build, TextReadings, ::testing::Values("build"),
+                         [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
+
+}  // namespace text_readings
