@@ -155,7 +155,7 @@ void frmGraphSelect::cmdApply_Click() {
     const float sf = MaskScaleFactor(*mSample);
     const bool all = chkApplyAll->isChecked();
     RecordCommand([&](const RecordWalkProgress& progress) {
-        ApplyMaskToRecords(*mDB, selectedName, all, *low * sf, *high * sf, progress);
+        ApplyMaskToRecords(*mDB, selectedName, all, *low * sf, *high * sf, progress, mSample->StoredFactor());
     });
 }
 

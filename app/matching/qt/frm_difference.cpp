@@ -139,6 +139,8 @@ int PlotPatternDifference(const Pattern& first, const Pattern& second, float sec
                           std::int32_t recordNumber, float xScale, QWidget* parent) {
     const std::optional<DifferenceData> d = PatternDifference(first, second, secondFactor);
     if (!d) return 0;
+    // The difference stands at the first pattern's x when the two were stored with different factors.
+    if (first.StoredFactor() != second.StoredFactor()) xScale = 1.0f / DisplayScaleFactor(first);
     frmDifference w(parent);
     const char sep = UserSeparator();
     // A factor equal to the label's own number keeps "100.0".
