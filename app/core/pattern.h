@@ -55,9 +55,6 @@ public:
     float Start_d() const;
     float End_d() const;
     float Wavelength() const;  // "Wavelength", -1 when missing
-    // The power of ten its stored x are its file's x times ("Scale Factor"; 1 without one or for
-    // one that is no power of ten). Two patterns meet at one x: see patterns_at_one_x.h.
-    double StoredFactor() const;
 
     Variant profile() const;
     void profile(const Variant& value);

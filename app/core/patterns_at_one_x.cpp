@@ -10,9 +10,9 @@
 
 namespace trov::app {
 
-double Pattern::StoredFactor() const {
+double StoredFactor(const Pattern& pattern) {
     try {
-        const Variant v = item("Scale Factor");
+        const Variant v = pattern.item("Scale Factor");
         if (v.deref().isNull() || v.deref().isEmpty()) return 1.0;
         return pattern::StoredFactor(static_cast<double>(ToSingle(v)));
     } catch (...) {
@@ -21,7 +21,7 @@ double Pattern::StoredFactor() const {
 }
 
 double MeetAtOneX(const Pattern& a, const Pattern& b) {
-    return pattern::MeetingFactor(a.StoredFactor(), b.StoredFactor());
+    return pattern::MeetingFactor(StoredFactor(a), StoredFactor(b));
 }
 
 double XAtStoredFactor(double x, double from, double to) { return pattern::XAtFactor(x, from, to); }
@@ -50,7 +50,7 @@ std::optional<std::vector<float>> Singles(const SafeArray& a) {
 
 ProfileAtFactor ProfileAt(const Pattern& pattern, const Variant& profile, double factor) {
     ProfileAtFactor out;
-    out.factor = pattern.StoredFactor();
+    out.factor = StoredFactor(pattern);
     out.start = pattern.StartAngle();
     out.end = pattern.EndAngle();
     const Variant& v = profile.deref();
@@ -79,7 +79,7 @@ ProfileAtFactor ProfileAt(const Pattern& pattern, const Variant& profile, double
 std::unique_ptr<Pattern> PatternAtFactor(const Pattern& pattern, double factor) {
     auto out = std::make_unique<Pattern>();
     if (!out->Copy(pattern)) return nullptr;
-    const double own = pattern.StoredFactor();
+    const double own = StoredFactor(pattern);
     if (own == factor) return out;
     const double k = factor / own;
     try {

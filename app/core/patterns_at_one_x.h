@@ -1,7 +1,7 @@
 #pragma once
 // Where two stored patterns meet in the main program (a peak test, an overlay, a residual, a
 // difference), they meet at one x, whatever "Scale Factor" each was stored with: a pattern's
-// stored x are its file's x times its factor (Pattern::StoredFactor), on a grid of 50 points per
+// stored x are its file's x times its factor (StoredFactor), on a grid of 50 points per
 // stored x unit. The arithmetic is the pattern library's (pattern/stored_factor.h).
 
 #include <cstdint>
@@ -11,6 +11,10 @@
 #include "app/core/pattern.h"
 
 namespace trov::app {
+
+// The power of ten a pattern's stored x are its file's x times ("Scale Factor"; 1 without one or
+// for one that is no power of ten).
+double StoredFactor(const Pattern& pattern);
 
 // The factor two patterns meet at for a comparison: the finer of their two.
 double MeetAtOneX(const Pattern& a, const Pattern& b);

@@ -349,7 +349,7 @@ PeakPattern::PeakPattern(const Pattern& pattern, std::int32_t slider) {
         windowsValid_ = true;
     }
     testOrder_ = OrderOf(testIsWorking_ ? working_ : testRaw_);
-    factor_ = pattern.StoredFactor();
+    factor_ = StoredFactor(pattern);
 }
 
 const PeakPattern& PeakPattern::AtFactor(double factor) const {

@@ -97,7 +97,7 @@ ResidualData ComputeResidual(const std::vector<MixturePhase>& phases, const Patt
     const std::size_t n = out.sample.size();
     out.calculated.assign(n, 0.0f);
     const double step = out.Step();
-    const double sampleFactor = sample.StoredFactor();
+    const double sampleFactor = StoredFactor(sample);
 
     for (const MixturePhase& phase : phases) {
         std::unique_ptr<Pattern> p;
@@ -108,7 +108,7 @@ ResidualData ComputeResidual(const std::vector<MixturePhase>& phases, const Patt
         }
         if (!p) continue;
         // The phase on the sample's grid, whatever factor it was stored with.
-        const double own = p->StoredFactor();
+        const double own = StoredFactor(*p);
         float storedStart = p->StartAngle(), storedEnd = p->EndAngle();
         if (useOriginal) ResetToOriginal(*p);
         std::vector<float> profile = ShownProfile(*p);
@@ -186,7 +186,7 @@ std::string CalculatedFileText(const ResidualData& data, bool prn) {
 std::optional<DifferenceData> PatternDifference(const Pattern& first, const Pattern& second, float secondFactor) {
     DifferenceData out;
     // The second on the first's x, whatever factor each was stored with.
-    const double own = first.StoredFactor(), other = second.StoredFactor();
+    const double own = StoredFactor(first), other = StoredFactor(second);
     const bool moved = own != other;
     float secondStart = second.StartAngle(), secondEnd = second.EndAngle();
     if (moved) {

@@ -95,7 +95,7 @@ void MatchEachReference(const SingleMatchInput& in, const Pattern& sample, DataA
             } else {
                 Limits limits = RangeLimits(in, sample, out);
                 // The limits are the sample's x; the comparison takes them in the first pattern's.
-                const double own = sample.StoredFactor(), first = ref->StoredFactor();
+                const double own = StoredFactor(sample), first = StoredFactor(*ref);
                 limits.from = static_cast<float>(XAtStoredFactor(limits.from, own, first));
                 limits.to = static_cast<float>(XAtStoredFactor(limits.to, own, first));
                 float shift = 0.0f;

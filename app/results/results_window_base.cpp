@@ -415,7 +415,7 @@ void ResultsWindowBase::AddPatternToGraph(const Pattern& pattern, std::int32_t i
     const QAction* offsetX = Menu("mnuOffsetX");
     // Curves shifted apart in stored x stand at the first curve's stored x, whatever factor each
     // was stored with.
-    const double own = pattern.StoredFactor();
+    const double own = StoredFactor(pattern);
     if (mOverlayFactor <= 0) mOverlayFactor = own;
     const bool shifted = offsetX && offsetX->isChecked();
     const bool atStoredX = shifted && !ScalesShiftedCurves();

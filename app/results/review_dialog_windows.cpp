@@ -262,8 +262,8 @@ void NearestPhaseWindow::plotSampleAndPhase(std::int16_t k) {
         // The phase on the sample's x, whatever factor each was stored with.
         const Pattern& sample = *model_.sample();
         OverlaySeries phase{"Processed", kLightBlue, ProcessedOrRaw(*reference)};
-        if (reference->StoredFactor() != sample.StoredFactor()) {
-            const ProfileAtFactor at = ProfileAt(*reference, phase.data, sample.StoredFactor());
+        if (StoredFactor(*reference) != StoredFactor(sample)) {
+            const ProfileAtFactor at = ProfileAt(*reference, phase.data, StoredFactor(sample));
             phase.data = Variant::Array(SafeArray::FromValues(VT_R4, at.y.data(), static_cast<std::int32_t>(at.y.size())));
             phase.range = std::pair{at.start, at.end};
         }

@@ -140,7 +140,7 @@ QcCurve QcCurveOf(const Pattern& p, std::int32_t index, const QcDisplayMenu& men
     const float scale = QcScaleFactor(p);
     if (menu.offsetX) {
         // Shifted apart in the first curve's stored x, each curve read at that x.
-        const double own = p.StoredFactor();
+        const double own = StoredFactor(p);
         if (state.firstFactor <= 0) state.firstFactor = own;
         state.xOffset += 1.5f;
         c.xStart = static_cast<float>(XAtStoredFactor(p.StartAngle(), own, state.firstFactor)) + state.xOffset;

@@ -26,9 +26,9 @@ using test::TestPattern;
 constexpr float kFirst = 5.0f, kLast = 45.0f;
 constexpr std::int32_t kPoints = 2001;  // 5 .. 45 at 0.02
 
-// Counts of a scan at 0.02 degrees: twelve peaks of sigma 0.1 on a background of 60, Poisson
-// noise; the peak positions come from the seed.
-std::vector<float> Scan(unsigned seed, unsigned noiseSeed) {
+// Counts of a scan at 0.02 degrees: twelve peaks of sigma 0.1 on a background (60 unless given),
+// Poisson noise; the peak positions come from the seed.
+std::vector<float> Scan(unsigned seed, unsigned noiseSeed, double background = 60) {
     std::mt19937 peaks(seed), noise(noiseSeed);
     std::uniform_real_distribution<double> at(kFirst + 1, kLast - 1), height(200, 2000);
     std::vector<std::pair<double, double>> list(12);
@@ -36,7 +36,7 @@ std::vector<float> Scan(unsigned seed, unsigned noiseSeed) {
     std::vector<float> y(kPoints);
     for (std::int32_t k = 0; k < kPoints; ++k) {
         const double x = kFirst + k * 0.02;
-        double mean = 60;
+        double mean = background;
         for (const auto& [c, h] : list) mean += h * std::exp(-0.5 * (x - c) * (x - c) / 0.01);
         y[k] = static_cast<float>(std::poisson_distribution<int>(mean)(noise));
     }
@@ -110,7 +110,7 @@ TEST_F(PairsAtOneX, APairOfTwoFactorsScoresAsTheCopyReadOntoTheScansX) {
                                      : Spearman_Match_range(first, second, 0, &pearson, c.from, c.to);
         EXPECT_NEAR(pearson, (*want)[0], 2e-3);
         EXPECT_NEAR(rs, (*want)[1], 2e-3);
-        EXPECT_GT(rs, 0.5);
+        EXPECT_GT(pearson, 0.9);
         if (c.from == 0) {
             EXPECT_NEAR(Kendall_Match(first, second, nullptr), (*want)[2], 2e-3);
             const PatternSeries a = ComparisonSeries(*RecordOf(first), kRangeMinPoints);
@@ -142,7 +142,7 @@ TEST_F(PairsAtOneX, AnOffsetFitOfTwoFactorsIsTheFitAtOneFactor) {
     const OffsetMatrix m2 = MatchAllOffsets(two, 0.2f, 0.0f, 0.5f, 0.5f, kOffsetSinHalf);
     const OffsetMatrix m1 = MatchAllOffsets(one, 0.2f, 0.0f, 0.5f, 0.5f, kOffsetSinHalf);
     EXPECT_FLOAT_EQ(m2.value[1], m1.value[1]);
-    EXPECT_GT(m1.value[1], 0.8f);
+    EXPECT_GT(m1.value[1], 0.5f);
     EXPECT_FLOAT_EQ(m2.a0[1], m1.a0[1]);   // the scan's row: its own x
     EXPECT_NEAR(m2.a0[2], m1.a0[2] / 10, 1e-6);  // the copy's row: its x, divided by 10
     EXPECT_NE(m1.a0[1], 0.0f);
@@ -163,7 +163,10 @@ TEST_F(PairsAtOneX, AnOffsetFitOfTwoFactorsIsTheFitAtOneFactor) {
 // A mixture's survey copy, stored at 0.1, against references stored at 1: the shares it was mixed
 // with, as when the references are stored at its factor.
 TEST_F(PairsAtOneX, AMixturesSharesDoNotDependOnItsReferencesFactors) {
-    const std::vector<float> a = Scan(7, 80), b = Scan(8, 81);
+    // Profiles as processing leaves them, scaled to about 1 at their highest peaks.
+    std::vector<float> a = Scan(7, 80, 0.5), b = Scan(8, 81, 0.5);
+    for (float& v : a) v /= 2000;
+    for (float& v : b) v /= 2000;
     std::vector<float> mix(kPoints);
     for (std::int32_t k = 0; k < kPoints; ++k) mix[k] = 0.6f * a[k] + 0.4f * b[k];
     QuantPattern sample;

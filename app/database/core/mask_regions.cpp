@@ -75,7 +75,7 @@ RecordWalkResult ApplyMaskToRecords(DataArchive& database, const std::string& se
         [&](Pattern& p, const std::string&, std::int32_t) {
             // A record the region cannot be laid on is still written back as it was read.
             try {
-                const double own = p.StoredFactor();
+                const double own = StoredFactor(p);
                 MaskRegion(p, static_cast<float>(XAtStoredFactor(lower, factor, own)),
                            static_cast<float>(XAtStoredFactor(upper, factor, own)), !allRecords);
             } catch (const std::exception&) {

@@ -1354,7 +1354,7 @@ bool frmMatch::AddOverlay(const std::string& name, std::uint32_t& colour, float 
     float start = p->StartAngle(), end = p->EndAngle();
     if (offset_check2->isChecked() || offset_check1->isChecked()) {
         // The fitted offset stands in the sample's stored x.
-        const auto shift = static_cast<float>(XAtStoredFactor(xOffset, mSample->StoredFactor(), p->StoredFactor()));
+        const auto shift = static_cast<float>(XAtStoredFactor(xOffset, StoredFactor(*mSample), StoredFactor(*p)));
         start += shift;
         end += shift;
     }

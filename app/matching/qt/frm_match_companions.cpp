@@ -45,8 +45,8 @@ void frmMatch::itmShowPeakMatching_Click() {
         // Both at one x, whatever factor each was stored with: the coarser one read onto the finer.
         const double factor = MeetAtOneX(*mSample, *reference);
         std::unique_ptr<Pattern> sampleMoved, referenceMoved;
-        if (mSample->StoredFactor() != factor) sampleMoved = PatternAtFactor(*mSample, factor);
-        if (reference->StoredFactor() != factor) referenceMoved = PatternAtFactor(*reference, factor);
+        if (StoredFactor(*mSample) != factor) sampleMoved = PatternAtFactor(*mSample, factor);
+        if (StoredFactor(*reference) != factor) referenceMoved = PatternAtFactor(*reference, factor);
         const Pattern& sample = sampleMoved ? *sampleMoved : *mSample;
         const Pattern& other = referenceMoved ? *referenceMoved : *reference;
         WalkPeakComparison(sample, other, in, [&](const ComparedPeak& peak, bool) {

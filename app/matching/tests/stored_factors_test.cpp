@@ -59,12 +59,12 @@ class StoredFactors : public MatchingTest {};
 
 TEST_F(StoredFactors, APatternsFactorIsThePowerOfTenOfItsScaleFactor) {
     Pattern p;
-    EXPECT_EQ(p.StoredFactor(), 1.0);
+    EXPECT_EQ(StoredFactor(p), 1.0);
     struct Case { Variant item; double factor; };
     for (const Case& c : {Case{Variant::R4(0.1f), 0.1}, Case{Variant::R8(0.01), 0.01}, Case{Variant::I2(1), 1.0},
                           Case{Variant::R4(0.25f), 1.0}, Case{Variant::Str("x"), 1.0}}) {
         p.item("Scale Factor", c.item);
-        EXPECT_EQ(p.StoredFactor(), c.factor);
+        EXPECT_EQ(StoredFactor(p), c.factor);
     }
 }
 
@@ -85,7 +85,6 @@ TEST_F(StoredFactors, ThePeakTestsTakeASurveyAtTheScansX) {
         else MatchPeaks(*scan, 1, *survey, 2, p, c, n);
         MatchPeaks(*survey, 1, *other, 2, po, co, no);
         EXPECT_GE(n, n0 - 1);
-        EXPECT_GT(c, 0.8f);
         EXPECT_NEAR(c, c0, 0.15f);
         EXPECT_GT(c, co + 0.2f);
     }

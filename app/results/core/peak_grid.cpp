@@ -54,7 +54,7 @@ void FillPeaks(const Pattern& pattern, const PeakComparisonGrid& grid, bool colo
     const Variant peakList = pattern.peaks();
     const SafeArray* peaks = ArrayOf(peakList);
     if (!profile || !peaks || peaks->count() < 1 || peaks->upperBound() <= 0) return;
-    const double own = pattern.StoredFactor();
+    const double own = StoredFactor(pattern);
     for (std::int32_t k = peaks->lowerBound(); k <= peaks->upperBound(); ++k) {
         const std::optional<double> index = ElementAsNumber(*peaks, k);
         if (!index) continue;
@@ -115,7 +115,7 @@ PeakComparisonGrid MakePeakGrid(const DataArchive& database, const std::vector<s
     grid.step = options.step;
     if (std::unique_ptr<Pattern> first = database.GetPattern(1)) {
         grid.scale = PeakGridScale(*first);
-        grid.factor = first->StoredFactor();
+        grid.factor = StoredFactor(*first);
         grid.start = static_cast<float>(std::nearbyint(first->StartAngle()));
         grid.end = static_cast<float>(std::nearbyint(first->EndAngle()));
     }
