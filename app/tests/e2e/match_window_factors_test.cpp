@@ -52,13 +52,20 @@ protected:
         });
         EXPECT_NE(at, rows.end()) << record << "\n" << trov->WindowLog();
         if (at == rows.end()) return trov;
+        // A click into the list below its rows gives it the keyboard; the keys then choose the record.
+        EXPECT_TRUE(trov->Look());
+        const auto place = trov->Saw("place", "DBInfo");
+        const auto button = trov->SeenPoint("button", "DBInfo", "cmdImport");
+        EXPECT_TRUE(!place.empty() && place.front().size() >= 4 && button) << trov->WindowLog();
+        if (place.empty() || place.front().size() < 4 || !button) return trov;
+        EXPECT_TRUE(display_->Click(std::stoi(place.front()[0]) + std::stoi(place.front()[2]) / 2, button->second - 120));
         std::string keys = "ctrl+Home";
         for (auto k = rows.begin(); k != at; ++k) keys += " Down";
         EXPECT_TRUE(display_->Keys(trov->pid(), "dTROV", keys + " ctrl+m")) << trov->Err();
         EXPECT_TRUE(trov->WaitForWindow("frmMatch", 60)) << trov->Err() << trov->WindowLog();
-        std::string shown;
-        trov->LookUntil([&] { return Holds(shown = LabelSeen(*trov, "lblPatName"), record); }, 30);
-        EXPECT_TRUE(Holds(shown, record)) << shown << "\n" << trov->WindowLog();
+        // The match window's caption names the record it matches.
+        EXPECT_TRUE(Holds(trov->WindowLog(), "shown trov::app::frmMatch frmMatch Match Pattern: " + record + "\n"))
+            << trov->WindowLog();
         return trov;
     }
     // Clicks a named button of the match window.
@@ -68,26 +75,18 @@ protected:
         ASSERT_TRUE(at) << "no button " << button << "\n" << trov.WindowLog();
         ASSERT_TRUE(display_->Click(at->first, at->second));
     }
-    // The results' rows once there are at least `count` and the last column is filled.
-    std::vector<std::vector<std::string>> Results(Process& trov, std::size_t count, const std::string& column) {
+    // The results' rows once there are at least `count` under one of the column captions given.
+    std::vector<std::vector<std::string>> Results(Process& trov, std::size_t count, const std::vector<std::string>& shown) {
         std::vector<std::vector<std::string>> rows;
         trov.LookUntil([&] {
             const auto columns = trov.HeldText("frmMatch", "grdResults.columns");
-            if (std::find(columns.begin(), columns.end(), column) == columns.end()) return false;
+            if (std::find_first_of(columns.begin(), columns.end(), shown.begin(), shown.end()) == columns.end())
+                return false;
             rows.clear();
             for (const std::string& row : trov.HeldText("frmMatch", "grdResults.rows")) rows.push_back(Words(row));
             return rows.size() >= count;
         }, 120);
         return rows;
-    }
-    static std::string LabelSeen(const Process& program, const std::string& label) {
-        for (const std::vector<std::string>& words : program.Saw("label", "frmMatch")) {
-            if (words.empty() || words.front() != label) continue;
-            std::string text;
-            for (std::size_t k = 1; k < words.size(); ++k) text += (k > 1 ? " " : "") + words[k];
-            return text;
-        }
-        return {};
     }
 };
 
@@ -102,7 +101,7 @@ TEST_P(MatchWindowFactors, TheCopyOfAScanRanksItsScanAsAReplicate) {
     auto trov = OpenInMatchWindow(database, "a1_every5th.xy");
     ASSERT_FALSE(HasFailure());
     ASSERT_NO_FATAL_FAILURE(Press(*trov, "cmdMatch1"));
-    const auto rows = Results(*trov, 7, "Para Peaks");
+    const auto rows = Results(*trov, 7, {"Para Peaks"});
     ASSERT_GE(rows.size(), 7u) << trov->Err() << trov->WindowLog();
     // Each row: "Name/ID Rank Parametric Spearman Kol-Smir Para Peaks ID", ranked.
     std::vector<std::pair<std::string, double>> ranked;
@@ -139,9 +138,9 @@ TEST_P(MatchWindowFactors, TheQuantitativeAnalysisOfAMixturesCopyGivesItsShares)
     ASSERT_FALSE(HasFailure());
     ClickTab(*trov, "frmMatch", "tbsSwitch", "Quantitative Analysis");
     ASSERT_NO_FATAL_FAILURE(Press(*trov, "cmdOffset"));
-    const auto rows = Results(*trov, 1, "Scale %");
+    const auto rows = Results(*trov, 1, {"Scale %", "Weight %"});
     ASSERT_FALSE(rows.empty()) << trov->Err() << trov->WindowLog();
-    // Each row ends "... Scale % Std Dev. ID".
+    // Each row ends "... Scale % Std Dev. ID" (or "Weight %" where weight fractions are worked out).
     std::map<std::string, double> share;
     std::string listed;
     for (const auto& words : rows) {
