@@ -117,13 +117,22 @@ TEST_P(StoredFactors, ThePeakTestsGroupEachCopyWithItsOwnSample) {
     ASSERT_NO_FATAL_FAILURE(ExpectCopiesScoreAsTheirScans(run));
 }
 
-// Default settings: the copies score and group as replicates, and the run log says plainly with
-// which factor each file's x are stored: the copies divided by 10, the scans as the file gives
-// them, never "read divided by 10 and ... stored and compared as the file gives them".
-TEST_P(StoredFactors, TheRunLogSaysWhatEachFileIsStoredWith) {
+// Default settings: the copies score with every pattern as their scans do and group with their
+// own samples. (Before, and with the pairs meeting at one x, the copy of a1 scored 0.57 with a1,
+// where a2 scores 0.72, and stood alone.)
+TEST_P(StoredFactors, AtDefaultSettingsACopyScoresAsItsScanDoes) {
     const PowderSurvey survey;
     const SampleRun run = RunOn("plain", survey.files);
     ASSERT_NO_FATAL_FAILURE(ExpectCopiesScoreAsTheirScans(run));
+}
+
+// The run log says plainly with which factor each file's x are stored: the copies divided by 10,
+// never "read divided by 10 and ... stored and compared as the file gives them" of a scan stored
+// as its file gives it.
+TEST_P(StoredFactors, TheRunLogSaysWhatEachFileIsStoredWith) {
+    const PowderSurvey survey;
+    const SampleRun run = RunOn("plain", survey.files);
+    ASSERT_EQ(run.stored.size(), 8u) << run.log;
     for (const auto& [name, text] : survey.files) {
         SCOPED_TRACE(name);
         const bool copy = Holds(name, "every5th");
@@ -146,8 +155,8 @@ TEST_P(StoredFactors, TheRunLogSaysWhatEachFileIsStoredWith) {
 // Raman spectra of three substances, two from a 1 cm-1 spectrometer and one from a 0.5 cm-1
 // one each, with the x offset fitted: every spectrum groups with its own substance's and with no
 // other, and the fine one scores with its substance's 1 cm-1 spectra as they do with each other.
-// Bands of 4 cm-1 and narrow ones of 1.5 cm-1. (Before, a fine spectrum scored under 0.1 with its
-// own substance and stood alone; the narrow bands scored nothing and the substances merged.)
+// Bands of 4 cm-1 and narrow ones of 1.5 cm-1. (Before, a fine spectrum scored under 0.15 with its
+// own substance's spectra and stood alone, and spectra of two substances grouped together.)
 TEST_P(StoredFactors, RamanSpectraOfTwoSpectrometersGroupByTheirSubstance) {
     struct Case {
         const char* name;
