@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <sstream>
 
+#include "app/tests/e2e/sample_run.h"
 #include "app/tests/e2e/survey_copies.h"
 
 using namespace trov::e2e;
@@ -25,13 +26,14 @@ std::vector<std::string> Words(const std::string& row) {
 
 class MatchWindowFactors : public OwnDisplayTest {
 protected:
-    // Runs the main job on the files given and gives its sample database.
-    fs::path RunOn(const std::string& folder, const std::map<std::string, std::string>& files) {
+    // Runs the main job on the files given and gives its sample database (and what the run left).
+    fs::path RunOn(const std::string& folder, const std::map<std::string, std::string>& files, SampleRun* left = nullptr) {
         const fs::path data = Work() / folder, output = Work() / (folder + "_out");
         for (const auto& [name, text] : files) WriteFile(data / name, text);
         WriteFile(Home("maker") / "trov.ini", "[Advanced]\nZTcreateThumbnails=0\n");
         auto run = RunToEnd("trov_classify", {"--output", output.string(), data.string()}, 240, "maker");
         EXPECT_EQ(run->Status(), 0) << run->Out() << run->Err();
+        if (left) *left = ReadSampleRun(output, run->Out());
         for (const auto& entry : fs::directory_iterator(output))
             if (entry.path().filename().string().starts_with("SampleDatabase_")) return entry.path();
         ADD_FAILURE() << "no sample database in " << output << "\n" << run->Out();
@@ -91,12 +93,14 @@ protected:
 };
 
 // Match of the copy of a1 against the run's database: a1 ranks first of the other records (a2,
-// the other scan of a, may come before it), as high as a2 does, and above every scan of b and c.
+// the other scan of a, may come before it), at a rank as a2 reaches with a1 in the run, and above
+// every scan of b and c.
 // (Before, a1 ranked 6th of 8 at -0.07, below every other sample: the copy, stored at a tenth of
 // its x, was compared with each record at the wrong x.)
 TEST_P(MatchWindowFactors, TheCopyOfAScanRanksItsScanAsAReplicate) {
     const PowderSurvey survey;
-    const fs::path database = RunOn("survey", survey.files);
+    SampleRun run;
+    const fs::path database = RunOn("survey", survey.files, &run);
     ASSERT_FALSE(database.empty());
     auto trov = OpenInMatchWindow(database, "a1_every5th.xy");
     ASSERT_FALSE(HasFailure());
@@ -118,7 +122,7 @@ TEST_P(MatchWindowFactors, TheCopyOfAScanRanksItsScanAsAReplicate) {
     ASSERT_LT(place("a2.xy"), static_cast<long>(ranked.size())) << listed;
     EXPECT_LE(place("a1.xy"), 1) << listed;
     const double own = ranked[place("a1.xy")].second, replicate = ranked[place("a2.xy")].second;
-    EXPECT_GT(own, 0.5) << listed;
+    EXPECT_GT(own, run.Similarity("a1.xy", "a2.xy") - 0.12) << listed;
     EXPECT_GT(own, replicate - 0.1) << listed;
     for (const auto& [name, rank] : ranked)
         if (name[0] != 'a') EXPECT_LT(rank, own - 0.3) << listed;
