@@ -70,8 +70,14 @@ TEST_P(StoredFactors, AKnownPhaseMatchesTheCopyOfItsScan) {
         EXPECT_TRUE(Holds(KnownPhaseLine(log, other), "does not match any known phase")) << KnownPhaseLine(log, other);
 }
 
-// Each copy scores with every other pattern as its own scan does, a little more with that scan
-// than the sample's other scan does (it holds the same counts), and groups with its sample alone.
+// What a copy scored with its own scan when every pattern of a set was stored with one factor:
+// the copy's data at 0.1 degrees hold less than a 0.02 degree scan, so it need not reach what two
+// such scans score above this.
+constexpr double kOneFactorScore = 0.82;
+
+// Each copy scores with the scans of its own sample as those scans score with each other (at
+// most kOneFactorScore), with every other pattern as its own scan does, and groups with its
+// sample alone.
 void ExpectCopiesScoreAsTheirScans(const SampleRun& run, double margin = 0.12) {
     ASSERT_EQ(run.stored.size(), 8u) << run.log;
     for (const std::string s : {"a", "b"}) {
@@ -79,10 +85,10 @@ void ExpectCopiesScoreAsTheirScans(const SampleRun& run, double margin = 0.12) {
         const std::string copy = s + "1_every5th.xy", scan = s + "1.xy", other = s + "2.xy";
         const double replicate = run.Similarity(scan, other);
         EXPECT_GT(replicate, 0.5);
-        EXPECT_GT(run.Similarity(copy, scan), replicate - margin);
+        for (const std::string& name : {scan, other})
+            EXPECT_GT(run.Similarity(copy, name), std::min(replicate, kOneFactorScore) - margin) << name;
         for (const std::string& name : run.names)
-            if (name != copy && name != scan)
-                EXPECT_NEAR(run.Similarity(copy, name), run.Similarity(scan, name), margin) << name;
+            if (name[0] != s[0]) EXPECT_NEAR(run.Similarity(copy, name), run.Similarity(scan, name), margin) << name;
         for (const std::string& name : run.names)
             if (name != copy) EXPECT_EQ(run.Together(copy, name), name[0] == s[0]) << name;
     }
