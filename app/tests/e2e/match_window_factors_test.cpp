@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <sstream>
 
+#include "app/tests/e2e/sample_run.h"
 #include "app/tests/e2e/survey_copies.h"
 
 using namespace trov::e2e;
@@ -25,13 +26,14 @@ std::vector<std::string> Words(const std::string& row) {
 
 class MatchWindowFactors : public OwnDisplayTest {
 protected:
-    // Runs the main job on the files given and gives its sample database.
-    fs::path RunOn(const std::string& folder, const std::map<std::string, std::string>& files) {
+    // Runs the main job on the files given and gives its sample database (and what the run left).
+    fs::path RunOn(const std::string& folder, const std::map<std::string, std::string>& files, SampleRun* left = nullptr) {
         const fs::path data = Work() / folder, output = Work() / (folder + "_out");
         for (const auto& [name, text] : files) WriteFile(data / name, text);
         WriteFile(Home("maker") / "trov.ini", "[Advanced]\nZTcreateThumbnails=0\n");
         auto run = RunToEnd("trov_classify", {"--output", output.string(), data.string()}, 240, "maker");
         EXPECT_EQ(run->Status(), 0) << run->Out() << run->Err();
+        if (left) *left = ReadSampleRun(output, run->Out());
         for (const auto& entry : fs::directory_iterator(output))
             if (entry.path().filename().string().starts_with("SampleDatabase_")) return entry.path();
         ADD_FAILURE() << "no sample database in " << output << "\n" << run->Out();
@@ -52,13 +54,20 @@ protected:
         });
         EXPECT_NE(at, rows.end()) << record << "\n" << trov->WindowLog();
         if (at == rows.end()) return trov;
+        // A click into the list below its rows gives it the keyboard; the keys then choose the record.
+        EXPECT_TRUE(trov->Look());
+        const auto place = trov->Saw("place", "DBInfo");
+        const auto button = trov->SeenPoint("button", "DBInfo", "cmdImport");
+        EXPECT_TRUE(!place.empty() && place.front().size() >= 4 && button) << trov->WindowLog();
+        if (place.empty() || place.front().size() < 4 || !button) return trov;
+        EXPECT_TRUE(display_->Click(std::stoi(place.front()[0]) + std::stoi(place.front()[2]) / 2, button->second - 120));
         std::string keys = "ctrl+Home";
         for (auto k = rows.begin(); k != at; ++k) keys += " Down";
         EXPECT_TRUE(display_->Keys(trov->pid(), "dTROV", keys + " ctrl+m")) << trov->Err();
         EXPECT_TRUE(trov->WaitForWindow("frmMatch", 60)) << trov->Err() << trov->WindowLog();
-        std::string shown;
-        trov->LookUntil([&] { return Holds(shown = LabelSeen(*trov, "lblPatName"), record); }, 30);
-        EXPECT_TRUE(Holds(shown, record)) << shown << "\n" << trov->WindowLog();
+        // The match window's caption names the record it matches.
+        EXPECT_TRUE(Holds(trov->WindowLog(), "shown trov::app::frmMatch frmMatch Match Pattern: " + record + "\n"))
+            << trov->WindowLog();
         return trov;
     }
     // Clicks a named button of the match window.
@@ -68,41 +77,35 @@ protected:
         ASSERT_TRUE(at) << "no button " << button << "\n" << trov.WindowLog();
         ASSERT_TRUE(display_->Click(at->first, at->second));
     }
-    // The results' rows once there are at least `count` and the last column is filled.
-    std::vector<std::vector<std::string>> Results(Process& trov, std::size_t count, const std::string& column) {
+    // The results' rows once there are at least `count` under one of the column captions given.
+    std::vector<std::vector<std::string>> Results(Process& trov, std::size_t count, const std::vector<std::string>& shown) {
         std::vector<std::vector<std::string>> rows;
         trov.LookUntil([&] {
             const auto columns = trov.HeldText("frmMatch", "grdResults.columns");
-            if (std::find(columns.begin(), columns.end(), column) == columns.end()) return false;
+            if (std::find_first_of(columns.begin(), columns.end(), shown.begin(), shown.end()) == columns.end())
+                return false;
             rows.clear();
             for (const std::string& row : trov.HeldText("frmMatch", "grdResults.rows")) rows.push_back(Words(row));
             return rows.size() >= count;
         }, 120);
         return rows;
     }
-    static std::string LabelSeen(const Process& program, const std::string& label) {
-        for (const std::vector<std::string>& words : program.Saw("label", "frmMatch")) {
-            if (words.empty() || words.front() != label) continue;
-            std::string text;
-            for (std::size_t k = 1; k < words.size(); ++k) text += (k > 1 ? " " : "") + words[k];
-            return text;
-        }
-        return {};
-    }
 };
 
 // Match of the copy of a1 against the run's database: a1 ranks first of the other records (a2,
-// the other scan of a, may come before it), as high as a2 does, and above every scan of b and c.
+// the other scan of a, may come before it), at a rank as a2 reaches with a1 in the run, and above
+// every scan of b and c.
 // (Before, a1 ranked 6th of 8 at -0.07, below every other sample: the copy, stored at a tenth of
 // its x, was compared with each record at the wrong x.)
 TEST_P(MatchWindowFactors, TheCopyOfAScanRanksItsScanAsAReplicate) {
     const PowderSurvey survey;
-    const fs::path database = RunOn("survey", survey.files);
+    SampleRun run;
+    const fs::path database = RunOn("survey", survey.files, &run);
     ASSERT_FALSE(database.empty());
     auto trov = OpenInMatchWindow(database, "a1_every5th.xy");
     ASSERT_FALSE(HasFailure());
     ASSERT_NO_FATAL_FAILURE(Press(*trov, "cmdMatch1"));
-    const auto rows = Results(*trov, 7, "Para Peaks");
+    const auto rows = Results(*trov, 7, {"Para Peaks"});
     ASSERT_GE(rows.size(), 7u) << trov->Err() << trov->WindowLog();
     // Each row: "Name/ID Rank Parametric Spearman Kol-Smir Para Peaks ID", ranked.
     std::vector<std::pair<std::string, double>> ranked;
@@ -119,7 +122,9 @@ TEST_P(MatchWindowFactors, TheCopyOfAScanRanksItsScanAsAReplicate) {
     ASSERT_LT(place("a2.xy"), static_cast<long>(ranked.size())) << listed;
     EXPECT_LE(place("a1.xy"), 1) << listed;
     const double own = ranked[place("a1.xy")].second, replicate = ranked[place("a2.xy")].second;
-    EXPECT_GT(own, 0.5) << listed;
+    // As the two scans score with each other, to at most what the copy scored with its scan when every
+    // pattern of a set was stored with one factor (0.82).
+    EXPECT_GT(own, std::min(run.Similarity("a1.xy", "a2.xy"), 0.82) - 0.12) << listed;
     EXPECT_GT(own, replicate - 0.1) << listed;
     for (const auto& [name, rank] : ranked)
         if (name[0] != 'a') EXPECT_LT(rank, own - 0.3) << listed;
@@ -139,9 +144,9 @@ TEST_P(MatchWindowFactors, TheQuantitativeAnalysisOfAMixturesCopyGivesItsShares)
     ASSERT_FALSE(HasFailure());
     ClickTab(*trov, "frmMatch", "tbsSwitch", "Quantitative Analysis");
     ASSERT_NO_FATAL_FAILURE(Press(*trov, "cmdOffset"));
-    const auto rows = Results(*trov, 1, "Scale %");
+    const auto rows = Results(*trov, 1, {"Scale %", "Weight %"});
     ASSERT_FALSE(rows.empty()) << trov->Err() << trov->WindowLog();
-    // Each row ends "... Scale % Std Dev. ID".
+    // Each row ends "... Scale % Std Dev. ID" (or "Weight %" where weight fractions are worked out).
     std::map<std::string, double> share;
     std::string listed;
     for (const auto& words : rows) {

@@ -70,8 +70,14 @@ TEST_P(StoredFactors, AKnownPhaseMatchesTheCopyOfItsScan) {
         EXPECT_TRUE(Holds(KnownPhaseLine(log, other), "does not match any known phase")) << KnownPhaseLine(log, other);
 }
 
-// Each copy scores with every other pattern as its own scan does, a little more with that scan
-// than the sample's other scan does (it holds the same counts), and groups with its sample alone.
+// What a copy scored with its own scan when every pattern of a set was stored with one factor:
+// the copy's data at 0.1 degrees hold less than a 0.02 degree scan, so it need not reach what two
+// such scans score above this.
+constexpr double kOneFactorScore = 0.82;
+
+// Each copy scores with the scans of its own sample as those scans score with each other (at
+// most kOneFactorScore), with every other pattern as its own scan does, and groups with its
+// sample alone.
 void ExpectCopiesScoreAsTheirScans(const SampleRun& run, double margin = 0.12) {
     ASSERT_EQ(run.stored.size(), 8u) << run.log;
     for (const std::string s : {"a", "b"}) {
@@ -79,10 +85,10 @@ void ExpectCopiesScoreAsTheirScans(const SampleRun& run, double margin = 0.12) {
         const std::string copy = s + "1_every5th.xy", scan = s + "1.xy", other = s + "2.xy";
         const double replicate = run.Similarity(scan, other);
         EXPECT_GT(replicate, 0.5);
-        EXPECT_GT(run.Similarity(copy, scan), replicate - margin);
+        for (const std::string& name : {scan, other})
+            EXPECT_GT(run.Similarity(copy, name), std::min(replicate, kOneFactorScore) - margin) << name;
         for (const std::string& name : run.names)
-            if (name != copy && name != scan)
-                EXPECT_NEAR(run.Similarity(copy, name), run.Similarity(scan, name), margin) << name;
+            if (name[0] != s[0]) EXPECT_NEAR(run.Similarity(copy, name), run.Similarity(scan, name), margin) << name;
         for (const std::string& name : run.names)
             if (name != copy) EXPECT_EQ(run.Together(copy, name), name[0] == s[0]) << name;
     }
@@ -117,13 +123,22 @@ TEST_P(StoredFactors, ThePeakTestsGroupEachCopyWithItsOwnSample) {
     ASSERT_NO_FATAL_FAILURE(ExpectCopiesScoreAsTheirScans(run));
 }
 
-// Default settings: the copies score and group as replicates, and the run log says plainly with
-// which factor each file's x are stored: the copies divided by 10, the scans as the file gives
-// them, never "read divided by 10 and ... stored and compared as the file gives them".
-TEST_P(StoredFactors, TheRunLogSaysWhatEachFileIsStoredWith) {
+// Default settings: the copies score with every pattern as their scans do and group with their
+// own samples. (Before, and with the pairs meeting at one x, the copy of a1 scored 0.57 with a1,
+// where a2 scores 0.72, and stood alone.)
+TEST_P(StoredFactors, AtDefaultSettingsACopyScoresAsItsScanDoes) {
     const PowderSurvey survey;
     const SampleRun run = RunOn("plain", survey.files);
     ASSERT_NO_FATAL_FAILURE(ExpectCopiesScoreAsTheirScans(run));
+}
+
+// The run log says plainly with which factor each file's x are stored: the copies divided by 10,
+// never "read divided by 10 and ... stored and compared as the file gives them" of a scan stored
+// as its file gives it.
+TEST_P(StoredFactors, TheRunLogSaysWhatEachFileIsStoredWith) {
+    const PowderSurvey survey;
+    const SampleRun run = RunOn("plain", survey.files);
+    ASSERT_EQ(run.stored.size(), 8u) << run.log;
     for (const auto& [name, text] : survey.files) {
         SCOPED_TRACE(name);
         const bool copy = Holds(name, "every5th");
@@ -146,8 +161,8 @@ TEST_P(StoredFactors, TheRunLogSaysWhatEachFileIsStoredWith) {
 // Raman spectra of three substances, two from a 1 cm-1 spectrometer and one from a 0.5 cm-1
 // one each, with the x offset fitted: every spectrum groups with its own substance's and with no
 // other, and the fine one scores with its substance's 1 cm-1 spectra as they do with each other.
-// Bands of 4 cm-1 and narrow ones of 1.5 cm-1. (Before, a fine spectrum scored under 0.1 with its
-// own substance and stood alone; the narrow bands scored nothing and the substances merged.)
+// Bands of 4 cm-1 and narrow ones of 1.5 cm-1. (Before, a fine spectrum scored under 0.15 with its
+// own substance's spectra and stood alone, and spectra of two substances grouped together.)
 TEST_P(StoredFactors, RamanSpectraOfTwoSpectrometersGroupByTheirSubstance) {
     struct Case {
         const char* name;
