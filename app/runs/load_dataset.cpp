@@ -160,9 +160,9 @@ std::optional<double> ComparedScale(const Pattern& p) {
     return std::nullopt;
 }
 
-// A pattern's comparison grid, 50 points per stored x unit, is no coarser than its data where it
-// spans at most this many of the data's steps.
-constexpr double kGridSteps = 2.5;
+// A pattern's comparison grid, 50 points per stored x unit, is no coarser than its data's own
+// step: a coarser one would drop points the file holds before any comparison.
+constexpr double kGridSteps = 1.0;
 
 // The factor a pattern's x are stored and compared with, from its data alone, whichever reader
 // read it: the finest of the one its range needs to be compared (ComparedScale), the one an x

@@ -620,8 +620,8 @@ TEST_F(LoadDatasetTest, TheScansOfASetAndItsReferencesAreStoredWithOneScaleFacto
         EXPECT_EQ(log.find(std::string("The x of ") + name), std::string::npos) << log;
 }
 
-// The comma-separated reader divides x above 1000 by 100: Raman spectra stay so, bands 20 cm-1 wide
-// are stored at the file's x, as a range of that width read from any file is, and a band narrower
+// The comma-separated reader divides x above 1000 by 100: a 1 cm-1 Raman spectrum is stored divided
+// by 10, its grid no coarser than its step; bands 20 cm-1 wide are stored at the file's x, as a range of that width read from any file is, and a band narrower
 // than a comparison needs at the file's own x is left out.
 TEST_F(LoadDatasetTest, TheWidthOfARangeIsJudgedAtTheFilesX) {
     const fs::path bands = Folder("bands");
@@ -630,8 +630,8 @@ TEST_F(LoadDatasetTest, TheWidthOfARangeIsJudgedAtTheFilesX) {
     CsvFileAt(bands / "thin.csv", 1000, 0.001, 101);
     struct Case { fs::path folder; std::vector<std::string> names; float scale, start, end; std::string note; };
     const Case cases[] = {
-        {data_, {"s1.csv", "s2.csv"}, 0.01f, 2, 32,
-         "are stored divided by 100 (\"Scale Factor\" 0.01), as its range and step allow; a pattern stored with "
+        {data_, {"s1.csv", "s2.csv"}, 0.1f, 20, 320,
+         "are stored divided by 10 (\"Scale Factor\" 0.1), as its range and step allow; a pattern stored with "
          "another factor is compared with it at the finer factor's x."},
         {bands, {"b1.csv", "b2.csv"}, 1, 1000, 1020, ""},
     };

@@ -76,8 +76,8 @@ TEST_P(StoredFactors, AKnownPhaseMatchesTheCopyOfItsScan) {
 constexpr double kOneFactorScore = 0.82;
 
 // Each copy scores with the scans of its own sample as those scans score with each other (at
-// most kOneFactorScore), with every other pattern as its own scan does, and groups with its
-// sample alone.
+// most kOneFactorScore), with every other pattern as its own scan does, and groups as its scan
+// does.
 void ExpectCopiesScoreAsTheirScans(const SampleRun& run, double margin = 0.12) {
     ASSERT_EQ(run.stored.size(), 8u) << run.log;
     for (const std::string s : {"a", "b"}) {
@@ -89,8 +89,10 @@ void ExpectCopiesScoreAsTheirScans(const SampleRun& run, double margin = 0.12) {
             EXPECT_GT(run.Similarity(copy, name), std::min(replicate, kOneFactorScore) - margin) << name;
         for (const std::string& name : run.names)
             if (name[0] != s[0]) EXPECT_NEAR(run.Similarity(copy, name), run.Similarity(scan, name), margin) << name;
+        // It groups where its scan groups (the cut may join two samples, never a copy apart).
+        EXPECT_TRUE(run.Together(copy, scan));
         for (const std::string& name : run.names)
-            if (name != copy) EXPECT_EQ(run.Together(copy, name), name[0] == s[0]) << name;
+            if (name != copy && name != scan) EXPECT_EQ(run.Together(copy, name), run.Together(scan, name)) << name;
     }
 }
 
@@ -132,45 +134,51 @@ TEST_P(StoredFactors, AtDefaultSettingsACopyScoresAsItsScanDoes) {
     ASSERT_NO_FATAL_FAILURE(ExpectCopiesScoreAsTheirScans(run));
 }
 
-// The run log says plainly with which factor each file's x are stored: the copies divided by 10,
-// never "read divided by 10 and ... stored and compared as the file gives them" of a scan stored
-// as its file gives it.
+// The lines of a file of the run log that name a "Scale Factor".
+std::vector<std::string> ScaleLines(const std::string& log, const std::string& name) {
+    std::vector<std::string> said;
+    for (const std::string& line : Lines(log))
+        if ((Holds(line, " " + name + " ") || line.starts_with(name + " ")) && Holds(line, "Scale Factor"))
+            said.push_back(line);
+    return said;
+}
+
+// The run log says plainly with which factor each file's x are stored, never "read divided by 10
+// and ... stored and compared as the file gives them". The copies' grid at a tenth of their x
+// would be coarser than their 0.1 degree step, so they are stored as their files give them, as the
+// scans are, and the log names none of them. (Before, the copies were stored at a tenth, on a grid
+// of 0.2 degrees, and the log said they were stored as their files give them.)
 TEST_P(StoredFactors, TheRunLogSaysWhatEachFileIsStoredWith) {
     const PowderSurvey survey;
     const SampleRun run = RunOn("plain", survey.files);
     ASSERT_EQ(run.stored.size(), 8u) << run.log;
     for (const auto& [name, text] : survey.files) {
         SCOPED_TRACE(name);
-        const bool copy = Holds(name, "every5th");
-        EXPECT_FLOAT_EQ(run.stored.at(name).scale, copy ? 0.1f : 1.0f);
-        std::vector<std::string> said;
-        for (const std::string& line : Lines(run.log))
-            if (Holds(line, " " + name + " ") || line.starts_with(name + " ")) said.push_back(line);
-        for (const std::string& line : said) {
-            EXPECT_FALSE(Holds(line, "read divided by") && Holds(line, "as the file gives them")) << line;
-            if (Holds(line, "Scale Factor"))
-                EXPECT_TRUE(Holds(line, copy ? "(\"Scale Factor\" 0.1)" : "(\"Scale Factor\" 1)")) << line;
-        }
-        if (copy)
-            EXPECT_TRUE(std::any_of(said.begin(), said.end(), [](const std::string& line) {
-                return Holds(line, "divided by 10") && Holds(line, "(\"Scale Factor\" 0.1)");
-            })) << run.log;
+        EXPECT_FLOAT_EQ(run.stored.at(name).scale, 1.0f);
+        for (const std::string& line : ScaleLines(run.log, name)) ADD_FAILURE() << line;
     }
 }
 
-// Raman spectra of three substances, two from a 1 cm-1 spectrometer and one from a 0.5 cm-1
-// one each, with the x offset fitted: every spectrum groups with its own substance's and with no
-// other, and the fine one scores with its substance's 1 cm-1 spectra as they do with each other.
-// Bands of 4 cm-1 and narrow ones of 1.5 cm-1. (Before, a fine spectrum scored under 0.15 with its
+// Raman spectra of three substances, two from a 1 cm-1 spectrometer and one from a 0.5 cm-1 one
+// each (and, with bands of 4 cm-1, one from a 3 cm-1 one, stored with another factor), with the x
+// offset fitted: every spectrum groups with its own substance's and with no other, and scores with
+// its substance's 1 cm-1 spectra as those do with each other. Bands of 4 cm-1 and narrow ones of
+// 1.5 cm-1. (Before, a fine spectrum scored under 0.15 with its
 // own substance's spectra and stood alone, and spectra of two substances grouped together.)
 TEST_P(StoredFactors, RamanSpectraOfTwoSpectrometersGroupByTheirSubstance) {
     struct Case {
         const char* name;
         double width;
+        int coarseStep;
     };
-    for (const Case& c : {Case{"bands", 4.0}, Case{"narrow", 1.5}}) {
+    for (const Case& c : {Case{"bands", 4.0, 3}, Case{"narrow", 1.5, 0}}) {
         SCOPED_TRACE(c.name);
-        const auto files = survey::RamanSurvey(c.width, 5);
+        const auto files = survey::RamanSurvey(c.width, 5, c.coarseStep);
+        const auto spectra = [&](const std::string& s) {
+            std::vector<std::string> others{"_fine"};
+            if (files.contains(s + "_coarse.xy")) others.push_back("_coarse");
+            return others;
+        };
         const fs::path data = Work() / c.name, output = Work() / (std::string(c.name) + "_out");
         WriteFiles(data, files);
         WriteFile(Work() / (std::string(c.name) + ".ctl"),
@@ -181,21 +189,32 @@ TEST_P(StoredFactors, RamanSpectraOfTwoSpectrometersGroupByTheirSubstance) {
         ASSERT_EQ(process->Status(), 0) << process->Out() << process->Err();
         const SampleRun run = ReadSampleRun(output, process->Out());
         ASSERT_EQ(run.stored.size(), files.size()) << run.log;
-        EXPECT_NE(run.stored.at("p1.xy").scale, run.stored.at("p_fine.xy").scale);
+        // The 3 cm-1 spectra are stored divided by 100, the others by 10, and the log says so.
+        for (const auto& [name, text] : files) {
+            SCOPED_TRACE(name);
+            const bool coarse = Holds(name, "_coarse");
+            EXPECT_NEAR(run.stored.at(name).scale, coarse ? 0.01 : 0.1, 1e-6);
+            const std::vector<std::string> said = ScaleLines(run.log, name);
+            ASSERT_EQ(said.size(), 1u) << run.log;
+            EXPECT_TRUE(Holds(said[0], coarse ? "divided by 100 (\"Scale Factor\" 0.01)" : "divided by 10 (\"Scale Factor\" 0.1)"))
+                << said[0];
+            EXPECT_FALSE(Holds(said[0], "as the file gives them")) << said[0];
+        }
         for (const std::string s : {"p", "q", "r"}) {
             SCOPED_TRACE(s);
             const double replicate = run.Similarity(s + "1.xy", s + "2.xy");
             EXPECT_GT(replicate, 0.5);
-            for (const std::string k : {"1", "2"}) {
-                EXPECT_GT(run.Similarity(s + "_fine.xy", s + k + ".xy"), replicate - 0.15) << k;
-                EXPECT_TRUE(run.Together(s + "_fine.xy", s + k + ".xy")) << k;
-            }
+            for (const std::string& other : spectra(s))
+                for (const std::string k : {"1", "2"}) {
+                    EXPECT_GT(run.Similarity(s + other + ".xy", s + k + ".xy"), replicate - 0.15) << other << k;
+                    EXPECT_TRUE(run.Together(s + other + ".xy", s + k + ".xy")) << other << k;
+                }
             for (const std::string t : {"p", "q", "r"})
                 if (t != s)
-                    for (const std::string k : {"1", "2", "_fine"}) {
-                        EXPECT_FALSE(run.Together(s + "1.xy", t + k + ".xy")) << t + k;
-                        EXPECT_FALSE(run.Together(s + "_fine.xy", t + k + ".xy")) << t + k;
-                    }
+                    for (const auto& [name, text] : files)
+                        if (name[0] == t[0])
+                            for (const std::string& own : {s + "1.xy", s + "_fine.xy"})
+                                EXPECT_FALSE(run.Together(own, name)) << own << " " << name;
         }
     }
 }

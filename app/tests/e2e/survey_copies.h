@@ -95,9 +95,10 @@ struct PowderSurvey {
 };
 
 // Raman spectra of substances p, q and r from 200 to 3200 cm-1 on a sloping background: two
-// spectra of each from a spectrometer of 1 cm-1 (p1.xy, p2.xy) and one from one of 0.5 cm-1
-// (p_fine.xy). The readers store the two steps with different scale factors.
-inline std::map<std::string, std::string> RamanSurvey(double bandWidth, std::uint32_t seed) {
+// spectra of each from a spectrometer of 1 cm-1 (p1.xy, p2.xy), one from one of 0.5 cm-1
+// (p_fine.xy), and where a coarse step is given one at that step (p_coarse.xy; a run stores one of
+// 3 cm-1 with another scale factor than the others).
+inline std::map<std::string, std::string> RamanSurvey(double bandWidth, std::uint32_t seed, int coarseStep = 0) {
     std::mt19937 random(seed);
     std::map<std::string, std::string> files;
     for (const char* s : {"p", "q", "r"}) {
@@ -106,6 +107,8 @@ inline std::map<std::string, std::string> RamanSurvey(double bandWidth, std::uin
         files[std::string(s) + "1.xy"] = Counted(200, 1, 3001, mean, random).Text(0);
         files[std::string(s) + "2.xy"] = Counted(200, 1, 3001, mean, random).Text(0);
         files[std::string(s) + "_fine.xy"] = Counted(200, 0.5, 6001, mean, random).Text(1);
+        if (coarseStep > 0)
+            files[std::string(s) + "_coarse.xy"] = Counted(200, coarseStep, 3000 / coarseStep + 1, mean, random).Text(0);
     }
     return files;
 }
