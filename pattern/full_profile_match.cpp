@@ -18,6 +18,7 @@
 #include "pattern/parallel_work.h"
 #include "pattern/profile_helpers.h"
 #include "pattern/similarity.h"
+#include "pattern/stored_factor.h"
 #include "platform/huge_pages.h"
 
 namespace trov::pattern {
@@ -217,35 +218,18 @@ struct PanelStore {
     }
 };
 
-// The power of ten a pattern's x are stored with, as the readers and the loading divide them: its
-// "Scale Factor", a single written for 0.1 or 0.01 read as that power. Patterns without one, or
-// with another factor, are compared at their stored x as they stand (as of factor 1).
-double StoredFactor(float scale) {
-    if (!(scale > 0.0f) || !std::isfinite(scale)) return 1.0;
-    const double power = std::pow(10.0, std::round(std::log10(static_cast<double>(scale))));
-    return std::fabs(scale / power - 1.0) < 1e-6 ? power : 1.0;
-}
-
-// The pattern's series at a finer factor: its x times target / scale, 50 points per unit of the
-// new x, each on the straight line between the two points of its own series around it.
+// The pattern's series at a finer factor (ReadAtFactor).
 MatchPattern AtFinerScale(const MatchPattern& p, double scale, double target) {
-    const double k = target / scale;
+    const SeriesAtFactor at =
+        ReadAtFactor(p.y.data(), static_cast<std::int32_t>(p.y.size()), p.start, p.end, scale, target,
+                     {p.unmeasured.data(), static_cast<std::int32_t>(p.unmeasured.size() / 2)});
     MatchPattern out;
     out.ignored = p.ignored;
     out.scale = static_cast<float>(target);
-    out.start = static_cast<float>(HeldValue(p.start) * k);
-    out.end = static_cast<float>(HeldValue(p.end) * k);
-    for (float x : p.unmeasured) out.unmeasured.push_back(static_cast<float>(HeldValue(x) * k));
-    const std::size_t n = p.y.size();
-    if (n == 0) return out;
-    const auto m = static_cast<std::size_t>(WholePoints(static_cast<double>(n - 1) * k)) + 1;
-    out.y.resize(m);
-    for (std::size_t r = 0; r < m; ++r) {
-        const double t = static_cast<double>(r) / k;
-        const std::size_t i = std::min(static_cast<std::size_t>(t), n - 1);
-        const double f = t - static_cast<double>(i);
-        out.y[r] = i + 1 < n ? static_cast<float>(p.y[i] + (p.y[i + 1] - p.y[i]) * f) : p.y[n - 1];
-    }
+    out.start = at.start;
+    out.end = at.end;
+    out.unmeasured = at.unmeasured;
+    out.y = at.y;
     return out;
 }
 
@@ -274,7 +258,7 @@ public:
             const float scale = patterns[k].scale > 0.0f ? patterns[k].scale : 1.0f;
             p.from = patterns[k].scale > 0.0f ? settings.from * scale : settings.from;
             p.to = patterns[k].scale > 0.0f ? settings.to * scale : settings.to;
-            p.scale = StoredFactor(patterns[k].scale);
+            p.scale = StoredFactor(static_cast<double>(patterns[k].scale));
         }
         settings_ = settings;
         PrepareOwnPairs();

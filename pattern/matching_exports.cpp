@@ -67,7 +67,7 @@ FitSeries FitSeriesOf(PatternHandle h, std::vector<std::int32_t>* order) {
     if (!record) return {};
     const PatternSeries s = ProcessedOrRawSeries(*record);
     if (order && s.y) *order = RankOrder(s.y, s.count);
-    return {s.y, s.y ? s.count : 0, s.start, s.end, order && s.y ? order : nullptr, s.unmeasured};
+    return {s.y, s.y ? s.count : 0, s.start, s.end, order && s.y ? order : nullptr, s.unmeasured, s.factor};
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "pattern/numerics.h"
 #include "pattern/parallel_work.h"
 #include "pattern/profile_helpers.h"
+#include "pattern/stored_factor.h"
 
 namespace trov::pattern {
 
@@ -231,7 +232,46 @@ void StartingSimplex(float a0, float a1, float p[3][2]) {
     p[2][1] = 0.0f;
 }
 
+namespace {
+
+OffsetFitResult FitAtOneX(const FitSeries& sample, const FitSeries& reference, float a0, float a1, float wSpearman,
+                          float wPearson, std::int32_t type);
+
+// A fit series as the similarity measures' series, and back.
+PatternSeries AsPatternSeries(const FitSeries& s) {
+    PatternSeries p;
+    p.y = s.y;
+    p.count = s.count;
+    p.start = s.start;
+    p.end = s.end;
+    p.unmeasured = s.unmeasured;
+    p.factor = s.factor;
+    return p;
+}
+FitSeries AsFitSeries(const PatternSeries& p, const FitSeries& own) {
+    // A series read onto another factor has no rank order of its own yet.
+    return {p.y, p.count, p.start, p.end, p.y == own.y ? own.order : nullptr, p.unmeasured, p.factor};
+}
+
+}  // namespace
+
 OffsetFitResult OffsetFit(const FitSeries& sample, const FitSeries& reference, float a0, float a1, float wSpearman,
+                          float wPearson, std::int32_t type) {
+    if (sample.factor == reference.factor || !sample.y || !reference.y || sample.count < 1 || reference.count < 1)
+        return FitAtOneX(sample, reference, a0, a1, wSpearman, wPearson, type);
+    // At the finer factor's x; the offsets stand in the sample's x on either side.
+    const SeriesAtOneX pair(AsPatternSeries(sample), AsPatternSeries(reference));
+    const double k = pair.RatioA();
+    OffsetFitResult r = FitAtOneX(AsFitSeries(pair.A(), sample), AsFitSeries(pair.B(), reference),
+                                  static_cast<float>(a0 * k), static_cast<float>(a1 * k), wSpearman, wPearson, type);
+    if (r.a0 != kFailedOffset) r.a0 = static_cast<float>(r.a0 / k);
+    if (r.a1 != kFailedOffset) r.a1 = static_cast<float>(r.a1 / k);
+    return r;
+}
+
+namespace {
+
+OffsetFitResult FitAtOneX(const FitSeries& sample, const FitSeries& reference, float a0, float a1, float wSpearman,
                           float wPearson, std::int32_t type) {
     OffsetFitResult result;
     result.a0 = a0;
@@ -274,6 +314,8 @@ OffsetFitResult OffsetFit(const FitSeries& sample, const FitSeries& reference, f
     return result;
 }
 
+}  // namespace
+
 OffsetPattern OffsetPatternFrom(PatternRecord& record) {
     OffsetPattern p;
     const PatternSeries s = ProcessedOrRawSeries(record);
@@ -282,6 +324,7 @@ OffsetPattern OffsetPatternFrom(PatternRecord& record) {
     p.end = s.end;
     p.ignored = record.NumericItem("Ignore") == 1.0f;
     if (s.unmeasured.Any()) p.unmeasured.assign(s.unmeasured.pairs, s.unmeasured.pairs + 2 * s.unmeasured.count);
+    p.factor = s.factor;
     return p;
 }
 
@@ -345,10 +388,13 @@ OffsetMatrix MatchAllOffsets(std::vector<OffsetPattern>& patterns, float a0, flo
                 m.value[c] = 1.0f;
                 m.a0[c] = m.a1[c] = 0.0f;
             } else if (j < i) {
+                // The offsets of a row stand in its own pattern's stored x.
                 const std::size_t t = cell(j, i);
+                const bool failed = m.a0[t] == kFailedOffset;
+                const double from = patterns[j].factor, to = failed ? from : patterns[i].factor;
                 m.value[c] = m.value[t];
-                m.a0[c] = -m.a0[t];
-                m.a1[c] = -m.a1[t];
+                m.a0[c] = -static_cast<float>(XAtFactor(m.a0[t], from, to));
+                m.a1[c] = -static_cast<float>(XAtFactor(m.a1[t], from, to));
             }
         }
     }

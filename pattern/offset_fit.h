@@ -36,6 +36,8 @@ struct FitSeries {
     const std::vector<std::int32_t>* order = nullptr;  // rank order of the whole series, if known
     // Where its points were made up across a gap in the data, in its own x: they weigh nothing.
     UnmeasuredRanges unmeasured = {};
+    // The factor its x are stored with (StoredFactor).
+    double factor = 1.0;
 };
 
 // The objective of one fit: 1 - |wS rs + wP r| of the offset-corrected sample, resampled onto a
@@ -107,7 +109,9 @@ struct OffsetFitResult {
 
 // Fits a0 and a1 starting from the given values, which also bound them: the fitted a0 lies in
 // -|a0| .. |a0| (a start of 0 fixes it at 0), values within 0.02 of 0 become 0. A simplex that
-// runs out of evaluations gives offsets -999 and 1 - the objective without offset.
+// runs out of evaluations gives offsets -999 and 1 - the objective without offset. Two series
+// stored with different factors are fitted at the finer one's x; the offsets, given and fitted,
+// are in the sample's stored x.
 OffsetFitResult OffsetFit(const FitSeries& sample, const FitSeries& reference, float a0, float a1, float wSpearman,
                           float wPearson, std::int32_t type);
 
@@ -119,9 +123,10 @@ struct OffsetPattern {
     bool ignored = false;
     std::vector<std::int32_t> order;
     std::vector<float> unmeasured;  // [from, to] pairs (UnmeasuredRanges)
+    double factor = 1.0;            // StoredFactor
     FitSeries Series() const {
         return {y.data(), static_cast<std::int32_t>(y.size()), start, end, &order,
-                {unmeasured.data(), static_cast<std::int32_t>(unmeasured.size() / 2)}};
+                {unmeasured.data(), static_cast<std::int32_t>(unmeasured.size() / 2)}, factor};
     }
 };
 OffsetPattern OffsetPatternFrom(PatternRecord& record);

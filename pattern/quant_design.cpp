@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "pattern/stored_factor.h"
+
 namespace trov::pattern {
 
 namespace {
@@ -29,7 +31,25 @@ QuantPattern ExtractQuantPattern(PatternRecord& record) {
     p.offset = record.NumericItem("Offset");
     p.maxIntensity = record.NumericItem("maxIntensity");
     if (record.FindItem("BGScale MaxInt")) p.bgScaleMaxInt = record.NumericItem("BGScale MaxInt");
+    p.factor = StoredFactor(record);
     return p;
+}
+
+const QuantPattern& ReferencesAtFactor::Get(std::int32_t index) {
+    const QuantPattern& ref = inner_.Get(index);
+    if (ref.factor == factor_ || ref.series.empty()) return ref;
+    std::unique_ptr<QuantPattern>& slot = moved_.at(static_cast<std::size_t>(index - 1));
+    if (!slot) {
+        const SeriesAtFactor at = ReadAtFactor(ref.series.data(), static_cast<std::int32_t>(ref.series.size()),
+                                               ref.start, ref.end, ref.factor, factor_);
+        auto moved = std::make_unique<QuantPattern>(ref);
+        moved->series = at.y;
+        moved->start = at.start;
+        moved->end = at.end;
+        moved->factor = factor_;
+        slot = std::move(moved);
+    }
+    return *slot;
 }
 
 AnalysisWindow SetUpWindow(const QuantPattern& sample, float from, float to, std::int32_t records) {

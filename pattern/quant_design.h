@@ -4,7 +4,9 @@
 // numbered from 1 in the routines' arguments, as the analysis is written; storage is 0-based.
 
 #include <Eigen/Core>
+#include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "pattern/pattern_record.h"
@@ -20,6 +22,7 @@ struct QuantPattern {
     float offset = 0.0f;        // leading number of "Offset", in sample points
     float maxIntensity = 0.0f;
     float bgScaleMaxInt = 0.0f;  // "BGScale MaxInt" when present, else 0
+    double factor = 1.0;         // the factor its x are stored with (StoredFactor)
 };
 
 QuantPattern ExtractQuantPattern(PatternRecord& record);
@@ -44,6 +47,21 @@ public:
 
 private:
     std::vector<QuantPattern> refs_;
+};
+
+// The references of another source read onto one factor's x (the sample's), each read once:
+// a reference's columns then stand on the sample's grid whatever factor it was stored with.
+class ReferencesAtFactor : public ReferenceSource {
+public:
+    ReferencesAtFactor(ReferenceSource& inner, double factor)
+        : inner_(inner), factor_(factor), moved_(static_cast<std::size_t>(std::max(inner.Count(), 0))) {}
+    std::int32_t Count() const override { return inner_.Count(); }
+    const QuantPattern& Get(std::int32_t index) override;
+
+private:
+    ReferenceSource& inner_;
+    double factor_;
+    std::vector<std::unique_ptr<QuantPattern>> moved_;
 };
 
 // A data failure of an analysis (its result 1); numeric failures are other exceptions (result 2).

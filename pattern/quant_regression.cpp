@@ -297,9 +297,11 @@ std::int32_t StepwiseRegression(std::int32_t rows, std::int32_t usableRows, std:
     return result;
 }
 
-RegressionOutcome RunRegressionAnalysis(QuantPattern sample, float from, float to, ReferenceSource& refs,
+RegressionOutcome RunRegressionAnalysis(QuantPattern sample, float from, float to, ReferenceSource& sourceRefs,
                                         bool useMaxIntensity, float peakFraction, RegressionLog& log,
                                         const RegressionSettings& settings) {
+    // Every reference on the sample's grid, whatever factor it was stored with.
+    ReferencesAtFactor refs(sourceRefs, sample.factor);
     const std::int32_t R = refs.Count();
     if (R == 0) throw QuantError{"no references"};
     AnalysisWindow window = SetUpWindow(sample, from, to, R);

@@ -57,8 +57,10 @@ QuantVector SvdDeviations(const QuantMatrix& V, const QuantVector& w) {
     return err;
 }
 
-SvdOutcome RunSvdAnalysis(QuantPattern sample, float from, float to, ReferenceSource& refs,
+SvdOutcome RunSvdAnalysis(QuantPattern sample, float from, float to, ReferenceSource& sourceRefs,
                           const SvdSettings& settings) {
+    // Every reference on the sample's grid, whatever factor it was stored with.
+    ReferencesAtFactor refs(sourceRefs, sample.factor);
     const std::int32_t R = refs.Count();
     AnalysisWindow window = SetUpWindow(sample, from, to, R);
     if (settings.useMaxIntensity)

@@ -8,6 +8,7 @@
 
 #include "pattern/profile_helpers.h"
 #include "pattern/statistics.h"
+#include "pattern/stored_factor.h"
 
 namespace trov::pattern {
 
@@ -31,6 +32,7 @@ PatternSeries SeriesFrom(PatternRecord& record, const float* y, std::int32_t cou
     s.end = record.EndAngle();
     s.record = &record;
     s.unmeasured = UnmeasuredRangesOf(record);
+    s.factor = StoredFactor(record);
     return s;
 }
 
@@ -366,6 +368,12 @@ ChiSquareResult ChiSquareObservedExpected(const float* observed, const float* ex
 
 SpearmanResult SpearmanMatch(const PatternSeries& sample, const PatternSeries& reference, SpearmanVariant variant,
                              float shift, float from, float to) {
+    if (sample.factor != reference.factor) {
+        // Shift and limits are given in the sample's x.
+        const SeriesAtOneX pair(sample, reference);
+        return SpearmanMatch(pair.A(), pair.B(), variant, static_cast<float>(shift * pair.RatioA()),
+                             pair.AtMeeting(from), pair.AtMeeting(to));
+    }
     SpearmanResult result;
     const std::int32_t minimum = variant == SpearmanVariant::Range ? kRangeMinPoints : kSpearmanMinPoints;
     if (!sample.y || !reference.y || sample.count < minimum || reference.count < minimum) return result;
@@ -404,6 +412,11 @@ SpearmanResult SpearmanMatch(const PatternSeries& sample, const PatternSeries& r
 
 float FullProfileDistance(const PatternSeries& sample, const PatternSeries& reference, float shift, float from,
                           float to) {
+    if (sample.factor != reference.factor) {
+        const SeriesAtOneX pair(sample, reference);
+        return FullProfileDistance(pair.A(), pair.B(), static_cast<float>(shift * pair.RatioA()), pair.AtMeeting(from),
+                                   pair.AtMeeting(to));
+    }
     if (!sample.y || !reference.y || sample.count < kRangeMinPoints || reference.count < kRangeMinPoints) return 0.0f;
     RangeOptions options;
     options.shift = shift;

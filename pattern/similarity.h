@@ -37,6 +37,9 @@ struct PatternSeries {
     const PatternRecord* record = nullptr;
     // Where its points were made up across a gap in the data; they weigh nothing in a comparison.
     UnmeasuredRanges unmeasured = {};
+    // The factor its x are stored with (StoredFactor): two series of different factors are
+    // compared at the finer one (SeriesAtOneX).
+    double factor = 1.0;
 };
 
 // "Processed Profile" when it holds at least minimum points, else "Profile". The count is

@@ -9,6 +9,7 @@
 #include "pattern/pattern_handles.h"
 #include "pattern/similarity.h"
 #include "pattern/statistics.h"
+#include "pattern/stored_factor.h"
 
 using namespace trov;
 using namespace trov::pattern;
@@ -133,11 +134,26 @@ float Kendall_Match(PatternHandle sample, PatternHandle reference, std::int32_t*
         const float* a = s->ProcessedProfile(n1, false);
         const float* b = r->ProcessedProfile(n2, false);
         if (!a || !b || n1 < kSpearmanMinPoints || n2 < kSpearmanMinPoints) return 0.0f;
-        const auto common = CommonRange(s->StartAngle(), s->EndAngle(), r->StartAngle(), r->EndAngle(), {});
+        PatternSeries sa, sb;
+        sa.y = a;
+        sa.count = n1;
+        sa.start = s->StartAngle();
+        sa.end = s->EndAngle();
+        sa.factor = StoredFactor(*s);
+        sb.y = b;
+        sb.count = n2;
+        sb.start = r->StartAngle();
+        sb.end = r->EndAngle();
+        sb.factor = StoredFactor(*r);
+        // Both at one x, whatever factor each was stored with.
+        const SeriesAtOneX pair(sa, sb);
+        const PatternSeries& x = pair.A();
+        const PatternSeries& y = pair.B();
+        const auto common = CommonRange(x.start, x.end, y.start, y.end, {});
         if (!common) return 0.0f;
-        const auto window = FitWindow(*common, n1, n2);
+        const auto window = FitWindow(*common, x.count, y.count);
         if (!window) return 0.0f;
-        return static_cast<float>(KendallTau(a + window->first1, b + window->first2, window->count).tau);
+        return static_cast<float>(KendallTau(x.y + window->first1, y.y + window->first2, window->count).tau);
     } catch (...) {
         return 0.0f;
     }

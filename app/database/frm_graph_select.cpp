@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "app/core/patterns_at_one_x.h"
 #include "app/core/helpers.h"
 #include "app/core/regional_format.h"
 #include "app/core/variant_convert.h"
@@ -155,7 +156,7 @@ void frmGraphSelect::cmdApply_Click() {
     const float sf = MaskScaleFactor(*mSample);
     const bool all = chkApplyAll->isChecked();
     RecordCommand([&](const RecordWalkProgress& progress) {
-        ApplyMaskToRecords(*mDB, selectedName, all, *low * sf, *high * sf, progress);
+        ApplyMaskToRecords(*mDB, selectedName, all, *low * sf, *high * sf, progress, StoredFactor(*mSample));
     });
 }
 

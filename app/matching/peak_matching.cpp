@@ -14,10 +14,12 @@
 #include <cmath>
 #include <limits>
 
+#include "app/core/patterns_at_one_x.h"
 #include "app/core/settings.h"
 #include "app/core/variant_convert.h"
 #include "app/matching/matching_options.h"
 #include "pattern/similarity_exports.h"
+#include "pattern/stored_factor.h"
 
 namespace trov::app {
 
@@ -347,11 +349,70 @@ PeakPattern::PeakPattern(const Pattern& pattern, std::int32_t slider) {
         windowsValid_ = true;
     }
     testOrder_ = OrderOf(testIsWorking_ ? working_ : testRaw_);
+    factor_ = StoredFactor(pattern);
+}
+
+const PeakPattern& PeakPattern::AtFactor(double factor) const {
+    if (factor == factor_) return *this;
+    const std::lock_guard lock(atFactorMutex_);
+    std::unique_ptr<PeakPattern>& slot = atFactor_[factor];
+    if (slot) return *slot;
+    auto p = std::unique_ptr<PeakPattern>(new PeakPattern());
+    const double k = factor / factor_;
+    p->factor_ = factor;
+    p->usable_ = usable_;
+    p->start_ = static_cast<float>(XAtStoredFactor(pattern::HeldValue(start_), factor_, factor));
+    p->end_ = static_cast<float>(XAtStoredFactor(pattern::HeldValue(end_), factor_, factor));
+    p->hasWorking_ = hasWorking_;
+    p->working_ = pattern::PlaceAtFactor(working_.data(), static_cast<std::int32_t>(working_.size()), factor_, factor);
+    p->hasProcessed_ = hasProcessed_;
+    p->peaksArray_ = peaksArray_;
+    // A peak (1-based) stands on the same x of the finer grid.
+    p->peaks_.reserve(peaks_.size());
+    for (std::int32_t q : peaks_)
+        p->peaks_.push_back(static_cast<std::int32_t>(std::nearbyint((static_cast<double>(q) - 1.0) * k)) + 1);
+    if (peakAngles_) {
+        std::vector<float> angles;
+        for (float x : *peakAngles_) angles.push_back(static_cast<float>(XAtStoredFactor(pattern::HeldValue(x), factor_, factor)));
+        p->peakAngles_ = std::move(angles);
+    }
+    p->testIsWorking_ = testIsWorking_;
+    if (!testIsWorking_)
+        p->testRaw_ = pattern::PlaceAtFactor(testRaw_.data(), static_cast<std::int32_t>(testRaw_.size()), factor_, factor);
+    p->thresholdValid_ = thresholdValid_;
+    p->threshold_ = threshold_;
+    p->windowsThreshold_ = windowsThreshold_;
+    p->stored_ = this;
+    if (windowsValid_) {
+        p->windows_ = p->MovedWindows(windows_);
+        p->windowsValid_ = true;
+    }
+    p->testOrder_ = OrderOf(p->testIsWorking_ ? p->working_ : p->testRaw_);
+    slot = std::move(p);
+    return *slot;
+}
+
+std::vector<PeakWindow> PeakPattern::MovedWindows(const std::vector<PeakWindow>& own) const {
+    // A 1-based index of the stored pattern at the same x on this one's grid.
+    const double k = factor_ / stored_->factor_;
+    const auto at = [k](std::int32_t i) { return static_cast<std::int32_t>(std::nearbyint((i - 1.0) * k)) + 1; };
+    const std::vector<float>& test = testIsWorking_ ? working_ : testRaw_;
+    std::vector<PeakWindow> out;
+    out.reserve(own.size());
+    for (const PeakWindow& w : own) {
+        PeakWindow m;
+        m.left = at(w.left);
+        m.right = at(w.right);
+        m.sorted = SortedStretch(test, m.left, m.right);
+        out.push_back(std::move(m));
+    }
+    return out;
 }
 
 std::vector<PeakWindow> PeakPattern::WindowsAt(float threshold) const {
     std::vector<PeakWindow> out;
     if (!hasWorking_) return out;
+    if (stored_) return MovedWindows(stored_->WindowsAt(threshold));
     const std::vector<float>& test = testIsWorking_ ? working_ : testRaw_;
     const auto last = static_cast<std::int32_t>(working_.size());
     out.reserve(peaks_.size());
@@ -372,8 +433,12 @@ std::int32_t PeakIndexShift(float wStart, float oStart, float resolution) {
 }
 
 struct PeakMatchCore {
-    static PeakMatch Run(const PeakPattern& s, std::int16_t sampleIndex, const PeakPattern& r,
+    static PeakMatch Run(const PeakPattern& sampleOwn, std::int16_t sampleIndex, const PeakPattern& referenceOwn,
                          std::int16_t referenceIndex, float resolution) {
+        // Both at one x, whatever factor each was stored with.
+        const double factor = pattern::MeetingFactor(sampleOwn.factor_, referenceOwn.factor_);
+        const PeakPattern& s = sampleOwn.AtFactor(factor);
+        const PeakPattern& r = referenceOwn.AtFactor(factor);
         PeakMatch none;
         if (!s.usable_ || !r.usable_) return none;
         if (!s.hasWorking_ || !s.peaksArray_) return none;

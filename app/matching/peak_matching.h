@@ -9,6 +9,9 @@
 // read out of the record) and call MatchPreparedPeaks, which gives the same three numbers.
 
 #include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -81,9 +84,26 @@ public:
     std::vector<PeakWindow> WindowsAt(float threshold) const;
     const std::vector<PeakWindow>& windows() const { return windows_; }
     float windowsThreshold() const { return windowsThreshold_; }
+    // The factor its x are stored with (Pattern::StoredFactor).
+    double factor() const { return factor_; }
+    // This pattern read onto a finer factor's x: its profiles on that grid, its peaks and
+    // windows where they then stand. Made once per factor and kept; safe from many threads.
+    const PeakPattern& AtFactor(double factor) const;
+
+    PeakPattern(const PeakPattern&) = delete;
+    PeakPattern& operator=(const PeakPattern&) = delete;
 
 private:
     friend struct PeakMatchCore;
+    PeakPattern() = default;
+
+    double factor_ = 1.0;
+    // Of a pattern read onto a finer factor: the pattern as stored, whose windows (found on its
+    // own points) it takes at the x they stand.
+    const PeakPattern* stored_ = nullptr;
+    std::vector<PeakWindow> MovedWindows(const std::vector<PeakWindow>& own) const;
+    mutable std::mutex atFactorMutex_;
+    mutable std::map<double, std::unique_ptr<PeakPattern>> atFactor_;
 
     bool usable_ = true;  // false when reading the record failed in a way every match fails on
     float start_ = 0.0f, end_ = 0.0f;
@@ -116,7 +136,8 @@ struct PeakMatch {
 };
 
 // MatchPeaks over prepared patterns; the sample's threshold decides the windows. resolution is
-// the setting DataResolution.
+// the setting DataResolution. Two patterns stored with different factors are tested at the
+// finer one's x (PeakPattern::AtFactor).
 PeakMatch MatchPreparedPeaks(const PeakPattern& sample, std::int16_t sampleIndex, const PeakPattern& reference,
                              std::int16_t referenceIndex, float resolution);
 

@@ -6,6 +6,8 @@
 
 #include "app/core/preprocess_pattern.h"
 #include "app/core/variant_convert.h"
+#include "pattern/stored_factor.h"
+#include "app/core/patterns_at_one_x.h"
 #include "app/matching/number_text.h"
 #include "app/matching/peak_matching.h"
 
@@ -95,6 +97,7 @@ ResidualData ComputeResidual(const std::vector<MixturePhase>& phases, const Patt
     const std::size_t n = out.sample.size();
     out.calculated.assign(n, 0.0f);
     const double step = out.Step();
+    const double sampleFactor = StoredFactor(sample);
 
     for (const MixturePhase& phase : phases) {
         std::unique_ptr<Pattern> p;
@@ -104,10 +107,20 @@ ResidualData ComputeResidual(const std::vector<MixturePhase>& phases, const Patt
             continue;
         }
         if (!p) continue;
-        const float phaseStart = p->StartAngle() + phase.offset;
-        const float phaseEnd = p->EndAngle() + phase.offset;
+        // The phase on the sample's grid, whatever factor it was stored with.
+        const double own = StoredFactor(*p);
+        float storedStart = p->StartAngle(), storedEnd = p->EndAngle();
         if (useOriginal) ResetToOriginal(*p);
-        const std::vector<float> profile = ShownProfile(*p);
+        std::vector<float> profile = ShownProfile(*p);
+        if (own != sampleFactor && !profile.empty()) {
+            pattern::SeriesAtFactor at = pattern::ReadAtFactor(profile.data(), static_cast<std::int32_t>(profile.size()),
+                                                               storedStart, storedEnd, own, sampleFactor);
+            profile = std::move(at.y);
+            storedStart = at.start;
+            storedEnd = at.end;
+        }
+        const float phaseStart = storedStart + phase.offset;
+        const float phaseEnd = storedEnd + phase.offset;
         if (profile.empty() || n == 0) continue;
         if (std::max(out.start, phaseStart) >= std::min(out.end, phaseEnd)) continue;
         // Sample point j takes the phase's point j + k.
@@ -172,10 +185,19 @@ std::string CalculatedFileText(const ResidualData& data, bool prn) {
 
 std::optional<DifferenceData> PatternDifference(const Pattern& first, const Pattern& second, float secondFactor) {
     DifferenceData out;
-    out.start = std::max(first.StartAngle(), second.StartAngle());
-    out.end = std::min(first.EndAngle(), second.EndAngle());
+    // The second on the first's x, whatever factor each was stored with.
+    const double own = StoredFactor(first), other = StoredFactor(second);
+    const bool moved = own != other;
+    float secondStart = second.StartAngle(), secondEnd = second.EndAngle();
+    if (moved) {
+        secondStart = static_cast<float>(XAtStoredFactor(pattern::HeldValue(secondStart), other, own));
+        secondEnd = static_cast<float>(XAtStoredFactor(pattern::HeldValue(secondEnd), other, own));
+    }
+    out.start = std::max(first.StartAngle(), secondStart);
+    out.end = std::min(first.EndAngle(), secondEnd);
     if (!(out.start < out.end)) return std::nullopt;
-    const std::vector<float> a = ShownProfile(first), b = ShownProfile(second);
+    const std::vector<float> a = ShownProfile(first);
+    std::vector<float> b = ShownProfile(second);
     if (a.empty() || b.empty()) return out;
     try {
         Variant pa = first.ProcessedProfile();
@@ -185,8 +207,22 @@ std::optional<DifferenceData> PatternDifference(const Pattern& first, const Patt
         const std::int32_t lowA = pa.deref().array()->lowerBound(), lowB = pb.deref().array()->lowerBound();
         const std::int32_t a0 = first.AngleToIndex(out.start, pa) - lowA;
         const std::int32_t a1 = first.AngleToIndex(out.end, pa) - lowA;
-        const std::int32_t b0 = second.AngleToIndex(out.start, pb) - lowB;
-        const std::int32_t b1 = second.AngleToIndex(out.end, pb) - lowB;
+        std::int32_t b0 = 0, b1 = 0;
+        if (moved) {
+            const ProfileAtFactor at = ProfileAt(second, pb, own);
+            b = at.y;
+            const auto index = [&](float x) {
+                const double span = static_cast<double>(at.end) - at.start;
+                return span == 0.0 ? 0
+                                   : static_cast<std::int32_t>(std::llround((x - at.start) / span *
+                                                                            static_cast<double>(b.size() - 1)));
+            };
+            b0 = index(out.start);
+            b1 = index(out.end);
+        } else {
+            b0 = second.AngleToIndex(out.start, pb) - lowB;
+            b1 = second.AngleToIndex(out.end, pb) - lowB;
+        }
         const std::int32_t n = std::min(a1 - a0, b1 - b0) + 1;
         for (std::int32_t k = 0; k < n; ++k) {
             const std::int32_t ia = a0 + k, ib = b0 + k;

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "app/core/patterns_at_one_x.h"
 #include "app/core/settings.h"
 #include "app/core/variant_convert.h"
 #include "app/matching/number_text.h"
@@ -93,6 +94,10 @@ void MatchEachReference(const SingleMatchInput& in, const Pattern& sample, DataA
                 r.spearman = ref->spearman(sample, pearson);
             } else {
                 Limits limits = RangeLimits(in, sample, out);
+                // The limits are the sample's x; the comparison takes them in the first pattern's.
+                const double own = StoredFactor(sample), first = StoredFactor(*ref);
+                limits.from = static_cast<float>(XAtStoredFactor(limits.from, own, first));
+                limits.to = static_cast<float>(XAtStoredFactor(limits.to, own, first));
                 float shift = 0.0f;
                 r.spearman = ref->Spearman_range(sample, shift, limits.from, limits.to, pearson);
             }

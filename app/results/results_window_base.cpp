@@ -23,6 +23,7 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "app/core/patterns_at_one_x.h"
 #include "app/core/edition.h"
 #include "app/core/helpers.h"
 #include "app/core/sample_info.h"
@@ -332,6 +333,7 @@ void ResultsWindowBase::CreatePatternGraph() {
     const QAction* offsetY = Menu("mnuOffsetY");
     const float step = offsetY && offsetY->isChecked() ? 0.5f : 0.0f;
     mOverlayColourCount = 0;
+    mOverlayFactor = 0;
     mNumProfilesOnGraph = 0;
     mOverlayXShift = 0;
     // One shared view at a time: making it destroys the previous owner's.
@@ -411,9 +413,17 @@ void ResultsWindowBase::AddPatternToGraph(const Pattern& pattern, std::int32_t i
     if (label.empty()) label = std::to_string(index);
     const float s = PanelScale(NumberItem(pattern, "Scale Factor"));
     const QAction* offsetX = Menu("mnuOffsetX");
-    const CurvePlacement curve =
-        PlaceCurve(mOverlayColourCount, pattern.StartAngle(), pattern.EndAngle(), s, offsetX && offsetX->isChecked(),
-                   ScalesShiftedCurves());
+    // Curves shifted apart in stored x stand at the first curve's stored x, whatever factor each
+    // was stored with.
+    const double own = StoredFactor(pattern);
+    if (mOverlayFactor <= 0) mOverlayFactor = own;
+    const bool shifted = offsetX && offsetX->isChecked();
+    const bool atStoredX = shifted && !ScalesShiftedCurves();
+    const auto start = static_cast<float>(atStoredX ? XAtStoredFactor(pattern.StartAngle(), own, mOverlayFactor)
+                                                    : pattern.StartAngle());
+    const auto end = static_cast<float>(atStoredX ? XAtStoredFactor(pattern.EndAngle(), own, mOverlayFactor)
+                                                  : pattern.EndAngle());
+    const CurvePlacement curve = PlaceCurve(mOverlayColourCount, start, end, s, shifted, ScalesShiftedCurves());
     if (offsetX && offsetX->isChecked()) mOverlayXShift += 1.5f;
     if (points.empty()) return;
     viewCalls->AddPattern(mPatternWindow, index, curve.colour, points, curve.xStart, curve.xEnd, label, mShowGraphKey);

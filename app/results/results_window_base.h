@@ -149,6 +149,8 @@ public:
     bool mChannelPicked = false;               // a channel was picked since the window was made
     std::int16_t mHideToolbars = 0;
     std::int32_t mOverlayColourCount = 0;
+    // The factor the overlay's first curve is stored with: curves shifted apart stand at its x.
+    double mOverlayFactor = 0;
     std::int32_t mPieWindow = 0, mTreeWindow = 0, m3DPlotWindow = 0, m2DPlotWindow = 0, m6DPlotWindow = 0,
                  mAdvancedWindow = 0, mPatternWindow = 0;
     std::vector<std::string> mPatternLabels;

@@ -16,6 +16,7 @@
 #include <optional>
 #include <stdexcept>
 
+#include "app/core/patterns_at_one_x.h"
 #include "app/core/data_archive.h"
 #include "app/core/edition.h"
 #include "app/core/helpers.h"
@@ -100,6 +101,8 @@ struct OverlaySeries {
     std::string name;
     std::int32_t colour;
     Variant data;
+    // Its own x range in the sample's stored x, when it is not the sample's.
+    std::optional<std::pair<float, float>> range = std::nullopt;
 };
 
 // The review dialogs' drawing: the sample first (green, named with its file), then the other
@@ -123,7 +126,8 @@ void DrawOverlay(graph::Graph& g, const Pattern& sample, const std::vector<Overl
         const std::int16_t k = g.NewSeries();
         g.SeriesName(k, s.name);
         g.SeriesColor(k, s.colour);
-        g.SetData(k, s.data, start, end, invert, scale, flip, options.boldGrid);
+        g.SetData(k, s.data, s.range ? s.range->first : start, s.range ? s.range->second : end, invert, scale, flip,
+                  options.boldGrid);
     }
     g.Draw();
 }
@@ -255,8 +259,15 @@ void NearestPhaseWindow::plotSampleAndPhase(std::int16_t k) {
     try {
         const std::unique_ptr<Pattern> reference = model_.knownPhases()->GetPattern(k);
         if (!reference) throw std::runtime_error("no reference");
-        DrawOverlay(*Graph1, *model_.sample(), {{"Processed", kLightBlue, ProcessedOrRaw(*reference)}},
-                    OverlayScale(*reference));
+        // The phase on the sample's x, whatever factor each was stored with.
+        const Pattern& sample = *model_.sample();
+        OverlaySeries phase{"Processed", kLightBlue, ProcessedOrRaw(*reference)};
+        if (StoredFactor(*reference) != StoredFactor(sample)) {
+            const ProfileAtFactor at = ProfileAt(*reference, phase.data, StoredFactor(sample));
+            phase.data = Variant::Array(SafeArray::FromValues(VT_R4, at.y.data(), static_cast<std::int32_t>(at.y.size())));
+            phase.range = std::pair{at.start, at.end};
+        }
+        DrawOverlay(*Graph1, sample, {phase}, OverlayScale(*reference));
     } catch (...) {
         MsgBox(kPlotFailure, MsgStyle::OKOnly);
     }

@@ -160,9 +160,9 @@ std::optional<double> ComparedScale(const Pattern& p) {
     return std::nullopt;
 }
 
-// A pattern's comparison grid, 50 points per stored x unit, is no coarser than its data where it
-// spans at most this many of the data's steps.
-constexpr double kGridSteps = 2.5;
+// A pattern's comparison grid, 50 points per stored x unit, is no coarser than its data's own
+// step: a coarser one would drop points the file holds before any comparison.
+constexpr double kGridSteps = 1.0;
 
 // The factor a pattern's x are stored and compared with, from its data alone, whichever reader
 // read it: the finest of the one its range needs to be compared (ComparedScale), the one an x
@@ -231,14 +231,13 @@ std::string XScaledBy(double scale) {
     return scale < 1.0 ? "divided by " + Number(1.0 / scale) : "multiplied by " + Number(scale);
 }
 
-// What the run log says of a pattern whose x are not stored as its file gives them.
-std::string ScaledXNote(const std::string& name, double read, double stored) {
-    if (read == 1.0 && stored == 1.0) return {};
-    std::string note = "The x of " + name + " ";
-    if (read != stored) note += "were read " + XScaledBy(read) + " and ";
-    note += "are stored and compared " + XScaledBy(stored) + " (\"Scale Factor\" " + Number(stored) + ")";
-    if (read != stored) note += ", as its data's step and range need";
-    return note + ".";
+// What the run log says of a pattern whose stored x are not its file's x; nothing for one stored
+// as its file gives them, whatever its reader divided them by.
+std::string ScaledXNote(const std::string& name, double stored) {
+    if (stored == 1.0) return {};
+    return "The x of " + name + " are stored " + XScaledBy(stored) + " (\"Scale Factor\" " + Number(stored) +
+           "), as its range and step allow; a pattern stored with another factor is compared with it at the finer "
+           "factor's x.";
 }
 
 // The rank and linear correlations of points that all hold one value are undefined, against the
@@ -741,7 +740,7 @@ std::int16_t loadDataset(RunContext& context, std::int16_t setIndex, bool isSamp
             Log(true, false, "Data file " + std::to_string(examined) + ": " + name + " loaded successfully.", 2);
             const std::string leftOutNote = LinesLeftOutNote(name, pattern->LinesLeftOut());
             if (!leftOutNote.empty()) Log(true, false, leftOutNote);
-            const std::string scaledNote = ScaledXNote(name, loaded.readScale, loaded.storedScale);
+            const std::string scaledNote = ScaledXNote(name, loaded.storedScale);
             if (!scaledNote.empty()) Log(true, false, scaledNote);
             const std::string unmeasuredNote = UnmeasuredNote(name, *pattern, loaded.storedScale);
             if (!unmeasuredNote.empty()) Log(true, false, unmeasuredNote);

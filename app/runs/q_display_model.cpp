@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "app/core/patterns_at_one_x.h"
 #include "app/core/helpers.h"
 #include "app/core/numeric_value.h"
 #include "app/core/settings.h"
@@ -138,9 +139,12 @@ QcCurve QcCurveOf(const Pattern& p, std::int32_t index, const QcDisplayMenu& men
     if (c.label.empty()) c.label = std::to_string(index);
     const float scale = QcScaleFactor(p);
     if (menu.offsetX) {
+        // Shifted apart in the first curve's stored x, each curve read at that x.
+        const double own = StoredFactor(p);
+        if (state.firstFactor <= 0) state.firstFactor = own;
         state.xOffset += 1.5f;
-        c.xStart = p.StartAngle() + state.xOffset;
-        c.xEnd = p.EndAngle() + state.xOffset;
+        c.xStart = static_cast<float>(XAtStoredFactor(p.StartAngle(), own, state.firstFactor)) + state.xOffset;
+        c.xEnd = static_cast<float>(XAtStoredFactor(p.EndAngle(), own, state.firstFactor)) + state.xOffset;
     } else {
         c.xStart = p.StartAngle() / scale;
         c.xEnd = p.EndAngle() / scale;

@@ -78,6 +78,8 @@ struct QcPatternViewState {
     std::int32_t shown = 0;
     std::int32_t colourCounter = 0;
     float xOffset = 0;
+    // The factor the first curve's x are stored with: curves shifted apart stand at its x.
+    double firstFactor = 0;
 };
 
 struct QcCurve {

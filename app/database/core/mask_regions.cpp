@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "app/core/patterns_at_one_x.h"
 #include "app/core/numeric_value.h"
 #include "app/core/variant_convert.h"
 #include "app/database/core/processing_steps.h"
@@ -68,13 +69,15 @@ void MaskRegion(Pattern& pattern, float lower, float upper, bool dropPeaks) {
 }
 
 RecordWalkResult ApplyMaskToRecords(DataArchive& database, const std::string& selectedName, bool allRecords,
-                                    float lower, float upper, const RecordWalkProgress& progress) {
+                                    float lower, float upper, const RecordWalkProgress& progress, double factor) {
     return TreatRecords(
         database, selectedName, allRecords,
         [&](Pattern& p, const std::string&, std::int32_t) {
             // A record the region cannot be laid on is still written back as it was read.
             try {
-                MaskRegion(p, lower, upper, !allRecords);
+                const double own = StoredFactor(p);
+                MaskRegion(p, static_cast<float>(XAtStoredFactor(lower, factor, own)),
+                           static_cast<float>(XAtStoredFactor(upper, factor, own)), !allRecords);
             } catch (const std::exception&) {
             }
             return RecordStep::Write;

@@ -23,9 +23,11 @@ void MaskRegion(Pattern& pattern, float lower, float upper, bool dropPeaks);
 
 // Masks the record of that name alone (its peaks dropped) or, with allRecords, every record
 // (peaks kept). Each treated record is written back under its name, also when the region
-// missed it.
+// missed it. lower and upper are stored x of a pattern stored with `factor` (the window's
+// sample): each record takes the region at the same x, whatever factor it was stored with.
 RecordWalkResult ApplyMaskToRecords(DataArchive& database, const std::string& selectedName, bool allRecords,
-                                    float lower, float upper, const RecordWalkProgress& progress = {});
+                                    float lower, float upper, const RecordWalkProgress& progress = {},
+                                    double factor = 1.0);
 
 // Re-processes the record of that name, or every record, with the steps and factors each
 // records, which removes every mask; the texts stand in for a factor a record does not carry.

@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "app/core/patterns_at_one_x.h"
 #include "app/core/edition.h"
 #include "app/core/helpers.h"
 #include "app/core/settings.h"
@@ -139,6 +140,8 @@ int PlotPatternDifference(const Pattern& first, const Pattern& second, float sec
                           std::int32_t recordNumber, float xScale, QWidget* parent) {
     const std::optional<DifferenceData> d = PatternDifference(first, second, secondFactor);
     if (!d) return 0;
+    // The difference stands at the first pattern's x when the two were stored with different factors.
+    if (StoredFactor(first) != StoredFactor(second)) xScale = 1.0f / DisplayScaleFactor(first);
     frmDifference w(parent);
     const char sep = UserSeparator();
     // A factor equal to the label's own number keeps "100.0".

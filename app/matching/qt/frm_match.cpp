@@ -1,5 +1,7 @@
 #include "app/matching/qt/frm_match.h"
 
+#include "app/core/patterns_at_one_x.h"
+
 #include <QApplication>
 #include <QClipboard>
 #include <QCheckBox>
@@ -1351,8 +1353,10 @@ bool frmMatch::AddOverlay(const std::string& name, std::uint32_t& colour, float 
     const float f = DisplayScaleFactor(*p, false);
     float start = p->StartAngle(), end = p->EndAngle();
     if (offset_check2->isChecked() || offset_check1->isChecked()) {
-        start += xOffset;
-        end += xOffset;
+        // The fitted offset stands in the sample's stored x.
+        const auto shift = static_cast<float>(XAtStoredFactor(xOffset, StoredFactor(*mSample), StoredFactor(*p)));
+        start += shift;
+        end += shift;
     }
     const float s = OverlayYFactor(last_thing_done, chkScale->isChecked(), p->item("SVDresult"), mResults, name);
     Variant data = p->ProcessedProfile();

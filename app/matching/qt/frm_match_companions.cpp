@@ -7,6 +7,7 @@
 
 #include <cmath>
 
+#include "app/core/patterns_at_one_x.h"
 #include "app/core/edition.h"
 #include "app/core/numeric_value.h"
 #include "app/core/settings.h"
@@ -41,9 +42,16 @@ void frmMatch::itmShowPeakMatching_Click() {
         in.dataResolution = Prefs().DataResolution;
         in.sampleIndex = mSampleIndex;
         in.referenceIndex = index;
-        WalkPeakComparison(*mSample, *reference, in, [&](const ComparedPeak& peak, bool) {
-            return ShowPeakOverlay(*mSample, peak.left, peak.right, *reference, peak.info, peak.compared,
-                                   peak.peakNumber, this, std::pair{peak.xLeft, peak.xRight}) == 1;
+        // Both at one x, whatever factor each was stored with: the coarser one read onto the finer.
+        const double factor = MeetAtOneX(*mSample, *reference);
+        std::unique_ptr<Pattern> sampleMoved, referenceMoved;
+        if (StoredFactor(*mSample) != factor) sampleMoved = PatternAtFactor(*mSample, factor);
+        if (StoredFactor(*reference) != factor) referenceMoved = PatternAtFactor(*reference, factor);
+        const Pattern& sample = sampleMoved ? *sampleMoved : *mSample;
+        const Pattern& other = referenceMoved ? *referenceMoved : *reference;
+        WalkPeakComparison(sample, other, in, [&](const ComparedPeak& peak, bool) {
+            return ShowPeakOverlay(sample, peak.left, peak.right, other, peak.info, peak.compared, peak.peakNumber,
+                                   this, std::pair{peak.xLeft, peak.xRight}) == 1;
         });
     } catch (...) {
     }

@@ -6,6 +6,7 @@
 
 #include "app/core/data_archive.h"
 #include "app/core/pattern.h"
+#include "app/core/patterns_at_one_x.h"
 #include "app/core/regional_format.h"
 #include "app/core/variant_convert.h"
 #include "app/results/core/view_loaders.h"
@@ -53,6 +54,7 @@ void FillPeaks(const Pattern& pattern, const PeakComparisonGrid& grid, bool colo
     const Variant peakList = pattern.peaks();
     const SafeArray* peaks = ArrayOf(peakList);
     if (!profile || !peaks || peaks->count() < 1 || peaks->upperBound() <= 0) return;
+    const double own = StoredFactor(pattern);
     for (std::int32_t k = peaks->lowerBound(); k <= peaks->upperBound(); ++k) {
         const std::optional<double> index = ElementAsNumber(*peaks, k);
         if (!index) continue;
@@ -62,7 +64,8 @@ void FillPeaks(const Pattern& pattern, const PeakComparisonGrid& grid, bool colo
         if (!y) continue;
         float x = 0;
         try {
-            x = RoundToTenth(pattern.IndexToAngle(*at, processed));
+            const double stored = pattern.IndexToAngle(*at, processed);
+            x = RoundToTenth(static_cast<float>(XAtStoredFactor(stored, own, grid.factor)));
         } catch (...) {
             continue;
         }
@@ -112,6 +115,7 @@ PeakComparisonGrid MakePeakGrid(const DataArchive& database, const std::vector<s
     grid.step = options.step;
     if (std::unique_ptr<Pattern> first = database.GetPattern(1)) {
         grid.scale = PeakGridScale(*first);
+        grid.factor = StoredFactor(*first);
         grid.start = static_cast<float>(std::nearbyint(first->StartAngle()));
         grid.end = static_cast<float>(std::nearbyint(first->EndAngle()));
     }

@@ -25,6 +25,9 @@ struct PeakComparisonGrid {
     std::vector<std::string> header;  // "Pattern:" then the x value of each column
     std::vector<PeakComparisonRow> rows;
     float start = 0, end = 0, step = 0, scale = 1;
+    // The factor record 1's x are stored with: the columns stand in its stored x, and every
+    // record's peaks are placed at that x, whatever factor it was stored with.
+    double factor = 1.0;
 };
 
 struct PeakComparisonOptions {

@@ -618,17 +618,14 @@ TEST_F(LoadDatasetTest, TheScansOfASetAndItsReferencesAreStoredWithOneScaleFacto
         EXPECT_NEAR(p->StartAngle(), 5, 1e-4);
         EXPECT_NEAR(p->EndAngle(), c.end, 1e-3);
     }
+    // Each is stored as its file gives it: the run log names none, whatever its reader divided by.
     const std::string log = ReadFile(RunLogFile());
-    for (const char* name : {"r.xy", "b.xy"})
-        EXPECT_NE(log.find(std::string("The x of ") + name + " were read divided by 10 and are stored and compared as "
-                           "the file gives them (\"Scale Factor\" 1), as its data's step and range need."),
-                  std::string::npos)
-            << log;
-    EXPECT_EQ(log.find("The x of a.xy"), std::string::npos) << log;
+    for (const char* name : {"r.xy", "b.xy", "a.xy"})
+        EXPECT_EQ(log.find(std::string("The x of ") + name), std::string::npos) << log;
 }
 
-// The comma-separated reader divides x above 1000 by 100: Raman spectra stay so, bands 20 cm-1 wide
-// are stored at the file's x, as a range of that width read from any file is, and a band narrower
+// The comma-separated reader divides x above 1000 by 100: a 1 cm-1 Raman spectrum is stored divided
+// by 10, its grid no coarser than its step; bands 20 cm-1 wide are stored at the file's x, as a range of that width read from any file is, and a band narrower
 // than a comparison needs at the file's own x is left out.
 TEST_F(LoadDatasetTest, TheWidthOfARangeIsJudgedAtTheFilesX) {
     const fs::path bands = Folder("bands");
@@ -637,10 +634,10 @@ TEST_F(LoadDatasetTest, TheWidthOfARangeIsJudgedAtTheFilesX) {
     CsvFileAt(bands / "thin.csv", 1000, 0.001, 101);
     struct Case { fs::path folder; std::vector<std::string> names; float scale, start, end; std::string note; };
     const Case cases[] = {
-        {data_, {"s1.csv", "s2.csv"}, 0.01f, 2, 32, "are stored and compared divided by 100 (\"Scale Factor\" 0.01)."},
-        {bands, {"b1.csv", "b2.csv"}, 1, 1000, 1020,
-         "were read divided by 100 and are stored and compared as the file gives them (\"Scale Factor\" 1), as "
-         "its data's step and range need."},
+        {data_, {"s1.csv", "s2.csv"}, 0.1f, 20, 320,
+         "are stored divided by 10 (\"Scale Factor\" 0.1), as its range and step allow; a pattern stored with "
+         "another factor is compared with it at the finer factor's x."},
+        {bands, {"b1.csv", "b2.csv"}, 1, 1000, 1020, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.folder.string());
@@ -659,7 +656,9 @@ TEST_F(LoadDatasetTest, TheWidthOfARangeIsJudgedAtTheFilesX) {
             EXPECT_FLOAT_EQ(static_cast<float>(NumericValue(p->item("Scale Factor")).value_or(-1)), c.scale) << name;
             EXPECT_NEAR(p->StartAngle(), c.start, 1e-4) << name;
             EXPECT_NEAR(p->EndAngle(), c.end, 1e-4) << name;
-            EXPECT_NE(log.find("The x of " + name + " " + c.note), std::string::npos) << log;
+            // A pattern stored as its file gives it goes unnamed.
+            if (c.note.empty()) EXPECT_EQ(log.find("The x of " + name), std::string::npos) << log;
+            else EXPECT_NE(log.find("The x of " + name + " " + c.note), std::string::npos) << log;
         }
     }
     EXPECT_NE(ReadFile(RunLogFile()).find("File thin.csv covers only 1000 to 1000.1, narrower than the range of 0.22 "

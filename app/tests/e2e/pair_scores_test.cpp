@@ -67,7 +67,7 @@ TEST_P(PairScores, ReplicateScansScoreTheSameAloneAndBesideFilesOfOtherRangesAnd
         }
     // Each stored at the x its file gives.
     for (const auto& [name, stored] : alone.stored) EXPECT_EQ(stored.scale, 1) << name;
-    EXPECT_NEAR(besideSpectrum.stored.at("spectrum.xy").scale, 0.01, 1e-6);
+    EXPECT_NEAR(besideSpectrum.stored.at("spectrum.xy").scale, 0.1, 1e-6);
 }
 
 // Two samples, each scanned four times quickly (0.05 degrees) and four times slowly (0.02), 5 to

@@ -3,7 +3,7 @@
 // and as comma-separated pairs. The text readers divide a wide x range down ("Scale Factor"); the
 // patterns of a data set are compared at the x their files give whatever factor their readers
 // chose: each sample's scans are grouped together, the band is read alike from both files, and the
-// run log says whose x were read divided and how they are stored.
+// run log names no pattern whose x are stored as its file gives them.
 #include <cmath>
 #include <functional>
 
@@ -60,9 +60,8 @@ TEST_P(ScanEnds, OneSamplesScansAreGroupedTogetherWhateverTheirEnd) {
         EXPECT_EQ(run.Together("s60.xy", name), same);
         if (same) EXPECT_GT(run.Similarity("s60.xy", name), 0.5);
         else EXPECT_LT(run.Similarity("s60.xy", name), 0.3);
-        const std::string note = "The x of " + name + " were read divided by 10 and are stored and compared as the "
-                                 "file gives them (\"Scale Factor\" 1), as its data's step and range need.";
-        EXPECT_EQ(Holds(log, note), end - 5 > 100) << log;
+        // Stored as its file gives it, whatever its reader divided by: the run log names it nowhere.
+        EXPECT_FALSE(Holds(log, "The x of " + name)) << log;
     }
 }
 
@@ -99,9 +98,7 @@ TEST_P(ScanEnds, ANarrowBandAbove1000IsReadFromCommaSeparatedPairsAsFromXyLines)
     EXPECT_GT(run.Similarity("band.txt", "band.csv"), 0.999);
     EXPECT_TRUE(run.Together("band.txt", "band_again.csv"));
     EXPECT_FALSE(run.Together("band.txt", "other.csv"));
-    EXPECT_TRUE(Holds(log, "The x of band.csv were read divided by 100 and are stored and compared as the file "
-                           "gives them (\"Scale Factor\" 1), as its data's step and range need."))
-        << log;
+    EXPECT_FALSE(Holds(log, "The x of band.csv")) << log;
     EXPECT_FALSE(Holds(log, "The x of band.txt")) << log;
 }
 

@@ -1,0 +1,225 @@
+// trov_classify on a quick survey scan beside slow scans of the same samples (every fifth line of
+// a 0.02 degree scan, so the same counts at 0.1), and on Raman spectra of 0.5 and 1 cm-1: the
+// readers store the two steps with different scale factors, and each comparison of a run (the
+// known-phase report, the x-offset fit, the peak tests) must still meet the two patterns at one
+// x. A copy then scores, ranks and groups with its own scan as a replicate scan does.
+#include <algorithm>
+
+#include "app/tests/e2e/sample_run.h"
+#include "app/tests/e2e/survey_copies.h"
+
+using namespace trov::e2e;
+namespace fs = std::filesystem;
+
+namespace stored_factors {
+
+using survey::PowderSurvey;
+
+class StoredFactors : public FolderRunTest {
+protected:
+    // Runs a control file written into the work folder (its folders relative to it) with the
+    // settings lines given.
+    std::unique_ptr<Process> RunControl(const std::string& control, const std::string& settings) {
+        WriteFile(Work() / "run.ctl", control);
+        WriteFile(Home() / "trov.ini", "[Advanced]\nZTcreateThumbnails=0\n" + settings);
+        auto run = RunToEnd("trov_classify", {"--control", (Work() / "run.ctl").string()}, 240);
+        EXPECT_EQ(run->Status(), 0) << run->Out() << run->Err();
+        return run;
+    }
+    void WriteFiles(const fs::path& folder, const std::map<std::string, std::string>& files) {
+        for (const auto& [name, text] : files) WriteFile(folder / name, text);
+    }
+};
+
+// The run log's line on a known phase for a sample, "Sample NAME matches known phase ..." or
+// "Sample NAME does not match any known phase ...".
+std::string KnownPhaseLine(const std::string& log, const std::string& sample) {
+    for (const std::string& line : Lines(log))
+        if (line.starts_with("Sample " + sample + " ")) return line;
+    return {};
+}
+
+// The rank value that line gives.
+double RankValue(const std::string& line) {
+    const std::size_t at = line.find("Rank value = ");
+    return at == std::string::npos ? -9 : std::stod(line.substr(at + 13));
+}
+
+// Known phases a1 and b1 from a control file, default settings: each copy matches its own scan's
+// phase, at a rank value as the other scan of its sample reaches. (Before, "Sample
+// a1_every5th.xy does not match any known phase (Rank value = 0.1..)": the copy, stored at a
+// tenth of its x, was read against the phases at the wrong x.)
+TEST_P(StoredFactors, AKnownPhaseMatchesTheCopyOfItsScan) {
+    const PowderSurvey survey;
+    WriteFiles(Work() / "data", survey.files);
+    WriteFiles(Work() / "refs", {{"a1.xy", survey.files.at("a1.xy")}, {"b1.xy", survey.files.at("b1.xy")}});
+    const auto run = RunControl("1\r\n0\r\n1\r\n\"refs/\"\r\n\"data/\"\r\n\"known_out\"\r\nEND\r\n", "");
+    const std::string log = ReadFile(Work() / "known_out" / "TROVlog.txt");
+    ASSERT_FALSE(KnownPhaseLine(log, "a2.xy").empty()) << log;
+    for (const auto& [copy, scan, phase] : {std::tuple{"a1_every5th.xy", "a2.xy", "1 (a1.xy)"},
+                                           std::tuple{"b1_every5th.xy", "b2.xy", "2 (b1.xy)"}}) {
+        SCOPED_TRACE(copy);
+        const std::string replicate = KnownPhaseLine(log, scan), line = KnownPhaseLine(log, copy);
+        EXPECT_TRUE(Holds(replicate, "matches known phase " + std::string(phase))) << replicate;
+        EXPECT_TRUE(Holds(line, "matches known phase " + std::string(phase))) << line;
+        // The copy holds a1's own counts: it is no less like its phase than a2 is (less the points
+        // it lacks).
+        EXPECT_GT(RankValue(line), RankValue(replicate) - 0.1) << line << "\n" << replicate;
+    }
+    for (const char* other : {"c1.xy", "c2.xy"})
+        EXPECT_TRUE(Holds(KnownPhaseLine(log, other), "does not match any known phase")) << KnownPhaseLine(log, other);
+}
+
+// What a copy scored with its own scan when every pattern of a set was stored with one factor:
+// the copy's data at 0.1 degrees hold less than a 0.02 degree scan, so it need not reach what two
+// such scans score above this.
+constexpr double kOneFactorScore = 0.82;
+
+// Each copy scores with the scans of its own sample as those scans score with each other (at
+// most kOneFactorScore), with every other pattern as its own scan does, and groups as its scan
+// does.
+void ExpectCopiesScoreAsTheirScans(const SampleRun& run, double margin = 0.12) {
+    ASSERT_EQ(run.stored.size(), 8u) << run.log;
+    for (const std::string s : {"a", "b"}) {
+        SCOPED_TRACE(s);
+        const std::string copy = s + "1_every5th.xy", scan = s + "1.xy", other = s + "2.xy";
+        const double replicate = run.Similarity(scan, other);
+        EXPECT_GT(replicate, 0.5);
+        for (const std::string& name : {scan, other})
+            EXPECT_GT(run.Similarity(copy, name), std::min(replicate, kOneFactorScore) - margin) << name;
+        for (const std::string& name : run.names)
+            if (name[0] != s[0]) EXPECT_NEAR(run.Similarity(copy, name), run.Similarity(scan, name), margin) << name;
+        // It groups where its scan groups (the cut may join two samples, never a copy apart).
+        EXPECT_TRUE(run.Together(copy, scan));
+        for (const std::string& name : run.names)
+            if (name != copy && name != scan) EXPECT_EQ(run.Together(copy, name), run.Together(scan, name)) << name;
+    }
+}
+
+// With the x offset fitted to every pair ("calculate x shift"): each copy scores with every
+// pattern as its own scan does. numpy's correlation of the copy read onto each scan's x is the
+// oracle that the copy holds what its scan holds: it correlates with every scan as its scan does.
+// (Before, the copy of a1 scored about 0.1 with its own scan and as much with sample b: the fit
+// moved the two at the wrong x.)
+TEST_P(StoredFactors, WithTheXShiftFittedACopyScoresAsItsScanDoes) {
+    const PowderSurvey survey;
+    const SampleRun run = RunOn("shift", survey.files, 240, "[Multi]\nMTdefaultProcessing_calcXshift_PXRD=1\n");
+    ASSERT_NO_FATAL_FAILURE(ExpectCopiesScoreAsTheirScans(run));
+    const fs::path data = Work() / "shift";
+    for (const std::string s : {"a", "b"})
+        for (const std::string& name : run.names) {
+            if (Holds(name, "every5th")) continue;
+            const auto copy = survey::NumpyCorrelation(data / name, data / (s + "1_every5th.xy"), Root());
+            const auto scan = survey::NumpyCorrelation(data / name, data / (s + "1.xy"), Root());
+            if (!copy || !scan) GTEST_SKIP() << "no python3 with numpy for the oracle";
+            EXPECT_NEAR(*copy, *scan, 0.02) << s << " " << name;
+        }
+}
+
+// The peak tests alone (Kol-Smir and Para Peaks; all four at 0.5 would stop the run): each copy
+// groups with its own sample, not with the other copy. (Before, the two copies, stored at a
+// tenth of their x, grouped with each other.)
+TEST_P(StoredFactors, ThePeakTestsGroupEachCopyWithItsOwnSample) {
+    const PowderSurvey survey;
+    const SampleRun run = RunOn("peaks", survey.files, 240, "ZTma1=0\nZTma2=0\nZTma3=1\nZTma4=1\n");
+    ASSERT_NO_FATAL_FAILURE(ExpectCopiesScoreAsTheirScans(run));
+}
+
+// Default settings: the copies score with every pattern as their scans do and group with their
+// own samples. (Before, and with the pairs meeting at one x, the copy of a1 scored 0.57 with a1,
+// where a2 scores 0.72, and stood alone.)
+TEST_P(StoredFactors, AtDefaultSettingsACopyScoresAsItsScanDoes) {
+    const PowderSurvey survey;
+    const SampleRun run = RunOn("plain", survey.files);
+    ASSERT_NO_FATAL_FAILURE(ExpectCopiesScoreAsTheirScans(run));
+}
+
+// The lines of a file of the run log that name a "Scale Factor".
+std::vector<std::string> ScaleLines(const std::string& log, const std::string& name) {
+    std::vector<std::string> said;
+    for (const std::string& line : Lines(log))
+        if ((Holds(line, " " + name + " ") || line.starts_with(name + " ")) && Holds(line, "Scale Factor"))
+            said.push_back(line);
+    return said;
+}
+
+// The run log says plainly with which factor each file's x are stored, never "read divided by 10
+// and ... stored and compared as the file gives them". The copies' grid at a tenth of their x
+// would be coarser than their 0.1 degree step, so they are stored as their files give them, as the
+// scans are, and the log names none of them. (Before, the copies were stored at a tenth, on a grid
+// of 0.2 degrees, and the log said they were stored as their files give them.)
+TEST_P(StoredFactors, TheRunLogSaysWhatEachFileIsStoredWith) {
+    const PowderSurvey survey;
+    const SampleRun run = RunOn("plain", survey.files);
+    ASSERT_EQ(run.stored.size(), 8u) << run.log;
+    for (const auto& [name, text] : survey.files) {
+        SCOPED_TRACE(name);
+        EXPECT_FLOAT_EQ(run.stored.at(name).scale, 1.0f);
+        for (const std::string& line : ScaleLines(run.log, name)) ADD_FAILURE() << line;
+    }
+}
+
+// Raman spectra of three substances, two from a 1 cm-1 spectrometer and one from a 0.5 cm-1 one
+// each (and, with bands of 4 cm-1, one from a 3 cm-1 one, stored with another factor), with the x
+// offset fitted: every spectrum groups with its own substance's and with no other, and scores with
+// its substance's 1 cm-1 spectra as those do with each other. Bands of 4 cm-1 and narrow ones of
+// 1.5 cm-1. (Before, a fine spectrum scored under 0.15 with its
+// own substance's spectra and stood alone, and spectra of two substances grouped together.)
+TEST_P(StoredFactors, RamanSpectraOfTwoSpectrometersGroupByTheirSubstance) {
+    struct Case {
+        const char* name;
+        double width;
+        int coarseStep;
+    };
+    for (const Case& c : {Case{"bands", 4.0, 3}, Case{"narrow", 1.5, 0}}) {
+        SCOPED_TRACE(c.name);
+        const auto files = survey::RamanSurvey(c.width, 5, c.coarseStep);
+        const auto spectra = [&](const std::string& s) {
+            std::vector<std::string> others{"_fine"};
+            if (files.contains(s + "_coarse.xy")) others.push_back("_coarse");
+            return others;
+        };
+        const fs::path data = Work() / c.name, output = Work() / (std::string(c.name) + "_out");
+        WriteFiles(data, files);
+        WriteFile(Work() / (std::string(c.name) + ".ctl"),
+                  "1\r\n1\r\n0\r\n\"" + data.string() + "/\"\r\n\"" + output.string() + "\"\r\nEND\r\n");
+        WriteFile(Home() / "trov.ini",
+                  "[Advanced]\nZTcreateThumbnails=0\n[Multi]\nMTdefaultProcessing_calcXshift_Raman=1\n");
+        auto process = RunToEnd("trov_classify", {"--control", (Work() / (std::string(c.name) + ".ctl")).string()}, 240);
+        ASSERT_EQ(process->Status(), 0) << process->Out() << process->Err();
+        const SampleRun run = ReadSampleRun(output, process->Out());
+        ASSERT_EQ(run.stored.size(), files.size()) << run.log;
+        // The 3 cm-1 spectra are stored divided by 100, the others by 10, and the log says so.
+        for (const auto& [name, text] : files) {
+            SCOPED_TRACE(name);
+            const bool coarse = Holds(name, "_coarse");
+            EXPECT_NEAR(run.stored.at(name).scale, coarse ? 0.01 : 0.1, 1e-6);
+            const std::vector<std::string> said = ScaleLines(run.log, name);
+            ASSERT_EQ(said.size(), 1u) << run.log;
+            EXPECT_TRUE(Holds(said[0], coarse ? "divided by 100 (\"Scale Factor\" 0.01)" : "divided by 10 (\"Scale Factor\" 0.1)"))
+                << said[0];
+            EXPECT_FALSE(Holds(said[0], "as the file gives them")) << said[0];
+        }
+        for (const std::string s : {"p", "q", "r"}) {
+            SCOPED_TRACE(s);
+            const double replicate = run.Similarity(s + "1.xy", s + "2.xy");
+            EXPECT_GT(replicate, 0.5);
+            for (const std::string& other : spectra(s))
+                for (const std::string k : {"1", "2"}) {
+                    EXPECT_GT(run.Similarity(s + other + ".xy", s + k + ".xy"), replicate - 0.15) << other << k;
+                    EXPECT_TRUE(run.Together(s + other + ".xy", s + k + ".xy")) << other << k;
+                }
+            for (const std::string t : {"p", "q", "r"})
+                if (t != s)
+                    for (const auto& [name, text] : files)
+                        if (name[0] == t[0])
+                            for (const std::string& own : {s + "1.xy", s + "_fine.xy"})
+                                EXPECT_FALSE(run.Together(own, name)) << own << " " << name;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Build, StoredFactors, ::testing::Values("build"),
+                         [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
+
+}  // namespace stored_factors
