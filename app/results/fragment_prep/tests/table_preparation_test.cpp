@@ -242,7 +242,7 @@ TEST_F(TablePreparation, AFirstLineOfWordsIsTheNamesRowWhateverItsFirstCell) {
 }
 
 // A line after the names row whose values are not all numbers is refused before anything is
-// written, with its line number as an editor counts it.
+// written, with its line number as an editor counts it (R's NA as a value left out, with its column).
 TEST_F(TablePreparation, ALaterLineOfWordsIsRefusedWithItsLineNumber) {
     Program().NumericDataMode = true;
     Prefs().DBThaveLabels = 1;
@@ -250,7 +250,9 @@ TEST_F(TablePreparation, ALaterLineOfWordsIsRefusedWithItsLineNumber) {
     WriteFile(in_ / "t.dat", "Name\tx\ty\nA1\t1\t2\n\nA2\t1.5\t2\nB1\t3\tNA\n");
     EXPECT_EQ(PrepareFragmentRun((in_ / "t.dat").string(), Out(), true), 1);
     EXPECT_EQ(PreparationRefusal().rfind("Sorry, " + (in_ / "t.dat").string() +
-                                             " cannot be clustered: line 5 holds \"NA\", which is not a number.\r\n",
+                                             " cannot be clustered: line 5 holds \"NA\" in column 3 (the labels' column counted), a value "
+                                             "left out, as numpy, pandas and R write a missing value, where every row "
+                                             "holds a number in each column.\r\n",
                                          0),
               0u)
         << PreparationRefusal();
