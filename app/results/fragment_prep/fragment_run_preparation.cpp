@@ -106,7 +106,7 @@ constexpr const char* kNoCifsForATable =
 // and the blanks part more of the line. A label and one value apart by a tab stay two fields:
 // split at blanks they were one field that holds a tab.
 std::vector<std::string_view> Fields(std::string_view line) {
-    auto split = [line](char separator) {
+    auto split = [&line](char separator) {
         std::vector<std::string_view> fields;
         std::size_t start = 0;
         for (;;) {
