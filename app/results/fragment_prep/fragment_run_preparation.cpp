@@ -1,6 +1,7 @@
 #include "app/results/fragment_prep/fragment_run_preparation.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -776,6 +777,36 @@ bool StepsAsAnAxis(const std::vector<std::string>& items, const std::vector<doub
     return span <= 3.0 * static_cast<double>(n - 1) + 1e-9;
 }
 
+// A label's first cell as written: before the first tab, else its first item.
+std::string LabelCell(std::string_view line) {
+    if (const std::size_t tab = line.find('\t'); tab != std::string_view::npos)
+        return std::string(WithoutBlanksAround(line.substr(0, tab)));
+    const std::vector<std::string> items = trov::ListItems(line);
+    return items.empty() ? std::string() : items.front();
+}
+
+// A label's shape: each capital as "A", small letter as "a", digit as "9", other characters kept.
+std::string LabelShape(std::string_view label) {
+    std::string shape;
+    for (const char c : label)
+        shape += std::isupper(static_cast<unsigned char>(c))   ? 'A'
+                 : std::islower(static_cast<unsigned char>(c)) ? 'a'
+                 : std::isdigit(static_cast<unsigned char>(c)) ? '9'
+                                                               : c;
+    return shape;
+}
+
+// Whether the first cell of line 1 is shaped as nearly every label under it ("A" over "B", "C";
+// "P00" over "P01", "P02"): the label of a row, not the word over the labels.
+bool LabelledAsTheRowsUnder(const std::vector<std::string>& lines, const std::vector<std::size_t>& filled,
+                            std::size_t at) {
+    const std::string shape = LabelShape(LabelCell(lines[filled[at]]));
+    std::size_t alike = 0, rows = 0;
+    for (std::size_t k = at + 1; k < filled.size(); ++k, ++rows)
+        if (LabelShape(LabelCell(lines[filled[k]])) == shape) ++alike;
+    return rows >= 3 && alike * 5 >= rows * 4;
+}
+
 NamesRowBy FirstLineReading(const std::vector<std::string>& lines, const std::vector<std::size_t>& filled,
                             std::size_t at, bool labels) {
     const std::string& line = lines[filled[at]];
@@ -839,7 +870,9 @@ NamesRowBy FirstLineReading(const std::vector<std::string>& lines, const std::ve
     if (apart) return NamesRowBy::NumbersApart;
     // Column names that are numbers over values of their own size: the steps tell (labels only:
     // without them, a names row of numbers and numpy's first row hold the same).
-    return labels && StepsAsAnAxis(items, first) ? NamesRowBy::NumbersAxis : NamesRowBy::Row;
+    // A first cell shaped as the labels under it labels a row that happens to step so.
+    return labels && StepsAsAnAxis(items, first) && !LabelledAsTheRowsUnder(lines, filled, at) ? NamesRowBy::NumbersAxis
+                                                                                                : NamesRowBy::Row;
 }
 
 // The column (from 1, the labels' column counted when the rows carry labels) of a row's value item.
