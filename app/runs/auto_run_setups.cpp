@@ -452,7 +452,10 @@ void setupFilesDBRun(AutoRun& run) {
         numeric.chkHaveWeights.SetCheck(s.DBTusingWeights != 0 ? 1 : 0);
         // Ticked as the table's first line reads: what the file holds decides, on every road.
         const bool namesByFile = FirstLineNamesTheColumns(run.fileloc_frames, s.DBTusingWeights != 0, s.DBThaveLabels != 0);
-        numeric.chkHaveVariableNames.SetCheck(namesByFile ? 1 : 0);
+        // A tick the user turned against the file is kept for the next run on the same file.
+        const bool sameInput = program.NumericOptionsInput == run.fileloc_frames;
+        const bool offered = sameInput && program.NumericOptionsNamesRow ? *program.NumericOptionsNamesRow : namesByFile;
+        numeric.chkHaveVariableNames.SetCheck(offered ? 1 : 0);
         if (main.ZT_DataType == "NUMERIC") numeric.Option1.SetOption(true);
         else numeric.Option2.SetOption(true);
         numeric.ShowModal();
@@ -468,7 +471,9 @@ void setupFilesDBRun(AutoRun& run) {
         program.NamesRowChosen.reset();
         if (numeric.Option1.Option() && (numeric.chkHaveVariableNames.Check() == 1) != namesByFile)
             program.NamesRowChosen = !namesByFile;
-        // The run dialog takes this input the same way when it is run on again.
+        // The run dialog takes this input the same way when it is run on again, the tick too.
+        if (numeric.Option1.Option()) program.NumericOptionsNamesRow = program.NamesRowChosen;
+        else if (!sameInput) program.NumericOptionsNamesRow.reset();
         program.NumericOptionsInput = run.fileloc_frames;
         program.NumericOptionsMatrix = !numeric.Option1.Option();
         if (numeric.Option1.Option()) {

@@ -54,6 +54,10 @@ struct ProgramValues {
     // without being chosen anew.
     std::string NumericOptionsInput;
     bool NumericOptionsMatrix = false;
+    // The tick of "Data file contains variable column names" the user turned there against what
+    // that input's first line holds: offered again when the input is run on again (none when the
+    // box was left as the file reads).
+    std::optional<bool> NumericOptionsNamesRow;
     // What the preparation of a fragment-geometry run leaves for the later steps: the run's
     // fragment geometry and coordinate files in its output folder, and the input the automatic
     // run reads ("generate_matrix.dat", or "correlations.txt" for a similarity matrix).

@@ -1,6 +1,7 @@
 #include "app/results/fragment_prep/fragment_run_preparation.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -8,6 +9,7 @@
 #include <iterator>
 #include <map>
 #include <memory>
+#include <numeric>
 #include <optional>
 #include <string_view>
 #include <system_error>
@@ -106,7 +108,7 @@ constexpr const char* kNoCifsForATable =
 // and the blanks part more of the line. A label and one value apart by a tab stay two fields:
 // split at blanks they were one field that holds a tab.
 std::vector<std::string_view> Fields(std::string_view line) {
-    auto split = [line](char separator) {
+    auto split = [&line](char separator) {
         std::vector<std::string_view> fields;
         std::size_t start = 0;
         for (;;) {
@@ -118,6 +120,8 @@ std::vector<std::string_view> Fields(std::string_view line) {
     };
     std::vector<std::string_view> fields = split('\t');
     if (fields.size() < 3) {
+        // Blanks that align the first cell (pandas' to_string) part no cell.
+        line.remove_prefix(std::min(line.find_first_not_of(' '), line.size()));
         std::vector<std::string_view> blanks = split(' ');
         if (blanks.size() > fields.size()) fields = std::move(blanks);
     }
@@ -266,6 +270,20 @@ std::optional<std::vector<std::string>> ReadTableLines(const std::string& file) 
     std::string text(trov::WithoutByteOrderMark(all));
     if (trov::LinesEndInCarriageReturns(text)) std::replace(text.begin(), text.end(), '\r', '\n');
     return trov::SplitTextLines(text);
+}
+
+// The index in lines of a table's first line (after a weights line) when it is a header as numpy's
+// savetxt(f, a, header=...) writes one, "# " before the column names, which its readers take for
+// the names (genfromtxt with names=True) or pass over (loadtxt), never for a row.
+std::optional<std::size_t> SavetxtHeader(const std::vector<std::string>& lines, bool weights) {
+    std::size_t seen = 0;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (lines[i].find_first_not_of(" \t\r") == std::string::npos) continue;
+        if (seen++ < (weights ? 1u : 0u)) continue;
+        if (lines[i].starts_with("# ") && lines[i].find_first_not_of(" \t\r", 2) != std::string::npos) return i;
+        return std::nullopt;
+    }
+    return std::nullopt;
 }
 
 // A value in the form the cluster programs read one: the whole item a number, "." the decimal
@@ -700,19 +718,108 @@ std::string WeightsLineFault(std::string_view line, std::size_t values, std::siz
            " holds " + Counted(values, "value", "values") + ".";
 }
 
+// A value left out as the writers write one (numpy's and pandas' nan, R's NA, the other words
+// pandas reads as missing): a number to the program that wrote it, which no column is named by.
+bool MissingValueItem(std::string_view item) {
+    for (const std::string_view marker : {"nan", "NaN", "NAN", "-nan", "-NaN", "NA", "N/A", "n/a", "<NA>", "#N/A",
+                                          "NULL", "null", "None"})
+        if (item == marker) return true;
+    return false;
+}
+
+// An infinite value as numpy and R write one: a number to them, though no cluster program holds it.
+bool InfiniteItem(std::string_view item) {
+    if (item.starts_with('-') || item.starts_with('+')) item.remove_prefix(1);
+    for (const std::string_view marker : {"inf", "Inf", "INF", "infinity", "Infinity"})
+        if (item == marker) return true;
+    return false;
+}
+
 // What a table's first line (after a weights line) holds that says whether it names the columns:
 // words where values stand; an empty first cell before names; numbers only, one cell fewer than
-// the rows under it hold (a names row written without a cell over the labels); or, after a label,
-// numbers that rise or fall from column to column and lie far outside the values under them (three
-// rows at least), each beyond its column's span by more than that span (wavelengths over
-// intensities). Else it is
-// shaped and valued like the rows under it: a row.
-enum class NamesRowBy { Row, Words, EmptyCorner, CellShort, NumbersApart };
+// the rows under it hold (a names row written without a cell over the labels); or, after a word
+// over the labels, numbers that go one way across the columns as an axis does, by round or
+// regular steps (wavenumbers, years, temperatures, 1 2 3 4), or far outside the values under
+// them (three rows at least). Else it is a row: shaped and valued like the rows under it, or
+// holding values left out (nan, NA) or infinite where numbers stand, or numbers only, its first
+// cell among them (numpy's savetxt writes no names row and numbers its rows).
+enum class NamesRowBy { Row, Words, EmptyCorner, CellShort, NumbersApart, NumbersAxis };
+
+// Whether numbers that go one way across the columns step as an axis does: by equal steps, or
+// on a round grid they cover closely (each step a few of the grid's units: years 1951, 1956,
+// 1957 ...; temperatures 20, 30, 45, 60). A measured axis of many columns may step unevenly
+// by a little. Three numbers at least.
+bool StepsAsAnAxis(const std::vector<std::string>& items, const std::vector<double>& values) {
+    const std::size_t n = values.size();
+    if (n < 3) return false;
+    std::vector<double> steps;
+    for (std::size_t j = 1; j < n; ++j) steps.push_back(std::fabs(values[j] - values[j - 1]));
+    const auto [least, most] = std::minmax_element(steps.begin(), steps.end());
+    if (*most - *least <= 1e-9 * *most) return true;
+    if (n >= 20 && *most <= 1.02 * *least) return true;
+    // The grid: the decimals the numbers are written with, their steps in its units.
+    int decimals = 0;
+    for (const std::string& item : items) {
+        const std::size_t point = item.find('.');
+        if (item.find_first_of("eEdD") != std::string::npos) return false;
+        std::size_t written = point == std::string::npos ? 0 : item.size() - point - 1;
+        while (written > 0 && item[point + written] == '0') --written;
+        decimals = std::max(decimals, static_cast<int>(written));
+    }
+    if (decimals > 6) return false;
+    const double scale = std::pow(10.0, decimals);
+    long long unit = 0;
+    for (const double step : steps) {
+        if (step * scale > 1e15) return false;
+        unit = std::gcd(unit, std::llround(step * scale));
+    }
+    if (unit == 0) return false;
+    const double span = std::fabs(values.back() - values.front()) * scale / static_cast<double>(unit);
+    return span <= 3.0 * static_cast<double>(n - 1) + 1e-9;
+}
+
+// A label's first cell as written: before the first tab, else its first item.
+std::string LabelCell(std::string_view line) {
+    if (const std::size_t tab = line.find('\t'); tab != std::string_view::npos)
+        return std::string(WithoutBlanksAround(line.substr(0, tab)));
+    const std::vector<std::string> items = trov::ListItems(line);
+    return items.empty() ? std::string() : items.front();
+}
+
+// A label's shape: each capital as "A", small letter as "a", digit as "9", other characters kept.
+std::string LabelShape(std::string_view label) {
+    std::string shape;
+    for (const char c : label)
+        shape += std::isupper(static_cast<unsigned char>(c))   ? 'A'
+                 : std::islower(static_cast<unsigned char>(c)) ? 'a'
+                 : std::isdigit(static_cast<unsigned char>(c)) ? '9'
+                                                               : c;
+    return shape;
+}
+
+// Whether the first cell of line 1 is shaped as nearly every label under it ("A" over "B", "C";
+// "P00" over "P01", "P02"): the label of a row, not the word over the labels.
+bool LabelledAsTheRowsUnder(const std::vector<std::string>& lines, const std::vector<std::size_t>& filled,
+                            std::size_t at) {
+    const std::string shape = LabelShape(LabelCell(lines[filled[at]]));
+    std::size_t alike = 0, rows = 0;
+    for (std::size_t k = at + 1; k < filled.size(); ++k, ++rows)
+        if (LabelShape(LabelCell(lines[filled[k]])) == shape) ++alike;
+    return rows >= 3 && alike * 5 >= rows * 4;
+}
 
 NamesRowBy FirstLineReading(const std::vector<std::string>& lines, const std::vector<std::size_t>& filled,
                             std::size_t at, bool labels) {
     const std::string& line = lines[filled[at]];
-    if (FirstNonNumber(line, labels)) return NamesRowBy::Words;
+    const std::vector<std::string> items = ValueItems(line, labels);
+    bool leftOut = false;
+    for (const std::string& item : items) {
+        if (IsNumberItem(item)) continue;
+        if (!MissingValueItem(item) && !InfiniteItem(item)) return NamesRowBy::Words;
+        leftOut = true;
+    }
+    // A row with a value left out, refused as such wherever it stands.
+    if (leftOut) return NamesRowBy::Row;
     if (labels && EmptyCornerNamesRow(line)) return NamesRowBy::EmptyCorner;
     // The rows of numbers under it, by how many values they hold.
     std::map<std::size_t, std::vector<std::vector<double>>> byCount;
@@ -734,12 +841,14 @@ NamesRowBy FirstLineReading(const std::vector<std::string>& lines, const std::ve
     if (!rows || rows->size() < 2) return NamesRowBy::Row;
     const std::size_t values = rows->front().size();
     const std::vector<std::string> cells = trov::ListItems(line);
-    if (labels && cells.size() == values &&
+    // (A cell left empty between tabs is a value left out, not a cell fewer.)
+    if (labels && cells.size() == values && EmptyCellColumn(line, false) == 0 &&
         std::all_of(cells.begin(), cells.end(), [](const std::string& c) { return IsNumberItem(c); }))
         return NamesRowBy::CellShort;
     // Two rows give too narrow a span to tell a names row from a row of another family.
-    const std::vector<std::string> items = ValueItems(line, labels);
     if (items.size() != values || values < 2 || rows->size() < 3) return NamesRowBy::Row;
+    // Numbers only, the first cell among them: a row as numpy writes one, however it stands apart.
+    if (labels && !cells.empty() && IsNumberItem(cells.front())) return NamesRowBy::Row;
     std::vector<double> first(values);
     for (std::size_t j = 0; j < values; ++j)
         if (!trov::ParseListReal(items[j], first[j])) return NamesRowBy::Row;
@@ -749,16 +858,29 @@ NamesRowBy FirstLineReading(const std::vector<std::string>& lines, const std::ve
         falling = falling && first[j] < first[j - 1];
     }
     if (!rising && !falling) return NamesRowBy::Row;
-    for (std::size_t j = 0; j < values; ++j) {
+    bool apart = true;
+    for (std::size_t j = 0; j < values && apart; ++j) {
         double lo = (*rows)[0][j], hi = lo;
         for (const std::vector<double>& row : *rows) {
             lo = std::min(lo, row[j]);
             hi = std::max(hi, row[j]);
         }
         const double span = hi - lo;
-        if (first[j] >= lo - span && first[j] <= hi + span) return NamesRowBy::Row;
+        apart = first[j] < lo - span || first[j] > hi + span;
     }
-    return NamesRowBy::NumbersApart;
+    if (apart) return NamesRowBy::NumbersApart;
+    // Column names that are numbers over values of their own size: the steps tell (labels only:
+    // without them, a names row of numbers and numpy's first row hold the same).
+    // A first cell shaped as the labels under it labels a row that happens to step so.
+    return labels && StepsAsAnAxis(items, first) && !LabelledAsTheRowsUnder(lines, filled, at) ? NamesRowBy::NumbersAxis
+                                                                                                : NamesRowBy::Row;
+}
+
+// The column (from 1, the labels' column counted when the rows carry labels) of a row's value item.
+std::size_t ItemColumn(std::string_view line, bool labels, const std::string& item) {
+    const std::vector<std::string> items = ValueItems(line, labels);
+    const auto at = static_cast<std::size_t>(std::find(items.begin(), items.end(), item) - items.begin());
+    return at + 1 + (labels ? 1 : 0);
 }
 
 // leastRows: the rows the run's cluster program needs to cluster; mostRows: the most it takes,
@@ -767,7 +889,7 @@ NamesRowBy FirstLineReading(const std::vector<std::string>& lines, const std::ve
 // limits, its weights line is judged, and its reading is told.
 TableLayout LookAtTable(const std::vector<std::string>& lines, const std::string& table, bool weights,
                         bool namesGiven, bool labels, std::size_t leastRows, std::size_t mostRows, bool usersTable,
-                        std::optional<bool> chosen = std::nullopt) {
+                        std::optional<bool> chosen = std::nullopt, const std::string& savetxtHeader = {}) {
     TableLayout layout;
     if (layout.refusal = Utf16Refusal(lines, table); !layout.refusal.empty()) return layout;
     if (layout.refusal = WorkbookRefusal(table); !layout.refusal.empty()) return layout;
@@ -791,7 +913,7 @@ TableLayout LookAtTable(const std::vector<std::string>& lines, const std::string
     if (refcode) labels = namesGiven = true;
     // A table the user gave names its columns in line 1 by what that line holds, the same on every
     // road; a choice in the numeric data options against it holds for that run, which says so.
-    const NamesRowBy by = FirstLineReading(lines, filled, at, labels);
+    const NamesRowBy by = savetxtHeader.empty() ? FirstLineReading(lines, filled, at, labels) : NamesRowBy::Words;
     const bool words = by == NamesRowBy::Words;
     // Numbers after an empty first cell: names that are numbers, or a first row without its label.
     const bool numbersUnderEmptyCorner = by == NamesRowBy::EmptyCorner;
@@ -831,7 +953,23 @@ TableLayout LookAtTable(const std::vector<std::string>& lines, const std::string
     }
     layout.firstRowValues = rows.empty() ? 0 : rows.front().values;
 
+    // A first line refused in the role the tick in the numeric data options gave it against what it
+    // holds: the tick is said, not the file blamed.
+    auto byTick = [&](std::size_t line) -> std::string {
+        if (!usersTable || !chosen || line != namesLine) return {};
+        const std::string box = "\"Data file contains variable column names\" in the numeric data options";
+        return *chosen ? "\r\nLine " + std::to_string(line) + " was taken as the column names since " + box +
+                             " was ticked, though by what it holds it is a row. Leave the box as Run On... offers it "
+                             "for this file, unticked, and start the run again."
+                       : "\r\nLine " + std::to_string(line) + " was read as a row since " + box +
+                             " was left unticked, though by what it holds it names the columns. Leave the box as Run "
+                             "On... offers it for this file, ticked, and start the run again.";
+    };
     auto refuse = [&](std::size_t line, const std::string& what) {
+        if (const std::string tick = byTick(line); !tick.empty()) {
+            layout.refusal = "Sorry, " + table + " cannot be clustered: line " + std::to_string(line) + " " + what + tick;
+            return;
+        }
         layout.refusal = "Sorry, " + table + " cannot be clustered: line " + std::to_string(line) + " " + what +
                          "\r\nOnly the first line of a table may name the columns" +
                          (labels ? std::string(" (when the names are numbers, its first cell is left empty with a tab "
@@ -845,7 +983,8 @@ TableLayout LookAtTable(const std::vector<std::string>& lines, const std::string
     };
     // A refusal whose words say how to mend the table, which the rules of its lines would not.
     auto refuseSaying = [&](std::size_t line, const std::string& what) {
-        layout.refusal = "Sorry, " + table + " cannot be clustered: line " + std::to_string(line) + " " + what;
+        layout.refusal = "Sorry, " + table + " cannot be clustered: line " + std::to_string(line) + " " + what +
+                         byTick(line);
     };
     const std::size_t tableStart = weights ? 1 : 0;
     if (const std::optional<SemicolonTable> semicolons =
@@ -899,7 +1038,16 @@ TableLayout LookAtTable(const std::vector<std::string>& lines, const std::string
                 refuse(line, rows[k].fault);
         } else if (const std::optional<std::string> item = FirstNotHeld(lines[line - 1], labels)) {
             // A number out of range: the line is right as a row.
-            if (IsNumberItem(*item))
+            if (MissingValueItem(*item) || InfiniteItem(*item))
+                refuseSaying(line, "holds \"" + *item + "\" in column " +
+                                       std::to_string(ItemColumn(lines[line - 1], labels, *item)) +
+                                       (labels ? " (the labels' column counted)" : "") +
+                                       (InfiniteItem(*item)
+                                            ? ", an infinite value, which the cluster programs cannot hold"
+                                            : ", a value left out, as numpy, pandas and R write a missing value") +
+                                       ", where every row holds a number in each column.\r\nFill in the value, or "
+                                       "leave the row out, and start the run again.");
+            else if (IsNumberItem(*item))
                 refuseSaying(line, ValueItemFault(*item) + "\r\nWrite it within that range (its column's values in "
                                                            "other units, say) and start the run again.");
             else
@@ -939,11 +1087,21 @@ TableLayout LookAtTable(const std::vector<std::string>& lines, const std::string
     const std::string line1 = "line " + std::to_string(namesLine);
     const std::string ticked = "\"Data file contains variable column names\" in the numeric data options";
     const std::string names =
-        refcode || (layout.namesRow && words)
+        layout.namesRow && !savetxtHeader.empty()
+            ? line1 + " holds " + Quoted(savetxtHeader) + ", the column names after \"# \" as numpy's savetxt writes "
+                      "them, and names the columns"
+        : refcode || (layout.namesRow && words)
             ? "line " + std::to_string(namesLine) + " names the columns"
         : layout.namesRow && by == NamesRowBy::CellShort
             ? line1 + " holds only numbers, one cell fewer than the rows under it, and is taken as the column names, "
                       "as a names row is written without a cell over the labels"
+        : layout.namesRow && by == NamesRowBy::NumbersAxis
+            ? line1 + " holds " + (labels ? Quoted(WithoutBlanksAround(firstCell)) + " and then" : std::string()) +
+                  " only numbers that rise or fall from column to column by round or regular steps, as numbers "
+                  "naming the columns do (wavenumbers, years), and is taken as the column names" +
+                  (layout.decided ? "; were it a row, it would be read as one with \"Data file contains variable "
+                                    "column names\" unticked in Run On...'s numeric data options"
+                                  : "")
         : layout.namesRow && by == NamesRowBy::NumbersApart
             ? line1 + " holds " + (labels ? Quoted(WithoutBlanksAround(firstCell)) + " and then" : std::string()) +
                   " only numbers that rise or fall from column to column, each far outside the values under it, and "
@@ -1090,6 +1248,8 @@ bool NamesAColumn(std::string_view cell, char separator) {
 NamesRowCells ReadNamesRow(std::string_view names) {
     NamesRowCells row;
     row.separator = names.find('\t') == std::string_view::npos ? ' ' : '\t';
+    // Blanks that align a names row parted by blanks (pandas' to_string) part no cell.
+    if (row.separator == ' ') names.remove_prefix(std::min(names.find_first_not_of(' '), names.size()));
     for (std::size_t start = 0;;) {
         // A name in double quotes may hold blanks ("Life Exp", as R writes a names row).
         std::size_t from = start;
@@ -1394,7 +1554,7 @@ std::int16_t WriteDataMatrix(const std::string& table, const std::string& out, b
     const bool plain = reader == ControlForm::Pattern;
 
     // Read before anything is created, so that a table inside the output folder survives.
-    const std::optional<std::vector<std::string>> lines = Exists(table) ? ReadTableLines(table) : std::nullopt;
+    std::optional<std::vector<std::string>> lines = Exists(table) ? ReadTableLines(table) : std::nullopt;
     // A re-run's table is the program's own selection, its query line and names row ahead of
     // its labelled rows: it is taken as it stands, whatever the settings say. The pattern
     // cluster program clusters three rows or more, the fragment one two.
@@ -1402,10 +1562,17 @@ std::int16_t WriteDataMatrix(const std::string& table, const std::string& out, b
     const bool weights = rerun ? lines && SelectionHasWeightsLine(*lines) : s.DBTusingWeights == 1;
     // The user's tick against what the table's first line holds, for this table alone.
     const std::optional<bool> chosen = usersTable ? std::exchange(program.NamesRowChosen, std::nullopt) : std::nullopt;
+    // numpy's header is read without its "# ", as the names it holds.
+    std::string savetxtHeader;
+    if (lines && !rerun && usersTable)
+        if (const std::optional<std::size_t> header = SavetxtHeader(*lines, weights)) {
+            savetxtHeader = (*lines)[*header];
+            (*lines)[*header].erase(0, 2);
+        }
     const TableLayout layout =
         lines && !rerun
             ? LookAtTable(*lines, table, weights, s.DBThaveVariableNames == 1, s.DBThaveLabels == 1,
-                          plain ? 3 : 2, plain ? kPatternClusterProgramObjects : 0, usersTable, chosen)
+                          plain ? 3 : 2, plain ? kPatternClusterProgramObjects : 0, usersTable, chosen, savetxtHeader)
             : TableLayout{};
     // A table run of the command line reads no weights line whatever the settings say: the user
     // who set one is told how the first line was taken instead.
@@ -1632,6 +1799,7 @@ bool FirstLineNamesTheColumns(const std::string& table, bool weights, bool label
         if (!BlankLine((*lines)[i])) filled.push_back(i);
     const std::size_t at = weights ? 1 : 0;
     if (at >= filled.size() || std::string_view((*lines)[filled[at]]).starts_with("Param")) return false;
+    if (SavetxtHeader(*lines, weights)) return true;
     const std::string_view firstCell = Fields((*lines)[filled[at]]).front();
     if (firstCell == "Refcode" || firstCell == "refcode") return true;
     return FirstLineReading(*lines, filled, at, labels) != NamesRowBy::Row;

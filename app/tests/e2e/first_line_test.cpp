@@ -199,9 +199,56 @@ protected:
         return end;
     }
 };
-class FirstLine : public TableRoads<E2eTest> {};
-
 const char* const kRoads[] = {"fragments", "control", "trov5"};
+
+// A table as its writer wrote it, how many rows a run must read from it and the first one's
+// label, or the refusal that names its line.
+struct WriterCase {
+    std::string name, text;
+    std::size_t rows = 0;
+    std::string first;    // the first object's label
+    std::string said;     // in the run log's reading of the table, or in the refusal
+};
+
+// The corpus of tables as their writers wrote them (the first-line corpus of the preparation's tests).
+std::string CorpusTable(const std::string& name) {
+    return ReadFile(fs::path(TROV_SOURCE_DIR) / "app/results/fragment_prep/tests/data/first_line_corpus" / name);
+}
+
+// A value as numpy's savetxt writes it by default ("%.18e").
+std::string SavetxtCell(double value) {
+    char cell[64];
+    std::snprintf(cell, sizeof cell, "%.18e", value);
+    return cell;
+}
+
+class FirstLine : public TableRoads<E2eTest> {
+protected:
+    // Runs each case on --fragments, the control road and trov 5: the rows read, or the refusal.
+    void RunWriterCases(const std::vector<WriterCase>& cases) {
+        for (const WriterCase& c : cases) {
+            for (const char* road : kRoads) {
+                SCOPED_TRACE(c.name + " on " + road);
+                // (A control file reads a ".txt" file as a correlation matrix: the tables are named ".dat".)
+                const fs::path table = Work() / (c.name + "_" + road) / (c.name + ".dat");
+                WriteFile(table, c.text);
+                const Road end = RunRoad(road, table);
+                if (c.rows == 0) {
+                    EXPECT_NE(end.status, 0) << end.said;
+                    EXPECT_TRUE(Has(end.said, "Sorry, " + table.string() + " cannot be clustered: " + c.said)) << end.said;
+                    EXPECT_FALSE(fs::exists(end.output / "generate_matrix.dat"));
+                    continue;
+                }
+                EXPECT_EQ(end.status, 0) << end.said;
+                const std::vector<std::string> objects = Objects(end.output);
+                EXPECT_EQ(objects.size(), c.rows) << end.said;
+                if (!objects.empty()) { EXPECT_EQ(objects.front(), c.first); }
+                const std::string log = ReadFile(end.output / "TROVlog.txt");
+                EXPECT_TRUE(Has(log, "Table " + table.string() + ": " + c.said)) << log;
+            }
+        }
+    }
+};
 
 // A table written as a program writes it, and what the run must read from it.
 struct Written {
@@ -504,6 +551,78 @@ TEST_P(FirstLineRunOn, OneFileGivesTheSameRowsLabelsAndGroupsOnAllFourRoads) {
                     "is taken as the column names since \"Data file contains variable column names\" in the numeric "
                     "data options was ticked; left as the file reads, line 1 is a row; 14 rows of 6 values read"))
         << ReadFile(output / "TROVlog.txt");
+}
+
+// Column names that are numbers inside the range of the values, as pandas writes a pivot or a
+// frame with a named index (Raman counts by wavenumber, telephones by year, yields by
+// temperature, scores under "Sample 1 2 3 4", ratings under "ID 1 2 3 4 5"), are the names row
+// on every road, as pandas' read_csv(index_col=0) reads them (before, line 1 was a row named
+// "sample", "region" ...); numpy's rows, a positive control that rises far above the others
+// first, are all rows, as loadtxt reads them (before, its first row was taken as the names on
+// --fragments and trov 5); and a first row holding nan (numpy) or NA (R's write.table without
+// column names) is refused naming line 1, as a row with a value left out is anywhere (before, it
+// was taken as the names row, and the first row was lost without a word).
+TEST_P(FirstLine, ColumnNamesThatAreNumbersAndFirstRowsAreReadAsTheirWritersReadThem) {
+    const std::string axis = "only numbers that rise or fall from column to column by round or regular steps, as "
+                             "numbers naming the columns do (wavenumbers, years), and is taken as the column names";
+    std::string nan, na;
+    for (int r = 1; r <= 6; ++r) {
+        const double base = r <= 3 ? 0.2 : 0.8;
+        nan += SavetxtCell(r) + " " + SavetxtCell(base + 0.01 * r) + " " +
+               (r == 1 ? std::string("nan") : SavetxtCell(base + 0.3 + 0.01 * r)) + " " +
+               SavetxtCell(base - 0.1 + 0.005 * r) + "\n";
+        na += "\"car " + std::to_string(r) + "\" " + std::to_string(20 + r) + " " + (r == 1 ? "NA" : std::to_string(100 + 10 * r)) +
+              " " + std::to_string(r % 2 ? 4 : 6) + "\n";
+    }
+    const std::vector<WriterCase> cases{
+        {"raman", CorpusTable("raman.pandas.tab"), 9, "R11", "line 1 holds \"sample\" and then " + axis},
+        {"phones", CorpusTable("phones_by_year.pandas.tab"), 7, "Africa", "line 1 holds \"region\" and then " + axis},
+        {"yields", CorpusTable("yields.pandas.tab"), 8, "Ni", "line 1 holds \"catalyst\" and then " + axis},
+        {"scores", CorpusTable("scores.pandas.tab"), 10, "P01", "line 1 holds \"Sample\" and then " + axis},
+        {"ratings", CorpusTable("ratings.pandas.tab"), 12, "item1", "line 1 holds \"ID\" and then " + axis},
+        {"kinetics", CorpusTable("kinetics.numpy.txt"), 11, SavetxtCell(1),
+         "no line names the columns; 11 rows of 8 values read (lines 1 to 11)"},
+        {"nan_first", nan, 0, "",
+         "line 1 holds \"nan\" in column 3 (the labels' column counted), a value left out, as numpy, pandas and R "
+         "write a missing value, where every row holds a number in each column."},
+        {"na_first", na, 0, "",
+         "line 1 holds \"NA\" in column 3 (the labels' column counted), a value left out, as numpy, pandas and R "
+         "write a missing value, where every row holds a number in each column."},
+    };
+    RunWriterCases(cases);
+}
+
+// Other shapes the writers make, read as they read them back: numpy's savetxt(f, a,
+// header="id a b c") writes its header as "# id a b c", which genfromtxt(names=True) takes for the
+// names and loadtxt passes over (before, refused as "line 1 names 5 columns where line 2 holds 3
+// values"); pandas' to_string(index=False) aligns its names row with blanks before a short first
+// name (before, refused as naming 4 columns where line 2 holds 3 values, its first cell read as
+// empty); R's write.csv of a frame whose column names are numbers is refused with the advice for
+// a comma-separated table.
+TEST_P(FirstLine, OtherShapesTheWritersMakeAreReadAsTheyReadThemBack) {
+    std::string savetxt = "# id a b c\n", aligned = " id    400    410    420\n";
+    std::string csv = "\"\",\"400\",\"410\",\"420\"\n";
+    for (int r = 1; r <= 9; ++r) {
+        const double base = r <= 3 ? 0.2 : r <= 6 ? 0.5 : 0.8;
+        savetxt += SavetxtCell(r);
+        char row[80];
+        std::snprintf(row, sizeof row, "%3d %.4f %.4f %.4f\n", r, base + 0.01 * r, base + 0.1 - 0.005 * r, base + 0.02);
+        aligned += row;
+        std::snprintf(row, sizeof row, "\"R%02d\",%.4f,%.4f,%.4f\n", r, base + 0.01 * r, base + 0.1 - 0.005 * r,
+                      base + 0.02);
+        csv += row;
+        for (const double v : {base + 0.01 * r, base + 0.1 - 0.005 * r, base + 0.02}) savetxt += " " + SavetxtCell(v);
+        savetxt += "\n";
+    }
+    const std::vector<WriterCase> cases{
+        {"savetxt_header", savetxt, 9, SavetxtCell(1),
+         "line 1 holds \"# id a b c\", the column names after \"# \" as numpy's savetxt writes them, and names the "
+         "columns; 9 rows of 3 values read (lines 2 to 10)"},
+        {"to_string", aligned, 9, "1", "line 1 holds \"id\" and then only numbers"},
+        {"write_csv", csv, 0, "",
+         "line 2 holds \"R01,0.2100,0.2950,0.2200\", its cells parted by commas: the table is comma-separated"},
+    };
+    RunWriterCases(cases);
 }
 
 // Whole numbers as pandas writes them (df.to_csv(f, index=False) of whole-number columns, the

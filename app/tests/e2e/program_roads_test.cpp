@@ -1111,6 +1111,69 @@ TEST_P(RunOn, ANamesRowOfNumbersWithAnEmptyFirstCellNamesTheColumns) {
     EXPECT_TRUE(trov->End());
 }
 
+// After a start on a numeric table, Run On... on a table whose line 1 names its columns ("Name
+// W1 W2 W3"), with "Data file contains variable column names" unticked against it: the refusal
+// says the box's reading and what to do, not that line 1 is wrong (before, "line 1 holds "W1",
+// which is not a number ... Correct the line"). The next Run On... of the same table offers the box
+// as it was turned (before, ticked again as the file reads, though the README says the tick holds
+// for that table); ticked again, the run clusters the eight rows.
+TEST_P(RunOn, ATickTurnedAgainstTheFileIsSaidAndKeptForTheNextRunOnTheSameTable) {
+    const fs::path table = kRoad / "numeric" / "families.dat";
+    if (!fs::exists(table)) GTEST_SKIP() << "no numeric table";
+    fs::copy_file(table, Work() / "families.dat");
+    const fs::path data = Work() / "data" / "widths.dat", first = Work() / "out1", second = Work() / "out2";
+    WriteFile(data, "Name\tW1\tW2\tW3\nS01\t12.1\t3.02\t0.51\nS02\t11.8\t2.97\t0.49\nS03\t12.4\t3.10\t0.52\n"
+                    "S04\t12.0\t2.95\t0.50\nS05\t20.3\t7.81\t1.48\nS06\t19.7\t8.02\t1.52\nS07\t20.8\t7.95\t1.50\n"
+                    "S08\t20.1\t7.70\t1.47\n");
+    fs::create_directories(first);
+    fs::create_directories(second);
+    auto trov = StartOnTheTableAndCloseItsResults("file:2 " + data.string() + "\nfolder " + first.string() +
+                                                  "\nfile:2 " + data.string() + "\nfolder " + second.string() + "\n");
+    ASSERT_FALSE(HasFailure());
+    // The box as offered, then clicked when turned, then OK; until the run has ended.
+    auto runOn = [&](bool turn) {
+        std::optional<bool> ticked;
+        const std::size_t ended = RunsEnded(*trov);
+        RunOnWithKeys(*trov, "Tab Tab space Tab space Tab Return");
+        EXPECT_TRUE(trov->WaitForWindow("frmNumericOptions", 20)) << trov->Err() << trov->WindowLog();
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        EXPECT_TRUE(trov->Look()) << trov->Err();
+        for (const auto& words : trov->Saw("ticked", "frmNumericOptions"))
+            if (words.size() == 2 && words[0] == "chkHaveVariableNames") ticked = words[1] == "1";
+        std::vector<std::string> controls;
+        if (turn) controls.push_back("chkHaveVariableNames");
+        controls.push_back("cmdOK");
+        for (const std::string& control : controls) {
+            EXPECT_TRUE(trov->Look()) << trov->Err();
+            const auto at = trov->SeenPoint("button", "frmNumericOptions", control);
+            EXPECT_TRUE(at) << "no " << control << "\n" << trov->WindowLog();
+            if (!at) return ticked;
+            EXPECT_TRUE(display_->Click(at->first, at->second));
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        }
+        EXPECT_TRUE(WaitForRunEnd(*trov, ended, 60)) << trov->Err() << trov->WindowLog();
+        return ticked;
+    };
+    EXPECT_EQ(runOn(true), std::optional<bool>(true));
+    const std::string refused = trov->Err() + ReadFile(first / "errorlog.txt");
+    EXPECT_TRUE(Contains(refused, "Sorry, " + data.string() + " cannot be clustered: line 1 holds \"W1\", which is not "
+                                  "a number.\r\nLine 1 was read as a row since \"Data file contains variable column "
+                                  "names\" in the numeric data options was left unticked, though by what it holds it "
+                                  "names the columns. Leave the box as Run On... offers it for this file, ticked, and "
+                                  "start the run again."))
+        << refused;
+    EXPECT_FALSE(Contains(refused, "Correct the line")) << refused;
+    // Offered as turned; turned back, the run clusters the rows under the names row.
+    EXPECT_EQ(runOn(true), std::optional<bool>(false));
+    ASSERT_TRUE(trov->WaitForWindow("dbDisplay2", 30)) << trov->Err() << trov->WindowLog();
+    std::set<std::string> objects;
+    for (const auto& [label, cluster] : Membership(second)) objects.insert(label);
+    EXPECT_EQ(objects, (std::set<std::string>{"S01", "S02", "S03", "S04", "S05", "S06", "S07", "S08"}));
+    EXPECT_TRUE(Contains(ReadFile(second / "TROVlog.txt"), "Table " + data.string() + ": line 1 names the columns; 8 rows"))
+        << ReadFile(second / "TROVlog.txt");
+    EXPECT_TRUE(trov->End());
+}
+
 // After a start on a numeric table, Run On... with the same table whose row names hold a blank
 // ("R 0001" for "R0001"), chosen as "Raw Numeric Data": the run ends with its results, clusters
 // as the table with the plain names did, and the results grid shows the names as given.

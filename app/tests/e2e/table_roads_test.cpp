@@ -469,21 +469,23 @@ TEST_P(TableRoads, TwoTablesOfDifferentCountsSayHowEachWasRead) {
 
 // A later line that is no row of numbers is refused before anything runs, with its line number
 // (blank lines counted, as an editor counts them): no matrix is written and no cluster program
-// starts.
+// starts. A value left out as pandas writes one ("n/a") is said to be one, with its column.
 TEST_P(TableRoads, ALaterLineThatIsNoRowOfNumbersIsRefusedWithItsLineNumber) {
     struct Case {
         std::string name, text;
         int line;
-        std::string item;
+        std::string item, what;
     };
     const std::string rows = PlantedRows("\t");
     const std::string firstFour = rows.substr(0, rows.find("S05"));
     const std::string lastFour = rows.substr(rows.find("S05"));
     const std::vector<Case> cases{
         {"missing_value", "Name\tLength\tWidth\tDepth\n" + firstFour + "\nS05\t20.3\tn/a\t1.48\n" +
-                              lastFour.substr(lastFour.find("S06")), 7, "n/a"},
+                              lastFour.substr(lastFour.find("S06")), 7, "n/a",
+         " in column 3 (the labels' column counted), a value left out, as numpy, pandas and R write a missing value, "
+         "where every row holds a number in each column."},
         {"second_header", "Refcode\tLength\tWidth\tDepth\n" + firstFour + "Sample\tLength\tWidth\tDepth\n" + lastFour,
-         6, "Length"},
+         6, "Length", ", which is not a number."},
     };
     for (const char* road : kRoads) {
         for (const Case& c : cases) {
@@ -491,7 +493,7 @@ TEST_P(TableRoads, ALaterLineThatIsNoRowOfNumbersIsRefusedWithItsLineNumber) {
             const RoadEnd end = RunRoad(road, c.name, c.text);
             ExpectRefusedBeforeAnythingRuns(end, "Sorry, " + TableOf(Work(), road, c.name).string() +
                                                      " cannot be clustered: line " + std::to_string(c.line) +
-                                                     " holds \"" + c.item + "\", which is not a number.");
+                                                     " holds \"" + c.item + "\"" + c.what);
         }
     }
 }

@@ -242,7 +242,7 @@ TEST_F(TablePreparation, AFirstLineOfWordsIsTheNamesRowWhateverItsFirstCell) {
 }
 
 // A line after the names row whose values are not all numbers is refused before anything is
-// written, with its line number as an editor counts it.
+// written, with its line number as an editor counts it (R's NA as a value left out, with its column).
 TEST_F(TablePreparation, ALaterLineOfWordsIsRefusedWithItsLineNumber) {
     Program().NumericDataMode = true;
     Prefs().DBThaveLabels = 1;
@@ -250,7 +250,9 @@ TEST_F(TablePreparation, ALaterLineOfWordsIsRefusedWithItsLineNumber) {
     WriteFile(in_ / "t.dat", "Name\tx\ty\nA1\t1\t2\n\nA2\t1.5\t2\nB1\t3\tNA\n");
     EXPECT_EQ(PrepareFragmentRun((in_ / "t.dat").string(), Out(), true), 1);
     EXPECT_EQ(PreparationRefusal().rfind("Sorry, " + (in_ / "t.dat").string() +
-                                             " cannot be clustered: line 5 holds \"NA\", which is not a number.\r\n",
+                                             " cannot be clustered: line 5 holds \"NA\" in column 3 (the labels' column counted), a value "
+                                             "left out, as numpy, pandas and R write a missing value, where every row "
+                                             "holds a number in each column.\r\n",
                                          0),
               0u)
         << PreparationRefusal();
@@ -472,6 +474,13 @@ TEST_F(TablePreparation, TheFirstLineNamesTheColumnsByWhatItHolds) {
         {"a first row far out over two rows", "S00\t40\t50\t60\nS01\t0.21\t0.45\t0.70\nS02\t0.19\t0.46\t0.71\n",
          false},
         {"numpy savetxt", "1.000000 0.210000 0.450000\n2.000000 0.190000 0.460000\n3.000000 0.620000 0.900000\n",
+         false},
+        // Numbers stepping as an axis over values of their size: names after a word over the labels,
+        // a row after a label shaped as the labels under it, or after a number (numpy's row).
+        {"index name over years", "region\t1951\t1956\t1957\nAfrica\t89\t1411\t1546\nAsia\t2876\t4708\t5230\n"
+                                  "Europe\t21574\t29990\t32510\nN.Amer\t45939\t60423\t64721\n", true},
+        {"a row stepping as an axis", "A 1.0 2.0 3.0\nB 1.1 2.1 3.1\nC 5.0 6.0 7.0\nD 5.1 6.1 7.1\n", false},
+        {"numpy's first row far out", "1 40 90 100\n" + std::string("2 0.21 0.45 0.70\n3 0.19 0.46 0.71\n4 0.62 0.90 0.23\n"),
          false},
     };
     for (const Case& c : cases) {
