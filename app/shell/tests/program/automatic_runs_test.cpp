@@ -183,7 +183,8 @@ TEST_F(AutomaticRunTest, RunOnAConquestResultClustersAsTheFragmentRoadDoes) {
     }
 }
 
-// A symmetry mapping that fails ends the run with the parse message, never silently.
+// A symmetry mapping that fails ends the run with a message naming the line it could not read,
+// never silently.
 TEST_F(AutomaticRunTest, AConquestResultThatCannotBeMappedEndsWithItsMessage) {
     const fs::path search = ConquestResult();
     // Hits whose coordinates are not a coordinate file at all.
@@ -195,7 +196,7 @@ TEST_F(AutomaticRunTest, AConquestResultThatCannotBeMappedEndsWithItsMessage) {
     ASSERT_FALSE(said.empty());
     bool parse = false;
     for (const std::string& m : said)
-        parse = parse || m.find("Sorry, an error occurred when trying to parse the data and cqs files.") == 0;
+        parse = parse || m.find("cannot be read: its line 1 holds \"not a coordinate file\"") != std::string::npos;
     EXPECT_TRUE(parse) << ::testing::PrintToString(said);
     EXPECT_EQ(LoadedDbDisplay2(), nullptr);
 }
