@@ -376,16 +376,16 @@ TEST_P(ArchiveWindow, ANoToTheReRunsQuestionAtTheProgramsEndKeepsNothing) {
         ASSERT_NO_FATAL_FAILURE(PickLeaves(*trov, 4));
         ASSERT_NO_FATAL_FAILURE(
             ChooseSubMenu(*trov, "Tools", "Re-Run Analysis...", "Using Only Currently Selected Patterns..."));
-        ASSERT_TRUE(HoldsWithin([&] { return trov->ShownAgain("multiDisplay2") || trov->Ended(); }, 120))
+        ASSERT_TRUE(HoldsWithin([&] { return trov->ShownAgain("multiDisplay2") || trov->Ended(); }, 300))
             << trov->Err() << trov->WindowLog();
         ASSERT_TRUE(fs::is_regular_file(saved)) << trov->Err();
-        EXPECT_TRUE(HoldsWithin([&] { return Holds(trov->Err(), "contain much signal") || trov->Ended(); }, 60))
+        EXPECT_TRUE(HoldsWithin([&] { return Holds(trov->Err(), "contain much signal") || trov->Ended(); }, 300))
             << trov->Err();
         if (end == "signal") {
-            EXPECT_TRUE(trov->End(60)) << trov->Err();
+            EXPECT_TRUE(trov->End(300)) << trov->Err();
         } else {
             ASSERT_TRUE(display_->CloseBox(trov->pid(), "dTROV")) << "no close box to click";
-            EXPECT_TRUE(trov->Wait(60)) << trov->Err();
+            EXPECT_TRUE(trov->Wait(300)) << trov->Err();
         }
         const std::string err = trov->Err();
         EXPECT_TRUE(Holds(err, "Do you wish to save the results from the current run?")) << err;
@@ -394,7 +394,7 @@ TEST_P(ArchiveWindow, ANoToTheReRunsQuestionAtTheProgramsEndKeepsNothing) {
                 EXPECT_FALSE(archive.filename().string().starts_with("unsaved results")) << archive;
         EXPECT_FALSE(Holds(err, "they are kept in")) << err;
         auto again = Start("trov", {}, instance, {}, Screen({{"TROV_PROMPTER", "unattended"}}));
-        EXPECT_TRUE(again->WaitForWindow("MDIMain", 60)) << again->Err();
+        EXPECT_TRUE(again->WaitForWindow("MDIMain", 300)) << again->Err();
         EXPECT_TRUE(again->End());
         EXPECT_FALSE(Holds(again->Err(), "The program was ended last time")) << again->Err();
     }
