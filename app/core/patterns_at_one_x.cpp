@@ -26,28 +26,6 @@ double MeetAtOneX(const Pattern& a, const Pattern& b) {
 
 double XAtStoredFactor(double x, double from, double to) { return pattern::XAtFactor(x, from, to); }
 
-namespace {
-
-// The elements of a numeric array as singles; none for another kind of array.
-std::optional<std::vector<float>> Singles(const SafeArray& a) {
-    std::vector<float> out(static_cast<std::size_t>(std::max(a.count(), 0)));
-    for (std::int32_t k = 0; k < a.count(); ++k) {
-        const std::int32_t i = a.lowerBound() + k;
-        switch (a.elementType()) {
-        case VT_R4: out[k] = a.at<float>(i); break;
-        case VT_R8: out[k] = static_cast<float>(a.at<double>(i)); break;
-        case VT_I2: out[k] = a.at<std::int16_t>(i); break;
-        case VT_I4: out[k] = static_cast<float>(a.at<std::int32_t>(i)); break;
-        case VT_UI1: out[k] = a.at<std::uint8_t>(i); break;
-        case VT_VARIANT: out[k] = ToSingle(a.at<Variant>(i)); break;
-        default: return std::nullopt;
-        }
-    }
-    return out;
-}
-
-}  // namespace
-
 ProfileAtFactor ProfileAt(const Pattern& pattern, const Variant& profile, double factor) {
     ProfileAtFactor out;
     out.factor = StoredFactor(pattern);
@@ -57,7 +35,7 @@ ProfileAtFactor ProfileAt(const Pattern& pattern, const Variant& profile, double
     if (!v.isArray() || !v.array()) return out;
     std::vector<float> own;
     try {
-        auto values = Singles(*v.array());
+        auto values = ArraySingles(v);
         if (!values) return out;
         own = std::move(*values);
     } catch (...) {
@@ -98,7 +76,7 @@ std::unique_ptr<Pattern> PatternAtFactor(const Pattern& pattern, double factor) 
         if (peaks.deref().isArray() && peaks.deref().array()) {
             std::vector<std::int32_t> moved;
             // A peak index (from 1) at the same x of the new grid.
-            for (float index : Singles(*peaks.deref().array()).value_or(std::vector<float>{}))
+            for (float index : ArraySingles(peaks).value_or(std::vector<float>{}))
                 moved.push_back(static_cast<std::int32_t>(std::nearbyint((index - 1.0) * k)) + 1);
             out->peaks(Variant::Array(SafeArray::FromValues(VT_I4, moved.data(), static_cast<std::int32_t>(moved.size()))));
         }

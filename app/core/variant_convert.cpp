@@ -1,5 +1,6 @@
 #include "app/core/variant_convert.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -81,6 +82,25 @@ std::string ToText(const Variant& given) {
     case VT_BSTR: return v.bstr().str();
     default: throw ConversionError("Type mismatch");
     }
+}
+
+std::optional<std::vector<float>> ArraySingles(const Variant& value) {
+    if (!value.deref().isArray() || !value.deref().array()) return std::nullopt;
+    const SafeArray& a = *value.deref().array();
+    std::vector<float> out(static_cast<std::size_t>(std::max(a.count(), 0)));
+    for (std::int32_t k = 0; k < a.count(); ++k) {
+        const std::int32_t i = a.lowerBound() + k;
+        switch (a.elementType()) {
+        case VT_R4: out[k] = a.at<float>(i); break;
+        case VT_R8: out[k] = static_cast<float>(a.at<double>(i)); break;
+        case VT_I2: out[k] = a.at<std::int16_t>(i); break;
+        case VT_I4: out[k] = static_cast<float>(a.at<std::int32_t>(i)); break;
+        case VT_UI1: out[k] = a.at<std::uint8_t>(i); break;
+        case VT_VARIANT: out[k] = ToSingle(a.at<Variant>(i)); break;
+        default: return std::nullopt;
+        }
+    }
+    return out;
 }
 
 }  // namespace trov::app

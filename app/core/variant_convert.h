@@ -10,6 +10,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/automation/variant.h"
 
@@ -51,5 +52,8 @@ bool IsArray(const Variant& value);
 // decimal separator, "1E-05" beyond the plain range); Booleans "True" and "False"; empty as
 // the empty text. Null and arrays fail.
 std::string ToText(const Variant& value);
+
+// The elements of a numeric array (a profile) as singles; none for any other value.
+std::optional<std::vector<float>> ArraySingles(const Variant& value);
 
 }  // namespace trov::app

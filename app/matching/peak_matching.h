@@ -17,11 +17,9 @@
 
 #include "app/core/match_result.h"
 #include "app/core/pattern.h"
+#include "app/core/variant_convert.h"
 
 namespace trov::app {
-
-// The elements of a numeric array (a profile) as singles; none for any other value.
-std::optional<std::vector<float>> ArraySingles(const Variant& value);
 
 // The valley-to-valley window around the peak at index p (1-based) of profile[1 .. lastIndex]
 // (profile[0] standing for index 1): walking away from the peak, the window ends where the
