@@ -10,11 +10,14 @@
 #include "app/core/live_options.h"
 #include "app/core/pattern.h"
 #include "app/core/settings.h"
+#include "app/core/regional_format.h"
 #include "app/core/text_pattern_layout.h"
 #include "app/core/variant_convert.h"
 #include "pattern/io/thousands.h"
 #include "pattern/io/workbook.h"
+#include "pattern/profile_helpers.h"
 #include "pattern/reader_exports.h"
+#include "pattern/unmeasured_ranges.h"
 #include "platform/prompter.h"
 
 namespace trov::app {
@@ -282,6 +285,19 @@ std::string FirstColumnNote(const std::string& name, const pattern::io::FirstCol
 }
 
 }  // namespace
+
+// What the run log says of a pattern whose reader spread its grid across gaps in its data: the
+// gaps in the file's x, and that no comparison weighs them. Empty without gaps.
+std::string UnmeasuredNote(const std::string& name, const Pattern& p, double stored) {
+    const auto ranges = ArraySingles(p.item(pattern::kUnmeasuredItem));
+    if (!ranges || ranges->size() < 2) return {};
+    std::string gaps;
+    for (std::size_t k = 0; k + 1 < ranges->size(); k += 2)
+        gaps += (k == 0 ? "" : ", ") + RegionalNumberText(static_cast<float>(pattern::HeldValue((*ranges)[k]) / stored)) + " to " +
+                RegionalNumberText(static_cast<float>(pattern::HeldValue((*ranges)[k + 1]) / stored));
+    return name + " holds no measured points from x " + gaps +
+           ": the points its reader placed there are left out of every comparison.";
+}
 
 std::string LinesLeftOutNote(const std::string& name, const pattern::io::LeftOutLines& lines) {
     std::string rows = FirstColumnNote(name, lines.firstColumn);

@@ -10,6 +10,8 @@
 
 namespace trov::app {
 
+class Pattern;
+
 enum class PatternFileKind { Pat, Txt, Dsc, Mdi, Raw, Cif, Xrdml, Spc, Opus, Csv, None };
 
 // The reader for a path: ".PAT"/".pat" pattern files; ".TXT"/".txt" text (the calorimetry
@@ -84,5 +86,9 @@ void SetLoadMessageSink(LoadMessageSink sink);
 // x, and the lines left out, each listed by its number and text with why, the rest counted.
 // Empty when there is nothing to say.
 std::string LinesLeftOutNote(const std::string& name, const pattern::io::LeftOutLines& lines);
+// What the run log says of a pattern whose reader spread its grid across gaps in its data (x
+// stored times `stored`): the gaps in the file's x, and that no comparison weighs them. Empty
+// without gaps.
+std::string UnmeasuredNote(const std::string& name, const Pattern& p, double stored);
 
 }  // namespace trov::app

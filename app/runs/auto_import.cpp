@@ -13,6 +13,7 @@
 #include "app/core/helpers.h"
 #include "app/core/numeric_value.h"
 #include "app/core/pattern_loader.h"
+#include "app/core/patterns_at_one_x.h"
 #include "app/core/preprocess_pattern.h"
 #include "app/core/regional_format.h"
 #include "app/core/run_log.h"
@@ -351,6 +352,8 @@ std::int16_t ImportNewDataFiles(AutoRun& run, const ElapsedSeconds& elapsed) {
                     RunLog("Pattern " + name + " loaded successfully at " + NowText(run));
                     const std::string leftOutNote = LinesLeftOutNote(name, pattern->LinesLeftOut());
                     if (!leftOutNote.empty()) RunLog(leftOutNote);
+                    const std::string unmeasuredNote = UnmeasuredNote(name, *pattern, StoredFactor(*pattern));
+                    if (!unmeasuredNote.empty()) RunLog(unmeasuredNote);
                     Report(2, name);
                     w.SetText("lblNumLoaded", std::to_string(run.fileCounter));
                     if (w.PatternRowCount() < run.fileCounter) w.AddPatternRow(run.fileCounter, path);

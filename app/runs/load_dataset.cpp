@@ -213,19 +213,6 @@ void StoreAtScale(Pattern& p, double scale) {
     p.item("Scale Factor", Variant::R4(static_cast<float>(scale)));
 }
 
-// What the run log says of a pattern whose reader spread its grid across gaps in its data: the
-// gaps in the file's x, and that no comparison weighs them. Empty without gaps.
-std::string UnmeasuredNote(const std::string& name, const Pattern& p, double stored) {
-    const auto ranges = ArraySingles(p.item(pattern::kUnmeasuredItem));
-    if (!ranges || ranges->size() < 2) return {};
-    std::string gaps;
-    for (std::size_t k = 0; k + 1 < ranges->size(); k += 2)
-        gaps += (k == 0 ? "" : ", ") + Number(pattern::HeldValue((*ranges)[k]) / stored) + " to " +
-                Number(pattern::HeldValue((*ranges)[k + 1]) / stored);
-    return name + " holds no measured points from x " + gaps +
-           ": the points its reader placed there are left out of every comparison.";
-}
-
 std::string XScaledBy(double scale) {
     if (scale == 1.0) return "as the file gives them";
     return scale < 1.0 ? "divided by " + Number(1.0 / scale) : "multiplied by " + Number(scale);

@@ -310,6 +310,31 @@ TEST_F(AutoImportTest, ALineUnderTheDataThatIsNoPointIsLeftOutAndNamed) {
     EXPECT_EQ(log.find("In a.txt"), std::string::npos);
 }
 
+// Lines left out for their values inside the data leave a range the reader did not measure: the
+// run log says so after the lines it names, as a run of the data set does.
+TEST_F(AutoImportTest, LinesLeftOutInsideTheDataAreSaidToLeaveAnUnmeasuredRange) {
+    WriteSharpPattern(data_ / "a.txt", 1);
+    std::ifstream in(data_ / "a.txt", std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), {});
+    // Five lines in the middle lose their counts.
+    std::size_t at = text.size() / 2;
+    at = text.find('\n', at) + 1;
+    for (int k = 0; k < 5; ++k) {
+        const std::size_t blank = text.find_first_of(" \t,", at), end = text.find('\n', at);
+        text.replace(blank + 1, end - blank - 1 - (text[end - 1] == '\r' ? 1 : 0), "n.a.");
+        at = text.find('\n', at) + 1;
+    }
+    std::ofstream(data_ / "b.txt", std::ios::binary) << text;
+    EXPECT_EQ(ImportNewDataFiles(autoRun_, FastClock(2.0)), 0);
+    ASSERT_EQ(RecordNames(), (std::vector<std::string>{"a.txt", "b.txt"}));
+    const std::string log = RunLog();
+    const std::size_t loaded = log.find("Pattern b.txt loaded successfully at ");
+    ASSERT_NE(loaded, std::string::npos) << log;
+    EXPECT_NE(log.find("In b.txt 5 lines were left out", loaded), std::string::npos) << log;
+    EXPECT_NE(log.find("b.txt holds no measured points from x ", loaded), std::string::npos) << log;
+    EXPECT_EQ(log.find("a.txt holds no measured points"), std::string::npos) << log;
+}
+
 TEST_F(AutoImportTest, AVanishedOutputFolderEndsTheImportWithStatusOne) {
     WriteSharpPattern(data_ / "a.txt", 1);
     autoRun_.fileloc_trov = (Home() / "gone").string() + "/";
