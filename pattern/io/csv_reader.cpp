@@ -315,20 +315,11 @@ std::int32_t LoadCSV(PatternRecord& record, const char* path, LeftOutLines* left
     // Lines out of x order as a whole are read in the order of their x; where two share an x, the
     // file is refused: which would go first, or whether they are one point, the file does not say.
     const XOrder order = JudgeXOrder(xs, run);
+    if (NoteXOrder(order, text, pairOffset, xWritten, out)) {
+        if (leftOut) *leftOut = std::move(out);
+        return kLinesNotInXOrder;
+    }
     if (order.unordered) {
-        LineNumbers at(text);
-        out.unorderedLine = at.At(pairOffset[order.back]);
-        out.unorderedBefore = std::string(xWritten[order.back - 1]);
-        out.unorderedX = std::string(xWritten[order.back]);
-        out.unorderedPoints = static_cast<std::int32_t>(xs.size());
-        if (order.repeats) {
-            LineNumbers again(text);
-            out.repeatedLine = again.At(pairOffset[order.repeatA]);
-            out.repeatedAgain = again.At(pairOffset[order.repeatB]);
-            out.repeatedX = std::string(xWritten[order.repeatA]);
-            if (leftOut) *leftOut = std::move(out);
-            return kLinesNotInXOrder;
-        }
         return ReadInXOrder(record, path, tokens, xs, text, numbers, out, leftOut);
     }
     std::vector<char> kept(run.kept.begin(), run.kept.end());

@@ -273,21 +273,10 @@ std::int32_t LoadTXT(PatternRecord& record, const char* path, std::int32_t mode,
     const XOrder order = JudgeXOrder(xs, run);
     LineNumbers numbers(text);
     LeftOutLines out;
-    if (order.unordered) {
-        LineNumbers at(text);
-        out.unorderedLine = at.At(pointLine[order.back]);
-        out.unorderedBefore = std::string(xWritten[order.back - 1]);
-        out.unorderedX = std::string(xWritten[order.back]);
-        out.unorderedPoints = static_cast<std::int32_t>(xs.size());
-        if (order.repeats) {
-            LineNumbers again(text);
-            out.repeatedLine = again.At(pointLine[order.repeatA]);
-            out.repeatedAgain = again.At(pointLine[order.repeatB]);
-            out.repeatedX = std::string(xWritten[order.repeatA]);
-            out.firstColumn = firstColumn;
-            if (leftOut) *leftOut = std::move(out);
-            return kLinesNotInXOrder;
-        }
+    if (NoteXOrder(order, text, pointLine, xWritten, out)) {
+        out.firstColumn = firstColumn;
+        if (leftOut) *leftOut = std::move(out);
+        return kLinesNotInXOrder;
     }
     const bool sorted = order.unordered;
     enum class Fate : char { Point, Skipped, Stray, Repeat };

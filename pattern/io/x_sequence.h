@@ -6,7 +6,12 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <string_view>
 #include <vector>
+
+#include "pattern/io/left_out_lines.h"
+#include "pattern/io/text_scan.h"
 
 namespace trov::pattern::io {
 
@@ -223,6 +228,25 @@ inline XOrder JudgeXOrder(const std::vector<double>& xs, const DataRun& run) {
         order.repeats = true;
     }
     return order;
+}
+
+// Says in `out` which lines of a file judged out of x order (JudgeXOrder) go back, and which two
+// share an x; lineOffset and xWritten hold each point's line offset in `text` and its x as
+// written. True when two points share an x: the file is then refused.
+inline bool NoteXOrder(const XOrder& order, std::string_view text, const std::vector<std::size_t>& lineOffset,
+                       const std::vector<std::string_view>& xWritten, LeftOutLines& out) {
+    if (!order.unordered) return false;
+    LineNumbers at(text);
+    out.unorderedLine = at.At(lineOffset[order.back]);
+    out.unorderedBefore = std::string(xWritten[order.back - 1]);
+    out.unorderedX = std::string(xWritten[order.back]);
+    out.unorderedPoints = static_cast<std::int32_t>(xWritten.size());
+    if (!order.repeats) return false;
+    LineNumbers again(text);
+    out.repeatedLine = again.At(lineOffset[order.repeatA]);
+    out.repeatedAgain = again.At(lineOffset[order.repeatB]);
+    out.repeatedX = std::string(xWritten[order.repeatA]);
+    return true;
 }
 
 }  // namespace trov::pattern::io
