@@ -365,40 +365,56 @@ TEST_P(ArchiveWindow, ACutSetInTheWindowIsWhatItsSavedResultsHold) {
 // the main window): the re-run's "Do you wish to save the results from the current run?" answered
 // No keeps nothing, beside the archive or elsewhere, and the next start names nothing. (Before,
 // the No at the program's end kept the re-run as "unsaved results ...", named at the next start.)
-TEST_P(ArchiveWindow, ANoToTheReRunsQuestionAtTheProgramsEndKeepsNothing) {
-    for (const std::string end : {"signal", "close box"}) {
-        SCOPED_TRACE(end);
-        const std::string instance = end == "signal" ? "signal" : "closebox";
+class ArchiveWindowEnded : public ArchiveWindow {
+protected:
+    // The re-run made, then the program asked to end by the way given, and its question answered No.
+    void ReRunAndEnd(bool closeBox) {
+        const std::string instance = closeBox ? "closebox" : "signal";
         const fs::path saved = Work() / (instance + ".ptrovarchive");
+        const std::string question = "Do you wish to save the results from the current run?";
         // The re-run's question and the saving of the archive's results, the re-run window's
         // notice; at the end, the re-run's question, answered No.
         auto trov = Open("message Yes\nfile " + saved.string() + "\nmessage OK\nmessage No\n", instance);
         ASSERT_NO_FATAL_FAILURE(PickLeaves(*trov, 4));
         ASSERT_NO_FATAL_FAILURE(
             ChooseSubMenu(*trov, "Tools", "Re-Run Analysis...", "Using Only Currently Selected Patterns..."));
-        ASSERT_TRUE(HoldsWithin([&] { return trov->ShownAgain("multiDisplay2") || trov->Ended(); }, 300))
+        ASSERT_TRUE(HoldsWithin([&] { return trov->ShownAgain("multiDisplay2") || trov->Ended(); }, 120))
             << trov->Err() << trov->WindowLog();
         ASSERT_TRUE(fs::is_regular_file(saved)) << trov->Err();
-        EXPECT_TRUE(HoldsWithin([&] { return Holds(trov->Err(), "contain much signal") || trov->Ended(); }, 300))
+        EXPECT_TRUE(HoldsWithin([&] { return Holds(trov->Err(), "contain much signal") || trov->Ended(); }, 60))
             << trov->Err();
-        if (end == "signal") {
-            EXPECT_TRUE(trov->End(300)) << trov->Err();
+        if (!closeBox) {
+            EXPECT_TRUE(trov->End(60)) << trov->Err();
         } else {
-            ASSERT_TRUE(display_->CloseBox(trov->pid(), "dTROV")) << "no close box to click";
-            EXPECT_TRUE(trov->Wait(300)) << trov->Err();
+            // On a loaded machine the display server may hold a request back from the program for
+            // minutes (nothing reaches it meanwhile, not even a property change): as a user whose
+            // click did nothing, the test clicks again until the question is asked. The limit
+            // only guards against a hang.
+            int clicks = 0;
+            EXPECT_TRUE(HoldsWithin([&] {
+                if (Holds(trov->Err(), question) || trov->Ended()) return true;
+                if (display_->CloseBox(trov->pid(), "dTROV")) ++clicks;
+                return HoldsWithin([&] { return Holds(trov->Err(), question) || trov->Ended(); }, 5);
+            }, 360)) << clicks << " requests\n" << trov->Err();
+            ASSERT_GT(clicks, 0) << "no close box to click";
+            EXPECT_TRUE(trov->Wait(30)) << trov->Err();
         }
         const std::string err = trov->Err();
-        EXPECT_TRUE(Holds(err, "Do you wish to save the results from the current run?")) << err;
+        EXPECT_TRUE(Holds(err, question)) << err;
         for (const fs::path& folder : {archives_, Work(), Home(instance)})
             for (const fs::path& archive : ArchivesIn(folder))
                 EXPECT_FALSE(archive.filename().string().starts_with("unsaved results")) << archive;
         EXPECT_FALSE(Holds(err, "they are kept in")) << err;
         auto again = Start("trov", {}, instance, {}, Screen({{"TROV_PROMPTER", "unattended"}}));
-        EXPECT_TRUE(again->WaitForWindow("MDIMain", 300)) << again->Err();
+        EXPECT_TRUE(again->WaitForWindow("MDIMain", 60)) << again->Err();
         EXPECT_TRUE(again->End());
         EXPECT_FALSE(Holds(again->Err(), "The program was ended last time")) << again->Err();
     }
-}
+};
+
+TEST_P(ArchiveWindowEnded, ANoToTheReRunsQuestionWhenTheProgramIsSignalledKeepsNothing) { ReRunAndEnd(false); }
+
+TEST_P(ArchiveWindowEnded, ANoToTheReRunsQuestionAtTheMainWindowsCloseBoxKeepsNothing) { ReRunAndEnd(true); }
 
 class ArchiveWindowWithoutWriteRight : public WithoutWriteRight<ArchiveWindow> {};
 
@@ -453,6 +469,7 @@ TEST_P(ArchiveWindowWithoutWriteRight, AReRunEndedOverItsSaveDialogIsKeptWhereTh
 auto KeptFilesTree = [](const ::testing::TestParamInfo<std::string>& info) { return info.param; };
 INSTANTIATE_TEST_SUITE_P(Build, MistypedTable, ::testing::Values("build"), KeptFilesTree);
 INSTANTIATE_TEST_SUITE_P(Build, ArchiveWindow, ::testing::Values("build"), KeptFilesTree);
+INSTANTIATE_TEST_SUITE_P(Build, ArchiveWindowEnded, ::testing::Values("build"), KeptFilesTree);
 INSTANTIATE_TEST_SUITE_P(Build, ArchiveWindowWithoutWriteRight, ::testing::Values("build"), KeptFilesTree);
 
 }  // namespace
