@@ -415,9 +415,12 @@ public:
         event.type = atom("WM_PROTOCOLS");
         event.data.data32[0] = atom("WM_DELETE_WINDOW");
         event.data.data32[1] = XCB_CURRENT_TIME;
-        xcb_send_event(connection, 0, static_cast<xcb_window_t>(window), XCB_EVENT_MASK_NO_EVENT,
-                       reinterpret_cast<const char*>(&event));
-        const bool sent = xcb_flush(connection) > 0;
+        // Waited for: a server that sees the request and the hang-up together drops the request.
+        xcb_generic_error_t* error = xcb_request_check(
+            connection, xcb_send_event_checked(connection, 0, static_cast<xcb_window_t>(window), XCB_EVENT_MASK_NO_EVENT,
+                                               reinterpret_cast<const char*>(&event)));
+        const bool sent = !error && !xcb_connection_has_error(connection);
+        std::free(error);
         xcb_disconnect(connection);
         return sent;
 #else

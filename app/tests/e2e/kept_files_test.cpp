@@ -386,17 +386,8 @@ protected:
         if (!closeBox) {
             EXPECT_TRUE(trov->End(60)) << trov->Err();
         } else {
-            // On a loaded machine the display server may hold a request back from the program for
-            // minutes (nothing reaches it meanwhile, not even a property change): as a user whose
-            // click did nothing, the test clicks again until the question is asked. The limit
-            // only guards against a hang.
-            int clicks = 0;
-            EXPECT_TRUE(HoldsWithin([&] {
-                if (Holds(trov->Err(), question) || trov->Ended()) return true;
-                if (display_->CloseBox(trov->pid(), "dTROV")) ++clicks;
-                return HoldsWithin([&] { return Holds(trov->Err(), question) || trov->Ended(); }, 5);
-            }, 360)) << clicks << " requests\n" << trov->Err();
-            ASSERT_GT(clicks, 0) << "no close box to click";
+            ASSERT_TRUE(display_->CloseBox(trov->pid(), "dTROV")) << "no close box to click";
+            EXPECT_TRUE(HoldsWithin([&] { return Holds(trov->Err(), question) || trov->Ended(); }, 120)) << trov->Err();
             EXPECT_TRUE(trov->Wait(30)) << trov->Err();
         }
         const std::string err = trov->Err();
