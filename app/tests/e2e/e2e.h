@@ -62,6 +62,24 @@ inline std::string ReadFile(const fs::path& file) {
     }
 }
 
+// What a shell command printed on standard output; nothing when it could not run or failed.
+inline std::optional<std::string> CommandOutput(const std::string& command) {
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (!pipe) return std::nullopt;
+    std::string out;
+    char buffer[256];
+    while (std::fgets(buffer, sizeof buffer, pipe)) out += buffer;
+    return ::pclose(pipe) == 0 ? std::optional<std::string>(out) : std::nullopt;
+}
+
+// What a script printed, run under the interpreter with the arguments given (each quoted).
+inline std::optional<std::string> ScriptOutput(const std::string& interpreter, const fs::path& script,
+                                               const std::vector<std::string>& arguments) {
+    std::string command = interpreter + " '" + script.string() + "'";
+    for (const std::string& argument : arguments) command += " '" + argument + "'";
+    return CommandOutput(command);
+}
+
 inline bool Holds(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 // The lines of a text, each without its carriage return.
@@ -353,13 +371,7 @@ public:
 
     // Runs xdotool on this display; its standard output, or nothing when it failed.
     std::optional<std::string> Xdotool(const std::string& arguments) const {
-        const std::string command = "DISPLAY=" + name_ + " xdotool " + arguments + " 2>/dev/null";
-        FILE* pipe = ::popen(command.c_str(), "r");
-        if (!pipe) return std::nullopt;
-        std::string out;
-        char buffer[256];
-        while (std::fgets(buffer, sizeof buffer, pipe)) out += buffer;
-        return ::pclose(pipe) == 0 ? std::optional<std::string>(out) : std::nullopt;
+        return CommandOutput("DISPLAY=" + name_ + " xdotool " + arguments + " 2>/dev/null");
     }
     // Gives the keyboard to the shown window of that process whose title holds the text (a window
     // shown meanwhile may take it: the focus is checked), then types the keys (xdotool key names)

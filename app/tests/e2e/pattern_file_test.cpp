@@ -143,14 +143,7 @@ namespace pattern_exports {
 
 // Runs a python script with its arguments; its output, or nothing when it failed.
 std::optional<std::string> Python(const fs::path& script, const std::vector<std::string>& arguments) {
-    std::string command = std::string(TROV_PYTHON) + " '" + script.string() + "'";
-    for (const std::string& argument : arguments) command += " '" + argument + "'";
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe) return std::nullopt;
-    std::string out;
-    char buffer[256];
-    while (std::fgets(buffer, sizeof buffer, pipe)) out += buffer;
-    return ::pclose(pipe) == 0 ? std::optional<std::string>(out) : std::nullopt;
+    return ScriptOutput(TROV_PYTHON, script, arguments);
 }
 
 // Writes the scans as instruments and numpy write them: a 0.002 scan with counting noise written

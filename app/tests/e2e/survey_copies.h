@@ -117,18 +117,17 @@ inline std::map<std::string, std::string> RamanSurvey(double bandWidth, std::uin
 // of "x y" lines; none without /usr/bin/python3 and numpy.
 inline std::optional<double> NumpyCorrelation(const fs::path& a, const fs::path& b, const fs::path& scratch) {
     if (!fs::exists("/usr/bin/python3")) return std::nullopt;
-    const fs::path script = scratch / "numpy_correlation.py", out = scratch / "numpy_correlation.txt";
+    const fs::path script = scratch / "numpy_correlation.py";
     WriteFile(script,
               "import sys\n"
               "import numpy as np\n"
               "a = np.loadtxt(sys.argv[1]); b = np.loadtxt(sys.argv[2])\n"
               "onto = np.interp(a[:, 0], b[:, 0], b[:, 1])\n"
               "inside = (a[:, 0] >= b[0, 0]) & (a[:, 0] <= b[-1, 0])\n"
-              "open(sys.argv[3], 'w').write('%.6f\\n' % np.corrcoef(a[inside, 1], onto[inside])[0, 1])\n");
-    const std::string command = "/usr/bin/python3 '" + script.string() + "' '" + a.string() + "' '" + b.string() +
-                                "' '" + out.string() + "' 2>/dev/null";
-    if (std::system(command.c_str()) != 0 || !fs::exists(out)) return std::nullopt;
-    return std::stod(ReadFile(out));
+              "print('%.6f' % np.corrcoef(a[inside, 1], onto[inside])[0, 1])\n");
+    const std::optional<std::string> out = ScriptOutput("/usr/bin/python3", script, {a.string(), b.string()});
+    if (!out || out->empty()) return std::nullopt;
+    return std::stod(*out);
 }
 
 }  // namespace trov::e2e::survey
