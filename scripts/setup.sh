@@ -11,7 +11,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool libxcb1-dev locales poppler-utils unrtf
   python3-numpy python3-scipy python3-sklearn python3-pywt python3-xraylib python3-gemmi python3-networkx
-  python3-fastcluster r-base-core r-cran-cluster libxy-bin imagemagick
+  python3-fastcluster python3-pandas r-base-core r-cran-cluster libxy-bin imagemagick
   # The benchmarks' peers (numpy, R) on OpenBLAS, one thread, as their users run them.
   libopenblas0-serial
 )
