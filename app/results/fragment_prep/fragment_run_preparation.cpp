@@ -762,8 +762,9 @@ bool MarkItem(std::string_view item) {
 // numbers going one way far outside the values under them. Else it is a row: its
 // first cell a label shaped as the labels under it, or a number (numpy numbers its rows); or a
 // row holding a value left out, a spreadsheet's error or a lab's mark where numbers stand.
-// IndexName, and RowByLabel (a row whose numbers go one way as names do), are the readings that
-// rest on the first cell's shape alone: the run log says how to take the other.
+// IndexName, and RowByLabel (a row labelled by a word without digits, as the labels' name could
+// be, whose numbers go one way as names do), are the readings that rest on the first cell's kind
+// alone: the run log says how to take the other.
 enum class NamesRowBy {
     Row,
     RowByLabel,
@@ -893,9 +894,11 @@ NamesRowBy FirstLineReading(const std::vector<std::string>& lines, const std::ve
         // A number as the first cell: a row's label (numpy numbers its rows).
         if (cornerNumber || cells.empty()) return NamesRowBy::Row;
         if (!LabelledAsTheRowsUnder(lines, filled, at)) return NamesRowBy::IndexName;
-        // A row whose numbers go one way as names do (three at least): the log tells how to take
-        // them as names.
-        return values >= 3 && (rising || falling) ? NamesRowBy::RowByLabel : NamesRowBy::Row;
+        // A first cell that could name the labels (a word without digits, as those names are) before
+        // numbers that go one way as names do (three at least): the log tells how to take them as
+        // names.
+        const bool nameLike = !std::get<1>(LabelKind(LabelCell(line)));
+        return nameLike && values >= 3 && (rising || falling) ? NamesRowBy::RowByLabel : NamesRowBy::Row;
     }
     // Without labels nothing but the numbers tells: numbers going one way, each far outside the
     // values under it (three rows at least), name the columns.
