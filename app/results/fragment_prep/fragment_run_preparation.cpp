@@ -848,8 +848,9 @@ NamesRowBy FirstLineReading(const std::vector<std::string>& lines, const std::ve
     std::map<std::size_t, std::vector<std::vector<std::string>>> byCount;
     for (std::size_t k = at + 1; k < filled.size(); ++k) {
         std::vector<std::string> cells = ValueItems(lines[filled[k]], labels);
-        if (!cells.empty() && std::all_of(cells.begin(), cells.end(), [](const std::string& c) { return IsNumberItem(c); }))
-            byCount[cells.size()].push_back(std::move(cells));
+        const bool numbers =
+            std::all_of(cells.begin(), cells.end(), [](const std::string& c) { return IsNumberItem(c); });
+        if (!cells.empty() && numbers) byCount[cells.size()].push_back(std::move(cells));
     }
     const std::vector<std::vector<std::string>>* written = nullptr;
     for (const auto& [count, held] : byCount)

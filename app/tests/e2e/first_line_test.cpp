@@ -236,7 +236,8 @@ std::string CountedColumns() {
     text += "\n";
     for (int r = 0; r < 9; ++r) {
         const double base = r < 3 ? 0.2 : r < 6 ? 0.5 : 0.8;
-        for (int j = 0; j <= 10; ++j) text += (j ? "\t" : "") + first_line::Written(base + 0.01 * ((r * 7 + j * 3) % 11));
+        for (int j = 0; j <= 10; ++j)
+            text += (j ? "\t" : "") + first_line::Written(base + 0.01 * ((r * 7 + j * 3) % 11));
         text += "\n";
     }
     return text;
@@ -654,12 +655,14 @@ TEST_P(FirstLine, ColumnNamesOffAnEvenGridUnderTheLabelsNameAreTheNamesRow) {
     const std::string named = ", shaped as none of the labels under it, and then only numbers, and is taken as the "
                               "column names under the labels' name";
     std::vector<WriterCase> cases;
-    for (const auto& [name, rows, first, corner] : std::vector<std::tuple<std::string, std::size_t, std::string, std::string>>{
+    using Table = std::tuple<std::string, std::size_t, std::string, std::string>;
+    for (const auto& [name, rows, first, corner] : std::vector<Table>{
              {"Indometh", 6, "1", "Subject"}, {"Loblolly", 14, "329", "Seed"}, {"CO2", 12, "Qn1", "Plant"},
              {"doses", 12, "cmpd-01", "compound"}, {"decades", 9, "L-2301", "lot"}, {"sieve", 9, "S1", "sample"},
              {"hours", 8, "culture_A", "culture"}, {"harvest", 8, "Austria", "country"},
              {"measured", 9, "R1", "sample"}, {"nir", 9, "lot_1", "lot"}})
-        cases.push_back({name, CorpusTable(name + ".pandas.tab"), rows, first, "line 1 holds \"" + corner + "\"" + named});
+        cases.push_back(
+            {name, CorpusTable(name + ".pandas.tab"), rows, first, "line 1 holds \"" + corner + "\"" + named});
     RunWriterCases(cases);
 }
 
@@ -670,10 +673,11 @@ TEST_P(FirstLine, ColumnNamesOffAnEvenGridUnderTheLabelsNameAreTheNamesRow) {
 TEST_P(FirstLine, AFirstRowLabelledAsTheRowsUnderItIsARow) {
     const std::string rising = RisingRatings();
     const std::string outlier = "S1\t50\t90\nS2\t1.2\t2.3\nS3\t1.4\t2.1\nS4\t3.8\t4.4\nS5\t4.1\t4.6\nS6\t3.9\t4.2\n";
-    const std::string told = ", shaped as the labels under it, and then only numbers, and is read as a row; were it the "
-                             "column names, leave its first cell empty with a tab after it";
+    const std::string told = ", shaped as the labels under it, and then only numbers, and is read as a row; were it "
+                             "the column names, leave its first cell empty with a tab after it";
     RunWriterCases({{"rising", rising, 6, "Anna", "no line names the columns: line 1 holds \"Anna\"" + told},
-                    {"outlier", outlier, 6, "S1", "no line names the columns; 6 rows of 2 values read (lines 1 to 6)"}});
+                    {"outlier", outlier, 6, "S1",
+                     "no line names the columns; 6 rows of 2 values read (lines 1 to 6)"}});
 }
 
 // A spreadsheet's error or a lab's mark in the first row of a table without a names row (R's
@@ -715,14 +719,16 @@ TEST_P(FirstLine, AMarkInTheFirstRowIsRefusedAsInAnyRow) {
 TEST_P(FirstLine, NumericNamesOverATableWithoutLabelsAreTheNamesRow) {
     const std::string counted = CountedColumns();
     std::vector<WriterCase> cases{{"counted", counted, 9, first_line::Written(0.2),
-                                   "line 1 holds only the numbers 0, 1, 2 ... in turn, as pandas names the columns of a "
-                                   "frame given no names, and is taken as the column names; 9 rows of 10 values read"}};
+                                   "line 1 holds only the numbers 0, 1, 2 ... in turn, as pandas names the columns "
+                                   "of a frame given no names, and is taken as the column names; 9 rows of 10 values "
+                                   "read"}};
     if (RscriptInstalled()) {
         const fs::path folder = Work() / "r_rownames_false";
         fs::create_directories(folder);
         const fs::path file = folder / "m.dat";
-        RunR(folder, "set.seed(3); m <- round(rbind(matrix(rnorm(36, 0.2, 0.01), 4), matrix(rnorm(36, 0.6, 0.01), 4)), "
-                     "4); colnames(m) <- seq(400, 480, 10); write.table(m, '" + file.string() + "', row.names = FALSE)");
+        RunR(folder, "set.seed(3); m <- round(rbind(matrix(rnorm(36, 0.2, 0.01), 4), matrix(rnorm(36, 0.6, 0.01), "
+                     "4)), 4); colnames(m) <- seq(400, 480, 10); write.table(m, '" + file.string() +
+                         "', row.names = FALSE)");
         const std::vector<std::string> lines = Lines(ReadFile(file));
         ASSERT_EQ(lines.size(), 9u);
         cases.push_back({"r_rownames_false", ReadFile(file), 8, lines[1].substr(0, lines[1].find(' ')),
@@ -730,6 +736,63 @@ TEST_P(FirstLine, NumericNamesOverATableWithoutLabelsAreTheNamesRow) {
                          "names, and is taken as the column names; 8 rows of 8 values read"});
     }
     RunWriterCases(cases);
+}
+
+// Tables of the first-line family (the preparation's tests read them all), one of each writer and
+// corner cell, on --fragments, the control road and trov 5: each is read as its writer's reader
+// reads it back (pandas' read_csv(index_col=0), R's read.delim(row.names=1), header=None for a
+// table without names), its rows and first label, or refused naming the line its reader finds no
+// number in.
+TEST_P(FirstLine, TablesOfTheFamilyAreReadAsTheirWritersReadThemBack) {
+    const std::vector<std::string> chosen{
+        "pandas.index.uneven.numbers.ordinary", "pandas.empty.doses.codes.rising",  "R.none.years.words.outlier",
+        "R.index.falling.codes.ordinary",       "numpy.index.hours.numbers.rising", "numpy.none.microns.codes.ordinary",
+        "sheet.index.wavenumbers.codes.outlier", "sheet.headerless.sieve.words.rising",
+        "pandas.headerless.decades.codes.outlier", "R.headerless.even.numbers.ordinary",
+        "sheet.headerless.words.words.mark",     "pandas.index.even.codes.mark"};
+    const std::string family = ReadFile(fs::path(TROV_SOURCE_DIR) /
+                                        "app/results/fragment_prep/tests/data/first_line_family/family.txt");
+    std::vector<WriterCase> cases;
+    for (const std::string& name : chosen) {
+        const std::size_t at = family.find("### " + name + "\t");
+        ASSERT_NE(at, std::string::npos) << name;
+        const std::size_t end = family.find("\n", at), next = family.find("\n### ", end);
+        std::istringstream head(family.substr(at + 4, end - at - 4));
+        std::string table, names, first;
+        std::size_t rows = 0, values = 0, refused = 0;
+        std::getline(head, table, '\t');
+        std::getline(head, names, '\t');
+        head >> rows >> values >> refused >> first;
+        const std::string text = family.substr(end + 1, next == std::string::npos ? std::string::npos : next - end);
+        const std::size_t from = names == "names" ? 2 : 1;
+        if (refused != 0)
+            cases.push_back({table, text, 0, "", "line " + std::to_string(refused) + " holds "});
+        else
+            cases.push_back({table, text, rows, first,
+                             std::to_string(rows) + " rows of " + std::to_string(values) + " values read (lines " +
+                                 std::to_string(from) + " to " + std::to_string(from + rows - 1) + ")"});
+    }
+    for (const WriterCase& c : cases) {
+        for (const char* road : kRoads) {
+            SCOPED_TRACE(c.name + " on " + road);
+            const fs::path table = Work() / (c.name + "_" + road) / "family.dat";
+            WriteFile(table, c.text);
+            const Road end = RunRoad(road, table);
+            if (c.rows == 0) {
+                EXPECT_NE(end.status, 0) << end.said;
+                EXPECT_TRUE(Has(end.said, "Sorry, " + table.string() + " cannot be clustered: " + c.said)) << end.said;
+                continue;
+            }
+            EXPECT_EQ(end.status, 0) << end.said;
+            const std::vector<std::string> objects = Objects(end.output);
+            EXPECT_EQ(objects.size(), c.rows) << end.said;
+            if (!objects.empty()) { EXPECT_EQ(objects.front(), c.first); }
+            const std::string log = ReadFile(end.output / "TROVlog.txt");
+            const std::size_t at = log.find("Table " + table.string() + ": ");
+            ASSERT_NE(at, std::string::npos) << log;
+            EXPECT_NE(log.substr(at, log.find('\n', at) - at).find("; " + c.said + "."), std::string::npos) << log;
+        }
+    }
 }
 
 // Other shapes the writers make, read as they read them back: numpy's savetxt(f, a,
@@ -758,7 +821,8 @@ TEST_P(FirstLine, OtherShapesTheWritersMakeAreReadAsTheyReadThemBack) {
         {"savetxt_header", savetxt, 9, SavetxtCell(1),
          "line 1 holds \"# id a b c\", the column names after \"# \" as numpy's savetxt writes them, and names the "
          "columns; 9 rows of 3 values read (lines 2 to 10)"},
-        {"to_string", aligned, 9, "1", "line 1 holds \"id\", shaped as none of the labels under it, and then only numbers"},
+        {"to_string", aligned, 9, "1",
+         "line 1 holds \"id\", shaped as none of the labels under it, and then only numbers"},
         {"write_csv", csv, 0, "",
          "line 2 holds \"R01,0.2100,0.2950,0.2200\", its cells parted by commas: the table is comma-separated"},
     };

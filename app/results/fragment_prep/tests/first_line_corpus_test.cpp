@@ -84,7 +84,8 @@ struct FamilyTable {
 };
 
 std::vector<FamilyTable> FamilyTables() {
-    const fs::path bundle = fs::path(TROV_SOURCE_DIR) / "app/results/fragment_prep/tests/data/first_line_family/family.txt";
+    const fs::path bundle =
+        fs::path(TROV_SOURCE_DIR) / "app/results/fragment_prep/tests/data/first_line_family/family.txt";
     std::vector<FamilyTable> tables;
     for (const std::string& line : ReadTextLines(bundle).value_or(std::vector<std::string>{})) {
         if (line.starts_with("### ")) {
