@@ -835,14 +835,22 @@ NamesRowBy FirstLineReading(const std::vector<std::string>& lines, const std::ve
                             std::size_t at, bool labels) {
     const std::string& line = lines[filled[at]];
     const std::vector<std::string> items = ValueItems(line, labels);
-    bool leftOut = false;
+    bool leftOut = false, marked = false, number = false;
     for (const std::string& item : items) {
-        if (IsNumberItem(item)) continue;
-        if (!MissingValueItem(item) && !InfiniteItem(item) && !MarkItem(item)) return NamesRowBy::Words;
-        leftOut = true;
+        if (IsNumberItem(item)) {
+            number = true;
+        } else if (MissingValueItem(item) || InfiniteItem(item)) {
+            leftOut = true;
+        } else if (MarkItem(item)) {
+            marked = true;
+        } else {
+            return NamesRowBy::Words;
+        }
     }
-    // A row with a value left out, refused as such wherever it stands.
-    if (leftOut) return NamesRowBy::Row;
+    // A row with a value left out, or marked among numbers, refused as such wherever it stands
+    // (marks alone may be names: size classes "<2", "<5").
+    if (leftOut || (marked && number)) return NamesRowBy::Row;
+    if (marked) return NamesRowBy::Words;
     if (labels && EmptyCornerNamesRow(line)) return NamesRowBy::EmptyCorner;
     // The rows of numbers under it, by how many values they hold, as written and as read.
     std::map<std::size_t, std::vector<std::vector<std::string>>> byCount;
