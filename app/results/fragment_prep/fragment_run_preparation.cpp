@@ -13,6 +13,7 @@
 #include <optional>
 #include <string_view>
 #include <system_error>
+#include <tuple>
 #include <utility>
 
 #include "app/core/edition.h"
@@ -735,48 +736,46 @@ bool InfiniteItem(std::string_view item) {
     return false;
 }
 
-// What a table's first line (after a weights line) holds that says whether it names the columns:
-// words where values stand; an empty first cell before names; numbers only, one cell fewer than
-// the rows under it hold (a names row written without a cell over the labels); or, after a word
-// over the labels, numbers that go one way across the columns as an axis does, by round or
-// regular steps (wavenumbers, years, temperatures, 1 2 3 4), or far outside the values under
-// them (three rows at least). Else it is a row: shaped and valued like the rows under it, or
-// holding values left out (nan, NA) or infinite where numbers stand, or numbers only, its first
-// cell among them (numpy's savetxt writes no names row and numbers its rows).
-enum class NamesRowBy { Row, Words, EmptyCorner, CellShort, NumbersApart, NumbersAxis };
-
-// Whether numbers that go one way across the columns step as an axis does: by equal steps, or
-// on a round grid they cover closely (each step a few of the grid's units: years 1951, 1956,
-// 1957 ...; temperatures 20, 30, 45, 60). A measured axis of many columns may step unevenly
-// by a little. Three numbers at least.
-bool StepsAsAnAxis(const std::vector<std::string>& items, const std::vector<double>& values) {
-    const std::size_t n = values.size();
-    if (n < 3) return false;
-    std::vector<double> steps;
-    for (std::size_t j = 1; j < n; ++j) steps.push_back(std::fabs(values[j] - values[j - 1]));
-    const auto [least, most] = std::minmax_element(steps.begin(), steps.end());
-    if (*most - *least <= 1e-9 * *most) return true;
-    if (n >= 20 && *most <= 1.02 * *least) return true;
-    // The grid: the decimals the numbers are written with, their steps in its units.
-    int decimals = 0;
-    for (const std::string& item : items) {
-        const std::size_t point = item.find('.');
-        if (item.find_first_of("eEdD") != std::string::npos) return false;
-        std::size_t written = point == std::string::npos ? 0 : item.size() - point - 1;
-        while (written > 0 && item[point + written] == '0') --written;
-        decimals = std::max(decimals, static_cast<int>(written));
-    }
-    if (decimals > 6) return false;
-    const double scale = std::pow(10.0, decimals);
-    long long unit = 0;
-    for (const double step : steps) {
-        if (step * scale > 1e15) return false;
-        unit = std::gcd(unit, std::llround(step * scale));
-    }
-    if (unit == 0) return false;
-    const double span = std::fabs(values.back() - values.front()) * scale / static_cast<double>(unit);
-    return span <= 3.0 * static_cast<double>(n - 1) + 1e-9;
+// A cell that holds no value as a spreadsheet or a lab writes one: a spreadsheet's error
+// ("#DIV/0!", "#VALUE!", "#N/A"), a dash or a dot alone, "n.d." and the like, or a value below a
+// limit ("<0.05"). No column is named so: a first line holding one among numbers is a row.
+bool MarkItem(std::string_view item) {
+    if (item.empty()) return false;
+    if (item.front() == '#' && item.size() > 2 && (item.back() == '!' || item.back() == '?' || item == "#N/A"))
+        return true;
+    if (std::none_of(item.begin(), item.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)); }))
+        return true;
+    if ((item.front() == '<' || item.front() == '>') && item.size() > 1) return true;
+    for (const std::string_view mark : {"n.d.", "n.d", "nd", "ND", "N.D.", "n/d", "N/D", "n.a.", "N.A.", "na", "bdl",
+                                        "BDL", "b.d.l.", "LOD", "LOQ", "tr", "trace"})
+        if (item == mark) return true;
+    return false;
 }
+
+// What a table's first line (after a weights line) holds that says whether it names the columns,
+// as its writer put it there: words where values stand; an empty first cell before names (pandas
+// and R over labels without a name); numbers only, one cell fewer than the rows under it hold (R's
+// write.table, no cell over the labels); the numbers 0, 1, 2 ... (pandas names so the columns of a
+// frame given none, over a table without labels); numbers in quotes over rows whose numbers have
+// none (R quotes names); after a word that is no label of the kind of those under it (the labels'
+// name, as pandas and R write it over them), numbers naming each column apart; or, without labels,
+// numbers going one way far outside the values under them. Else it is a row: its
+// first cell a label shaped as the labels under it, or a number (numpy numbers its rows); or a
+// row holding a value left out, a spreadsheet's error or a lab's mark where numbers stand.
+// IndexName, and RowByLabel (a row labelled by a word without digits, as the labels' name could
+// be, whose numbers go one way as names do), are the readings that rest on the first cell's kind
+// alone: the run log says how to take the other.
+enum class NamesRowBy {
+    Row,
+    RowByLabel,
+    Words,
+    EmptyCorner,
+    CellShort,
+    CountedNames,
+    QuotedNames,
+    IndexName,
+    NumbersApart
+};
 
 // A label's first cell as written: before the first tab, else its first item.
 std::string LabelCell(std::string_view line) {
@@ -786,94 +785,145 @@ std::string LabelCell(std::string_view line) {
     return items.empty() ? std::string() : items.front();
 }
 
-// A label's shape: each capital as "A", small letter as "a", digit as "9", other characters kept.
-std::string LabelShape(std::string_view label) {
-    std::string shape;
-    for (const char c : label)
-        shape += std::isupper(static_cast<unsigned char>(c))   ? 'A'
-                 : std::islower(static_cast<unsigned char>(c)) ? 'a'
-                 : std::isdigit(static_cast<unsigned char>(c)) ? '9'
-                                                               : c;
-    return shape;
+// A label's kind: how it begins (a number, a capitalised word, capitals, a small letter, anything
+// else), whether it holds a digit and whether a blank ("Anna" and "Felix" are alike, "S01" and
+// "L-2301" too; "Subject" is no label of the kind of 301, "sample" of "S01", nor "culture" of
+// "culture A").
+std::tuple<char, bool, bool> LabelKind(std::string_view label) {
+    if (label.empty()) return {'o', false, false};
+    if (IsNumberItem(label)) return {'9', true, false};
+    const bool digits =
+        std::any_of(label.begin(), label.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); });
+    const bool blank = label.find(' ') != std::string_view::npos;
+    const auto c = static_cast<unsigned char>(label.front());
+    const bool word = label.size() > 1 && std::islower(static_cast<unsigned char>(label[1]));
+    const char lead = std::isdigit(c) ? '9' : std::isupper(c) ? (word ? 'W' : 'U') : std::islower(c) ? 'l' : 'o';
+    return {lead, digits, blank};
 }
 
-// Whether the first cell of line 1 is shaped as nearly every label under it ("A" over "B", "C";
-// "P00" over "P01", "P02"): the label of a row, not the word over the labels.
+// Whether the first cell of line 1 is of the kind of the labels under it, as the first label of a
+// table without a names row is (a quarter of them at least: labels vary, a name over them differs
+// from all).
 bool LabelledAsTheRowsUnder(const std::vector<std::string>& lines, const std::vector<std::size_t>& filled,
                             std::size_t at) {
-    const std::string shape = LabelShape(LabelCell(lines[filled[at]]));
+    const std::tuple<char, bool, bool> kind = LabelKind(LabelCell(lines[filled[at]]));
     std::size_t alike = 0, rows = 0;
     for (std::size_t k = at + 1; k < filled.size(); ++k, ++rows)
-        if (LabelShape(LabelCell(lines[filled[k]])) == shape) ++alike;
-    return rows >= 3 && alike * 5 >= rows * 4;
+        if (LabelKind(LabelCell(lines[filled[k]])) == kind) ++alike;
+    return alike > 0 && alike * 4 >= rows;
+}
+
+// Whether every cell of the line is written in quotes (as R writes names), the quotes kept.
+bool AllCellsQuoted(std::string_view line) {
+    std::size_t cells = 0, quoted = 0;
+    for (std::size_t p = 0; p < line.size();) {
+        while (p < line.size() && (line[p] == ' ' || line[p] == '\t' || line[p] == ',' || line[p] == '\r')) ++p;
+        if (p >= line.size()) break;
+        ++cells;
+        if (line[p] == '"') {
+            ++quoted;
+            const std::size_t close = line.find('"', p + 1);
+            p = close == std::string_view::npos ? line.size() : close + 1;
+        } else {
+            while (p < line.size() && line[p] != ' ' && line[p] != '\t' && line[p] != ',') ++p;
+        }
+    }
+    return cells > 0 && quoted == cells;
 }
 
 NamesRowBy FirstLineReading(const std::vector<std::string>& lines, const std::vector<std::size_t>& filled,
                             std::size_t at, bool labels) {
     const std::string& line = lines[filled[at]];
     const std::vector<std::string> items = ValueItems(line, labels);
-    bool leftOut = false;
+    bool leftOut = false, marked = false, number = false;
     for (const std::string& item : items) {
-        if (IsNumberItem(item)) continue;
-        if (!MissingValueItem(item) && !InfiniteItem(item)) return NamesRowBy::Words;
-        leftOut = true;
-    }
-    // A row with a value left out, refused as such wherever it stands.
-    if (leftOut) return NamesRowBy::Row;
-    if (labels && EmptyCornerNamesRow(line)) return NamesRowBy::EmptyCorner;
-    // The rows of numbers under it, by how many values they hold.
-    std::map<std::size_t, std::vector<std::vector<double>>> byCount;
-    for (std::size_t k = at + 1; k < filled.size(); ++k) {
-        std::vector<double> values;
-        for (const std::string& item : ValueItems(lines[filled[k]], labels)) {
-            double value = 0.0;
-            if (!trov::ParseListReal(item, value)) {
-                values.clear();
-                break;
-            }
-            values.push_back(value);
+        if (IsNumberItem(item)) {
+            number = true;
+        } else if (MissingValueItem(item) || InfiniteItem(item)) {
+            leftOut = true;
+        } else if (MarkItem(item)) {
+            marked = true;
+        } else {
+            return NamesRowBy::Words;
         }
-        if (!values.empty()) byCount[values.size()].push_back(std::move(values));
     }
-    const std::vector<std::vector<double>>* rows = nullptr;
+    // A row with a value left out, or marked among numbers, refused as such wherever it stands
+    // (marks alone may be names: size classes "<2", "<5").
+    if (leftOut || (marked && number)) return NamesRowBy::Row;
+    if (marked) return NamesRowBy::Words;
+    if (labels && EmptyCornerNamesRow(line)) return NamesRowBy::EmptyCorner;
+    // The rows of numbers under it, by how many values they hold, as written and as read.
+    std::map<std::size_t, std::vector<std::vector<std::string>>> byCount;
+    for (std::size_t k = at + 1; k < filled.size(); ++k) {
+        std::vector<std::string> cells = ValueItems(lines[filled[k]], labels);
+        const bool numbers =
+            std::all_of(cells.begin(), cells.end(), [](const std::string& c) { return IsNumberItem(c); });
+        if (!cells.empty() && numbers) byCount[cells.size()].push_back(std::move(cells));
+    }
+    const std::vector<std::vector<std::string>>* written = nullptr;
     for (const auto& [count, held] : byCount)
-        if (!rows || held.size() > rows->size()) rows = &held;
-    if (!rows || rows->size() < 2) return NamesRowBy::Row;
-    const std::size_t values = rows->front().size();
+        if (!written || held.size() > written->size()) written = &held;
+    if (!written || written->size() < 2) return NamesRowBy::Row;
+    const std::size_t values = written->front().size();
     const std::vector<std::string> cells = trov::ListItems(line);
     // (A cell left empty between tabs is a value left out, not a cell fewer.)
     if (labels && cells.size() == values && EmptyCellColumn(line, false) == 0 &&
         std::all_of(cells.begin(), cells.end(), [](const std::string& c) { return IsNumberItem(c); }))
         return NamesRowBy::CellShort;
-    // Two rows give too narrow a span to tell a names row from a row of another family.
-    if (items.size() != values || values < 2 || rows->size() < 3) return NamesRowBy::Row;
-    // Numbers only, the first cell among them: a row as numpy writes one, however it stands apart.
-    if (labels && !cells.empty() && IsNumberItem(cells.front())) return NamesRowBy::Row;
+    if (items.size() != values) return NamesRowBy::Row;
     std::vector<double> first(values);
     for (std::size_t j = 0; j < values; ++j)
         if (!trov::ParseListReal(items[j], first[j])) return NamesRowBy::Row;
-    bool rising = true, falling = true;
+    // Names name each column apart.
+    std::vector<double> sorted = first;
+    std::sort(sorted.begin(), sorted.end());
+    if (std::adjacent_find(sorted.begin(), sorted.end()) != sorted.end()) return NamesRowBy::Row;
+    // The cells of the line that stand over the rows' columns: the label's one too, when it is a
+    // number (a table without labels read with them).
+    const bool cornerNumber = labels && !cells.empty() && IsNumberItem(cells.front());
+    std::vector<std::string> heads = items;
+    if (cornerNumber) heads.insert(heads.begin(), cells.front());
+    // pandas' names of columns it was given none, over a table without labels: 0, 1, 2 ...
+    bool counted = (cornerNumber || !labels) && heads.size() >= 3;
+    for (std::size_t j = 0; j < heads.size() && counted; ++j) counted = heads[j] == std::to_string(j);
+    if (counted) return NamesRowBy::CountedNames;
+    // Numbers in quotes over numbers without: R's names.
+    if (AllCellsQuoted(line)) {
+        bool bareUnder = true;
+        for (std::size_t k = at + 1; k < filled.size() && bareUnder; ++k)
+            bareUnder = !AllCellsQuoted(lines[filled[k]]);
+        if (bareUnder) return NamesRowBy::QuotedNames;
+    }
+    bool rising = values >= 2, falling = values >= 2;
     for (std::size_t j = 1; j < values; ++j) {
         rising = rising && first[j] > first[j - 1];
         falling = falling && first[j] < first[j - 1];
     }
-    if (!rising && !falling) return NamesRowBy::Row;
-    bool apart = true;
-    for (std::size_t j = 0; j < values && apart; ++j) {
-        double lo = (*rows)[0][j], hi = lo;
-        for (const std::vector<double>& row : *rows) {
-            lo = std::min(lo, row[j]);
-            hi = std::max(hi, row[j]);
+    if (labels) {
+        // A number as the first cell: a row's label (numpy numbers its rows).
+        if (cornerNumber || cells.empty()) return NamesRowBy::Row;
+        if (!LabelledAsTheRowsUnder(lines, filled, at)) return NamesRowBy::IndexName;
+        // A first cell that could name the labels (a word without digits, as those names are) before
+        // numbers that go one way as names do (three at least): the log tells how to take them as
+        // names.
+        const bool nameLike = !std::get<1>(LabelKind(LabelCell(line)));
+        return nameLike && values >= 3 && (rising || falling) ? NamesRowBy::RowByLabel : NamesRowBy::Row;
+    }
+    // Without labels nothing but the numbers tells: numbers going one way, each far outside the
+    // values under it (three rows at least), name the columns.
+    if (written->size() < 3 || values < 2 || (!rising && !falling)) return NamesRowBy::Row;
+    for (std::size_t j = 0; j < values; ++j) {
+        double lo = 0.0, hi = 0.0;
+        for (std::size_t k = 0; k < written->size(); ++k) {
+            double v = 0.0;
+            trov::ParseListReal((*written)[k][j], v);
+            lo = k == 0 ? v : std::min(lo, v);
+            hi = k == 0 ? v : std::max(hi, v);
         }
         const double span = hi - lo;
-        apart = first[j] < lo - span || first[j] > hi + span;
+        if (first[j] >= lo - span && first[j] <= hi + span) return NamesRowBy::Row;
     }
-    if (apart) return NamesRowBy::NumbersApart;
-    // Column names that are numbers over values of their own size: the steps tell (labels only:
-    // without them, a names row of numbers and numpy's first row hold the same).
-    // A first cell shaped as the labels under it labels a row that happens to step so.
-    return labels && StepsAsAnAxis(items, first) && !LabelledAsTheRowsUnder(lines, filled, at) ? NamesRowBy::NumbersAxis
-                                                                                                : NamesRowBy::Row;
+    return NamesRowBy::NumbersApart;
 }
 
 // The column (from 1, the labels' column counted when the rows carry labels) of a row's value item.
@@ -917,7 +967,7 @@ TableLayout LookAtTable(const std::vector<std::string>& lines, const std::string
     const bool words = by == NamesRowBy::Words;
     // Numbers after an empty first cell: names that are numbers, or a first row without its label.
     const bool numbersUnderEmptyCorner = by == NamesRowBy::EmptyCorner;
-    const bool byItself = refcode || by != NamesRowBy::Row;
+    const bool byItself = refcode || (by != NamesRowBy::Row && by != NamesRowBy::RowByLabel);
     if (usersTable) {
         layout.decided = true;
         layout.namesRow = refcode || (chosen ? *chosen : byItself);
@@ -1086,6 +1136,10 @@ TableLayout LookAtTable(const std::vector<std::string>& lines, const std::string
 
     const std::string line1 = "line " + std::to_string(namesLine);
     const std::string ticked = "\"Data file contains variable column names\" in the numeric data options";
+    // Where only the first cell's shape told, how to take the other reading.
+    const std::string box = "\"Data file contains variable column names\"";
+    const std::string otherAsRow =
+        "; were it a row, add a names row above it, or leave " + box + " unticked in Run On...'s numeric data options";
     const std::string names =
         layout.namesRow && !savetxtHeader.empty()
             ? line1 + " holds " + Quoted(savetxtHeader) + ", the column names after \"# \" as numpy's savetxt writes "
@@ -1095,18 +1149,26 @@ TableLayout LookAtTable(const std::vector<std::string>& lines, const std::string
         : layout.namesRow && by == NamesRowBy::CellShort
             ? line1 + " holds only numbers, one cell fewer than the rows under it, and is taken as the column names, "
                       "as a names row is written without a cell over the labels"
-        : layout.namesRow && by == NamesRowBy::NumbersAxis
-            ? line1 + " holds " + (labels ? Quoted(WithoutBlanksAround(firstCell)) + " and then" : std::string()) +
-                  " only numbers that rise or fall from column to column by round or regular steps, as numbers "
-                  "naming the columns do (wavenumbers, years), and is taken as the column names" +
-                  (layout.decided ? "; were it a row, it would be read as one with \"Data file contains variable "
-                                    "column names\" unticked in Run On...'s numeric data options"
-                                  : "")
+        : layout.namesRow && by == NamesRowBy::IndexName
+            ? line1 + " holds " + Quoted(WithoutBlanksAround(firstCell)) + ", shaped as none of the labels under it, "
+                      "and then only numbers, and is taken as the column names under the labels' name, as pandas and R "
+                      "write them" + otherAsRow
+        : layout.namesRow && by == NamesRowBy::CountedNames
+            ? line1 + " holds only the numbers 0, 1, 2 ... in turn, as pandas names the columns of a frame given no "
+                      "names, and is taken as the column names"
+        : layout.namesRow && by == NamesRowBy::QuotedNames
+            ? line1 + " holds only numbers in quotes over rows whose numbers have none, as R writes column names, and "
+                      "is taken as the column names"
+        : !layout.namesRow && by == NamesRowBy::RowByLabel
+            ? "no line names the columns: " + line1 + " holds " + Quoted(WithoutBlanksAround(firstCell)) +
+                  ", shaped as the labels under it, and then only numbers, and is read as a row; were it the column "
+                  "names, leave its first cell empty with a tab after it (as pandas writes an index without a name), "
+                  "or tick " + box + " in Run On...'s numeric data options"
         : layout.namesRow && by == NamesRowBy::NumbersApart
             ? line1 + " holds " + (labels ? Quoted(WithoutBlanksAround(firstCell)) + " and then" : std::string()) +
                   " only numbers that rise or fall from column to column, each far outside the values under it, and "
                   "is taken as the column names"
-        : layout.namesRow && layout.decided && by == NamesRowBy::Row
+        : layout.namesRow && layout.decided && !byItself
             ? line1 + " holds " + (labels ? Quoted(WithoutBlanksAround(firstCell)) + " and then" : std::string()) +
                   " only numbers, as the rows under it do, and is taken as the column names since " + ticked +
                   " was ticked; left as the file reads, " + line1 + " is a row"
@@ -1802,7 +1864,8 @@ bool FirstLineNamesTheColumns(const std::string& table, bool weights, bool label
     if (SavetxtHeader(*lines, weights)) return true;
     const std::string_view firstCell = Fields((*lines)[filled[at]]).front();
     if (firstCell == "Refcode" || firstCell == "refcode") return true;
-    return FirstLineReading(*lines, filled, at, labels) != NamesRowBy::Row;
+    const NamesRowBy by = FirstLineReading(*lines, filled, at, labels);
+    return by != NamesRowBy::Row && by != NamesRowBy::RowByLabel;
 }
 
 FragmentFrontEnd LinkedFragmentFrontEnd() {

@@ -7,6 +7,7 @@
 #include <iomanip>
 #include <set>
 #include <sstream>
+#include <tuple>
 
 #include "app/tests/e2e/e2e.h"
 
@@ -222,6 +223,26 @@ std::string SavetxtCell(double value) {
     return cell;
 }
 
+// A headerless table of ratings whose first row rises, each row labelled by a name.
+std::string RisingRatings() {
+    return "Anna\t2\t3\t5\nBen\t4\t2\t1\nCarla\t3\t3\t2\nDavid\t1\t5\t4\nEmma\t2\t1\t5\nFelix\t5\t4\t4\n";
+}
+
+// pandas' to_csv(f, sep="\t", index=False) of a frame made from a numpy array: the columns named
+// 0 to 10 over nine rows of numbers, three families.
+std::string CountedColumns() {
+    std::string text;
+    for (int j = 0; j <= 10; ++j) text += (j ? "\t" : "") + std::to_string(j);
+    text += "\n";
+    for (int r = 0; r < 9; ++r) {
+        const double base = r < 3 ? 0.2 : r < 6 ? 0.5 : 0.8;
+        for (int j = 0; j <= 10; ++j)
+            text += (j ? "\t" : "") + first_line::Written(base + 0.01 * ((r * 7 + j * 3) % 11));
+        text += "\n";
+    }
+    return text;
+}
+
 class FirstLine : public TableRoads<E2eTest> {
 protected:
     // Runs each case on --fragments, the control road and trov 5: the rows read, or the refusal.
@@ -283,9 +304,10 @@ std::vector<Written> FirstLineTables() {
         std::string head = "sample";
         for (int w = 400; w < 900; w += 10) head += "\t" + std::to_string(w);
         Written w{"pandas_named_index", head + "\n" + TabRows(p), p.labels, p.families,
-                  "line 1 holds \"sample\" and then only numbers that rise or fall from column to column, each far "
-                  "outside the values under it, and is taken as the column names; 30 rows of 50 values read (lines 2 "
-                  "to 31)"};
+                  "line 1 holds \"sample\", shaped as none of the labels under it, and then only numbers, and is taken "
+                  "as the column names under the labels' name, as pandas and R write them; were it a row, add a names "
+                  "row above it, or leave \"Data file contains variable column names\" unticked in Run On...'s numeric "
+                  "data options; 30 rows of 50 values read (lines 2 to 31)"};
         tables.push_back(w);
     }
     {
@@ -553,6 +575,36 @@ TEST_P(FirstLineRunOn, OneFileGivesTheSameRowsLabelsAndGroupsOnAllFourRoads) {
         << ReadFile(output / "TROVlog.txt");
 }
 
+// Run On... offers "Data file contains variable column names" as the writer wrote the table, and
+// the run so offered reads it as the writer's reader does: pandas' Indometh under "Subject"
+// (ticked, 6 rows; before, unticked and "Subject" an object), ratings whose first row rises
+// (unticked, Anna kept), pandas' names 0 to 10 over a table without labels (ticked, 9 rows).
+TEST_P(FirstLineRunOn, TheNamesRowTickIsOfferedAsTheWriterWroteTheTable) {
+    struct Case {
+        std::string name, text;
+        bool ticked;
+        std::size_t rows;
+        std::string first;
+    };
+    const std::vector<Case> cases{
+        {"indometh", CorpusTable("Indometh.pandas.tab"), true, 6, "1"},
+        {"rising", RisingRatings(), false, 6, "Anna"},
+        {"counted", CountedColumns(), true, 9, first_line::Written(0.2)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path table = Work() / (c.name + "_runon") / (c.name + ".tab");
+        WriteFile(table, c.text);
+        const fs::path output = Work() / (c.name + "_runon") / "output";
+        const std::optional<bool> ticked = RunOn(table, output, false);
+        ASSERT_TRUE(ticked.has_value()) << "no tick seen";
+        EXPECT_EQ(*ticked, c.ticked);
+        const std::vector<std::string> objects = Objects(output);
+        EXPECT_EQ(objects.size(), c.rows) << ReadFile(output / "TROVlog.txt");
+        if (!objects.empty()) { EXPECT_EQ(objects.front(), c.first); }
+    }
+}
+
 // Column names that are numbers inside the range of the values, as pandas writes a pivot or a
 // frame with a named index (Raman counts by wavenumber, telephones by year, yields by
 // temperature, scores under "Sample 1 2 3 4", ratings under "ID 1 2 3 4 5"), are the names row
@@ -563,8 +615,8 @@ TEST_P(FirstLineRunOn, OneFileGivesTheSameRowsLabelsAndGroupsOnAllFourRoads) {
 // column names) is refused naming line 1, as a row with a value left out is anywhere (before, it
 // was taken as the names row, and the first row was lost without a word).
 TEST_P(FirstLine, ColumnNamesThatAreNumbersAndFirstRowsAreReadAsTheirWritersReadThem) {
-    const std::string axis = "only numbers that rise or fall from column to column by round or regular steps, as "
-                             "numbers naming the columns do (wavenumbers, years), and is taken as the column names";
+    const std::string axis = ", shaped as none of the labels under it, and then only numbers, and is taken as the "
+                             "column names under the labels' name";
     std::string nan, na;
     for (int r = 1; r <= 6; ++r) {
         const double base = r <= 3 ? 0.2 : 0.8;
@@ -575,11 +627,11 @@ TEST_P(FirstLine, ColumnNamesThatAreNumbersAndFirstRowsAreReadAsTheirWritersRead
               " " + std::to_string(r % 2 ? 4 : 6) + "\n";
     }
     const std::vector<WriterCase> cases{
-        {"raman", CorpusTable("raman.pandas.tab"), 9, "R11", "line 1 holds \"sample\" and then " + axis},
-        {"phones", CorpusTable("phones_by_year.pandas.tab"), 7, "Africa", "line 1 holds \"region\" and then " + axis},
-        {"yields", CorpusTable("yields.pandas.tab"), 8, "Ni", "line 1 holds \"catalyst\" and then " + axis},
-        {"scores", CorpusTable("scores.pandas.tab"), 10, "P01", "line 1 holds \"Sample\" and then " + axis},
-        {"ratings", CorpusTable("ratings.pandas.tab"), 12, "item1", "line 1 holds \"ID\" and then " + axis},
+        {"raman", CorpusTable("raman.pandas.tab"), 9, "R11", "line 1 holds \"sample\"" + axis},
+        {"phones", CorpusTable("phones_by_year.pandas.tab"), 7, "Africa", "line 1 holds \"region\"" + axis},
+        {"yields", CorpusTable("yields.pandas.tab"), 8, "Ni", "line 1 holds \"catalyst\"" + axis},
+        {"scores", CorpusTable("scores.pandas.tab"), 10, "P01", "line 1 holds \"Sample\"" + axis},
+        {"ratings", CorpusTable("ratings.pandas.tab"), 12, "item1", "line 1 holds \"ID\"" + axis},
         {"kinetics", CorpusTable("kinetics.numpy.txt"), 11, SavetxtCell(1),
          "no line names the columns; 11 rows of 8 values read (lines 1 to 11)"},
         {"nan_first", nan, 0, "",
@@ -590,6 +642,157 @@ TEST_P(FirstLine, ColumnNamesThatAreNumbersAndFirstRowsAreReadAsTheirWritersRead
          "write a missing value, where every row holds a number in each column."},
     };
     RunWriterCases(cases);
+}
+
+// Column names that are numbers off an even grid under the labels' name, as pandas writes a
+// pivot or a frame with a named index (R's Indometh by hours 0.25 ... 8, Loblolly by age 3, 5,
+// 10 ... 25, CO2 by concentration, doses 0, 0.1, 0.3 ... 100, decades 1 ... 10000, sieve sizes
+// 0.5, 1, 2, 5 ... 100, hours 0, 2, 6, 12, 24, 48, years 1990 ... 2015, 2019, a spectrometer's
+// measured wavenumbers and wavelengths), are the names row on every road, as pandas'
+// read_csv(index_col=0) reads them: the rows and the first label are pandas' (before, line 1 was
+// a row, its first cell an object: "Subject", "compound" beside the compounds).
+TEST_P(FirstLine, ColumnNamesOffAnEvenGridUnderTheLabelsNameAreTheNamesRow) {
+    const std::string named = ", shaped as none of the labels under it, and then only numbers, and is taken as the "
+                              "column names under the labels' name";
+    std::vector<WriterCase> cases;
+    using Table = std::tuple<std::string, std::size_t, std::string, std::string>;
+    for (const auto& [name, rows, first, corner] : std::vector<Table>{
+             {"Indometh", 6, "1", "Subject"}, {"Loblolly", 14, "329", "Seed"}, {"CO2", 12, "Qn1", "Plant"},
+             {"doses", 12, "cmpd-01", "compound"}, {"decades", 9, "L-2301", "lot"}, {"sieve", 9, "S1", "sample"},
+             {"hours", 8, "culture_A", "culture"}, {"harvest", 8, "Austria", "country"},
+             {"measured", 9, "R1", "sample"}, {"nir", 9, "lot_1", "lot"}})
+        cases.push_back(
+            {name, CorpusTable(name + ".pandas.tab"), rows, first, "line 1 holds \"" + corner + "\"" + named});
+    RunWriterCases(cases);
+}
+
+// A table without a names row keeps its first row, however it stands: ratings whose first row
+// rises ("Anna 2 3 5"), and a first row far above the others ("S1 50 90" over "S2" ... "S6"),
+// both labelled as the rows under them (before, taken as the names row, and Anna or S1 lost). Where
+// its numbers go one way as names do (three or more), the run log says how to take them as names.
+TEST_P(FirstLine, AFirstRowLabelledAsTheRowsUnderItIsARow) {
+    const std::string rising = RisingRatings();
+    const std::string outlier = "S1\t50\t90\nS2\t1.2\t2.3\nS3\t1.4\t2.1\nS4\t3.8\t4.4\nS5\t4.1\t4.6\nS6\t3.9\t4.2\n";
+    const std::string told = ", shaped as the labels under it, and then only numbers, and is read as a row; were it "
+                             "the column names, leave its first cell empty with a tab after it";
+    RunWriterCases({{"rising", rising, 6, "Anna", "no line names the columns: line 1 holds \"Anna\"" + told},
+                    {"outlier", outlier, 6, "S1",
+                     "no line names the columns; 6 rows of 2 values read (lines 1 to 6)"}});
+}
+
+// A spreadsheet's error or a lab's mark in the first row of a table without a names row (R's
+// write.table(mtcars, col.names = FALSE), a cell of its first row "#DIV/0!", "#VALUE!", "-",
+// "n.d." or ".") makes it a row, refused naming the cell as the same cell in row 6 is (before,
+// taken as the names row and the run went on with 31 rows).
+TEST_P(FirstLine, AMarkInTheFirstRowIsRefusedAsInAnyRow) {
+    std::vector<std::string> rows = Lines(CorpusTable("mtcars.R.txt"));
+    rows.erase(rows.begin());
+    auto marked = [&rows](std::size_t row, const std::string& mark) {
+        std::string text;
+        for (std::size_t k = 0; k < rows.size(); ++k) {
+            std::string line = rows[k];
+            if (k == row) {
+                // The third value: " 160 " in the first row, " 225 " in the sixth.
+                const std::size_t at = line.find(' ', line.rfind('"') + 1);
+                std::size_t cell = at;
+                for (int n = 0; n < 3; ++n) cell = line.find(' ', cell + 1);
+                const std::size_t start = line.rfind(' ', cell - 1) + 1;
+                line = line.substr(0, start) + mark + line.substr(cell);
+            }
+            text += line + "\n";
+        }
+        return text;
+    };
+    std::vector<WriterCase> cases;
+    const std::vector<std::string> marks{"#DIV/0!", "#VALUE!", "-", "n.d.", "."};
+    for (std::size_t k = 0; k < marks.size(); ++k)
+        cases.push_back({"mark" + std::to_string(k), marked(0, marks[k]), 0, "",
+                         "line 1 holds \"" + marks[k] + "\", which is not a number."});
+    cases.push_back({"mark_row6", marked(5, "n.d."), 0, "", "line 6 holds \"n.d.\", which is not a number."});
+    RunWriterCases(cases);
+}
+
+// Column names that are numbers over a table without labels: pandas' to_csv(index=False) of a
+// frame made from a numpy array (line 1 "0 1 ... 10") and R's write.table(m, row.names = FALSE)
+// of a matrix whose column names are numbers (line 1 "400" "410" ... in quotes) are names rows
+// (before, one object more, and the run log said "no line names the columns").
+TEST_P(FirstLine, NumericNamesOverATableWithoutLabelsAreTheNamesRow) {
+    const std::string counted = CountedColumns();
+    std::vector<WriterCase> cases{{"counted", counted, 9, first_line::Written(0.2),
+                                   "line 1 holds only the numbers 0, 1, 2 ... in turn, as pandas names the columns "
+                                   "of a frame given no names, and is taken as the column names; 9 rows of 10 values "
+                                   "read"}};
+    if (RscriptInstalled()) {
+        const fs::path folder = Work() / "r_rownames_false";
+        fs::create_directories(folder);
+        const fs::path file = folder / "m.dat";
+        RunR(folder, "set.seed(3); m <- round(rbind(matrix(rnorm(36, 0.2, 0.01), 4), matrix(rnorm(36, 0.6, 0.01), "
+                     "4)), 4); colnames(m) <- seq(400, 480, 10); write.table(m, '" + file.string() +
+                         "', row.names = FALSE)");
+        const std::vector<std::string> lines = Lines(ReadFile(file));
+        ASSERT_EQ(lines.size(), 9u);
+        cases.push_back({"r_rownames_false", ReadFile(file), 8, lines[1].substr(0, lines[1].find(' ')),
+                         "line 1 holds only numbers in quotes over rows whose numbers have none, as R writes column "
+                         "names, and is taken as the column names; 8 rows of 8 values read"});
+    }
+    RunWriterCases(cases);
+}
+
+// Tables of the first-line family (the preparation's tests read them all), one of each writer and
+// corner cell, on --fragments, the control road and trov 5: each is read as its writer's reader
+// reads it back (pandas' read_csv(index_col=0), R's read.delim(row.names=1), header=None for a
+// table without names), its rows and first label, or refused naming the line its reader finds no
+// number in.
+TEST_P(FirstLine, TablesOfTheFamilyAreReadAsTheirWritersReadThemBack) {
+    const std::vector<std::string> chosen{
+        "pandas.index.uneven.numbers.ordinary", "pandas.empty.doses.codes.rising",  "R.none.years.words.outlier",
+        "R.index.falling.codes.ordinary",       "numpy.index.hours.numbers.rising", "numpy.none.microns.codes.ordinary",
+        "sheet.index.wavenumbers.codes.outlier", "sheet.headerless.sieve.words.rising",
+        "pandas.headerless.decades.codes.outlier", "R.headerless.even.numbers.ordinary",
+        "sheet.headerless.words.words.mark",     "pandas.index.even.codes.mark"};
+    const std::string family = ReadFile(fs::path(TROV_SOURCE_DIR) /
+                                        "app/results/fragment_prep/tests/data/first_line_family/family.txt");
+    std::vector<WriterCase> cases;
+    for (const std::string& name : chosen) {
+        const std::size_t at = family.find("### " + name + "\t");
+        ASSERT_NE(at, std::string::npos) << name;
+        const std::size_t end = family.find("\n", at), next = family.find("\n### ", end);
+        std::istringstream head(family.substr(at + 4, end - at - 4));
+        std::string table, names, first;
+        std::size_t rows = 0, values = 0, refused = 0;
+        std::getline(head, table, '\t');
+        std::getline(head, names, '\t');
+        head >> rows >> values >> refused >> first;
+        const std::string text = family.substr(end + 1, next == std::string::npos ? std::string::npos : next - end);
+        const std::size_t from = names == "names" ? 2 : 1;
+        if (refused != 0)
+            cases.push_back({table, text, 0, "", "line " + std::to_string(refused) + " holds "});
+        else
+            cases.push_back({table, text, rows, first,
+                             std::to_string(rows) + " rows of " + std::to_string(values) + " values read (lines " +
+                                 std::to_string(from) + " to " + std::to_string(from + rows - 1) + ")"});
+    }
+    for (const WriterCase& c : cases) {
+        for (const char* road : kRoads) {
+            SCOPED_TRACE(c.name + " on " + road);
+            const fs::path table = Work() / (c.name + "_" + road) / "family.dat";
+            WriteFile(table, c.text);
+            const Road end = RunRoad(road, table);
+            if (c.rows == 0) {
+                EXPECT_NE(end.status, 0) << end.said;
+                EXPECT_TRUE(Has(end.said, "Sorry, " + table.string() + " cannot be clustered: " + c.said)) << end.said;
+                continue;
+            }
+            EXPECT_EQ(end.status, 0) << end.said;
+            const std::vector<std::string> objects = Objects(end.output);
+            EXPECT_EQ(objects.size(), c.rows) << end.said;
+            if (!objects.empty()) { EXPECT_EQ(objects.front(), c.first); }
+            const std::string log = ReadFile(end.output / "TROVlog.txt");
+            const std::size_t at = log.find("Table " + table.string() + ": ");
+            ASSERT_NE(at, std::string::npos) << log;
+            EXPECT_NE(log.substr(at, log.find('\n', at) - at).find("; " + c.said + "."), std::string::npos) << log;
+        }
+    }
 }
 
 // Other shapes the writers make, read as they read them back: numpy's savetxt(f, a,
@@ -618,7 +821,8 @@ TEST_P(FirstLine, OtherShapesTheWritersMakeAreReadAsTheyReadThemBack) {
         {"savetxt_header", savetxt, 9, SavetxtCell(1),
          "line 1 holds \"# id a b c\", the column names after \"# \" as numpy's savetxt writes them, and names the "
          "columns; 9 rows of 3 values read (lines 2 to 10)"},
-        {"to_string", aligned, 9, "1", "line 1 holds \"id\" and then only numbers"},
+        {"to_string", aligned, 9, "1",
+         "line 1 holds \"id\", shaped as none of the labels under it, and then only numbers"},
         {"write_csv", csv, 0, "",
          "line 2 holds \"R01,0.2100,0.2950,0.2200\", its cells parted by commas: the table is comma-separated"},
     };

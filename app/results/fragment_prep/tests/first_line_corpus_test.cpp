@@ -12,6 +12,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -70,6 +72,92 @@ TEST_F(FirstLineCorpus, NoNamesRowIsReadAsARowAndNoRowAsTheNamesRow) {
     EXPECT_EQ(namesAsRow, 0u);
     EXPECT_EQ(rowAsNames, 0u);
     for (std::size_t k = 0; k < mistakes.size() && k < 40; ++k) ADD_FAILURE() << mistakes[k];
+}
+
+// A table of the first-line family (tests/data/first_line_family, made by its make_family.sh) and
+// how its writer's reader reads it back.
+struct FamilyTable {
+    std::string name, text;
+    bool namesRow = false;
+    std::size_t rows = 0, values = 0;
+    std::size_t refusedLine = 0;  // the first line holding a cell that is no number; 0 for none
+};
+
+std::vector<FamilyTable> FamilyTables() {
+    const fs::path bundle =
+        fs::path(TROV_SOURCE_DIR) / "app/results/fragment_prep/tests/data/first_line_family/family.txt";
+    std::vector<FamilyTable> tables;
+    for (const std::string& line : ReadTextLines(bundle).value_or(std::vector<std::string>{})) {
+        if (line.starts_with("### ")) {
+            std::istringstream head(line.substr(4));
+            FamilyTable t;
+            std::string names;
+            std::getline(head, t.name, '\t');
+            std::getline(head, names, '\t');
+            head >> t.rows >> t.values >> t.refusedLine;
+            t.namesRow = names == "names";
+            tables.push_back(t);
+        } else if (!tables.empty()) {
+            tables.back().text += line + "\n";
+        }
+    }
+    return tables;
+}
+
+// The family of tables as pandas, R, numpy and a spreadsheet's tab text write them, over every
+// kind of column names (words; even, uneven, dose, decade, 1-2-5, irregular and falling numeric
+// axes; time points; measured wavenumbers and wavelengths; none), corner cell (the index's name,
+// empty, none), row labels (words, codes, numbers) and first row (ordinary, rising, an outlier, a
+// spreadsheet's error or a lab's mark): each is read as its writer's reader reads it back, or
+// refused naming the line of the cell that is no number. A table that cannot tell (its first cell
+// shaped as the labels under it, only numbers after it) may be read the other way only where the
+// run log says how to take that reading, or where it is refused naming the line all the same.
+TEST_F(FirstLineCorpus, EveryTableOfTheFamilyIsReadAsItsWriterReadsItBack) {
+    Program().NumericDataMode = true;
+    Prefs().DBThaveLabels = 1;
+    Prefs().DBTusingWeights = 0;
+    const std::vector<FamilyTable> tables = FamilyTables();
+    ASSERT_GE(tables.size(), 1800u);
+    std::size_t namesAsRow = 0, rowAsNames = 0, told = 0, misread = 0;
+    std::map<std::string, std::size_t> byWriter;
+    std::vector<std::string> mistakes;
+    for (const FamilyTable& t : tables) {
+        const fs::path file = in_ / "family.tab";
+        WriteFile(file, t.text);
+        const bool names = FirstLineNamesTheColumns(file.string(), false, true);
+        const bool prepared = PrepareFragmentRun(file.string(), Out(), true, true) > 1;
+        const std::string reading = prepared ? TableReading() : PreparationRefusal();
+        std::string fault;
+        if (names != t.namesRow) {
+            (t.namesRow ? namesAsRow : rowAsNames)++;
+            ++byWriter[t.name.substr(0, t.name.find('.', t.name.find('.') + 1))];
+            // Told of the other reading, as a table that cannot tell must be; or refused naming the
+            // line its writer's reader finds no number in, as it would be either way.
+            const bool refusedRight = t.refusedLine != 0 && !prepared &&
+                                      reading.find("cannot be clustered: line " + std::to_string(t.refusedLine) +
+                                                   " holds ") != std::string::npos;
+            if (prepared && reading.find("; were ") != std::string::npos) ++told;
+            else if (!refusedRight) fault = t.namesRow ? "names row read as a row" : "row read as the names row";
+        } else if (t.refusedLine != 0) {
+            const std::string line = "cannot be clustered: line " + std::to_string(t.refusedLine) + " holds ";
+            if (prepared || reading.find(line) == std::string::npos) fault = "not refused naming its line";
+        } else if (!prepared || TableBeganWithNamesRow() != t.namesRow ||
+                   reading.find(std::to_string(t.rows) + " rows of " + std::to_string(t.values) + " values read") ==
+                       std::string::npos) {
+            fault = "misread";
+        }
+        if (fault.empty()) continue;
+        if (fault == "misread" || fault == "not refused naming its line") ++misread;
+        mistakes.push_back(t.name + ": " + fault + ": " + reading.substr(0, 240));
+    }
+    std::cout << "first-line family: " << tables.size() << " tables; names rows read as rows: " << namesAsRow
+              << ", rows read as names rows: " << rowAsNames << " (" << told
+              << " of them telling how to take the other reading); otherwise misread: " << misread << "\n";
+    for (const auto& [writer, n] : byWriter) std::cout << "  " << writer << ": " << n << "\n";
+    RecordProperty("family_names_rows_read_as_rows", static_cast<int>(namesAsRow));
+    RecordProperty("family_rows_read_as_names_rows", static_cast<int>(rowAsNames));
+    for (std::size_t k = 0; k < mistakes.size() && k < 60; ++k) ADD_FAILURE() << mistakes[k];
+    EXPECT_EQ(mistakes.size(), 0u);
 }
 
 }  // namespace

@@ -454,8 +454,9 @@ TEST_F(TablePreparation, TheLogSaysWhichLineNamesTheColumnsAndHowManyRowsWereRea
 // Whether line 1 names the columns is read from what it holds, whatever the setting says: words,
 // an empty first cell (blank, or "" as R writes it), numbers only one cell fewer than the rows (R's
 // write.table without a cell over the labels), or numbers rising from column to column far
-// outside the values under them (pandas' index name over wavelengths); a line shaped and valued
-// like the rows under it is a row (numpy's savetxt, a table without a names row).
+// outside the values under them read without labels, or after a word of another kind than the labels
+// under it (pandas' index name over any numbers); a line shaped and valued like the rows under it
+// is a row (numpy's savetxt, a table without a names row), and so is one holding a mark among numbers.
 TEST_F(TablePreparation, TheFirstLineNamesTheColumnsByWhatItHolds) {
     const std::string rows = "S01\t0.21\t0.45\t0.70\nS02\t0.19\t0.46\t0.71\nS03\t0.62\t0.90\t0.23\n";
     struct Case {
@@ -482,6 +483,15 @@ TEST_F(TablePreparation, TheFirstLineNamesTheColumnsByWhatItHolds) {
         {"a row stepping as an axis", "A 1.0 2.0 3.0\nB 1.1 2.1 3.1\nC 5.0 6.0 7.0\nD 5.1 6.1 7.1\n", false},
         {"numpy's first row far out", "1 40 90 100\n" + std::string("2 0.21 0.45 0.70\n3 0.19 0.46 0.71\n4 0.62 0.90 0.23\n"),
          false},
+        // The labels' name over names off any grid; a first label of the labels' kind; pandas' names
+        // 0, 1, 2 over a table without labels; R's names in quotes; a mark among numbers, and marks
+        // alone (size classes).
+        {"index name over hours", "Subject\t0.25\t0.5\t8.0\n1\t1.5\t0.94\t0.05\n2\t2.03\t1.63\t0.07\n", true},
+        {"a rising first row of ratings", "Anna\t2\t3\t5\nBen\t4\t2\t1\nCarla\t3\t3\t2\n", false},
+        {"pandas' names of a frame given none", "0\t1\t2\t3\n0.21\t0.45\t0.70\t0.1\n0.19\t0.46\t0.71\t0.2\n", true},
+        {"R's names in quotes", "\"0.5\" \"1\" \"2\" \"5\"\n0.21 0.45 0.70 0.1\n0.19 0.46 0.71 0.2\n", true},
+        {"a mark among numbers", "S00\t0.20\t#DIV/0!\t0.69\n" + rows, false},
+        {"marks alone", "sample\t<2\t<5\t<10\n" + rows, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

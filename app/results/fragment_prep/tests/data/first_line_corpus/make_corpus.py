@@ -6,7 +6,8 @@ import numpy as np
 import pandas as pd
 
 INDEX_NAMES = {"mtcars": "model", "USArrests": "state", "state_x77": "state", "swiss": "province",
-               "LifeCycleSavings": "country", "WorldPhones": "year", "longley": "year"}
+               "LifeCycleSavings": "country", "WorldPhones": "year", "longley": "year", "Indometh": "Subject",
+               "Loblolly": "Seed", "Orange": "Tree", "CO2": "Plant"}
 
 
 def pivot(rows, index, column, value):
@@ -71,6 +72,58 @@ def synth(work):
         h = np.round(2 + (k % 3 + 1) * 1.5 * np.log1p(np.array(days)) + rng.normal(0, 0.1, 7), 2)
         rows += [("plant %d" % (k + 1), d, v) for d, v in zip(days, h)]
     frames["growth"] = pivot(rows, "plant", "day", "height")
+    # Responses by dose (0, 0.1, 0.3 ... 100), three families of compounds.
+    doses = [0, 0.1, 0.3, 1, 3, 10, 30, 100]
+    rows = []
+    for k, ec50 in enumerate([0.5] * 4 + [5.0] * 4 + [50.0] * 4):
+        r = np.round(100 / (1 + ec50 / (np.array(doses) + 1e-9)) + rng.normal(0, 2.0, 8), 1)
+        rows += [("cmpd-%02d" % (k + 1), d, v) for d, v in zip(doses, r)]
+    frames["doses"] = pivot(rows, "compound", "dose", "response")
+    # Activity by concentration in decades, 1 to 10000, for lots.
+    decades = [1, 10, 100, 1000, 10000]
+    rows = []
+    for k, slope in enumerate([0.5] * 3 + [1.5] * 3 + [3.0] * 3):
+        a = np.round(slope * np.log10(decades) + rng.normal(0, 0.05, 5), 3)
+        rows += [("L-23%02d" % (k + 1), d, v) for d, v in zip(decades, a)]
+    frames["decades"] = pivot(rows, "lot", "concentration", "activity")
+    # Percent passing by sieve size (mm, 1-2-5), every row rising.
+    sieves = [0.5, 1, 2, 5, 10, 20, 50, 100]
+    rows = []
+    for k, d50 in enumerate([1.0] * 3 + [8.0] * 3 + [40.0] * 3):
+        p = np.round(100 / (1 + (d50 / np.array(sieves)) ** 1.5), 1)
+        rows += [("S%d" % (k + 1), s, v) for s, v in zip(sieves, p)]
+    frames["sieve"] = pivot(rows, "sample", "sieve_mm", "passing")
+    # Optical density at 0, 2, 6, 12, 24 and 48 h for cultures.
+    hours = [0, 2, 6, 12, 24, 48]
+    rows = []
+    for k, rate in enumerate([0.05] * 4 + [0.2] * 4):
+        od = np.round(0.05 + 1.5 / (1 + np.exp(-rate * (np.array(hours) - 20))) + rng.normal(0, 0.01, 6), 3)
+        rows += [("culture %s" % "ABCDEFGH"[k], h, v) for h, v in zip(hours, od)]
+    frames["hours"] = pivot(rows, "culture", "hour", "od")
+    # Yields by year, 1990 to 2015 by fives and then 2019.
+    years = [1990, 1995, 2000, 2005, 2010, 2015, 2019]
+    rows = []
+    for k, (country, level) in enumerate([("Austria", 5.1), ("Belgium", 5.3), ("Denmark", 5.2), ("Egypt", 2.1),
+                                          ("Kenya", 1.8), ("Peru", 2.0), ("Chile", 3.5), ("Mexico", 3.3)]):
+        y = np.round(level + 0.03 * (np.array(years) - 1990) + rng.normal(0, 0.1, 7), 2)
+        rows += [(country, t, v) for t, v in zip(years, y)]
+    frames["harvest"] = pivot(rows, "country", "year", "yield")
+    # Raman counts at a spectrometer's measured wavenumbers, the steps falling from 20.3 to 18.5.
+    wn = [round(400 + sum(20.3 - 0.18 * j for j in range(k)), 1) for k in range(11)]
+    rows = []
+    for f, centre in enumerate((450, 520, 580)):
+        for k in range(3):
+            counts = rng.poisson(300 + 2000 * np.exp(-((np.array(wn) - centre - 5 * k) / 30.0) ** 2))
+            rows += [("R%d" % (3 * f + k + 1), w, c) for w, c in zip(wn, counts)]
+    frames["measured"] = pivot(rows, "sample", "wavenumber", "counts")
+    # Near-infrared absorbance at measured wavelengths 1.40 to 1.90 um for lots.
+    um = [1.4012, 1.4519, 1.5031, 1.5538, 1.6046, 1.6551, 1.7057, 1.7561, 1.8066, 1.8572, 1.9077]
+    rows = []
+    for f, centre in enumerate((1.45, 1.65, 1.85)):
+        for k in range(3):
+            a = np.round(0.2 + np.exp(-((np.array(um) - centre) / 0.08) ** 2) + rng.normal(0, 0.005, 11), 4)
+            rows += [("lot %d" % (3 * f + k + 1), w, v) for w, v in zip(um, a)]
+    frames["nir"] = pivot(rows, "lot", "wavelength", "absorbance")
     for name, frame in frames.items():
         frame.to_csv(os.path.join(work, name + ".src.tab"), sep="\t")
 
