@@ -188,6 +188,24 @@ TEST_P(ArchiveWindow, ExportsStartBesideTheArchiveAndNeverSaveIntoTheProgramsOwn
     EXPECT_TRUE(trov->End());
 }
 
+// File > Save Results to Archive... of an archive's window starts beside the archive, as every
+// save dialog of the window does, and saves where the user chose. (Before, it started in the
+// home folder.)
+TEST_P(ArchiveWindow, SaveResultsToArchiveStartsBesideTheArchive) {
+    const fs::path saved = Work() / "saved.ptrovarchive";
+    auto trov = Open("file " + saved.string() + "\n");
+    ASSERT_NO_FATAL_FAILURE(ChooseUntil(*trov, "File", "Save Results to Archive...",
+                                        [&] { return !SaveDialogsSaid(trov->Err()).empty(); }));
+    ASSERT_TRUE(HoldsWithin([&] { return fs::exists(saved) || trov->Ended(); }, 60)) << trov->Err();
+    const std::vector<std::string> said = SaveDialogsSaid(trov->Err());
+    ASSERT_EQ(said.size(), 1u) << trov->Err();
+    EXPECT_TRUE(Holds(said.front(), "\"Save Results to Archive\" starts in " + archives_.string() + " offering"))
+        << said.front();
+    EXPECT_GT(fs::file_size(saved), 0u);
+    EXPECT_FALSE(Holds(trov->Err(), "Error: ")) << trov->Err();  // the one answer was taken
+    EXPECT_TRUE(trov->End());
+}
+
 // Re-Run on three patterns picked says at once that four are needed: no question, no saving of
 // the archive's results. (Before, it asked "Are you sure?" and had the archive saved first.)
 TEST_P(ArchiveWindow, AReRunOfThreePatternsIsRefusedBeforeAnythingIsAsked) {
