@@ -900,17 +900,8 @@ void multiDisplay2::KeepChangedDendrogram() {
     const fs::path archive = UnpackedArchiveOf(folder);
     const std::string stem = (archive.empty() ? std::string("results") : archive.stem().string()) + " with changed dendrogram";
     const KeptArchive kept = KeepAsArchive(folder, stem);
-    std::string notes;
-    for (const std::string& note : kept.notes) notes += (notes.empty() ? "" : "; ") + note;
     treeChangeUnarchived_ = false;
-    const std::string said =
-        kept.archive.empty()
-            ? "Sorry, the changed dendrogram could not be kept with the results: " + notes + "."
-            : "The changed dendrogram is kept with the results in " + kept.archive.string() +
-                  (archive.empty() ? std::string(".") : ", beside the archive " + archive.string() + ", which is left as it was.") +
-                  (notes.empty() || kept.archive.parent_path() == archive.parent_path()
-                       ? std::string()
-                       : "\r\nIt could not be kept beside the archive: " + notes + ".");
+    const std::string said = ChangedDendrogramKeptText(kept, archive);
     std::cerr << said << "\n";
     MsgBox(said, MsgStyle::OKOnly | (kept.archive.empty() ? MsgStyle::Exclamation : MsgStyle::Information));
 }

@@ -466,6 +466,41 @@ TEST_P(ArchiveWindowWithoutWriteRight, AReRunEndedOverItsSaveDialogIsKeptWhereTh
     EXPECT_TRUE(fs::is_regular_file(kept.front()));
 }
 
+// The archive lies in a folder the user cannot write. Tools > Set Cut Level To... 0.6, then File >
+// Close Window and Yes to "Save changes to dendrogram?": the results with the changed dendrogram
+// are kept in the home folder, and the message says so, and why not beside the archive. (Before,
+// it said they were kept in the home folder "beside the archive", then that they could not be
+// kept beside it.)
+TEST_P(ArchiveWindowWithoutWriteRight, AChangedDendrogramKeptInTheHomeFolderIsSaidToBeThere) {
+    MakeReadOnly(archives_);
+    const std::vector<std::string> command = AsUserWithoutWriteRight({Program("trov").string(), archive_.string()}, archives_);
+    if (command.empty()) GTEST_SKIP() << "the write right cannot be taken from this user";
+    const fs::path home = Work() / "user";
+    fs::create_directories(home);
+    const fs::path answers = Root() / "answers.txt";
+    WriteFile(answers, "input 0.6\nmessage Yes\nmessage OK\n");
+    auto trov = StartTyped(command, "home", {}, Screen({{"TROV_PROMPTER", answers.string()}, {"HOME", home.string()}}));
+    ASSERT_TRUE(trov->WaitForWindow("multiDisplay2", 90)) << trov->Err() << trov->WindowLog();
+    ClickTab(*trov, "multiDisplay2", "TabStrip1", "Dendrograms");
+    trov->LookUntil([&] { return !trov->HeldText("multiDisplay2", "frmDendro.items").empty(); }, 60);
+    const std::string asked = "Please enter a numeric value between 0 and 1";
+    ASSERT_NO_FATAL_FAILURE(ChooseUntil(*trov, "Tools", "Set Cut Level To...", [&] { return Holds(trov->Err(), asked); }));
+    const std::string kept = "The changed dendrogram is kept with the results in ";
+    ASSERT_NO_FATAL_FAILURE(ChooseUntil(*trov, "File", "Close Window", [&] { return Holds(trov->Err(), kept); }));
+    EXPECT_TRUE(trov->End());
+    const std::string err = trov->Err();
+    EXPECT_EQ(ArchivesIn(archives_), std::vector<fs::path>{archive_});
+    const std::vector<fs::path> inHome = ArchivesIn(home);
+    ASSERT_EQ(inHome.size(), 1u) << err;
+    EXPECT_EQ(inHome.front().filename().string(), archive_.stem().string() + " with changed dendrogram.ptrovarchive");
+    EXPECT_TRUE(Holds(err, kept + inHome.front().string() + "; the archive " + archive_.string() + " is left as it was."))
+        << err;
+    EXPECT_TRUE(Holds(err, "It could not be kept beside the archive: the folder " + archives_.string() + " cannot be written ("))
+        << err;
+    EXPECT_FALSE(Holds(err, "beside the archive " + archive_.string())) << err;
+    EXPECT_FALSE(Holds(err, "Error: ")) << err;  // each question had its answer
+}
+
 auto KeptFilesTree = [](const ::testing::TestParamInfo<std::string>& info) { return info.param; };
 INSTANTIATE_TEST_SUITE_P(Build, MistypedTable, ::testing::Values("build"), KeptFilesTree);
 INSTANTIATE_TEST_SUITE_P(Build, ArchiveWindow, ::testing::Values("build"), KeptFilesTree);
