@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "app/tests/e2e/e2e.h"
+#include "app/tests/e2e/planted_patterns.h"
 #include "app/tests/e2e/write_right.h"
 
 using namespace trov::e2e;
@@ -501,10 +502,51 @@ TEST_P(ArchiveWindowWithoutWriteRight, AChangedDendrogramKeptInTheHomeFolderIsSa
     EXPECT_FALSE(Holds(err, "Error: ")) << err;  // each question had its answer
 }
 
+// Scans of one name written twice, as "scan1.xy" and "scan1.csv" ("scan2" too), beside "scan3.xy",
+// archived by the main job and opened in "trov" on an X server of the test's own.
+class ScansOfOneName : public OwnDisplayTest {};
+
+// The archive's pies and leaves label every scan apart: the two of one name by their endings, the
+// others as before. (Before, "scan1.xy" and "scan1.csv" were both labelled "1".)
+TEST_P(ScansOfOneName, PiesAndLeavesTellThemApart) {
+    std::mt19937 random(136);
+    const fs::path data = Work() / "data", archives = Work() / "archives";
+    auto scan = [&](double a, double b, char between) {
+        std::string text = CountedPoints(5, 0.02, 2750, 2, [&](double x) { return TwoPeaks(x, a, b); }, random);
+        std::replace(text.begin(), text.end(), ' ', between);
+        return text;
+    };
+    WriteFile(data / "scan1.xy", scan(20, 30, ' '));
+    WriteFile(data / "scan1.csv", scan(40, 50, ','));
+    WriteFile(data / "scan2.xy", scan(20.05, 30.05, ' '));
+    WriteFile(data / "scan2.csv", scan(40.05, 50.05, ','));
+    WriteFile(data / "scan3.xy", scan(25, 35, ' '));
+    WriteFile(Home("maker") / "trov.ini", "[Advanced]\nZTcreateThumbnails=0\n[Multi]\nMTsaveArchive=1\n"
+                                          "MTarchiveResultsPath=" + archives.string() + "/\n");
+    auto run = RunToEnd("trov_classify", {"--output", (Work() / "made").string(), data.string()}, 120, "maker");
+    ASSERT_EQ(run->Status(), 0) << run->Out() << run->Err();
+    const auto made = ArchivesIn(archives);
+    ASSERT_EQ(made.size(), 1u) << run->Out();
+    auto trov = Start("trov", {made.front().string()}, "home", {}, Screen());
+    ASSERT_TRUE(trov->WaitForWindow("multiDisplay2", 90)) << trov->Err() << trov->WindowLog();
+    const std::vector<std::string> labels{"1.csv", "1.xy", "2.csv", "2.xy", "3"};
+    for (const auto& [tab, items] : {std::pair{"Cell Display", "frmPies.items"}, std::pair{"Dendrograms", "frmDendro.items"}}) {
+        SCOPED_TRACE(tab);
+        ClickTab(*trov, "multiDisplay2", "TabStrip1", tab);
+        std::vector<std::string> shown;
+        trov->LookUntil([&] { return (shown = trov->HeldText("multiDisplay2", items)).size() == labels.size(); }, 60);
+        Picture(std::string(tab) == "Cell Display" ? "pies" : "leaves", display_.get());
+        std::sort(shown.begin(), shown.end());
+        EXPECT_EQ(shown, labels) << trov->WindowLog();
+    }
+    EXPECT_TRUE(trov->End());
+}
+
 auto KeptFilesTree = [](const ::testing::TestParamInfo<std::string>& info) { return info.param; };
 INSTANTIATE_TEST_SUITE_P(Build, MistypedTable, ::testing::Values("build"), KeptFilesTree);
 INSTANTIATE_TEST_SUITE_P(Build, ArchiveWindow, ::testing::Values("build"), KeptFilesTree);
 INSTANTIATE_TEST_SUITE_P(Build, ArchiveWindowEnded, ::testing::Values("build"), KeptFilesTree);
 INSTANTIATE_TEST_SUITE_P(Build, ArchiveWindowWithoutWriteRight, ::testing::Values("build"), KeptFilesTree);
+INSTANTIATE_TEST_SUITE_P(Build, ScansOfOneName, ::testing::Values("build"), KeptFilesTree);
 
 }  // namespace
