@@ -890,7 +890,7 @@ SaveOutcome multiDisplay2::saveResultsArchive() {
     const bool changed = mTreeWindow > 0 && IsOGLWindowModified(mTreeWindow) != 0;
     if (changed) Step([this] { TearDownViews(); });
     const SaveOutcome outcome = SaveResultsArchiveOf(run_->outputFolder().string());
-    if (outcome == SaveOutcome::Saved) treeChangeUnarchived_ = false;
+    if (outcome == SaveOutcome::Saved) treeChangeUnarchived_ = reclusteredTreeUnasked_ = false;
     if (changed && !unloaded_) Step([this] { TabStrip1_Click(); });
     return outcome;
 }
@@ -1097,6 +1097,13 @@ void multiDisplay2::Form_Unload() {
         });
     }
     Step([this] { destroyAllViews(); });
+    // A re-clustered tree is asked about as a tree changed on the screen is.
+    if (run_->showsAnArchive() && reclusteredTreeUnasked_ && !treeChangeUnarchived_)
+        Step([this] {
+            treeChangeUnarchived_ = MsgBox("Save changes to dendrogram?", MsgStyle::YesNo | MsgStyle::Exclamation,
+                                           "Dendrogram") == MsgAnswer::Yes;
+        });
+    reclusteredTreeUnasked_ = false;
     // The unpack folder goes with the window: a dendrogram change saved into it is kept where the
     // user finds it.
     if (run_->showsAnArchive() && treeChangeUnarchived_) Step([this] { KeepChangedDendrogram(); });

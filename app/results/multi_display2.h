@@ -275,6 +275,9 @@ private:
     // A dendrogram change was saved into the results (a Yes to "Save changes to dendrogram?")
     // and is in no archive yet.
     bool treeChangeUnarchived_ = false;
+    // A re-clustering made a new tree that the user has not yet been asked about ("Save changes
+    // to dendrogram?") nor saved.
+    bool reclusteredTreeUnasked_ = false;
     bool loaded_ = false;
     bool unloaded_ = false;
     bool placing_ = false;
