@@ -888,7 +888,16 @@ SaveOutcome multiDisplay2::saveResultsArchive() {
     // asked about first ("Save changes to dendrogram?"), so that the archive holds what the
     // window shows; the page comes back on the tree the archive holds.
     const bool changed = mTreeWindow > 0 && IsOGLWindowModified(mTreeWindow) != 0;
-    if (changed) Step([this] { TearDownViews(); });
+    if (changed) {
+        // The question is a command on the stack: an end asked meanwhile waits for its answer
+        // rather than close the window under it (and ask again), then keeps what it says.
+        const bool endBefore = ProgramEndAsked();
+        {
+            BusyScope asking(questionOnStack_);
+            Step([this] { TearDownViews(); });
+        }
+        if (!endBefore && ProgramEndAsked()) return SaveOutcome::NotAsked;
+    }
     const SaveOutcome outcome = SaveResultsArchiveOf(run_->outputFolder().string());
     if (outcome == SaveOutcome::Saved) treeChangeUnarchived_ = reclusteredTreeUnasked_ = false;
     if (changed && !unloaded_) Step([this] { TabStrip1_Click(); });

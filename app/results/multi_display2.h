@@ -278,6 +278,12 @@ private:
     // A re-clustering made a new tree that the user has not yet been asked about ("Save changes
     // to dendrogram?") nor saved.
     bool reclusteredTreeUnasked_ = false;
+    // Marks a question of a command as on the stack: the program's end waits for its answer.
+    class QuestionOnStack : public BusyWindow {
+    protected:
+        void BeginBusy() override {}
+        void EndBusy() override {}
+    } questionOnStack_;
     bool loaded_ = false;
     bool unloaded_ = false;
     bool placing_ = false;

@@ -385,6 +385,51 @@ TEST_P(ArchiveWindow, ACutSetInTheWindowIsWhatItsSavedResultsHold) {
     }
 }
 
+// The archive's window with its questions on the screen: Tools > Set Cut Level To... 0.6, File >
+// Save Results to Archive..., and the program asked to end (SIGTERM) while "Save changes to
+// dendrogram?" is asked. The question stays the only one; after Yes no save dialog opens, the
+// results with the changed dendrogram are kept beside the archive, and the message says where.
+// (Before, the end closed the window under the question and asked it a second time; after Yes it
+// reported that the results "could not be kept", though they were.)
+TEST_P(ArchiveWindow, AnEndOverTheSaveQuestionAsksNothingMoreAndKeepsWhatTheAnswerSays) {
+    auto trov = Start("trov", {archive_.string()}, "home", {}, Screen({{"TROV_PROMPTER", "qt"}}));
+    ASSERT_TRUE(trov->WaitForWindow("multiDisplay2", 90)) << trov->Err() << trov->WindowLog();
+    ClickTab(*trov, "multiDisplay2", "TabStrip1", "Dendrograms");
+    trov->LookUntil([&] { return !trov->HeldText("multiDisplay2", "frmDendro.items").empty(); }, 60);
+    // The questions: how many message boxes titled "Dendrogram" were shown, and what a shown one says.
+    auto asked = [&] {
+        std::size_t n = 0;
+        for (const std::string& line : Lines(trov->WindowLog())) n += line == "shown QMessageBox - Dendrogram";
+        return n;
+    };
+    auto says = [&](const std::string& text) {
+        for (const auto& words : trov->Saw("label", "QMessageBox")) {
+            std::string label;
+            for (std::size_t i = 1; i < words.size(); ++i) label += (i > 1 ? " " : "") + words[i];
+            if (Holds(label, text)) return true;
+        }
+        return false;
+    };
+    ASSERT_NO_FATAL_FAILURE(ChooseUntil(*trov, "Tools", "Set Cut Level To...", [&] { return trov->Shown("QInputDialog"); }));
+    ASSERT_TRUE(display_->Xdotool("key --delay 150 ctrl+a 0 period 6 Return")) << trov->Err();
+    ASSERT_TRUE(HoldsWithin([&] { return !trov->Shown("QInputDialog"); }, 20)) << trov->WindowLog();
+    ASSERT_NO_FATAL_FAILURE(ChooseUntil(*trov, "File", "Save Results to Archive...", [&] { return asked() > 0; }));
+    ::kill(trov->pid(), SIGTERM);
+    // Yes to the question the end finds, and OK to the message that says where the results are.
+    const std::string kept = "The changed dendrogram is kept with the results in ";
+    ASSERT_TRUE(display_->Xdotool("key alt+y")) << trov->Err();
+    ASSERT_TRUE(trov->LookUntil([&] { return says(kept); }, 60)) << trov->Err() << trov->WindowLog();
+    ASSERT_TRUE(display_->Xdotool("key Return")) << trov->Err();
+    EXPECT_TRUE(trov->Wait(60)) << trov->Err() << trov->WindowLog();
+    const std::string err = trov->Err();
+    EXPECT_EQ(asked(), 1u) << trov->WindowLog();
+    EXPECT_FALSE(Holds(err, "could not be kept")) << err;
+    EXPECT_FALSE(Holds(trov->WindowLog(), "shown QFileDialog")) << trov->WindowLog();
+    const fs::path beside = archives_ / (archive_.stem().string() + " with changed dendrogram.ptrovarchive");
+    EXPECT_TRUE(Holds(err, kept + beside.string() + ", beside the archive")) << err;
+    EXPECT_TRUE(fs::is_regular_file(beside)) << err;
+}
+
 // A re-run of the archive's window, and the program asked to end (SIGTERM, or the close box of
 // the main window): the re-run's "Do you wish to save the results from the current run?" answered
 // No keeps nothing, beside the archive or elsewhere, and the next start names nothing. (Before,
