@@ -383,6 +383,26 @@ TEST_P(ArchiveReRun, ChangingTheClusterMethodShowsTheClusterProgramsCutAndGroups
     EXPECT_TRUE(fs::is_regular_file(beside)) << err;
     EXPECT_FALSE(Holds(err, "Error: ")) << err;  // each question had its answer
     EXPECT_TRUE(trov->End());
+
+    // Reopened, the kept results list the same cut and groups.
+    WriteFile(Root() / "again.answers.txt", "message OK\nmessage OK\n");
+    auto again = Start("trov", {beside.string()}, "again", {},
+                       Screen({{"TROV_PROMPTER", (Root() / "again.answers.txt").string()}}));
+    ASSERT_TRUE(again->WaitForWindow("multiDisplay2", 60)) << again->Err();
+    ClickTab(*again, "multiDisplay2", "TabStrip1", "Dendrograms");
+    again->LookUntil([&] { return !again->HeldText("multiDisplay2", "frmDendro.items").empty(); }, 60);
+    const auto until2 = HangGuardUntil(120);
+    while (GroupListings(again->Err()).empty() && !again->Ended() && std::chrono::steady_clock::now() < until2) {
+        ChooseMenu(*again, "MDIMain", "Tools", "List Pattern Cluster Members...");
+        ASSERT_FALSE(HasFatalFailure());
+        const auto answered = HangGuardUntil(10);
+        while (GroupListings(again->Err()).empty() && std::chrono::steady_clock::now() < answered)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    const std::vector<std::string> reopened = GroupListings(again->Err());
+    ASSERT_EQ(reopened.size(), 1u) << again->Err();
+    EXPECT_EQ(reopened[0], listed[0]);
+    EXPECT_TRUE(again->End());
 }
 
 INSTANTIATE_TEST_SUITE_P(Build, ArchiveReRun, ::testing::Values("build"),
