@@ -162,6 +162,19 @@ KeptArchive KeepAsArchive(const std::string& folder, const std::string& stem) {
     return kept;
 }
 
+std::string ChangedDendrogramKeptText(const KeptArchive& kept, const fs::path& archive) {
+    std::string notes;
+    for (const std::string& note : kept.notes) notes += (notes.empty() ? "" : "; ") + note;
+    if (kept.archive.empty()) return "Sorry, the changed dendrogram could not be kept with the results: " + notes + ".";
+    const std::string said = "The changed dendrogram is kept with the results in " + kept.archive.string();
+    if (archive.empty()) return said + ".";
+    std::error_code ec;
+    const bool beside = fs::equivalent(kept.archive.parent_path(), archive.parent_path(), ec);
+    if (beside) return said + ", beside the archive " + archive.string() + ", which is left as it was.";
+    return said + "; the archive " + archive.string() + " is left as it was." +
+           (notes.empty() ? std::string() : "\r\nIt could not be kept beside the archive: " + notes + ".");
+}
+
 bool KeepResultsAtProgramEnd(const std::string& folder) {
     if (!ProgramEnding() || folder.empty() || !InFolderTheProgramRemoves(folder)) return false;
     char stamp[32] = "";

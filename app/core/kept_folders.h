@@ -62,6 +62,11 @@ struct KeptArchive {
 };
 KeptArchive KeepAsArchive(const std::string& folder, const std::string& stem);
 
+// What the user is told of results kept with a changed dendrogram when the window of the archive
+// opened closes: where they are (beside that archive, or in the folder that took them, with why
+// not beside it), and that the archive is left as it was; or why they could not be kept.
+std::string ChangedDendrogramKeptText(const KeptArchive& kept, const std::filesystem::path& archive);
+
 // While the program is ending, results that nobody chose to keep or to drop and that lie in a
 // folder the program removes are packed into an archive where the user keeps files (as
 // KeepAsArchive), said in a message (and on standard error) and noted for the next start.

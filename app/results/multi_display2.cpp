@@ -888,9 +888,18 @@ SaveOutcome multiDisplay2::saveResultsArchive() {
     // asked about first ("Save changes to dendrogram?"), so that the archive holds what the
     // window shows; the page comes back on the tree the archive holds.
     const bool changed = mTreeWindow > 0 && IsOGLWindowModified(mTreeWindow) != 0;
-    if (changed) Step([this] { TearDownViews(); });
+    if (changed) {
+        // The question is a command on the stack: an end asked meanwhile waits for its answer
+        // rather than close the window under it (and ask again), then keeps what it says.
+        const bool endBefore = ProgramEndAsked();
+        {
+            BusyScope asking(questionOnStack_);
+            Step([this] { TearDownViews(); });
+        }
+        if (!endBefore && ProgramEndAsked()) return SaveOutcome::NotAsked;
+    }
     const SaveOutcome outcome = SaveResultsArchiveOf(run_->outputFolder().string());
-    if (outcome == SaveOutcome::Saved) treeChangeUnarchived_ = false;
+    if (outcome == SaveOutcome::Saved) treeChangeUnarchived_ = reclusteredTreeUnasked_ = false;
     if (changed && !unloaded_) Step([this] { TabStrip1_Click(); });
     return outcome;
 }
@@ -900,17 +909,8 @@ void multiDisplay2::KeepChangedDendrogram() {
     const fs::path archive = UnpackedArchiveOf(folder);
     const std::string stem = (archive.empty() ? std::string("results") : archive.stem().string()) + " with changed dendrogram";
     const KeptArchive kept = KeepAsArchive(folder, stem);
-    std::string notes;
-    for (const std::string& note : kept.notes) notes += (notes.empty() ? "" : "; ") + note;
     treeChangeUnarchived_ = false;
-    const std::string said =
-        kept.archive.empty()
-            ? "Sorry, the changed dendrogram could not be kept with the results: " + notes + "."
-            : "The changed dendrogram is kept with the results in " + kept.archive.string() +
-                  (archive.empty() ? std::string(".") : ", beside the archive " + archive.string() + ", which is left as it was.") +
-                  (notes.empty() || kept.archive.parent_path() == archive.parent_path()
-                       ? std::string()
-                       : "\r\nIt could not be kept beside the archive: " + notes + ".");
+    const std::string said = ChangedDendrogramKeptText(kept, archive);
     std::cerr << said << "\n";
     MsgBox(said, MsgStyle::OKOnly | (kept.archive.empty() ? MsgStyle::Exclamation : MsgStyle::Information));
 }
@@ -1106,6 +1106,13 @@ void multiDisplay2::Form_Unload() {
         });
     }
     Step([this] { destroyAllViews(); });
+    // A re-clustered tree is asked about as a tree changed on the screen is.
+    if (run_->showsAnArchive() && reclusteredTreeUnasked_ && !treeChangeUnarchived_)
+        Step([this] {
+            treeChangeUnarchived_ = MsgBox("Save changes to dendrogram?", MsgStyle::YesNo | MsgStyle::Exclamation,
+                                           "Dendrogram") == MsgAnswer::Yes;
+        });
+    reclusteredTreeUnasked_ = false;
     // The unpack folder goes with the window: a dendrogram change saved into it is kept where the
     // user finds it.
     if (run_->showsAnArchive() && treeChangeUnarchived_) Step([this] { KeepChangedDendrogram(); });

@@ -275,6 +275,15 @@ private:
     // A dendrogram change was saved into the results (a Yes to "Save changes to dendrogram?")
     // and is in no archive yet.
     bool treeChangeUnarchived_ = false;
+    // A re-clustering made a new tree that the user has not yet been asked about ("Save changes
+    // to dendrogram?") nor saved.
+    bool reclusteredTreeUnasked_ = false;
+    // Marks a question of a command as on the stack: the program's end waits for its answer.
+    class QuestionOnStack : public BusyWindow {
+    protected:
+        void BeginBusy() override {}
+        void EndBusy() override {}
+    } questionOnStack_;
     bool loaded_ = false;
     bool unloaded_ = false;
     bool placing_ = false;

@@ -28,6 +28,7 @@
 #include "app/runs/run_driver_entry.h"
 #include "app/shell/mdi_main.h"
 #include "app/shell/relaunchers.h"
+#include "app/shell/startup.h"
 #include "app/results/peak_viewer.h"
 #include "pattern/similarity_exports.h"
 #include "platform/prompter.h"
@@ -117,6 +118,8 @@ void multiDisplay2::mnuRerunNoAmorph_Click() {
     const bool askToSave = AskToSave;
     try {
         saveResultsArchive();
+        // An end asked over the save question starts no re-run.
+        if (ProgramEndAsked()) return;
         const RerunPlan plan = PlanPartialRerun(run_->description(), RerunKind::NoAmorph, flags, n);
         if (!plan.ok) {
             if (!plan.message.empty()) MsgBox(plan.message);
@@ -146,6 +149,8 @@ void multiDisplay2::mnuRerunSelection_Click() {
     const bool askToSave = AskToSave;
     try {
         saveResultsArchive();
+        // An end asked over the save question starts no re-run.
+        if (ProgramEndAsked()) return;
         std::vector<std::int16_t> keep = mPatternSelected;
         const RerunPlan plan = PlanPartialRerun(run_->description(), RerunKind::Selection, keep, mNumPatterns);
         if (!plan.ok) {

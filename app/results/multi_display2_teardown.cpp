@@ -165,10 +165,14 @@ void multiDisplay2::mnuRedoClustering_Click() {
         if (!quiet) mLastClusterMethod = request.clusterMethod;
         if (done.result) CurrentClusterRunValues().clusterViewHint = static_cast<std::int16_t>(done.result->viewIndicator);
         mGroupsPending = true;
+        // The tree is cut where the program cut it, before its copies and groups are made.
+        if (done.result) Step([&] { GiveTreeItsCut(fs::path(fileloc_trov), done.result->cutLevel); });
         // The labels of the set go back into the new tree and pie files.
         mLabelsFromFile = true;
         Step([this] { WriteWellIndexFiles(); });
         if (!quiet) {
+            // A tree the user has not yet kept, as a cut set on the screen is.
+            reclusteredTreeUnasked_ = true;
             Step([this] { RecordDendrogramChange(true); });
             Step([this] { TabStrip1_Click(); });
         }

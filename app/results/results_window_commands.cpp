@@ -78,7 +78,8 @@ SaveOutcome ResultsWindowBase::SaveResultsArchiveOf(const std::string& folder) {
     request.mode = FileDialogRequest::Mode::Save;
     request.title = "Save Results to Archive";
     request.filter = "Archive Files (*.ptrovarchive)|*.ptrovarchive";
-    request.initialFolder = HomeFolder().string();
+    // An archive's results start beside the archive (their unpack folder goes with the window).
+    request.initialFolder = InFolderTheProgramRemoves(folder) ? KeptStartFolder(folder) : HomeFolder().string();
     request.initialName = "savedresults.ptrovarchive";
     request.overwritePrompt = true;
     const FileDialogResult chosen = CurrentPrompter().File(request);

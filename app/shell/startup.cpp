@@ -170,6 +170,7 @@ void EndProgram() {
 }
 
 bool ProgramEnded() { return gEnded; }
+bool ProgramEndAsked() { return gEndWaiting || gEnding || gEnded; }
 void ResetProgramEnded() {
     gEnded = false;
     SetProgramEnding(false);

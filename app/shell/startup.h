@@ -18,6 +18,9 @@ void Main();
 void EndProgram();
 // Whether EndProgram has run (the program then ends instead of waiting for events).
 bool ProgramEnded();
+// Whether the program was asked to end (EndProgram called), though it may wait for a command
+// still on the stack.
+bool ProgramEndAsked();
 void ResetProgramEnded();
 
 // The decimal separator of a locale's standard number format: the second character of 1

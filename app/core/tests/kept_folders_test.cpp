@@ -125,5 +125,27 @@ TEST_F(KeptFoldersTest, SaveDialogsNeverStartInOrSaveIntoAFolderTheProgramRemove
     RemoveTempFolder(unpack);
 }
 
+// The message of results kept with a changed dendrogram says the folder they are in: beside the
+// archive only when they are.
+TEST_F(KeptFoldersTest, TheChangedDendrogramIsSaidToBeKeptWhereItIs) {
+    const fs::path archives = root_.path() / "archives", home = root_.path() / "home";
+    fs::create_directories(archives);
+    fs::create_directories(home);
+    const fs::path archive = archives / "Run.ptrovarchive";
+    KeptArchive beside{archives / "Run with changed dendrogram.ptrovarchive", {}};
+    EXPECT_EQ(ChangedDendrogramKeptText(beside, archive),
+              "The changed dendrogram is kept with the results in " + beside.archive.string() + ", beside the archive " +
+                  archive.string() + ", which is left as it was.");
+    const std::string why = "the folder " + archives.string() + " cannot be written (Permission denied)";
+    KeptArchive inHome{home / "Run with changed dendrogram.ptrovarchive", {why}};
+    EXPECT_EQ(ChangedDendrogramKeptText(inHome, archive),
+              "The changed dendrogram is kept with the results in " + inHome.archive.string() + "; the archive " +
+                  archive.string() + " is left as it was.\r\nIt could not be kept beside the archive: " + why + ".");
+    KeptArchive none{{}, {why, "no archive could be written in " + home.string() + " (No space left on device)"}};
+    EXPECT_EQ(ChangedDendrogramKeptText(none, archive),
+              "Sorry, the changed dendrogram could not be kept with the results: " + why + "; no archive could be "
+              "written in " + home.string() + " (No space left on device).");
+}
+
 }  // namespace
 }  // namespace trov::app

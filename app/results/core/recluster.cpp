@@ -1,10 +1,14 @@
 #include "app/results/core/recluster.h"
 
+#include <charconv>
+#include <fstream>
+#include <iterator>
 #include <system_error>
 
 #include "app/core/run_log.h"
 #include "app/results/core/dendrogram_bookkeeping.h"
 #include "platform/prompter.h"
+#include "platform/replace_file.h"
 
 namespace trov::app {
 
@@ -27,7 +31,37 @@ public:
     RunningFlag& operator=(const RunningFlag&) = delete;
 };
 
+// A real right-aligned in ten columns with five decimals, as the cluster program writes the header.
+std::string TenColumns(float value) {
+    char digits[32];
+    const auto [end, ec] = std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed, 5);
+    std::string text(digits, ec == std::errc() ? end : digits);
+    return std::string(text.size() < 10 ? 10 - text.size() : 0, ' ') + text;
+}
+
 }  // namespace
+
+bool GiveTreeItsCut(const fs::path& folder, float cut) {
+    if (!(cut > 0.0f && cut < 1.0f)) return true;
+    const fs::path tree = folder / "dendrogram.dat";
+    std::ifstream in(tree, std::ios::binary);
+    if (!in) return false;
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    in.close();
+    // The header follows a title line, where there is one; it is the line that holds a point.
+    std::size_t at = 0;
+    auto lineEnd = [&text](std::size_t from) {
+        const std::size_t end = text.find('\n', from);
+        return end == std::string::npos ? text.size() : end + 1;
+    };
+    if (text.compare(0, 5, "TITLE") == 0) at = lineEnd(0);
+    const std::size_t next = lineEnd(at);
+    if (at >= text.size() || text.substr(at, next - at).find('.') != std::string::npos) return true;
+    const bool crlf = next >= 2 && text[next - 1] == '\n' && text[next - 2] == '\r';
+    const std::string header = TenColumns(cut) + TenColumns(0.0f) + TenColumns(0.0f) + "    0" + (crlf ? "\r\n" : "\n");
+    text.insert(at, header);
+    return ReplaceFileContent(tree, text) == 0;
+}
 
 std::string FolderLine(const fs::path& folder) {
     std::string s = folder.string();

@@ -83,6 +83,14 @@ struct ReclusterOutcome {
 // "dendrogram_original.dat" keeps the shown tree under that name.
 ReclusterOutcome Recluster(ReclusterRequest& request, const ReclusterHooks& hooks, const ReclusterTexts& texts = {});
 
+// Puts the cluster program's cut into the re-clustered tree "dendrogram.dat" of the folder. The
+// pattern cluster program writes a re-run's tree without its header line (the cut and the
+// confidence levels): read so, the tree is uncut, and the copies relabelled from it lose their
+// places. A tree that has no header takes one with the cut and no confidence levels; one that has
+// its header, or a cut outside 0 to 1, leaves the file as it is. False when the tree cannot be
+// read or written.
+bool GiveTreeItsCut(const std::filesystem::path& folder, float cut);
+
 // The control values of a re-clustering (the window's column of the control file).
 ClusteringControl ReclusterControl(const ReclusterRequest& request, std::int32_t method, bool verbose, bool debug,
                                    bool dendrogramOnly);

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <optional>
 #include <sstream>
 #include <system_error>
@@ -196,6 +197,25 @@ void AutoRunIdents(std::vector<std::string>& entries, bool fits, const WellLabel
     }
 }
 
+// Labels that only their names' endings told apart ("scan1.xy", "scan1.csv") keep them; any still
+// shared take their pattern's number after a "#".
+void KeepApart(std::vector<std::string>& labels, const std::vector<std::string>& withEndings) {
+    auto shared = [&labels] {
+        std::map<std::string, int> count;
+        for (const std::string& label : labels) ++count[label];
+        std::vector<bool> marks;
+        // An empty label takes its fallback later, not a mark.
+        for (const std::string& label : labels) marks.push_back(!Blank(label) && count[label] > 1);
+        return marks;
+    };
+    std::vector<bool> marks = shared();
+    for (std::size_t k = 0; k < labels.size(); ++k)
+        if (marks[k] && k < withEndings.size() && !Blank(withEndings[k])) labels[k] = Trim(withEndings[k]);
+    marks = shared();
+    for (std::size_t k = 0; k < labels.size(); ++k)
+        if (marks[k]) labels[k] += "#" + std::to_string(k + 1);
+}
+
 }  // namespace
 
 std::int16_t LabelFormatInUse(std::int16_t saved) { return gLabelFormatFellBack ? std::int16_t{0} : saved; }
@@ -214,7 +234,9 @@ std::vector<std::string> WellLabels(const std::vector<std::string>& fileNames, W
         gLabelFormatFellBack = true;
     }
     if (settings.format == 0) StripCommonPrefix(entries);
+    const std::vector<std::string> withEndings = entries;
     for (std::string& e : entries) e = BeforeLastDot(e);
+    if (settings.format == 0) KeepApart(entries, withEndings);
     if (settings.rules == WellLabelRules::AutoRun) {
         AutoRunIdents(entries, fits, settings);
         return entries;

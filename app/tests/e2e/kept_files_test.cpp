@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "app/tests/e2e/e2e.h"
+#include "app/tests/e2e/planted_patterns.h"
 #include "app/tests/e2e/write_right.h"
 
 using namespace trov::e2e;
@@ -188,6 +189,24 @@ TEST_P(ArchiveWindow, ExportsStartBesideTheArchiveAndNeverSaveIntoTheProgramsOwn
     EXPECT_TRUE(trov->End());
 }
 
+// File > Save Results to Archive... of an archive's window starts beside the archive, as every
+// save dialog of the window does, and saves where the user chose. (Before, it started in the
+// home folder.)
+TEST_P(ArchiveWindow, SaveResultsToArchiveStartsBesideTheArchive) {
+    const fs::path saved = Work() / "saved.ptrovarchive";
+    auto trov = Open("file " + saved.string() + "\n");
+    ASSERT_NO_FATAL_FAILURE(ChooseUntil(*trov, "File", "Save Results to Archive...",
+                                        [&] { return !SaveDialogsSaid(trov->Err()).empty(); }));
+    ASSERT_TRUE(HoldsWithin([&] { return fs::exists(saved) || trov->Ended(); }, 60)) << trov->Err();
+    const std::vector<std::string> said = SaveDialogsSaid(trov->Err());
+    ASSERT_EQ(said.size(), 1u) << trov->Err();
+    EXPECT_TRUE(Holds(said.front(), "\"Save Results to Archive\" starts in " + archives_.string() + " offering"))
+        << said.front();
+    EXPECT_GT(fs::file_size(saved), 0u);
+    EXPECT_FALSE(Holds(trov->Err(), "Error: ")) << trov->Err();  // the one answer was taken
+    EXPECT_TRUE(trov->End());
+}
+
 // Re-Run on three patterns picked says at once that four are needed: no question, no saving of
 // the archive's results. (Before, it asked "Are you sure?" and had the archive saved first.)
 TEST_P(ArchiveWindow, AReRunOfThreePatternsIsRefusedBeforeAnythingIsAsked) {
@@ -366,6 +385,51 @@ TEST_P(ArchiveWindow, ACutSetInTheWindowIsWhatItsSavedResultsHold) {
     }
 }
 
+// The archive's window with its questions on the screen: Tools > Set Cut Level To... 0.6, File >
+// Save Results to Archive..., and the program asked to end (SIGTERM) while "Save changes to
+// dendrogram?" is asked. The question stays the only one; after Yes no save dialog opens, the
+// results with the changed dendrogram are kept beside the archive, and the message says where.
+// (Before, the end closed the window under the question and asked it a second time; after Yes it
+// reported that the results "could not be kept", though they were.)
+TEST_P(ArchiveWindow, AnEndOverTheSaveQuestionAsksNothingMoreAndKeepsWhatTheAnswerSays) {
+    auto trov = Start("trov", {archive_.string()}, "home", {}, Screen({{"TROV_PROMPTER", "qt"}}));
+    ASSERT_TRUE(trov->WaitForWindow("multiDisplay2", 90)) << trov->Err() << trov->WindowLog();
+    ClickTab(*trov, "multiDisplay2", "TabStrip1", "Dendrograms");
+    trov->LookUntil([&] { return !trov->HeldText("multiDisplay2", "frmDendro.items").empty(); }, 60);
+    // The questions: how many message boxes titled "Dendrogram" were shown, and what a shown one says.
+    auto asked = [&] {
+        std::size_t n = 0;
+        for (const std::string& line : Lines(trov->WindowLog())) n += line == "shown QMessageBox - Dendrogram";
+        return n;
+    };
+    auto says = [&](const std::string& text) {
+        for (const auto& words : trov->Saw("label", "QMessageBox")) {
+            std::string label;
+            for (std::size_t i = 1; i < words.size(); ++i) label += (i > 1 ? " " : "") + words[i];
+            if (Holds(label, text)) return true;
+        }
+        return false;
+    };
+    ASSERT_NO_FATAL_FAILURE(ChooseUntil(*trov, "Tools", "Set Cut Level To...", [&] { return trov->Shown("QInputDialog"); }));
+    ASSERT_TRUE(display_->Xdotool("key --delay 150 ctrl+a 0 period 6 Return")) << trov->Err();
+    ASSERT_TRUE(HoldsWithin([&] { return !trov->Shown("QInputDialog"); }, 20)) << trov->WindowLog();
+    ASSERT_NO_FATAL_FAILURE(ChooseUntil(*trov, "File", "Save Results to Archive...", [&] { return asked() > 0; }));
+    ::kill(trov->pid(), SIGTERM);
+    // Yes to the question the end finds, and OK to the message that says where the results are.
+    const std::string kept = "The changed dendrogram is kept with the results in ";
+    ASSERT_TRUE(display_->Xdotool("key alt+y")) << trov->Err();
+    ASSERT_TRUE(trov->LookUntil([&] { return says(kept); }, 60)) << trov->Err() << trov->WindowLog();
+    ASSERT_TRUE(display_->Xdotool("key Return")) << trov->Err();
+    EXPECT_TRUE(trov->Wait(60)) << trov->Err() << trov->WindowLog();
+    const std::string err = trov->Err();
+    EXPECT_EQ(asked(), 1u) << trov->WindowLog();
+    EXPECT_FALSE(Holds(err, "could not be kept")) << err;
+    EXPECT_FALSE(Holds(trov->WindowLog(), "shown QFileDialog")) << trov->WindowLog();
+    const fs::path beside = archives_ / (archive_.stem().string() + " with changed dendrogram.ptrovarchive");
+    EXPECT_TRUE(Holds(err, kept + beside.string() + ", beside the archive")) << err;
+    EXPECT_TRUE(fs::is_regular_file(beside)) << err;
+}
+
 // A re-run of the archive's window, and the program asked to end (SIGTERM, or the close box of
 // the main window): the re-run's "Do you wish to save the results from the current run?" answered
 // No keeps nothing, beside the archive or elsewhere, and the next start names nothing. (Before,
@@ -448,10 +512,86 @@ TEST_P(ArchiveWindowWithoutWriteRight, AReRunEndedOverItsSaveDialogIsKeptWhereTh
     EXPECT_TRUE(fs::is_regular_file(kept.front()));
 }
 
+// The archive lies in a folder the user cannot write. Tools > Set Cut Level To... 0.6, then File >
+// Close Window and Yes to "Save changes to dendrogram?": the results with the changed dendrogram
+// are kept in the home folder, and the message says so, and why not beside the archive. (Before,
+// it said they were kept in the home folder "beside the archive", then that they could not be
+// kept beside it.)
+TEST_P(ArchiveWindowWithoutWriteRight, AChangedDendrogramKeptInTheHomeFolderIsSaidToBeThere) {
+    MakeReadOnly(archives_);
+    const std::vector<std::string> command = AsUserWithoutWriteRight({Program("trov").string(), archive_.string()}, archives_);
+    if (command.empty()) GTEST_SKIP() << "the write right cannot be taken from this user";
+    const fs::path home = Work() / "user";
+    fs::create_directories(home);
+    const fs::path answers = Root() / "answers.txt";
+    WriteFile(answers, "input 0.6\nmessage Yes\nmessage OK\n");
+    auto trov = StartTyped(command, "home", {}, Screen({{"TROV_PROMPTER", answers.string()}, {"HOME", home.string()}}));
+    ASSERT_TRUE(trov->WaitForWindow("multiDisplay2", 90)) << trov->Err() << trov->WindowLog();
+    ClickTab(*trov, "multiDisplay2", "TabStrip1", "Dendrograms");
+    trov->LookUntil([&] { return !trov->HeldText("multiDisplay2", "frmDendro.items").empty(); }, 60);
+    const std::string asked = "Please enter a numeric value between 0 and 1";
+    ASSERT_NO_FATAL_FAILURE(ChooseUntil(*trov, "Tools", "Set Cut Level To...", [&] { return Holds(trov->Err(), asked); }));
+    const std::string kept = "The changed dendrogram is kept with the results in ";
+    ASSERT_NO_FATAL_FAILURE(ChooseUntil(*trov, "File", "Close Window", [&] { return Holds(trov->Err(), kept); }));
+    EXPECT_TRUE(trov->End());
+    const std::string err = trov->Err();
+    EXPECT_EQ(ArchivesIn(archives_), std::vector<fs::path>{archive_});
+    const std::vector<fs::path> inHome = ArchivesIn(home);
+    ASSERT_EQ(inHome.size(), 1u) << err;
+    EXPECT_EQ(inHome.front().filename().string(), archive_.stem().string() + " with changed dendrogram.ptrovarchive");
+    EXPECT_TRUE(Holds(err, kept + inHome.front().string() + "; the archive " + archive_.string() + " is left as it was."))
+        << err;
+    EXPECT_TRUE(Holds(err, "It could not be kept beside the archive: the folder " + archives_.string() + " cannot be written ("))
+        << err;
+    EXPECT_FALSE(Holds(err, "beside the archive " + archive_.string())) << err;
+    EXPECT_FALSE(Holds(err, "Error: ")) << err;  // each question had its answer
+}
+
+// Scans of one name written twice, as "scan1.xy" and "scan1.csv" ("scan2" too), beside "scan3.xy",
+// archived by the main job and opened in "trov" on an X server of the test's own.
+class ScansOfOneName : public OwnDisplayTest {};
+
+// The archive's pies and leaves label every scan apart: the two of one name by their endings, the
+// others as before. (Before, "scan1.xy" and "scan1.csv" were both labelled "1".)
+TEST_P(ScansOfOneName, PiesAndLeavesTellThemApart) {
+    std::mt19937 random(136);
+    const fs::path data = Work() / "data", archives = Work() / "archives";
+    auto scan = [&](double a, double b, char between) {
+        std::string text = CountedPoints(5, 0.02, 2750, 2, [&](double x) { return TwoPeaks(x, a, b); }, random);
+        std::replace(text.begin(), text.end(), ' ', between);
+        return text;
+    };
+    WriteFile(data / "scan1.xy", scan(20, 30, ' '));
+    WriteFile(data / "scan1.csv", scan(40, 50, ','));
+    WriteFile(data / "scan2.xy", scan(20.05, 30.05, ' '));
+    WriteFile(data / "scan2.csv", scan(40.05, 50.05, ','));
+    WriteFile(data / "scan3.xy", scan(25, 35, ' '));
+    WriteFile(Home("maker") / "trov.ini", "[Advanced]\nZTcreateThumbnails=0\n[Multi]\nMTsaveArchive=1\n"
+                                          "MTarchiveResultsPath=" + archives.string() + "/\n");
+    auto run = RunToEnd("trov_classify", {"--output", (Work() / "made").string(), data.string()}, 120, "maker");
+    ASSERT_EQ(run->Status(), 0) << run->Out() << run->Err();
+    const auto made = ArchivesIn(archives);
+    ASSERT_EQ(made.size(), 1u) << run->Out();
+    auto trov = Start("trov", {made.front().string()}, "home", {}, Screen());
+    ASSERT_TRUE(trov->WaitForWindow("multiDisplay2", 90)) << trov->Err() << trov->WindowLog();
+    const std::vector<std::string> labels{"1.csv", "1.xy", "2.csv", "2.xy", "3"};
+    for (const auto& [tab, items] : {std::pair{"Cell Display", "frmPies.items"}, std::pair{"Dendrograms", "frmDendro.items"}}) {
+        SCOPED_TRACE(tab);
+        ClickTab(*trov, "multiDisplay2", "TabStrip1", tab);
+        std::vector<std::string> shown;
+        trov->LookUntil([&] { return (shown = trov->HeldText("multiDisplay2", items)).size() == labels.size(); }, 60);
+        Picture(std::string(tab) == "Cell Display" ? "pies" : "leaves", display_.get());
+        std::sort(shown.begin(), shown.end());
+        EXPECT_EQ(shown, labels) << trov->WindowLog();
+    }
+    EXPECT_TRUE(trov->End());
+}
+
 auto KeptFilesTree = [](const ::testing::TestParamInfo<std::string>& info) { return info.param; };
 INSTANTIATE_TEST_SUITE_P(Build, MistypedTable, ::testing::Values("build"), KeptFilesTree);
 INSTANTIATE_TEST_SUITE_P(Build, ArchiveWindow, ::testing::Values("build"), KeptFilesTree);
 INSTANTIATE_TEST_SUITE_P(Build, ArchiveWindowEnded, ::testing::Values("build"), KeptFilesTree);
 INSTANTIATE_TEST_SUITE_P(Build, ArchiveWindowWithoutWriteRight, ::testing::Values("build"), KeptFilesTree);
+INSTANTIATE_TEST_SUITE_P(Build, ScansOfOneName, ::testing::Values("build"), KeptFilesTree);
 
 }  // namespace

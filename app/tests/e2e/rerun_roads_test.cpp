@@ -303,6 +303,108 @@ TEST_P(ArchiveReRun, ClosingTheReRunOfAnArchiveAsksToSaveItsResults) {
     EXPECT_TRUE(trov->End());
 }
 
+// The texts of the group listings a program showed ("The current clusters at cut-level ..."), in
+// order, each as far as its answer.
+std::vector<std::string> GroupListings(const std::string& err) {
+    const std::string start = "The current clusters at cut-level ";
+    std::vector<std::string> listings;
+    for (std::size_t at = err.find(start); at != std::string::npos; at = err.find(start, at + 1)) {
+        const std::size_t end = err.find(") from line ", at);
+        listings.push_back(err.substr(at, end == std::string::npos ? std::string::npos : end - at));
+    }
+    return listings;
+}
+
+// The archive's window, its Dendrograms tab: Tools > Change Cluster Method... and OK with the
+// run's own method ticked: the cluster program makes the run's result again, and the window shows
+// it as before: List Pattern Cluster Members... lists the same cut and groups, the leaves and the
+// pies keep their names. File > Close Window asks about the changed tree, and Yes keeps it beside
+// the archive, as a cut set with Set Cut Level To... is kept. (Before, the window drew the cut at
+// 0.000, listed every pattern in one group, named the leaves and pies by their numbers, and
+// closed without a word.)
+TEST_P(ArchiveReRun, ChangingTheClusterMethodShowsTheClusterProgramsCutAndGroups) {
+    if (!HaveRealData()) GTEST_SKIP() << "the real data folder is absent";
+    const fs::path archive = MakeArchive();
+    ASSERT_FALSE(archive.empty());
+    const fs::path answers = Root() / "answers.txt";
+    // The window's notice of a region of little signal, the two listings; at the close, the
+    // question about the changed tree and the message that says where it is kept.
+    WriteFile(answers, "message OK\nmessage OK\nmessage OK\nmessage Yes\nmessage OK\n");
+    auto trov = Start("trov", {archive.string()}, "home", {}, Screen({{"TROV_PROMPTER", answers.string()}}));
+    ASSERT_TRUE(trov->WaitForWindow("multiDisplay2", 60)) << trov->Err() << trov->WindowLog();
+    auto given = [&](const std::function<bool()>& done, const std::string& title, const std::string& item) {
+        const auto until = HangGuardUntil(120);
+        while (!done() && !trov->Ended() && std::chrono::steady_clock::now() < until) {
+            ChooseMenu(*trov, "MDIMain", title, item);
+            if (HasFatalFailure()) return;
+            const auto answered = HangGuardUntil(10);
+            while (!done() && std::chrono::steady_clock::now() < answered)
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        ASSERT_TRUE(done()) << title << " > " << item << "\n" << trov->Err() << trov->WindowLog();
+    };
+    // The pies and the leaves as the page shows them.
+    auto shown = [&](const std::string& tab, const std::string& items) {
+        ClickTab(*trov, "multiDisplay2", "TabStrip1", tab);
+        std::vector<std::string> names;
+        trov->LookUntil([&] { return !(names = trov->HeldText("multiDisplay2", items)).empty(); }, 60);
+        return names;
+    };
+    const std::vector<std::string> pies = shown("Cell Display", "frmPies.items");
+    const std::vector<std::string> leaves = shown("Dendrograms", "frmDendro.items");
+    ASSERT_GE(leaves.size(), 6u) << trov->WindowLog();
+    ASSERT_NO_FATAL_FAILURE(given([&] { return GroupListings(trov->Err()).size() >= 1; }, "Tools",
+                                  "List Pattern Cluster Members..."));
+
+    ASSERT_NO_FATAL_FAILURE(given([&] { return trov->Shown("frmClusterOpts"); }, "Tools", "Change Cluster Method..."));
+    ASSERT_TRUE(trov->Look()) << trov->Err();
+    const auto ok = trov->SeenPoint("button", "frmClusterOpts", "cmdOK");
+    ASSERT_TRUE(ok) << trov->WindowLog();
+    ASSERT_TRUE(display_->Click(ok->first, ok->second));
+    const auto until = HangGuardUntil(60);
+    while (trov->Shown("frmClusterOpts") && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ASSERT_FALSE(trov->Shown("frmClusterOpts")) << trov->WindowLog();
+    ASSERT_NO_FATAL_FAILURE(given([&] { return GroupListings(trov->Err()).size() >= 2; }, "Tools",
+                                  "List Pattern Cluster Members..."));
+    Picture("reclustered", display_.get());
+    const std::vector<std::string> listed = GroupListings(trov->Err());
+    EXPECT_EQ(listed[1], listed[0]);
+    EXPECT_FALSE(Holds(listed[1], "cut-level 0.000")) << listed[1];
+    EXPECT_EQ(shown("Dendrograms", "frmDendro.items"), leaves);
+    EXPECT_EQ(shown("Cell Display", "frmPies.items"), pies);
+
+    const std::string kept = "The changed dendrogram is kept with the results in ";
+    ASSERT_NO_FATAL_FAILURE(given([&] { return Holds(trov->Err(), kept); }, "File", "Close Window"));
+    const std::string err = trov->Err();
+    EXPECT_TRUE(Holds(err, "Save changes to dendrogram?")) << err;
+    const fs::path beside = archive.parent_path() / (archive.stem().string() + " with changed dendrogram.ptrovarchive");
+    EXPECT_TRUE(Holds(err, kept + beside.string())) << err;
+    EXPECT_TRUE(fs::is_regular_file(beside)) << err;
+    EXPECT_FALSE(Holds(err, "Error: ")) << err;  // each question had its answer
+    EXPECT_TRUE(trov->End());
+
+    // Reopened, the kept results list the same cut and groups.
+    WriteFile(Root() / "again.answers.txt", "message OK\nmessage OK\n");
+    auto again = Start("trov", {beside.string()}, "again", {},
+                       Screen({{"TROV_PROMPTER", (Root() / "again.answers.txt").string()}}));
+    ASSERT_TRUE(again->WaitForWindow("multiDisplay2", 60)) << again->Err();
+    ClickTab(*again, "multiDisplay2", "TabStrip1", "Dendrograms");
+    again->LookUntil([&] { return !again->HeldText("multiDisplay2", "frmDendro.items").empty(); }, 60);
+    const auto until2 = HangGuardUntil(120);
+    while (GroupListings(again->Err()).empty() && !again->Ended() && std::chrono::steady_clock::now() < until2) {
+        ChooseMenu(*again, "MDIMain", "Tools", "List Pattern Cluster Members...");
+        ASSERT_FALSE(HasFatalFailure());
+        const auto answered = HangGuardUntil(10);
+        while (GroupListings(again->Err()).empty() && std::chrono::steady_clock::now() < answered)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    const std::vector<std::string> reopened = GroupListings(again->Err());
+    ASSERT_EQ(reopened.size(), 1u) << again->Err();
+    EXPECT_EQ(reopened[0], listed[0]);
+    EXPECT_TRUE(again->End());
+}
+
 INSTANTIATE_TEST_SUITE_P(Build, ArchiveReRun, ::testing::Values("build"),
                          [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
 

@@ -189,6 +189,30 @@ TEST(WellLabels, Formats) {
     EXPECT_EQ(WellCodeFromFileName("A_B_C"), "");
 }
 
+// Names that only their endings tell apart keep them in their labels; names alike even so take
+// their number; every other label stays as it was.
+TEST(WellLabels, NamesOfOneStemAreLabelledApart) {
+    struct Row {
+        std::vector<std::string> names;
+        WellLabelRules rules;
+        std::vector<std::string> labels;
+    };
+    const auto multi = WellLabelRules::MultiSet, autoRun = WellLabelRules::AutoRun;
+    const std::vector<Row> rows = {
+        {{"/d/scan1.xy", "/d/scan1.csv", "/d/scan2.xy", "/d/scan3.xy"}, multi, {"1.xy", "1.csv", "2", "3"}},
+        {{"/d/scan1.xy", "/d/scan1.csv", "/d/scan2.xy"}, autoRun, {"1.xy", "1.csv", "2"}},
+        {{"/a/scan1.xy", "/b/scan1.xy", "/a/scan2.xy"}, multi, {"1.xy#1", "1.xy#2", "2"}},
+        {{"/d/a b.xy", "/d/ab.xy", "/d/c.xy"}, multi, {"ab.xy#1", "ab.xy#2", "c"}},
+        {{"/d/BT86.raw", "/d/Cu3Au-1.raw", "/d/Cu3Au-2.raw"}, multi, {"BT86", "Cu3Au-1", "Cu3Au-2"}},
+        {{"/d/scan.xy", "/d/scan.csv"}, multi, {"xy", "csv"}},
+    };
+    for (const Row& r : rows) {
+        WellLabelSettings s;
+        s.rules = r.rules;
+        EXPECT_EQ(WellLabels(r.names, s), r.labels) << r.names.front();
+    }
+}
+
 class WellFiles : public ::testing::Test {
 protected:
     void SetUp() override {

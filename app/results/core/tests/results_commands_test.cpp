@@ -553,6 +553,37 @@ TEST_F(Reclustering, LargeSetsAskAndCancelsWriteNothing) {
     EXPECT_EQ(d.clusterMethod, 7);
 }
 
+// The pattern cluster program writes a re-run's tree without its header line: the tree takes the
+// cut the program reported, with no confidence levels, before its first line or after its title;
+// a tree with its header, or a cut outside 0 to 1, stays as it is.
+TEST_F(Reclustering, AReclusteredTreeTakesTheProgramsCut) {
+    const std::string leaves = "    3\n    1\n    2\n    3\n    1    2  0.3036\n    1    3  0.6558\n";
+    const std::string header = "   0.73765   0.00000   0.00000    0";
+    struct Case {
+        std::string tree;
+        float cut;
+        std::string after;
+    };
+    const std::string withHeader = "   0.73765   0.73765   0.67470    2\n" + leaves;
+    std::string crlf = leaves;
+    for (std::size_t at = crlf.find('\n'); at != std::string::npos; at = crlf.find('\n', at + 2)) crlf.insert(at, "\r");
+    const Case cases[] = {
+        {leaves, 0.73765f, header + "\n" + leaves},
+        {crlf, 0.73765f, header + "\r\n" + crlf},
+        {"TITLE Saved tree\n" + leaves, 0.5f, "TITLE Saved tree\n   0.50000   0.00000   0.00000    0\n" + leaves},
+        {withHeader, 0.5f, withHeader},
+        {leaves, 0.0f, leaves},
+        {leaves, 1.0f, leaves},
+    };
+    for (const Case& c : cases) {
+        WriteFile(out_ / "dendrogram.dat", c.tree);
+        EXPECT_TRUE(GiveTreeItsCut(out_, c.cut)) << c.tree;
+        EXPECT_EQ(ReadFile(out_ / "dendrogram.dat"), c.after) << c.tree;
+    }
+    fs::remove(out_ / "dendrogram.dat");
+    EXPECT_FALSE(GiveTreeItsCut(out_, 0.5f));
+}
+
 TEST_F(Reclustering, NoMatrixNoStart) {
     fs::remove(out_ / "correlations.txt");
     ReclusterRequest r = Request();
