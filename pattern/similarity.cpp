@@ -366,14 +366,11 @@ ChiSquareResult ChiSquareObservedExpected(const float* observed, const float* ex
     return result;
 }
 
-SpearmanResult SpearmanMatch(const PatternSeries& sample, const PatternSeries& reference, SpearmanVariant variant,
-                             float shift, float from, float to) {
-    if (sample.factor != reference.factor) {
-        // Shift and limits are given in the sample's x.
-        const SeriesAtOneX pair(sample, reference);
-        return SpearmanMatch(pair.A(), pair.B(), variant, static_cast<float>(shift * pair.RatioA()),
-                             pair.AtMeeting(from), pair.AtMeeting(to));
-    }
+namespace {
+
+// The two measures of a pair whose series stand at one x.
+SpearmanResult SpearmanAtOneX(const PatternSeries& sample, const PatternSeries& reference, SpearmanVariant variant,
+                              float shift, float from, float to) {
     SpearmanResult result;
     const std::int32_t minimum = variant == SpearmanVariant::Range ? kRangeMinPoints : kSpearmanMinPoints;
     if (!sample.y || !reference.y || sample.count < minimum || reference.count < minimum) return result;
@@ -410,13 +407,7 @@ SpearmanResult SpearmanMatch(const PatternSeries& sample, const PatternSeries& r
     return result;
 }
 
-float FullProfileDistance(const PatternSeries& sample, const PatternSeries& reference, float shift, float from,
-                          float to) {
-    if (sample.factor != reference.factor) {
-        const SeriesAtOneX pair(sample, reference);
-        return FullProfileDistance(pair.A(), pair.B(), static_cast<float>(shift * pair.RatioA()), pair.AtMeeting(from),
-                                   pair.AtMeeting(to));
-    }
+float DistanceAtOneX(const PatternSeries& sample, const PatternSeries& reference, float shift, float from, float to) {
     if (!sample.y || !reference.y || sample.count < kRangeMinPoints || reference.count < kRangeMinPoints) return 0.0f;
     RangeOptions options;
     options.shift = shift;
@@ -434,6 +425,27 @@ float FullProfileDistance(const PatternSeries& sample, const PatternSeries& refe
         return c < kMinComparedPoints ? 0.0f : MeanAbsoluteDifference(measuredA.data(), measuredB.data(), c);
     }
     return MeanAbsoluteDifference(sample.y + window->first1, reference.y + window->first2, window->count);
+}
+
+}  // namespace
+
+// Each measure is taken once, at the meeting x: a series without points stays where it is and
+// meets nothing, so the pair gives the measure of an empty comparison.
+SpearmanResult SpearmanMatch(const PatternSeries& sample, const PatternSeries& reference, SpearmanVariant variant,
+                             float shift, float from, float to) {
+    if (sample.factor == reference.factor) return SpearmanAtOneX(sample, reference, variant, shift, from, to);
+    // Shift and limits are given in the sample's x.
+    const SeriesAtOneX pair(sample, reference);
+    return SpearmanAtOneX(pair.A(), pair.B(), variant, static_cast<float>(shift * pair.RatioA()),
+                          pair.AtMeeting(from), pair.AtMeeting(to));
+}
+
+float FullProfileDistance(const PatternSeries& sample, const PatternSeries& reference, float shift, float from,
+                          float to) {
+    if (sample.factor == reference.factor) return DistanceAtOneX(sample, reference, shift, from, to);
+    const SeriesAtOneX pair(sample, reference);
+    return DistanceAtOneX(pair.A(), pair.B(), static_cast<float>(shift * pair.RatioA()), pair.AtMeeting(from),
+                          pair.AtMeeting(to));
 }
 
 }  // namespace trov::pattern

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace trov::pattern {
@@ -23,15 +24,20 @@ struct SlightOverlap {
 struct SlightOverlaps {
     std::int64_t pairs = 0;            // every such pair
     std::vector<SlightOverlap> named;  // the first of them in row order, in that order
+    // Every such pair (first, second), in no order: a caller that weighs a test whose value of no
+    // overlap is no 0 (the full-profile distance, 0 for identical profiles too) sets them apart.
+    std::vector<std::pair<std::int32_t, std::int32_t>> every;
 
     // Counts a pair, kept when it is among the first in row order; pairs may come in any order.
     void Add(std::int32_t first, std::int32_t second, std::int32_t points) {
         ++pairs;
+        every.emplace_back(first, second);
         Keep({first, second, points});
     }
     // Adds the pairs of another part of the same match.
     void Merge(const SlightOverlaps& other) {
         pairs += other.pairs;
+        every.insert(every.end(), other.every.begin(), other.every.end());
         for (const SlightOverlap& p : other.named) Keep(p);
     }
 

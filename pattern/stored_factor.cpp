@@ -32,7 +32,9 @@ PatternSeries SeriesAtFactor::Series() const {
 std::vector<float> PlaceAtFactor(const float* y, std::int32_t count, double from, double to) {
     std::vector<float> out;
     if (!y || count < 1 || !(from > 0.0) || !(to > 0.0)) return out;
+    // A ratio that is no finite number above 0 (an infinite factor) places no point anywhere.
     const double k = to / from;
+    if (!(k > 0.0) || !std::isfinite(k)) return out;
     const auto n = static_cast<std::size_t>(count);
     const double points = WholePoints(static_cast<double>(n - 1) * k);
     if (!(points >= 0.0) || points > 2.0e9) return out;

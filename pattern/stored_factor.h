@@ -49,7 +49,7 @@ struct SeriesAtFactor {
 TROV_STORED_FACTOR_API SeriesAtFactor ReadAtFactor(const float* y, std::int32_t count, float start, float end,
                                                    double from, double to, const UnmeasuredRanges& unmeasured = {});
 // The values alone, for a caller that keeps its own x range: count points read from `from`
-// onto `to` (ReadAtFactor's y).
+// onto `to` (ReadAtFactor's y); none when to / from is no finite number above 0.
 TROV_STORED_FACTOR_API std::vector<float> PlaceAtFactor(const float* y, std::int32_t count, double from, double to);
 
 // Two series at one x: views of the given series, or of copies read onto the meeting factor.

@@ -145,7 +145,6 @@ std::int16_t matchAutomatically(AutoRun& run, std::int32_t threads) {
                         " to " + SingleText(plan.range.to, separator) + ".\r\n");
     RunLog("Match All completed at " + RegionalDateTimeText(run.clock.Now()));
 
-    FullProfileAsSimilarity(plan.tests, matrix.cells);
     for (float& cell : matrix.cells) cell = FourDecimals(cell);
     const std::filesystem::path target = std::filesystem::path(run.fileloc_trov) / "correlations.txt";
     if (ReplaceFileContent(target, CorrelationMatrixText(matrix.cells, n)) != 0) return failure();

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <bit>
 #include <charconv>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -238,9 +239,41 @@ std::string SlightOverlapText(const pattern::SlightOverlaps& slight,
     return text;
 }
 
-void FullProfileAsSimilarity(const ComparisonTests& tests, std::vector<float>& cells) {
-    if (tests.use[4] != 1) return;
-    for (float& cell : cells) cell = 1.0f - 2.0f * cell;
+std::string ComparisonTestsFault(const ComparisonTests& tests, const std::string& type, bool offsets) {
+    static const char* const names[5] = {"Spearman", "Parametric", "Kol-Smir", "ParaPeaks", "Full profile distance"};
+    const std::string suffix = Begins(type, "Powder") ? ""
+                               : Begins(type, "Raman") ? "_Raman"
+                               : Begins(type, "DSC")   ? "_DSC"
+                                                       : "_Other";
+    const std::string section = suffix.empty() ? "[Advanced]" : "[Multi]";
+    const auto key = [&suffix](const char* stem, std::size_t t) { return stem + std::to_string(t + 1) + suffix; };
+    // The options' Matching... shows the first four tests of powder data only.
+    const std::string where = "in the " + section + " section of \"trov.ini\" (ZTma1" + suffix + " to ZTma5" + suffix +
+                              " switch the tests on with 1, ZTw1" + suffix + " to ZTw5" + suffix +
+                              " are their weights)" +
+                              (suffix.empty() && tests.use[4] != 1 ? ", or in the options' Matching..." : "");
+    if (offsets && tests.use[4] == 1)
+        return "the full-profile distance (" + key("ZTma", 4) +
+               "=1) is not computed where the x-axis offsets are fitted, as the data set's x-shift calculation asks."
+               "\r\nSwitch the full-profile distance off " + where +
+               ", or the set's x-shift calculation (\"Allow x-shift calculation for datasets\"), and run again.";
+    double sum = 0.0;
+    std::string listed;
+    for (std::size_t t = 0; t < 5; ++t) {
+        if (tests.use[t] != 1) continue;
+        sum += static_cast<double>(tests.weight[t]);
+        const float w = tests.weight[t];
+        listed += (listed.empty() ? "" : ", ") + std::string(names[t]) + " " +
+                  (std::isfinite(w) ? Text(w) : std::string("no number")) + " (" + key("ZTw", t) + ")";
+    }
+    if (listed.empty())
+        return "no comparison test is switched on.\r\nSwitch on one or more " + where + ", and run again.";
+    // As the options' check: the sum taken in double, then as a single.
+    if (static_cast<float>(sum) == 1.0f) return {};
+    const std::string total = std::isfinite(sum) ? "sum to " + Text(static_cast<float>(sum)) : "give no sum";
+    return "the weights of the comparison tests switched on " + total +
+           ", and they must sum to 1, so that a pattern scores 1 against itself: " + listed +
+           ".\r\nSet the weights " + where + ", and run again.";
 }
 
 MatchAllPass ComputeMatchAllMatrix(DataArchive& db, std::int32_t n, const MatchAllPlan& plan,
@@ -305,19 +338,35 @@ MatchAllPass ComputeMatchAllMatrix(DataArchive& db, std::int32_t n, const MatchA
             ~LibraryThreads() { pattern::SetWorkerThreads(before); }
             int before;
         } libraryThreads(plan.threads);
-        // One library call for every profile test; the full-profile distance enters with its
-        // weight as the library computes it.
+        // One library call for every profile test. The library adds the full-profile distance d
+        // with the weight it is given: given -2w, its cells hold the other tests' parts less
+        // 2w x d, and w added to each makes w x (1 - 2d), the distance as a similarity.
+        const bool full = use[4] == 1 && !plan.offsets;
         const std::int32_t status =
             plan.offsets ? matchAllNonlinearOffset(db.GetHandle(), n, path, &scratch, range.from, range.to,
                                                    plan.offsetA0, plan.offsetA1, use[0], use[1], w[0], w[1],
                                                    plan.shiftType, 0)
                          : matchAllFullProf(db.GetHandle(), n, path, &scratch, range.from, range.to, 0.0f, use[0],
-                                            use[1], use[4], w[0], w[1], w[4], 0);
+                                            use[1], use[4], w[0], w[1], full ? -2.0f * w[4] : w[4], 0);
         yield();
         if (status != 0) return MatchAllPass::Failed;
         out.offsetsUsed = plan.offsets;
         out.slight = pattern::LatestSlightOverlaps();
         AddMatrixFile(temporary.path(), matrix, n, plan.threads);
+        if (full) {
+            for (float& cell : matrix) cell += w[4];
+            // A pair that could not be compared is at distance 0 in the library's matrix: it
+            // scores 0, as in the other tests, not the 1 of identical profiles.
+            std::vector<std::pair<std::int32_t, std::int32_t>> apart = out.slight.every;
+            std::sort(apart.begin(), apart.end());
+            apart.erase(std::unique(apart.begin(), apart.end()), apart.end());
+            for (const auto& [first, second] : apart) {
+                if (first == second || first < 1 || second < 1 || first > n || second > n) continue;
+                const auto i = static_cast<std::size_t>(first - 1), j = static_cast<std::size_t>(second - 1);
+                matrix[i * static_cast<std::size_t>(n) + j] -= w[4];
+                matrix[j * static_cast<std::size_t>(n) + i] -= w[4];
+            }
+        }
         MoveFile(temporary.path(), plan.folder / kOffsetMatrix);
     }
     return MatchAllPass::Done;
@@ -399,12 +448,10 @@ std::int16_t matchAllPatterns(RunContext& ctx, std::int16_t setIndex, std::int32
     if (!slight.empty()) RunLog(slight);
     RunLog("Match All completed at " + RegionalDateTimeText(ctx.clock.Now()));
 
-    // Checked on the summed values, before the full-profile transformation.
     if (matrix[0] != 1.0f) {
         BothLogs("First entry in correlation matrix is not 1.0!");
         return failure();
     }
-    FullProfileAsSimilarity(plan.tests, matrix);
 
     if (WriteCorrelationMatrixFile(plan.folder / kCorrelationMatrix, matrix, n, threads) != 0) return failure();
     db.Flush();

@@ -35,6 +35,13 @@ struct ComparisonTests {
 // "_Raman" keys, "DSC..." the "_DSC" keys, any other type the "_Other" keys.
 ComparisonTests ComparisonTestsFor(const std::string& dataTypeName, const Settings& settings);
 
+// Why the tests of a data set of that type cannot score a pattern 1 against itself, in words for
+// the user that name the settings to change; empty when they can. The weights of the tests
+// switched on must sum to 1, as the options' Matching... requires (a sum of other weights would
+// give every similarity on another scale); the full-profile distance is not computed where the
+// set's x-axis offsets are fitted, so it cannot be on there.
+std::string ComparisonTestsFault(const ComparisonTests& tests, const std::string& dataTypeName, bool offsets);
+
 // "Match all performed using: " and a line per test switched on with its weight in general
 // format, each ending CR LF.
 std::string MatchAllUsedText(const ComparisonTests& tests, char separator);
@@ -89,19 +96,17 @@ std::string SlightOverlapText(const pattern::SlightOverlaps& slight,
 
 // The peak pass over every ordered pair (the diagonal included), then the profile pass: one
 // call of the pattern library for the Spearman, Parametric and full-profile tests, whose matrix
-// file is added to the cells and kept as "correlations_offsets.txt" in the plan's folder. The
-// full-profile distance enters as the library weighs it (0 for identical profiles); see
-// FullProfileAsSimilarity. The temporary file is gone afterwards whatever happened.
+// file is added to the cells and kept as "correlations_offsets.txt" in the plan's folder. Each
+// cell is the weighted sum of the tests' similarities; the full-profile distance d (the mean
+// absolute difference, 0 for identical profiles) enters as the similarity 1 - 2d, so that
+// weights summing to 1 score a pattern 1 against itself whichever tests are on. The temporary
+// file is gone afterwards whatever happened.
 MatchAllPass ComputeMatchAllMatrix(DataArchive& db, std::int32_t n, const MatchAllPlan& plan,
                                    const MatchAllHooks& hooks, MatchAllMatrix& out);
 
-// With the full-profile test on, every cell becomes 1 - 2 x cell (the other tests' parts
-// included), as "correlations.txt" holds it; otherwise the cells stay.
-void FullProfileAsSimilarity(const ComparisonTests& tests, std::vector<float>& cells);
-
 // The stage for data set setIndex (0 to 3): 0 when "correlations.txt" was written, 1 on
-// failure (every reason is in the run log and the error log). The first cell must be exactly 1
-// before the full-profile transformation. `threads` (0: every hardware thread) serve the peak
+// failure (every reason is in the run log and the error log). The first cell must be exactly 1.
+// `threads` (0: every hardware thread) serve the peak
 // tests, the library's profile tests and the reading and writing of the matrix files; the files
 // are the same for any number.
 std::int16_t matchAllPatterns(RunContext& context, std::int16_t setIndex, std::int32_t threads = 0);

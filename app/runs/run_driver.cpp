@@ -272,6 +272,10 @@ RunEnd RunDriver::Run(std::string& arg) {
         }
         SetRunLogFile(RunLogFileIn(run_.outputFolder));
         SetErrorLogFile(ErrorLogFileIn(run_.outputFolder));
+        if (const std::string refused = ComparisonTestsRefusal(); !refused.empty()) {
+            BothLogs(refused);
+            return FailureEnd();
+        }
     }
     if (flow == Flow::Continue) {
         if (MatchAllAndCluster() == Flow::Failure) return FailureEnd();
@@ -368,7 +372,22 @@ RunDriver::Flow RunDriver::SetUpFromDialog(bool& numbered) {
             return Flow::Failure;
         }
     }
+    if (const std::string refused = ComparisonTestsRefusal(); !refused.empty()) {
+        BothLogs(refused);
+        return Flow::Failure;
+    }
     return Flow::Continue;
+}
+
+std::string RunDriver::ComparisonTestsRefusal() const {
+    for (std::size_t k = 0; k < 4; ++k) {
+        if (run_.dataSetUsed[k] != 1 || (run_.sourceKind[k] != "FILES" && run_.sourceKind[k] != "DATABASE")) continue;
+        const std::string& type = run_.dataTypeName[k];
+        const std::string fault = ComparisonTestsFault(ComparisonTestsFor(type, Prefs()), type,
+                                                       run_.processingOptions[k].shiftCorrection != 0);
+        if (!fault.empty()) return "Sorry, the patterns of data set " + SetName(run_, k) + " cannot be compared: " + fault;
+    }
+    return {};
 }
 
 std::string RunDriver::OutputFolderHoldsData() const {

@@ -137,6 +137,9 @@ private:
     // one of its sets, which a later run of that folder would read the run's files with. Empty when
     // it can.
     std::string OutputFolderHoldsData() const;
+    // The first set to be matched whose comparison tests cannot score a pattern 1 against
+    // itself, refused with the settings to change; empty when every one can.
+    std::string ComparisonTestsRefusal() const;
     // The count check's refusal when set i holds another number of samples than the first set
     // that takes part; why, when given, stands before its last line.
     bool CountsDiffer(int i, const std::string& why = {});

@@ -156,10 +156,14 @@ std::optional<int> RunFragmentsOption(int argc, char** argv) {
     if (!road.ok()) {
         PrintErrorLog(output);
         // The last word says where the run stopped.
-        if (road.prepared != 0)
-            std::fprintf(stderr, "trov_classify: nothing was clustered: %s\n",
-                         road.symmetryMappingFailed ? "the symmetry mapping of the fragments failed."
-                                                    : "the input was refused before the cluster program started.");
+        if (road.prepared != 0) {
+            // A file refused for one of its lines was never mapped: the line is what failed.
+            const std::string why =
+                !PreparationRefusedLine().empty() ? PreparationRefusedLine() + " cannot be read, as said above."
+                : road.symmetryMappingFailed      ? "the symmetry mapping of the fragments failed."
+                                                  : "the input was refused before the cluster program started.";
+            std::fprintf(stderr, "trov_classify: nothing was clustered: %s\n", why.c_str());
+        }
         else
             std::fprintf(stderr, "trov_classify: the fragment cluster program failed (status %d).\n", road.clustered);
         return 1;

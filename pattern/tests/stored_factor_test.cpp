@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <random>
 #include <sstream>
 #include <vector>
@@ -193,6 +194,73 @@ TEST_F(PairsAtOneX, AMixturesSharesDoNotDependOnItsReferencesFactors) {
     for (std::size_t r = 0; r < 2; ++r) {
         EXPECT_FLOAT_EQ(two.scale[r], one.scale[r]) << r;
         EXPECT_NEAR(two.scale[r], r == 0 ? 0.6 : 0.4, 0.05) << r;
+    }
+}
+
+// A pattern without points against one stored with another factor: the comparison is the empty
+// one, as when both stand at one factor, whichever comes first and whatever the variant; the
+// record exports give it too.
+TEST_F(PairsAtOneX, AComparisonWithASeriesWithoutPointsOfAnotherFactorIsTheEmptyOne) {
+    const PatternSeries scan = ComparisonSeries(*RecordOf(scanRecord_.h), kRangeMinPoints);
+    const PatternSeries survey = ComparisonSeries(*RecordOf(surveyRecord_.h), kRangeMinPoints);
+    ASSERT_GT(scan.count, 0);
+    ASSERT_DOUBLE_EQ(survey.factor, 0.1);
+    const float one = 1.0f;
+    struct Case { const char* what; const float* y; std::int32_t count; double factor; };
+    for (const Case& c : {Case{"no array", nullptr, 0, 1.0}, Case{"no points", &one, 0, 1.0},
+                          Case{"no array at 0.01", nullptr, 0, 0.01}, Case{"no points at 10", &one, 0, 10.0},
+                          Case{"no points at no factor", &one, 0, NAN}}) {
+        PatternSeries empty;
+        empty.y = c.y;
+        empty.count = c.count;
+        empty.start = kFirst;
+        empty.end = kLast;
+        empty.factor = c.factor;
+        for (const PatternSeries& other : {scan, survey}) {
+            if (other.factor == c.factor) continue;
+            for (const bool emptyFirst : {true, false}) {
+                SCOPED_TRACE(::testing::Message() << c.what << " against factor " << other.factor
+                                                  << (emptyFirst ? ", first" : ", second"));
+                const PatternSeries& a = emptyFirst ? empty : other;
+                const PatternSeries& b = emptyFirst ? other : empty;
+                for (const SpearmanVariant v : {SpearmanVariant::Plain, SpearmanVariant::Shifted, SpearmanVariant::Range}) {
+                    const SpearmanResult r = SpearmanMatch(a, b, v, 2.0f, 0.0f, 1e9f);
+                    EXPECT_EQ(r.rs, 0.0f);
+                    EXPECT_EQ(r.pearson, 0.0f);
+                }
+                EXPECT_EQ(FullProfileDistance(a, b, 2.0f, 0.0f, 1e9f), 0.0f);
+            }
+        }
+    }
+    // A record without a profile, given the survey's factor or none.
+    for (const float factor : {0.0f, 0.01f}) {
+        TestPattern bare;
+        bare.SetRange(kFirst, kLast);
+        if (factor > 0.0f) bare.Set("Scale Factor", Variant::R4(factor));
+        for (const bool bareFirst : {true, false}) {
+            const PatternHandle first = bareFirst ? bare.h : surveyRecord_.h;
+            const PatternHandle second = bareFirst ? surveyRecord_.h : bare.h;
+            float pearson = -2.0f;
+            EXPECT_EQ(Spearman_Match(first, second, &pearson), 0.0f) << factor << bareFirst;
+            EXPECT_EQ(pearson, 0.0f);
+            EXPECT_EQ(Spearman_Match_range(first, second, 0, &pearson, 0.0f, 1e9f), 0.0f) << factor << bareFirst;
+            EXPECT_EQ(pearson, 0.0f);
+        }
+    }
+}
+
+// Factors whose ratio is no finite number above 0 place no point anywhere; a finite ratio still
+// places the series.
+TEST(PlaceAtFactor, FactorsWithoutAFiniteRatioPlaceNoPoint) {
+    const std::vector<float> y = {1, 2, 3, 4, 5};
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Case { double from, to; std::size_t points; };
+    for (const Case& c : {Case{inf, 1.0, 0}, Case{1.0, inf, 0}, Case{inf, inf, 0}, Case{NAN, 1.0, 0},
+                          Case{1e300, 1e-300, 0}, Case{1e-300, 1e300, 0}, Case{0.1, 1.0, 41}, Case{1.0, 0.1, 1}}) {
+        const std::vector<float> placed = PlaceAtFactor(y.data(), static_cast<std::int32_t>(y.size()), c.from, c.to);
+        EXPECT_EQ(placed.size(), c.points) << c.from << " onto " << c.to;
+        const SeriesAtFactor read = ReadAtFactor(y.data(), static_cast<std::int32_t>(y.size()), 5.0f, 5.08f, c.from, c.to);
+        EXPECT_EQ(read.y.size(), c.points) << c.from << " onto " << c.to;
     }
 }
 

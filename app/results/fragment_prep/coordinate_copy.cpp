@@ -115,7 +115,7 @@ bool CopyCoordinateFile(const std::string& from, const std::string& to, std::str
     return static_cast<bool>(out);
 }
 
-std::string CoordinateFileFault(const std::string& cor, std::int32_t searchAtoms) {
+CoordinateFault CoordinateFileFault(const std::string& cor, std::int32_t searchAtoms) {
     const std::optional<std::string> text = WholeText(cor);
     if (!text) return {};
     std::vector<std::string_view> lines = LinesWithEndings(*text);
@@ -124,20 +124,21 @@ std::string CoordinateFileFault(const std::string& cor, std::int32_t searchAtoms
     std::string hit;
     std::size_t hitLine = 0;
     std::int32_t atoms = 0;
-    auto shortBlock = [&]() -> std::string {
+    auto shortBlock = [&]() -> CoordinateFault {
         if (next != Next::Atoms || atoms == searchAtoms || searchAtoms <= 0) return {};
-        return "hit " + hit + " (line " + std::to_string(hitLine) + ") holds " + std::to_string(atoms) +
-               " atom lines, and the search fragment has " + std::to_string(searchAtoms) +
-               " atoms: each hit holds one atom line for each atom of the search fragment.";
+        return {"hit " + hit + " (line " + std::to_string(hitLine) + ") holds " + std::to_string(atoms) +
+                    " atom lines, and the search fragment has " + std::to_string(searchAtoms) +
+                    " atoms: each hit holds one atom line for each atom of the search fragment.",
+                hitLine};
     };
     for (std::size_t k = 0; k < lines.size(); ++k) {
         const std::string_view raw = lines[k];
         std::string esd;
         const std::string line = WithoutEsds(raw, esd);
         const std::string where = "line " + std::to_string(k + 1) + " ";
-        if (Blank(line)) return where + "is blank: a blank line holds nothing only after the last hit.";
+        if (Blank(line)) return {where + "is blank: a blank line holds nothing only after the last hit.", k + 1};
         if (fragment::HoldsFragMark(std::string_view(line).substr(0, 20))) {
-            if (std::string fault = shortBlock(); !fault.empty()) return fault;
+            if (CoordinateFault fault = shortBlock(); !fault.empty()) return fault;
             std::string code = line.substr(0, line.find("**FRAG**"));
             while (!code.empty() && (code.back() == ' ' || code.back() == '\t')) code.pop_back();
             hit = code.substr(std::min(code.size(), code.find_first_not_of(" \t")));
@@ -147,24 +148,28 @@ std::string CoordinateFileFault(const std::string& cor, std::int32_t searchAtoms
             continue;
         }
         if (next == Next::Header)
-            return where + "holds " + Shown(raw) +
-                   ", where a hit's header (its reference code and \"**FRAG**\") begins the file.";
+            return {where + "holds " + Shown(raw) +
+                        ", where a hit's header (its reference code and \"**FRAG**\") begins the file.",
+                    k + 1};
         if (next == Next::Cell) {
             std::array<float, 6> cell{};
             if (!fragment::ReadCorCell(line, cell))
-                return where + "holds " + Shown(raw) + ", where a CELL line of six numbers follows the header of hit " +
-                       hit + ".";
+                return {where + "holds " + Shown(raw) + ", where a CELL line of six numbers follows the header of hit " +
+                            hit + ".",
+                        k + 1};
             next = Next::Atoms;
             continue;
         }
         if (fragment::FirstToken4(line) == "SYMM") continue;
         fragment::CorAtom atom;
         if (!fragment::ReadCorAtom(line, atom))
-            return where + "holds " + Shown(raw) + ", which is no atom line (a label and three coordinates) of hit " +
-                   hit + ".";
+            return {where + "holds " + Shown(raw) + ", which is no atom line (a label and three coordinates) of hit " +
+                        hit + ".",
+                    k + 1};
         if (searchAtoms > 0 && ++atoms > searchAtoms)
-            return where + "holds " + Shown(raw) + ", an atom line of hit " + hit + " beyond the " +
-                   std::to_string(searchAtoms) + " atoms of the search fragment.";
+            return {where + "holds " + Shown(raw) + ", an atom line of hit " + hit + " beyond the " +
+                        std::to_string(searchAtoms) + " atoms of the search fragment.",
+                    k + 1, true};
     }
     return shortBlock();
 }

@@ -3,6 +3,7 @@
 // as the file does to a crystallographer, and a file the symmetry mapping cannot read is named by
 // its line.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -14,12 +15,21 @@ namespace trov::app {
 // when there were none. False when it cannot be read or written.
 bool CopyCoordinateFile(const std::string& from, const std::string& to, std::string& note);
 
-// The first line of a coordinate file that the symmetry mapping cannot read, in words that
-// follow "its ": the line's number and what it holds, and what a line there holds instead (a
-// header with "**FRAG**", a CELL line of six numbers, an atom line of a label and three
-// coordinates, as many atom lines in each block as the search fragment has atoms). Empty when
-// every line reads, or the file cannot be read.
-std::string CoordinateFileFault(const std::string& cor, std::int32_t searchAtoms);
+// The first line of a coordinate file that the symmetry mapping cannot read.
+struct CoordinateFault {
+    // In words that follow "its ": the line's number and what it holds, and what a line there
+    // holds instead (a header with "**FRAG**", a CELL line of six numbers, an atom line of a
+    // label and three coordinates, as many atom lines in each block as the search fragment has
+    // atoms). Empty when every line reads, or the file cannot be read.
+    std::string words;
+    std::size_t line = 0;  // from 1; the hit's header for a hit of too few atom lines
+    // A hit holds more atom lines than the search fragment has atoms: ConQuest wrote more of its
+    // structure than the fragment it found, as its export does unless "Hit Fragment Only" is
+    // chosen.
+    bool moreAtoms = false;
+    bool empty() const { return words.empty(); }
+};
+CoordinateFault CoordinateFileFault(const std::string& cor, std::int32_t searchAtoms);
 
 // The number of hits a search needs for the fragment cluster program, which clusters 2 or more
 // (a file of no hit's header is refused by the mapping, its line named).

@@ -249,6 +249,12 @@ std::string& Refusal() {
     return text;
 }
 
+// The line of the input the last preparation could not read, "line N of FILE".
+std::string& RefusedLine() {
+    static std::string text;
+    return text;
+}
+
 // How the last preparation read the user's table.
 std::string& ReadingOfTable() {
     static std::string text;
@@ -1849,6 +1855,8 @@ std::string WrittenInUtf16Fault(const std::string& kind) {
 
 const std::string& PreparationRefusal() { return Refusal(); }
 
+const std::string& PreparationRefusedLine() { return RefusedLine(); }
+
 const std::string& TableReading() { return ReadingOfTable(); }
 
 bool TableBeganWithNamesRow() { return NamesRowOfTable(); }
@@ -2013,12 +2021,17 @@ std::int16_t PrepareInput(const std::string& givenDataPath, const std::string& g
                 s.DBTshowAdvancedSymmetryGUI == 0 ? 1 : 0, out + "pre_processing_log.txt", s.DBTcalculationMode);
             // A coordinate file the mapping could not read is named by its line.
             if (mapped != 0 && !pair.cor.empty()) {
-                const std::string fault =
+                const CoordinateFault fault =
                     CoordinateFileFault(pair.cor, fragment::CountSearchAtoms(program.FragmentGeometryPath));
-                if (!fault.empty())
-                    Refusal() = "Sorry, the ConQuest coordinate file " + pair.cor + " cannot be read: its " + fault +
-                                "\r\nExport the search result from ConQuest again (its COR and FGD files) and start "
-                                "the run on it.";
+                if (!fault.empty()) {
+                    // A hit of more atoms is ConQuest's export of more than the fragment it found.
+                    Refusal() = "Sorry, the ConQuest coordinate file " + pair.cor + " cannot be read: its " +
+                                fault.words + "\r\n" +
+                                (fault.moreAtoms ? std::string(kHitFragmentOnlyAdvice) + " Then start the run on it."
+                                                 : "Export the search result from ConQuest again (its COR and FGD "
+                                                   "files) and start the run on it.");
+                    RefusedLine() = "line " + std::to_string(fault.line) + " of " + pair.cor;
+                }
             }
             if (mapped == 2) {
                 MsgBox(kCorParseError, MsgStyle::OKOnly, AppTitle());
@@ -2072,6 +2085,7 @@ std::string EmptyRunInputText(const std::string& file) {
 std::int16_t PrepareFragmentRun(const std::string& givenDataPath, const std::string& givenOutputFolder,
                                 bool countRequested, bool numericTable, ControlForm reader) {
     Refusal().clear();
+    RefusedLine().clear();
     ReadingOfTable().clear();
     NamesRowOfTable() = false;
     // Checked first: the run's own logs lie in that folder and could never say why it failed.

@@ -51,6 +51,9 @@ FragmentFrontEnd SetFragmentFrontEnd(FragmentFrontEnd frontEnd);
 inline constexpr const char* kCorParseError =
     "Error parsing input files. There's a problem in the COR file.\r\n"
     "Try re-exporting the COR file using the 'Hit Fragment Only' option in ConQuest.";
+// The same advice for a hit that holds more atoms than the search fragment.
+inline constexpr const char* kHitFragmentOnlyAdvice =
+    "Try re-exporting the COR file using the 'Hit Fragment Only' option in ConQuest.";
 inline constexpr const char* kNoSelectedCorWarning =
     "Warning: No symmetry-processed .cor file present. Using original .cor file instead.";
 inline constexpr const char* kNoParameterTableWarning =
@@ -79,6 +82,9 @@ std::string WrittenInUtf16Fault(const std::string& kind);
 // Why the last PrepareFragmentRun refused its input, in words for the user: the file, what is
 // wrong with it and what to do. Empty when it prepared the run, or failed for another reason.
 const std::string& PreparationRefusal();
+// The line of the input that refusal names, "line N of FILE" (a ConQuest coordinate file the
+// symmetry mapping could not read); empty when it names none.
+const std::string& PreparationRefusedLine();
 
 // How the last PrepareFragmentRun read a table the user gave: which line named the columns, or
 // that none did, and how many rows of how many values it read, for the run log and the main

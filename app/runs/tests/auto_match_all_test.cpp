@@ -203,7 +203,7 @@ TEST_F(AutoMatchAll, PeakTestsAloneAreMatchPeaksOnEveryOrderedPairAndTouchNoOffs
     EXPECT_EQ(Correlations(), one);
 }
 
-TEST_F(AutoMatchAll, TheFullProfileTestTurnsTheWholeCell) {
+TEST_F(AutoMatchAll, TheFullProfileTestScoresOneMinusTwiceTheDistanceWithItsWeight) {
     const auto patterns = Mixtures(2);
     if (patterns.empty()) GTEST_SKIP() << "the real data folder is absent";
     // Two identical records and a third.
@@ -216,15 +216,17 @@ TEST_F(AutoMatchAll, TheFullProfileTestTurnsTheWholeCell) {
     for (std::size_t k : {0u, 1u, 3u, 4u, 8u}) EXPECT_EQ(written[k], 1.0f) << k;
     EXPECT_LT(written[2], 1.0f);
 
-    // With the correlations the whole cell is turned: identical patterns sum to 1 and are
-    // written as -1, whatever the full profile's weight.
+    // Beside the correlations only the full profile's own part is turned: with weight 0 it adds
+    // nothing, and identical patterns score 1 as the correlations alone give them.
+    const std::vector<float> alone = written;
     TestsOnly({1, 2, 5});
     Prefs().ZTw5 = 0.0f;
     ASSERT_EQ(matchAutomatically(run()), 0) << ErrorLogText();
     written = Numbers(Correlations());
     ASSERT_EQ(written.size(), 9u);
-    for (std::size_t k : {0u, 1u, 3u, 4u, 8u}) EXPECT_EQ(written[k], -1.0f) << k;
-    EXPECT_GT(written[2], -1.0f);
+    for (std::size_t k : {0u, 1u, 3u, 4u, 8u}) EXPECT_EQ(written[k], 1.0f) << k;
+    EXPECT_LT(written[2], 1.0f);
+    EXPECT_NE(written[2], alone[2]);
     EXPECT_NE(RunLogText().find("Full profile distance calculation test, with weight 0\r\n"), std::string::npos);
 }
 

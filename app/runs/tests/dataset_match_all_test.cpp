@@ -203,7 +203,8 @@ TEST_F(DatasetMatchAll, ParallelFilesAreByteForByteThoseOfOneThread) {
     };
     for (const Case& c : {Case{"defaults", false}, Case{"with the full-profile distance", true}}) {
         Prefs().ZTma5 = c.fullProfile ? 1 : 0;
-        Prefs().ZTw5 = c.fullProfile ? 0.001f : 0.0f;
+        Prefs().ZTw1 = Prefs().ZTw2 = c.fullProfile ? 0.4f : 0.5f;
+        Prefs().ZTw5 = c.fullProfile ? 0.2f : 0.0f;
         std::string one[2];
         for (std::int32_t threads : {1, 8}) {
             ASSERT_EQ(Match(threads), 0) << c.name << ErrorLogText();
@@ -247,6 +248,44 @@ TEST_F(DatasetMatchAll, TheTestsFamilyFollowsTheStartOfTheTypeName) {
     const ComparisonTests defaults = ComparisonTestsFor("Powder XRD", Prefs());
     EXPECT_EQ(defaults.use, (std::array<std::int16_t, 5>{1, 1, 0, 0, 0}));
     EXPECT_EQ(defaults.weight, (std::array<float, 5>{0.5f, 0.5f, 0.5f, 0.5f, 0.0f}));
+}
+
+// The tests switched on must weigh 1 together, summed as the options' Matching... sums them; the
+// refusal names each weight by its key in the type's family, and the full-profile distance
+// cannot be on where the offsets are fitted.
+TEST(ComparisonTestsFault, WeightsOfTheTestsOnMustSumToOne) {
+    struct Case {
+        const char* type;
+        std::array<std::int16_t, 5> use;
+        std::array<float, 5> weight;
+        bool offsets;
+        const char* said;  // empty: the tests run
+    };
+    const Case cases[] = {
+        {"Powder XRD", {1, 1, 0, 0, 0}, {0.5f, 0.5f, 0.5f, 0.5f, 0.0f}, false, ""},
+        {"Powder XRD", {1, 1, 0, 0, 0}, {0.5f, 0.5f, 0.5f, 0.5f, 0.0f}, true, ""},
+        {"Powder XRD", {1, 1, 1, 1, 0}, {0.3f, 0.3f, 0.2f, 0.2f, 0.0f}, false, ""},
+        {"Powder XRD", {0, 0, 0, 0, 1}, {0.5f, 0.5f, 0.5f, 0.5f, 1.0f}, false, ""},
+        {"Powder XRD", {1, 1, 0, 0, 1}, {0.5f, 0.5f, 0.5f, 0.5f, 0.0f}, false, ""},
+        {"Powder XRD", {1, 1, 1, 1, 0}, {0.5f, 0.5f, 0.5f, 0.5f, 0.0f}, false,
+         "sum to 2, and they must sum to 1, so that a pattern scores 1 against itself: Spearman 0.5 (ZTw1), "
+         "Parametric 0.5 (ZTw2), Kol-Smir 0.5 (ZTw3), ParaPeaks 0.5 (ZTw4).\r\nSet the weights in the [Advanced] "
+         "section of \"trov.ini\" (ZTma1 to ZTma5 switch the tests on with 1, ZTw1 to ZTw5 are their weights), or in "
+         "the options' Matching..., and run again."},
+        {"Raman", {1, 0, 0, 0, 1}, {0.5f, 0.5f, 0.5f, 0.5f, 0.25f}, false,
+         "sum to 0.75, and they must sum to 1, so that a pattern scores 1 against itself: Spearman 0.5 (ZTw1_Raman), "
+         "Full profile distance 0.25 (ZTw5_Raman).\r\nSet the weights in the [Multi] section"},
+        {"IR", {0, 1, 0, 0, 0}, {0.5f, 0.999f, 0.5f, 0.5f, 0.0f}, false, "Parametric 0.999 (ZTw2_Other)"},
+        {"DSC", {0, 1, 0, 0, 0}, {0.5f, NAN, 0.5f, 0.5f, 0.0f}, false, "give no sum, and they must sum to 1, so that a pattern scores 1 against itself: Parametric no number (ZTw2_DSC)"},
+        {"Powder XRD", {0, 0, 0, 0, 0}, {0.5f, 0.5f, 0.5f, 0.5f, 0.0f}, false, "no comparison test is switched on."},
+        {"Powder XRD", {0, 0, 0, 0, 1}, {0.5f, 0.5f, 0.5f, 0.5f, 1.0f}, true,
+         "the full-profile distance (ZTma5=1) is not computed where the x-axis offsets are fitted"},
+    };
+    for (const Case& c : cases) {
+        const std::string fault = ComparisonTestsFault({c.use, c.weight}, c.type, c.offsets);
+        if (*c.said == '\0') EXPECT_EQ(fault, "") << c.type;
+        else EXPECT_NE(fault.find(c.said), std::string::npos) << fault;
+    }
 }
 
 TEST_F(DatasetMatchAll, ThreeRecordsGiveTheFileByteForByteWithScipysValues) {
@@ -343,32 +382,73 @@ TEST_F(DatasetMatchAll, PeakTestsAloneAreMatchPeaksWeightedAndLeaveNoOffsetsFile
     EXPECT_EQ(Correlations(), one);
 }
 
-TEST_F(DatasetMatchAll, TheFullProfileTestTakesOneLibraryCallAndWritesOneMinusTwiceTheSum) {
+// The full-profile distance d scores 1 - 2d with its weight beside the other tests: the library,
+// called once, adds it with -2 times its weight, and the weight is added to every cell.
+TEST_F(DatasetMatchAll, TheFullProfileTestTakesOneLibraryCallAndScoresOneMinusTwiceTheDistance) {
     const auto patterns = Mixtures(3);
     if (patterns.empty()) GTEST_SKIP() << "the real data folder is absent";
     Store(patterns);
     Prefs().ZTma5 = 1;
+    Prefs().ZTw1 = Prefs().ZTw2 = 0.25f;
     Prefs().ZTw5 = 0.5f;
     ASSERT_EQ(Match(), 0) << ErrorLogText();
     EXPECT_FALSE(fs::exists(folder_ / "TROVtemp001.tmp"));
     EXPECT_EQ(ErrorLogText().find("First entry"), std::string::npos);
 
-    // The library's own matrix of the same call, kept as the offsets file.
+    // The library's own matrix of the same call, kept as the offsets file, and of each test alone.
     DataArchive db;
     ASSERT_EQ(db.OpenFile(run_.sampleDatabase[0], false), 0);
     float scratch = 0.0f;
-    const fs::path library = Home() / "library.txt";
-    ASSERT_EQ(matchAllFullProf(db.GetHandle(), 3, library.c_str(), &scratch, 0.0f, 9999999.0f, 0.0f, 1, 1, 1, 0.5f,
-                               0.5f, 0.5f, 0),
-              0);
-    EXPECT_EQ(ReadFile(library), ReadFile(folder_ / "correlations_offsets.txt"));
-    const std::vector<float> sum = Numbers(ReadFile(library));
+    const auto library = [&](const char* name, std::int32_t s, std::int32_t p, std::int32_t f, float ws, float wp,
+                             float wf) {
+        const fs::path file = Home() / name;
+        EXPECT_EQ(matchAllFullProf(db.GetHandle(), 3, file.c_str(), &scratch, 0.0f, 9999999.0f, 0.0f, s, p, f, ws, wp,
+                                   wf, 0),
+                  0);
+        return file;
+    };
+    const fs::path call = library("call.txt", 1, 1, 1, 0.25f, 0.25f, -1.0f);
+    EXPECT_EQ(ReadFile(call), ReadFile(folder_ / "correlations_offsets.txt"));
+    const std::vector<float> sum = Numbers(ReadFile(call));
+    const std::vector<float> correlations = Numbers(ReadFile(library("correlations.txt", 1, 1, 0, 0.5f, 0.5f, 0.0f)));
+    const std::vector<float> distance = Numbers(ReadFile(library("distance.txt", 0, 0, 1, 0.0f, 0.0f, 1.0f)));
     const std::vector<float> written = Numbers(Correlations());
     ASSERT_EQ(written.size(), 9u);
-    for (std::size_t k = 0; k < 9; ++k) EXPECT_FLOAT_EQ(written[k], 1.0f - 2.0f * sum[k]) << k;
-    // The diagonal passed the check at 1 and is written as -1.
-    for (std::size_t k : {0u, 4u, 8u}) EXPECT_EQ(written[k], -1.0f);
+    for (std::size_t k = 0; k < 9; ++k) {
+        EXPECT_FLOAT_EQ(written[k], sum[k] + 0.5f) << k;
+        EXPECT_NEAR(written[k], 0.5 * correlations[k] + 0.5 * (1 - 2 * distance[k]), 2e-4) << k;
+    }
+    for (std::size_t k : {0u, 4u, 8u}) EXPECT_EQ(written[k], 1.0f);
+    EXPECT_LT(written[1], 1.0f);
     EXPECT_NE(RunLogText().find("Full profile distance calculation test, with weight 0.5\r\n"), std::string::npos);
+}
+
+// Patterns whose ranges do not meet (or meet over too few points) are not compared: the library
+// leaves them at distance 0, as it leaves identical profiles, and they score 0 in the full-profile
+// test as in every other, not 1; alone and beside Spearman.
+TEST_F(DatasetMatchAll, PairsThatCouldNotBeComparedScoreZeroInTheFullProfileTest) {
+    auto patterns = Mixtures(4);
+    if (patterns.empty()) GTEST_SKIP() << "the real data folder is absent";
+    // The third moved far past the others, the fourth to meet the first over 5 points.
+    const float span = patterns[0]->EndAngle() - patterns[0]->StartAngle();
+    patterns[2]->StartAngle(100.0f);
+    patterns[2]->EndAngle(100.0f + span);
+    patterns[3]->StartAngle(patterns[0]->EndAngle() - 0.08f);
+    patterns[3]->EndAngle(patterns[0]->EndAngle() - 0.08f + span);
+    Store(patterns);
+    struct Case { float wS, wF; };
+    for (const Case& c : {Case{0.0f, 1.0f}, Case{0.5f, 0.5f}}) {
+        Settings& s = Prefs();
+        s.ZTma1 = c.wS > 0 ? 1 : 0, s.ZTma2 = 0, s.ZTma5 = 1;
+        s.ZTw1 = c.wS, s.ZTw5 = c.wF;
+        ASSERT_EQ(Match(), 0) << ErrorLogText();
+        const std::vector<float> m = Numbers(Correlations());
+        ASSERT_EQ(m.size(), 16u);
+        for (std::size_t k : {0u, 5u, 10u, 15u}) EXPECT_EQ(m[k], 1.0f) << k;
+        // r1-r2 compared; r3 with everyone, r4 with r1 not.
+        EXPECT_NE(m[1], 0.0f);
+        for (std::size_t k : {2u, 8u, 6u, 9u, 11u, 14u, 3u, 12u}) EXPECT_EQ(m[k], 0.0f) << c.wF << " " << k;
+    }
 }
 
 TEST_F(DatasetMatchAll, TheFirstEntryMustBeExactlyOne) {
@@ -382,9 +462,10 @@ TEST_F(DatasetMatchAll, TheFirstEntryMustBeExactlyOne) {
         bool passes;
     };
     const Case cases[] = {
-        // The distance of identical profiles is 0: alone it leaves the diagonal at 0.
-        {"full profile alone", {0, 0, 0, 0, 1}, {0.5f, 0.5f, 0.5f, 0.5f, 1.0f}, false},
-        {"correlations and full profile", {1, 1, 0, 0, 1}, {0.5f, 0.5f, 0.5f, 0.5f, 0.3f}, true},
+        // Identical profiles are at distance 0, which scores 1.
+        {"full profile alone", {0, 0, 0, 0, 1}, {0.5f, 0.5f, 0.5f, 0.5f, 1.0f}, true},
+        {"correlations and full profile", {1, 1, 0, 0, 1}, {0.5f, 0.5f, 0.5f, 0.5f, 0.3f}, false},
+        {"correlations and full profile summing to 1", {1, 1, 0, 0, 1}, {0.35f, 0.35f, 0.5f, 0.5f, 0.3f}, true},
     };
     for (const Case& c : cases) {
         fs::remove(folder_ / "correlations.txt");

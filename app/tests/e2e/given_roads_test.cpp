@@ -2,6 +2,7 @@
 // table, a file given for a data folder, a data folder of only workbooks or folders, and ConQuest
 // searches of too few hits, a blank last line or esds in brackets. Each road runs it or says why
 // not and which road takes it.
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <random>
@@ -313,7 +314,9 @@ TEST_P(GivenRoads, KnownPhasesWhoseNamesDifferAreKeyedApartInThePieLegend) {
 // Run On... after "trov 5" and the welcome window's Run New Analysis... refuse a pattern chosen
 // as input, saying that patterns are clustered by trov_classify DATA_FOLDER; neither offers it as
 // "Raw Numeric Data" nor points to "trov 5". (Before, Run On... offered it to the numeric options
-// and clustered it as 2751 objects, and Run New Analysis... said to start trov 5 on it.)
+// and clustered it as 2751 objects, and Run New Analysis... said to start trov 5 on it.) The tick
+// "All CIFs have same no. + order of atoms" shows after "trov 5" and not after a plain start, as
+// the README says. (Before, the README named the tick as if Run On... always showed it.)
 TEST_P(GivenRoadsOnScreen, RunOnAndRunNewAnalysisRefuseAPatternNamingTheMainJob) {
     const fs::path data = Work() / "data", output = Work() / "out";
     WriteFile(data / "A_01.xy", PowderScan(1));
@@ -328,6 +331,9 @@ TEST_P(GivenRoadsOnScreen, RunOnAndRunNewAnalysisRefuseAPatternNamingTheMainJob)
         ASSERT_TRUE(at) << trov->WindowLog();
         ASSERT_TRUE(display_->Click(at->first, at->second));
         ASSERT_TRUE(trov->WaitForWindow("dbRunOn", 20)) << trov->WindowLog();
+        trov->LookUntil([&] { return trov->SeenPoint("button", "dbRunOn", "chkIncludeCIF").has_value(); });
+        EXPECT_TRUE(trov->SeenPoint("button", "dbRunOn", "chkIncludeCIF")) << trov->WindowLog();
+        EXPECT_FALSE(trov->SeenPoint("button", "dbRunOn", "chkCIFsTheSame")) << trov->WindowLog();
         ASSERT_TRUE(display_->Keys(trov->pid(), "Run On Structural Data", "Tab Tab space")) << trov->Err();
         EXPECT_TRUE(HoldsWithinSeconds([&] { return Says(trov->Err(), "Answered question 2"); }, 30)) << trov->Err();
         const std::string err = trov->Err();
@@ -350,6 +356,14 @@ TEST_P(GivenRoadsOnScreen, RunOnAndRunNewAnalysisRefuseAPatternNamingTheMainJob)
         trov->WaitForWindow("dbRunOn", 10);
     }
     ASSERT_TRUE(trov->Shown("dbRunOn")) << trov->WindowLog();
+    trov->LookUntil([&] { return trov->SeenPoint("button", "dbRunOn", "chkCIFsTheSame").has_value(); });
+    EXPECT_TRUE(trov->SeenPoint("button", "dbRunOn", "chkCIFsTheSame")) << trov->WindowLog();
+    // The README's words on the tick say where it shows.
+    std::string readme = ReadFile(fs::path(TROV_SOURCE_DIR) / "README.md");
+    std::replace(readme.begin(), readme.end(), '\n', ' ');
+    while (readme.find("  ") != std::string::npos) readme.replace(readme.find("  "), 2, " ");
+    EXPECT_TRUE(Says(readme, "\"All CIFs have same no. + order of atoms\" is ticked (Run On... shows that tick after a "
+                             "start on a table, `trov 5 TABLE`, and not after a plain start"));
     ASSERT_TRUE(display_->Keys(trov->pid(), "Run On Structural Data", "Tab Tab space")) << trov->Err();
     EXPECT_TRUE(HoldsWithinSeconds([&] { return Says(trov->Err(), "Answered question 2"); }, 30)) << trov->Err();
     const std::string err = trov->Err();

@@ -107,6 +107,54 @@ TEST_P(SearchResults, APartnerMissingBesideTheSearchResultIsNamed) {
     }
 }
 
+// A coordinate file refused for one of its lines: a hit of more atoms than the search fragment
+// (ConQuest's export of more of its structure than the fragment it found) is refused with the
+// program's advice to export it again with "Hit Fragment Only"; a line that is no atom line with
+// the advice to export the search again. Each run's last word names the line it could not read.
+// (Before, the hit of more atoms was told to export the search again as it was, and both runs
+// ended "the symmetry mapping of the fragments failed", though nothing had been mapped.)
+TEST_P(SearchResults, ACoordinateFileRefusedForALineSaysWhatToDoAndEndsNamingTheLine) {
+    const fs::path road = kRoad / "carboxylate";
+    if (!fs::exists(road / "X.cor")) GTEST_SKIP() << "no fragment road inputs";
+    const std::vector<std::string> lines = Lines(ReadFile(road / "X.cor"));
+    ASSERT_GT(lines.size(), 12u);
+    ASSERT_TRUE(lines[6].starts_with("CARB2") && lines[11].starts_with("A4")) << lines[6] << lines[11];
+    const std::string extra = "H5           0.41000   0.25000   0.19000     1111111";
+    struct Case {
+        std::string name, line, advice, otherAdvice, said;
+    } cases[] = {
+        {"more_atoms", "line 13", "Try re-exporting the COR file using the 'Hit Fragment Only' option in ConQuest.",
+         "Export the search result from ConQuest again",
+         "its line 13 holds \"" + extra + "\", an atom line of hit CARB2 beyond the 4 atoms of the search fragment."},
+        {"no_atom_line", "line 10", "Export the search result from ConQuest again (its COR and FGD files)",
+         "Hit Fragment Only", "its line 10 holds \"A2  0.21481 x 0.33028\", which is no atom line"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string cor;
+        for (std::size_t k = 0; k < lines.size(); ++k) {
+            cor += (c.name == "no_atom_line" && k == 9 ? std::string("A2  0.21481 x 0.33028") : lines[k]) + "\n";
+            if (c.name == "more_atoms" && k == 11) cor += extra + "\n";
+        }
+        const fs::path folder = Work() / c.name;
+        WriteFile(folder / "X.cor", cor);
+        fs::copy_file(road / "X.fgd", folder / "X.fgd");
+        auto run = Classify(folder / "X.cor", "out_" + c.name);
+        EXPECT_EQ(run->Status(), 1);
+        const std::string said = run->Out() + run->Err();
+        EXPECT_TRUE(Holds(said, "Sorry, the ConQuest coordinate file " + (folder / "X.cor").string() +
+                                    " cannot be read: " + c.said))
+            << said;
+        EXPECT_TRUE(Holds(said, c.advice)) << said;
+        EXPECT_FALSE(Holds(said, c.otherAdvice)) << said;
+        const std::vector<std::string> told = Lines(run->Err());
+        ASSERT_FALSE(told.empty());
+        EXPECT_EQ(told.back(), "trov_classify: nothing was clustered: " + c.line + " of " +
+                                   (folder / "X.cor").string() + " cannot be read, as said above.");
+        EXPECT_FALSE(Holds(said, "symmetry mapping of the fragments failed")) << said;
+    }
+}
+
 // Searches as large as the edition takes, run from the build's program folder only (clustering
 // 4000 hits takes a while).
 class LargeSearch : public SearchResults {};

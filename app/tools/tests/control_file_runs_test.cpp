@@ -235,8 +235,8 @@ protected:
     fs::path data_, root_;
 };
 
-TEST_F(ControlFileRuns, TheFullProfileTestKeepsTheDataSetAndTurnsTheMatrix) {
-    WriteFile(root_ / "home" / "trov.ini", "[Advanced]\r\nZTma5=1\r\nZTw5=0.5\r\n");
+TEST_F(ControlFileRuns, TheFullProfileTestKeepsTheDataSetAndScoresWithItsWeight) {
+    WriteFile(root_ / "home" / "trov.ini", "[Advanced]\r\nZTma5=1\r\nZTw1=0.25\r\nZTw2=0.25\r\nZTw5=0.5\r\n");
     const fs::path output = root_ / "out";
     const Ended run = Run({"--output", output.string(), RawFolder("raw").string()});
     const std::string log = ReadFile(output / "TROVlog.txt"), errors = ReadFile(output / "errorlog.txt");
@@ -244,13 +244,18 @@ TEST_F(ControlFileRuns, TheFullProfileTestKeepsTheDataSetAndTurnsTheMatrix) {
     EXPECT_EQ(errors.find("First entry in correlation matrix is not 1.0!"), std::string::npos) << errors;
     EXPECT_EQ(errors.find("Major error in Match All"), std::string::npos) << errors;
     EXPECT_NE(log.find("Full profile distance calculation test, with weight 0.5\r\n"), std::string::npos) << log;
-    // One library call summed the three tests to 1 on the diagonal, written as 1 - 2 x 1.
+    // One library call, the distance given -2 x its weight, and its weight added: the diagonal
+    // scores 1.
     const std::vector<float> matrix = Numbers(ReadFile(output / "correlations.txt"));
     ASSERT_EQ(matrix.size(), 16u);
-    for (std::size_t k : {0u, 5u, 10u, 15u}) EXPECT_EQ(matrix[k], -1.0f) << k;
+    for (std::size_t k : {0u, 5u, 10u, 15u}) EXPECT_EQ(matrix[k], 1.0f) << k;
     const std::vector<float> library = Numbers(ReadFile(output / "correlations_offsets.txt"));
     ASSERT_EQ(library.size(), 16u);
-    for (std::size_t k = 0; k < 16; ++k) EXPECT_FLOAT_EQ(matrix[k], 1.0f - 2.0f * library[k]) << k;
+    // Pairs whose ranges do not meet were not compared: 0 in the library's matrix and in the run's.
+    for (std::size_t k = 0; k < 16; ++k) {
+        if (library[k] == 0.0f) EXPECT_EQ(matrix[k], 0.0f) << k;
+        else EXPECT_FLOAT_EQ(matrix[k], library[k] + 0.5f) << k;
+    }
     EXPECT_TRUE(fs::exists(output / "cluster_output.dat"));
 }
 

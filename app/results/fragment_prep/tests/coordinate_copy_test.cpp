@@ -59,26 +59,35 @@ TEST(CoordinateCopy, BlankLastLinesAndEsdsGoAndTheRestIsCopiedAsItIs) {
     EXPECT_EQ(note, "");
 }
 
-// The first line the mapping cannot read, by its number and what it holds.
+// The first line the mapping cannot read, by its number and what it holds; a hit of more atom
+// lines than the search fragment is told apart (ConQuest's export of more than the fragment).
 TEST(CoordinateCopy, AFileTheMappingCannotReadIsNamedByItsLine) {
     Folder folder;
     const struct {
         std::string text, fault;
+        std::size_t line;
+        bool moreAtoms;
     } cases[] = {
-        {kHit, ""},
-        {kHit + "\n\n", ""},
-        {kHit + "\n" + kHit, "line 5 is blank: a blank line holds nothing only after the last hit."},
-        {"title\n" + kHit, "line 1 holds \"title\", where a hit's header"},
-        {"CARB1   **FRAG**        1\nCELL 7.7 8.2\n", "line 2 holds \"CELL 7.7 8.2\", where a CELL line of six numbers"},
-        {kHit.substr(0, kHit.find("A2")) + "A2  0.3 x 0.4\n", "line 4 holds \"A2  0.3 x 0.4\", which is no atom line"},
-        {kHit + "A3 0.1 0.2 0.3\n", "line 5 holds \"A3 0.1 0.2 0.3\", an atom line of hit CARB1 beyond the 2 atoms"},
-        {kHit.substr(0, kHit.find("A2")), "hit CARB1 (line 1) holds 1 atom lines, and the search fragment has 2 atoms"},
+        {kHit, "", 0, false},
+        {kHit + "\n\n", "", 0, false},
+        {kHit + "\n" + kHit, "line 5 is blank: a blank line holds nothing only after the last hit.", 5, false},
+        {"title\n" + kHit, "line 1 holds \"title\", where a hit's header", 1, false},
+        {"CARB1   **FRAG**        1\nCELL 7.7 8.2\n", "line 2 holds \"CELL 7.7 8.2\", where a CELL line of six numbers", 2,
+         false},
+        {kHit.substr(0, kHit.find("A2")) + "A2  0.3 x 0.4\n", "line 4 holds \"A2  0.3 x 0.4\", which is no atom line", 4,
+         false},
+        {kHit + "A3 0.1 0.2 0.3\n", "line 5 holds \"A3 0.1 0.2 0.3\", an atom line of hit CARB1 beyond the 2 atoms", 5,
+         true},
+        {kHit.substr(0, kHit.find("A2")), "hit CARB1 (line 1) holds 1 atom lines, and the search fragment has 2 atoms",
+         1, false},
     };
     for (const auto& c : cases) {
         std::ofstream(folder.path / "X.cor", std::ios::binary | std::ios::trunc) << c.text;
-        const std::string fault = CoordinateFileFault((folder.path / "X.cor").string(), 2);
-        if (c.fault.empty()) EXPECT_EQ(fault, "") << c.text;
-        else EXPECT_EQ(fault.rfind(c.fault, 0), 0u) << fault;
+        const CoordinateFault fault = CoordinateFileFault((folder.path / "X.cor").string(), 2);
+        if (c.fault.empty()) EXPECT_EQ(fault.words, "") << c.text;
+        else EXPECT_EQ(fault.words.rfind(c.fault, 0), 0u) << fault.words;
+        EXPECT_EQ(fault.line, c.line) << c.text;
+        EXPECT_EQ(fault.moreAtoms, c.moreAtoms) << c.text;
     }
 }
 
