@@ -1598,6 +1598,12 @@ std::int16_t WriteDataMatrix(const std::string& table, const std::string& out, b
             Refusal() = "Sorry, " + table + " " + fault;
             return 1;
         }
+        // Read as a table, its numbers would name objects by correlations.
+        if (!matrix.mistypedFirst.empty()) {
+            Refusal() = "Sorry, " + table + " cannot be clustered: line " + std::to_string(matrix.mistypedFirstLine) +
+                        " " + ValueItemFault(matrix.mistypedFirst) + MistypedFirstValueText();
+            return 1;
+        }
     }
     // Refused before anything is written, so that nothing is left to cluster.
     if (!layout.refusal.empty()) {

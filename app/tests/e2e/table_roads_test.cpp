@@ -923,6 +923,106 @@ TEST_P(TableRoads, ATableInSmallUnitsClustersAsTheSameTableRescaled) {
                         "between the objects, and start the run again."}});
 }
 
+namespace table_roads {
+
+// What a script printed, run by python3 (with numpy and pandas) or Rscript in the folder given;
+// none when the interpreter or its libraries are missing, or the script failed.
+std::optional<std::string> Written(const fs::path& folder, const std::string& interpreter, const std::string& code) {
+    const bool python = interpreter == "python3";
+    const fs::path program = python ? "/usr/bin/python3" : "/usr/bin/Rscript";
+    if (!fs::exists(program)) return std::nullopt;
+    const fs::path script = folder / (python ? "writer.py" : "writer.R");
+    WriteFile(script, code);
+    return CommandOutput("cd '" + folder.string() + "' && " + program.string() + (python ? "" : " --vanilla") + " '" +
+                         script.string() + "' 2>/dev/null");
+}
+
+// The planted rows as numpy and pandas take them: labels, then the values of each row.
+const char* const kPlantedPython =
+    "import numpy as np, pandas as pd\n"
+    "labels = ['S0%d' % k for k in range(1, 9)]\n"
+    "values = np.array([[12.1, 3.02, 0.51], [11.8, 2.97, 0.49], [12.4, 3.10, 0.52], [12.0, 2.95, 0.50],\n"
+    "                   [20.3, 7.81, 1.48], [19.7, 8.02, 1.52], [20.8, 7.95, 1.50], [20.1, 7.70, 1.47]])\n";
+
+const GroupSet kPlantedNumbered{{"1", "2", "3", "4"}, {"5", "6", "7", "8"}};
+
+}  // namespace table_roads
+
+// numpy's correlation matrix saved with its objects' names as savetxt's header is a labelled
+// matrix: clustered by its names from a control file, refused as a matrix on the table roads.
+// R's cor() of a frame with a missing value is refused for its NA cells, not for its labels.
+TEST_P(TableRoads, MatricesAsNumpyAndRSaveThemAreReadAsWhatTheyHold) {
+    const fs::path folder = Work() / "saved_matrices";
+    fs::create_directories(folder);
+    const std::optional<std::string> saved = Written(
+        folder, "python3",
+        "import numpy as np\n"
+        "rng = np.random.default_rng(7)\n"
+        "base = rng.normal(size=(2, 40))\n"
+        "x = np.vstack([base[k // 4] + 0.3 * rng.normal(size=40) for k in range(8)])\n"
+        "names = ['S0%d' % k for k in range(1, 9)]\n"
+        "np.savetxt('corr.txt', np.corrcoef(x), fmt='%.6f', header=' '.join(names))\n"
+        "print(np.loadtxt('corr.txt').shape)\n");
+    if (!saved) GTEST_SKIP() << "no numpy";
+    ASSERT_EQ(*saved, "(8, 8)\n");
+    const std::string matrix = ReadFile(folder / "corr.txt");
+    const RoadEnd control = RunRoad("control", "numpy_matrix", matrix, "corr.txt");
+    EXPECT_EQ(control.status, 0) << control.said;
+    EXPECT_EQ(control.groups, kPlanted) << control.said;
+    EXPECT_TRUE(Mentions(control.said, "corr.txt reads as a similarity matrix of 8 objects (1 on its diagonal, symmetric, "
+                                       "their names in numpy's \"# \" header line): it is clustered as a matrix."))
+        << control.said;
+    for (const char* road : {"fragments", "trov5"}) {
+        const RoadEnd end = RunRoad(road, "numpy_matrix", matrix, "corr.txt");
+        ExpectRefusedBeforeAnythingRuns(end, "Sorry, " + (Work() / (std::string(road) + "_numpy_matrix") / "corr.txt").string() +
+                                                 " is a similarity matrix of 8 objects");
+    }
+    const std::optional<std::string> r = Written(folder, "R",
+                                                 "set.seed(3)\n"
+                                                 "d <- data.frame(a=rnorm(10), b=rnorm(10), c=rnorm(10), d=rnorm(10))\n"
+                                                 "d$b[3] <- NA\n"
+                                                 "write.table(cor(d), 'cor.txt', sep='\\t')\n"
+                                                 "cat(sum(is.na(as.matrix(read.table('cor.txt', sep='\\t')))))\n");
+    if (!r) GTEST_SKIP() << "no R";
+    ASSERT_EQ(*r, "6");
+    const RoadEnd na = RunRoad("control", "r_cor_na", ReadFile(folder / "cor.txt"), "cor.txt");
+    EXPECT_NE(na.status, 0) << na.said;
+    EXPECT_TRUE(Mentions(na.said, "Sorry, the correlation matrix cor.txt cannot be clustered: line 2, column 3 holds "
+                                  "NA, a value left out (as R's cor() gives for a column with a missing value), where a "
+                                  "correlation matrix holds a number in each cell."))
+        << na.said;
+    EXPECT_FALSE(Mentions(na.said, "holds labels")) << na.said;
+}
+
+// A matrix with a slip is refused naming it on every road: numbers alone whose first value is
+// mistyped ("1.O", not names over the other objects), a correlation matrix with one cell typed
+// out of the symmetry and out of range ("1.02"), and distances with one cell out of the symmetry
+// ("0.15" for "0.1", which a control file took for similarities).
+TEST_P(TableRoads, AMatrixWithASlipIsRefusedNamingItOnEveryRoad) {
+    struct Case {
+        std::string name, text, said;
+    };
+    const std::vector<Case> cases{
+        {"typo", "1.O 0.12 0.93 0.13\n0.12 1.00 0.12 0.91\n0.93 0.12 1.00 0.14\n0.13 0.91 0.14 1.00\n",
+         "line 1 holds \"1.O\", which is not a number. It stands where the first value of a matrix of numbers alone "
+         "stands"},
+        {"range", "1 0.5 0.2 0.4\n1.02 1 0.3 0.1\n0.2 0.3 1 0.6\n0.4 0.1 0.6 1\n",
+         "is laid out as a similarity matrix of 4 objects but is not symmetric: line 2, column 1 holds 1.02 where line "
+         "1, column 2 holds 0.5."},
+        {"distances", "0 0.5 0.8 0.7\n0.5 0 0.4 0.1\n0.8 0.4 0 0.3\n0.7 0.15 0.3 0\n",
+         "is laid out as a distance matrix of 4 objects (0 on its diagonal) but is not symmetric: line 4, column 2 "
+         "holds 0.15 where line 2, column 4 holds 0.1."},
+    };
+    for (const char* road : kRoads)
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(road) + " " + c.name);
+            const RoadEnd end = RunRoad(road, c.name, c.text, "matrix.txt");
+            EXPECT_NE(end.status, 0) << end.said;
+            EXPECT_TRUE(Mentions(end.said, c.said)) << end.said;
+            EXPECT_FALSE(Mentions(end.said, "Group ")) << end.said;
+        }
+}
+
 // A row named in bytes of another encoding (Latin-1 "µ" thirty times, each byte one that continues a
 // character in UTF-8) keeps its values: it clusters with its family under its name as given, with a
 // label of its own (before, the label came out empty and the row's first value became its name,
