@@ -13,6 +13,7 @@
 #include <optional>
 #include <string_view>
 #include <system_error>
+#include <tuple>
 #include <utility>
 
 #include "app/core/edition.h"
@@ -272,18 +273,60 @@ std::optional<std::vector<std::string>> ReadTableLines(const std::string& file) 
     return trov::SplitTextLines(text);
 }
 
-// The index in lines of a table's first line (after a weights line) when it is a header as numpy's
-// savetxt(f, a, header=...) writes one, "# " before the column names, which its readers take for
-// the names (genfromtxt with names=True) or pass over (loadtxt), never for a row.
-std::optional<std::size_t> SavetxtHeader(const std::vector<std::string>& lines, bool weights) {
-    std::size_t seen = 0;
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        if (lines[i].find_first_not_of(" \t\r") == std::string::npos) continue;
-        if (seen++ < (weights ? 1u : 0u)) continue;
-        if (lines[i].starts_with("# ") && lines[i].find_first_not_of(" \t\r", 2) != std::string::npos) return i;
-        return std::nullopt;
+// numpy's comments in a table, as savetxt writes its header and footer ("# " before each line),
+// which loadtxt passes over: the lines of them before the first row (after a weights line) and
+// after the last. The last before the rows names the columns when it names as many as the rows
+// hold values, or one fewer (genfromtxt with names=True takes it so); the others are remarks.
+struct SavetxtComments {
+    std::vector<std::size_t> remarks;
+    std::optional<std::size_t> names;
+};
+
+bool SavetxtComment(std::string_view line) {
+    return line.starts_with("# ") || line.starts_with("#\t") || line == "#" || line == "#\r";
+}
+
+SavetxtComments FindSavetxtComments(const std::vector<std::string>& lines, bool weights) {
+    std::vector<std::size_t> filled;
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        if (lines[i].find_first_not_of(" \t\r") != std::string::npos) filled.push_back(i);
+    std::size_t from = weights ? 1 : 0, to = filled.size();
+    SavetxtComments found;
+    std::vector<std::size_t> header;
+    while (from < to && SavetxtComment(lines[filled[from]])) header.push_back(filled[from++]);
+    while (to > from && SavetxtComment(lines[filled[to - 1]])) found.remarks.push_back(filled[--to]);
+    // Comments alone are no table's.
+    if (from == to) return {};
+    const std::size_t values = trov::ListItems(lines[filled[from]]).size();
+    for (std::size_t k = header.size(); k-- > 0;) {
+        const std::size_t names = trov::ListItems(std::string_view(lines[header[k]]).substr(1)).size();
+        if (!found.names && names > 0 && (names == values || names + 1 == values)) found.names = header[k];
+        else found.remarks.push_back(header[k]);
     }
-    return std::nullopt;
+    std::sort(found.remarks.begin(), found.remarks.end());
+    return found;
+}
+
+// Sets numpy's comments aside (SavetxtComments): the remarks become blank lines, and the names
+// line loses its "# ". The names line as written, and a note for the table's reading naming the
+// remarks; empty when there are none.
+std::pair<std::string, std::string> SetAsideSavetxtComments(std::vector<std::string>& lines, bool weights) {
+    const SavetxtComments comments = FindSavetxtComments(lines, weights);
+    std::string header, note;
+    if (comments.names) {
+        header = lines[*comments.names];
+        lines[*comments.names].erase(0, std::min<std::size_t>(2, lines[*comments.names].size()));
+    }
+    for (std::size_t k = 0; k < comments.remarks.size(); ++k) {
+        const std::size_t i = comments.remarks[k];
+        note += (k == 0 ? "" : k + 1 == comments.remarks.size() ? " and " : ", ") + std::to_string(i + 1);
+        lines[i].clear();
+    }
+    if (!note.empty())
+        note = (comments.remarks.size() == 1 ? "line " + note + " is a comment" : "lines " + note + " are comments") +
+               " (\"# \" before it, as numpy's savetxt writes its header and footer), passed over as numpy's loadtxt "
+               "passes it over";
+    return {header, note};
 }
 
 // A value in the form the cluster programs read one: the whole item a number, "." the decimal
@@ -1562,13 +1605,9 @@ std::int16_t WriteDataMatrix(const std::string& table, const std::string& out, b
     const bool weights = rerun ? lines && SelectionHasWeightsLine(*lines) : s.DBTusingWeights == 1;
     // The user's tick against what the table's first line holds, for this table alone.
     const std::optional<bool> chosen = usersTable ? std::exchange(program.NamesRowChosen, std::nullopt) : std::nullopt;
-    // numpy's header is read without its "# ", as the names it holds.
-    std::string savetxtHeader;
-    if (lines && !rerun && usersTable)
-        if (const std::optional<std::size_t> header = SavetxtHeader(*lines, weights)) {
-            savetxtHeader = (*lines)[*header];
-            (*lines)[*header].erase(0, 2);
-        }
+    // numpy's header is read without its "# ", as the names it holds; its other comments are passed over.
+    std::string savetxtHeader, savetxtRemarks;
+    if (lines && !rerun && usersTable) std::tie(savetxtHeader, savetxtRemarks) = SetAsideSavetxtComments(*lines, weights);
     const TableLayout layout =
         lines && !rerun
             ? LookAtTable(*lines, table, weights, s.DBThaveVariableNames == 1, s.DBThaveLabels == 1,
@@ -1611,7 +1650,8 @@ std::int16_t WriteDataMatrix(const std::string& table, const std::string& out, b
         return 1;
     }
     if (!layout.reading.empty()) {
-        ReadingOfTable() = (weightsSetAside ? setAside + "; " : std::string()) + layout.reading;
+        ReadingOfTable() = (weightsSetAside ? setAside + "; " : std::string()) +
+                           (savetxtRemarks.empty() ? std::string() : savetxtRemarks + "; ") + layout.reading;
         WriteReportLine(true, false, "Table " + table + ": " + ReadingOfTable() + ".", false, 0);
     }
     if (!CreateEmpty(out + "correlations.txt")) return 1;
@@ -1798,14 +1838,14 @@ const std::string& TableReading() { return ReadingOfTable(); }
 bool TableBeganWithNamesRow() { return NamesRowOfTable(); }
 
 bool FirstLineNamesTheColumns(const std::string& table, bool weights, bool labels) {
-    const std::optional<std::vector<std::string>> lines = ReadTableLines(FromProgramFolder(table));
+    std::optional<std::vector<std::string>> lines = ReadTableLines(FromProgramFolder(table));
     if (!lines) return false;
+    if (!SetAsideSavetxtComments(*lines, weights).first.empty()) return true;
     std::vector<std::size_t> filled;
     for (std::size_t i = 0; i < lines->size(); ++i)
         if (!BlankLine((*lines)[i])) filled.push_back(i);
     const std::size_t at = weights ? 1 : 0;
     if (at >= filled.size() || std::string_view((*lines)[filled[at]]).starts_with("Param")) return false;
-    if (SavetxtHeader(*lines, weights)) return true;
     const std::string_view firstCell = Fields((*lines)[filled[at]]).front();
     if (firstCell == "Refcode" || firstCell == "refcode") return true;
     return FirstLineReading(*lines, filled, at, labels) != NamesRowBy::Row;

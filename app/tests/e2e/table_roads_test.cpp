@@ -948,6 +948,46 @@ const GroupSet kPlantedNumbered{{"1", "2", "3", "4"}, {"5", "6", "7", "8"}};
 
 }  // namespace table_roads
 
+// numpy's comments, as savetxt writes a footer, a header of two lines (a remark, then the names)
+// or a header that is a remark, are passed over as its loadtxt passes them: every road clusters
+// the planted rows (numbered as numpy numbers them) and says which lines it passed over.
+TEST_P(TableRoads, NumpysCommentsArePassedOverAsItsLoadtxtPassesThem) {
+    const fs::path folder = Work() / "numpy_comments";
+    fs::create_directories(folder);
+    const std::optional<std::string> shapes = Written(
+        folder, "python3",
+        std::string(kPlantedPython) +
+            "a = np.column_stack([np.arange(1, 9), values])\n"
+            "np.savetxt('footer.dat', a, fmt='%g', footer='end')\n"
+            "np.savetxt('header2.dat', a, fmt='%g', header='measured 2026-01-05\\nid length width depth')\n"
+            "np.savetxt('remark.dat', a, fmt='%g', header='measured 2026-01-05 by the night shift')\n"
+            "for f in ['footer', 'header2', 'remark']: print(f, np.loadtxt(f + '.dat').shape)\n");
+    if (!shapes) GTEST_SKIP() << "no numpy";
+    ASSERT_EQ(*shapes, "footer (8, 4)\nheader2 (8, 4)\nremark (8, 4)\n");
+    const std::map<std::string, std::string> said{
+        {"footer", "line 9 is a comment (\"# \" before it, as numpy's savetxt writes its header and footer), passed "
+                   "over as numpy's loadtxt passes it over"},
+        {"header2", "line 1 is a comment"},
+        {"remark", "line 1 is a comment"}};
+    for (const char* road : kRoads)
+        for (const auto& [name, reading] : said) {
+            SCOPED_TRACE(std::string(road) + " " + name);
+            const RoadEnd end = RunRoad(road, name, ReadFile(folder / (name + ".dat")));
+            EXPECT_EQ(end.status, 0) << end.said;
+            if (end.road == "trov5") {
+                EXPECT_EQ(end.objects, (std::set<std::string>{"1", "2", "3", "4", "5", "6", "7", "8"}));
+                EXPECT_TRUE(Mentions(ReadFile(end.output / "TROVlog.txt"), reading));
+            } else {
+                EXPECT_EQ(end.groups, kPlantedNumbered) << end.said;
+                EXPECT_TRUE(Mentions(end.said, reading)) << end.said;
+            }
+            if (name == "header2" && end.road != "trov5") {
+                EXPECT_TRUE(Mentions(end.said, "line 2 holds \"# id length width depth\", the column names after"))
+                    << end.said;
+            }
+        }
+}
+
 // numpy's correlation matrix saved with its objects' names as savetxt's header is a labelled
 // matrix: clustered by its names from a control file, refused as a matrix on the table roads.
 // R's cor() of a frame with a missing value is refused for its NA cells, not for its labels.
