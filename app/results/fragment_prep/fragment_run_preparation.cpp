@@ -333,6 +333,70 @@ std::pair<std::string, std::string> SetAsideSavetxtComments(std::vector<std::str
 // point, the exponent marked by E or D. Whether they can hold its size is judged apart.
 bool IsNumberItem(std::string_view item) { return trov::IsListRealForm(item); }
 
+// A tab-parted line's cells, blanks around each dropped.
+std::vector<std::string> TabCells(std::string_view line) {
+    std::vector<std::string> cells;
+    for (std::size_t start = 0;;) {
+        const std::size_t tab = std::min(line.find('\t'), line.size());
+        std::string_view cell = line.substr(start, tab - start);
+        const std::size_t first = cell.find_first_not_of(" \r");
+        cells.emplace_back(first == std::string_view::npos
+                               ? std::string_view()
+                               : cell.substr(first, cell.find_last_not_of(" \r") - first + 1));
+        if (tab == line.size()) return cells;
+        line = line.substr(tab + 1);
+    }
+}
+
+// Joins pandas' column names of two levels, as its to_csv(sep="\t") writes a frame whose columns
+// are a MultiIndex (read back by read_csv(header=[0, 1], index_col=0)): the first line names the
+// upper level over each column, the second the lower, the second after an empty first cell; then,
+// when the index has a name, a line of that name alone. The first line
+// becomes the names row, each column named by both levels ("size length") and the index's name
+// over the labels; the others are blank. A note for the table's reading; empty for any other table
+// (a second line of numbers or values left out alone is a row without its label).
+bool MissingValueItem(std::string_view item);
+
+std::string JoinTwoLevelColumnNames(std::vector<std::string>& lines, bool weights) {
+    std::vector<std::size_t> filled;
+    for (std::size_t i = 0; i < lines.size() && filled.size() < (weights ? 5u : 4u); ++i)
+        if (!BlankLine(lines[i])) filled.push_back(i);
+    const std::size_t at = weights ? 1 : 0;
+    if (filled.size() < at + 3) return {};
+    const std::vector<std::string> upper = TabCells(lines[filled[at]]), lower = TabCells(lines[filled[at + 1]]);
+    const auto named = [](const std::vector<std::string>& cells) {
+        return cells.size() >= 2 && std::none_of(cells.begin() + 1, cells.end(), [](const std::string& c) {
+                   return c.empty();
+               });
+    };
+    if (lower.size() != upper.size() || !named(upper) || !named(lower) || !lower.front().empty()) return {};
+    if (std::all_of(lower.begin() + 1, lower.end(),
+                    [](const std::string& c) { return IsNumberItem(c) || MissingValueItem(c); }))
+        return {};
+    // The index's name: its first cell alone.
+    std::size_t rowsFrom = at + 2;
+    std::string corner;
+    const std::vector<std::string> index = TabCells(lines[filled[at + 2]]);
+    if (index.size() == upper.size() && !index.front().empty() &&
+        std::all_of(index.begin() + 1, index.end(), [](const std::string& c) { return c.empty(); })) {
+        corner = index.front();
+        rowsFrom = at + 3;
+    }
+    if (rowsFrom >= filled.size() || TabCells(lines[filled[rowsFrom]]).size() != upper.size()) return {};
+    std::string names = corner;
+    for (std::size_t j = 1; j < upper.size(); ++j) names += "\t" + upper[j] + " " + lower[j];
+    const std::string first = std::to_string(filled[at] + 1), second = std::to_string(filled[at + 1] + 1);
+    std::string note = "lines " + first + " and " + second + " name the columns in two levels, as pandas writes them "
+                       "(read back by read_csv(header=[0, 1])), each column named by both (\"" + upper[1] + " " +
+                       lower[1] + "\")";
+    if (rowsFrom == at + 3)
+        note += ", and line " + std::to_string(filled[at + 2] + 1) + " holds the name of the labels' column (\"" +
+                corner + "\") alone";
+    lines[filled[at]] = names;
+    for (std::size_t k = at + 1; k < rowsFrom; ++k) lines[filled[k]].clear();
+    return note;
+}
+
 // Whether the cluster programs can hold the number: they keep each value in single precision.
 bool HeldByClusterPrograms(std::string_view item) {
     float value = 0.0f;
@@ -1607,7 +1671,11 @@ std::int16_t WriteDataMatrix(const std::string& table, const std::string& out, b
     const std::optional<bool> chosen = usersTable ? std::exchange(program.NamesRowChosen, std::nullopt) : std::nullopt;
     // numpy's header is read without its "# ", as the names it holds; its other comments are passed over.
     std::string savetxtHeader, savetxtRemarks;
-    if (lines && !rerun && usersTable) std::tie(savetxtHeader, savetxtRemarks) = SetAsideSavetxtComments(*lines, weights);
+    std::string twoLevels;
+    if (lines && !rerun && usersTable) {
+        std::tie(savetxtHeader, savetxtRemarks) = SetAsideSavetxtComments(*lines, weights);
+        twoLevels = JoinTwoLevelColumnNames(*lines, weights);
+    }
     const TableLayout layout =
         lines && !rerun
             ? LookAtTable(*lines, table, weights, s.DBThaveVariableNames == 1, s.DBThaveLabels == 1,
@@ -1651,7 +1719,8 @@ std::int16_t WriteDataMatrix(const std::string& table, const std::string& out, b
     }
     if (!layout.reading.empty()) {
         ReadingOfTable() = (weightsSetAside ? setAside + "; " : std::string()) +
-                           (savetxtRemarks.empty() ? std::string() : savetxtRemarks + "; ") + layout.reading;
+                           (savetxtRemarks.empty() ? std::string() : savetxtRemarks + "; ") +
+                           (twoLevels.empty() ? std::string() : twoLevels + "; ") + layout.reading;
         WriteReportLine(true, false, "Table " + table + ": " + ReadingOfTable() + ".", false, 0);
     }
     if (!CreateEmpty(out + "correlations.txt")) return 1;
@@ -1841,6 +1910,7 @@ bool FirstLineNamesTheColumns(const std::string& table, bool weights, bool label
     std::optional<std::vector<std::string>> lines = ReadTableLines(FromProgramFolder(table));
     if (!lines) return false;
     if (!SetAsideSavetxtComments(*lines, weights).first.empty()) return true;
+    if (!JoinTwoLevelColumnNames(*lines, weights).empty()) return true;
     std::vector<std::size_t> filled;
     for (std::size_t i = 0; i < lines->size(); ++i)
         if (!BlankLine((*lines)[i])) filled.push_back(i);

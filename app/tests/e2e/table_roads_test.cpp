@@ -988,6 +988,40 @@ TEST_P(TableRoads, NumpysCommentsArePassedOverAsItsLoadtxtPassesThem) {
         }
 }
 
+// pandas' column names of two levels (a MultiIndex, read back by read_csv(header=[0, 1])) name
+// each column by both, whether the index has a name or not: every road clusters the planted rows.
+TEST_P(TableRoads, PandasColumnNamesOfTwoLevelsNameEachColumnByBoth) {
+    const fs::path folder = Work() / "pandas_levels";
+    fs::create_directories(folder);
+    const std::optional<std::string> shapes = Written(
+        folder, "python3",
+        std::string(kPlantedPython) +
+            "columns = pd.MultiIndex.from_tuples([('size', 'length'), ('size', 'width'), ('mass', 'depth')])\n"
+            "frame = pd.DataFrame(values, columns=columns, index=pd.Index(labels, name='sample'))\n"
+            "frame.to_csv('named.dat', sep='\\t')\n"
+            "frame.rename_axis(None).to_csv('unnamed.dat', sep='\\t')\n"
+            "for f in ['named', 'unnamed']:\n"
+            "    back = pd.read_csv(f + '.dat', sep='\\t', header=[0, 1], index_col=0)\n"
+            "    print(f, back.shape, list(back.index) == labels, np.allclose(back.values, values))\n");
+    if (!shapes) GTEST_SKIP() << "no pandas";
+    ASSERT_EQ(*shapes, "named (8, 3) True True\nunnamed (8, 3) True True\n");
+    for (const char* road : kRoads)
+        for (const char* name : {"named", "unnamed"}) {
+            SCOPED_TRACE(std::string(road) + " " + name);
+            const RoadEnd end = RunRoad(road, name, ReadFile(folder / (std::string(name) + ".dat")));
+            EXPECT_EQ(end.status, 0) << end.said;
+            const std::string levels = "lines 1 and 2 name the columns in two levels, as pandas writes them (read "
+                                       "back by read_csv(header=[0, 1])), each column named by both (\"size length\")";
+            if (end.road == "trov5") {
+                EXPECT_EQ(end.objects, (std::set<std::string>{"S01", "S02", "S03", "S04", "S05", "S06", "S07", "S08"}));
+                EXPECT_TRUE(Mentions(ReadFile(end.output / "TROVlog.txt"), levels));
+            } else {
+                EXPECT_EQ(end.groups, kPlanted) << end.said;
+                EXPECT_TRUE(Mentions(end.said, levels)) << end.said;
+            }
+        }
+}
+
 // numpy's correlation matrix saved with its objects' names as savetxt's header is a labelled
 // matrix: clustered by its names from a control file, refused as a matrix on the table roads.
 // R's cor() of a frame with a missing value is refused for its NA cells, not for its labels.
