@@ -31,6 +31,7 @@
 #include "fragment/frame.h"
 #include "fragment/front_calls.h"
 #include "fragment/query_file.h"
+#include "pattern/io/thousands.h"
 #include "pattern/io/workbook.h"
 #include "platform/byte_order_mark.h"
 #include "platform/column_spread.h"
@@ -346,6 +347,72 @@ std::vector<std::string> TabCells(std::string_view line) {
         if (tab == line.size()) return cells;
         line = line.substr(tab + 1);
     }
+}
+
+// Numbers in a table parted by tabs written with commas between groups of three digits
+// ("4,790.5", a spreadsheet's "#,##0.0" kept in its text), which the cluster programs would part
+// at the commas. Where every number with a comma between digits is so grouped and the table
+// writes a decimal point (after the groups or in a number of its own), the commas part thousands,
+// as pandas' read_csv(thousands=",") reads them: the cells are written without them, and note says
+// so. Where no decimal point tells a comma of thousands from a decimal comma ("1,197"), refusal
+// names the first such cell's line; both stay empty for any other table.
+struct TableThousands {
+    std::string note;
+    std::string refusal;
+};
+
+TableThousands ReadThousands(std::vector<std::string>& lines, bool weights, bool labels) {
+    std::size_t grouped = 0, points = 0, others = 0, firstLine = 0;
+    std::string firstCell, digits;
+    std::size_t filled = 0;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (BlankLine(lines[i]) || (weights && filled++ == 0) || lines[i].find('\t') == std::string::npos) continue;
+        const std::vector<std::string> cells = TabCells(lines[i]);
+        for (std::size_t j = labels ? 1 : 0; j < cells.size(); ++j) {
+            bool point = false;
+            if (pattern::io::GroupedNumber(cells[j], digits, point)) {
+                if (grouped++ == 0) {
+                    firstLine = i + 1;
+                    firstCell = cells[j];
+                }
+                if (point) ++points;
+            } else if (IsNumberItem(cells[j])) {
+                if (cells[j].find('.') != std::string::npos) ++points;
+            } else {
+                for (std::size_t k = 1; k + 1 < cells[j].size(); ++k)
+                    if (cells[j][k] == ',' && std::isdigit(static_cast<unsigned char>(cells[j][k - 1])) &&
+                        std::isdigit(static_cast<unsigned char>(cells[j][k + 1]))) {
+                        ++others;
+                        break;
+                    }
+            }
+        }
+    }
+    TableThousands reading;
+    if (grouped == 0 || others > 0) return reading;
+    const std::string where = "line " + std::to_string(firstLine) + " holds \"" + firstCell + "\"";
+    if (points == 0) {
+        reading.refusal = where + ", a number whose comma parts thousands or stands as a decimal comma (" +
+                          firstCell + " as " + std::string(firstCell).replace(firstCell.find(','), 1, ".") +
+                          "), and no number of the table has a decimal point that tells which.\r\nSave the table "
+                          "with its numbers written without commas between thousands and with \".\" as the decimal "
+                          "point, and start the run again.";
+        return reading;
+    }
+    for (std::string& line : lines) {
+        if (BlankLine(line) || line.find('\t') == std::string::npos || line.find(',') == std::string::npos) continue;
+        std::vector<std::string> cells = TabCells(line);
+        std::string rewritten;
+        for (std::size_t j = 0; j < cells.size(); ++j) {
+            bool point = false;
+            if (j >= (labels ? 1u : 0u) && pattern::io::GroupedNumber(cells[j], digits, point)) cells[j] = digits;
+            rewritten += (j == 0 ? "" : "\t") + cells[j];
+        }
+        line = rewritten;
+    }
+    reading.note = "its numbers are written with commas between groups of three digits (" + where +
+                   "), read as thousands, as pandas' read_csv(thousands=\",\") reads them";
+    return reading;
 }
 
 // Joins pandas' column names of two levels, as its to_csv(sep="\t") writes a frame whose columns
@@ -1676,6 +1743,8 @@ std::int16_t WriteDataMatrix(const std::string& table, const std::string& out, b
         std::tie(savetxtHeader, savetxtRemarks) = SetAsideSavetxtComments(*lines, weights);
         twoLevels = JoinTwoLevelColumnNames(*lines, weights);
     }
+    const TableThousands thousands =
+        lines && !rerun && usersTable ? ReadThousands(*lines, weights, s.DBThaveLabels == 1) : TableThousands{};
     const TableLayout layout =
         lines && !rerun
             ? LookAtTable(*lines, table, weights, s.DBThaveVariableNames == 1, s.DBThaveLabels == 1,
@@ -1712,6 +1781,10 @@ std::int16_t WriteDataMatrix(const std::string& table, const std::string& out, b
             return 1;
         }
     }
+    if (!thousands.refusal.empty()) {
+        Refusal() = "Sorry, " + table + " cannot be clustered: " + thousands.refusal;
+        return 1;
+    }
     // Refused before anything is written, so that nothing is left to cluster.
     if (!layout.refusal.empty()) {
         Refusal() = layout.refusal + (weightsSetAside ? "\r\nNote: " + setAside + "." : std::string());
@@ -1720,7 +1793,8 @@ std::int16_t WriteDataMatrix(const std::string& table, const std::string& out, b
     if (!layout.reading.empty()) {
         ReadingOfTable() = (weightsSetAside ? setAside + "; " : std::string()) +
                            (savetxtRemarks.empty() ? std::string() : savetxtRemarks + "; ") +
-                           (twoLevels.empty() ? std::string() : twoLevels + "; ") + layout.reading;
+                           (twoLevels.empty() ? std::string() : twoLevels + "; ") +
+                           (thousands.note.empty() ? std::string() : thousands.note + "; ") + layout.reading;
         WriteReportLine(true, false, "Table " + table + ": " + ReadingOfTable() + ".", false, 0);
     }
     if (!CreateEmpty(out + "correlations.txt")) return 1;

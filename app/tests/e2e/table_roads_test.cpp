@@ -1097,6 +1097,60 @@ TEST_P(TableRoads, AMatrixWithASlipIsRefusedNamingItOnEveryRoad) {
         }
 }
 
+// Numbers with commas between thousands in a tab table (a spreadsheet's "#,##0.0" kept in its
+// text) are read as pandas' read_csv(thousands=",") reads them; where no decimal point tells
+// thousands from decimal commas, the table is refused naming the cell.
+TEST_P(TableRoads, ThousandsSeparatorsAreReadAsPandasReadsThem) {
+    const fs::path folder = Work() / "thousands";
+    fs::create_directories(folder);
+    const std::optional<std::string> back = Written(
+        folder, "python3",
+        std::string(kPlantedPython) +
+            "with open('grouped.tab', 'w') as f:\n"
+            "    f.write('sample\\tarea\\tcount\\tratio\\n')\n"
+            "    for name, v in zip(labels, values):\n"
+            "        f.write('%s\\t%s\\t%s\\t%.2f\\n' % (name, format(v[0] * 400, ',.1f'), format(v[1] * 500, ',.0f'), v[2]))\n"
+            "frame = pd.read_csv('grouped.tab', sep='\\t', thousands=',', index_col=0)\n"
+            "print(' '.join('%g' % v for v in frame.values[0]))\n");
+    if (!back) GTEST_SKIP() << "no pandas";
+    ASSERT_EQ(*back, "4840 1510 0.51\n");
+    const std::string text = ReadFile(folder / "grouped.tab");
+    ASSERT_TRUE(Mentions(text, "S01\t4,840.0\t1,510\t0.51"));
+    for (const char* road : kRoads) {
+        SCOPED_TRACE(road);
+        const RoadEnd end = RunRoad(road, "grouped", text, "grouped.tab");
+        EXPECT_EQ(end.status, 0) << end.said;
+        const std::string reading = "its numbers are written with commas between groups of three digits (line 2 holds "
+                                    "\"4,840.0\"), read as thousands, as pandas' read_csv(thousands=\",\") reads them";
+        if (end.road == "trov5") {
+            EXPECT_EQ(end.objects.size(), 8u);
+            EXPECT_TRUE(Mentions(ReadFile(end.output / "TROVlog.txt"), reading));
+        } else {
+            EXPECT_EQ(end.groups, kPlanted) << end.said;
+            EXPECT_TRUE(Mentions(end.said, reading)) << end.said;
+        }
+        // The cluster program gets the numbers pandas reads.
+        std::error_code ec;
+        for (const auto& entry : fs::recursive_directory_iterator(end.output, ec)) {
+            if (entry.path().filename() == "generate_matrix.dat") {
+                EXPECT_TRUE(Mentions(ReadFile(entry.path()), "S01\t4840.0\t1510\t0.51")) << ReadFile(entry.path());
+            }
+        }
+    }
+    std::string whole = "sample\tarea\tcount\n";
+    for (int k = 0; k < 8; ++k)
+        whole += "S0" + std::to_string(k + 1) + "\t" + (k < 4 ? "4,8" : "7,8") + std::to_string(10 + k) + "\t" +
+                 std::to_string(100 + 50 * (k / 4) + k) + "\n";
+    for (const char* road : kRoads) {
+        SCOPED_TRACE(std::string(road) + " whole");
+        const RoadEnd end = RunRoad(road, "whole", whole, "whole.tab");
+        ExpectRefusedBeforeAnythingRuns(end, "Sorry, " + (Work() / (std::string(road) + "_whole") / "whole.tab").string() +
+                                                 " cannot be clustered: line 2 holds \"4,810\", a number whose comma "
+                                                 "parts thousands or stands as a decimal comma (4,810 as 4.810), and no "
+                                                 "number of the table has a decimal point that tells which.");
+    }
+}
+
 // A row named in bytes of another encoding (Latin-1 "µ" thirty times, each byte one that continues a
 // character in UTF-8) keeps its values: it clusters with its family under its name as given, with a
 // label of its own (before, the label came out empty and the row's first value became its name,
