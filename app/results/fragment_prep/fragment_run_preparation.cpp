@@ -803,7 +803,10 @@ SemicolonCells ReadSemicolonCells(std::string_view line) {
             number = true;
         } else if (DecimalCommaNumber(cell)) {
             number = read.decimalCommas = true;
-        } else if (!cell.empty()) {
+        } else if (cell.find_first_of(" \t") != std::string_view::npos &&
+                   !(cell.size() >= 2 && cell.front() == '"' && cell.back() == '"')) {
+            // A cell that blanks or tabs part: the semicolons stand within a cell of another layout.
+            // (A word, as R writes NA or a factor's level, quoted or not, is a cell of its own.)
             return {};
         }
         start = end;
@@ -813,9 +816,9 @@ SemicolonCells ReadSemicolonCells(std::string_view line) {
 }
 
 // A table whose cells are parted by semicolons, as a spreadsheet exports one under a regional
-// format whose decimal separator is a comma: every line from the first row on (the first line may
-// name the columns) reads as a first cell and numbers parted at semicolons, which part no values
-// for the cluster programs. The first such line (an index in lines), and whether the table's
+// format whose decimal separator is a comma (and R's write.csv2): every line from the first row on
+// (the first line may name the columns) reads as a first cell and numbers parted at semicolons
+// (words among them: NA, a factor's level), which part no values for the cluster programs. The first such line (an index in lines), and whether the table's
 // numbers are written with decimal commas; none for any other table. rows: the indices of the
 // lines that hold something, from the first line of the table on.
 struct SemicolonTable {

@@ -1097,6 +1097,34 @@ TEST_P(TableRoads, AMatrixWithASlipIsRefusedNamingItOnEveryRoad) {
         }
 }
 
+// Semicolon files as R writes them with a value left out or a word among the numbers (write.csv2,
+// write.table(sep=";", dec=",")) are refused for their semicolons and decimal commas, which saved
+// otherwise mends, not for a quoted name or an empty value.
+TEST_P(TableRoads, RsSemicolonFilesWithNAOrAWordAreRefusedForTheirSemicolons) {
+    const fs::path folder = Work() / "r_semicolons";
+    fs::create_directories(folder);
+    const std::optional<std::string> shapes = Written(
+        folder, "R",
+        "m <- data.frame(len=c(12.1,11.8,12.4,12.0,20.3,19.7,20.8,20.1), wid=c(3.02,2.97,NA,2.95,7.81,8.02,7.95,7.70),\n"
+        "                dep=c(0.51,0.49,0.52,0.50,1.48,1.52,1.50,1.47), row.names=sprintf('S%02d', 1:8))\n"
+        "write.csv2(m, 'csv2.csv')\n"
+        "w <- m; w$wid[3] <- 3.10; w$kind <- rep(c('a', 'b'), each=4)\n"
+        "write.table(w, 'word.dat', sep=';', dec=',')\n"
+        "cat(dim(read.csv2('csv2.csv', row.names=1)), dim(read.table('word.dat', sep=';', dec=',')))\n");
+    if (!shapes) GTEST_SKIP() << "no R";
+    ASSERT_EQ(*shapes, "8 3 8 4");
+    for (const char* road : kRoads)
+        for (const char* file : {"csv2.csv", "word.dat"}) {
+            SCOPED_TRACE(std::string(road) + " " + file);
+            const RoadEnd end = RunRoad(road, fs::path(file).stem().string(), ReadFile(folder / file), file);
+            EXPECT_NE(end.status, 0) << end.said;
+            EXPECT_TRUE(Mentions(end.said, "line 2 holds \"\"S01\";12,1;3,02;0,51")) << end.said;
+            EXPECT_TRUE(Mentions(end.said, "its cells parted by semicolons and its numbers written with decimal "
+                                           "commas, where a table's cells are parted by tabs or blanks"))
+                << end.said;
+        }
+}
+
 // Numbers with commas between thousands in a tab table (a spreadsheet's "#,##0.0" kept in its
 // text) are read as pandas' read_csv(thousands=",") reads them; where no decimal point tells
 // thousands from decimal commas, the table is refused naming the cell.
