@@ -72,18 +72,51 @@ struct Point {
     std::string_view xText;
     WrittenNumber x;
     std::size_t fields = 0;
+    double y = 0, esd = 0;
+    double yUnit = 0, esdUnit = 0;  // the units of their last written digits
 };
 
 std::optional<Point> ReadPoint(std::string_view line) {
     const std::vector<std::string_view> fields = Fields(line);
     if (fields.size() < 2 || fields.size() > 3) return std::nullopt;
-    std::optional<WrittenNumber> x;
+    WrittenNumber values[3] = {};
     for (std::size_t k = 0; k < fields.size(); ++k) {
         const std::optional<WrittenNumber> n = ReadNumber(fields[k]);
         if (!n) return std::nullopt;
-        if (k == 0) x = n;
+        values[k] = *n;
     }
-    return Point{fields[0], *x, fields.size()};
+    return Point{fields[0], values[0], fields.size(), values[1].value, values[2].value, values[1].unit, values[2].unit};
+}
+
+// Whether the third numbers of points are the esds of their intensities, as a scan's counting
+// gives them: positive, their squares the counts (times one scale) and so, to the precision both
+// are written to, a rising straight line of the intensities (through 0, or through the background
+// a subtraction took away). Two measured values beside a stepped quantity (a soil profile's pH
+// and moisture, two responses to a dose) follow no such line.
+bool ThirdColumnIsEsds(const std::vector<Point>& points) {
+    const auto n = static_cast<double>(points.size());
+    double my = 0, mv = 0;
+    for (const Point& p : points) {
+        if (p.esd <= 0) return false;
+        my += p.y / n;
+        mv += p.esd * p.esd / n;
+    }
+    double syy = 0, syv = 0;
+    for (const Point& p : points) {
+        syy += (p.y - my) * (p.y - my);
+        syv += (p.y - my) * (p.esd * p.esd - mv);
+    }
+    if (syy <= 0 || syv <= 0) return false;
+    const double slope = syv / syy;
+    double residuals = 0, rounding = 0;
+    for (const Point& p : points) {
+        const double r = p.esd * p.esd - (mv + slope * (p.y - my));
+        residuals += r * r / n;
+        // What writing the esd and the intensity to their last digits moves the line by.
+        const double written = p.esd * p.esdUnit + slope * p.yUnit / 2;
+        rounding += written * written / n;
+    }
+    return std::sqrt(residuals) <= 1.5 * std::sqrt(rounding) + 0.005 * mv;
 }
 
 std::string Lower(std::string text) {
@@ -138,6 +171,8 @@ PatternReading ReadAsPattern(std::string_view text, bool strongEnding) {
                                       [](const Point& p) { return p.x.value == std::round(p.x.value); }) &&
                           step == 1.0;
     if (counting && !strongEnding) return reading;
+    // Under an ending tables have too, three columns are a scan only when the third holds its esds.
+    if (!strongEnding && points.front().fields == 3 && !ThirdColumnIsEsds(points)) return reading;
     reading.pattern = true;
     reading.points = n;
     reading.firstX = std::string(points.front().xText);

@@ -1179,6 +1179,42 @@ TEST_P(TableRoads, ThousandsSeparatorsAreReadAsPandasReadsThem) {
     }
 }
 
+// A short table whose first column steps evenly beside measured values that are no scan's
+// intensities and esds (a soil profile every 10 cm, a numpy dose series beside two responses) is
+// a table on the table roads, not a pattern.
+TEST_P(TableRoads, AShortTableWhoseFirstColumnStepsEvenlyIsATable) {
+    const fs::path folder = Work() / "stepped";
+    fs::create_directories(folder);
+    const std::optional<std::string> shapes = Written(
+        folder, "python3",
+        "import numpy as np\n"
+        "rng = np.random.default_rng(4)\n"
+        "depth = np.arange(0, 260, 10)\n"
+        "ph = np.where(depth < 130, 6.5, 7.8) + rng.normal(0, 0.05, len(depth))\n"
+        "moisture = np.where(depth < 130, 30, 18) + rng.normal(0, 0.5, len(depth))\n"
+        "with open('soil.txt', 'w') as f:\n"
+        "    f.write('depth_cm\\tpH\\tmoisture\\n')\n"
+        "    for a, b, c in zip(depth, ph, moisture): f.write('%d\\t%.2f\\t%.1f\\n' % (a, b, c))\n"
+        "dose = np.arange(0.5, 12.01, 0.5)\n"
+        "np.savetxt('dose.txt', np.column_stack([dose, np.where(dose < 6, 10, 40) + rng.normal(0, 1, len(dose)),\n"
+        "                                        np.where(dose < 6, 2, 9) + rng.normal(0, 0.3, len(dose))]), fmt='%.2f')\n"
+        "print(np.loadtxt('soil.txt', skiprows=1).shape, np.loadtxt('dose.txt').shape)\n");
+    if (!shapes) GTEST_SKIP() << "no numpy";
+    ASSERT_EQ(*shapes, "(26, 3) (24, 3)\n");
+    for (const char* road : {"fragments", "trov5"})
+        for (const auto& [file, rows] : std::map<std::string, std::size_t>{{"soil.txt", 26}, {"dose.txt", 24}}) {
+            SCOPED_TRACE(std::string(road) + " " + file);
+            const RoadEnd end = RunRoad(road, fs::path(file).stem().string(), ReadFile(folder / file), file);
+            EXPECT_EQ(end.status, 0) << end.said;
+            EXPECT_FALSE(Mentions(end.said, "is a pattern, not a table")) << end.said;
+            if (end.road == "trov5") {
+                EXPECT_EQ(end.objects.size(), rows);
+            } else {
+                EXPECT_TRUE(Mentions(end.said, std::to_string(rows) + " rows of 2 values read")) << end.said;
+            }
+        }
+}
+
 // A row named in bytes of another encoding (Latin-1 "µ" thirty times, each byte one that continues a
 // character in UTF-8) keeps its values: it clusters with its family under its name as given, with a
 // label of its own (before, the label came out empty and the row's first value became its name,
