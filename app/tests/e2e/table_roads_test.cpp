@@ -1215,6 +1215,52 @@ TEST_P(TableRoads, AShortTableWhoseFirstColumnStepsEvenlyIsATable) {
         }
 }
 
+// trov_classify given a file names the road that takes what the file holds, as trov 5 judges it:
+// a table or a matrix saved as ".csv" or ".txt" is no pattern, and a table is sent to the table
+// road alone; a folder of tables and a matrix alone says which roads take them.
+TEST_P(TableRoads, TheMainJobGivenATableOrAMatrixNamesTheRoadThatTakesIt) {
+    const std::string table = "Name\tLength\tWidth\tDepth\n" + PlantedRows("\t");
+    const std::string matrix = "1 0.9 0.1\n0.9 1 0.2\n0.1 0.2 1\n";
+    struct Case {
+        std::string file, text, said;
+    };
+    const std::vector<Case> cases{
+        {"T.tab", table, ""},
+        {"T.csv", table, ""},
+        {"T.txt", table, ""},
+        {"M.txt", matrix, "M.txt reads as a correlation matrix: a matrix is clustered from a run control file that "
+                          "names it as a data set (trov_classify --control CONTROL_FILE) or with File > Run On..."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const fs::path file = Work() / "given" / c.file;
+        WriteFile(file, c.text);
+        auto run = RunToEnd("trov_classify", {file.string()}, 60, "given_" + file.stem().string() + file.extension().string().substr(1));
+        const std::string said = run->Out() + run->Err();
+        EXPECT_NE(run->Status(), 0) << said;
+        // (A table's words name the file.)
+        const std::string expected = !c.said.empty() ? c.said
+                                                     : "A table of raw values is clustered by trov_classify --fragments " +
+                                                           file.string() + " (or trov 5 " + file.string() + "): " +
+                                                           file.string() + " reads as one.";
+        EXPECT_TRUE(Mentions(said, expected)) << said;
+        EXPECT_FALSE(Mentions(said, "A pattern file is clustered")) << said;
+        EXPECT_FALSE(Mentions(said, "--control " + file.string())) << said;
+    }
+    const fs::path folder = Work() / "tables_only";
+    WriteFile(folder / "a.csv", table);
+    WriteFile(folder / "b.dat", table);
+    WriteFile(folder / "m.txt", matrix);
+    auto run = RunToEnd("trov_classify", {"--output", (Work() / "tables_only_output").string(), folder.string()}, 90,
+                        "tables_only");
+    const std::string said = run->Out() + run->Err();
+    EXPECT_NE(run->Status(), 0) << said;
+    EXPECT_TRUE(Mentions(said, " holds no patterns: its files read as tables of raw values (a.csv, b.dat) and a "
+                               "correlation matrix (m.txt). A table is clustered on its own by trov_classify --fragments "
+                               "FILE (or trov 5 FILE)"))
+        << said;
+}
+
 // A row named in bytes of another encoding (Latin-1 "µ" thirty times, each byte one that continues a
 // character in UTF-8) keeps its values: it clusters with its family under its name as given, with a
 // label of its own (before, the label came out empty and the row's first value became its name,
