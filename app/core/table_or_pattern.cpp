@@ -208,17 +208,18 @@ bool ReadsAsTable(std::string_view text, bool strongEnding) {
     for (std::string_view line : TextLines(edited)) {
         if (line.find_first_not_of(" \t") == std::string_view::npos) continue;
         if (lines++ == 0) continue;  // the names row, or the first row
-        // Numbers with decimal commas beside blanks or tabs ("0,29 -0,75"): a measurement's
-        // listing for the pattern readers, no table.
+        // Numbers with decimal commas beside blanks, tabs or semicolons ("0,29 -0,75"): a
+        // measurement's listing for the pattern readers, no table.
         for (std::size_t c = line.find(','); c != std::string_view::npos; c = line.find(',', c + 1))
             if (c > 0 && c + 1 < line.size() && std::isdigit(static_cast<unsigned char>(line[c - 1])) &&
                 std::isdigit(static_cast<unsigned char>(line[c + 1])) &&
-                line.find_first_of(" \t") != std::string_view::npos)
+                line.find_first_of(" \t;") != std::string_view::npos)
                 return false;
+        // A row: a label, or numbers in three columns at least (two numbers alone are x and y).
         const std::vector<std::string_view> fields = Fields(line);
-        if (fields.size() >= 2 && std::all_of(fields.begin() + 1, fields.end(), [](std::string_view f) {
-                return ReadNumber(f).has_value();
-            }))
+        if (fields.size() >= 2 &&
+            std::all_of(fields.begin() + 1, fields.end(), [](std::string_view f) { return ReadNumber(f).has_value(); }) &&
+            (fields.size() >= 3 || !ReadNumber(fields.front())))
             ++rows;
     }
     return rows >= 2 && rows * 5 >= (lines - 1) * 4;

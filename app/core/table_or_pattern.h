@@ -36,8 +36,9 @@ std::string PatternGivenAsTableText(const std::string& path);
 
 // Whether a text reads as a table of raw values rather than a pattern: it does not read as a
 // pattern under the ending given (ReadAsPattern), and after a first line that may name the columns
-// its lines are rows, a first cell and then numbers (parted by tabs, blanks, commas or
-// semicolons), two at least.
+// nearly all its lines are rows, a label and then numbers or three numbers at least (parted by
+// tabs, blanks, commas or semicolons; two numbers alone are a listing's x and y, and numbers with
+// decimal commas a listing for the pattern readers), two rows at least.
 bool ReadsAsTable(std::string_view text, bool strongEnding);
 
 // What a file given where patterns are read holds by its content: a similarity matrix

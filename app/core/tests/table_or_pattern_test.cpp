@@ -200,6 +200,33 @@ TEST(TableOrPattern, WholeNumbersByOneAreATablesLabelsUnderAnEndingTablesShare) 
     EXPECT_NEAR(reading.step, 0.02, 1e-9);
 }
 
+// What a file given where patterns are read holds by its content: tables (labelled, or numbers in
+// three columns) and matrices are told from listings of x and y, however short, and from numbers
+// with decimal commas, which the pattern readers judge.
+TEST(TableOrPattern, TablesAndMatricesAreToldFromListingsByWhatTheyHold) {
+    test::TempFolder folder;
+    const struct {
+        const char* name;
+        std::string text;
+        NumericFileContent content;
+    } cases[] = {
+        {"planted.csv", "Name\tLength\tWidth\nS01\t12.1\t3.02\nS02\t11.8\t2.97\nS03\t20.3\t7.81\n",
+         NumericFileContent::Table},
+        {"numpy.txt", "1 12.1 3.02\n2 11.8 2.97\n3 20.3 7.81\n", NumericFileContent::Table},
+        {"matrix.txt", "1 0.9 0.1\n0.9 1 0.2\n0.1 0.2 1\n", NumericFileContent::Matrix},
+        {"labelled.txt", "\ta\tb\na\t1\t0.5\nb\t0.5\t1\n", NumericFileContent::Matrix},
+        {"short.csv", "Wavelength,S1\nnm,CPS\n610,1404980\n611,1398000\n612,1391000\n", NumericFileContent::Neither},
+        {"commas.txt", "t a b\n41110,0001 0,29 -0,75\n41110,0003 0,26 -1,13\n", NumericFileContent::Neither},
+        {"semicolons.csv", "x;y\n1;2\n1,3;2,9\n1,6;3,1\n", NumericFileContent::Neither},
+        {"scan.txt", Scan(10, 0.01, 900, "%.3f\t%.0f", "2Theta\tIntensity\n"), NumericFileContent::Neither},
+    };
+    for (const auto& c : cases) {
+        const fs::path file = folder.path() / c.name;
+        std::ofstream(file, std::ios::binary) << c.text;
+        EXPECT_EQ(NumericContentOf(file.string()), c.content) << c.name;
+    }
+}
+
 // The real delimited files: the scan of x and counts reads as a pattern; the others hold too
 // few points (8 and 14 of a scan) or lines of other shapes.
 TEST(TableOrPattern, TheRealTextFilesReadAsTheyAre) {
