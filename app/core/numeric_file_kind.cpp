@@ -99,6 +99,13 @@ std::vector<std::string> MatrixCells(std::string_view line, bool tabs) {
     return cells;
 }
 
+// A value left out as R (NA) and numpy (nan) write one.
+bool LeftOut(std::string_view cell) {
+    for (const std::string_view mark : {"NA", "nan", "NaN", "-nan"})
+        if (cell == mark) return true;
+    return false;
+}
+
 bool Close(double a, double b) {
     return std::fabs(a - b) <= 1e-6 * std::max({1.0, std::fabs(a), std::fabs(b)});
 }
@@ -126,12 +133,22 @@ SquareMatrixReading Judge(const std::vector<std::vector<std::string>>& rows, std
     if (n < 2) return reading;
     std::vector<std::vector<double>> values(n, std::vector<double>(n));
     bool within = true;
+    std::string missing;
     for (std::size_t i = 0; i < n; ++i) {
         if (rows[i].size() != n) return reading;
         for (std::size_t j = 0; j < n; ++j) {
-            if (!trov::ParseListReal(rows[i][j], values[i][j])) return reading;
-            within = within && std::fabs(values[i][j]) <= 1.0 + 1e-6;
+            if (trov::ParseListReal(rows[i][j], values[i][j])) {
+                within = within && std::fabs(values[i][j]) <= 1.0 + 1e-6;
+                continue;
+            }
+            if (!LeftOut(rows[i][j])) return reading;
+            if (missing.empty()) missing = CellPlace(lineOf, firstColumn, i, j) + " holds " + rows[i][j];
         }
+    }
+    // Values left out: a matrix to be mended, as what it is no more told.
+    if (!missing.empty()) {
+        reading.firstMissing = missing;
+        return reading;
     }
     for (std::size_t i = 0; i < n; ++i)
         for (std::size_t j = 0; j < n; ++j) {
@@ -156,11 +173,19 @@ SquareMatrixReading Judge(const std::vector<std::vector<std::string>>& rows, std
     const bool distance = zeros && !negative && !allZero;
     const bool labelled = !labels.empty();
     if (!ones && !distance && !givenAsMatrix) return reading;
-    for (std::size_t i = 0; i < n && reading.firstBreak.empty(); ++i)
-        for (std::size_t j = 0; j < i && reading.firstBreak.empty(); ++j)
-            if (!Close(values[i][j], values[j][i]))
-                reading.firstBreak = CellPlace(lineOf, firstColumn, i, j) + " holds " + rows[i][j] + " where " +
-                                     CellPlace(lineOf, firstColumn, j, i) + " holds " + rows[j][i];
+    std::size_t brokenPairs = 0;
+    // Off the diagonal, the cells within -1 to 1 but for those of the pairs that break the symmetry.
+    bool withinElsewhere = true;
+    for (std::size_t i = 0; i < n; ++i)
+        for (std::size_t j = 0; j < i; ++j) {
+            if (Close(values[i][j], values[j][i])) {
+                withinElsewhere = withinElsewhere && std::fabs(values[i][j]) <= 1.0 + 1e-6;
+                continue;
+            }
+            if (brokenPairs++ > 0) continue;
+            reading.firstBreak = CellPlace(lineOf, firstColumn, i, j) + " holds " + rows[i][j] + " where " +
+                                 CellPlace(lineOf, firstColumn, j, i) + " holds " + rows[j][i];
+        }
     if (!ones && !distance) {
         reading.kind = SquareMatrixReading::Kind::OtherDiagonal;
         for (std::size_t i = 0; i < n && reading.firstOffOne.empty(); ++i)
@@ -172,9 +197,14 @@ SquareMatrixReading Judge(const std::vector<std::vector<std::string>>& rows, std
         // Numbers alone or names down the first column alone may be a table that happens to be square:
         // only a labelled matrix, or numbers alone that read as correlations (or are given as a
         // matrix), break a matrix's symmetry.
-        const bool matrixLike = labelled ? firstColumn == 1 : ones && (within || givenAsMatrix);
+        // A square of numbers that breaks the symmetry in one pair of cells alone, the others
+        // symmetric, is a matrix with a slip (a cell typed "1.02" or "0.15"): no table is so by chance.
+        const bool oneSlip = brokenPairs == 1 && n >= 3 && (distance || withinElsewhere);
+        const bool matrixLike =
+            labelled || (ones && (within || givenAsMatrix)) || (distance && givenAsMatrix) || oneSlip;
         if (!matrixLike) return {};
         reading.kind = SquareMatrixReading::Kind::NotSymmetric;
+        reading.zeroDiagonal = distance;
     }
     reading.objects = n;
     // Only a labelled matrix, or one of cells the cluster programs cannot read, is written anew;
@@ -204,10 +234,42 @@ SquareMatrixReading ReadSquareMatrix(std::string_view text, bool givenAsMatrix) 
         cells.push_back(MatrixCells(line, tabs));
         lineOf.push_back(number);
     }
+    // numpy's comments before and after the numbers (savetxt's header and footer); the last
+    // before them may name the objects.
+    std::string header;
+    bool commented = false;
+    // ("# " opens each, as savetxt writes them; a name such as "#1" opens no comment.)
+    auto comment = [](const std::vector<std::string>& row) {
+        return !row.empty() && (row.front() == "#" || row.front().starts_with("# "));
+    };
+    while (!cells.empty() && comment(cells.back())) {
+        cells.pop_back();
+        lineOf.pop_back();
+        commented = true;
+    }
+    while (!cells.empty() && comment(cells.front())) {
+        header.clear();
+        for (const std::string& cell : cells.front()) header += cell + " ";
+        cells.erase(cells.begin());
+        lineOf.erase(lineOf.begin());
+        commented = true;
+    }
     if (cells.size() < 2) return {};
+    if (commented) {
+        std::vector<std::string> names;
+        if (!header.empty()) names = trov::ListItems(std::string_view(header).substr(1));
+        if (names.size() != cells.size()) names.clear();
+        SquareMatrixReading read = Judge(cells, names, lineOf, 0, givenAsMatrix);
+        if (read.kind == SquareMatrixReading::Kind::None && read.firstMissing.empty() && !names.empty())
+            read = Judge(cells, {}, lineOf, 0, givenAsMatrix);
+        // Written anew without the comments, which the cluster programs would read as values.
+        if (read.kind != SquareMatrixReading::Kind::None) read.rows = cells;
+        read.namesInComment = !read.labels.empty();
+        return read;
+    }
     // Numbers alone.
     if (SquareMatrixReading plain = Judge(cells, {}, lineOf, 0, givenAsMatrix);
-        plain.kind != SquareMatrixReading::Kind::None)
+        plain.kind != SquareMatrixReading::Kind::None || !plain.firstMissing.empty())
         return plain;
     // The names over the columns, then each row's name and numbers.
     const std::size_t n = cells.size() - 1;
@@ -216,15 +278,26 @@ SquareMatrixReading ReadSquareMatrix(std::string_view text, bool givenAsMatrix) 
     const bool corner = names.size() == n + 1;
     const std::string cornerCell = corner ? names.front() : std::string();
     if (corner) names.erase(names.begin());
-    // Given as a matrix, numbers that could be correlations after a first cell that is no number
-    // are numbers alone whose first value is mistyped ("1.O") as much as names: a names row of
-    // numbers has an empty corner cell, or none, or names that are no correlations. (Given as a
-    // table, such a file is a matrix either way.)
-    const bool mistypedFirstValue = givenAsMatrix && !cornerCell.empty() && !names.empty() &&
-                                    std::all_of(names.begin(), names.end(), CorrelationLike);
+    // Numbers that could be correlations after a first cell that is no number are numbers alone
+    // whose first value is mistyped ("1.O") as much as names: a names row of numbers has an empty
+    // corner cell, or none, or names that are no correlations. Given as a table, the file is so
+    // when its numbers read with 1 in that cell as a matrix.
+    bool mistypedFirstValue = !cornerCell.empty() && !trov::IsListRealForm(cornerCell) && !names.empty() &&
+                              std::all_of(names.begin(), names.end(), CorrelationLike);
+    if (mistypedFirstValue && !givenAsMatrix) {
+        std::vector<std::vector<std::string>> mended = cells;
+        mended.front().front() = "1";
+        mistypedFirstValue = Judge(mended, {}, lineOf, 0).kind != SquareMatrixReading::Kind::None;
+    }
+    if (mistypedFirstValue) {
+        SquareMatrixReading typo;
+        typo.mistypedFirst = cornerCell;
+        typo.mistypedFirstLine = lineOf.front();
+        return typo;
+    }
     std::vector<std::vector<std::string>> rows;
     std::vector<std::string> labels;
-    bool labelledRows = names.size() == n && !mistypedFirstValue;
+    bool labelledRows = names.size() == n;
     for (std::size_t i = 1; i < cells.size() && labelledRows; ++i) {
         labelledRows = cells[i].size() == n + 1 && cells[i].front() == names[i - 1];
         if (!labelledRows) break;
@@ -234,7 +307,7 @@ SquareMatrixReading ReadSquareMatrix(std::string_view text, bool givenAsMatrix) 
     if (labelledRows) {
         const std::vector<std::size_t> rowLines(lineOf.begin() + 1, lineOf.end());
         if (SquareMatrixReading labelled = Judge(rows, labels, rowLines, 1, givenAsMatrix);
-            labelled.kind != SquareMatrixReading::Kind::None)
+            labelled.kind != SquareMatrixReading::Kind::None || !labelled.firstMissing.empty())
             return labelled;
     }
     // Names down the first column alone.
@@ -263,6 +336,12 @@ bool MayBeRawTable(const SquareMatrixReading& givenAsMatrix) {
             givenAsMatrix.labels.empty());
 }
 
+std::string MistypedFirstValueText() {
+    return " It stands where the first value of a matrix of numbers alone stands, and the matrix holds numbers "
+           "otherwise: correct the value (a similarity matrix holds 1 there). A matrix whose first line and first "
+           "column name its objects has an empty first cell, or none, over its names column.";
+}
+
 std::string MatrixKindFault(const SquareMatrixReading& reading) {
     const std::string objects = std::to_string(reading.objects) + " objects";
     const std::string similarities = "a run clusters similarities, 1 on the diagonal and larger for objects more alike, "
@@ -271,6 +350,11 @@ std::string MatrixKindFault(const SquareMatrixReading& reading) {
         return "is a distance matrix of " + objects + " (0 on its diagonal, symmetric): " + similarities +
                " Give the matrix of similarities (or the table of raw values the distances come from), and start the "
                "run again.";
+    if (reading.kind == SquareMatrixReading::Kind::NotSymmetric && reading.zeroDiagonal)
+        return "is laid out as a distance matrix of " + objects + " (0 on its diagonal) but is not symmetric: " +
+               reading.firstBreak + ". A matrix holds the same value for two objects either way round, and " +
+               similarities + " Give the matrix of similarities (or the table of raw values the distances come "
+               "from), and start the run again.";
     if (reading.kind == SquareMatrixReading::Kind::NotSymmetric)
         return "is laid out as a similarity matrix of " + objects + " but is not symmetric: " + reading.firstBreak +
                ". A similarity matrix holds the same value for two objects either way round: correct the file, and "

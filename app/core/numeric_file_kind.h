@@ -56,6 +56,19 @@ struct SquareMatrixReading {
     // none is.
     std::size_t aboveSingleLine = 0;
     std::string aboveSingle;
+    // Kind::None: a square of numbers alone whose one cell that is no number is its first ("1.O"),
+    // which read as a corner cell would make the numbers beside and below it names; the cell as
+    // written, on line mistypedFirstLine.
+    std::string mistypedFirst;
+    std::size_t mistypedFirstLine = 0;
+    // Kind::None: a square matrix whose cells are numbers but for values left out ("NA", as R's
+    // cor() gives for a column with a missing value): the first, as a message names it ("line 3,
+    // column 2 holds NA").
+    std::string firstMissing;
+    // The diagonal holds 0 (NotSymmetric: a distance matrix whose cells break the symmetry).
+    bool zeroDiagonal = false;
+    // The names are those of numpy's "# " header line over numbers alone.
+    bool namesInComment = false;
 };
 // givenAsMatrix: the text is given as a correlation matrix (a control file's ".txt", Run On...'s
 // "Correlation Matrix"), so that numbers alone and a labelled matrix are judged whatever they hold:
@@ -63,7 +76,12 @@ struct SquareMatrixReading {
 // values, and one whose diagonal holds neither 1 nor 0 throughout is OtherDiagonal; a first line
 // of numbers that could be correlations after a first cell that is no number names no objects
 // (numbers alone with their first value mistyped cannot be told from it). Otherwise a square of
-// numbers is a matrix only when it reads as one beyond doubt, as a table may be laid out so.
+// numbers is a matrix only when it reads as one beyond doubt, as a table may be laid out so: a
+// first cell that is no number over numbers that read with 1 in its place as a matrix is a
+// mistyped first value there too, and numbers alone of 1 or 0 on the diagonal that break the
+// symmetry in one pair of cells alone are a matrix with a slip. Lines of comments as numpy's savetxt
+// writes them ("# " before them) before and after the numbers are no rows: the last before them
+// names the objects when it holds a name for each.
 SquareMatrixReading ReadSquareMatrix(std::string_view text, bool givenAsMatrix = false);
 // The same of a file; Kind::None when it cannot be read.
 SquareMatrixReading FileSquareMatrix(const std::string& path, bool givenAsMatrix = false);
@@ -72,6 +90,10 @@ SquareMatrixReading FileSquareMatrix(const std::string& path, bool givenAsMatrix
 // values, so that its refusal names the choice for a table: it reads as no matrix, or as a square
 // of numbers that is neither symmetric nor of 1 on its diagonal.
 bool MayBeRawTable(const SquareMatrixReading& givenAsMatrix);
+
+// What follows "line N holds \"CELL\", which is not a number." in a refusal of a matrix of
+// numbers alone whose first value is mistyped (SquareMatrixReading::mistypedFirst).
+std::string MistypedFirstValueText();
 
 // What the file holds, as a refusal says it after the file's name ("is a distance matrix of 11
 // objects ..."), for a reading of kind Distance, NotSymmetric or OtherDiagonal; empty for the others.

@@ -1,15 +1,19 @@
 #include "app/core/table_or_pattern.h"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <optional>
 #include <vector>
 
 #include "app/core/numeric_file_kind.h"
 
 namespace trov::app {
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -72,18 +76,51 @@ struct Point {
     std::string_view xText;
     WrittenNumber x;
     std::size_t fields = 0;
+    double y = 0, esd = 0;
+    double yUnit = 0, esdUnit = 0;  // the units of their last written digits
 };
 
 std::optional<Point> ReadPoint(std::string_view line) {
     const std::vector<std::string_view> fields = Fields(line);
     if (fields.size() < 2 || fields.size() > 3) return std::nullopt;
-    std::optional<WrittenNumber> x;
+    WrittenNumber values[3] = {};
     for (std::size_t k = 0; k < fields.size(); ++k) {
         const std::optional<WrittenNumber> n = ReadNumber(fields[k]);
         if (!n) return std::nullopt;
-        if (k == 0) x = n;
+        values[k] = *n;
     }
-    return Point{fields[0], *x, fields.size()};
+    return Point{fields[0], values[0], fields.size(), values[1].value, values[2].value, values[1].unit, values[2].unit};
+}
+
+// Whether the third numbers of points are the esds of their intensities, as a scan's counting
+// gives them: positive, their squares the counts (times one scale) and so, to the precision both
+// are written to, a rising straight line of the intensities (through 0, or through the background
+// a subtraction took away). Two measured values beside a stepped quantity (a soil profile's pH
+// and moisture, two responses to a dose) follow no such line.
+bool ThirdColumnIsEsds(const std::vector<Point>& points) {
+    const auto n = static_cast<double>(points.size());
+    double my = 0, mv = 0;
+    for (const Point& p : points) {
+        if (p.esd <= 0) return false;
+        my += p.y / n;
+        mv += p.esd * p.esd / n;
+    }
+    double syy = 0, syv = 0;
+    for (const Point& p : points) {
+        syy += (p.y - my) * (p.y - my);
+        syv += (p.y - my) * (p.esd * p.esd - mv);
+    }
+    if (syy <= 0 || syv <= 0) return false;
+    const double slope = syv / syy;
+    double residuals = 0, rounding = 0;
+    for (const Point& p : points) {
+        const double r = p.esd * p.esd - (mv + slope * (p.y - my));
+        residuals += r * r / n;
+        // What writing the esd and the intensity to their last digits moves the line by.
+        const double written = p.esd * p.esdUnit + slope * p.yUnit / 2;
+        rounding += written * written / n;
+    }
+    return std::sqrt(residuals) <= 1.5 * std::sqrt(rounding) + 0.005 * mv;
 }
 
 std::string Lower(std::string text) {
@@ -138,6 +175,8 @@ PatternReading ReadAsPattern(std::string_view text, bool strongEnding) {
                                       [](const Point& p) { return p.x.value == std::round(p.x.value); }) &&
                           step == 1.0;
     if (counting && !strongEnding) return reading;
+    // Under an ending tables have too, three columns are a scan only when the third holds its esds.
+    if (!strongEnding && points.front().fields == 3 && !ThirdColumnIsEsds(points)) return reading;
     reading.pattern = true;
     reading.points = n;
     reading.firstX = std::string(points.front().xText);
@@ -146,12 +185,57 @@ PatternReading ReadAsPattern(std::string_view text, bool strongEnding) {
     return reading;
 }
 
-std::string PatternGivenAsTableText(const std::string& path) {
+namespace {
+
+// The ending of a file's name after its last dot, in small letters; empty without one.
+std::string EndingOf(const std::string& path) {
     const std::size_t dot = path.rfind('.');
     const std::size_t slash = path.find_last_of("/\\");
     if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return {};
-    const std::string ending = Lower(path.substr(dot + 1));
-    const bool strong = ending == "xy" || ending == "xye" || ending == "prn" || ending == "uxd" || ending == "dpt";
+    return Lower(path.substr(dot + 1));
+}
+
+bool StrongEnding(const std::string& ending) {
+    return ending == "xy" || ending == "xye" || ending == "prn" || ending == "uxd" || ending == "dpt";
+}
+
+}  // namespace
+
+bool ReadsAsTable(std::string_view text, bool strongEnding) {
+    if (text.find('\0') != std::string_view::npos || ReadAsPattern(text, strongEnding).pattern) return false;
+    const std::string edited = EditorLinesText(text);
+    std::size_t lines = 0, rows = 0;
+    for (std::string_view line : TextLines(edited)) {
+        if (line.find_first_not_of(" \t") == std::string_view::npos) continue;
+        if (lines++ == 0) continue;  // the names row, or the first row
+        // Numbers with decimal commas beside blanks, tabs or semicolons ("0,29 -0,75"): a
+        // measurement's listing for the pattern readers, no table.
+        for (std::size_t c = line.find(','); c != std::string_view::npos; c = line.find(',', c + 1))
+            if (c > 0 && c + 1 < line.size() && std::isdigit(static_cast<unsigned char>(line[c - 1])) &&
+                std::isdigit(static_cast<unsigned char>(line[c + 1])) &&
+                line.find_first_of(" \t;") != std::string_view::npos)
+                return false;
+        // A row: a label, or numbers in three columns at least (two numbers alone are x and y).
+        const std::vector<std::string_view> fields = Fields(line);
+        if (fields.size() >= 2 &&
+            std::all_of(fields.begin() + 1, fields.end(), [](std::string_view f) { return ReadNumber(f).has_value(); }) &&
+            (fields.size() >= 3 || !ReadNumber(fields.front())))
+            ++rows;
+    }
+    return rows >= 2 && rows * 5 >= (lines - 1) * 4;
+}
+
+NumericFileContent NumericContentOf(const std::string& path) {
+    const std::optional<std::string> text = WholeFileText(path);
+    if (!text) return NumericFileContent::Neither;
+    if (ReadsAsCorrelationMatrix(*text)) return NumericFileContent::Matrix;
+    return ReadsAsTable(*text, StrongEnding(EndingOf(path))) ? NumericFileContent::Table : NumericFileContent::Neither;
+}
+
+std::string PatternGivenAsTableText(const std::string& path) {
+    const std::string ending = EndingOf(path);
+    if (ending.empty()) return {};
+    const bool strong = StrongEnding(ending);
     if (!strong && ending != "txt" && ending != "csv") return {};
     const std::optional<std::string> text = WholeFileText(path);
     if (!text) return {};
@@ -164,6 +248,34 @@ std::string PatternGivenAsTableText(const std::string& path) {
            " points) beside intensities, and clustered as a table each point would be an object.\r\n"
            "Patterns are clustered by the main job: trov_classify DATA_FOLDER, the folder that holds the pattern "
            "files (put them in a folder of their own).";
+}
+
+std::string TablesFolderText(const std::string& folder) {
+    std::error_code ec;
+    std::vector<std::string> tables, matrices;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder, ec)) {
+        if (!entry.is_regular_file(ec)) continue;
+        const NumericFileContent content = NumericContentOf(entry.path().string());
+        if (content == NumericFileContent::Neither) return {};
+        (content == NumericFileContent::Table ? tables : matrices).push_back(entry.path().filename().string());
+    }
+    if (ec || (tables.empty() && matrices.empty())) return {};
+    auto listed = [](std::vector<std::string> names) {
+        std::sort(names.begin(), names.end());
+        std::string text;
+        for (std::size_t k = 0; k < names.size() && k < 5; ++k) text += (k == 0 ? "" : ", ") + names[k];
+        if (names.size() > 5) text += " and " + std::to_string(names.size() - 5) + " more";
+        return text;
+    };
+    std::string text = "The folder " + folder + " holds no patterns: its files read as ";
+    if (!tables.empty()) text += std::string(tables.size() == 1 ? "a table" : "tables") + " of raw values (" + listed(tables) + ")";
+    if (!matrices.empty())
+        text += std::string(tables.empty() ? "" : " and ") +
+                (matrices.size() == 1 ? "a correlation matrix" : "correlation matrices") + " (" + listed(matrices) + ")";
+    text += ". A table is clustered on its own by trov_classify --fragments FILE (or trov 5 FILE); a correlation "
+            "matrix from a run control file that names it as a data set (trov_classify --control CONTROL_FILE) or with "
+            "File > Run On... and \"Correlation Matrix\".";
+    return text;
 }
 
 std::string FolderGivenAsTableText(const std::string& folder) {

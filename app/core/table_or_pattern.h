@@ -34,6 +34,24 @@ inline constexpr std::size_t kPatternPoints = 20;
 // cannot be read.
 std::string PatternGivenAsTableText(const std::string& path);
 
+// Whether a text reads as a table of raw values rather than a pattern: it does not read as a
+// pattern under the ending given (ReadAsPattern), and after a first line that may name the columns
+// nearly all its lines are rows, a label and then numbers or three numbers at least (parted by
+// tabs, blanks, commas or semicolons; two numbers alone are a listing's x and y, and numbers with
+// decimal commas a listing for the pattern readers), two rows at least.
+bool ReadsAsTable(std::string_view text, bool strongEnding);
+
+// What a file given where patterns are read holds by its content: a similarity matrix
+// (ReadSquareMatrix), a table (ReadsAsTable) or neither, judged under its ending as
+// PatternGivenAsTableText judges it.
+enum class NumericFileContent { Neither, Table, Matrix };
+NumericFileContent NumericContentOf(const std::string& path);
+
+// What a data folder whose every file reads as a table of raw values or a correlation matrix
+// (NumericContentOf), no pattern among them, holds, and which roads take those; said where a run
+// found no pattern in it. Empty for any other folder.
+std::string TablesFolderText(const std::string& folder);
+
 // Why a folder given where one table file is read (trov 5 FOLDER) is refused, and which road
 // takes a folder: the folder of pattern files is clustered by trov_classify DATA_FOLDER.
 std::string FolderGivenAsTableText(const std::string& folder);

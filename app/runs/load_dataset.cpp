@@ -29,6 +29,7 @@
 #include "app/core/run_log.h"
 #include "app/core/sample_info.h"
 #include "app/core/settings.h"
+#include "app/core/table_or_pattern.h"
 #include "app/core/text_files.h"
 #include "app/runs/amorphous_check.h"
 #include "app/runs/folder_listing.h"
@@ -765,9 +766,11 @@ std::int16_t loadDataset(RunContext& context, std::int16_t setIndex, bool isSamp
     (isSamples ? run.sampleCount[i] : run.knownCount[i]) = static_cast<std::int16_t>(loaded);
     if (run.sampleCount[i] < 1) {
         run.dataSetUsed[i] = 0;
+        // A folder of tables and matrices: which roads take them.
+        const std::string tables = isSamples ? TablesFolderText(run.dataLocation[i]) : std::string();
         Log(true, true,
             "As no data was found at the specified location, data set " + n + " (" + run.dataTypeName[i] +
-                ") will be ignored.");
+                ") will be ignored." + (tables.empty() ? "" : " " + tables));
     }
     return 0;
 }

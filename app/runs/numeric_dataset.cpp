@@ -137,7 +137,9 @@ bool CopyMatrixAsClusterProgramsRead(const std::string& source, const fs::path& 
     std::error_code ec;
     if (fs::exists(target, ec) && fs::equivalent(fs::path(source), target, ec)) return true;
     const SquareMatrixReading reading = FileSquareMatrix(source);
-    if (reading.kind != SquareMatrixReading::Kind::Similarity || (reading.labels.empty() && reading.belowSingle == 0))
+    // Numbers alone as written are copied; a matrix written anew (labelled, holding cells too small
+    // for single precision, or numpy's comments) goes as the cluster programs read one.
+    if (reading.kind != SquareMatrixReading::Kind::Similarity || reading.rows.empty())
         return CopyAsClusterProgramsRead(source, target);
     return WriteMatrixAsClusterProgramsRead(reading, target.string(), (target.parent_path() / "labels.dat").string());
 }
@@ -210,6 +212,14 @@ std::string MatrixRefusal(const std::string& path) {
     // symmetry or one whose diagonal holds other values than 1 would be clustered as if it held
     // similarities.
     const SquareMatrixReading reading = ReadSquareMatrix(all, true);
+    if (!reading.firstMissing.empty())
+        return head + reading.firstMissing + ", a value left out (as R's cor() gives for a column with a missing "
+                      "value), where a correlation matrix holds a number in each cell.\r\nCompute the correlations "
+                      "from the values there are (R's cor(x, use=\"pairwise.complete.obs\"); pandas' corr() does so "
+                      "itself), or leave the object out, and start the run again.";
+    if (!reading.mistypedFirst.empty())
+        return head + "line " + std::to_string(reading.mistypedFirstLine) + " " +
+               ValueItemFault(reading.mistypedFirst) + MistypedFirstValueText() + tail;
     if (reading.kind != SquareMatrixReading::Kind::None && reading.aboveSingleLine > 0)
         return head + "line " + std::to_string(reading.aboveSingleLine) + " " + ValueItemFault(reading.aboveSingle) + tail;
     // Numbers alone go to the cluster programs as written, which read no quotes: those are judged
@@ -287,9 +297,7 @@ std::string MatrixRefusal(const std::string& path) {
         });
     if (numbersButFirst)
         return head + "line " + std::to_string(rows.front().line) + " " + ValueItemFault(rows.front().items.front()) +
-               " It stands where the first value of a matrix of numbers alone stands, and the matrix holds numbers "
-               "otherwise: correct the value (a similarity matrix holds 1 there). A matrix whose first line and first "
-               "column name its objects has an empty first cell, or none, over its names column." + tail;
+               MistypedFirstValueText() + tail;
     for (const Row& row : rows) {
         const std::size_t quote = row.text.find_first_of("\"'");
         if (quote == std::string::npos) continue;
@@ -341,8 +349,9 @@ bool setupNumericDataset(RunDescription& run, std::int16_t setIndex, bool contro
                             "Data set " + std::to_string(setIndex + 1) + " (" + run.dataTypeName[i] + "): " +
                                 run.dataLocation[i] + " reads as a similarity matrix of " +
                                 std::to_string(matrix.objects) + " objects (1 on its diagonal, symmetric" +
-                                (matrix.labels.empty() ? std::string(", numbers alone")
-                                                       : std::string(", their names over its columns and before its rows")) +
+                                (matrix.labels.empty()    ? std::string(", numbers alone")
+                                 : matrix.namesInComment ? std::string(", their names in numpy's \"# \" header line")
+                                                         : std::string(", their names over its columns and before its rows")) +
                                 "): it is clustered as a matrix.",
                             false, 0);
     } else {

@@ -22,6 +22,7 @@
 #include "app/core/run_log.h"
 #include "app/core/sample_info.h"
 #include "app/core/settings.h"
+#include "app/core/table_or_pattern.h"
 #include "app/core/temp_folder.h"
 #include "app/core/text_files.h"
 #include "app/runs/cluster_launch.h"
@@ -633,8 +634,9 @@ RunDriver::Flow RunDriver::CountData(std::vector<std::vector<std::string>>& list
             maxCount = std::max(maxCount, count);
             if (count < 1) {
                 run_.dataSetUsed[k] = 0;
+                const std::string tables = TablesFolderText(run_.dataLocation[k]);
                 BothLogs("No data files found for the specified location for Dataset " + std::to_string(i + 1) +
-                         FolderHoldingsNote(run_.dataLocation[k]));
+                         FolderHoldingsNote(run_.dataLocation[k]) + (tables.empty() ? "" : ". " + tables));
             }
         } else if (kind == "DATABASE") {
             DataArchive database;
@@ -829,6 +831,8 @@ bool RunDriver::TooFewPatterns(const std::array<std::vector<LeftOutFile>, 4>& le
                     std::to_string(least) + " patterns, one for each object.";
             if (!leftOut[k].empty()) text += " Left out:\r\n" + LeftOutLines(leftOut[k]);
             else text += "\r\n";
+            if (const std::string tables = TablesFolderText(run_.dataLocation[k]); !tables.empty())
+                text += tables + "\r\n";
             text += "Give the run at least " + std::to_string(least) + " patterns that can be read, and start it again.";
         } else {
             text += "its database " + run_.dataLocation[k] + " holds " + patterns + ", and a run needs at least " +

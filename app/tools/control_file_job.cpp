@@ -14,6 +14,7 @@
 #include "app/core/sample_info.h"
 #include "app/core/settings.h"
 #include "app/core/settings_store.h"
+#include "app/core/table_or_pattern.h"
 #include "app/core/pattern_loader.h"
 #include "app/core/temp_folder.h"
 #include "app/results/core/view_choices.h"
@@ -204,12 +205,26 @@ std::string MissingDataFolderText(const ControlFileJob& job) {
         for (char& c : lower)
             if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
         std::string folder = fs::absolute(job.data, ec).parent_path().string();
+        // What it holds decides, as trov 5 judges a file: a table or a matrix under an ending
+        // patterns have too is no pattern.
+        const NumericFileContent content = NumericContentOf(file);
+        const bool tableEnding = lower.ends_with(".dat") || lower.ends_with(".tab") || lower.ends_with(".tsv") ||
+                                 lower.ends_with(".csv") || lower.ends_with(".txt");
         std::string road;
         if (lower.ends_with(".cor") || lower.ends_with(".fgd"))
             road = "A ConQuest search result is clustered by trov_classify --fragments " + file + ".";
+        else if (content == NumericFileContent::Matrix)
+            road = file + " reads as a correlation matrix: a matrix is clustered from a run control file that names it "
+                          "as a data set (trov_classify --control CONTROL_FILE) or with File > Run On... and "
+                          "\"Correlation Matrix\".";
+        else if (content == NumericFileContent::Table)
+            road = "A table of raw values is clustered by trov_classify --fragments " + file + " (or trov 5 " + file +
+                   "): " + file + " reads as one.";
         else if (ChoosePatternReader(lower, "") != PatternFileKind::None)
             road = "A pattern file is clustered with the other pattern files of its folder: trov_classify " +
                    folder + " (or put the patterns in a folder of their own and give that folder).";
+        else if (tableEnding)
+            road = "A table of raw values is clustered by trov_classify --fragments " + file + ".";
         else
             road = "A table of raw values is clustered by trov_classify --fragments " + file +
                    ", a run control file run by trov_classify --control " + file + ".";

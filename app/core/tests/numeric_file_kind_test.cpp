@@ -132,13 +132,24 @@ TEST(NumericFileKind, GivenAsAMatrixAFileIsJudgedByWhatItHolds) {
          "4.2 on its diagonal (line 1, column 1)"},
         {"labelled covariances", "a\tb\na\t1\t0.5\nb\t0.5\t3.5\n", Kind::OtherDiagonal, Kind::None, {"a", "b"},
          "3.5 on its diagonal (line 3, column 3)"},
-        {"a cell of 1.02 that breaks the symmetry", "1 0.5 0.2\n1.02 1 0.3\n0.2 0.3 1\n", Kind::NotSymmetric, Kind::None,
-         {}, "line 2, column 1 holds 1.02 where line 1, column 2 holds 0.5"},
+        // One pair of cells out of the symmetry is a slip in a matrix, read as a table too.
+        {"a cell of 1.02 that breaks the symmetry", "1 0.5 0.2\n1.02 1 0.3\n0.2 0.3 1\n", Kind::NotSymmetric,
+         Kind::NotSymmetric, {}, "line 2, column 1 holds 1.02 where line 1, column 2 holds 0.5"},
+        {"distances, one cell out of the symmetry", "0 0.5 0.8\n0.5 0 0.4\n0.8 0.45 0\n", Kind::NotSymmetric,
+         Kind::NotSymmetric, {}, "line 3, column 2 holds 0.45 where line 2, column 3 holds 0.4"},
+        {"numpy's savetxt with the names as its header",
+         "# a b c\n1.000000 0.500000 0.200000\n0.500000 1.000000 0.300000\n0.200000 0.300000 1.000000\n# end\n",
+         Kind::Similarity, Kind::Similarity, {"a", "b", "c"}, ""},
+        {"numpy's savetxt with a remark as its header", "# measured today by night\n1 0.5\n0.5 1\n", Kind::Similarity,
+         Kind::Similarity, {}, ""},
+        {"R's cor() of a frame with NA", "\"a\"\t\"b\"\t\"c\"\n\"a\"\t1\tNA\t0.2\n\"b\"\tNA\tNA\tNA\n\"c\"\t0.2\tNA\t1\n",
+         Kind::None, Kind::None, {}, ""},
         {"a square table of numbers", "1.5 2.5\n3.5 4.5\n", Kind::OtherDiagonal, Kind::None, {},
          "line 2, column 1 holds 3.5 where line 1, column 2 holds 2.5"},
-        {"numbers alone, the first a typo", "1.O\t0.9\t0.1\n0.9\t1\t0.2\n0.1\t0.2\t1\n", Kind::None, Kind::Similarity,
+        // Read as a table too: the numbers read with 1 in that cell as a matrix.
+        {"numbers alone, the first a typo", "1.O\t0.9\t0.1\n0.9\t1\t0.2\n0.1\t0.2\t1\n", Kind::None, Kind::None,
          {}, ""},
-        {"numbers alone, the first a word", "x 0.9 -0.1\n0.9 1 0.2\n-0.1 0.2 1\n", Kind::None, Kind::Similarity, {}, ""},
+        {"numbers alone, the first a word", "x 0.9 -0.1\n0.9 1 0.2\n-0.1 0.2 1\n", Kind::None, Kind::None, {}, ""},
         {"pandas' index of numbers, an empty corner", "\t0\t1\n0\t1.0\t0.5\n1\t0.5\t1.0\n", Kind::Similarity,
          Kind::Similarity, {"0", "1"}, ""},
         {"a pivot's names, a named corner", "temperature\t20\t30\n20\t1\t0.5\n30\t0.5\t1\n", Kind::Similarity,
@@ -158,6 +169,18 @@ TEST(NumericFileKind, GivenAsAMatrixAFileIsJudgedByWhatItHolds) {
                   c.said);
     }
     EXPECT_EQ(ReadSquareMatrix("1\t1e-50\t0.5\n1e-50\t1\t0.2\n0.5\t0.2\t1\n").belowSingle, 2u);
+    // What a refusal names: the mistyped first value, the first value left out.
+    for (const bool asMatrix : {true, false}) {
+        const SquareMatrixReading typo = ReadSquareMatrix("\n1.O\t0.9\t0.1\n0.9\t1\t0.2\n0.1\t0.2\t1\n", asMatrix);
+        EXPECT_EQ(typo.mistypedFirst, "1.O");
+        EXPECT_EQ(typo.mistypedFirstLine, 2u);
+        EXPECT_EQ(ReadSquareMatrix("\"a\"\t\"b\"\n\"a\"\t1\tNA\n\"b\"\tNA\t1\n", asMatrix).firstMissing,
+                  "line 2, column 3 holds NA");
+    }
+    // A pivot's numbers under a named corner are names, not a mistyped value.
+    EXPECT_EQ(ReadSquareMatrix("temperature\t20\t30\n20\t1\t0.5\n30\t0.5\t1\n").mistypedFirst, "");
+    // numpy's comments go: the matrix is written anew without them.
+    EXPECT_EQ(ReadSquareMatrix("# a b\n1 0.5\n0.5 1\n").rows.size(), 2u);
 }
 
 // Names the cluster programs take in another form are kept as given beside their labels; cells

@@ -2,6 +2,7 @@
 // write them and of tables as people write them, the mistakes counted in each direction.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -54,6 +55,20 @@ struct Case {
     bool pattern;
 };
 
+// A scan with the esds of its counts as a third column, the counts scaled (a monitor's
+// normalisation) and, where subtracted, less their background of 100.
+std::string ScanWithEsds(int count, double scale, bool subtracted) {
+    std::mt19937 random(5);
+    std::string text;
+    for (int k = 0; k < count; ++k) {
+        const double x = 20 + 0.02 * k;
+        const double counts = Counts(x, random);
+        text += Printed("%.2f %.4f", x, (counts - (subtracted ? 100 : 0)) * scale) +
+                Printed(" %.4f\n", std::sqrt(std::max(counts, 1.0)) * scale, 0);
+    }
+    return text;
+}
+
 std::vector<Case> Patterns() {
     std::string gapped = Scan(5, 0.02, 600, "%.2f %.0f");
     gapped += Scan(20, 0.02, 600, "%.2f %.0f");
@@ -76,6 +91,12 @@ std::vector<Case> Patterns() {
         {"semicolons.csv", Scan(5, 0.02, 100, "%.2f;%.0f"), true},
         {"short.xy", Scan(5, 0.1, static_cast<int>(kPatternPoints), "%.1f %.0f"), true},
         {"rounded.txt", Scan(5, 0.015, 300, "%.2f %.0f"), true},
+        // Under an ending tables have too, a third column of the counts' esds.
+        {"esds.txt", Scan(5, 0.02, 500, "%.2f %.0f", "", "\n", true), true},
+        {"esds.csv", Scan(5, 0.02, 60, "%.2f,%.0f", "", "\n", true), true},
+        {"scaled.txt", ScanWithEsds(400, 0.01, false), true},
+        {"subtracted.txt", ScanWithEsds(400, 1, true), true},
+        {"subtracted_scaled.csv", ScanWithEsds(60, 25, true), true},
     };
 }
 
@@ -115,6 +136,23 @@ std::vector<Case> Tables() {
         {"depths.xy", rows(60, deep, 1, " "), false},
         // An even grid of labels beside many values: a table of profiles, not one pattern.
         {"grid.txt", rows(50, [](int k) { return Printed("%.1f", 0.5 * k, 0); }, 6, "\t"), false},
+        // A column that steps evenly beside two measured values, no intensity and its esd: a soil
+        // profile every 10 cm (pH, moisture), a dose series beside two responses.
+        {"soil.txt", "depth_cm\tpH\tmoisture\n" + rows(26, [](int k) { return std::to_string(10 * k); }, 2, "\t"),
+         false},
+        {"dose.txt", rows(24, [](int k) { return Printed("%.2f", 0.5 * (k + 1), 0); }, 2, " "), false},
+        // Two responses that rise together (a growth curve and a tenth of it): no esds either.
+        {"growth.txt",
+         [&] {
+             std::normal_distribution<double> noise(0, 1);
+             std::string text;
+             for (int k = 0; k < 40; ++k) {
+                 const double a = 100 * (1 - std::exp(-0.5 * (k + 1) / 5)) + 2 * noise(random) + 1;
+                 text += Printed("%.1f %.3f", 0.5 * (k + 1), a) + Printed(" %.3f\n", 0.1 * a + 0.5 * noise(random) + 0.5, 0);
+             }
+             return text;
+         }(),
+         false},
         // Fewer rows than a pattern has points.
         {"few.txt", rows(12, [](int k) { return Printed("%.1f", 0.5 * k, 0); }, 1, "\t"), false},
         // numpy's savetxt of measured values: the first column goes up and down.
@@ -160,6 +198,33 @@ TEST(TableOrPattern, WholeNumbersByOneAreATablesLabelsUnderAnEndingTablesShare) 
     EXPECT_EQ(reading.firstX, "5.00");
     EXPECT_EQ(reading.lastX, "60.00");
     EXPECT_NEAR(reading.step, 0.02, 1e-9);
+}
+
+// What a file given where patterns are read holds by its content: tables (labelled, or numbers in
+// three columns) and matrices are told from listings of x and y, however short, and from numbers
+// with decimal commas, which the pattern readers judge.
+TEST(TableOrPattern, TablesAndMatricesAreToldFromListingsByWhatTheyHold) {
+    test::TempFolder folder;
+    const struct {
+        const char* name;
+        std::string text;
+        NumericFileContent content;
+    } cases[] = {
+        {"planted.csv", "Name\tLength\tWidth\nS01\t12.1\t3.02\nS02\t11.8\t2.97\nS03\t20.3\t7.81\n",
+         NumericFileContent::Table},
+        {"numpy.txt", "1 12.1 3.02\n2 11.8 2.97\n3 20.3 7.81\n", NumericFileContent::Table},
+        {"matrix.txt", "1 0.9 0.1\n0.9 1 0.2\n0.1 0.2 1\n", NumericFileContent::Matrix},
+        {"labelled.txt", "\ta\tb\na\t1\t0.5\nb\t0.5\t1\n", NumericFileContent::Matrix},
+        {"short.csv", "Wavelength,S1\nnm,CPS\n610,1404980\n611,1398000\n612,1391000\n", NumericFileContent::Neither},
+        {"commas.txt", "t a b\n41110,0001 0,29 -0,75\n41110,0003 0,26 -1,13\n", NumericFileContent::Neither},
+        {"semicolons.csv", "x;y\n1;2\n1,3;2,9\n1,6;3,1\n", NumericFileContent::Neither},
+        {"scan.txt", Scan(10, 0.01, 900, "%.3f\t%.0f", "2Theta\tIntensity\n"), NumericFileContent::Neither},
+    };
+    for (const auto& c : cases) {
+        const fs::path file = folder.path() / c.name;
+        std::ofstream(file, std::ios::binary) << c.text;
+        EXPECT_EQ(NumericContentOf(file.string()), c.content) << c.name;
+    }
 }
 
 // The real delimited files: the scan of x and counts reads as a pattern; the others hold too

@@ -31,6 +31,7 @@
 #include "fragment/frame.h"
 #include "fragment/front_calls.h"
 #include "fragment/query_file.h"
+#include "pattern/io/thousands.h"
 #include "pattern/io/workbook.h"
 #include "platform/byte_order_mark.h"
 #include "platform/column_spread.h"
@@ -279,23 +280,195 @@ std::optional<std::vector<std::string>> ReadTableLines(const std::string& file) 
     return trov::SplitTextLines(text);
 }
 
-// The index in lines of a table's first line (after a weights line) when it is a header as numpy's
-// savetxt(f, a, header=...) writes one, "# " before the column names, which its readers take for
-// the names (genfromtxt with names=True) or pass over (loadtxt), never for a row.
-std::optional<std::size_t> SavetxtHeader(const std::vector<std::string>& lines, bool weights) {
-    std::size_t seen = 0;
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        if (lines[i].find_first_not_of(" \t\r") == std::string::npos) continue;
-        if (seen++ < (weights ? 1u : 0u)) continue;
-        if (lines[i].starts_with("# ") && lines[i].find_first_not_of(" \t\r", 2) != std::string::npos) return i;
-        return std::nullopt;
+// numpy's comments in a table, as savetxt writes its header and footer ("# " before each line),
+// which loadtxt passes over: the lines of them before the first row (after a weights line) and
+// after the last. The last before the rows names the columns when it names as many as the rows
+// hold values, or one fewer (genfromtxt with names=True takes it so); the others are remarks.
+struct SavetxtComments {
+    std::vector<std::size_t> remarks;
+    std::optional<std::size_t> names;
+};
+
+bool SavetxtComment(std::string_view line) {
+    return line.starts_with("# ") || line.starts_with("#\t") || line == "#" || line == "#\r";
+}
+
+SavetxtComments FindSavetxtComments(const std::vector<std::string>& lines, bool weights) {
+    std::vector<std::size_t> filled;
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        if (lines[i].find_first_not_of(" \t\r") != std::string::npos) filled.push_back(i);
+    std::size_t from = weights ? 1 : 0, to = filled.size();
+    SavetxtComments found;
+    std::vector<std::size_t> header;
+    while (from < to && SavetxtComment(lines[filled[from]])) header.push_back(filled[from++]);
+    while (to > from && SavetxtComment(lines[filled[to - 1]])) found.remarks.push_back(filled[--to]);
+    // Comments alone are no table's.
+    if (from == to) return {};
+    const std::size_t values = trov::ListItems(lines[filled[from]]).size();
+    for (std::size_t k = header.size(); k-- > 0;) {
+        const std::size_t names = trov::ListItems(std::string_view(lines[header[k]]).substr(1)).size();
+        if (!found.names && names > 0 && (names == values || names + 1 == values)) found.names = header[k];
+        else found.remarks.push_back(header[k]);
     }
-    return std::nullopt;
+    std::sort(found.remarks.begin(), found.remarks.end());
+    return found;
+}
+
+// Sets numpy's comments aside (SavetxtComments): the remarks become blank lines, and the names
+// line loses its "# ". The names line as written, and a note for the table's reading naming the
+// remarks; empty when there are none.
+std::pair<std::string, std::string> SetAsideSavetxtComments(std::vector<std::string>& lines, bool weights) {
+    const SavetxtComments comments = FindSavetxtComments(lines, weights);
+    std::string header, note;
+    if (comments.names) {
+        header = lines[*comments.names];
+        lines[*comments.names].erase(0, std::min<std::size_t>(2, lines[*comments.names].size()));
+    }
+    for (std::size_t k = 0; k < comments.remarks.size(); ++k) {
+        const std::size_t i = comments.remarks[k];
+        note += (k == 0 ? "" : k + 1 == comments.remarks.size() ? " and " : ", ") + std::to_string(i + 1);
+        lines[i].clear();
+    }
+    if (!note.empty())
+        note = (comments.remarks.size() == 1 ? "line " + note + " is a comment" : "lines " + note + " are comments") +
+               " (\"# \" before it, as numpy's savetxt writes its header and footer), passed over as numpy's loadtxt "
+               "passes it over";
+    return {header, note};
 }
 
 // A value in the form the cluster programs read one: the whole item a number, "." the decimal
 // point, the exponent marked by E or D. Whether they can hold its size is judged apart.
 bool IsNumberItem(std::string_view item) { return trov::IsListRealForm(item); }
+
+// A tab-parted line's cells, blanks around each dropped.
+std::vector<std::string> TabCells(std::string_view line) {
+    std::vector<std::string> cells;
+    for (std::size_t start = 0;;) {
+        const std::size_t tab = std::min(line.find('\t'), line.size());
+        std::string_view cell = line.substr(start, tab - start);
+        const std::size_t first = cell.find_first_not_of(" \r");
+        cells.emplace_back(first == std::string_view::npos
+                               ? std::string_view()
+                               : cell.substr(first, cell.find_last_not_of(" \r") - first + 1));
+        if (tab == line.size()) return cells;
+        line = line.substr(tab + 1);
+    }
+}
+
+// Numbers in a table parted by tabs written with commas between groups of three digits
+// ("4,790.5", a spreadsheet's "#,##0.0" kept in its text), which the cluster programs would part
+// at the commas. Where every number with a comma between digits is so grouped and the table
+// writes a decimal point (after the groups or in a number of its own), the commas part thousands,
+// as pandas' read_csv(thousands=",") reads them: the cells are written without them, and note says
+// so. Where no decimal point tells a comma of thousands from a decimal comma ("1,197"), refusal
+// names the first such cell's line; both stay empty for any other table.
+struct TableThousands {
+    std::string note;
+    std::string refusal;
+};
+
+TableThousands ReadThousands(std::vector<std::string>& lines, bool weights, bool labels) {
+    std::size_t grouped = 0, points = 0, others = 0, firstLine = 0;
+    std::string firstCell, digits;
+    std::size_t filled = 0;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (BlankLine(lines[i]) || (weights && filled++ == 0) || lines[i].find('\t') == std::string::npos) continue;
+        const std::vector<std::string> cells = TabCells(lines[i]);
+        for (std::size_t j = labels ? 1 : 0; j < cells.size(); ++j) {
+            bool point = false;
+            if (pattern::io::GroupedNumber(cells[j], digits, point)) {
+                if (grouped++ == 0) {
+                    firstLine = i + 1;
+                    firstCell = cells[j];
+                }
+                if (point) ++points;
+            } else if (IsNumberItem(cells[j])) {
+                if (cells[j].find('.') != std::string::npos) ++points;
+            } else {
+                for (std::size_t k = 1; k + 1 < cells[j].size(); ++k)
+                    if (cells[j][k] == ',' && std::isdigit(static_cast<unsigned char>(cells[j][k - 1])) &&
+                        std::isdigit(static_cast<unsigned char>(cells[j][k + 1]))) {
+                        ++others;
+                        break;
+                    }
+            }
+        }
+    }
+    TableThousands reading;
+    if (grouped == 0 || others > 0) return reading;
+    const std::string where = "line " + std::to_string(firstLine) + " holds \"" + firstCell + "\"";
+    if (points == 0) {
+        reading.refusal = where + ", a number whose comma parts thousands or stands as a decimal comma (" +
+                          firstCell + " as " + std::string(firstCell).replace(firstCell.find(','), 1, ".") +
+                          "), and no number of the table has a decimal point that tells which.\r\nSave the table "
+                          "with its numbers written without commas between thousands and with \".\" as the decimal "
+                          "point, and start the run again.";
+        return reading;
+    }
+    for (std::string& line : lines) {
+        if (BlankLine(line) || line.find('\t') == std::string::npos || line.find(',') == std::string::npos) continue;
+        std::vector<std::string> cells = TabCells(line);
+        std::string rewritten;
+        for (std::size_t j = 0; j < cells.size(); ++j) {
+            bool point = false;
+            if (j >= (labels ? 1u : 0u) && pattern::io::GroupedNumber(cells[j], digits, point)) cells[j] = digits;
+            rewritten += (j == 0 ? "" : "\t") + cells[j];
+        }
+        line = rewritten;
+    }
+    reading.note = "its numbers are written with commas between groups of three digits (" + where +
+                   "), read as thousands, as pandas' read_csv(thousands=\",\") reads them";
+    return reading;
+}
+
+// Joins pandas' column names of two levels, as its to_csv(sep="\t") writes a frame whose columns
+// are a MultiIndex (read back by read_csv(header=[0, 1], index_col=0)): the first line names the
+// upper level over each column, the second the lower, the second after an empty first cell; then,
+// when the index has a name, a line of that name alone. The first line
+// becomes the names row, each column named by both levels ("size length") and the index's name
+// over the labels; the others are blank. A note for the table's reading; empty for any other table
+// (a second line of numbers or values left out alone is a row without its label).
+bool MissingValueItem(std::string_view item);
+
+std::string JoinTwoLevelColumnNames(std::vector<std::string>& lines, bool weights) {
+    std::vector<std::size_t> filled;
+    for (std::size_t i = 0; i < lines.size() && filled.size() < (weights ? 5u : 4u); ++i)
+        if (!BlankLine(lines[i])) filled.push_back(i);
+    const std::size_t at = weights ? 1 : 0;
+    if (filled.size() < at + 3) return {};
+    const std::vector<std::string> upper = TabCells(lines[filled[at]]), lower = TabCells(lines[filled[at + 1]]);
+    const auto named = [](const std::vector<std::string>& cells) {
+        return cells.size() >= 2 && std::none_of(cells.begin() + 1, cells.end(), [](const std::string& c) {
+                   return c.empty();
+               });
+    };
+    if (lower.size() != upper.size() || !named(upper) || !named(lower) || !lower.front().empty()) return {};
+    if (std::all_of(lower.begin() + 1, lower.end(),
+                    [](const std::string& c) { return IsNumberItem(c) || MissingValueItem(c); }))
+        return {};
+    // The index's name: its first cell alone.
+    std::size_t rowsFrom = at + 2;
+    std::string corner;
+    const std::vector<std::string> index = TabCells(lines[filled[at + 2]]);
+    if (index.size() == upper.size() && !index.front().empty() &&
+        std::all_of(index.begin() + 1, index.end(), [](const std::string& c) { return c.empty(); })) {
+        corner = index.front();
+        rowsFrom = at + 3;
+    }
+    if (rowsFrom >= filled.size() || TabCells(lines[filled[rowsFrom]]).size() != upper.size()) return {};
+    std::string names = corner;
+    for (std::size_t j = 1; j < upper.size(); ++j) names += "\t" + upper[j] + " " + lower[j];
+    const std::string first = std::to_string(filled[at] + 1), second = std::to_string(filled[at + 1] + 1);
+    std::string note = "lines " + first + " and " + second + " name the columns in two levels, as pandas writes them "
+                       "(read back by read_csv(header=[0, 1])), each column named by both (\"" + upper[1] + " " +
+                       lower[1] + "\")";
+    if (rowsFrom == at + 3)
+        note += ", and line " + std::to_string(filled[at + 2] + 1) + " holds the name of the labels' column (\"" +
+                corner + "\") alone";
+    lines[filled[at]] = names;
+    for (std::size_t k = at + 1; k < rowsFrom; ++k) lines[filled[k]].clear();
+    return note;
+}
 
 // Whether the cluster programs can hold the number: they keep each value in single precision.
 bool HeldByClusterPrograms(std::string_view item) {
@@ -636,7 +809,10 @@ SemicolonCells ReadSemicolonCells(std::string_view line) {
             number = true;
         } else if (DecimalCommaNumber(cell)) {
             number = read.decimalCommas = true;
-        } else if (!cell.empty()) {
+        } else if (cell.find_first_of(" \t") != std::string_view::npos &&
+                   !(cell.size() >= 2 && cell.front() == '"' && cell.back() == '"')) {
+            // A cell that blanks or tabs part: the semicolons stand within a cell of another layout.
+            // (A word, as R writes NA or a factor's level, quoted or not, is a cell of its own.)
             return {};
         }
         start = end;
@@ -646,9 +822,9 @@ SemicolonCells ReadSemicolonCells(std::string_view line) {
 }
 
 // A table whose cells are parted by semicolons, as a spreadsheet exports one under a regional
-// format whose decimal separator is a comma: every line from the first row on (the first line may
-// name the columns) reads as a first cell and numbers parted at semicolons, which part no values
-// for the cluster programs. The first such line (an index in lines), and whether the table's
+// format whose decimal separator is a comma (and R's write.csv2): every line from the first row on
+// (the first line may name the columns) reads as a first cell and numbers parted at semicolons
+// (words among them: NA, a factor's level), which part no values for the cluster programs. The first such line (an index in lines), and whether the table's
 // numbers are written with decimal commas; none for any other table. rows: the indices of the
 // lines that hold something, from the first line of the table on.
 struct SemicolonTable {
@@ -1630,13 +1806,15 @@ std::int16_t WriteDataMatrix(const std::string& table, const std::string& out, b
     const bool weights = rerun ? lines && SelectionHasWeightsLine(*lines) : s.DBTusingWeights == 1;
     // The user's tick against what the table's first line holds, for this table alone.
     const std::optional<bool> chosen = usersTable ? std::exchange(program.NamesRowChosen, std::nullopt) : std::nullopt;
-    // numpy's header is read without its "# ", as the names it holds.
-    std::string savetxtHeader;
-    if (lines && !rerun && usersTable)
-        if (const std::optional<std::size_t> header = SavetxtHeader(*lines, weights)) {
-            savetxtHeader = (*lines)[*header];
-            (*lines)[*header].erase(0, 2);
-        }
+    // numpy's header is read without its "# ", as the names it holds; its other comments are passed over.
+    std::string savetxtHeader, savetxtRemarks;
+    std::string twoLevels;
+    if (lines && !rerun && usersTable) {
+        std::tie(savetxtHeader, savetxtRemarks) = SetAsideSavetxtComments(*lines, weights);
+        twoLevels = JoinTwoLevelColumnNames(*lines, weights);
+    }
+    const TableThousands thousands =
+        lines && !rerun && usersTable ? ReadThousands(*lines, weights, s.DBThaveLabels == 1) : TableThousands{};
     const TableLayout layout =
         lines && !rerun
             ? LookAtTable(*lines, table, weights, s.DBThaveVariableNames == 1, s.DBThaveLabels == 1,
@@ -1666,6 +1844,16 @@ std::int16_t WriteDataMatrix(const std::string& table, const std::string& out, b
             Refusal() = "Sorry, " + table + " " + fault;
             return 1;
         }
+        // Read as a table, its numbers would name objects by correlations.
+        if (!matrix.mistypedFirst.empty()) {
+            Refusal() = "Sorry, " + table + " cannot be clustered: line " + std::to_string(matrix.mistypedFirstLine) +
+                        " " + ValueItemFault(matrix.mistypedFirst) + MistypedFirstValueText();
+            return 1;
+        }
+    }
+    if (!thousands.refusal.empty()) {
+        Refusal() = "Sorry, " + table + " cannot be clustered: " + thousands.refusal;
+        return 1;
     }
     // Refused before anything is written, so that nothing is left to cluster.
     if (!layout.refusal.empty()) {
@@ -1673,7 +1861,10 @@ std::int16_t WriteDataMatrix(const std::string& table, const std::string& out, b
         return 1;
     }
     if (!layout.reading.empty()) {
-        ReadingOfTable() = (weightsSetAside ? setAside + "; " : std::string()) + layout.reading;
+        ReadingOfTable() = (weightsSetAside ? setAside + "; " : std::string()) +
+                           (savetxtRemarks.empty() ? std::string() : savetxtRemarks + "; ") +
+                           (twoLevels.empty() ? std::string() : twoLevels + "; ") +
+                           (thousands.note.empty() ? std::string() : thousands.note + "; ") + layout.reading;
         WriteReportLine(true, false, "Table " + table + ": " + ReadingOfTable() + ".", false, 0);
     }
     if (!CreateEmpty(out + "correlations.txt")) return 1;
@@ -1862,14 +2053,15 @@ const std::string& TableReading() { return ReadingOfTable(); }
 bool TableBeganWithNamesRow() { return NamesRowOfTable(); }
 
 bool FirstLineNamesTheColumns(const std::string& table, bool weights, bool labels) {
-    const std::optional<std::vector<std::string>> lines = ReadTableLines(FromProgramFolder(table));
+    std::optional<std::vector<std::string>> lines = ReadTableLines(FromProgramFolder(table));
     if (!lines) return false;
+    if (!SetAsideSavetxtComments(*lines, weights).first.empty()) return true;
+    if (!JoinTwoLevelColumnNames(*lines, weights).empty()) return true;
     std::vector<std::size_t> filled;
     for (std::size_t i = 0; i < lines->size(); ++i)
         if (!BlankLine((*lines)[i])) filled.push_back(i);
     const std::size_t at = weights ? 1 : 0;
     if (at >= filled.size() || std::string_view((*lines)[filled[at]]).starts_with("Param")) return false;
-    if (SavetxtHeader(*lines, weights)) return true;
     const std::string_view firstCell = Fields((*lines)[filled[at]]).front();
     if (firstCell == "Refcode" || firstCell == "refcode") return true;
     const NamesRowBy by = FirstLineReading(*lines, filled, at, labels);

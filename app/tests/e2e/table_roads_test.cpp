@@ -923,6 +923,344 @@ TEST_P(TableRoads, ATableInSmallUnitsClustersAsTheSameTableRescaled) {
                         "between the objects, and start the run again."}});
 }
 
+namespace table_roads {
+
+// What a script printed, run by python3 (with numpy and pandas) or Rscript in the folder given;
+// none when the interpreter or its libraries are missing, or the script failed.
+std::optional<std::string> Written(const fs::path& folder, const std::string& interpreter, const std::string& code) {
+    const bool python = interpreter == "python3";
+    const fs::path program = python ? "/usr/bin/python3" : "/usr/bin/Rscript";
+    if (!fs::exists(program)) return std::nullopt;
+    const fs::path script = folder / (python ? "writer.py" : "writer.R");
+    WriteFile(script, code);
+    return CommandOutput("cd '" + folder.string() + "' && " + program.string() + (python ? "" : " --vanilla") + " '" +
+                         script.string() + "' 2>/dev/null");
+}
+
+// The planted rows as numpy and pandas take them: labels, then the values of each row.
+const char* const kPlantedPython =
+    "import numpy as np, pandas as pd\n"
+    "labels = ['S0%d' % k for k in range(1, 9)]\n"
+    "values = np.array([[12.1, 3.02, 0.51], [11.8, 2.97, 0.49], [12.4, 3.10, 0.52], [12.0, 2.95, 0.50],\n"
+    "                   [20.3, 7.81, 1.48], [19.7, 8.02, 1.52], [20.8, 7.95, 1.50], [20.1, 7.70, 1.47]])\n";
+
+const GroupSet kPlantedNumbered{{"1", "2", "3", "4"}, {"5", "6", "7", "8"}};
+
+}  // namespace table_roads
+
+// numpy's comments, as savetxt writes a footer, a header of two lines (a remark, then the names)
+// or a header that is a remark, are passed over as its loadtxt passes them: every road clusters
+// the planted rows (numbered as numpy numbers them) and says which lines it passed over.
+TEST_P(TableRoads, NumpysCommentsArePassedOverAsItsLoadtxtPassesThem) {
+    const fs::path folder = Work() / "numpy_comments";
+    fs::create_directories(folder);
+    const std::optional<std::string> shapes = Written(
+        folder, "python3",
+        std::string(kPlantedPython) +
+            "a = np.column_stack([np.arange(1, 9), values])\n"
+            "np.savetxt('footer.dat', a, fmt='%g', footer='end')\n"
+            "np.savetxt('header2.dat', a, fmt='%g', header='measured 2026-01-05\\nid length width depth')\n"
+            "np.savetxt('remark.dat', a, fmt='%g', header='measured 2026-01-05 by the night shift')\n"
+            "for f in ['footer', 'header2', 'remark']: print(f, np.loadtxt(f + '.dat').shape)\n");
+    if (!shapes) GTEST_SKIP() << "no numpy";
+    ASSERT_EQ(*shapes, "footer (8, 4)\nheader2 (8, 4)\nremark (8, 4)\n");
+    const std::map<std::string, std::string> said{
+        {"footer", "line 9 is a comment (\"# \" before it, as numpy's savetxt writes its header and footer), passed "
+                   "over as numpy's loadtxt passes it over"},
+        {"header2", "line 1 is a comment"},
+        {"remark", "line 1 is a comment"}};
+    for (const char* road : kRoads)
+        for (const auto& [name, reading] : said) {
+            SCOPED_TRACE(std::string(road) + " " + name);
+            const RoadEnd end = RunRoad(road, name, ReadFile(folder / (name + ".dat")));
+            EXPECT_EQ(end.status, 0) << end.said;
+            if (end.road == "trov5") {
+                EXPECT_EQ(end.objects, (std::set<std::string>{"1", "2", "3", "4", "5", "6", "7", "8"}));
+                EXPECT_TRUE(Mentions(ReadFile(end.output / "TROVlog.txt"), reading));
+            } else {
+                EXPECT_EQ(end.groups, kPlantedNumbered) << end.said;
+                EXPECT_TRUE(Mentions(end.said, reading)) << end.said;
+            }
+            if (name == "header2" && end.road != "trov5") {
+                EXPECT_TRUE(Mentions(end.said, "line 2 holds \"# id length width depth\", the column names after"))
+                    << end.said;
+            }
+        }
+}
+
+// pandas' column names of two levels (a MultiIndex, read back by read_csv(header=[0, 1])) name
+// each column by both, whether the index has a name or not: every road clusters the planted rows.
+TEST_P(TableRoads, PandasColumnNamesOfTwoLevelsNameEachColumnByBoth) {
+    const fs::path folder = Work() / "pandas_levels";
+    fs::create_directories(folder);
+    const std::optional<std::string> shapes = Written(
+        folder, "python3",
+        std::string(kPlantedPython) +
+            "columns = pd.MultiIndex.from_tuples([('size', 'length'), ('size', 'width'), ('mass', 'depth')])\n"
+            "frame = pd.DataFrame(values, columns=columns, index=pd.Index(labels, name='sample'))\n"
+            "frame.to_csv('named.dat', sep='\\t')\n"
+            "frame.rename_axis(None).to_csv('unnamed.dat', sep='\\t')\n"
+            "for f in ['named', 'unnamed']:\n"
+            "    back = pd.read_csv(f + '.dat', sep='\\t', header=[0, 1], index_col=0)\n"
+            "    print(f, back.shape, list(back.index) == labels, np.allclose(back.values, values))\n");
+    if (!shapes) GTEST_SKIP() << "no pandas";
+    ASSERT_EQ(*shapes, "named (8, 3) True True\nunnamed (8, 3) True True\n");
+    for (const char* road : kRoads)
+        for (const char* name : {"named", "unnamed"}) {
+            SCOPED_TRACE(std::string(road) + " " + name);
+            const RoadEnd end = RunRoad(road, name, ReadFile(folder / (std::string(name) + ".dat")));
+            EXPECT_EQ(end.status, 0) << end.said;
+            const std::string levels = "lines 1 and 2 name the columns in two levels, as pandas writes them (read "
+                                       "back by read_csv(header=[0, 1])), each column named by both (\"size length\")";
+            if (end.road == "trov5") {
+                EXPECT_EQ(end.objects, (std::set<std::string>{"S01", "S02", "S03", "S04", "S05", "S06", "S07", "S08"}));
+                EXPECT_TRUE(Mentions(ReadFile(end.output / "TROVlog.txt"), levels));
+            } else {
+                EXPECT_EQ(end.groups, kPlanted) << end.said;
+                EXPECT_TRUE(Mentions(end.said, levels)) << end.said;
+            }
+        }
+}
+
+// numpy's correlation matrix saved with its objects' names as savetxt's header is a labelled
+// matrix: clustered by its names from a control file, refused as a matrix on the table roads.
+// R's cor() of a frame with a missing value is refused for its NA cells, not for its labels.
+TEST_P(TableRoads, MatricesAsNumpyAndRSaveThemAreReadAsWhatTheyHold) {
+    const fs::path folder = Work() / "saved_matrices";
+    fs::create_directories(folder);
+    const std::optional<std::string> saved = Written(
+        folder, "python3",
+        "import numpy as np\n"
+        "rng = np.random.default_rng(7)\n"
+        "base = rng.normal(size=(2, 40))\n"
+        "x = np.vstack([base[k // 4] + 0.3 * rng.normal(size=40) for k in range(8)])\n"
+        "names = ['S0%d' % k for k in range(1, 9)]\n"
+        "np.savetxt('corr.txt', np.corrcoef(x), fmt='%.6f', header=' '.join(names))\n"
+        "print(np.loadtxt('corr.txt').shape)\n");
+    if (!saved) GTEST_SKIP() << "no numpy";
+    ASSERT_EQ(*saved, "(8, 8)\n");
+    const std::string matrix = ReadFile(folder / "corr.txt");
+    const RoadEnd control = RunRoad("control", "numpy_matrix", matrix, "corr.txt");
+    EXPECT_EQ(control.status, 0) << control.said;
+    EXPECT_EQ(control.groups, kPlanted) << control.said;
+    EXPECT_TRUE(Mentions(control.said, "corr.txt reads as a similarity matrix of 8 objects (1 on its diagonal, symmetric, "
+                                       "their names in numpy's \"# \" header line): it is clustered as a matrix."))
+        << control.said;
+    for (const char* road : {"fragments", "trov5"}) {
+        const RoadEnd end = RunRoad(road, "numpy_matrix", matrix, "corr.txt");
+        ExpectRefusedBeforeAnythingRuns(end, "Sorry, " + (Work() / (std::string(road) + "_numpy_matrix") / "corr.txt").string() +
+                                                 " is a similarity matrix of 8 objects");
+    }
+    const std::optional<std::string> r = Written(folder, "R",
+                                                 "set.seed(3)\n"
+                                                 "d <- data.frame(a=rnorm(10), b=rnorm(10), c=rnorm(10), d=rnorm(10))\n"
+                                                 "d$b[3] <- NA\n"
+                                                 "write.table(cor(d), 'cor.txt', sep='\\t')\n"
+                                                 "cat(sum(is.na(as.matrix(read.table('cor.txt', sep='\\t')))))\n");
+    if (!r) GTEST_SKIP() << "no R";
+    ASSERT_EQ(*r, "6");
+    const RoadEnd na = RunRoad("control", "r_cor_na", ReadFile(folder / "cor.txt"), "cor.txt");
+    EXPECT_NE(na.status, 0) << na.said;
+    EXPECT_TRUE(Mentions(na.said, "Sorry, the correlation matrix cor.txt cannot be clustered: line 2, column 3 holds "
+                                  "NA, a value left out (as R's cor() gives for a column with a missing value), where a "
+                                  "correlation matrix holds a number in each cell."))
+        << na.said;
+    EXPECT_FALSE(Mentions(na.said, "holds labels")) << na.said;
+}
+
+// A matrix with a slip is refused naming it on every road: numbers alone whose first value is
+// mistyped ("1.O", not names over the other objects), a correlation matrix with one cell typed
+// out of the symmetry and out of range ("1.02"), and distances with one cell out of the symmetry
+// ("0.15" for "0.1", which a control file took for similarities).
+TEST_P(TableRoads, AMatrixWithASlipIsRefusedNamingItOnEveryRoad) {
+    struct Case {
+        std::string name, text, said;
+    };
+    const std::vector<Case> cases{
+        {"typo", "1.O 0.12 0.93 0.13\n0.12 1.00 0.12 0.91\n0.93 0.12 1.00 0.14\n0.13 0.91 0.14 1.00\n",
+         "line 1 holds \"1.O\", which is not a number. It stands where the first value of a matrix of numbers alone "
+         "stands"},
+        {"range", "1 0.5 0.2 0.4\n1.02 1 0.3 0.1\n0.2 0.3 1 0.6\n0.4 0.1 0.6 1\n",
+         "is laid out as a similarity matrix of 4 objects but is not symmetric: line 2, column 1 holds 1.02 where line "
+         "1, column 2 holds 0.5."},
+        {"distances", "0 0.5 0.8 0.7\n0.5 0 0.4 0.1\n0.8 0.4 0 0.3\n0.7 0.15 0.3 0\n",
+         "is laid out as a distance matrix of 4 objects (0 on its diagonal) but is not symmetric: line 4, column 2 "
+         "holds 0.15 where line 2, column 4 holds 0.1."},
+    };
+    for (const char* road : kRoads)
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(road) + " " + c.name);
+            const RoadEnd end = RunRoad(road, c.name, c.text, "matrix.txt");
+            EXPECT_NE(end.status, 0) << end.said;
+            EXPECT_TRUE(Mentions(end.said, c.said)) << end.said;
+            EXPECT_FALSE(Mentions(end.said, "Group ")) << end.said;
+        }
+}
+
+// Semicolon files as R writes them with a value left out or a word among the numbers (write.csv2,
+// write.table(sep=";", dec=",")) are refused for their semicolons and decimal commas, which saved
+// otherwise mends, not for a quoted name or an empty value.
+TEST_P(TableRoads, RsSemicolonFilesWithNAOrAWordAreRefusedForTheirSemicolons) {
+    const fs::path folder = Work() / "r_semicolons";
+    fs::create_directories(folder);
+    const std::optional<std::string> shapes = Written(
+        folder, "R",
+        "m <- data.frame(len=c(12.1,11.8,12.4,12.0,20.3,19.7,20.8,20.1), wid=c(3.02,2.97,NA,2.95,7.81,8.02,7.95,7.70),\n"
+        "                dep=c(0.51,0.49,0.52,0.50,1.48,1.52,1.50,1.47), row.names=sprintf('S%02d', 1:8))\n"
+        "write.csv2(m, 'csv2.csv')\n"
+        "w <- m; w$wid[3] <- 3.10; w$kind <- rep(c('a', 'b'), each=4)\n"
+        "write.table(w, 'word.dat', sep=';', dec=',')\n"
+        "cat(dim(read.csv2('csv2.csv', row.names=1)), dim(read.table('word.dat', sep=';', dec=',')))\n");
+    if (!shapes) GTEST_SKIP() << "no R";
+    ASSERT_EQ(*shapes, "8 3 8 4");
+    for (const char* road : kRoads)
+        for (const char* file : {"csv2.csv", "word.dat"}) {
+            SCOPED_TRACE(std::string(road) + " " + file);
+            const RoadEnd end = RunRoad(road, fs::path(file).stem().string(), ReadFile(folder / file), file);
+            EXPECT_NE(end.status, 0) << end.said;
+            EXPECT_TRUE(Mentions(end.said, "line 2 holds \"\"S01\";12,1;3,02;0,51")) << end.said;
+            EXPECT_TRUE(Mentions(end.said, "its cells parted by semicolons and its numbers written with decimal "
+                                           "commas, where a table's cells are parted by tabs or blanks"))
+                << end.said;
+        }
+}
+
+// Numbers with commas between thousands in a tab table (a spreadsheet's "#,##0.0" kept in its
+// text) are read as pandas' read_csv(thousands=",") reads them; where no decimal point tells
+// thousands from decimal commas, the table is refused naming the cell.
+TEST_P(TableRoads, ThousandsSeparatorsAreReadAsPandasReadsThem) {
+    const fs::path folder = Work() / "thousands";
+    fs::create_directories(folder);
+    const std::optional<std::string> back = Written(
+        folder, "python3",
+        std::string(kPlantedPython) +
+            "with open('grouped.tab', 'w') as f:\n"
+            "    f.write('sample\\tarea\\tcount\\tratio\\n')\n"
+            "    for name, v in zip(labels, values):\n"
+            "        f.write('%s\\t%s\\t%s\\t%.2f\\n' % (name, format(v[0] * 400, ',.1f'), format(v[1] * 500, ',.0f'), v[2]))\n"
+            "frame = pd.read_csv('grouped.tab', sep='\\t', thousands=',', index_col=0)\n"
+            "print(' '.join('%g' % v for v in frame.values[0]))\n");
+    if (!back) GTEST_SKIP() << "no pandas";
+    ASSERT_EQ(*back, "4840 1510 0.51\n");
+    const std::string text = ReadFile(folder / "grouped.tab");
+    ASSERT_TRUE(Mentions(text, "S01\t4,840.0\t1,510\t0.51"));
+    for (const char* road : kRoads) {
+        SCOPED_TRACE(road);
+        const RoadEnd end = RunRoad(road, "grouped", text, "grouped.tab");
+        EXPECT_EQ(end.status, 0) << end.said;
+        const std::string reading = "its numbers are written with commas between groups of three digits (line 2 holds "
+                                    "\"4,840.0\"), read as thousands, as pandas' read_csv(thousands=\",\") reads them";
+        if (end.road == "trov5") {
+            EXPECT_EQ(end.objects.size(), 8u);
+            EXPECT_TRUE(Mentions(ReadFile(end.output / "TROVlog.txt"), reading));
+        } else {
+            EXPECT_EQ(end.groups, kPlanted) << end.said;
+            EXPECT_TRUE(Mentions(end.said, reading)) << end.said;
+        }
+        // The cluster program gets the numbers pandas reads.
+        std::error_code ec;
+        for (const auto& entry : fs::recursive_directory_iterator(end.output, ec)) {
+            if (entry.path().filename() == "generate_matrix.dat") {
+                EXPECT_TRUE(Mentions(ReadFile(entry.path()), "S01\t4840.0\t1510\t0.51")) << ReadFile(entry.path());
+            }
+        }
+    }
+    std::string whole = "sample\tarea\tcount\n";
+    for (int k = 0; k < 8; ++k)
+        whole += "S0" + std::to_string(k + 1) + "\t" + (k < 4 ? "4,8" : "7,8") + std::to_string(10 + k) + "\t" +
+                 std::to_string(100 + 50 * (k / 4) + k) + "\n";
+    for (const char* road : kRoads) {
+        SCOPED_TRACE(std::string(road) + " whole");
+        const RoadEnd end = RunRoad(road, "whole", whole, "whole.tab");
+        ExpectRefusedBeforeAnythingRuns(end, "Sorry, " + (Work() / (std::string(road) + "_whole") / "whole.tab").string() +
+                                                 " cannot be clustered: line 2 holds \"4,810\", a number whose comma "
+                                                 "parts thousands or stands as a decimal comma (4,810 as 4.810), and no "
+                                                 "number of the table has a decimal point that tells which.");
+    }
+}
+
+// A short table whose first column steps evenly beside measured values that are no scan's
+// intensities and esds (a soil profile every 10 cm, a numpy dose series beside two responses) is
+// a table on the table roads, not a pattern.
+TEST_P(TableRoads, AShortTableWhoseFirstColumnStepsEvenlyIsATable) {
+    const fs::path folder = Work() / "stepped";
+    fs::create_directories(folder);
+    const std::optional<std::string> shapes = Written(
+        folder, "python3",
+        "import numpy as np\n"
+        "rng = np.random.default_rng(4)\n"
+        "depth = np.arange(0, 260, 10)\n"
+        "ph = np.where(depth < 130, 6.5, 7.8) + rng.normal(0, 0.05, len(depth))\n"
+        "moisture = np.where(depth < 130, 30, 18) + rng.normal(0, 0.5, len(depth))\n"
+        "with open('soil.txt', 'w') as f:\n"
+        "    f.write('depth_cm\\tpH\\tmoisture\\n')\n"
+        "    for a, b, c in zip(depth, ph, moisture): f.write('%d\\t%.2f\\t%.1f\\n' % (a, b, c))\n"
+        "dose = np.arange(0.5, 12.01, 0.5)\n"
+        "np.savetxt('dose.txt', np.column_stack([dose, np.where(dose < 6, 10, 40) + rng.normal(0, 1, len(dose)),\n"
+        "                                        np.where(dose < 6, 2, 9) + rng.normal(0, 0.3, len(dose))]), fmt='%.2f')\n"
+        "print(np.loadtxt('soil.txt', skiprows=1).shape, np.loadtxt('dose.txt').shape)\n");
+    if (!shapes) GTEST_SKIP() << "no numpy";
+    ASSERT_EQ(*shapes, "(26, 3) (24, 3)\n");
+    for (const char* road : {"fragments", "trov5"})
+        for (const auto& [file, rows] : std::map<std::string, std::size_t>{{"soil.txt", 26}, {"dose.txt", 24}}) {
+            SCOPED_TRACE(std::string(road) + " " + file);
+            const RoadEnd end = RunRoad(road, fs::path(file).stem().string(), ReadFile(folder / file), file);
+            EXPECT_EQ(end.status, 0) << end.said;
+            EXPECT_FALSE(Mentions(end.said, "is a pattern, not a table")) << end.said;
+            if (end.road == "trov5") {
+                EXPECT_EQ(end.objects.size(), rows);
+            } else {
+                EXPECT_TRUE(Mentions(end.said, std::to_string(rows) + " rows of 2 values read")) << end.said;
+            }
+        }
+}
+
+// trov_classify given a file names the road that takes what the file holds, as trov 5 judges it:
+// a table or a matrix saved as ".csv" or ".txt" is no pattern, and a table is sent to the table
+// road alone; a folder of tables and a matrix alone says which roads take them.
+TEST_P(TableRoads, TheMainJobGivenATableOrAMatrixNamesTheRoadThatTakesIt) {
+    const std::string table = "Name\tLength\tWidth\tDepth\n" + PlantedRows("\t");
+    const std::string matrix = "1 0.9 0.1\n0.9 1 0.2\n0.1 0.2 1\n";
+    struct Case {
+        std::string file, text, said;
+    };
+    const std::vector<Case> cases{
+        {"T.tab", table, ""},
+        {"T.csv", table, ""},
+        {"T.txt", table, ""},
+        {"M.txt", matrix, "M.txt reads as a correlation matrix: a matrix is clustered from a run control file that "
+                          "names it as a data set (trov_classify --control CONTROL_FILE) or with File > Run On..."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const fs::path file = Work() / "given" / c.file;
+        WriteFile(file, c.text);
+        auto run = RunToEnd("trov_classify", {file.string()}, 60, "given_" + file.stem().string() + file.extension().string().substr(1));
+        const std::string said = run->Out() + run->Err();
+        EXPECT_NE(run->Status(), 0) << said;
+        // (A table's words name the file.)
+        const std::string expected = !c.said.empty() ? c.said
+                                                     : "A table of raw values is clustered by trov_classify --fragments " +
+                                                           file.string() + " (or trov 5 " + file.string() + "): " +
+                                                           file.string() + " reads as one.";
+        EXPECT_TRUE(Mentions(said, expected)) << said;
+        EXPECT_FALSE(Mentions(said, "A pattern file is clustered")) << said;
+        EXPECT_FALSE(Mentions(said, "--control " + file.string())) << said;
+    }
+    const fs::path folder = Work() / "tables_only";
+    WriteFile(folder / "a.csv", table);
+    WriteFile(folder / "b.dat", table);
+    WriteFile(folder / "m.txt", matrix);
+    auto run = RunToEnd("trov_classify", {"--output", (Work() / "tables_only_output").string(), folder.string()}, 90,
+                        "tables_only");
+    const std::string said = run->Out() + run->Err();
+    EXPECT_NE(run->Status(), 0) << said;
+    EXPECT_TRUE(Mentions(said, " holds no patterns: its files read as tables of raw values (a.csv, b.dat) and a "
+                               "correlation matrix (m.txt). A table is clustered on its own by trov_classify --fragments "
+                               "FILE (or trov 5 FILE)"))
+        << said;
+}
+
 // A row named in bytes of another encoding (Latin-1 "µ" thirty times, each byte one that continues a
 // character in UTF-8) keeps its values: it clusters with its family under its name as given, with a
 // label of its own (before, the label came out empty and the row's first value became its name,
