@@ -366,6 +366,54 @@ TEST_P(TextReadings, LinesOutOfXOrderAreReadInXOrderOrTheFileIsRefused) {
     EXPECT_TRUE(Holds(log, "In rescan.xy 1001 lines were left out: line 1002 \"5.00 ")) << log;
 }
 
+// Writes SPC spectra (a header of 544 bytes, then the values as singles) of curves falling over
+// seven decades, as a scattering curve does, two of each of two shapes, with numpy; and, for
+// each, its values as numpy holds them, "x y" lines in full precision, beside the folder.
+constexpr const char* kMakeDecades = R"(import sys, struct
+import numpy as np
+out = sys.argv[1]
+x = 1 + 0.01 * np.arange(1000)
+for name, rg, k in (('a1.spc', 0.9, 1.00), ('a2.spc', 0.9, 1.02), ('b1.spc', 0.5, 1.00), ('b2.spc', 0.5, 0.97)):
+    y = (2.5e-3 * np.exp(-(x * rg) ** 2 / 3) + 1.2e-6 * (x / 10) ** -4 * k).astype(np.float32)
+    header = bytearray(544)
+    struct.pack_into('<BbiddI', header, 2, 0, -128, len(x), x[0], x[-1], 1)
+    header[1] = 0x4B
+    open(out + '/' + name, 'wb').write(bytes(header) + y.tobytes())
+    np.savetxt(out + '/../' + name + '.xy', np.column_stack([x, y.astype(np.float64)]), fmt=['%.2f', '%.9e'])
+)";
+
+// SPC spectra whose values fall over four decades and more (1.4e-2 to 8e-7) go through their
+// text copy on the way in: each is stored as numpy holds its values, every one within a millionth
+// of itself. (Before, the text copy wrote six decimals of the values scaled to their highest: the
+// lowest were written with two digits, "0.000059", up to a hundredth of each lost.)
+TEST_P(TextReadings, ASpectrumOfManyDecadesKeepsItsValuesThroughItsTextCopy) {
+    const fs::path written = Work() / "written";
+    fs::create_directories(written);
+    WriteFile(Work() / "make.py", kMakeDecades);
+    if (!ScriptOutput(TROV_PYTHON, Work() / "make.py", {written.string()})) GTEST_SKIP() << "no python3 with numpy";
+    std::map<std::string, std::string> files;
+    for (const char* name : {"a1.spc", "a2.spc", "b1.spc", "b2.spc"}) files[name] = ReadFile(written / name);
+    const SampleRun run = RunOn("decades", files, 240);
+    for (const char* name : {"a1.spc", "a2.spc", "b1.spc", "b2.spc"}) {
+        SCOPED_TRACE(name);
+        const std::vector<std::pair<double, double>> numpy = XyLines(Work() / (std::string(name) + ".xy"));
+        ASSERT_EQ(numpy.size(), 1000u);
+        ASSERT_TRUE(run.stored.count(name)) << run.log;
+        const StoredPattern& stored = run.stored.at(name);
+        ASSERT_EQ(stored.y.size(), numpy.size()) << run.log;
+        // The readers give the end points their neighbours' values; the highest is the first kept.
+        const std::size_t top = 2;
+        std::size_t off = 0;
+        double worst = 0;
+        for (std::size_t i = 2; i + 1 < numpy.size(); ++i) {
+            const double want = numpy[i].second / numpy[top].second, got = stored.y[i] / stored.y[top];
+            worst = std::max(worst, std::fabs(got / want - 1));
+            off += std::fabs(got / want - 1) > 1e-6;
+        }
+        EXPECT_EQ(off, 0u) << "the largest part of a value lost: " << worst;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Build, TextReadings, ::testing::Values("build"),
                          [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
 
