@@ -366,6 +366,54 @@ TEST_P(TextReadings, LinesOutOfXOrderAreReadInXOrderOrTheFileIsRefused) {
     EXPECT_TRUE(Holds(log, "In rescan.xy 1001 lines were left out: line 1002 \"5.00 ")) << log;
 }
 
+// A ".txt" scan of whole numbers that numpy wrote with commas between them,
+// savetxt(f, a, delimiter=",", fmt="%d"), holds x,y pairs parted by commas, as numpy's
+// loadtxt(f, delimiter=",") reads it: the run log says so in the words of that layout, and the
+// same lines named ".csv" are read as numpy reads them. (Before, "400,305" was refused as a number
+// with a comma between groups of three digits, the comma parting thousands or a decimal comma.)
+TEST_P(TextReadings, WholeNumbersPartedByCommasInATextScanAreXyPairs) {
+    constexpr const char* kMake = R"(import sys
+import numpy as np
+out = sys.argv[1]
+r = np.random.default_rng(5)
+x = np.arange(400, 1600)
+for name, centre in (('a1.xy', 700), ('a2.xy', 701), ('b1.xy', 1000), ('b2.xy', 1001)):
+    np.savetxt(out + '/' + name, np.column_stack([x, r.poisson(300 + 500 * np.exp(-0.5 * ((x - centre) / 6.0) ** 2))]), fmt='%d')
+y = r.poisson(300 + 500 * np.exp(-0.5 * ((x - 700) / 6.0) ** 2))
+for name in ('commas.txt', 'commas.csv'):
+    np.savetxt(out + '/' + name, np.column_stack([x, y]), delimiter=',', fmt='%d')
+back = np.loadtxt(out + '/commas.txt', delimiter=',')
+np.savetxt(out + '/../commas_numpy.xy', back, fmt='%d')
+)";
+    const fs::path written = Work() / "written";
+    fs::create_directories(written);
+    WriteFile(Work() / "make.py", kMake);
+    if (!ScriptOutput(TROV_PYTHON, Work() / "make.py", {written.string()}))
+        GTEST_SKIP() << "no python3 with numpy for the oracle";
+    std::map<std::string, std::string> files;
+    for (const char* name : {"a1.xy", "a2.xy", "b1.xy", "b2.xy", "commas.txt", "commas.csv"})
+        files[name] = ReadFile(written / name);
+    const SampleRun run = RunOn("commas", files, 240);
+    const std::string& log = run.log;
+    EXPECT_TRUE(Holds(log, "File commas.txt appears to have no profile data. Its lines hold x,y pairs parted by commas, "
+                           "the layout read from files named .csv."))
+        << log;
+    EXPECT_FALSE(Holds(log, "with a comma between groups of three digits")) << log;
+    const std::vector<std::pair<double, double>> numpy = XyLines(Work() / "commas_numpy.xy");
+    ASSERT_EQ(numpy.size(), 1200u);
+    ASSERT_TRUE(run.stored.count("commas.csv")) << log;
+    const StoredPattern& stored = run.stored.at("commas.csv");
+    ASSERT_EQ(stored.y.size(), numpy.size()) << log;
+    EXPECT_NEAR(stored.X(0), numpy.front().first, 1e-3);
+    EXPECT_NEAR(stored.X(numpy.size() - 1), numpy.back().first, 1e-3);
+    std::size_t top = 1;
+    for (std::size_t i = 1; i + 1 < numpy.size(); ++i)
+        if (numpy[i].second > numpy[top].second) top = i;
+    for (std::size_t i = 1; i + 1 < numpy.size(); ++i)
+        EXPECT_NEAR(stored.y[i], stored.y[top] * numpy[i].second / numpy[top].second, 1e-5 * stored.y[top]) << i;
+    EXPECT_TRUE(run.Together("a1.xy", "commas.csv"));
+}
+
 // Writes SPC spectra (a header of 544 bytes, then the values as singles) of curves falling over
 // seven decades, as a scattering curve does, two of each of two shapes, with numpy; and, for
 // each, its values as numpy holds them, "x y" lines in full precision, beside the folder.
