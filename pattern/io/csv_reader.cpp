@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <deque>
 #include <new>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -102,6 +103,34 @@ std::string_view Trimmed(std::string_view cell) {
     return cell;
 }
 
+// The x and y cells of a line whose first cell begins at p, taken from the columns given (from
+// 0; y after x), parted at the line's commas; from receives where the x cell begins.
+CsvCells ColumnCellsAt(std::string_view line, std::size_t p, std::int32_t xColumn, std::int32_t yColumn,
+                       std::size_t& from) {
+    CsvCells cells;
+    from = line.size();
+    cells.end = line.size();
+    std::size_t begin = p;
+    for (std::int32_t k = 0; k <= yColumn; ++k) {
+        const std::size_t comma = CommaFrom(line, begin);
+        const std::size_t stop = comma == std::string_view::npos ? line.size() : comma;
+        const std::string_view cell = Trimmed(line.substr(begin, stop - begin));
+        if (k == xColumn) {
+            from = begin;
+            cells.x = cell;
+        } else if (k == yColumn) {
+            cells.parted = true;
+            cells.y = cell;
+            cells.end = stop;
+        }
+        if (comma == std::string_view::npos) break;
+        begin = comma + 1;
+    }
+    if (from < line.size()) SkipBlanks(line, from);
+    if (!cells.parted) cells.end = line.size();
+    return cells;
+}
+
 // The cells of a line parted at its commas (none within double quotes), without blanks around them.
 std::vector<std::string_view> CommaCells(std::string_view line) {
     std::vector<std::string_view> cells;
@@ -142,6 +171,16 @@ FirstColumnReading CsvFirstColumn(std::string_view text, bool thousands) {
                                                                  : secondComma - firstComma - 1))),
                 thousands, second);
             lead.third = secondComma != std::string_view::npos;
+            for (std::size_t from = secondComma; from != std::string_view::npos && lead.moreCount < LeadingCells::kMore;) {
+                const std::size_t comma = CommaFrom(line, from + 1);
+                std::string more;
+                std::string_view cell = WithoutThousands(
+                    Unquoted(Trimmed(line.substr(from + 1, comma == std::string_view::npos ? comma : comma - from - 1))),
+                    thousands, more);
+                if (cell.data() == more.data()) cell = held.emplace_back(more);
+                lead.more[lead.moreCount++] = cell;
+                from = comma;
+            }
         }
         std::string_view a, b;
         const bool numeric = !comment && firstComma != std::string_view::npos &&
@@ -162,6 +201,7 @@ FirstColumnReading CsvFirstColumn(std::string_view text, bool thousands) {
                 names.first = std::string(firstName);
                 names.cells = static_cast<std::int32_t>(nameCells.size());
                 names.dataCells = static_cast<std::int32_t>(CommaCells(line).size());
+                for (std::string_view cell : nameCells) names.all.emplace_back(Unquoted(cell));
             }
         }
         data = data || numeric;
@@ -239,6 +279,13 @@ std::int32_t LoadCSV(PatternRecord& record, const char* path, LeftOutLines* left
     std::string xHeld, yHeld;
     const FirstColumnReading firstColumn = CsvFirstColumn(text, readThousands);
     const bool rowNumbers = firstColumn.rowNumbers;
+    if (firstColumn.noIntensity) {
+        if (leftOut) leftOut->firstColumn = firstColumn;
+        return kNoIntensityColumn;
+    }
+    // x and y from other columns than the first two (after row numbers): the column after x goes
+    // on as an x does.
+    const bool chosenColumns = firstColumn.yColumn >= 0;
     try {
         LineCursor lines(text, kCsvLineLimit);
         std::string_view line;
@@ -249,11 +296,13 @@ std::int32_t LoadCSV(PatternRecord& record, const char* path, LeftOutLines* left
             if (p < line.size() && line[p] == '#') continue;
             // The line as it is shown starts where it does; its pair after the row's number.
             std::size_t from = p;
-            if (const std::size_t comma = CommaFrom(line, p); rowNumbers && comma != std::string_view::npos) {
+            if (const std::size_t comma = CommaFrom(line, p);
+                !chosenColumns && rowNumbers && comma != std::string_view::npos) {
                 from = comma + 1;
                 SkipBlanks(line, from);
             }
-            const CsvCells cells = CellsAt(line, from);
+            const CsvCells cells = chosenColumns ? ColumnCellsAt(line, p, firstColumn.xColumn, firstColumn.yColumn, from)
+                                                 : CellsAt(line, from);
             const std::string_view token = line.substr(from, cells.end - from);
             if (token.size() < 3) continue;
             std::string_view xNumber, yNumber;
@@ -267,10 +316,11 @@ std::int32_t LoadCSV(PatternRecord& record, const char* path, LeftOutLines* left
             data.kind = KindOf(xItem, yItem);
             // A cell left empty between commas is a value not given, as data-frame libraries write
             // one: named with its column, never a point that repeats the last y.
-            const std::int32_t xColumn = rowNumbers ? 2 : 1;
+            const std::int32_t xColumn = chosenColumns ? firstColumn.xColumn + 1 : rowNumbers ? 2 : 1;
+            const std::int32_t yColumn = chosenColumns ? firstColumn.yColumn + 1 : xColumn + 1;
             if (cells.parted && xItem == Item::Number && Unquoted(cells.y).empty()) {
                 data.kind = CsvToken::Kind::WordY;
-                data.emptyColumn = xColumn + 1;
+                data.emptyColumn = yColumn;
             } else if (cells.parted && Unquoted(cells.x).empty() &&
                        (yItem == Item::Number || yItem == Item::NotANumber)) {
                 data.kind = CsvToken::Kind::WordX;

@@ -6,6 +6,9 @@
 // file's x (pixels, channels, wavenumbers, kelvin, seconds). Header-only for the same reason as
 // text_scan.h.
 
+#include <algorithm>
+#include <array>
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -18,8 +21,13 @@ namespace trov::pattern::io {
 
 // The first cells of a line as a reader parts them, without quotes.
 struct LeadingCells {
+    static constexpr std::size_t kMore = 4;
     std::string_view first, second;
     bool third = false;  // a third cell follows the second, empty or not
+    // The cells after the second, up to kMore of them: where the column after x goes on as an x
+    // does, the intensities are one of these.
+    std::array<std::string_view, kMore> more{};
+    std::uint8_t moreCount = 0;
 };
 
 // The line that names the columns: the last line before the first line of numbers that is none
@@ -30,6 +38,7 @@ struct ColumnNames {
     std::string first;         // its first name, without quotes and blanks; empty for an empty cell
     std::int32_t cells = 0;    // the names it holds
     std::int32_t dataCells = 0;  // the cells of the first line of numbers under it
+    std::vector<std::string> all;  // every name, as written
 };
 
 // A cell written as a whole number alone, digits only ("150", not "150.0" or "1e2").
@@ -49,6 +58,127 @@ inline bool RowNumbersName(std::string_view name) {
                                    "pt no", "n", "level_0"})
         if (SameLetters(name, known)) return true;
     return false;
+}
+
+// Whether the name is one a column of intensities is given ("intensity", "counts", "%T", "I").
+inline bool IntensityName(std::string_view name) {
+    std::string lower;
+    for (char c : name) lower.push_back(c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c);
+    for (std::string_view part : {"intens", "count", "cps", "%", "absorb", "transm", "reflect", "signal", "flow"})
+        if (lower.find(part) != std::string::npos) return true;
+    for (std::string_view known : {"i", "y", "int", "abs", "i(q)", "iobs", "yobs", "obs", "y_obs", "i_obs"})
+        if (lower == known) return true;
+    return false;
+}
+
+// Whether the name is one of a column of uncertainties ("esd", "sigma", "error"), which holds no intensities.
+inline bool ErrorName(std::string_view name) {
+    std::string lower;
+    for (char c : name) lower.push_back(c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c);
+    for (std::string_view part : {"err", "sigma", "esd", "std", "uncert"})
+        if (lower.find(part) != std::string::npos) return true;
+    for (std::string_view known : {"sd", "s", "e", "dy", "di", "u"})
+        if (lower == known) return true;
+    return false;
+}
+
+// Whether the name is one of a detector's channels or pixels, beside which a calibrated x is given.
+inline bool ChannelName(std::string_view name) {
+    std::string lower;
+    for (char c : name) lower.push_back(c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c);
+    if (lower.find("channel") != std::string::npos || lower.find("pixel") != std::string::npos) return true;
+    for (std::string_view known : {"ch", "chan", "px", "pix", "chn"})
+        if (lower == known) return true;
+    return false;
+}
+
+// Whether values go on steadily as an x does: every step the same way, and each step close to
+// the one before it within the digits the values are written with (a quarter of the step, and
+// two of the last digit), as an axis computed from another does (2-theta from channels,
+// micrometres from wavenumbers). Counts, with their noise, go back and forth; a curve that falls
+// in steps of the last digit (a slow decay written coarsely) keeps its steps. One line in a
+// hundred may break it (a stray line of numbers).
+inline bool GoesOnAsAnAxis(const std::vector<double>& v, const std::vector<double>& unit) {
+    const std::size_t n = v.size();
+    if (n < 8) return false;
+    std::size_t up = 0, down = 0;
+    for (std::size_t i = 1; i < n; ++i) {
+        if (v[i] > v[i - 1]) ++up;
+        else if (v[i] < v[i - 1]) ++down;
+    }
+    if ((up > down ? up : down) * 2 < n - 1) return false;  // mostly level: no axis
+    const double direction = down > up ? -1 : 1;
+    std::size_t broken = 0;
+    for (std::size_t i = 1; i < n; ++i) {
+        const double step = (v[i] - v[i - 1]) * direction;
+        if (step < 0) ++broken;
+        else if (i + 1 < n) {
+            const double next = (v[i + 1] - v[i]) * direction;
+            const double last = std::max({unit[i - 1], unit[i], unit[i + 1]});
+            if (std::fabs(next - step) > 2 * last + 0.25 * std::max(std::fabs(step), std::fabs(next))) ++broken;
+        }
+    }
+    return broken * 100 <= n;
+}
+
+// Where the column after x goes on steadily as an x does and no name marks it as intensities, the
+// intensities are the first column after it that does not and is named as no uncertainties; x
+// is read from the column after a first one named as channels or pixels. Without such a column
+// the file is refused. Judged on the lines whose cells from x on are numbers, most lines of numbers.
+inline void JudgeIntensityColumn(const std::vector<LeadingCells>& lines, const ColumnNames& names,
+                                 FirstColumnReading& reading) {
+    const int x = reading.rowNumbers ? 1 : 0;
+    const int columns = 2 + static_cast<int>(LeadingCells::kMore);
+    auto cellOf = [](const LeadingCells& line, int k) -> std::string_view {
+        if (k == 0) return line.first;
+        if (k == 1) return line.second;
+        return k - 2 < line.moreCount ? line.more[static_cast<std::size_t>(k - 2)] : std::string_view();
+    };
+    // A names line one name short names the columns after the row numbers.
+    const int shift = reading.why == RowNumbersWhy::FewerNames ? 1 : 0;
+    if (names.found) {
+        reading.namesLine = names.line;
+        reading.names.assign(static_cast<std::size_t>(shift), std::string());
+        reading.names.insert(reading.names.end(), names.all.begin(), names.all.end());
+    }
+    auto nameOf = [&](int k) {
+        return static_cast<std::size_t>(k) < reading.names.size() ? std::string_view(reading.names[static_cast<std::size_t>(k)])
+                                                                 : std::string_view();
+    };
+    // Each column's values and the value of their last digits, on the lines whose cells from x
+    // to the one after it are numbers; a column counts where most of those lines give it.
+    std::int64_t numeric = 0;
+    std::vector<std::vector<double>> values(static_cast<std::size_t>(columns)), units(values.size());
+    for (const LeadingCells& line : lines) {
+        std::string_view a, b;
+        if (ReadItem(line.first, false, a) != Item::Number || ReadItem(line.second, false, b) != Item::Number) continue;
+        ++numeric;
+        std::string_view number;
+        if (ReadItem(cellOf(line, x), false, number) != Item::Number ||
+            ReadItem(cellOf(line, x + 1), false, number) != Item::Number)
+            continue;
+        for (int k = x + 1; k < columns; ++k) {
+            auto& column = values[static_cast<std::size_t>(k)];
+            if (ReadItem(cellOf(line, k), false, number) != Item::Number) continue;
+            column.push_back(ConvertDecimal<double>(number));
+            units[static_cast<std::size_t>(k)].push_back(LastDigitUnit(number));
+        }
+    }
+    auto given = [&](int k) {
+        const auto n = static_cast<std::int64_t>(values[static_cast<std::size_t>(k)].size());
+        return n >= 8 && n * 10 >= numeric * 9;
+    };
+    auto axis = [&](int k) { return GoesOnAsAnAxis(values[static_cast<std::size_t>(k)], units[static_cast<std::size_t>(k)]); };
+    if (!given(x + 1) || !given(x + 2) || !axis(x + 1) || IntensityName(nameOf(x + 1))) return;
+    reading.axisColumn = x + 1;
+    for (int k = x + 2; k < columns && given(k); ++k) {
+        if (ErrorName(nameOf(k)) || axis(k)) continue;
+        reading.yColumn = k;
+        reading.channels = ChannelName(nameOf(x));
+        reading.xColumn = reading.channels ? x + 1 : x;
+        return;
+    }
+    reading.noIntensity = true;
 }
 
 // Which reading of the first column is taken, and why: its name in the names line (empty, pandas'
@@ -73,7 +203,10 @@ inline FirstColumnReading JudgeFirstColumn(const std::vector<LeadingCells>& line
         xs.push_back(ConvertDecimal<double>(b));
     }
     const auto n = static_cast<std::int64_t>(rows.size());
-    if (n < 4 || three * 2 <= numeric || n * 10 < three * 9) return reading;
+    if (n < 4 || three * 2 <= numeric || n * 10 < three * 9) {
+        JudgeIntensityColumn(lines, names, reading);
+        return reading;
+    }
     reading.firstRow = rows.front();
     if (names.found) {
         reading.name = names.first;
@@ -109,6 +242,8 @@ inline FirstColumnReading JudgeFirstColumn(const std::vector<LeadingCells>& line
         reading.why = RowNumbersWhy::Listing;
     reading.rowNumbers = reading.why != RowNumbersWhy::None;
     reading.xLooksLikeRows = !reading.rowNumbers && looksLikeRows;
+    JudgeIntensityColumn(lines, names, reading);
+    if (reading.yColumn >= 0 || reading.noIntensity) reading.xLooksLikeRows = false;
     return reading;
 }
 

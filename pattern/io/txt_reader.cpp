@@ -46,6 +46,16 @@ std::size_t ItemEnd(std::string_view line, std::size_t p) {
     return p;
 }
 
+// Where the item of the given place (from 0) begins in a line whose first item begins at p; the
+// line's end when it holds fewer.
+std::size_t ItemStart(std::string_view line, std::size_t p, std::int32_t place) {
+    for (; place > 0 && p < line.size(); --place) {
+        p = ItemEnd(line, p);
+        SkipBlanks(line, p);
+    }
+    return std::min(p, line.size());
+}
+
 // Whether the blanks from p to the next item (or the line's end) hold a tab and nothing but tabs
 // after it but blanks at the line's end: at least `tabs` tabs in a row, as a cell left empty in a
 // table parted by tabs.
@@ -112,6 +122,14 @@ FirstColumnReading TextFirstColumn(std::string_view text, bool thousands) {
         std::size_t r = secondEnd;
         SkipBlanks(line, r);
         lead.third = r < line.size() || EmptyTabCellAt(line, secondEnd, 1);
+        for (std::size_t e = r; r < line.size() && lead.moreCount < LeadingCells::kMore; r = e) {
+            e = ItemEnd(line, r);
+            std::string more;
+            std::string_view cell = WithoutThousands(Unquoted(line.substr(r, e - r)), thousands, more);
+            if (cell.data() == more.data()) cell = held.emplace_back(more);
+            lead.more[lead.moreCount++] = cell;
+            SkipBlanks(line, e);
+        }
         std::string_view a, b;
         const bool numeric = !comment && ReadItem(lead.first, false, a) == Item::Number &&
                              ReadItem(lead.second, false, b) == Item::Number;
@@ -132,6 +150,7 @@ FirstColumnReading TextFirstColumn(std::string_view text, bool thousands) {
                 names.first = std::string(nameCells.front());
                 names.cells = static_cast<std::int32_t>(nameCells.size());
                 names.dataCells = static_cast<std::int32_t>(NameCells(line).size());
+                for (std::string_view cell : nameCells) names.all.emplace_back(cell);
             }
         }
         data = data || numeric;
@@ -183,6 +202,13 @@ std::int32_t LoadTXT(PatternRecord& record, const char* path, std::int32_t mode,
     // and y are the two items after it.
     const FirstColumnReading firstColumn = TextFirstColumn(text, readThousands);
     const bool rowNumbers = firstColumn.rowNumbers;
+    if (firstColumn.noIntensity) {
+        if (leftOut) leftOut->firstColumn = firstColumn;
+        return kNoIntensityColumn;
+    }
+    // x and y from other columns than the first two (after row numbers): the column after x goes
+    // on as an x does.
+    const bool chosenColumns = firstColumn.yColumn >= 0;
     try {
         LineCursor lines(text, kTextLineLimit);
         std::string_view line;
@@ -200,7 +226,9 @@ std::int32_t LoadTXT(PatternRecord& record, const char* path, std::int32_t mode,
             // The line as it is shown starts where it does; its x after the row's number.
             std::size_t from = p;
             std::uint8_t emptyColumn = 0;
-            if (rowNumbers) {
+            if (chosenColumns) {
+                from = ItemStart(line, p, firstColumn.xColumn);
+            } else if (rowNumbers) {
                 const std::size_t rowEnd = ItemEnd(line, p);
                 std::size_t next = rowEnd;
                 SkipBlanks(line, next);
@@ -210,7 +238,7 @@ std::int32_t LoadTXT(PatternRecord& record, const char* path, std::int32_t mode,
                 }
             }
             const std::size_t end = ItemEnd(line, from);
-            std::size_t r = end;
+            std::size_t r = chosenColumns ? ItemStart(line, p, firstColumn.yColumn) : end;
             std::string_view yWord;
             ScanWord(line, r, yWord);
             std::string_view xNumber, yNumber;
@@ -224,7 +252,8 @@ std::int32_t LoadTXT(PatternRecord& record, const char* path, std::int32_t mode,
             const bool yValue = yItem == Item::Number || yItem == Item::NotANumber;
             // A cell left empty in a table parted by tabs is a value not given: named with its
             // column, as a value written as a word is.
-            if (emptyColumn == 0 && xItem == Item::Number && yItem == Item::Absent && EmptyTabCellAt(line, end, 1))
+            if (!chosenColumns && emptyColumn == 0 && xItem == Item::Number && yItem == Item::Absent &&
+                EmptyTabCellAt(line, end, 1))
                 emptyColumn = rowNumbers && from != p ? 3 : 2;
             data.emptyColumn = emptyColumn;
             if (emptyColumn == 2 && rowNumbers && xItem == Item::Number) {

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <functional>
 #include <map>
+#include <numbers>
 #include <random>
 #include <sstream>
 
@@ -129,19 +130,26 @@ std::string NamesOf(const std::vector<Column>& columns, const std::string& separ
 // series in kelvin, a calorimetry run's time in whole seconds, tenths or minutes), and files whose
 // first column numbers the rows (pandas' to_csv and to_string, R's write.table, "No.", listings
 // from 0 and 1), with plain two- and three-column files. Each is read from the columns its writer
-// meant, counted in each direction, and the run log says which reading was taken.
+// meant, counted in each direction, and the run log says which reading was taken. Where the
+// column after x is another x (micrometres, nanometres, 2-theta beside channels, d beside
+// 2-theta, temperature beside time), the intensities are the column the file's names and numbers
+// mark so, never that axis; a file with no such column is refused naming its two x columns.
+// (Before, those files were read as their first column against the second, a straight ramp.)
 TEST_P(TextReadings, AFirstColumnIsTakenForRowNumbersOnlyWhereTheFileMarksItSo) {
     struct Case {
         std::string name, text;
-        int x = 0;  // the column x is read from (0 or 1); y is the next
+        int x = 0;  // the column x is read from
         std::vector<Column> columns;
+        int y = -1;         // the column of the intensities; -1: the one after x
+        bool rows = false;  // the first column numbers the rows
     };
     std::vector<Case> cases;
     auto add = [&](const std::string& name, const std::vector<Column>& columns, int x, const std::string& separator,
-                   const std::string& names) { cases.push_back({name, Table(columns, separator, names), x, columns}); };
-    auto named = [&](const std::string& name, const std::vector<Column>& columns, int x, const std::string& separator) {
-        add(name, columns, x, separator, NamesOf(columns, separator));
+                   const std::string& names, int y = -1) {
+        cases.push_back({name, Table(columns, separator, names), x, columns, y, x == 1 && y < 0});
     };
+    auto named = [&](const std::string& name, const std::vector<Column>& columns, int x, const std::string& separator,
+                     int y = -1) { add(name, columns, x, separator, NamesOf(columns, separator), y); };
     // A powder pattern from 5 to 25 degrees, counts with two peaks.
     const int n = 1001;
     auto twoTheta = [](int i) { return 5 + 0.02 * i; };
@@ -170,32 +178,61 @@ TEST_P(TextReadings, AFirstColumnIsTakenForRowNumbersOnlyWhereTheFileMarksItSo) 
           {Made("wavenumber", 1801, [](int i) { return std::to_string(4000 - 2 * i); }),
            Made("um", 1801, [](int i) { return Format("%.5f", 1e4 / (4000 - 2 * i)); }),
            Made("%T", 1801, [&](int i) { return Format("%.2f", transmission(4000 - 2 * i)); })},
-          0, ",");
+          0, ",", 2);
     named("raman.txt",
           {Made("shift", 1500, [](int i) { return std::to_string(100 + i); }),
            Made("nm", 1500, [](int i) { return Format("%.4f", 1e7 / (1e7 / 785 - (100 + i))); }),
            Made("counts", 1500, [](int i) {
                return Format("%.0f", 300 + 9000 * std::exp(-0.5 * std::pow((100 + i - 520) / 4.0, 2)) + (i * 37 % 11));
            })},
-          0, "\t");
-    named("channel.csv", {Made("channel", n, [](int i) { return std::to_string(i); }), tt, y}, 0, ",");
+          0, "\t", 2);
+    named("channel.csv", {Made("channel", n, [](int i) { return std::to_string(i); }), tt, y}, 1, ",", 2);
     named("lattice.csv",
           {Made("K", 60, [](int i) { return std::to_string(10 + 10 * i); }),
            Made("lattice parameter", 60, [](int i) { return Format("%.5f", 5.4 + 1e-7 * std::pow(10 + 10 * i, 1.5)); }),
            Made("intensity", 60, [](int i) { return Format("%.0f", 5000 - 6.0 * i + (i * 13 % 7)); })},
-          0, ",");
+          0, ",", 2);
     // One calorimetry run: time, temperature, heat flow.
     auto temperature = [](int s) { return Format("%.3f", 25 + s / 6.0); };
     auto flow = [](int s) { return Format("%.4f", 0.5 + 2.0 * std::exp(-0.5 * std::pow((s - 300) / 12.0, 2))); };
     named("dsc_s.csv", {Made("time", 600, [](int s) { return std::to_string(s); }), Made("T", 600, temperature),
                         Made("heat flow", 600, flow)},
-          0, ",");
+          0, ",", 2);
     named("dsc_tenths.csv", {Made("time", 600, [](int s) { return Format("%.1f", s); }), Made("T", 600, temperature),
                              Made("heat flow", 600, flow)},
-          0, ",");
+          0, ",", 2);
     named("dsc_min.csv", {Made("time", 600, [](int s) { return Format("%.4f", s / 60.0); }),
                           Made("T", 600, temperature), Made("heat flow", 600, flow)},
-          0, ",");
+          0, ",", 2);
+    // Scans with counting noise beside another x, as instruments and pandas write them.
+    auto noisy = [&](int i) { return Format("%.0f", counts(i) + 3 * std::sqrt(counts(i)) * std::sin(i * 2.39996)); };
+    const Column d = Made("d", n, [&](int i) { return Format("%.6f", 1.5406 / (2 * std::sin(twoTheta(i) * std::numbers::pi / 360))); });
+    const Column noisyCounts = Made("counts", n, noisy);
+    named("tt_d.csv", {tt, d, noisyCounts}, 0, ",", 2);
+    named("tt_d_down.txt", {Made("2theta", n, [&](int i) { return Format("%.2f", twoTheta(n - 1 - i)); }),
+                            Made("d", n, [&](int i) { return Format("%.6f", 1.5406 / (2 * std::sin(twoTheta(n - 1 - i) * std::numbers::pi / 360))); }),
+                            Made("counts", n, [&](int i) { return noisy(n - 1 - i); })},
+          0, " ", 2);
+    add("shift_nm.txt",
+        {Made("", 1500, [](int i) { return Format("%.2f", 150.37 + 0.9 * i); }),
+         Made("", 1500, [](int i) { return Format("%.4f", 1e7 / (1e7 / 532 - (150.37 + 0.9 * i))); }),
+         Made("", 1500, [](int i) {
+             return Format("%.0f", 300 + 9000 * std::exp(-0.5 * std::pow((150.37 + 0.9 * i - 1332) / 4.0, 2)) + (i * 37 % 11));
+         })},
+        0, " ", "", 2);
+    add("pandas_channel.csv", {index, Made("channel", n, [](int i) { return std::to_string(100 + i); }), tt, noisyCounts},
+        2, ",", ",channel,2theta,counts", 3);
+    cases.back().rows = true;
+    // Honest files whose column after x holds the intensities, which go on as an x does nowhere.
+    add("saxs_noise.xy",
+        {Made("", 800, [](int i) { return Format("%.5e", 0.005 + 0.0005 * i); }),
+         Made("", 800, [](int i) {
+             const double q = 0.005 + 0.0005 * i, v = 2e3 * std::exp(-std::pow(q * 40, 2) / 3) + 0.8;
+             return Format("%.5e", v * (1 + 0.02 * std::sin(i * 2.39996)));
+         }),
+         Made("", 800, [](int i) { return Format("%.3e", 0.02 * (0.8 + 2e3 * std::exp(-std::pow((0.005 + 0.0005 * i) * 40, 2) / 3))); })},
+        0, " ", "");
+    named("calc.csv", {tt, Made("yobs", n, noisy), Made("ycalc", n, [&](int i) { return Format("%.1f", counts(i)); })}, 0, ",");
     // Plain files: x first.
     add("plain.xy", {tt, y}, 0, " ", "");
     add("plain.xye", {tt, y, esd}, 0, " ", "");
@@ -214,6 +251,9 @@ TEST_P(TextReadings, AFirstColumnIsTakenForRowNumbersOnlyWhereTheFileMarksItSo) 
 
     std::map<std::string, std::string> files;
     for (const Case& c : cases) files[c.name] = c.text;
+    // No column of intensities: the file is refused.
+    files["no_intensity.csv"] = Table({tt, d, Made("q", n, [&](int i) { return Format("%.6f", 4 * std::numbers::pi * std::sin(twoTheta(i) * std::numbers::pi / 360) / 1.5406); })},
+                                      ",", "2theta,d,q");
     const SampleRun run = RunOn("columns", files, 300);
     const std::string& log = run.log;
     // The range x spans as the column gives it.
@@ -228,40 +268,63 @@ TEST_P(TextReadings, AFirstColumnIsTakenForRowNumbersOnlyWhereTheFileMarksItSo) 
         }
         return range;
     };
-    int takenForRows = 0, takenForX = 0;  // mistakes each way
+    int takenForRows = 0, takenForX = 0, otherY = 0;  // mistakes each way
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const auto want = span(c.columns[static_cast<std::size_t>(c.x)]);
-        const auto other = span(c.columns[static_cast<std::size_t>(1 - c.x)]);
+        const auto other = span(c.columns[static_cast<std::size_t>(c.x == 0 ? 1 : 0)]);
         const auto stored = run.stored.find(c.name);
         auto near = [](double a, double b) { return std::fabs(a - b) <= 1e-4 * std::max(1.0, std::fabs(b)); };
         const bool right = stored != run.stored.end() && near(stored->second.X(0), want.first) &&
                            near(stored->second.X(stored->second.y.size() - 1), want.second);
-        if (!right) (c.x == 0 ? takenForRows : takenForX) += 1;
+        if (!right) (c.rows ? takenForX : takenForRows) += 1;
         EXPECT_TRUE(right) << (stored == run.stored.end() ? "not stored"
                                                            : "read from " + std::to_string(stored->second.X(0)) + " to " +
                                                                  std::to_string(stored->second.X(stored->second.y.size() - 1)))
                            << " (the other column spans " << other.first << " to " << other.second << ")";
-        // y is the column after x (the profile is stored scaled to its highest point).
+        // y is the column meant (the profile is stored scaled to its highest point): at three
+        // places, and at the highest point.
         if (right && stored->second.y.size() == c.columns[0].cells.size()) {
-            const Column& yColumn = c.columns[static_cast<std::size_t>(c.x + 1)];
+            const Column& yColumn = c.columns[static_cast<std::size_t>(c.y >= 0 ? c.y : c.x + 1)];
             const bool down = std::stod(c.columns[static_cast<std::size_t>(c.x)].cells.front()) >
                               std::stod(c.columns[static_cast<std::size_t>(c.x)].cells.back());
             const std::vector<float>& y = stored->second.y;
             auto cell = [&](std::size_t k) { return std::stod(yColumn.cells[down ? y.size() - 1 - k : k]); };
-            const std::size_t a = y.size() / 3, b = 2 * y.size() / 3;
-            EXPECT_NEAR(y[a] / y[b], cell(a) / cell(b), 1e-4 * std::fabs(cell(a) / cell(b)));
+            bool same = true;
+            for (const auto [a, b] : {std::pair{y.size() / 3, 2 * y.size() / 3}, std::pair{y.size() / 5, y.size() / 2}}) {
+                EXPECT_NEAR(y[a] / y[b], cell(a) / cell(b), 1e-4 * std::fabs(cell(a) / cell(b)));
+                same = same && std::fabs(y[a] / y[b] - cell(a) / cell(b)) <= 1e-4 * std::fabs(cell(a) / cell(b));
+            }
+            if (!same) ++otherY;
         }
         const bool rows = Holds(log, "The first column of " + c.name + " numbers its rows (");
-        EXPECT_EQ(rows, c.x == 1) << log;
+        EXPECT_EQ(rows, c.rows && c.y < 0) << log;
         const bool couldBe = Holds(log, "x and y of " + c.name + " were read from its first two columns: its first "
                                         "column");
-        EXPECT_EQ(couldBe, c.x == 0 && c.name != "plain.xy" && c.name != "plain.xye" && c.name != "counts_err.txt" &&
-                               c.name != "dsc_tenths.csv" && c.name != "dsc_min.csv")
-            << log;
+        EXPECT_EQ(couldBe, c.name == "saxs.csv" || c.name == "saxs.txt") << log;
+        const bool chosen = Holds(log, "x and y of " + c.name + " were read from its ");
+        EXPECT_EQ(chosen && !couldBe, c.y >= 0) << log;
     }
-    EXPECT_EQ(takenForRows, 0) << "files whose first column is x, read as row numbers";
+    EXPECT_EQ(takenForRows, 0) << "files whose first column is x, read as row numbers or from another column";
     EXPECT_EQ(takenForX, 0) << "files whose first column numbers the rows, read as x";
+    EXPECT_EQ(otherY, 0) << "files whose intensities were read from another column";
+    EXPECT_TRUE(Holds(log, "x and y of ir.csv were read from its first column (\"wavenumber\") and its column 3 "
+                           "(\"%T\"), named in line 1: its column 2 (\"um\") goes on steadily as an x does, beside its "
+                           "first column (\"wavenumber\"), so it holds no intensities."))
+        << log;
+    EXPECT_TRUE(Holds(log, "x and y of channel.csv were read from its column 2 (\"2theta\") and its column 3 "
+                           "(\"intensity\"), named in line 1: its column 2 (\"2theta\") goes on steadily as an x does, "
+                           "beside its first column (\"channel\"), so it holds no intensities, and x was read from it, "
+                           "the column before it being named as channels."))
+        << log;
+    EXPECT_TRUE(Holds(log, "x and y of shift_nm.txt were read from its first column and its column 3: its column 2 "
+                           "goes on steadily as an x does, beside its first column, so it holds no intensities."))
+        << log;
+    EXPECT_TRUE(Holds(log, "File no_intensity.csv was not read. Its first column (\"2theta\") and its column 2 (\"d\"), "
+                           "named in line 1, both go on steadily as an x does, and no column after them holds "
+                           "intensities"))
+        << log;
+    EXPECT_FALSE(run.stored.count("no_intensity.csv"));
     // Words true of each file.
     EXPECT_TRUE(Holds(log, "x and y of saxs.csv were read from its first two columns: its first column (\"pixel\", "
                            "line 1) holds whole numbers going on by whole steps, as row numbers would, but its name "
@@ -277,9 +340,93 @@ TEST_P(TextReadings, AFirstColumnIsTakenForRowNumbersOnlyWhereTheFileMarksItSo) 
     EXPECT_TRUE(Holds(log, "The first column of to_string.txt numbers its rows (line 1 holds one name fewer than "
                            "the rows under it hold cells"))
         << log;
-    // The calorimetry run is one reading however its time is written: temperature against time.
+    // The calorimetry run is one reading however its time is written: heat flow against time.
     const StoredPattern& seconds = run.stored.at("dsc_s.csv");
     for (const char* name : {"dsc_tenths.csv", "dsc_min.csv"}) EXPECT_EQ(run.stored.at(name).y, seconds.y) << name;
+}
+
+// Writes two samples' scans from 5 to 50 degrees, with counting noise: the first two of each as
+// numpy writes "x y" lines, the third and fourth as pandas writes a frame of three columns without
+// its index, x beside another x (channels and 2-theta for sample a, 2-theta and d for sample b),
+// and, for each frame, the 2-theta and counts pandas reads back from it, as "x y" lines in the
+// second folder given.
+constexpr const char* kMakeThreeColumnScans = R"(import sys
+import numpy as np, pandas as pd
+out, oracle = sys.argv[1:3]
+r = np.random.default_rng(11)
+tt = np.round(5 + 0.02 * np.arange(2251), 2)
+def scan(peaks, shift):
+    y = 100 + 800 * np.exp(-(tt - 5) / 8)
+    for c, h in peaks:
+        y = y + h * np.exp(-0.5 * ((tt - c - shift) / 0.12) ** 2)
+    return r.poisson(y)
+peaks = {'a': [(11.3, 4000), (19.6, 2500), (27.4, 1800), (33.1, 900), (38.2, 1500), (44.6, 700)],
+         'b': [(9.8, 3000), (22.2, 3500), (30.5, 1200), (35.7, 2000), (41.0, 800), (47.3, 1100)]}
+for s in 'ab':
+    for k in (1, 2):
+        np.savetxt('%s/%s%d.xy' % (out, s, k), np.column_stack([tt, scan(peaks[s], 0.01 * k)]), fmt=['%.2f', '%d'])
+    for k in (3, 4):
+        y = scan(peaks[s], 0.01 * k)
+        if s == 'a':
+            frame = pd.DataFrame({'channel': np.arange(len(tt)), '2theta': tt, 'counts': y})
+        else:
+            frame = pd.DataFrame({'2theta': tt, 'd': 1.5406 / (2 * np.sin(np.radians(tt / 2))), 'counts': y})
+        name = '%s%d.csv' % (s, k)
+        frame.to_csv('%s/%s' % (out, name), index=False)
+        back = pd.read_csv('%s/%s' % (out, name))
+        np.savetxt('%s/%s.xy' % (oracle, name), back[['2theta', 'counts']].to_numpy(), fmt=['%.2f', '%d'])
+)";
+
+// A folder of two samples of three scans each, the third of each written by pandas as three
+// columns, x beside another x: each such file is read as pandas reads its 2-theta and counts,
+// every point of it, and groups with its own sample; so in a folder of only such files. (Before,
+// each was read as its first column against its second, a straight ramp: the two ramps of two
+// samples scored 1.000 together and stood apart from their samples; a folder of only such files
+// found no groups.)
+TEST_P(TextReadings, ThreeColumnScansOfXBesideAnotherXGroupWithTheirSamples) {
+    const fs::path written = Work() / "written", oracle = Work() / "oracle";
+    fs::create_directories(written);
+    fs::create_directories(oracle);
+    WriteFile(Work() / "make.py", kMakeThreeColumnScans);
+    if (!ScriptOutput(TROV_PYTHON, Work() / "make.py", {written.string(), oracle.string()}))
+        GTEST_SKIP() << "no python3 with numpy and pandas for the oracle";
+    auto files = [&](const std::vector<std::string>& names) {
+        std::map<std::string, std::string> chosen;
+        for (const std::string& name : names) chosen[name] = ReadFile(written / name);
+        return chosen;
+    };
+    struct Folder {
+        std::string name;
+        std::vector<std::string> files;
+    };
+    for (const Folder& folder : {Folder{"mixed", {"a1.xy", "a2.xy", "a3.csv", "b1.xy", "b2.xy", "b3.csv"}},
+                                 Folder{"frames", {"a3.csv", "a4.csv", "b3.csv", "b4.csv"}}}) {
+        SCOPED_TRACE(folder.name);
+        const SampleRun run = RunOn(folder.name, files(folder.files), 240);
+        const std::string& log = run.log;
+        ASSERT_EQ(run.stored.size(), folder.files.size()) << log;
+        for (const std::string& name : folder.files) {
+            if (!name.ends_with(".csv")) continue;
+            SCOPED_TRACE(name);
+            const std::vector<std::pair<double, double>> pandas = XyLines(oracle / (name + ".xy"));
+            ASSERT_EQ(pandas.size(), 2251u);
+            const StoredPattern& stored = run.stored.at(name);
+            ASSERT_EQ(stored.y.size(), pandas.size()) << log;
+            EXPECT_NEAR(stored.X(0), pandas.front().first, 1e-3);
+            EXPECT_NEAR(stored.X(pandas.size() - 1), pandas.back().first, 1e-3);
+            std::size_t top = 1;
+            for (std::size_t i = 1; i + 1 < pandas.size(); ++i)
+                if (pandas[i].second > pandas[top].second) top = i;
+            const double scale = stored.y[top] / pandas[top].second;
+            std::size_t differ = 0;
+            for (std::size_t i = 1; i + 1 < pandas.size(); ++i)
+                differ += std::fabs(stored.y[i] - scale * pandas[i].second) > 1e-5 * stored.y[top];
+            EXPECT_EQ(differ, 0u);
+            EXPECT_TRUE(Holds(log, "x and y of " + name + " were read from its ")) << log;
+            for (const std::string& other : folder.files)
+                EXPECT_EQ(run.Together(name, other), name[0] == other[0]) << other << "\n" << log;
+        }
+    }
 }
 
 // A scan as a pandas frame saved after sorting it by its intensities, shuffled, and shuffled
