@@ -351,6 +351,12 @@ std::string LinesLeftOutNote(const std::string& name, const pattern::io::LeftOut
         add("The lines of " + name + " are not in x order (line " + std::to_string(lines.unorderedLine) +
             " gives x " + lines.unorderedX + " after " + lines.unorderedBefore + "): its " +
             std::to_string(lines.unorderedPoints) + " points were read in the order of their x.");
+    for (const pattern::io::LeftOutLines::Range& range : lines.ranges)
+        add("A whole range of " + name + " was left out, its x and its points: lines " +
+            std::to_string(range.firstLine) + " to " + std::to_string(range.lastLine) + " (x " + range.firstX +
+            " to " + range.lastX + ", " + std::to_string(range.points) +
+            " points), which go on from each other but not with the points read (x " + lines.readFirstX + " to " +
+            lines.readLastX + ").");
     if (lines.empty()) return rows;
     std::string note = (rows.empty() ? std::string() : rows + " ") + "In " + name + " " + std::to_string(lines.count) +
                        (lines.count == 1 ? " line was left out: " : " lines were left out: ");

@@ -215,21 +215,30 @@ FirstColumnReading CsvFirstColumn(std::string_view text, bool thousands) {
 }
 
 // The pairs of a file whose lines are out of x order, read in the order of their x: every pair is
-// a point, and a line among them that gives none is named (LoadCSV).
+// a point (with kept, those it marks; the others are named), and a line among them that gives
+// none is named (LoadCSV).
 std::int32_t ReadInXOrder(PatternRecord& record, const char* path, const std::vector<CsvToken>& tokens,
                           const std::vector<double>& xs, std::string_view text, LineNumbers& numbers,
-                          LeftOutLines& out, LeftOutLines* leftOut) {
+                          LeftOutLines& out, LeftOutLines* leftOut, const std::vector<char>* kept = nullptr) {
     TextPoints points;
     if (!points.Reserve()) return 1;
+    auto taken = [&](std::int32_t i) { return !kept || (*kept)[static_cast<std::size_t>(i)]; };
     std::vector<const CsvToken*> pair(xs.size());
     std::size_t from = text.size(), to = 0;
     for (const CsvToken& token : tokens) {
         if (token.pair < 0) continue;
         pair[static_cast<std::size_t>(token.pair)] = &token;
+        if (!taken(token.pair)) continue;
         from = std::min(from, token.offset);
         to = std::max(to, token.offset);
     }
     for (const CsvToken& token : tokens) {
+        if (token.pair >= 0 && !taken(token.pair)) {
+            if (leftOut && out.Lists()) out.Add(numbers.At(token.offset), text.substr(token.offset, token.length),
+                                                LeftOutReason::NotInSequence);
+            else if (leftOut) ++out.count;
+            continue;
+        }
         if (token.pair >= 0) continue;
         const bool among = token.offset > from && token.offset < to;
         using Kind = CsvToken::Kind;
@@ -246,8 +255,9 @@ std::int32_t ReadInXOrder(PatternRecord& record, const char* path, const std::ve
         }
         out.Add(numbers.At(token.offset), text.substr(token.offset, token.length), reason, token.emptyColumn);
     }
-    std::vector<std::size_t> at(xs.size());
-    for (std::size_t i = 0; i < at.size(); ++i) at[i] = i;
+    std::vector<std::size_t> at;
+    for (std::size_t i = 0; i < xs.size(); ++i)
+        if (taken(static_cast<std::int32_t>(i))) at.push_back(i);
     std::stable_sort(at.begin(), at.end(), [&](std::size_t a, std::size_t b) { return xs[a] < xs[b]; });
     for (std::size_t i : at) points.Add(pair[i]->pointX, pair[i]->pointY, pair[i]->unit);
     const float firstX = pair[at.front()]->pointX, lastX = pair[at.back()]->pointX;
@@ -373,6 +383,23 @@ std::int32_t LoadCSV(PatternRecord& record, const char* path, LeftOutLines* left
         return ReadInXOrder(record, path, tokens, xs, text, numbers, out, leftOut);
     }
     std::vector<char> kept(run.kept.begin(), run.kept.end());
+    // Lines out of their place among the data (two neighbouring lines swapped by hand) are points
+    // at the x they give: the data are then read in the order of their x.
+    if (KeepLinesOutOfPlace(xs, run, kept)) {
+        std::size_t before = xs.size();
+        for (std::size_t i = 0; i < xs.size(); ++i) {
+            if (!kept[i]) continue;
+            if (before < xs.size() && (xs[i] - xs[before]) * run.direction < 0) {
+                out.unorderedLine = LineNumbers(text).At(pairOffset[i]);
+                out.unorderedBefore = std::string(xWritten[before]);
+                out.unorderedX = std::string(xWritten[i]);
+                break;
+            }
+            before = i;
+        }
+        out.unorderedPoints = static_cast<std::int32_t>(std::count(kept.begin(), kept.end(), 1));
+        return ReadInXOrder(record, path, tokens, xs, text, numbers, out, leftOut, &kept);
+    }
     std::vector<std::int32_t> firstTwo;
     double finest = HUGE_VAL;
     double low = HUGE_VAL, high = -HUGE_VAL;

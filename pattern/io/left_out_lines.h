@@ -97,6 +97,16 @@ struct LeftOutLines {
     std::int32_t unorderedLine = 0;
     std::string unorderedBefore, unorderedX;
     std::int32_t unorderedPoints = 0;
+    // Runs of lines left out whole, their x and their points (a range of the scan that the range
+    // read overlaps, a second scan starting over): the first and last line and x of each, as
+    // written, and its points; they are not among the lines listed and counted. And the x of the
+    // points read, first and last in x order.
+    struct Range {
+        std::int32_t firstLine = 0, lastLine = 0, points = 0;
+        std::string firstX, lastX;
+    };
+    std::vector<Range> ranges;
+    std::string readFirstX, readLastX;
     // Lines not in x order of which two share an x, for which the file is refused: their lines
     // and that x as written (0: none).
     std::int32_t repeatedLine = 0, repeatedAgain = 0;

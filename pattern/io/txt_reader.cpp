@@ -307,7 +307,11 @@ std::int32_t LoadTXT(PatternRecord& record, const char* path, std::int32_t mode,
         if (leftOut) *leftOut = std::move(out);
         return kLinesNotInXOrder;
     }
-    const bool sorted = order.unordered;
+    // Lines out of their place among the data (two neighbouring lines swapped by hand) are points
+    // at the x they give: the data are then read in the order of their x.
+    std::vector<char> kept(run.kept);
+    const bool outOfPlace = !order.unordered && KeepLinesOutOfPlace(xs, run, kept);
+    const bool sorted = order.unordered || outOfPlace;
     enum class Fate : char { Point, Skipped, Stray, Repeat };
     std::vector<Fate> fate(xs.size(), Fate::Stray);
     std::vector<std::int32_t> taken;
@@ -316,7 +320,7 @@ std::int32_t LoadTXT(PatternRecord& record, const char* path, std::int32_t mode,
     if (sorted)
         std::stable_sort(inOrder.begin(), inOrder.end(), [&](std::int32_t a, std::int32_t b) { return xs[a] < xs[b]; });
     for (std::int32_t i : inOrder) {
-        if (!sorted && !run.kept[i]) continue;
+        if (!order.unordered && !kept[i]) continue;
         if (taken.empty() && pointY[i] == 0) {
             fate[i] = Fate::Skipped;
             continue;
@@ -328,7 +332,7 @@ std::int32_t LoadTXT(PatternRecord& record, const char* path, std::int32_t mode,
     // unless the x values around it are only written too coarsely to tell their points apart
     // (steps drifting below the last written digit: 100, 101, 101, 102 for steps of 0.6). Where
     // the first two share their x, the first is the line before the data (a header giving the range).
-    if (taken.size() > 1 && !sorted) {
+    if (taken.size() > 1 && !order.unordered) {
         double finest = units[taken.front()];
         for (std::int32_t i : taken) finest = std::min(finest, units[i]);
         // Whether the x around taken[k] go on by less than the last written digit a line, over
@@ -350,6 +354,39 @@ std::int32_t LoadTXT(PatternRecord& record, const char* path, std::int32_t mode,
         taken = std::move(kept);
     }
 
+    if (outOfPlace) {
+        // The first point whose x goes back, and the x of the point before it.
+        std::int32_t before = -1;
+        for (std::int32_t i = 0; i < static_cast<std::int32_t>(xs.size()); ++i) {
+            if (fate[i] != Fate::Point) continue;
+            if (before >= 0 && (xs[i] - xs[before]) * run.direction < 0) {
+                out.unorderedLine = LineNumbers(text).At(pointLine[i]);
+                out.unorderedBefore = std::string(xWritten[before]);
+                out.unorderedX = std::string(xWritten[i]);
+                break;
+            }
+            before = i;
+        }
+        out.unorderedPoints = static_cast<std::int32_t>(taken.size());
+    }
+    // Runs of lines left out whole are said as ranges, not line by line.
+    if (!order.unordered && !run.leftRanges.empty() && !taken.empty()) {
+        LineNumbers at(text);
+        for (std::size_t r = 0; r < run.leftRanges.size(); ++r) {
+            const auto [a, b] = run.leftRanges[r];
+            LeftOutLines::Range range;
+            range.firstLine = at.At(pointLine[a]);
+            range.lastLine = at.At(pointLine[b]);
+            range.firstX = std::string(xWritten[a]);
+            range.lastX = std::string(xWritten[b]);
+            range.points = static_cast<std::int32_t>(
+                std::count(run.leftRangeOf.begin(), run.leftRangeOf.end(), static_cast<std::int32_t>(r)));
+            out.ranges.push_back(std::move(range));
+        }
+        out.readFirstX = std::string(xWritten[taken.front()]);
+        out.readLastX = std::string(xWritten[taken.back()]);
+        if (xs[taken.front()] > xs[taken.back()]) std::swap(out.readFirstX, out.readLastX);
+    }
     // The points in file order, and each line left out with why: a line between the first and
     // the last point of the data is named whatever it lacks; before and after the data, only a
     // line that held two values, an x after the data, or a word for the intensity of the step
@@ -378,7 +415,14 @@ std::int32_t LoadTXT(PatternRecord& record, const char* path, std::int32_t mode,
     for (const DataLine& line : dataLines) {
         const bool among = line.offset > dataFrom && line.offset < dataTo;
         if (sorted) {
-            // Read in x order: the points come after; a line among them that gives none is named.
+            // Read in x order: the points come after; a line among them that gives none is named,
+            // and so is one whose point is left out.
+            if (line.kind == DataLine::Kind::Point) {
+                if (run.leftRangeOf[line.point] >= 0 && !order.unordered) continue;
+                if (fate[line.point] == Fate::Stray) leaveOut(line, LeftOutReason::NotInSequence);
+                else if (fate[line.point] == Fate::Repeat) leaveOut(line, LeftOutReason::RepeatedX);
+                continue;
+            }
             if (line.kind == DataLine::Kind::NotANumber) leaveOut(line, LeftOutReason::NotANumber);
             else if (!among || line.kind == DataLine::Kind::Point) continue;
             else if (line.kind == DataLine::Kind::XOnly) leaveOut(line, LeftOutReason::NoIntensity);
@@ -394,7 +438,9 @@ std::int32_t LoadTXT(PatternRecord& record, const char* path, std::int32_t mode,
                 previous = xs[line.point];
                 break;
             case Fate::Skipped: break;
-            case Fate::Stray: leaveOut(line, LeftOutReason::NotInSequence); break;
+            case Fate::Stray:
+                if (run.leftRangeOf[line.point] < 0) leaveOut(line, LeftOutReason::NotInSequence);
+                break;
             case Fate::Repeat: leaveOut(line, LeftOutReason::RepeatedX); break;
             }
             break;

@@ -591,12 +591,8 @@ TEST(TxtReader, LinesThatAreNoPointsOfTheProfileAreLeftOutAndNamed) {
           {kFirstDataLine + 305, R::NotANumber},
           {kFirstDataLine + 306, R::NotANumber}},
          6, "26.01\tnan"},
-        {"a second scan after the first", plain + Joined(points),
-         {{last + 1, R::NotInSequence}, {last + 2, R::NotInSequence}, {last + 3, R::NotInSequence},
-          {last + 4, R::NotInSequence}, {last + 5, R::NotInSequence}, {last + 6, R::NotInSequence},
-          {last + 7, R::NotInSequence}, {last + 8, R::NotInSequence}, {last + 9, R::NotInSequence},
-          {last + 10, R::NotInSequence}},
-         2001, points.front()},
+        // A second scan is a range left out whole, not lines listed one by one (below).
+        {"a second scan after the first", plain + Joined(points), {}, 0, ""},
         {"a byte-order mark before the first line", "\xEF\xBB\xBF" + plain, {}, 0, ""},
         {"a descending file", kPlantedHeader + Joined(descending), {}, 0, ""},
         // The data are judged on the whole file: a header line of numbers is no first point.
@@ -700,6 +696,14 @@ TEST(TxtReader, LinesThatAreNoPointsOfTheProfileAreLeftOutAndNamed) {
         EXPECT_EQ(listed, c.listed);
         if (!leftOut.listed.empty()) {
             EXPECT_EQ(leftOut.listed.front().text, c.firstText);
+        }
+        const bool again = std::string(c.what) == "a second scan after the first";
+        ASSERT_EQ(leftOut.ranges.size(), again ? 1u : 0u);
+        if (again) {
+            EXPECT_EQ(leftOut.ranges[0].firstLine, last + 1);
+            EXPECT_EQ(leftOut.ranges[0].lastLine, last + static_cast<int>(points.size()));
+            EXPECT_EQ(leftOut.ranges[0].points, static_cast<int>(points.size()));
+            EXPECT_EQ(leftOut.ranges[0].firstX + "\t", points.front().substr(0, points.front().find('\t') + 1));
         }
     }
 }

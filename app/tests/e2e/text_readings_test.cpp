@@ -510,7 +510,86 @@ TEST_P(TextReadings, LinesOutOfXOrderAreReadInXOrderOrTheFileIsRefused) {
         EXPECT_NEAR(run.stored.at(name).X(0), 5, 1e-4);
         EXPECT_NEAR(run.stored.at(name).X(run.stored.at(name).y.size() - 1), 25, 1e-4);
     }
-    EXPECT_TRUE(Holds(log, "In rescan.xy 1001 lines were left out: line 1002 \"5.00 ")) << log;
+    EXPECT_TRUE(Holds(log, "A whole range of rescan.xy was left out, its x and its points: lines 1002 to 2002 (x "
+                           "5.00 to 25.00, 1001 points), which go on from each other but not with the points read (x "
+                           "5.00 to 25.00)."))
+        << log;
+    EXPECT_FALSE(Holds(log, "In rescan.xy ")) << log;
+}
+
+// A scan two of whose neighbouring lines were swapped by a hand edit, and another with three such
+// pairs, are read in the order of their x, every point at the x its line gives, as numpy's
+// loadtxt sorted by x gives them: they hold what the scan holds, and the run log says so. A scan
+// exported as two ranges (5 to 30.98 degrees, then 29 to 60) keeps the longer range, and the run
+// log says that a whole range, its x and its points, was left out, not line by line. (Before, a
+// swapped line was left out, "does not continue the x sequence", and the range's lines were
+// named ten at a time as header lines are, "and 1290 more".)
+TEST_P(TextReadings, LinesSwappedByHandAreReadInXOrderAndARangeLeftOutIsSaidWhole) {
+    auto line = [](double x, double y) { return Format("%.2f", x) + " " + Format("%.0f", y) + "\n"; };
+    auto counts = [](double x) {
+        return 120 + 4000 * std::exp(-0.5 * std::pow((x - 11.3) / 0.08, 2)) +
+               2500 * std::exp(-0.5 * std::pow((x - 19.6) / 0.08, 2)) + 900 * std::exp(-0.5 * std::pow((x - 45.2) / 0.08, 2)) +
+               std::fmod(x * 7919, 23);
+    };
+    std::vector<std::string> lines;
+    for (int i = 0; i < 1001; ++i) lines.push_back(line(5 + 0.02 * i, counts(5 + 0.02 * i)));
+    auto joined = [](const std::vector<std::string>& v) {
+        std::string text;
+        for (const std::string& l : v) text += l;
+        return text;
+    };
+    std::vector<std::string> swapped = lines, threeSwaps = lines;
+    std::swap(swapped[500], swapped[501]);
+    for (int at : {120, 640, 998}) std::swap(threeSwaps[at], threeSwaps[at + 1]);
+    std::string ranges;
+    for (int i = 0; i < 1300; ++i) ranges += line(5 + 0.02 * i, counts(5 + 0.02 * i));
+    for (int i = 0; i <= 1550; ++i) ranges += line(29 + 0.02 * i, counts(29 + 0.02 * i) * 1.01);
+    std::string longer;
+    for (int i = 0; i <= 1550; ++i) longer += line(29 + 0.02 * i, counts(29 + 0.02 * i) * 1.01);
+    auto csv = [](std::string text) {
+        std::replace(text.begin(), text.end(), ' ', ',');
+        return "2theta,intensity\n" + text;
+    };
+    const std::map<std::string, std::string> files = {
+        {"plain.xy", joined(lines)},       {"swapped.xy", joined(swapped)}, {"three_swaps.xy", joined(threeSwaps)},
+        {"plain.csv", csv(joined(lines))}, {"swapped.csv", csv(joined(swapped))},
+        {"two_ranges.xy", ranges},         {"longer.xy", longer},
+        {"other.xy", [&] {
+             std::string text;
+             for (int i = 0; i < 1001; ++i)
+                 text += line(5 + 0.02 * i, 150 + 3000 * std::exp(-0.5 * std::pow((0.02 * i - 10.5) / 0.08, 2)));
+             return text;
+         }()}};
+    const SampleRun run = RunOn("swaps", files, 240);
+    const std::string& log = run.log;
+    const StoredPattern& plain = run.stored.at("plain.xy");
+    for (const char* name : {"swapped.xy", "three_swaps.xy", "swapped.csv"}) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(run.stored.count(name)) << log;
+        const StoredPattern& stored = run.stored.at(name);
+        EXPECT_NEAR(stored.X(0), 5, 1e-4);
+        EXPECT_NEAR(stored.X(stored.y.size() - 1), 25, 1e-4);
+        EXPECT_EQ(stored.y, std::string(name).ends_with(".csv") ? run.stored.at("plain.csv").y : plain.y);
+        EXPECT_FALSE(Holds(log, "In " + std::string(name) + " ")) << log;
+        EXPECT_TRUE(run.Together("plain.xy", name));
+    }
+    EXPECT_TRUE(Holds(log, "The lines of swapped.xy are not in x order (line 502 gives x 15.00 after 15.02): its 1001 "
+                           "points were read in the order of their x."))
+        << log;
+    EXPECT_TRUE(Holds(log, "The lines of swapped.csv are not in x order (line 503 gives x 15.00 after 15.02)")) << log;
+    EXPECT_TRUE(Holds(log, "The lines of three_swaps.xy are not in x order (line 122 gives x 7.40 after 7.42): its "
+                           "1001 points were read in the order of their x."))
+        << log;
+    ASSERT_TRUE(run.stored.count("two_ranges.xy")) << log;
+    const StoredPattern& kept = run.stored.at("two_ranges.xy");
+    EXPECT_NEAR(kept.X(0), 29, 1e-4);
+    EXPECT_NEAR(kept.X(kept.y.size() - 1), 60, 1e-4);
+    EXPECT_EQ(kept.y, run.stored.at("longer.xy").y);
+    EXPECT_TRUE(Holds(log, "A whole range of two_ranges.xy was left out, its x and its points: lines 1 to 1300 (x 5.00 "
+                           "to 30.98, 1300 points), which go on from each other but not with the points read (x 29.00 "
+                           "to 60.00)."))
+        << log;
+    EXPECT_FALSE(Holds(log, "In two_ranges.xy ")) << log;
 }
 
 // A ".txt" scan of whole numbers that numpy wrote with commas between them,
