@@ -154,7 +154,10 @@ FirstColumnReading CsvFirstColumn(std::string_view text, bool thousands) {
     std::int32_t lastOtherLine = 0;
     LineCursor lines(text, kCsvLineLimit);
     LineNumbers numbers(text);
-    std::string first, second;
+    std::string first, second, more;
+    ColumnTracks columns;
+    columns.lines = static_cast<std::int64_t>(std::count(text.begin(), text.end(), '\n') +
+                                              std::count(text.begin(), text.end(), '\r')) + 1;
     std::string_view line;
     while (lines.Next(line)) {
         line = Trimmed(UpToNul(line));
@@ -171,21 +174,25 @@ FirstColumnReading CsvFirstColumn(std::string_view text, bool thousands) {
                                                                  : secondComma - firstComma - 1))),
                 thousands, second);
             lead.third = secondComma != std::string_view::npos;
-            for (std::size_t from = secondComma; from != std::string_view::npos && lead.moreCount < LeadingCells::kMore;) {
-                const std::size_t comma = CommaFrom(line, from + 1);
-                std::string more;
-                std::string_view cell = WithoutThousands(
-                    Unquoted(Trimmed(line.substr(from + 1, comma == std::string_view::npos ? comma : comma - from - 1))),
-                    thousands, more);
-                if (cell.data() == more.data()) cell = held.emplace_back(more);
-                lead.more[lead.moreCount++] = cell;
-                from = comma;
-            }
         }
         std::string_view a, b;
         const bool numeric = !comment && firstComma != std::string_view::npos &&
                              ReadItem(lead.first, false, a) == Item::Number &&
                              ReadItem(lead.second, false, b) == Item::Number;
+        if (numeric) {
+            // The columns after the first, for the judgement of the intensities' column.
+            ++columns.numeric;
+            columns.Add(1, lead.second);
+            std::size_t from = CommaFrom(line, firstComma + 1);
+            for (int k = 2; from != std::string_view::npos && columns.Wants(k); ++k) {
+                const std::size_t comma = CommaFrom(line, from + 1);
+                columns.Add(k, WithoutThousands(
+                                   Unquoted(Trimmed(line.substr(
+                                       from + 1, comma == std::string_view::npos ? comma : comma - from - 1))),
+                                   thousands, more));
+                from = comma;
+            }
+        }
         if (!numeric && !data) {
             lastOther = line;
             lastOtherLine = numbers.At(static_cast<std::size_t>(line.data() - text.data()));
@@ -211,7 +218,7 @@ FirstColumnReading CsvFirstColumn(std::string_view text, bool thousands) {
         if (lead.second.data() == second.data()) lead.second = held.emplace_back(second);
         cells.push_back(lead);
     }
-    return JudgeFirstColumn(cells, names);
+    return JudgeFirstColumn(cells, names, columns);
 }
 
 // The pairs of a file whose lines are out of x order, read in the order of their x: every pair is

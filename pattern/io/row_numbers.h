@@ -21,13 +21,8 @@ namespace trov::pattern::io {
 
 // The first cells of a line as a reader parts them, without quotes.
 struct LeadingCells {
-    static constexpr std::size_t kMore = 4;
     std::string_view first, second;
     bool third = false;  // a third cell follows the second, empty or not
-    // The cells after the second, up to kMore of them: where the column after x goes on as an x
-    // does, the intensities are one of these.
-    std::array<std::string_view, kMore> more{};
-    std::uint8_t moreCount = 0;
 };
 
 // The line that names the columns: the last line before the first line of numbers that is none
@@ -92,48 +87,90 @@ inline bool ChannelName(std::string_view name) {
     return false;
 }
 
-// Whether values go on steadily as an x does: every step the same way, and each step close to
-// the one before it within the digits the values are written with (a quarter of the step, and
-// two of the last digit), as an axis computed from another does (2-theta from channels,
-// micrometres from wavenumbers). Counts, with their noise, go back and forth; a curve that falls
-// in steps of the last digit (a slow decay written coarsely) keeps its steps. One line in a
-// hundred may break it (a stray line of numbers).
-inline bool GoesOnAsAnAxis(const std::vector<double>& v, const std::vector<double>& unit) {
-    const std::size_t n = v.size();
-    if (n < 8) return false;
-    std::size_t up = 0, down = 0;
-    for (std::size_t i = 1; i < n; ++i) {
-        if (v[i] > v[i - 1]) ++up;
-        else if (v[i] < v[i - 1]) ++down;
+// The value of the last digit written in a number, as LastDigitUnit gives it, without a power
+// for the usual exponents: it is taken for every cell of a file.
+inline double DigitUnit(std::string_view number) {
+    static constexpr double kPowers[] = {1e-20, 1e-19, 1e-18, 1e-17, 1e-16, 1e-15, 1e-14, 1e-13, 1e-12, 1e-11, 1e-10,
+                                         1e-9,  1e-8,  1e-7,  1e-6,  1e-5,  1e-4,  1e-3,  1e-2,  1e-1,  1,     1e1,
+                                         1e2,   1e3,   1e4,   1e5,   1e6,   1e7,   1e8,   1e9,   1e10};
+    int decimals = 0, exponent = 0;
+    const std::size_t mark = number.find_first_of("eE");
+    const std::string_view mantissa = number.substr(0, mark);
+    const std::size_t point = mantissa.find('.');
+    if (point != std::string_view::npos) decimals = static_cast<int>(mantissa.size() - point - 1);
+    if (mark != std::string_view::npos) {
+        std::size_t pos = mark + 1;
+        ScanInt(number, pos, exponent);
     }
-    if ((up > down ? up : down) * 2 < n - 1) return false;  // mostly level: no axis
-    const double direction = down > up ? -1 : 1;
-    std::size_t broken = 0;
-    for (std::size_t i = 1; i < n; ++i) {
-        const double step = (v[i] - v[i - 1]) * direction;
-        if (step < 0) ++broken;
-        else if (i + 1 < n) {
-            const double next = (v[i + 1] - v[i]) * direction;
-            const double last = std::max({unit[i - 1], unit[i], unit[i + 1]});
-            if (std::fabs(next - step) > 2 * last + 0.25 * std::max(std::fabs(step), std::fabs(next))) ++broken;
-        }
-    }
-    return broken * 100 <= n;
+    const int power = exponent - decimals;
+    return power >= -20 && power <= 10 ? kPowers[power + 20] : LastDigitUnit(number);
 }
+
+// Whether a column's values go on steadily as an x does: every step the same way, and each step
+// close to the one before it within the digits the values are written with (a quarter of the
+// step, and two of the last digit), as an axis computed from another does (2-theta from
+// channels, micrometres from wavenumbers). Counts, with their noise, go back and forth; a curve
+// that falls in steps of the last digit (a slow decay written coarsely) keeps its steps. One line
+// in a hundred may break it (a stray line of numbers). Fed value by value; once more lines break
+// it than a hundredth of the file's lines, it is no axis and is fed no more.
+struct AxisTrack {
+    std::int64_t values = 0, up = 0, down = 0, uneven = 0;
+    double last = 0, step = 0, lastUnit = 0, stepUnit = 0;
+    bool given = false;  // fed: the cell was a number
+
+    std::int64_t Broken() const { return std::min(up, down) + uneven; }
+    bool Hopeless(std::int64_t lines) const { return Broken() * 100 > lines; }
+    void Add(double v, double unit) {
+        if (values > 0) {
+            const double next = v - last;
+            if (next > 0) ++up;
+            else if (next < 0) ++down;
+            if (values > 1) {
+                const double digits = std::max({stepUnit, lastUnit, unit});
+                if (std::fabs(next - step) > 2 * digits + 0.25 * std::max(std::fabs(step), std::fabs(next))) ++uneven;
+            }
+            step = next;
+            stepUnit = lastUnit;
+        }
+        last = v;
+        lastUnit = unit;
+        ++values;
+    }
+    bool Axis() const {
+        if (values < 8) return false;
+        if (std::max(up, down) * 2 < values - 1) return false;  // mostly level: no axis
+        return Broken() * 100 <= values;
+    }
+};
+
+// The columns after the first, as the readers feed them from each line whose first two cells are
+// numbers: column k (from 1) in tracks[k - 1].
+struct ColumnTracks {
+    static constexpr int kColumns = 6;
+    std::array<AxisTrack, kColumns - 1> tracks{};
+    std::int64_t lines = 0;  // the lines of the file, an upper bound of the values of any column
+    std::int64_t numeric = 0;
+    std::array<std::int64_t, kColumns - 1> numbers{};  // the lines that give each column a number
+
+    // Whether column k still needs its cells: none past the columns kept, or of a column that
+    // cannot be an axis any more (the cells are then only counted).
+    bool Wants(int k) const { return k >= 1 && k < kColumns; }
+    void Add(int k, std::string_view cell) {
+        std::string_view number;
+        if (!Wants(k) || ReadItem(cell, false, number) != Item::Number) return;
+        ++numbers[static_cast<std::size_t>(k - 1)];
+        AxisTrack& track = tracks[static_cast<std::size_t>(k - 1)];
+        if (track.Hopeless(lines)) return;
+        track.Add(ConvertDecimal<double>(number), DigitUnit(number));
+    }
+};
 
 // Where the column after x goes on steadily as an x does and no name marks it as intensities, the
 // intensities are the first column after it that does not and is named as no uncertainties; x
 // is read from the column after a first one named as channels or pixels. Without such a column
-// the file is refused. Judged on the lines whose cells from x on are numbers, most lines of numbers.
-inline void JudgeIntensityColumn(const std::vector<LeadingCells>& lines, const ColumnNames& names,
-                                 FirstColumnReading& reading) {
+// the file is refused. A column counts where most lines of numbers give it.
+inline void JudgeIntensityColumn(const ColumnTracks& columns, const ColumnNames& names, FirstColumnReading& reading) {
     const int x = reading.rowNumbers ? 1 : 0;
-    const int columns = 2 + static_cast<int>(LeadingCells::kMore);
-    auto cellOf = [](const LeadingCells& line, int k) -> std::string_view {
-        if (k == 0) return line.first;
-        if (k == 1) return line.second;
-        return k - 2 < line.moreCount ? line.more[static_cast<std::size_t>(k - 2)] : std::string_view();
-    };
     // A names line one name short names the columns after the row numbers.
     const int shift = reading.why == RowNumbersWhy::FewerNames ? 1 : 0;
     if (names.found) {
@@ -145,33 +182,15 @@ inline void JudgeIntensityColumn(const std::vector<LeadingCells>& lines, const C
         return static_cast<std::size_t>(k) < reading.names.size() ? std::string_view(reading.names[static_cast<std::size_t>(k)])
                                                                  : std::string_view();
     };
-    // Each column's values and the value of their last digits, on the lines whose cells from x
-    // to the one after it are numbers; a column counts where most of those lines give it.
-    std::int64_t numeric = 0;
-    std::vector<std::vector<double>> values(static_cast<std::size_t>(columns)), units(values.size());
-    for (const LeadingCells& line : lines) {
-        std::string_view a, b;
-        if (ReadItem(line.first, false, a) != Item::Number || ReadItem(line.second, false, b) != Item::Number) continue;
-        ++numeric;
-        std::string_view number;
-        if (ReadItem(cellOf(line, x), false, number) != Item::Number ||
-            ReadItem(cellOf(line, x + 1), false, number) != Item::Number)
-            continue;
-        for (int k = x + 1; k < columns; ++k) {
-            auto& column = values[static_cast<std::size_t>(k)];
-            if (ReadItem(cellOf(line, k), false, number) != Item::Number) continue;
-            column.push_back(ConvertDecimal<double>(number));
-            units[static_cast<std::size_t>(k)].push_back(LastDigitUnit(number));
-        }
-    }
     auto given = [&](int k) {
-        const auto n = static_cast<std::int64_t>(values[static_cast<std::size_t>(k)].size());
-        return n >= 8 && n * 10 >= numeric * 9;
+        if (!columns.Wants(k)) return false;
+        const std::int64_t n = columns.numbers[static_cast<std::size_t>(k - 1)];
+        return n >= 8 && n * 10 >= columns.numeric * 9;
     };
-    auto axis = [&](int k) { return GoesOnAsAnAxis(values[static_cast<std::size_t>(k)], units[static_cast<std::size_t>(k)]); };
+    auto axis = [&](int k) { return columns.tracks[static_cast<std::size_t>(k - 1)].Axis(); };
     if (!given(x + 1) || !given(x + 2) || !axis(x + 1) || IntensityName(nameOf(x + 1))) return;
     reading.axisColumn = x + 1;
-    for (int k = x + 2; k < columns && given(k); ++k) {
+    for (int k = x + 2; given(k); ++k) {
         if (ErrorName(nameOf(k)) || axis(k)) continue;
         reading.yColumn = k;
         reading.channels = ChannelName(nameOf(x));
@@ -188,7 +207,8 @@ inline void JudgeIntensityColumn(const std::vector<LeadingCells>& lines, const C
 // be whole numbers on most lines of three cells or more. Strays (a header of three numbers, a
 // count) are allowed for one line in ten. A column taken for x whose whole numbers go on as row
 // numbers do, beside a second column that goes on in one direction, is said so (xLooksLikeRows).
-inline FirstColumnReading JudgeFirstColumn(const std::vector<LeadingCells>& lines, const ColumnNames& names) {
+inline FirstColumnReading JudgeFirstColumn(const std::vector<LeadingCells>& lines, const ColumnNames& names,
+                                           const ColumnTracks& columns = {}) {
     FirstColumnReading reading;
     std::int64_t numeric = 0, three = 0;
     std::vector<double> rows, xs;
@@ -204,7 +224,7 @@ inline FirstColumnReading JudgeFirstColumn(const std::vector<LeadingCells>& line
     }
     const auto n = static_cast<std::int64_t>(rows.size());
     if (n < 4 || three * 2 <= numeric || n * 10 < three * 9) {
-        JudgeIntensityColumn(lines, names, reading);
+        JudgeIntensityColumn(columns, names, reading);
         return reading;
     }
     reading.firstRow = rows.front();
@@ -242,7 +262,7 @@ inline FirstColumnReading JudgeFirstColumn(const std::vector<LeadingCells>& line
         reading.why = RowNumbersWhy::Listing;
     reading.rowNumbers = reading.why != RowNumbersWhy::None;
     reading.xLooksLikeRows = !reading.rowNumbers && looksLikeRows;
-    JudgeIntensityColumn(lines, names, reading);
+    JudgeIntensityColumn(columns, names, reading);
     if (reading.yColumn >= 0 || reading.noIntensity) reading.xLooksLikeRows = false;
     return reading;
 }

@@ -105,7 +105,10 @@ FirstColumnReading TextFirstColumn(std::string_view text, bool thousands) {
     std::int32_t lastOtherLine = 0;
     LineCursor lines(text, kTextLineLimit);
     LineNumbers numbers(text);
-    std::string first, second;
+    std::string first, second, more;
+    ColumnTracks columns;
+    columns.lines = static_cast<std::int64_t>(std::count(text.begin(), text.end(), '\n') +
+                                              std::count(text.begin(), text.end(), '\r')) + 1;
     std::string_view line;
     while (lines.Next(line)) {
         std::size_t p = 0;
@@ -122,17 +125,20 @@ FirstColumnReading TextFirstColumn(std::string_view text, bool thousands) {
         std::size_t r = secondEnd;
         SkipBlanks(line, r);
         lead.third = r < line.size() || EmptyTabCellAt(line, secondEnd, 1);
-        for (std::size_t e = r; r < line.size() && lead.moreCount < LeadingCells::kMore; r = e) {
-            e = ItemEnd(line, r);
-            std::string more;
-            std::string_view cell = WithoutThousands(Unquoted(line.substr(r, e - r)), thousands, more);
-            if (cell.data() == more.data()) cell = held.emplace_back(more);
-            lead.more[lead.moreCount++] = cell;
-            SkipBlanks(line, e);
-        }
         std::string_view a, b;
         const bool numeric = !comment && ReadItem(lead.first, false, a) == Item::Number &&
                              ReadItem(lead.second, false, b) == Item::Number;
+        if (numeric) {
+            // The columns after the first, for the judgement of the intensities' column.
+            ++columns.numeric;
+            columns.Add(1, lead.second);
+            for (int k = 2; r < line.size() && columns.Wants(k); ++k) {
+                const std::size_t e = ItemEnd(line, r);
+                columns.Add(k, WithoutThousands(Unquoted(line.substr(r, e - r)), thousands, more));
+                r = e;
+                SkipBlanks(line, r);
+            }
+        }
         if (!numeric && !data) {
             lastOther = line;
             lastOtherLine = numbers.At(static_cast<std::size_t>(line.data() - text.data()));
@@ -160,7 +166,7 @@ FirstColumnReading TextFirstColumn(std::string_view text, bool thousands) {
         if (lead.second.data() == second.data()) lead.second = held.emplace_back(second);
         cells.push_back(lead);
     }
-    return JudgeFirstColumn(cells, names);
+    return JudgeFirstColumn(cells, names, columns);
 }
 
 }  // namespace
