@@ -86,6 +86,21 @@ std::int32_t CommaRefusal(const std::string& head, PatternFileKind kind) {
     return 0;
 }
 
+// The text readers' own refusals as LoadFromFile's.
+std::int32_t ReaderStatus(std::int32_t status) {
+    if (status == pattern::io::kLinesNotInXOrder) return kLinesOutOfXOrder;
+    if (status == pattern::io::kNoIntensityColumn) return kNoIntensityColumnRefused;
+    return status;
+}
+
+// A column as the run log names it: its place from 1, and its name where the file gives one.
+std::string ColumnWords(const pattern::io::FirstColumnReading& column, std::int32_t k) {
+    const auto at = static_cast<std::size_t>(k);
+    std::string words = k == 0 ? "first column" : "column " + std::to_string(k + 1);
+    if (at < column.names.size() && !column.names[at].empty()) words += " (\"" + column.names[at] + "\")";
+    return words;
+}
+
 bool TextReader(PatternFileKind kind) {
     return kind == PatternFileKind::Txt || kind == PatternFileKind::Dsc || kind == PatternFileKind::Mdi ||
            kind == PatternFileKind::Csv;
@@ -172,6 +187,18 @@ std::string RefusedTextPatternNote(const std::string& path, std::int32_t status)
                ": which of them goes first, or whether they are one point, the file does not say. Sort its lines "
                "by x, each x once, to have it read.";
     }
+    if (status == kNoIntensityColumnRefused) {
+        Pattern again;
+        again.LoadFromFile(path, "");
+        const pattern::io::FirstColumnReading& column = again.LinesLeftOut().firstColumn;
+        if (!column.noIntensity) return {};
+        const std::string line = column.namesLine > 0 ? ", named in line " + std::to_string(column.namesLine) + "," : "";
+        return "Its " + ColumnWords(column, column.axisColumn - 1) + " and its " +
+               ColumnWords(column, column.axisColumn) + line +
+               " both go on steadily as an x does, and no column after them holds intensities (each goes on as an "
+               "x does or is named as uncertainties): which column is the intensity, the file does not say. Write x "
+               "and the intensities as its first two columns to have it read.";
+    }
     if (status != kCommasReadTwoWays) return {};
     const CommaReading reading = ReadCommas(Head(path, kLookedAtBytes));
     std::string line = reading.text;
@@ -227,7 +254,7 @@ std::int32_t Pattern::LoadFromFile(const std::string& path, const std::string& d
     case PatternFileKind::Pat: return Pattern_LoadPAT(handle_, file);
     case PatternFileKind::Txt: {
         const std::int32_t status = pattern::LoadTXTLeavingOut(handle_, file, decimalComma, linesLeftOut_);
-        return status == pattern::io::kLinesNotInXOrder ? kLinesOutOfXOrder : status;
+        return ReaderStatus(status);
     }
     case PatternFileKind::Dsc: {
         const DscColumns columns = gDscColumns ? gDscColumns() : SettingsDscColumns();
@@ -241,7 +268,7 @@ std::int32_t Pattern::LoadFromFile(const std::string& path, const std::string& d
     case PatternFileKind::Opus: return Pattern_LoadOPUS(handle_, path);
     case PatternFileKind::Csv: {
         const std::int32_t status = pattern::LoadCSVLeavingOut(handle_, file, linesLeftOut_);
-        return status == pattern::io::kLinesNotInXOrder ? kLinesOutOfXOrder : status;
+        return ReaderStatus(status);
     }
     case PatternFileKind::None: break;
     }
@@ -270,6 +297,17 @@ std::string RowNumbersWhyText(const pattern::io::FirstColumnReading& column) {
 
 // What the run log says of the reading of the first column; empty where there is nothing to say.
 std::string FirstColumnNote(const std::string& name, const pattern::io::FirstColumnReading& column) {
+    if (column.yColumn >= 0) {
+        const std::string line = column.namesLine > 0 ? ", named in line " + std::to_string(column.namesLine) : "";
+        std::string note = "x and y of " + name + " were read from its " + ColumnWords(column, column.xColumn) +
+                           " and its " + ColumnWords(column, column.yColumn) + line + ": its " +
+                           ColumnWords(column, column.axisColumn) +
+                           " goes on steadily as an x does, beside its " + ColumnWords(column, column.axisColumn - 1) +
+                           ", so it holds no intensities";
+        if (column.channels) note += ", and x was read from it, the column before it being named as channels";
+        if (column.rowNumbers) note += "; the first column numbers its rows (" + RowNumbersWhyText(column) + ")";
+        return note + ".";
+    }
     if (column.rowNumbers)
         return "The first column of " + name + " numbers its rows (" + RowNumbersWhyText(column) +
                "): x and y were read from the two columns after it.";
@@ -313,6 +351,12 @@ std::string LinesLeftOutNote(const std::string& name, const pattern::io::LeftOut
         add("The lines of " + name + " are not in x order (line " + std::to_string(lines.unorderedLine) +
             " gives x " + lines.unorderedX + " after " + lines.unorderedBefore + "): its " +
             std::to_string(lines.unorderedPoints) + " points were read in the order of their x.");
+    for (const pattern::io::LeftOutLines::Range& range : lines.ranges)
+        add("A whole range of " + name + " was left out, its x and its points: lines " +
+            std::to_string(range.firstLine) + " to " + std::to_string(range.lastLine) + " (x " + range.firstX +
+            " to " + range.lastX + ", " + std::to_string(range.points) +
+            " points), which go on from each other but not with the points read (x " + lines.readFirstX + " to " +
+            lines.readLastX + ").");
     if (lines.empty()) return rows;
     std::string note = (rows.empty() ? std::string() : rows + " ") + "In " + name + " " + std::to_string(lines.count) +
                        (lines.count == 1 ? " line was left out: " : " lines were left out: ");

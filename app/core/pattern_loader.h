@@ -49,6 +49,9 @@ constexpr std::int32_t kThousandsReadTwoWays = -14;
 // Its status for a text pattern whose lines are out of x order as a whole (a frame sorted by its
 // intensities) and of which two share an x: its reader keeps nothing.
 constexpr std::int32_t kLinesOutOfXOrder = -15;
+// Its status for a text pattern of three columns or more whose column after x goes on steadily as
+// an x does (an axis computed from the first) and no column after it holds intensities.
+constexpr std::int32_t kNoIntensityColumnRefused = -16;
 // Why a file is not read when its bytes are a workbook's (".xlsx", ".xls", ".ods", whatever its
 // name), as a sentence that says to save the sheet as text in a file of the ending given
 // (".txt" for a pattern); empty for any other file.

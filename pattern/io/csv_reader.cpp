@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <deque>
 #include <new>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -102,6 +103,34 @@ std::string_view Trimmed(std::string_view cell) {
     return cell;
 }
 
+// The x and y cells of a line whose first cell begins at p, taken from the columns given (from
+// 0; y after x), parted at the line's commas; from receives where the x cell begins.
+CsvCells ColumnCellsAt(std::string_view line, std::size_t p, std::int32_t xColumn, std::int32_t yColumn,
+                       std::size_t& from) {
+    CsvCells cells;
+    from = line.size();
+    cells.end = line.size();
+    std::size_t begin = p;
+    for (std::int32_t k = 0; k <= yColumn; ++k) {
+        const std::size_t comma = CommaFrom(line, begin);
+        const std::size_t stop = comma == std::string_view::npos ? line.size() : comma;
+        const std::string_view cell = Trimmed(line.substr(begin, stop - begin));
+        if (k == xColumn) {
+            from = begin;
+            cells.x = cell;
+        } else if (k == yColumn) {
+            cells.parted = true;
+            cells.y = cell;
+            cells.end = stop;
+        }
+        if (comma == std::string_view::npos) break;
+        begin = comma + 1;
+    }
+    if (from < line.size()) SkipBlanks(line, from);
+    if (!cells.parted) cells.end = line.size();
+    return cells;
+}
+
 // The cells of a line parted at its commas (none within double quotes), without blanks around them.
 std::vector<std::string_view> CommaCells(std::string_view line) {
     std::vector<std::string_view> cells;
@@ -125,7 +154,10 @@ FirstColumnReading CsvFirstColumn(std::string_view text, bool thousands) {
     std::int32_t lastOtherLine = 0;
     LineCursor lines(text, kCsvLineLimit);
     LineNumbers numbers(text);
-    std::string first, second;
+    std::string first, second, more;
+    ColumnTracks columns;
+    columns.lines = static_cast<std::int64_t>(std::count(text.begin(), text.end(), '\n') +
+                                              std::count(text.begin(), text.end(), '\r')) + 1;
     std::string_view line;
     while (lines.Next(line)) {
         line = Trimmed(UpToNul(line));
@@ -147,6 +179,20 @@ FirstColumnReading CsvFirstColumn(std::string_view text, bool thousands) {
         const bool numeric = !comment && firstComma != std::string_view::npos &&
                              ReadItem(lead.first, false, a) == Item::Number &&
                              ReadItem(lead.second, false, b) == Item::Number;
+        if (numeric) {
+            // The columns after the first, for the judgement of the intensities' column.
+            ++columns.numeric;
+            columns.Add(1, lead.second);
+            std::size_t from = CommaFrom(line, firstComma + 1);
+            for (int k = 2; from != std::string_view::npos && columns.Wants(k); ++k) {
+                const std::size_t comma = CommaFrom(line, from + 1);
+                columns.Add(k, WithoutThousands(
+                                   Unquoted(Trimmed(line.substr(
+                                       from + 1, comma == std::string_view::npos ? comma : comma - from - 1))),
+                                   thousands, more));
+                from = comma;
+            }
+        }
         if (!numeric && !data) {
             lastOther = line;
             lastOtherLine = numbers.At(static_cast<std::size_t>(line.data() - text.data()));
@@ -162,6 +208,7 @@ FirstColumnReading CsvFirstColumn(std::string_view text, bool thousands) {
                 names.first = std::string(firstName);
                 names.cells = static_cast<std::int32_t>(nameCells.size());
                 names.dataCells = static_cast<std::int32_t>(CommaCells(line).size());
+                for (std::string_view cell : nameCells) names.all.emplace_back(Unquoted(cell));
             }
         }
         data = data || numeric;
@@ -171,25 +218,34 @@ FirstColumnReading CsvFirstColumn(std::string_view text, bool thousands) {
         if (lead.second.data() == second.data()) lead.second = held.emplace_back(second);
         cells.push_back(lead);
     }
-    return JudgeFirstColumn(cells, names);
+    return JudgeFirstColumn(cells, names, columns);
 }
 
 // The pairs of a file whose lines are out of x order, read in the order of their x: every pair is
-// a point, and a line among them that gives none is named (LoadCSV).
+// a point (with kept, those it marks; the others are named), and a line among them that gives
+// none is named (LoadCSV).
 std::int32_t ReadInXOrder(PatternRecord& record, const char* path, const std::vector<CsvToken>& tokens,
                           const std::vector<double>& xs, std::string_view text, LineNumbers& numbers,
-                          LeftOutLines& out, LeftOutLines* leftOut) {
+                          LeftOutLines& out, LeftOutLines* leftOut, const std::vector<char>* kept = nullptr) {
     TextPoints points;
     if (!points.Reserve()) return 1;
+    auto taken = [&](std::int32_t i) { return !kept || (*kept)[static_cast<std::size_t>(i)]; };
     std::vector<const CsvToken*> pair(xs.size());
     std::size_t from = text.size(), to = 0;
     for (const CsvToken& token : tokens) {
         if (token.pair < 0) continue;
         pair[static_cast<std::size_t>(token.pair)] = &token;
+        if (!taken(token.pair)) continue;
         from = std::min(from, token.offset);
         to = std::max(to, token.offset);
     }
     for (const CsvToken& token : tokens) {
+        if (token.pair >= 0 && !taken(token.pair)) {
+            if (leftOut && out.Lists()) out.Add(numbers.At(token.offset), text.substr(token.offset, token.length),
+                                                LeftOutReason::NotInSequence);
+            else if (leftOut) ++out.count;
+            continue;
+        }
         if (token.pair >= 0) continue;
         const bool among = token.offset > from && token.offset < to;
         using Kind = CsvToken::Kind;
@@ -206,8 +262,9 @@ std::int32_t ReadInXOrder(PatternRecord& record, const char* path, const std::ve
         }
         out.Add(numbers.At(token.offset), text.substr(token.offset, token.length), reason, token.emptyColumn);
     }
-    std::vector<std::size_t> at(xs.size());
-    for (std::size_t i = 0; i < at.size(); ++i) at[i] = i;
+    std::vector<std::size_t> at;
+    for (std::size_t i = 0; i < xs.size(); ++i)
+        if (taken(static_cast<std::int32_t>(i))) at.push_back(i);
     std::stable_sort(at.begin(), at.end(), [&](std::size_t a, std::size_t b) { return xs[a] < xs[b]; });
     for (std::size_t i : at) points.Add(pair[i]->pointX, pair[i]->pointY, pair[i]->unit);
     const float firstX = pair[at.front()]->pointX, lastX = pair[at.back()]->pointX;
@@ -239,6 +296,13 @@ std::int32_t LoadCSV(PatternRecord& record, const char* path, LeftOutLines* left
     std::string xHeld, yHeld;
     const FirstColumnReading firstColumn = CsvFirstColumn(text, readThousands);
     const bool rowNumbers = firstColumn.rowNumbers;
+    if (firstColumn.noIntensity) {
+        if (leftOut) leftOut->firstColumn = firstColumn;
+        return kNoIntensityColumn;
+    }
+    // x and y from other columns than the first two (after row numbers): the column after x goes
+    // on as an x does.
+    const bool chosenColumns = firstColumn.yColumn >= 0;
     try {
         LineCursor lines(text, kCsvLineLimit);
         std::string_view line;
@@ -249,11 +313,13 @@ std::int32_t LoadCSV(PatternRecord& record, const char* path, LeftOutLines* left
             if (p < line.size() && line[p] == '#') continue;
             // The line as it is shown starts where it does; its pair after the row's number.
             std::size_t from = p;
-            if (const std::size_t comma = CommaFrom(line, p); rowNumbers && comma != std::string_view::npos) {
+            if (const std::size_t comma = CommaFrom(line, p);
+                !chosenColumns && rowNumbers && comma != std::string_view::npos) {
                 from = comma + 1;
                 SkipBlanks(line, from);
             }
-            const CsvCells cells = CellsAt(line, from);
+            const CsvCells cells = chosenColumns ? ColumnCellsAt(line, p, firstColumn.xColumn, firstColumn.yColumn, from)
+                                                 : CellsAt(line, from);
             const std::string_view token = line.substr(from, cells.end - from);
             if (token.size() < 3) continue;
             std::string_view xNumber, yNumber;
@@ -267,10 +333,11 @@ std::int32_t LoadCSV(PatternRecord& record, const char* path, LeftOutLines* left
             data.kind = KindOf(xItem, yItem);
             // A cell left empty between commas is a value not given, as data-frame libraries write
             // one: named with its column, never a point that repeats the last y.
-            const std::int32_t xColumn = rowNumbers ? 2 : 1;
+            const std::int32_t xColumn = chosenColumns ? firstColumn.xColumn + 1 : rowNumbers ? 2 : 1;
+            const std::int32_t yColumn = chosenColumns ? firstColumn.yColumn + 1 : xColumn + 1;
             if (cells.parted && xItem == Item::Number && Unquoted(cells.y).empty()) {
                 data.kind = CsvToken::Kind::WordY;
-                data.emptyColumn = xColumn + 1;
+                data.emptyColumn = yColumn;
             } else if (cells.parted && Unquoted(cells.x).empty() &&
                        (yItem == Item::Number || yItem == Item::NotANumber)) {
                 data.kind = CsvToken::Kind::WordX;
@@ -323,6 +390,23 @@ std::int32_t LoadCSV(PatternRecord& record, const char* path, LeftOutLines* left
         return ReadInXOrder(record, path, tokens, xs, text, numbers, out, leftOut);
     }
     std::vector<char> kept(run.kept.begin(), run.kept.end());
+    // Lines out of their place among the data (two neighbouring lines swapped by hand) are points
+    // at the x they give: the data are then read in the order of their x.
+    if (KeepLinesOutOfPlace(xs, run, kept)) {
+        std::size_t before = xs.size();
+        for (std::size_t i = 0; i < xs.size(); ++i) {
+            if (!kept[i]) continue;
+            if (before < xs.size() && (xs[i] - xs[before]) * run.direction < 0) {
+                out.unorderedLine = LineNumbers(text).At(pairOffset[i]);
+                out.unorderedBefore = std::string(xWritten[before]);
+                out.unorderedX = std::string(xWritten[i]);
+                break;
+            }
+            before = i;
+        }
+        out.unorderedPoints = static_cast<std::int32_t>(std::count(kept.begin(), kept.end(), 1));
+        return ReadInXOrder(record, path, tokens, xs, text, numbers, out, leftOut, &kept);
+    }
     std::vector<std::int32_t> firstTwo;
     double finest = HUGE_VAL;
     double low = HUGE_VAL, high = -HUGE_VAL;

@@ -23,7 +23,8 @@ namespace trov::pattern::io {
 // and a line under the data that gives no pair of its own. With
 // leftOut, they are listed there (whatever the code). A file whose lines are out of x order as a
 // whole is read in the order of its x, or, where two of its pairs share an x, gives
-// kLinesNotInXOrder and no record.
+// kLinesNotInXOrder and no record. Where the column after x goes on as an x does, y is read from
+// the column JudgeIntensityColumn finds, or, without one, the reader gives kNoIntensityColumn.
 std::int32_t LoadCSV(PatternRecord& record, const char* path, LeftOutLines* leftOut = nullptr);
 
 }  // namespace trov::pattern::io

@@ -14,6 +14,9 @@ namespace trov::pattern::io {
 // What the text readers give for a file whose lines are not in x order and of which two share an
 // x: sorted by x, their points would be merged or put in an order the file does not say.
 constexpr std::int32_t kLinesNotInXOrder = -2;
+// What they give for a file of three columns or more whose column after x goes on steadily as an
+// x does (an axis computed from the first) where no column after it holds intensities.
+constexpr std::int32_t kNoIntensityColumn = -3;
 
 enum class LeftOutReason { NotInSequence, RepeatedX, NotANumber, NoPairAfterTheData, EmptyCell, NoIntensity };
 
@@ -61,6 +64,17 @@ struct FirstColumnReading {
     std::string name;            // its name in the names line, as written
     std::int32_t namesLine = 0;  // the names line, from 1; 0 without one
     double firstRow = 0;         // its first value
+    // Where the column after x goes on steadily as an x does (2-theta beside channels, micrometres
+    // beside wavenumbers, nanometres beside a Raman shift) it holds no intensities: the columns
+    // x and y were read from, counted from 0 (-1: x and the column after it, as above), and that
+    // column. x is read from it where the column before it is named as channels or pixels.
+    std::int32_t xColumn = -1, yColumn = -1;
+    std::int32_t axisColumn = -1;
+    bool channels = false;
+    // The column after x goes on as an x does, and no column after it holds intensities: the
+    // file is refused (kNoIntensityColumn).
+    bool noIntensity = false;
+    std::vector<std::string> names;  // the names line's names, one per column, as written
 };
 
 // The first lines left out, in file order, and how many there are in all: a file of thousands
@@ -83,6 +97,16 @@ struct LeftOutLines {
     std::int32_t unorderedLine = 0;
     std::string unorderedBefore, unorderedX;
     std::int32_t unorderedPoints = 0;
+    // Runs of lines left out whole, their x and their points (a range of the scan that the range
+    // read overlaps, a second scan starting over): the first and last line and x of each, as
+    // written, and its points; they are not among the lines listed and counted. And the x of the
+    // points read, first and last in x order.
+    struct Range {
+        std::int32_t firstLine = 0, lastLine = 0, points = 0;
+        std::string firstX, lastX;
+    };
+    std::vector<Range> ranges;
+    std::string readFirstX, readLastX;
     // Lines not in x order of which two share an x, for which the file is refused: their lines
     // and that x as written (0: none).
     std::int32_t repeatedLine = 0, repeatedAgain = 0;

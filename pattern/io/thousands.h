@@ -58,7 +58,8 @@ struct ThousandsReading {
 
 // How the file's numbers with commas read. Only the number cells of data lines count (lines
 // whose first cell is a number; "#" comments and lines of words do not), and, in a CSV file,
-// only cells in double quotes can hold such a comma (an unquoted one parts cells). Thousands are
+// only cells in double quotes can hold such a comma (an unquoted one parts cells); in a text of
+// values parted by blanks, a line of one such cell holds two values parted by a comma. Thousands are
 // read when every number with a comma between digits is grouped and the file writes a decimal
 // point, in a number of its own or after the groups ("4,790.5"); a file with grouped numbers and
 // no decimal point anywhere reads two ways; one with other commas between digits ("5,02") is
@@ -91,6 +92,12 @@ inline ThousandsReading JudgeThousands(std::string_view text, bool csv) {
             const bool isGrouped = (!csv || inQuotes) && GroupedNumber(cell, digits, point);
             const std::size_t length = DecimalLength(cell);
             const bool isNumber = length > 0 && length == cell.size();
+            // Alone on a line of a text whose values are parted by blanks, such a cell is no
+            // number of a point (a point needs two): its comma parts x and y, as numpy's
+            // savetxt(..., delimiter=",", fmt="%d") writes "400,300".
+            std::size_t after = end;
+            SkipBlanks(line, after);
+            if (isGrouped && !csv && first && after >= line.size()) break;
             if (first) {
                 dataLine = isGrouped || isNumber;
                 first = false;

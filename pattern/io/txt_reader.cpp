@@ -46,6 +46,16 @@ std::size_t ItemEnd(std::string_view line, std::size_t p) {
     return p;
 }
 
+// Where the item of the given place (from 0) begins in a line whose first item begins at p; the
+// line's end when it holds fewer.
+std::size_t ItemStart(std::string_view line, std::size_t p, std::int32_t place) {
+    for (; place > 0 && p < line.size(); --place) {
+        p = ItemEnd(line, p);
+        SkipBlanks(line, p);
+    }
+    return std::min(p, line.size());
+}
+
 // Whether the blanks from p to the next item (or the line's end) hold a tab and nothing but tabs
 // after it but blanks at the line's end: at least `tabs` tabs in a row, as a cell left empty in a
 // table parted by tabs.
@@ -95,7 +105,10 @@ FirstColumnReading TextFirstColumn(std::string_view text, bool thousands) {
     std::int32_t lastOtherLine = 0;
     LineCursor lines(text, kTextLineLimit);
     LineNumbers numbers(text);
-    std::string first, second;
+    std::string first, second, more;
+    ColumnTracks columns;
+    columns.lines = static_cast<std::int64_t>(std::count(text.begin(), text.end(), '\n') +
+                                              std::count(text.begin(), text.end(), '\r')) + 1;
     std::string_view line;
     while (lines.Next(line)) {
         std::size_t p = 0;
@@ -115,6 +128,17 @@ FirstColumnReading TextFirstColumn(std::string_view text, bool thousands) {
         std::string_view a, b;
         const bool numeric = !comment && ReadItem(lead.first, false, a) == Item::Number &&
                              ReadItem(lead.second, false, b) == Item::Number;
+        if (numeric) {
+            // The columns after the first, for the judgement of the intensities' column.
+            ++columns.numeric;
+            columns.Add(1, lead.second);
+            for (int k = 2; r < line.size() && columns.Wants(k); ++k) {
+                const std::size_t e = ItemEnd(line, r);
+                columns.Add(k, WithoutThousands(Unquoted(line.substr(r, e - r)), thousands, more));
+                r = e;
+                SkipBlanks(line, r);
+            }
+        }
         if (!numeric && !data) {
             lastOther = line;
             lastOtherLine = numbers.At(static_cast<std::size_t>(line.data() - text.data()));
@@ -132,6 +156,7 @@ FirstColumnReading TextFirstColumn(std::string_view text, bool thousands) {
                 names.first = std::string(nameCells.front());
                 names.cells = static_cast<std::int32_t>(nameCells.size());
                 names.dataCells = static_cast<std::int32_t>(NameCells(line).size());
+                for (std::string_view cell : nameCells) names.all.emplace_back(cell);
             }
         }
         data = data || numeric;
@@ -141,7 +166,7 @@ FirstColumnReading TextFirstColumn(std::string_view text, bool thousands) {
         if (lead.second.data() == second.data()) lead.second = held.emplace_back(second);
         cells.push_back(lead);
     }
-    return JudgeFirstColumn(cells, names);
+    return JudgeFirstColumn(cells, names, columns);
 }
 
 }  // namespace
@@ -183,6 +208,13 @@ std::int32_t LoadTXT(PatternRecord& record, const char* path, std::int32_t mode,
     // and y are the two items after it.
     const FirstColumnReading firstColumn = TextFirstColumn(text, readThousands);
     const bool rowNumbers = firstColumn.rowNumbers;
+    if (firstColumn.noIntensity) {
+        if (leftOut) leftOut->firstColumn = firstColumn;
+        return kNoIntensityColumn;
+    }
+    // x and y from other columns than the first two (after row numbers): the column after x goes
+    // on as an x does.
+    const bool chosenColumns = firstColumn.yColumn >= 0;
     try {
         LineCursor lines(text, kTextLineLimit);
         std::string_view line;
@@ -200,7 +232,9 @@ std::int32_t LoadTXT(PatternRecord& record, const char* path, std::int32_t mode,
             // The line as it is shown starts where it does; its x after the row's number.
             std::size_t from = p;
             std::uint8_t emptyColumn = 0;
-            if (rowNumbers) {
+            if (chosenColumns) {
+                from = ItemStart(line, p, firstColumn.xColumn);
+            } else if (rowNumbers) {
                 const std::size_t rowEnd = ItemEnd(line, p);
                 std::size_t next = rowEnd;
                 SkipBlanks(line, next);
@@ -210,7 +244,7 @@ std::int32_t LoadTXT(PatternRecord& record, const char* path, std::int32_t mode,
                 }
             }
             const std::size_t end = ItemEnd(line, from);
-            std::size_t r = end;
+            std::size_t r = chosenColumns ? ItemStart(line, p, firstColumn.yColumn) : end;
             std::string_view yWord;
             ScanWord(line, r, yWord);
             std::string_view xNumber, yNumber;
@@ -224,7 +258,8 @@ std::int32_t LoadTXT(PatternRecord& record, const char* path, std::int32_t mode,
             const bool yValue = yItem == Item::Number || yItem == Item::NotANumber;
             // A cell left empty in a table parted by tabs is a value not given: named with its
             // column, as a value written as a word is.
-            if (emptyColumn == 0 && xItem == Item::Number && yItem == Item::Absent && EmptyTabCellAt(line, end, 1))
+            if (!chosenColumns && emptyColumn == 0 && xItem == Item::Number && yItem == Item::Absent &&
+                EmptyTabCellAt(line, end, 1))
                 emptyColumn = rowNumbers && from != p ? 3 : 2;
             data.emptyColumn = emptyColumn;
             if (emptyColumn == 2 && rowNumbers && xItem == Item::Number) {
@@ -278,7 +313,11 @@ std::int32_t LoadTXT(PatternRecord& record, const char* path, std::int32_t mode,
         if (leftOut) *leftOut = std::move(out);
         return kLinesNotInXOrder;
     }
-    const bool sorted = order.unordered;
+    // Lines out of their place among the data (two neighbouring lines swapped by hand) are points
+    // at the x they give: the data are then read in the order of their x.
+    std::vector<char> kept(run.kept);
+    const bool outOfPlace = !order.unordered && KeepLinesOutOfPlace(xs, run, kept);
+    const bool sorted = order.unordered || outOfPlace;
     enum class Fate : char { Point, Skipped, Stray, Repeat };
     std::vector<Fate> fate(xs.size(), Fate::Stray);
     std::vector<std::int32_t> taken;
@@ -287,7 +326,7 @@ std::int32_t LoadTXT(PatternRecord& record, const char* path, std::int32_t mode,
     if (sorted)
         std::stable_sort(inOrder.begin(), inOrder.end(), [&](std::int32_t a, std::int32_t b) { return xs[a] < xs[b]; });
     for (std::int32_t i : inOrder) {
-        if (!sorted && !run.kept[i]) continue;
+        if (!order.unordered && !kept[i]) continue;
         if (taken.empty() && pointY[i] == 0) {
             fate[i] = Fate::Skipped;
             continue;
@@ -299,7 +338,7 @@ std::int32_t LoadTXT(PatternRecord& record, const char* path, std::int32_t mode,
     // unless the x values around it are only written too coarsely to tell their points apart
     // (steps drifting below the last written digit: 100, 101, 101, 102 for steps of 0.6). Where
     // the first two share their x, the first is the line before the data (a header giving the range).
-    if (taken.size() > 1 && !sorted) {
+    if (taken.size() > 1 && !order.unordered) {
         double finest = units[taken.front()];
         for (std::int32_t i : taken) finest = std::min(finest, units[i]);
         // Whether the x around taken[k] go on by less than the last written digit a line, over
@@ -321,6 +360,39 @@ std::int32_t LoadTXT(PatternRecord& record, const char* path, std::int32_t mode,
         taken = std::move(kept);
     }
 
+    if (outOfPlace) {
+        // The first point whose x goes back, and the x of the point before it.
+        std::int32_t before = -1;
+        for (std::int32_t i = 0; i < static_cast<std::int32_t>(xs.size()); ++i) {
+            if (fate[i] != Fate::Point) continue;
+            if (before >= 0 && (xs[i] - xs[before]) * run.direction < 0) {
+                out.unorderedLine = LineNumbers(text).At(pointLine[i]);
+                out.unorderedBefore = std::string(xWritten[before]);
+                out.unorderedX = std::string(xWritten[i]);
+                break;
+            }
+            before = i;
+        }
+        out.unorderedPoints = static_cast<std::int32_t>(taken.size());
+    }
+    // Runs of lines left out whole are said as ranges, not line by line.
+    if (!order.unordered && !run.leftRanges.empty() && !taken.empty()) {
+        LineNumbers at(text);
+        for (std::size_t r = 0; r < run.leftRanges.size(); ++r) {
+            const auto [a, b] = run.leftRanges[r];
+            LeftOutLines::Range range;
+            range.firstLine = at.At(pointLine[a]);
+            range.lastLine = at.At(pointLine[b]);
+            range.firstX = std::string(xWritten[a]);
+            range.lastX = std::string(xWritten[b]);
+            range.points = static_cast<std::int32_t>(
+                std::count(run.leftRangeOf.begin(), run.leftRangeOf.end(), static_cast<std::int32_t>(r)));
+            out.ranges.push_back(std::move(range));
+        }
+        out.readFirstX = std::string(xWritten[taken.front()]);
+        out.readLastX = std::string(xWritten[taken.back()]);
+        if (xs[taken.front()] > xs[taken.back()]) std::swap(out.readFirstX, out.readLastX);
+    }
     // The points in file order, and each line left out with why: a line between the first and
     // the last point of the data is named whatever it lacks; before and after the data, only a
     // line that held two values, an x after the data, or a word for the intensity of the step
@@ -349,7 +421,14 @@ std::int32_t LoadTXT(PatternRecord& record, const char* path, std::int32_t mode,
     for (const DataLine& line : dataLines) {
         const bool among = line.offset > dataFrom && line.offset < dataTo;
         if (sorted) {
-            // Read in x order: the points come after; a line among them that gives none is named.
+            // Read in x order: the points come after; a line among them that gives none is named,
+            // and so is one whose point is left out.
+            if (line.kind == DataLine::Kind::Point) {
+                if (run.leftRangeOf[line.point] >= 0 && !order.unordered) continue;
+                if (fate[line.point] == Fate::Stray) leaveOut(line, LeftOutReason::NotInSequence);
+                else if (fate[line.point] == Fate::Repeat) leaveOut(line, LeftOutReason::RepeatedX);
+                continue;
+            }
             if (line.kind == DataLine::Kind::NotANumber) leaveOut(line, LeftOutReason::NotANumber);
             else if (!among || line.kind == DataLine::Kind::Point) continue;
             else if (line.kind == DataLine::Kind::XOnly) leaveOut(line, LeftOutReason::NoIntensity);
@@ -365,7 +444,9 @@ std::int32_t LoadTXT(PatternRecord& record, const char* path, std::int32_t mode,
                 previous = xs[line.point];
                 break;
             case Fate::Skipped: break;
-            case Fate::Stray: leaveOut(line, LeftOutReason::NotInSequence); break;
+            case Fate::Stray:
+                if (run.leftRangeOf[line.point] < 0) leaveOut(line, LeftOutReason::NotInSequence);
+                break;
             case Fate::Repeat: leaveOut(line, LeftOutReason::RepeatedX); break;
             }
             break;

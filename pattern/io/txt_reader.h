@@ -26,7 +26,11 @@ namespace trov::pattern::io {
 // With leftOut, they are listed there (whatever the code), with how the first column and the
 // thousands were read. A file whose lines are out of x order as a whole (JudgeXOrder: a frame
 // sorted by its intensities, or shuffled) is read in the order of its x, each line that gives a
-// point a point; where two of its points share an x it gives kLinesNotInXOrder and no record.
+// point a point; where two of its points share an x it gives kLinesNotInXOrder and no record. So
+// is one with lines out of their place among the data (two neighbouring lines swapped), each a
+// point at the x it gives (KeepLinesOutOfPlace). Runs of lines left out whole are listed as
+// ranges. Where the column after x goes on as an x does, y is read from the column
+// JudgeIntensityColumn finds, or, without one, the reader gives kNoIntensityColumn and no record.
 std::int32_t LoadTXT(PatternRecord& record, const char* path, std::int32_t mode, LeftOutLines* leftOut = nullptr);
 
 }  // namespace trov::pattern::io

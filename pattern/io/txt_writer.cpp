@@ -20,6 +20,24 @@ void AppendFixed(std::string& out, double v, int precision) {
     if (ec == std::errc()) out.append(buffer, end);
 }
 
+// An intensity in the fewest significant digits that read back as the same single, whether read
+// as a single or, as numpy's loadtxt and most readers do, as a double rounded to a single: a curve
+// that falls over decades (2.5e-3 to 1.2e-6) keeps every value, as numpy's savetxt keeps them.
+void AppendValue(std::string& out, float v) {
+    char buffer[64];
+    auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, v);
+    if (ec != std::errc()) return;
+    double back = 0;
+    std::from_chars(buffer, end, back);
+    // A shortest form next to the middle of two singles may round the other way through a double.
+    for (int digits = 9; static_cast<float>(back) != v && std::isfinite(v) && digits <= 17; ++digits) {
+        end = std::to_chars(buffer, buffer + sizeof buffer, static_cast<double>(v), std::chars_format::general, digits)
+                  .ptr;
+        std::from_chars(buffer, end, back);
+    }
+    out.append(buffer, end);
+}
+
 // A name of the record as a CIF data block name: its letters, digits and "._-", others as "_".
 std::string BlockName(PatternRecord& record) {
     std::string name;
@@ -112,7 +130,7 @@ std::int32_t SaveOtherText(PatternRecord& record, const char* path, std::int32_t
                 AppendFixed(text, x(i), xDecimals);
                 text += ',';
             }
-            AppendFixed(text, data[i], 6);
+            AppendValue(text, data[i]);
             text += '\n';
         }
     }
@@ -138,7 +156,7 @@ std::int32_t SaveTXT(PatternRecord& record, const char* path, std::int32_t withX
                 AppendFixed(text, profile.X(i), xDecimals);
                 text += ' ';
             }
-            AppendFixed(text, profile.data[i], 6);
+            AppendValue(text, profile.data[i]);
             text += '\n';
         }
         if (std::fwrite(text.data(), 1, text.size(), out.file()) != text.size()) return errno ? errno : EIO;

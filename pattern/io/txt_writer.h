@@ -15,7 +15,8 @@ inline constexpr std::int32_t kWriteCIF = 3;
 // withX 1: "x intensity" lines with x in the file's own unit, with the decimals its step needs
 // (two at least: every x within a hundredth of a step of the record's, as the CSV's x too); 0: the intensities alone; kWriteCSV
 // or kWriteCIF: those. The lines with x leave out the points made up across a gap ("Unmeasured
-// Ranges"); the intensities alone and the CIF loop stand at even steps and keep them. 0, or the C
+// Ranges"); the intensities alone and the CIF loop stand at even steps and keep them. Each
+// intensity is written in the fewest digits that read back as the same single. 0, or the C
 // library's error number when the file cannot be created.
 std::int32_t SaveTXT(PatternRecord& record, const char* path, std::int32_t withX);
 

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "pattern/io/left_out_lines.h"
@@ -36,6 +37,11 @@ constexpr double kAwaySteps = 10;
 // The x values of a file's data, judged on the whole file.
 struct DataRun {
     std::vector<char> kept;  // for each x, whether it is a point of the data
+    // Runs of kRangePoints lines or more that go on from each other and were left out whole (a
+    // range of the scan that the range kept overlaps, a second scan starting over): the first and
+    // last x of each, in file order, and for each x the run it belongs to (-1: none).
+    std::vector<std::pair<std::size_t, std::size_t>> leftRanges;
+    std::vector<std::int32_t> leftRangeOf;
     int direction = 1;       // the direction most steps of the file go: 1 up, -1 down
     double step = 0;         // the middle of the steps that go that way; 0 when none does
 
@@ -178,7 +184,60 @@ inline DataRun FindDataRun(const std::vector<double>& xs) {
     for (std::size_t i = 0; i < n; ++i)
         run.kept[i] = chainOf[i] != kStray && joined[static_cast<std::size_t>(chainOf[i])];
     LeaveOutShortEndRuns(xs, run);
+    run.leftRangeOf.assign(n, -1);
+    std::vector<std::int32_t> rangeOfChain(chains.size(), -1);
+    for (std::size_t c = 0; c < chains.size(); ++c) {
+        if (joined[c] || chains[c].count < kRangePoints) continue;
+        rangeOfChain[c] = static_cast<std::int32_t>(run.leftRanges.size());
+        run.leftRanges.emplace_back(chains[c].first, chains[c].last);
+    }
+    for (std::size_t i = 0; i < n; ++i)
+        if (chainOf[i] != kStray) run.leftRangeOf[i] = rangeOfChain[static_cast<std::size_t>(chainOf[i])];
     return run;
+}
+
+// The lines left out of the data that stand among their points, whose x lies next to the x of a
+// point beside them in the file (no further than the data's next step) and repeats none of the
+// data's x: lines out of their place (two neighbouring lines swapped by hand), each a point at the
+// x it gives. A line whose x lies far from its neighbours' (a value typed wrong) stays out. Marked
+// in `kept`; whether there is any.
+inline bool KeepLinesOutOfPlace(const std::vector<double>& xs, const DataRun& run, std::vector<char>& kept) {
+    const std::size_t n = xs.size();
+    std::size_t first = n, last = 0;
+    double low = HUGE_VAL, high = -HUGE_VAL;
+    std::vector<double> taken;
+    for (std::size_t i = 0; i < n; ++i) {
+        if (!kept[i]) continue;
+        first = std::min(first, i);
+        last = i;
+        low = std::min(low, xs[i]);
+        high = std::max(high, xs[i]);
+        taken.push_back(xs[i]);
+    }
+    if (first >= last || !(run.step > 0)) return false;
+    std::sort(taken.begin(), taken.end());
+    // The points beside each line in the file, before and after it.
+    std::vector<std::size_t> after(n, last);
+    for (std::size_t i = last, next = last; i-- > first;) {
+        after[i] = next;
+        if (kept[i]) next = i;
+    }
+    auto near = [&](std::size_t a, std::size_t b) { return std::fabs(xs[a] - xs[b]) <= kNextStepSteps * run.step; };
+    bool any = false;
+    for (std::size_t i = first + 1, before = first; i < last; ++i) {
+        if (kept[i]) {
+            before = i;
+            continue;
+        }
+        if (run.leftRangeOf[i] >= 0 || xs[i] < low - run.step || xs[i] > high + run.step) continue;
+        if (!near(i, before) && !near(i, after[i])) continue;
+        const auto at = std::lower_bound(taken.begin(), taken.end(), xs[i]);
+        if (at != taken.end() && *at == xs[i]) continue;
+        taken.insert(at, xs[i]);
+        kept[i] = 1;
+        any = true;
+    }
+    return any;
 }
 
 // Whether a file's lines are out of x order as a whole: a frame saved after sorting by its

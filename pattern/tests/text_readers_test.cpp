@@ -2,8 +2,11 @@
 
 #include <cerrno>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <set>
+#include <sstream>
 #include <string>
 #include <tuple>
 
@@ -588,12 +591,8 @@ TEST(TxtReader, LinesThatAreNoPointsOfTheProfileAreLeftOutAndNamed) {
           {kFirstDataLine + 305, R::NotANumber},
           {kFirstDataLine + 306, R::NotANumber}},
          6, "26.01\tnan"},
-        {"a second scan after the first", plain + Joined(points),
-         {{last + 1, R::NotInSequence}, {last + 2, R::NotInSequence}, {last + 3, R::NotInSequence},
-          {last + 4, R::NotInSequence}, {last + 5, R::NotInSequence}, {last + 6, R::NotInSequence},
-          {last + 7, R::NotInSequence}, {last + 8, R::NotInSequence}, {last + 9, R::NotInSequence},
-          {last + 10, R::NotInSequence}},
-         2001, points.front()},
+        // A second scan is a range left out whole, not lines listed one by one (below).
+        {"a second scan after the first", plain + Joined(points), {}, 0, ""},
         {"a byte-order mark before the first line", "\xEF\xBB\xBF" + plain, {}, 0, ""},
         {"a descending file", kPlantedHeader + Joined(descending), {}, 0, ""},
         // The data are judged on the whole file: a header line of numbers is no first point.
@@ -697,6 +696,14 @@ TEST(TxtReader, LinesThatAreNoPointsOfTheProfileAreLeftOutAndNamed) {
         EXPECT_EQ(listed, c.listed);
         if (!leftOut.listed.empty()) {
             EXPECT_EQ(leftOut.listed.front().text, c.firstText);
+        }
+        const bool again = std::string(c.what) == "a second scan after the first";
+        ASSERT_EQ(leftOut.ranges.size(), again ? 1u : 0u);
+        if (again) {
+            EXPECT_EQ(leftOut.ranges[0].firstLine, last + 1);
+            EXPECT_EQ(leftOut.ranges[0].lastLine, last + static_cast<int>(points.size()));
+            EXPECT_EQ(leftOut.ranges[0].points, static_cast<int>(points.size()));
+            EXPECT_EQ(leftOut.ranges[0].firstX + "\t", points.front().substr(0, points.front().find('\t') + 1));
         }
     }
 }
@@ -1108,21 +1115,51 @@ TEST(TxtWriter, WritesXInTheFilesOwnUnit) {
     Pattern_SetItem(p.h, "Scale Factor", &scale);
     const fs::path path = dir.path() / "out.txt";
     ASSERT_EQ(Pattern_SaveTXT(p.h, path.c_str(), 1), 0);
-    EXPECT_EQ(ReadAll(path), "1000.00 1.500000\n1050.00 2.000000\n1100.00 3.000000\n");
+    EXPECT_EQ(ReadAll(path), "1000.00 1.5\n1050.00 2\n1100.00 3\n");
     ASSERT_EQ(Pattern_SaveTXT(p.h, path.c_str(), 0), 0);
-    EXPECT_EQ(ReadAll(path), "1.500000\n2.000000\n3.000000\n");
+    EXPECT_EQ(ReadAll(path), "1.5\n2\n3\n");
 
     // The processed profile wins; an empty x range writes an empty file.
     const float z[] = {7, 8};
     const Variant processed = Variant::Array(SafeArray::FromValues(VT_R4, z, 2));
     Pattern_SetItem(p.h, "Processed Profile", &processed);
     ASSERT_EQ(Pattern_SaveTXT(p.h, path.c_str(), 1), 0);
-    EXPECT_EQ(ReadAll(path), "1000.00 7.000000\n1100.00 8.000000\n");
+    EXPECT_EQ(ReadAll(path), "1000.00 7\n1100.00 8\n");
     Pattern_SetItem(p.h, "End Angle", &start);
     ASSERT_EQ(Pattern_SaveTXT(p.h, path.c_str(), 1), 0);
     EXPECT_EQ(ReadAll(path), "");
     EXPECT_EQ(Pattern_SaveTXT(0, path.c_str(), 1), -1);
     EXPECT_EQ(Pattern_SaveTXT(p.h, (dir.path() / "no" / "such.txt").c_str(), 1), ENOENT);
+}
+
+// Intensities over many decades, and singles whose shortest form lies next to the middle of two
+// singles, read back as the same singles, through a double as numpy's loadtxt reads them.
+TEST(TxtWriter, IntensitiesReadBackAsTheSameSingles) {
+    TempDir dir;
+    Probe p;
+    std::vector<float> y;
+    for (int i = 0; i < 2000; ++i) y.push_back(2.5e-3f * std::pow(10.0f, -3.5f * i / 1999.0f) * (1 + 0.37f * std::sin(i * 1.7f)));
+    for (std::uint32_t bits : {0x3f800001u, 0x4b7fffffu, 0x00800000u, 0x7f7fffffu, 0x33d6bf95u}) {
+        float v;
+        std::memcpy(&v, &bits, sizeof v);
+        y.push_back(v);
+    }
+    const Variant profile = Variant::Array(SafeArray::FromValues(VT_R4, y.data(), static_cast<std::int32_t>(y.size())));
+    Pattern_SetItem(p.h, "Profile", &profile);
+    const Variant start = Variant::R4(1), end = Variant::R4(3);
+    Pattern_SetItem(p.h, "Start Angle", &start);
+    Pattern_SetItem(p.h, "End Angle", &end);
+    const fs::path path = dir.path() / "out.txt";
+    ASSERT_EQ(Pattern_SaveTXT(p.h, path.c_str(), 0), 0);
+    std::istringstream written(ReadAll(path));
+    std::size_t i = 0;
+    for (std::string line; std::getline(written, line); ++i) {
+        ASSERT_LT(i, y.size());
+        EXPECT_EQ(static_cast<float>(std::strtod(line.c_str(), nullptr)), y[i]) << line;
+        EXPECT_EQ(std::strtof(line.c_str(), nullptr), y[i]) << line;
+        EXPECT_LE(line.size(), 15u) << line;
+    }
+    EXPECT_EQ(i, y.size());
 }
 
 // A scan of two windows, 20 to 22 and 40 to 42 at 0.01, written out as x and intensity lines or as

@@ -5,6 +5,7 @@
 #include "app/core/helpers.h"
 #include "app/core/kept_folders.h"
 #include "app/core/settings.h"
+#include "app/core/variant_convert.h"
 #include "pattern/reader_exports.h"
 #include "platform/prompter.h"
 
@@ -53,6 +54,16 @@ std::string ExportNameFor(const std::string& recordFileName) {
     return (name.empty() ? std::string("pattern") : name) + ".pat";
 }
 
+std::optional<std::int32_t> WriteMeasuredPatternByExtension(const Pattern& pattern, const std::string& name) {
+    const bool text = !LikeMatch(name, "*.PAT") && !LikeMatch(name, "*.pat");
+    if (!text || !IsArray(pattern.profile()) || !IsArray(pattern.ProcessedProfile()))
+        return WritePatternByExtension(pattern, name);
+    Pattern measured;
+    if (!measured.Copy(pattern)) return WritePatternByExtension(pattern, name);
+    measured.ProcessedProfile(Variant());
+    return WritePatternByExtension(measured, name);
+}
+
 void ExportPattern(const Pattern* pattern, bool restrictedUser) {
     if (!pattern || restrictedUser) return;
     try {
@@ -61,7 +72,7 @@ void ExportPattern(const Pattern* pattern, bool restrictedUser) {
         const FileDialogResult chosen = CurrentPrompter().File(request);
         if (!chosen.accepted || chosen.files.empty()) return;
         const std::string& name = chosen.files.front();
-        const std::optional<std::int32_t> result = WritePatternByExtension(*pattern, name);
+        const std::optional<std::int32_t> result = WriteMeasuredPatternByExtension(*pattern, name);
         if (!result)
             MsgBox("Sorry, that file format is unsupported. Only text, CIF, CSV or pat files may be exported.");
         if (result.value_or(0) != 0)

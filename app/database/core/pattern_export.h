@@ -19,12 +19,17 @@ constexpr const char* kExportFilter =
 // (exactly these spellings). The writer's status; nothing for another name.
 std::optional<std::int32_t> WritePatternByExtension(const Pattern& pattern, const std::string& name);
 
+// The database window's kind of it: a record's text kinds (".txt", ".csv", ".cif") hold its measured
+// profile, each point at the x its file gives, not the processed profile on the run's grid; a
+// pattern file holds the whole record.
+std::optional<std::int32_t> WriteMeasuredPatternByExtension(const Pattern& pattern, const std::string& name);
+
 // The name the export offers for a record: its own file name without its folder, with ".pat" in
 // place of an ending the export does not write ("BT86.raw" gives "BT86.pat").
 std::string ExportNameFor(const std::string& recordFileName);
 
 // Asks for the file through the prompter (in the folder of the last export, proposing the
-// pattern's file name) and writes it. Nothing happens without a pattern, for a restricted user
+// pattern's file name) and writes it (WriteMeasuredPatternByExtension). Nothing happens without a pattern, for a restricted user
 // of the submission edition, or when the dialog is cancelled; otherwise the folder of the chosen
 // name becomes the setting lastExportPath, also after an unsupported name or a failed write.
 void ExportPattern(const Pattern* pattern, bool restrictedUser);

@@ -258,4 +258,78 @@ TEST_P(PatternExports, GiveTheScansXReadBackByNumpyAndNameAFolderThatTakesNoFile
 INSTANTIATE_TEST_SUITE_P(Build, PatternExports, ::testing::Values("build"),
                          [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
 
+// Writes a 0.002 degree scan with counting noise, as numpy writes it, under a name that lists first,
+// and three 0.02 degree scans of two samples beside it.
+constexpr const char* kMakeRunScans = R"(import sys
+import numpy as np
+out = sys.argv[1]
+r = np.random.default_rng(9)
+x = 20 + 0.002 * np.arange(1501)
+np.savetxt(out + '/a fine.xy', np.column_stack([x, r.poisson(200 + 900 * np.exp(-((x - 21.3) / 0.03) ** 2))]), fmt=['%.3f', '%d'])
+x = 20 + 0.02 * np.arange(151)
+for name, centre in (('b.xy', 21.3), ('c.xy', 22.4), ('d.xy', 22.45)):
+    np.savetxt(out + '/' + name, np.column_stack([x, r.poisson(200 + 900 * np.exp(-((x - centre) / 0.05) ** 2))]), fmt=['%.2f', '%d'])
+)";
+
+// Reads a text export back as numpy does and sets it against the scan file: prints "<rows> <points
+// of the file> <largest x difference, in steps> <correlation of the intensities with the file's>".
+constexpr const char* kReadRecordBack = R"(import sys
+import numpy as np
+source, txt = sys.argv[1:3]
+s = np.loadtxt(source)
+t = np.loadtxt(txt)
+step = (s[-1, 0] - s[0, 0]) / (len(s) - 1)
+if len(t) != len(s):
+    print(len(t), len(s), -1, -1)
+else:
+    print(len(t), len(s), np.max(np.abs(t[:, 0] - s[:, 0])) / step, np.corrcoef(t[1:-1, 1], s[1:-1, 1])[0, 1])
+)";
+
+class RecordExports : public OwnDisplayTest {};
+
+// Export... of a record of a run's sample database ("trov SampleDatabase_....par"), a 0.002 degree
+// scan: the text file holds its measured points, read back by numpy at the x its file gives, one
+// line for each line of the scan, with its intensities. (Before, it held the processed profile on
+// the run's grid, 0.02 degrees: 151 lines for the scan's 1501.)
+TEST_P(RecordExports, ARecordOfTheDatabaseWindowIsWrittenAtTheXItsFileGives) {
+    const fs::path data = Work() / "data", output = Work() / "out", txt = Work() / "exported" / "fine.txt";
+    fs::create_directories(data);
+    fs::create_directories(txt.parent_path());
+    WriteFile(Root() / "make.py", kMakeRunScans);
+    WriteFile(Root() / "read_back.py", kReadRecordBack);
+    if (!Python(Root() / "make.py", {data.string()})) GTEST_SKIP() << "no python3 with numpy";
+    WriteFile(Home("maker") / "trov.ini", "[Advanced]\nZTcreateThumbnails=0\n");
+    auto run = RunToEnd("trov_classify", {"--output", output.string(), data.string()}, 120, "maker");
+    ASSERT_EQ(run->Status(), 0) << run->Out() << run->Err();
+    fs::path database;
+    for (const auto& entry : fs::directory_iterator(output))
+        if (entry.path().filename().string().starts_with("SampleDatabase_")) database = entry.path();
+    ASSERT_FALSE(database.empty());
+    const fs::path answers = Root() / "export.answers.txt";
+    WriteFile(answers, "file " + txt.string() + "\n");
+    auto trov = Start("trov", {database.string()}, "export", {}, Screen({{"TROV_PROMPTER", answers.string()}}));
+    ASSERT_TRUE(trov->WaitForWindow("DBInfo", 60)) << trov->Err() << trov->WindowLog();
+    const auto until = HangGuardUntil(60);
+    while (!fs::exists(txt) && !trov->Ended() && std::chrono::steady_clock::now() < until) {
+        if (trov->Look())
+            if (const auto at = trov->SeenPoint("button", "DBInfo", "cmdExport")) display_->Click(at->first, at->second);
+        for (int k = 0; k < 50 && !fs::exists(txt); ++k) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    ASSERT_TRUE(fs::exists(txt)) << trov->Err() << trov->WindowLog();
+    EXPECT_TRUE(trov->End(20)) << trov->Err();
+    const std::optional<std::string> out = Python(Root() / "read_back.py", {(data / "a fine.xy").string(), txt.string()});
+    ASSERT_TRUE(out) << "numpy could not read the export back";
+    std::istringstream read(*out);
+    long rows = 0, points = 0;
+    double off = -1, correlation = 0;
+    ASSERT_TRUE(read >> rows >> points >> off >> correlation) << *out;
+    EXPECT_EQ(rows, points) << *out;
+    EXPECT_GE(off, 0.0) << *out;
+    EXPECT_LT(off, 0.1) << "x of the export, in steps off the scan's";
+    EXPECT_GT(correlation, 0.9999) << "the export's intensities against the scan's";
+}
+
+INSTANTIATE_TEST_SUITE_P(Build, RecordExports, ::testing::Values("build"),
+                         [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
+
 }  // namespace pattern_exports
