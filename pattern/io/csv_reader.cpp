@@ -222,11 +222,12 @@ FirstColumnReading CsvFirstColumn(std::string_view text, bool thousands) {
 }
 
 // The pairs of a file whose lines are out of x order, read in the order of their x: every pair is
-// a point (with kept, those it marks; the others are named), and a line among them that gives
-// none is named (LoadCSV).
+// a point (with kept, those it marks; the others are named, but for the lines of a range said
+// whole, run.leftRangeOf), and a line among them that gives none is named (LoadCSV).
 std::int32_t ReadInXOrder(PatternRecord& record, const char* path, const std::vector<CsvToken>& tokens,
                           const std::vector<double>& xs, std::string_view text, LineNumbers& numbers,
-                          LeftOutLines& out, LeftOutLines* leftOut, const std::vector<char>* kept = nullptr) {
+                          LeftOutLines& out, LeftOutLines* leftOut, const std::vector<char>* kept = nullptr,
+                          const DataRun* run = nullptr) {
     TextPoints points;
     if (!points.Reserve()) return 1;
     auto taken = [&](std::int32_t i) { return !kept || (*kept)[static_cast<std::size_t>(i)]; };
@@ -241,6 +242,7 @@ std::int32_t ReadInXOrder(PatternRecord& record, const char* path, const std::ve
     }
     for (const CsvToken& token : tokens) {
         if (token.pair >= 0 && !taken(token.pair)) {
+            if (run && run->leftRangeOf[static_cast<std::size_t>(token.pair)] >= 0) continue;
             if (leftOut && out.Lists()) out.Add(numbers.At(token.offset), text.substr(token.offset, token.length),
                                                 LeftOutReason::NotInSequence);
             else if (leftOut) ++out.count;
@@ -390,6 +392,18 @@ std::int32_t LoadCSV(PatternRecord& record, const char* path, LeftOutLines* left
         return ReadInXOrder(record, path, tokens, xs, text, numbers, out, leftOut);
     }
     std::vector<char> kept(run.kept.begin(), run.kept.end());
+    // Runs of pairs left out whole are said as ranges, not line by line: the points read at
+    // either end are those of the lowest and the highest x kept.
+    auto noteRanges = [&] {
+        if (run.leftRanges.empty()) return;
+        std::size_t low = xs.size(), high = xs.size();
+        for (std::size_t i = 0; i < xs.size(); ++i) {
+            if (!kept[i]) continue;
+            if (low == xs.size() || xs[i] < xs[low]) low = i;
+            if (high == xs.size() || xs[i] > xs[high]) high = i;
+        }
+        if (low < xs.size()) NoteLeftRanges(run, xs, text, pairOffset, xWritten, low, high, out);
+    };
     // Lines out of their place among the data (two neighbouring lines swapped by hand) are points
     // at the x they give: the data are then read in the order of their x.
     if (KeepLinesOutOfPlace(xs, run, kept)) {
@@ -405,7 +419,8 @@ std::int32_t LoadCSV(PatternRecord& record, const char* path, LeftOutLines* left
             before = i;
         }
         out.unorderedPoints = static_cast<std::int32_t>(std::count(kept.begin(), kept.end(), 1));
-        return ReadInXOrder(record, path, tokens, xs, text, numbers, out, leftOut, &kept);
+        noteRanges();
+        return ReadInXOrder(record, path, tokens, xs, text, numbers, out, leftOut, &kept, &run);
     }
     std::vector<std::int32_t> firstTwo;
     double finest = HUGE_VAL;
@@ -421,6 +436,7 @@ std::int32_t LoadCSV(PatternRecord& record, const char* path, LeftOutLines* left
     }
     if (firstTwo.size() == 2 && xs[firstTwo[0]] == xs[firstTwo[1]] && (high - low) / (count - 1) >= finest)
         kept[firstTwo[0]] = 0;
+    noteRanges();
     const auto start = std::find(kept.begin(), kept.end(), 1);
     const bool haveStart = start != kept.end();
     const double dataStart = haveStart ? xs[static_cast<std::size_t>(start - kept.begin())] : 0;
@@ -431,7 +447,8 @@ std::int32_t LoadCSV(PatternRecord& record, const char* path, LeftOutLines* left
     // stand among the data, where a value written as a word is no point, and one without a pair of
     // its own is a point that repeats the last y, when its x goes on between the points around it.
     auto leaveOut = [&](const CsvToken& token, LeftOutReason reason) {
-        if (!leftOut) return;
+        // The pairs of a range left out whole are said as one (noteRanges).
+        if (!leftOut || (token.pair >= 0 && run.leftRangeOf[static_cast<std::size_t>(token.pair)] >= 0)) return;
         if (!out.Lists()) {
             ++out.count;
             return;

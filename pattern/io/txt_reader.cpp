@@ -376,23 +376,9 @@ std::int32_t LoadTXT(PatternRecord& record, const char* path, std::int32_t mode,
         out.unorderedPoints = static_cast<std::int32_t>(taken.size());
     }
     // Runs of lines left out whole are said as ranges, not line by line.
-    if (!order.unordered && !run.leftRanges.empty() && !taken.empty()) {
-        LineNumbers at(text);
-        for (std::size_t r = 0; r < run.leftRanges.size(); ++r) {
-            const auto [a, b] = run.leftRanges[r];
-            LeftOutLines::Range range;
-            range.firstLine = at.At(pointLine[a]);
-            range.lastLine = at.At(pointLine[b]);
-            range.firstX = std::string(xWritten[a]);
-            range.lastX = std::string(xWritten[b]);
-            range.points = static_cast<std::int32_t>(
-                std::count(run.leftRangeOf.begin(), run.leftRangeOf.end(), static_cast<std::int32_t>(r)));
-            out.ranges.push_back(std::move(range));
-        }
-        out.readFirstX = std::string(xWritten[taken.front()]);
-        out.readLastX = std::string(xWritten[taken.back()]);
-        if (xs[taken.front()] > xs[taken.back()]) std::swap(out.readFirstX, out.readLastX);
-    }
+    if (!order.unordered && !taken.empty())
+        NoteLeftRanges(run, xs, text, pointLine, xWritten, static_cast<std::size_t>(taken.front()),
+                       static_cast<std::size_t>(taken.back()), out);
     // The points in file order, and each line left out with why: a line between the first and
     // the last point of the data is named whatever it lacks; before and after the data, only a
     // line that held two values, an x after the data, or a word for the intensity of the step

@@ -240,6 +240,31 @@ inline bool KeepLinesOutOfPlace(const std::vector<double>& xs, const DataRun& ru
     return any;
 }
 
+// Says in `out` the runs of lines left out whole (run.leftRanges) as ranges, not line by line,
+// and the x of the points read at either end: first and last are the points read first and last
+// (in file order or in x order). lineOffset and xWritten hold each x's line offset in `text` and
+// the x as written.
+inline void NoteLeftRanges(const DataRun& run, const std::vector<double>& xs, std::string_view text,
+                           const std::vector<std::size_t>& lineOffset, const std::vector<std::string_view>& xWritten,
+                           std::size_t first, std::size_t last, LeftOutLines& out) {
+    if (run.leftRanges.empty()) return;
+    LineNumbers at(text);
+    for (std::size_t r = 0; r < run.leftRanges.size(); ++r) {
+        const auto [a, b] = run.leftRanges[r];
+        LeftOutLines::Range range;
+        range.firstLine = at.At(lineOffset[a]);
+        range.lastLine = at.At(lineOffset[b]);
+        range.firstX = std::string(xWritten[a]);
+        range.lastX = std::string(xWritten[b]);
+        range.points = static_cast<std::int32_t>(
+            std::count(run.leftRangeOf.begin(), run.leftRangeOf.end(), static_cast<std::int32_t>(r)));
+        out.ranges.push_back(std::move(range));
+    }
+    out.readFirstX = std::string(xWritten[first]);
+    out.readLastX = std::string(xWritten[last]);
+    if (xs[first] > xs[last]) std::swap(out.readFirstX, out.readLastX);
+}
+
 // Whether a file's lines are out of x order as a whole: a frame saved after sorting by its
 // intensities, or shuffled, so that the run of lines found holds fewer than half of its points and
 // most lines' x lie far from the x of the line before them (more than a few of the spacings of

@@ -740,6 +740,8 @@ TEST(CsvReader, LinesThatAreNoPointsOfTheProfileAreLeftOutAndNamed) {
         {"a header with a number of its own",
          "# planted quartz\r\nPoints 2001\r\n2001\r\n" + header + Joined(points), {}},
         {"a descending file", header + Joined(descending), {}},
+        // A second scan is a range left out whole, not lines listed one by one (below).
+        {"a second scan after the first", plain + Joined(points), {}},
         {"a descending file with a count under it", header + Joined(descending) + "2751 points\r\n",
          {{last + 1, R::NotInSequence, "2751 points"}}},
         // The data are judged on the whole file: a line of numbers before them is no first point,
@@ -822,6 +824,17 @@ TEST(CsvReader, LinesThatAreNoPointsOfTheProfileAreLeftOutAndNamed) {
         std::vector<std::tuple<int, R, std::string>> listed;
         for (const io::LeftOutLine& line : leftOut.listed) listed.emplace_back(line.number, line.reason, line.text);
         EXPECT_EQ(listed, c.listed);
+        const bool again = std::string(c.what) == "a second scan after the first";
+        ASSERT_EQ(leftOut.ranges.size(), again ? 1u : 0u);
+        if (again) {
+            EXPECT_EQ(leftOut.ranges[0].firstLine, last + 1);
+            EXPECT_EQ(leftOut.ranges[0].lastLine, last + static_cast<int>(points.size()));
+            EXPECT_EQ(leftOut.ranges[0].points, static_cast<int>(points.size()));
+            EXPECT_EQ(leftOut.ranges[0].firstX + ",", points.front().substr(0, points.front().find(',') + 1));
+            EXPECT_EQ(leftOut.ranges[0].lastX + ",", points.back().substr(0, points.back().find(',') + 1));
+            EXPECT_EQ(leftOut.readFirstX + ",", points.front().substr(0, points.front().find(',') + 1));
+            EXPECT_EQ(leftOut.readLastX + ",", points.back().substr(0, points.back().find(',') + 1));
+        }
     }
 }
 

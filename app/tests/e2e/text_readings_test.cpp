@@ -521,9 +521,10 @@ TEST_P(TextReadings, LinesOutOfXOrderAreReadInXOrderOrTheFileIsRefused) {
 // pairs, are read in the order of their x, every point at the x its line gives, as numpy's
 // loadtxt sorted by x gives them: they hold what the scan holds, and the run log says so. A scan
 // exported as two ranges (5 to 30.98 degrees, then 29 to 60) keeps the longer range, and the run
-// log says that a whole range, its x and its points, was left out, not line by line. (Before, a
-// swapped line was left out, "does not continue the x sequence", and the range's lines were
-// named ten at a time as header lines are, "and 1290 more".)
+// log says that a whole range, its x and its points, was left out, not line by line; so does the
+// same scan as pandas writes it, to_csv(index=False) with its names line. (Before, a swapped line
+// was left out, "does not continue the x sequence", and the range's lines were named ten at a
+// time as header lines are, "and 1290 more".)
 TEST_P(TextReadings, LinesSwappedByHandAreReadInXOrderAndARangeLeftOutIsSaidWhole) {
     auto line = [](double x, double y) { return Format("%.2f", x) + " " + Format("%.0f", y) + "\n"; };
     auto counts = [](double x) {
@@ -550,7 +551,21 @@ TEST_P(TextReadings, LinesSwappedByHandAreReadInXOrderAndARangeLeftOutIsSaidWhol
         std::replace(text.begin(), text.end(), ' ', ',');
         return "2theta,intensity\n" + text;
     };
-    const std::map<std::string, std::string> files = {
+    // The two ranges as pandas writes them, and the longer one alone.
+    constexpr const char* kMake = R"(import sys
+import numpy as np
+import pandas as pd
+frame = pd.DataFrame(np.loadtxt(sys.argv[1]), columns=['2theta', 'intensity'])
+frame.to_csv(sys.argv[2] + '/two_ranges.csv', index=False)
+frame.iloc[1300:].to_csv(sys.argv[2] + '/longer.csv', index=False)
+)";
+    const fs::path written = Work() / "written";
+    fs::create_directories(written);
+    WriteFile(Work() / "two_ranges.xy", ranges);
+    WriteFile(Work() / "make.py", kMake);
+    const bool pandas = ScriptOutput(TROV_PYTHON, Work() / "make.py", {(Work() / "two_ranges.xy").string(), written.string()})
+                            .has_value();
+    std::map<std::string, std::string> files = {
         {"plain.xy", joined(lines)},       {"swapped.xy", joined(swapped)}, {"three_swaps.xy", joined(threeSwaps)},
         {"plain.csv", csv(joined(lines))}, {"swapped.csv", csv(joined(swapped))},
         {"two_ranges.xy", ranges},         {"longer.xy", longer},
@@ -560,6 +575,8 @@ TEST_P(TextReadings, LinesSwappedByHandAreReadInXOrderAndARangeLeftOutIsSaidWhol
                  text += line(5 + 0.02 * i, 150 + 3000 * std::exp(-0.5 * std::pow((0.02 * i - 10.5) / 0.08, 2)));
              return text;
          }()}};
+    if (pandas)
+        for (const char* name : {"two_ranges.csv", "longer.csv"}) files[name] = ReadFile(written / name);
     const SampleRun run = RunOn("swaps", files, 240);
     const std::string& log = run.log;
     const StoredPattern& plain = run.stored.at("plain.xy");
@@ -590,6 +607,17 @@ TEST_P(TextReadings, LinesSwappedByHandAreReadInXOrderAndARangeLeftOutIsSaidWhol
                            "to 60.00)."))
         << log;
     EXPECT_FALSE(Holds(log, "In two_ranges.xy ")) << log;
+    if (!pandas) GTEST_SKIP() << "no python3 with pandas for the .csv two-range scan";
+    ASSERT_TRUE(run.stored.count("two_ranges.csv")) << log;
+    const StoredPattern& keptCsv = run.stored.at("two_ranges.csv");
+    EXPECT_NEAR(keptCsv.X(0), 29, 1e-4);
+    EXPECT_NEAR(keptCsv.X(keptCsv.y.size() - 1), 60, 1e-4);
+    EXPECT_EQ(keptCsv.y, run.stored.at("longer.csv").y);
+    EXPECT_TRUE(Holds(log, "A whole range of two_ranges.csv was left out, its x and its points: lines 2 to 1301 (x 5.0 "
+                           "to 30.98, 1300 points), which go on from each other but not with the points read (x 29.0 "
+                           "to 60.0)."))
+        << log;
+    EXPECT_FALSE(Holds(log, "In two_ranges.csv ")) << log;
 }
 
 // A ".txt" scan of whole numbers that numpy wrote with commas between them,
