@@ -983,15 +983,24 @@ std::tuple<char, bool, bool> LabelKind(std::string_view label) {
     return {lead, digits, blank};
 }
 
+// Whether two labels are of one kind. Codes and file names that hold digits among letters
+// ("BT86.raw" and "Cu3Au-1.raw", "S01" and "L-2301") are alike however they begin: the name a
+// writer puts over labels holds none.
+bool LabelsAlike(std::string_view a, std::string_view b) {
+    const std::tuple<char, bool, bool> ka = LabelKind(a), kb = LabelKind(b);
+    if (ka == kb) return true;
+    return !IsNumberItem(a) && !IsNumberItem(b) && std::get<1>(ka) && std::get<1>(kb);
+}
+
 // Whether the first cell of line 1 is of the kind of the labels under it, as the first label of a
 // table without a names row is (a quarter of them at least: labels vary, a name over them differs
 // from all).
 bool LabelledAsTheRowsUnder(const std::vector<std::string>& lines, const std::vector<std::size_t>& filled,
                             std::size_t at) {
-    const std::tuple<char, bool, bool> kind = LabelKind(LabelCell(lines[filled[at]]));
+    const std::string first = LabelCell(lines[filled[at]]);
     std::size_t alike = 0, rows = 0;
     for (std::size_t k = at + 1; k < filled.size(); ++k, ++rows)
-        if (LabelKind(LabelCell(lines[filled[k]])) == kind) ++alike;
+        if (LabelsAlike(LabelCell(lines[filled[k]]), first)) ++alike;
     return alike > 0 && alike * 4 >= rows;
 }
 

@@ -492,6 +492,9 @@ TEST_F(TablePreparation, TheFirstLineNamesTheColumnsByWhatItHolds) {
         {"R's names in quotes", "\"0.5\" \"1\" \"2\" \"5\"\n0.21 0.45 0.70 0.1\n0.19 0.46 0.71 0.2\n", true},
         {"a mark among numbers", "S00\t0.20\t#DIV/0!\t0.69\n" + rows, false},
         {"marks alone", "sample\t<2\t<5\t<10\n" + rows, true},
+        // File names of every shape are labels alike: the first one labels a row.
+        {"file names as labels", "BT86.raw\t12.1\t3.00\nCu3Au-1.raw\t12.1\t3.01\nCu3Au-2.raw\t20.3\t7.82\n"
+                                 "format1.raw\t20.3\t7.83\n", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
