@@ -250,6 +250,14 @@ std::string PatternGivenAsTableText(const std::string& path) {
            "files (put them in a folder of their own).";
 }
 
+std::string FolderNamesListed(std::vector<std::string> names) {
+    std::sort(names.begin(), names.end());
+    std::string text;
+    for (std::size_t k = 0; k < names.size() && k < 5; ++k) text += (k == 0 ? "" : ", ") + names[k];
+    if (names.size() > 5) text += " and " + std::to_string(names.size() - 5) + " more";
+    return text;
+}
+
 std::string TablesFolderText(const std::string& folder) {
     std::error_code ec;
     std::vector<std::string> tables, matrices;
@@ -260,18 +268,11 @@ std::string TablesFolderText(const std::string& folder) {
         (content == NumericFileContent::Table ? tables : matrices).push_back(entry.path().filename().string());
     }
     if (ec || (tables.empty() && matrices.empty())) return {};
-    auto listed = [](std::vector<std::string> names) {
-        std::sort(names.begin(), names.end());
-        std::string text;
-        for (std::size_t k = 0; k < names.size() && k < 5; ++k) text += (k == 0 ? "" : ", ") + names[k];
-        if (names.size() > 5) text += " and " + std::to_string(names.size() - 5) + " more";
-        return text;
-    };
     std::string text = "The folder " + folder + " holds no patterns: its files read as ";
-    if (!tables.empty()) text += std::string(tables.size() == 1 ? "a table" : "tables") + " of raw values (" + listed(tables) + ")";
+    if (!tables.empty()) text += std::string(tables.size() == 1 ? "a table" : "tables") + " of raw values (" + FolderNamesListed(tables) + ")";
     if (!matrices.empty())
         text += std::string(tables.empty() ? "" : " and ") +
-                (matrices.size() == 1 ? "a correlation matrix" : "correlation matrices") + " (" + listed(matrices) + ")";
+                (matrices.size() == 1 ? "a correlation matrix" : "correlation matrices") + " (" + FolderNamesListed(matrices) + ")";
     text += ". A table is clustered on its own by trov_classify --fragments FILE (or trov 5 FILE); a correlation "
             "matrix from a run control file that names it as a data set (trov_classify --control CONTROL_FILE) or with "
             "File > Run On... and \"Correlation Matrix\".";

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace trov::app {
 
@@ -46,6 +47,9 @@ bool ReadsAsTable(std::string_view text, bool strongEnding);
 // PatternGivenAsTableText judges it.
 enum class NumericFileContent { Neither, Table, Matrix };
 NumericFileContent NumericContentOf(const std::string& path);
+
+// Names of a folder's files in name order, the first five and how many more: "a, b and 3 more".
+std::string FolderNamesListed(std::vector<std::string> names);
 
 // What a data folder whose every file reads as a table of raw values or a correlation matrix
 // (NumericContentOf), no pattern among them, holds, and which roads take those; said where a run

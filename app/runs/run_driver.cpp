@@ -59,18 +59,11 @@ std::string FolderHoldingsNote(const std::string& folder) {
         else others.push_back(name);
     }
     if (ec || !others.empty()) return {};
-    auto listed = [](std::vector<std::string> names) {
-        std::sort(names.begin(), names.end());
-        std::string text;
-        for (std::size_t k = 0; k < names.size() && k < 5; ++k) text += (k == 0 ? "" : ", ") + names[k];
-        if (names.size() > 5) text += " and " + std::to_string(names.size() - 5) + " more";
-        return text;
-    };
     if (folders.empty() && workbooks.empty()) return ": the folder " + folder + " is empty.";
     std::string text = ": the folder " + folder + " holds only ";
     if (!workbooks.empty())
-        text += "workbooks (" + listed(workbooks) + ")" + (folders.empty() ? "" : " and ");
-    if (!folders.empty()) text += "folders (" + listed(folders) + ")";
+        text += "workbooks (" + FolderNamesListed(workbooks) + ")" + (folders.empty() ? "" : " and ");
+    if (!folders.empty()) text += "folders (" + FolderNamesListed(folders) + ")";
     text += ".";
     if (!workbooks.empty())
         text += " A workbook is not read as text: save each sheet of patterns as tab-separated text (a "

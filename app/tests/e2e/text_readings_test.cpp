@@ -30,6 +30,24 @@ std::vector<std::pair<double, double>> XyLines(const fs::path& file) {
     return points;
 }
 
+// A stored profile holds the points another reader read, x and y: its ends at their x, and every
+// intensity but the two ends' in proportion (the profile is stored scaled to its highest point;
+// the reader gives the end points their neighbours' intensities).
+void ExpectStoredAsRead(const StoredPattern& stored, const std::vector<std::pair<double, double>>& read,
+                        const std::string& log) {
+    ASSERT_EQ(stored.y.size(), read.size()) << log;
+    EXPECT_NEAR(stored.X(0), read.front().first, 1e-3);
+    EXPECT_NEAR(stored.X(read.size() - 1), read.back().first, 1e-3);
+    std::size_t top = 1;
+    for (std::size_t i = 1; i + 1 < read.size(); ++i)
+        if (read[i].second > read[top].second) top = i;
+    const double scale = stored.y[top] / read[top].second;
+    std::size_t differ = 0;
+    for (std::size_t i = 1; i + 1 < read.size(); ++i)
+        differ += std::fabs(stored.y[i] - scale * read[i].second) > 1e-5 * stored.y[top];
+    EXPECT_EQ(differ, 0u);
+}
+
 std::string Format(const char* format, double value) {
     char cell[64];
     std::snprintf(cell, sizeof cell, format, value);
@@ -58,20 +76,7 @@ TEST_P(TextReadings, ThousandsSeparatorsAreReadAsPandasReadsThemOrTheFileIsRefus
         std::vector<std::pair<double, double>> pandas = XyLines(fixtures / "pandas" / (name + ".xy"));
         ASSERT_GT(pandas.size(), 100u);
         if (pandas.front().first > pandas.back().first) std::reverse(pandas.begin(), pandas.end());
-        const StoredPattern& stored = run.stored.at(name);
-        ASSERT_EQ(stored.y.size(), pandas.size()) << log;
-        EXPECT_NEAR(stored.X(0), pandas.front().first, 1e-3);
-        EXPECT_NEAR(stored.X(pandas.size() - 1), pandas.back().first, 1e-3);
-        // The profile is stored scaled to its highest point; the reader gives the end points their
-        // neighbours' intensities.
-        std::size_t top = 1;
-        for (std::size_t i = 1; i + 1 < pandas.size(); ++i)
-            if (pandas[i].second > pandas[top].second) top = i;
-        const double scale = stored.y[top] / pandas[top].second;
-        std::size_t differ = 0;
-        for (std::size_t i = 1; i + 1 < pandas.size(); ++i)
-            differ += std::fabs(stored.y[i] - scale * pandas[i].second) > 1e-5 * stored.y[top];
-        EXPECT_EQ(differ, 0u);
+        ASSERT_NO_FATAL_FAILURE(ExpectStoredAsRead(run.stored.at(name), pandas, log));
         EXPECT_FALSE(Holds(log, "In " + name + " ")) << log;
         EXPECT_FALSE(Holds(log, name + " holds no measured points")) << log;
         const bool commas = std::find(grouped.begin(), grouped.end(), name) != grouped.end();
@@ -410,18 +415,7 @@ TEST_P(TextReadings, ThreeColumnScansOfXBesideAnotherXGroupWithTheirSamples) {
             SCOPED_TRACE(name);
             const std::vector<std::pair<double, double>> pandas = XyLines(oracle / (name + ".xy"));
             ASSERT_EQ(pandas.size(), 2251u);
-            const StoredPattern& stored = run.stored.at(name);
-            ASSERT_EQ(stored.y.size(), pandas.size()) << log;
-            EXPECT_NEAR(stored.X(0), pandas.front().first, 1e-3);
-            EXPECT_NEAR(stored.X(pandas.size() - 1), pandas.back().first, 1e-3);
-            std::size_t top = 1;
-            for (std::size_t i = 1; i + 1 < pandas.size(); ++i)
-                if (pandas[i].second > pandas[top].second) top = i;
-            const double scale = stored.y[top] / pandas[top].second;
-            std::size_t differ = 0;
-            for (std::size_t i = 1; i + 1 < pandas.size(); ++i)
-                differ += std::fabs(stored.y[i] - scale * pandas[i].second) > 1e-5 * stored.y[top];
-            EXPECT_EQ(differ, 0u);
+            ASSERT_NO_FATAL_FAILURE(ExpectStoredAsRead(run.stored.at(name), pandas, log));
             EXPECT_TRUE(Holds(log, "x and y of " + name + " were read from its ")) << log;
             for (const std::string& other : folder.files)
                 EXPECT_EQ(run.Together(name, other), name[0] == other[0]) << other << "\n" << log;
