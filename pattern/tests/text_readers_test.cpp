@@ -35,6 +35,15 @@ std::string Lines(double firstX, double step, int n, double (*y)(int), const cha
 
 double Ramp(int i) { return 10.0 + i; }
 
+// Gives the record a profile of the intensities y from start to end.
+void GiveProfile(Probe& p, const std::vector<float>& y, float start, float end) {
+    const Variant profile = Variant::Array(SafeArray::FromValues(VT_R4, y.data(), static_cast<std::int32_t>(y.size())));
+    Pattern_SetItem(p.h, "Profile", &profile);
+    const Variant from = Variant::R4(start), to = Variant::R4(end);
+    Pattern_SetItem(p.h, "Start Angle", &from);
+    Pattern_SetItem(p.h, "End Angle", &to);
+}
+
 }  // namespace
 
 // ---- scanning helpers ------------------------------------------------------------------------
@@ -980,11 +989,7 @@ TEST(TxtReader, GapsChangingStepsAndCoarselyWrittenXAreNoLinesLeftOut) {
         ASSERT_GT(repeats, 50);
         // The text writer now writes each of them apart.
         Probe saved;
-        const Variant profile = Variant::Array(SafeArray::FromValues(VT_R4, y.data(), static_cast<std::int32_t>(y.size())));
-        Pattern_SetItem(saved.h, "Profile", &profile);
-        const Variant start = Variant::R4(20), end = Variant::R4(21);
-        Pattern_SetItem(saved.h, "Start Angle", &start);
-        Pattern_SetItem(saved.h, "End Angle", &end);
+        GiveProfile(saved, y, 20, 21);
         const fs::path again = dir.path() / "again.txt";
         ASSERT_EQ(Pattern_SaveTXT(saved.h, again.c_str(), 1), 0);
         std::istringstream rewritten(ReadAll(again));
@@ -1157,11 +1162,7 @@ TEST(TxtWriter, IntensitiesReadBackAsTheSameSingles) {
         std::memcpy(&v, &bits, sizeof v);
         y.push_back(v);
     }
-    const Variant profile = Variant::Array(SafeArray::FromValues(VT_R4, y.data(), static_cast<std::int32_t>(y.size())));
-    Pattern_SetItem(p.h, "Profile", &profile);
-    const Variant start = Variant::R4(1), end = Variant::R4(3);
-    Pattern_SetItem(p.h, "Start Angle", &start);
-    Pattern_SetItem(p.h, "End Angle", &end);
+    GiveProfile(p, y, 1, 3);
     const fs::path path = dir.path() / "out.txt";
     ASSERT_EQ(Pattern_SaveTXT(p.h, path.c_str(), 0), 0);
     std::istringstream written(ReadAll(path));
