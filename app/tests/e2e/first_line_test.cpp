@@ -800,11 +800,11 @@ TEST_P(FirstLine, TablesOfTheFamilyAreReadAsTheirWritersReadThemBack) {
 // names and loadtxt passes over (before, refused as "line 1 names 5 columns where line 2 holds 3
 // values"); pandas' to_string(index=False) aligns its names row with blanks before a short first
 // name (before, refused as naming 4 columns where line 2 holds 3 values, its first cell read as
-// empty); R's write.csv of a frame whose column names are numbers is refused with the advice for
-// a comma-separated table.
+// empty); R's write.csv of a frame whose column names are numbers, its row names numbers or not,
+// is refused with the advice for a comma-separated table.
 TEST_P(FirstLine, OtherShapesTheWritersMakeAreReadAsTheyReadThemBack) {
     std::string savetxt = "# id a b c\n", aligned = " id    400    410    420\n";
-    std::string csv = "\"\",\"400\",\"410\",\"420\"\n";
+    std::string csv = "\"\",\"400\",\"410\",\"420\"\n", numbered = csv;
     for (int r = 1; r <= 9; ++r) {
         const double base = r <= 3 ? 0.2 : r <= 6 ? 0.5 : 0.8;
         savetxt += SavetxtCell(r);
@@ -814,6 +814,9 @@ TEST_P(FirstLine, OtherShapesTheWritersMakeAreReadAsTheyReadThemBack) {
         std::snprintf(row, sizeof row, "\"R%02d\",%.4f,%.4f,%.4f\n", r, base + 0.01 * r, base + 0.1 - 0.005 * r,
                       base + 0.02);
         csv += row;
+        std::snprintf(row, sizeof row, "\"%d\",%.4f,%.4f,%.4f\n", r, base + 0.01 * r, base + 0.1 - 0.005 * r,
+                      base + 0.02);
+        numbered += row;
         for (const double v : {base + 0.01 * r, base + 0.1 - 0.005 * r, base + 0.02}) savetxt += " " + SavetxtCell(v);
         savetxt += "\n";
     }
@@ -825,6 +828,9 @@ TEST_P(FirstLine, OtherShapesTheWritersMakeAreReadAsTheyReadThemBack) {
          "line 1 holds \"id\", shaped as none of the labels under it, and then only numbers"},
         {"write_csv", csv, 0, "",
          "line 2 holds \"R01,0.2100,0.2950,0.2200\", its cells parted by commas: the table is comma-separated"},
+        // Its row names numbers too (before, refused as "line 1 has no label: its first cell is empty").
+        {"write_csv_numbered", numbered, 0, "",
+         "line 2 holds \"1,0.2100,0.2950,0.2200\", its cells parted by commas: the table is comma-separated"},
     };
     RunWriterCases(cases);
 }
