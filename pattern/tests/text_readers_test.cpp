@@ -44,6 +44,21 @@ void GiveProfile(Probe& p, const std::vector<float>& y, float start, float end) 
     Pattern_SetItem(p.h, "End Angle", &to);
 }
 
+// A second scan after the first (points, from the line after last) is left out as one range, its
+// first and last x as written; any other case leaves out no range.
+void ExpectSecondScanAsARange(const io::LeftOutLines& leftOut, const std::string& what, int last,
+                              const std::vector<std::string>& points, char separator) {
+    const bool again = what == "a second scan after the first";
+    ASSERT_EQ(leftOut.ranges.size(), again ? 1u : 0u);
+    if (!again) return;
+    const auto xOf = [separator](const std::string& line) { return line.substr(0, line.find(separator)); };
+    EXPECT_EQ(leftOut.ranges[0].firstLine, last + 1);
+    EXPECT_EQ(leftOut.ranges[0].lastLine, last + static_cast<int>(points.size()));
+    EXPECT_EQ(leftOut.ranges[0].points, static_cast<int>(points.size()));
+    EXPECT_EQ(leftOut.ranges[0].firstX, xOf(points.front()));
+    EXPECT_EQ(leftOut.ranges[0].lastX, xOf(points.back()));
+}
+
 }  // namespace
 
 // ---- scanning helpers ------------------------------------------------------------------------
@@ -706,14 +721,7 @@ TEST(TxtReader, LinesThatAreNoPointsOfTheProfileAreLeftOutAndNamed) {
         if (!leftOut.listed.empty()) {
             EXPECT_EQ(leftOut.listed.front().text, c.firstText);
         }
-        const bool again = std::string(c.what) == "a second scan after the first";
-        ASSERT_EQ(leftOut.ranges.size(), again ? 1u : 0u);
-        if (again) {
-            EXPECT_EQ(leftOut.ranges[0].firstLine, last + 1);
-            EXPECT_EQ(leftOut.ranges[0].lastLine, last + static_cast<int>(points.size()));
-            EXPECT_EQ(leftOut.ranges[0].points, static_cast<int>(points.size()));
-            EXPECT_EQ(leftOut.ranges[0].firstX + "\t", points.front().substr(0, points.front().find('\t') + 1));
-        }
+        ASSERT_NO_FATAL_FAILURE(ExpectSecondScanAsARange(leftOut, c.what, last, points, '\t'));
     }
 }
 
@@ -833,14 +841,8 @@ TEST(CsvReader, LinesThatAreNoPointsOfTheProfileAreLeftOutAndNamed) {
         std::vector<std::tuple<int, R, std::string>> listed;
         for (const io::LeftOutLine& line : leftOut.listed) listed.emplace_back(line.number, line.reason, line.text);
         EXPECT_EQ(listed, c.listed);
-        const bool again = std::string(c.what) == "a second scan after the first";
-        ASSERT_EQ(leftOut.ranges.size(), again ? 1u : 0u);
-        if (again) {
-            EXPECT_EQ(leftOut.ranges[0].firstLine, last + 1);
-            EXPECT_EQ(leftOut.ranges[0].lastLine, last + static_cast<int>(points.size()));
-            EXPECT_EQ(leftOut.ranges[0].points, static_cast<int>(points.size()));
-            EXPECT_EQ(leftOut.ranges[0].firstX + ",", points.front().substr(0, points.front().find(',') + 1));
-            EXPECT_EQ(leftOut.ranges[0].lastX + ",", points.back().substr(0, points.back().find(',') + 1));
+        ASSERT_NO_FATAL_FAILURE(ExpectSecondScanAsARange(leftOut, c.what, last, points, ','));
+        if (!leftOut.ranges.empty()) {
             EXPECT_EQ(leftOut.readFirstX + ",", points.front().substr(0, points.front().find(',') + 1));
             EXPECT_EQ(leftOut.readLastX + ",", points.back().substr(0, points.back().find(',') + 1));
         }

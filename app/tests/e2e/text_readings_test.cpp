@@ -591,27 +591,24 @@ frame.iloc[1300:].to_csv(sys.argv[2] + '/longer.csv', index=False)
     EXPECT_TRUE(Holds(log, "The lines of three_swaps.xy are not in x order (line 122 gives x 7.40 after 7.42): its "
                            "1001 points were read in the order of their x."))
         << log;
-    ASSERT_TRUE(run.stored.count("two_ranges.xy")) << log;
-    const StoredPattern& kept = run.stored.at("two_ranges.xy");
-    EXPECT_NEAR(kept.X(0), 29, 1e-4);
-    EXPECT_NEAR(kept.X(kept.y.size() - 1), 60, 1e-4);
-    EXPECT_EQ(kept.y, run.stored.at("longer.xy").y);
-    EXPECT_TRUE(Holds(log, "A whole range of two_ranges.xy was left out, its x and its points: lines 1 to 1300 (x 5.00 "
-                           "to 30.98, 1300 points), which go on from each other but not with the points read (x 29.00 "
-                           "to 60.00)."))
-        << log;
-    EXPECT_FALSE(Holds(log, "In two_ranges.xy ")) << log;
+    // The longer range is kept, as the file of it alone gives it, and the range left out is said whole.
+    const auto keepsTheLongerRange = [&](const std::string& ending, const std::string& lines, const std::string& x) {
+        SCOPED_TRACE(ending);
+        const std::string name = "two_ranges" + ending;
+        ASSERT_TRUE(run.stored.count(name)) << log;
+        const StoredPattern& kept = run.stored.at(name);
+        EXPECT_NEAR(kept.X(0), 29, 1e-4);
+        EXPECT_NEAR(kept.X(kept.y.size() - 1), 60, 1e-4);
+        EXPECT_EQ(kept.y, run.stored.at("longer" + ending).y);
+        EXPECT_TRUE(Holds(log, "A whole range of " + name + " was left out, its x and its points: lines " + lines +
+                                   " (x 5.0" + x + " to 30.98, 1300 points), which go on from each other but not with "
+                                   "the points read (x 29.0" + x + " to 60.0" + x + ")."))
+            << log;
+        EXPECT_FALSE(Holds(log, "In " + name + " ")) << log;
+    };
+    keepsTheLongerRange(".xy", "1 to 1300", "0");
     if (!pandas) GTEST_SKIP() << "no python3 with pandas for the .csv two-range scan";
-    ASSERT_TRUE(run.stored.count("two_ranges.csv")) << log;
-    const StoredPattern& keptCsv = run.stored.at("two_ranges.csv");
-    EXPECT_NEAR(keptCsv.X(0), 29, 1e-4);
-    EXPECT_NEAR(keptCsv.X(keptCsv.y.size() - 1), 60, 1e-4);
-    EXPECT_EQ(keptCsv.y, run.stored.at("longer.csv").y);
-    EXPECT_TRUE(Holds(log, "A whole range of two_ranges.csv was left out, its x and its points: lines 2 to 1301 (x 5.0 "
-                           "to 30.98, 1300 points), which go on from each other but not with the points read (x 29.0 "
-                           "to 60.0)."))
-        << log;
-    EXPECT_FALSE(Holds(log, "In two_ranges.csv ")) << log;
+    keepsTheLongerRange(".csv", "2 to 1301", "");
 }
 
 // A ".txt" scan of whole numbers that numpy wrote with commas between them,
