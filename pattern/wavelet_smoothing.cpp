@@ -6,6 +6,7 @@
 #include "pattern/numerics.h"
 #include "pattern/pattern_handles.h"
 #include "pattern/processing_exports.h"
+#include "pattern/processing_grid.h"
 #include "pattern/processing_items.h"
 #include "pattern/profile_helpers.h"
 #include "pattern/wvlt/lib/wxfrm_t.h"
@@ -63,17 +64,21 @@ constexpr std::int32_t kFilterReach = 10;
 
 // A profile read onto the grid from a scan step grid points apart holds the scan's noise only in
 // the levels the scan's own points reach: the finest detail places of its transform c (size in
-// all, the profile's n points first) take those of the finest level wholly within that band,
-// spread over the same places. The places of the padding after the profile keep theirs.
-void TakeScanLevel(float* c, std::int32_t size, std::int32_t n, double step) {
+// all, the profile's n points from place `first` on, round the frame's end) take those of the
+// finest level wholly within that band, spread over the same places. The places of the padding
+// keep theirs.
+void TakeScanLevel(float* c, std::int32_t size, std::int32_t n, std::int32_t first, double step) {
     std::int32_t level = 1;
     while (std::ldexp(1.0, -level) > step / 2 * (1 + 1e-9) && (size >> level) > 1) ++level;
     if (level == 1) return;
     const std::int32_t from = (n >> level) - kFilterReach, to = n / 2 - kFilterReach;
     if (from < 1 || to < 1) return;
-    const std::int32_t at = size >> level;
+    // Each level's places, and the first of them that holds the profile's points alone.
+    const std::int32_t places = size >> level, finest = size / 2;
+    const std::int32_t at = (first + (1 << level) - 1) >> level, atFinest = (first + 1) >> 1;
     for (std::int32_t i = 0; i < to; ++i)
-        c[size / 2 + i] = c[at + static_cast<std::int32_t>(static_cast<double>(i) * from / to)];
+        c[finest + (atFinest + i) % finest] =
+            c[places + (at + static_cast<std::int32_t>(static_cast<double>(i) * from / to)) % places];
 }
 
 }  // namespace
@@ -84,8 +89,12 @@ void SureSmooth(PatternRecord& record, float factor, bool atScanStep) {
     const float* data = record.ProcessedProfile(n, true);
     if (!data || n < 1) return;
     const std::int32_t size = NextPowerOfTwo(n);
+    // The transform's blocks stand at whole multiples of their length from x = 0 (FramePlace):
+    // the profile's points go in at their grid place and the padding closes the circle.
+    const std::int32_t first = FramePlace(HeldValue(record.StartAngle()), size);
+    const auto place = [first, size](std::int32_t i) { return static_cast<std::size_t>((first + i) & (size - 1)); };
     std::vector<float> w(static_cast<std::size_t>(size), 0.0f);
-    std::copy(data, data + n, w.begin());
+    for (std::int32_t i = 0; i < n; ++i) w[place(i)] = data[i];
 
     // Whether the profile is the grid a coarser scan was read onto, and how far apart its points are.
     GridPlacement scan;
@@ -101,7 +110,7 @@ void SureSmooth(PatternRecord& record, float factor, bool atScanStep) {
     if (transformable) {
         wvlt::TransformSingle(w.data(), size, wvlt::Direction::Analysis, wvlt::Daubechies20Filter(), w.data());
         std::vector<float> c = w;
-        if (scan.placed) TakeScanLevel(c.data(), size, n, scan.step);
+        if (scan.placed) TakeScanLevel(c.data(), size, n, first, scan.step);
         sigma = NoiseLevelFromFinest(c.data(), size, 0.75f * factor);
     }
     const bool noisy = sigma > 5e-8f;
@@ -113,8 +122,9 @@ void SureSmooth(PatternRecord& record, float factor, bool atScanStep) {
 
     SureShrinkLevels(w.data(), size);
     wvlt::TransformSingle(w.data(), size, wvlt::Direction::Synthesis, wvlt::Daubechies20Filter(), w.data());
-    for (std::int32_t i = 0; i < n; ++i) w[i] = sigma * w[i] / root;
-    StoreFloatArray(record, "Processed Profile", w.data(), n);
+    std::vector<float> smoothed(static_cast<std::size_t>(n));
+    for (std::int32_t i = 0; i < n; ++i) smoothed[static_cast<std::size_t>(i)] = sigma * w[place(i)] / root;
+    StoreFloatArray(record, "Processed Profile", smoothed.data(), n);
 }
 
 }  // namespace trov::pattern

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "pattern/numerics.h"
+#include "pattern/processing_grid.h"
 
 namespace trov::pattern {
 
@@ -69,7 +70,10 @@ void BGModel::AppendAnchor(float x, float y) {
 
 void BGModel::FindAnchors() {
     const std::int32_t n = view_.count;
-    const std::int64_t windows = (static_cast<std::int64_t>(view_.lastX) - view_.firstX) / window_ + 1;
+    // Windows start at whole multiples of their width from x = 0 (the first one ends short where
+    // the profile starts between two), so that a profile's anchors do not depend on where it starts.
+    const std::int64_t phase = WindowPhase(view_.firstX, window_);
+    const std::int64_t windows = (static_cast<std::int64_t>(view_.lastX) - view_.firstX + phase) / window_ + 1;
     windowCount_ = static_cast<std::int32_t>(std::min<std::int64_t>(windows, std::numeric_limits<std::int32_t>::max()));
     anchorX_.clear();
     anchorY_.clear();
@@ -84,9 +88,11 @@ void BGModel::FindAnchors() {
     float tol = jumpTolerance_, lastValue = 0.0f;
     std::int32_t skip = 0, retries = 0;
     for (std::int32_t h = 1; h <= windowCount_; ++h) {
-        const std::int64_t firstPoint = static_cast<std::int64_t>(h - 1) * window_ / view_.step + 1;
-        std::int64_t endPoint = static_cast<std::int64_t>(h) * window_ / view_.step + 1;
+        const std::int64_t from = std::max<std::int64_t>(static_cast<std::int64_t>(h - 1) * window_ - phase, 0);
+        const std::int64_t firstPoint = from / view_.step + 1;
+        std::int64_t endPoint = (static_cast<std::int64_t>(h) * window_ - phase) / view_.step + 1;
         if (firstPoint > n) break;
+        if (endPoint <= firstPoint) continue;  // a first window shorter than a step holds no point
         bool partial = false;
         if (endPoint > n + 1) {
             endPoint = n + 1;

@@ -75,7 +75,7 @@ TEST_P(PairScores, ReplicateScansScoreTheSameAloneAndBesideFilesOfOtherRangesAnd
 // noise is still judged and smoothed as the noise they hold, so that a quick and a slow scan of a
 // sample score as two slow scans of it do, and two quick scans as well.
 TEST_P(PairScores, QuickAndSlowScansOfOneSampleScoreAsScansAtOneStepDo) {
-    constexpr int kDraws = 4;
+    constexpr int kDraws = 8;
     std::mt19937 random(2);
     std::uniform_real_distribution<double> place(8, 57);
     std::map<std::string, std::string> files;

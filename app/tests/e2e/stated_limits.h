@@ -14,7 +14,7 @@ namespace trov::e2e {
 // The bold words that open each item the cases check.
 inline constexpr const char* kGroupsEstimated = "The number of groups is an estimate.";
 inline constexpr const char* kTwoAutomaticCuts = "Tables are cut by two estimates.";
-inline constexpr const char* kScansCutApart = "Scans that start apart score lower.";
+inline constexpr const char* kNoiseFreeSteps = "Noise-free copies at two steps score lower.";
 inline constexpr const char* kNoWorkbooks = "No workbooks.";
 
 // The README's item that opens with those bold words ("- **WORDS** ..."), its lines joined by one

@@ -267,10 +267,10 @@ double MeanScore(const SampleRun& run, const std::vector<std::string>& as, const
 // One sample's six narrow peaks (sigma 0.05) over a flat background of 100, scanned from 5 to 60
 // degrees: without counting noise ("clean_") and four times with it ("count1_" ...), at 0.02 from
 // the first point ("from0"), from the third and the sixth ("from2", "from5": 5.04 and 5.10), and
-// at 0.04 ("step04"). Without noise the copies hold one profile and score lower than that says
-// (the linear test alone scores every pair 0.999: it is the rank test); with counting noise scans
-// at 0.04 score as replicates do, and scans that start a few points apart still score lower.
-TEST_P(StatedLimits, ScansThatStartApartScoreLowerThanTheirDataSay) {
+// at 0.04 ("step04"). With counting noise every kind scores as replicates from one start do;
+// without noise the copies that start apart score as one profile, and the copy at 0.04 lower than
+// that says (the linear test alone scores every pair 0.999: it is the rank test).
+TEST_P(StatedLimits, NoiseFreeCopiesAtTwoStepsScoreLowerAndScansThatStartApartAsReplicates) {
     const std::vector<std::pair<double, double>> peaks = {{12.3, 2000}, {20.1, 1500}, {27.5, 3000},
                                                           {33.3, 800},  {45.2, 1200}, {52.8, 600}};
     const auto profile = [&](double x) {
@@ -308,7 +308,7 @@ TEST_P(StatedLimits, ScansThatStartApartScoreLowerThanTheirDataSay) {
             if (a < b) EXPECT_GT(linear.Similarity(a, b), a.starts_with("clean") && b.starts_with("clean") ? 0.9985 : 0.99)
                 << a << " " << b;
 
-    const std::string item = ReadmeLimit(kScansCutApart);
+    const std::string item = ReadmeLimit(kNoiseFreeSteps);
     ASSERT_FALSE(item.empty());
     // Without noise.
     EXPECT_GT(run.Similarity("clean_from0.xy", "clean_copy.xy"), 0.9995);
@@ -316,46 +316,38 @@ TEST_P(StatedLimits, ScansThatStartApartScoreLowerThanTheirDataSay) {
     const double from2 = run.Similarity("clean_from0.xy", "clean_from2.xy");
     const double from5 = run.Similarity("clean_from0.xy", "clean_from5.xy");
     EXPECT_LT(steps, 0.9);
-    EXPECT_LT(from2, 0.9);
-    EXPECT_LT(from5, 0.9);
+    EXPECT_GT(from2, 0.95);
+    EXPECT_GT(from5, 0.95);
     std::cout << "without noise: 0.02 and 0.04 " << TwoDecimals(steps) << ", from 5.04 " << TwoDecimals(from2)
               << ", from 5.10 " << TwoDecimals(from5) << "\n";
-    EXPECT_TRUE(Holds(item, "but " + TwoDecimals(steps) + " where one is at 0.04 degrees")) << item;
-    EXPECT_TRUE(Holds(item, TwoDecimals(from2) + " and " + TwoDecimals(from5) + " where one starts")) << item;
+    EXPECT_TRUE(Holds(item, "apart score " + TwoDecimals(std::min(from2, from5)))) << item;
+    EXPECT_TRUE(Holds(item, "score " + TwoDecimals(steps) + ", because")) << item;
     // With counting noise.
     const double alike = MeanScore(run, counted["from0"], counted["from0"]);
     const double atSteps = MeanScore(run, counted["from0"], counted["step04"]);
     const double apart2 = MeanScore(run, counted["from0"], counted["from2"]);
     const double apart5 = MeanScore(run, counted["from0"], counted["from5"]);
     // A scan at 0.02 and one at 0.04 score between what two at 0.02 and two at 0.04 score; scans
-    // that start apart score below what scans that start alike score, at either start.
+    // that start apart score as scans that start alike do, at either start.
     const double coarse = MeanScore(run, counted["step04"], counted["step04"]);
     EXPECT_GT(atSteps, std::min(alike, coarse) - 0.02);
     EXPECT_LT(atSteps, std::max(alike, coarse) + 0.02);
-    EXPECT_LT(apart2, alike - 0.1);
-    EXPECT_LT(apart5, alike - 0.1);
+    EXPECT_NEAR(apart2, alike, 0.03);
+    EXPECT_NEAR(apart5, alike, 0.03);
     for (const char* kind : {"from2", "from5"}) {
         EXPECT_NEAR(MeanScore(run, counted[kind], counted[kind]), alike, 0.05) << kind;
-        EXPECT_LT(MeanScore(run, counted[kind], counted["from0"]), MeanScore(run, counted[kind], counted[kind]) - 0.1);
+        EXPECT_NEAR(MeanScore(run, counted[kind], counted["from0"]), MeanScore(run, counted[kind], counted[kind]), 0.03)
+            << kind;
     }
     std::cout << "with counting noise: alike " << TwoDecimals(alike) << ", at 0.04 " << TwoDecimals(coarse)
               << ", 0.02 and 0.04 " << TwoDecimals(atSteps) << ", from 5.04 " << TwoDecimals(apart2) << ", from 5.10 "
               << TwoDecimals(apart5) << "\n";
-    EXPECT_TRUE(Holds(item, "(" + TwoDecimals(atSteps) + ", where two scans at 0.02 score " + TwoDecimals(alike) +
-                                " and two at 0.04 score " + TwoDecimals(coarse) + ")"))
+    EXPECT_TRUE(Holds(item, "score " + TwoDecimals(apart2) + " and " + TwoDecimals(apart5) + " on average, as two from one start do (" +
+                                TwoDecimals(alike) + ")"))
         << item;
-    EXPECT_TRUE(Holds(item, TwoDecimals(apart2) + " and " + TwoDecimals(apart5) + " on average")) << item;
-    // Some of them a group without a scan that starts at the first point.
-    bool apart = false;
-    for (const auto& group : run.groups) {
-        bool first = false, later = false;
-        for (const std::string& name : group) {
-            first = first || Holds(name, "from0") || name == "clean_copy.xy";
-            later = later || Holds(name, "from2") || Holds(name, "from5");
-        }
-        apart = apart || (later && !first);
-    }
-    EXPECT_TRUE(apart) << run.log;
+    EXPECT_TRUE(Holds(item, "at 0.04 and at 0.02 degrees score " + TwoDecimals(atSteps) + " (two at 0.04 score " +
+                                TwoDecimals(coarse) + ")"))
+        << item;
 }
 
 // A workbook is read on no road: given as a table it is refused, in a data folder of patterns it

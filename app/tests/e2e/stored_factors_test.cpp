@@ -219,6 +219,86 @@ TEST_P(StoredFactors, RamanSpectraOfTwoSpectrometersGroupByTheirSubstance) {
     }
 }
 
+// The settings a comparison reads the processed profiles with: default, the x offset fitted to
+// every pair ("calculate x shift", for the data type given) and the peak tests alone.
+struct Setting {
+    const char* name;
+    std::string lines;
+};
+std::vector<Setting> Settings(const std::string& type) {
+    return {{"plain", ""},
+            {"shift", "[Multi]\nMTdefaultProcessing_calcXshift_" + type + "=1\n"},
+            {"peaks", "ZTma1=0\nZTma2=0\nZTma3=1\nZTma4=1\n"}};
+}
+
+// Whether every pair of the run groups together exactly when the names' first letters (the
+// samples) are the same.
+void ExpectGroupsBySample(const SampleRun& run) {
+    for (const std::string& a : run.names)
+        for (const std::string& b : run.names)
+            if (a < b) EXPECT_EQ(run.Together(a, b), a[0] == b[0]) << a << " " << b;
+}
+
+// Copies of a scan without its first k lines (k = 1 to 40, 100 and 250) hold the scan's own
+// counts (numpy's correlation of a copy with its scan, over the lines it holds, is 1): each
+// scores at least 0.95 with its scan and groups with it, on default settings, with the x offset
+// fitted and with the peak tests. (Before, the smoothing's transform stood from each file's first
+// point: k = 5 scored 0.79 with its scan, and the copies grouped by k modulo 16.)
+TEST_P(StoredFactors, ACopyWithoutItsFirstLinesScoresAndGroupsAsItsScan) {
+    const auto files = survey::CutCopies();
+    for (const Setting& setting : Settings("PXRD")) {
+        SCOPED_TRACE(setting.name);
+        const SampleRun run = RunOn(std::string("cut_") + setting.name, files, 240, setting.lines);
+        ASSERT_EQ(run.stored.size(), files.size()) << run.log;
+        for (const std::string s : {"a", "b"})
+            for (const int k : survey::CutLengths()) {
+                char copy[32];
+                std::snprintf(copy, sizeof copy, "%s_cut%03d.xy", s.c_str(), k);
+                EXPECT_GE(run.Similarity(copy, s + ".xy"), 0.95) << copy;
+                EXPECT_TRUE(run.Together(copy, s + ".xy")) << copy;
+            }
+        ExpectGroupsBySample(run);
+    }
+    const fs::path data = Work() / "cut_plain";
+    const auto same = survey::NumpyCorrelation(data / "a_cut250.xy", data / "a.xy", Root());
+    if (!same) GTEST_SKIP() << "no python3 with numpy for the oracle";
+    EXPECT_NEAR(*same, 1.0, 1e-9);
+}
+
+// A lab's five samples, six scans each from 3, 5, 5.02, 5.06, 10 and 5 degrees, group as the same
+// design scanned from 5 alone does: by sample, each two scans of a sample scoring as two from one
+// start do (within 0.05). Two similar samples scanned from 3, 5, 7 and 10
+// are never grouped by start: each scan scores with its own sample's scans from the other starts
+// above the other sample's from its own start, as numpy's correlation of the files does.
+// (Before, two scans of a sample from 3 and from 5.02 degrees scored 0.58 where two from 5 score
+// 0.78 or more; A from one start scored with B from it above A from the others.)
+TEST_P(StoredFactors, ScansThatStartApartGroupBySample) {
+    const SampleRun one = RunOn("lab_one", survey::LabSet(true)), apart = RunOn("lab_apart", survey::LabSet(false));
+    ExpectGroupsBySample(one);
+    ExpectGroupsBySample(apart);
+    // Two scans of one sample score as two from one start do, whatever their starts.
+    const auto lowest = [](const SampleRun& run) {
+        double low = 2;
+        for (const std::string& a : run.names)
+            for (const std::string& b : run.names)
+                if (a < b && a[0] == b[0]) low = std::min(low, run.Similarity(a, b));
+        return low;
+    };
+    EXPECT_GT(lowest(apart), lowest(one) - 0.05);
+    const SampleRun pair = RunOn("pair", survey::SimilarPairFromFourStarts());
+    const fs::path data = Work() / "pair";
+    for (const std::string s : {"3", "5", "7", "10"})
+        for (const std::string t : {"3", "5", "7", "10"}) {
+            if (s == t) continue;
+            const std::string a = "A" + s + ".xy", own = "A" + t + ".xy", other = "B" + s + ".xy";
+            EXPECT_GT(pair.Similarity(a, own), pair.Similarity(a, other)) << a << " " << own << " " << other;
+            if (pair.Together(a, other)) EXPECT_TRUE(pair.Together(a, own)) << a << " " << own;
+            const auto numpyOwn = survey::NumpyCorrelation(data / a, data / own, Root());
+            const auto numpyOther = survey::NumpyCorrelation(data / a, data / other, Root());
+            if (numpyOwn && numpyOther) EXPECT_GT(*numpyOwn, *numpyOther) << a;
+        }
+}
+
 INSTANTIATE_TEST_SUITE_P(Build, StoredFactors, ::testing::Values("build"),
                          [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
 
