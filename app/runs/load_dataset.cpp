@@ -38,6 +38,7 @@
 #include "app/matching/peak_matching.h"
 #include "app/runs/dataset_match_all.h"
 #include "pattern/archive_exports.h"
+#include "pattern/processing_grid.h"
 #include "pattern/similarity.h"
 #include "pattern/unmeasured_ranges.h"
 
@@ -161,31 +162,23 @@ std::optional<double> ComparedScale(const Pattern& p) {
     return std::nullopt;
 }
 
-// A pattern's comparison grid, 50 points per stored x unit, is no coarser than its data's own
-// step: a coarser one would drop points the file holds before any comparison.
-constexpr double kGridSteps = 1.0;
-
-// The factor a pattern's x are stored and compared with, from its data alone, whichever reader
-// read it: the finest of the one its range needs to be compared (ComparedScale), the one an x
-// range of that width is stored with (divided by 10 past 100 units, by 100 past 300), and the
-// coarsest whose grid is no coarser than its data's step allows, up to the file's own x; none
-// when even the file's x are too narrow. A 0.01 degree scan to 145 degrees is compared at 0.02
-// degrees, not 0.2, and what two patterns score depends on those two files alone, whatever else
-// the data set holds.
+// The factor a pattern's x are stored, processed and compared with, from its data alone,
+// whichever reader read it: the one its data's step falls in (pattern::FactorForStep, so that
+// scans of one kind of x at the steps people measure share one grid), or a finer one where its
+// range needs it to be compared (ComparedScale), up to the file's own x; none when even the
+// file's x are too narrow. A 0.01 degree scan to 145 degrees is processed at 0.02 degrees, as a
+// 0.25 degree one is, and what two patterns score depends on those two files alone, whatever
+// else the data set holds.
 std::optional<double> OwnScale(const Pattern& p) {
     std::optional<double> scale = ComparedScale(p);
     if (!scale) return scale;
     const double own = StoredScale(p), finest = std::max(own, 1.0);
     const double width = std::fabs(pattern::HeldValue(p.EndAngle()) - pattern::HeldValue(p.StartAngle())) / own;
-    const double byWidth = std::trunc(width) > 300 ? 0.01 : std::trunc(width) > 100 ? 0.1 : 1.0;
-    scale = std::max(*scale, std::min(byWidth, finest));
     // The data's step in the file's x.
     const std::int32_t last = ProfileLastIndex(p);
-    const double step = last > 0 ? width / last : 0.0;
-    if (!(step > 0.0) || !std::isfinite(step)) return scale;
-    while (*scale < 0.99 * finest && 1.0 / (pattern::kPointsPerUnit * *scale) > kGridSteps * step * (1 + 1e-6))
-        scale = PowerOfTenOr(*scale * 10);
-    return scale;
+    const double byStep = pattern::FactorForStep(last > 0 ? width / last : 0.0);
+    if (!(byStep > 0.0)) return scale;
+    return std::max(*scale, std::min(PowerOfTenOr(byStep), finest));
 }
 
 // Why a pattern read is compared with nothing, not even itself: its range is narrower than a

@@ -29,6 +29,19 @@ protected:
     void WriteFiles(const fs::path& folder, const std::map<std::string, std::string>& files) {
         for (const auto& [name, text] : files) WriteFile(folder / name, text);
     }
+    // One data set of the type given (1 Raman, 3 IR) on the files, written into the folder named,
+    // with known phases from refs when there are any, and the settings lines given.
+    SampleRun RunTyped(const std::string& name, int type, const std::map<std::string, std::string>& files,
+                       const std::string& settings, const std::map<std::string, std::string>& refs = {}) {
+        const fs::path data = Work() / name, known = Work() / (name + "_refs"), output = Work() / (name + "_out");
+        WriteFiles(data, files);
+        WriteFiles(known, refs);
+        const std::string phases = refs.empty() ? "0\r\n" : "1\r\n\"" + known.string() + "/\"\r\n";
+        const auto run = RunControl("1\r\n" + std::to_string(type) + "\r\n" + phases + "\"" + data.string() +
+                                        "/\"\r\n\"" + output.string() + "\"\r\nEND\r\n",
+                                    settings);
+        return ReadSampleRun(output, run->Out());
+    }
 };
 
 // The run log's line on a known phase for a sample, "Sample NAME matches known phase ..." or
@@ -160,7 +173,7 @@ TEST_P(StoredFactors, TheRunLogSaysWhatEachFileIsStoredWith) {
 }
 
 // Raman spectra of three substances, two from a 1 cm-1 spectrometer and one from a 0.5 cm-1 one
-// each (and, with bands of 4 cm-1, one from a 3 cm-1 one, stored with another factor), with the x
+// each (and, with bands of 4 cm-1, one from a 3 cm-1 one, whose step shares their factor), with the x
 // offset fitted: every spectrum groups with its own substance's and with no other, and scores with
 // its substance's 1 cm-1 spectra as those do with each other. Bands of 4 cm-1 and narrow ones of
 // 1.5 cm-1. (Before, a fine spectrum scored under 0.15 with its
@@ -189,15 +202,14 @@ TEST_P(StoredFactors, RamanSpectraOfTwoSpectrometersGroupByTheirSubstance) {
         ASSERT_EQ(process->Status(), 0) << process->Out() << process->Err();
         const SampleRun run = ReadSampleRun(output, process->Out());
         ASSERT_EQ(run.stored.size(), files.size()) << run.log;
-        // The 3 cm-1 spectra are stored divided by 100, the others by 10, and the log says so.
+        // Spectra of 0.5, 1 and 3 cm-1 steps share one factor: they are stored divided by 10, and
+        // the log says so.
         for (const auto& [name, text] : files) {
             SCOPED_TRACE(name);
-            const bool coarse = Holds(name, "_coarse");
-            EXPECT_NEAR(run.stored.at(name).scale, coarse ? 0.01 : 0.1, 1e-6);
+            EXPECT_NEAR(run.stored.at(name).scale, 0.1, 1e-6);
             const std::vector<std::string> said = ScaleLines(run.log, name);
             ASSERT_EQ(said.size(), 1u) << run.log;
-            EXPECT_TRUE(Holds(said[0], coarse ? "divided by 100 (\"Scale Factor\" 0.01)" : "divided by 10 (\"Scale Factor\" 0.1)"))
-                << said[0];
+            EXPECT_TRUE(Holds(said[0], "divided by 10 (\"Scale Factor\" 0.1)")) << said[0];
             EXPECT_FALSE(Holds(said[0], "as the file gives them")) << said[0];
         }
         for (const std::string s : {"p", "q", "r"}) {
@@ -297,6 +309,69 @@ TEST_P(StoredFactors, ScansThatStartApartGroupBySample) {
             const auto numpyOther = survey::NumpyCorrelation(data / a, data / other, Root());
             if (numpyOwn && numpyOther) EXPECT_GT(*numpyOwn, *numpyOther) << a;
         }
+}
+
+// Raman spectra of three substances at 0.5, 1, 1.8, 2, 2.2, 2.4, 3 and 4 cm-1, and every 2nd, 3rd
+// and 4th line of a 1 cm-1 one, are stored with one factor (their steps share a band) and score
+// with their substance's 1 cm-1 spectrum as its 1 cm-1 replicate does (within 0.05; the copies
+// hold its own counts), group by substance and, given the 1 cm-1 spectra as known phases, match
+// their own, on default settings, with the x offset fitted and with the peak tests. (Before, the
+// spectra of 2 cm-1 and coarser were stored divided by 100 and the others by 10, each processed
+// on its own grid.)
+TEST_P(StoredFactors, RamanSpectraAtTheStepsPeopleMeasureScoreAsReplicates) {
+    const auto files = survey::RamanSteps();
+    std::map<std::string, std::string> refs;
+    for (const std::string s : {"p", "q", "r"}) refs[s + "_ref.xy"] = files.at(s + "_1.xy");
+    for (const Setting& setting : Settings("Raman")) {
+        SCOPED_TRACE(setting.name);
+        const SampleRun run = RunTyped(std::string("raman_") + setting.name, 1, files, setting.lines, refs);
+        ASSERT_EQ(run.stored.size(), files.size()) << run.log;
+        for (const auto& [name, text] : files) EXPECT_NEAR(run.stored.at(name).scale, 0.1, 1e-6) << name;
+        for (const std::string s : {"p", "q", "r"}) {
+            const double replicate = run.Similarity(s + "_1.xy", s + "_1b.xy");
+            for (const auto& [name, text] : files)
+                if (name[0] == s[0] && name != s + "_1.xy")
+                    EXPECT_GT(run.Similarity(name, s + "_1.xy"), replicate - 0.05) << name;
+        }
+        ExpectGroupsBySample(run);
+        // The known-phase report gives the rank test's value, which the peak tests alone leave out.
+        if (setting.name == std::string("peaks")) continue;
+        const std::map<char, std::string> phase{{'p', "1 (p_ref.xy)"}, {'q', "2 (q_ref.xy)"}, {'r', "3 (r_ref.xy)"}};
+        for (const auto& [name, text] : files) {
+            const std::string line = KnownPhaseLine(run.log, name);
+            EXPECT_TRUE(Holds(line, "matches known phase " + phase.at(name[0]))) << line;
+        }
+    }
+}
+
+// FTIR exports from 4000 down to 400 cm-1 at the spacings of 2, 4 and 8 cm-1 resolution (0.964,
+// 1.928 and 3.857) share one factor and group by substance. (Before, the 3.857 spacing was
+// stored divided by 100, the others by 10.)
+TEST_P(StoredFactors, FtirExportsAtThreeSpacingsGroupBySubstance) {
+    const auto files = survey::FtirSpacings();
+    const SampleRun run = RunTyped("ftir", 3, files, "");
+    ASSERT_EQ(run.stored.size(), files.size()) << run.log;
+    for (const auto& [name, text] : files) EXPECT_NEAR(run.stored.at(name).scale, 0.1, 1e-6) << name;
+    ExpectGroupsBySample(run);
+}
+
+// Powder scans from 5 to 125 degrees at 0.02, 0.1, 0.2 and 0.25 share the grid of 0.02 (a 0.5
+// degree one is stored divided by 10): every scan scores with each of its own sample's above
+// every other sample's.
+TEST_P(StoredFactors, PowderScansAtFiveStepsScoreWithTheirOwnSample) {
+    const auto files = survey::PowderSteps();
+    const SampleRun run = RunOn("powder_steps", files);
+    ASSERT_EQ(run.stored.size(), files.size()) << run.log;
+    for (const auto& [name, text] : files) EXPECT_FLOAT_EQ(run.stored.at(name).scale, Holds(name, "0.50") ? 0.1f : 1.0f) << name;
+    for (const std::string& a : run.names) {
+        double own = 2, other = -2;
+        for (const std::string& b : run.names) {
+            if (b == a) continue;
+            if (a[0] == b[0]) own = std::min(own, run.Similarity(a, b));
+            else other = std::max(other, run.Similarity(a, b));
+        }
+        EXPECT_GT(own, other) << a;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Build, StoredFactors, ::testing::Values("build"),

@@ -96,8 +96,7 @@ struct PowderSurvey {
 
 // Raman spectra of substances p, q and r from 200 to 3200 cm-1 on a sloping background: two
 // spectra of each from a spectrometer of 1 cm-1 (p1.xy, p2.xy), one from one of 0.5 cm-1
-// (p_fine.xy), and where a coarse step is given one at that step (p_coarse.xy; a run stores one of
-// 3 cm-1 with another scale factor than the others).
+// (p_fine.xy), and where a coarse step is given one at that step (p_coarse.xy).
 inline std::map<std::string, std::string> RamanSurvey(double bandWidth, std::uint32_t seed, int coarseStep = 0) {
     std::mt19937 random(seed);
     std::map<std::string, std::string> files;
