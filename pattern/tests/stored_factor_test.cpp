@@ -13,6 +13,7 @@
 
 #include "pattern/offset_fit.h"
 #include "pattern/pattern_handles.h"
+#include "pattern/processing_grid.h"
 #include "pattern/quant_svd.h"
 #include "pattern/similarity.h"
 #include "pattern/similarity_exports.h"
@@ -266,3 +267,18 @@ TEST(PlaceAtFactor, FactorsWithoutAFiniteRatioPlaceNoPoint) {
 
 }  // namespace stored_factor_test
 }  // namespace trov::pattern
+
+// The bands of steps that share a factor: the steps people measure one kind of x at fall in one.
+TEST(ProcessingGrid, StepsOfOneKindOfXShareAFactor) {
+    struct Case { double step, factor; } cases[] = {
+        {0.01, 10}, {0.02, 10}, {0.05, 1}, {0.1, 1}, {0.2, 1}, {0.25, 1},  // powder (a run keeps 10 at the file's x)
+        {0.5, 0.1}, {0.964, 0.1}, {1, 0.1}, {1.928, 0.1}, {2.4, 0.1}, {3.857, 0.1}, {4, 0.1},  // Raman, FTIR
+        {8, 0.01}, {0, 0}, {-1, 0}};
+    for (const Case& c : cases) EXPECT_NEAR(trov::pattern::FactorForStep(c.step), c.factor, c.factor * 1e-9) << c.step;
+    EXPECT_EQ(trov::pattern::GridIndex(5.02), 251);
+    EXPECT_EQ(trov::pattern::FramePlace(5.02, 4096), 251);
+    EXPECT_EQ(trov::pattern::FramePlace(100.0, 4096), 5000 - 4096);
+    EXPECT_EQ(trov::pattern::FramePlace(-0.02, 8), 7);
+    EXPECT_EQ(trov::pattern::WindowPhase(52000, 2500), 2000);
+    EXPECT_EQ(trov::pattern::WindowPhase(-500, 2500), 2000);
+}

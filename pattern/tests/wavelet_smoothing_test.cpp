@@ -239,3 +239,40 @@ TEST(SureSmooth, AScanCoarserThanTheGridHasItsNoiseJudgedAtItsOwnStepBeforeCompa
     EXPECT_LT(coarseLeft, 1.5 * fineLeft);
     EXPECT_GT(plainLeft, 4 * fineLeft);
 }
+
+// A copy of a profile without its first k points (k = 1 to 40, 100, 250) is smoothed as the
+// profile is: the transform's blocks stand at whole multiples of their length from x = 0, so the
+// copy's points meet the same coefficients, and away from the cut (past the filter's reach and a
+// coarse block) every point keeps its value within 20 counts (1.3 % of the tallest peak; 31 to 40
+// when the blocks stood from each copy's first point).
+TEST(SureSmooth, ACopyWithoutItsFirstPointsIsSmoothedAsTheProfileIs) {
+    std::mt19937 gen(4);
+    const int n = 2751;  // 5 to 60 at 0.02
+    std::vector<float> y(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) {
+        const double x = 5 + 0.02 * i;
+        const double mean = 60 + 1500 * std::exp(-0.5 * std::pow((x - 20) / 0.1, 2)) +
+                            900 * std::exp(-0.5 * std::pow((x - 41.3) / 0.1, 2));
+        y[static_cast<std::size_t>(i)] = static_cast<float>(std::poisson_distribution<int>(mean)(gen));
+    }
+    const auto smoothed = [](const std::vector<float>& profile, double start) {
+        RecordFixture f;
+        f.SetProfile(profile, static_cast<float>(start), 60.0f);
+        SureSmooth_Pattern(f.handle(), 1.0f);
+        return f.FloatArray("Processed Profile");
+    };
+    const std::vector<float> whole = smoothed(y, 5);
+    ASSERT_EQ(whole.size(), y.size());
+    std::vector<int> cuts;
+    for (int k = 1; k <= 40; ++k) cuts.push_back(k);
+    cuts.push_back(100);
+    cuts.push_back(250);
+    for (const int k : cuts) {
+        const std::vector<float> copy = smoothed(std::vector<float>(y.begin() + k, y.end()), 5 + 0.02 * k);
+        ASSERT_EQ(copy.size(), y.size() - static_cast<std::size_t>(k)) << k;
+        double worst = 0;
+        for (int i = k + 300; i < n; ++i)
+            worst = std::max(worst, std::fabs(static_cast<double>(copy[static_cast<std::size_t>(i - k)]) - whole[static_cast<std::size_t>(i)]));
+        EXPECT_LT(worst, 20.0) << k;
+    }
+}
