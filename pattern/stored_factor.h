@@ -2,7 +2,8 @@
 // The factor a stored pattern's x are held with, and how two stored patterns meet at one x.
 //
 // Each pattern of a data set stores its x as its file's x times its own "Scale Factor" (1, 0.1 or
-// 0.01, as its range and step need), on a grid of kPointsPerUnit points per stored x unit. Two
+// 0.01, the band its data's step falls in: pattern/processing_grid.h, where the grid and the
+// processing's anchors are set), on a grid of kPointsPerUnit points per stored x unit. Two
 // patterns stored with different factors hold the same file x at different stored x and at
 // different grid steps: wherever two stored patterns meet (a score, a fit, a peak test, an
 // overlay, a subtraction), one of them is first read onto the other's factor. Comparisons read
