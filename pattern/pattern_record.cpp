@@ -4,6 +4,7 @@
 #include <limits>
 #include <optional>
 
+#include "pattern/processing_grid.h"
 #include "pattern/profile_helpers.h"
 
 namespace trov::pattern {
@@ -84,6 +85,7 @@ bool PatternRecord::GetProfileView(ProfileView& view, bool processed) {
     const auto span = static_cast<std::uint32_t>(static_cast<std::int64_t>(*last) - *first);
     view.step = n > 1 ? static_cast<std::int32_t>(span / static_cast<std::uint32_t>(n - 1)) : 0;
     view.flag = 0;
+    view.anchoredAtZero = AnchoredAtZero(*this);
     return true;
 }
 

@@ -18,6 +18,9 @@ struct ProfileView {
     std::int32_t lastX = 0;
     std::int32_t step = 0;
     std::uint8_t flag = 0;
+    // Windows over the profile stand at whole multiples of their width from x = 0, not from its
+    // first point (pattern/processing_grid.h).
+    bool anchoredAtZero = false;
 
     // 1-based: Intensity(1) is the first point.
     float Intensity(std::int32_t i) const { return data[i - 1]; }

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "pattern/pattern_record.h"
 #include "pattern/profile_helpers.h"
 
 namespace trov::pattern {
@@ -13,6 +14,8 @@ namespace {
 constexpr double kBandEdge = 0.045;
 
 }  // namespace
+
+bool AnchoredAtZero(const PatternRecord& record) { return record.NumericItem(kGridAnchorItem) == 1.0f; }
 
 std::int64_t GridIndex(double storedX) {
     const double place = storedX * static_cast<double>(kPointsPerUnit);

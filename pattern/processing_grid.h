@@ -13,12 +13,23 @@
 //   + r of its periodic transform (FramePlace), the background's windows start at whole
 //   multiples of their width (WindowPhase). A copy of a scan without its first points is then
 //   processed as the scan is, and the processing steps and their settings stay as they were.
+// - The mark: a record processed with these anchors holds kGridAnchorItem (1). Every pattern read
+//   from its file is given it, unless it joins records without it; a record without it, as every
+//   record of a database written before the anchors were set is, keeps the processing it was
+//   stored with, anchored at its profile's first point, so that such a database matches as before.
 
 #include <cstdint>
 
 namespace trov::pattern {
 
+class PatternRecord;
+
+inline constexpr const char* kGridAnchorItem = "Grid Anchored";
+
 #define TROV_PROCESSING_GRID_API __attribute__((visibility("default")))
+
+// Whether the record is processed with the anchors at x = 0: it holds kGridAnchorItem as 1.
+TROV_PROCESSING_GRID_API bool AnchoredAtZero(const PatternRecord& record);
 
 // The place of a stored x on the processing grid, counted from x = 0 (the nearest grid point).
 TROV_PROCESSING_GRID_API std::int64_t GridIndex(double storedX);

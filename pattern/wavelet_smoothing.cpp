@@ -90,8 +90,9 @@ void SureSmooth(PatternRecord& record, float factor, bool atScanStep) {
     if (!data || n < 1) return;
     const std::int32_t size = NextPowerOfTwo(n);
     // The transform's blocks stand at whole multiples of their length from x = 0 (FramePlace):
-    // the profile's points go in at their grid place and the padding closes the circle.
-    const std::int32_t first = FramePlace(HeldValue(record.StartAngle()), size);
+    // the profile's points go in at their grid place and the padding closes the circle. A record
+    // stored before the anchors keeps its blocks from its first point.
+    const std::int32_t first = AnchoredAtZero(record) ? FramePlace(HeldValue(record.StartAngle()), size) : 0;
     const auto place = [first, size](std::int32_t i) { return static_cast<std::size_t>((first + i) & (size - 1)); };
     std::vector<float> w(static_cast<std::size_t>(size), 0.0f);
     for (std::int32_t i = 0; i < n; ++i) w[place(i)] = data[i];

@@ -71,8 +71,9 @@ void BGModel::AppendAnchor(float x, float y) {
 void BGModel::FindAnchors() {
     const std::int32_t n = view_.count;
     // Windows start at whole multiples of their width from x = 0 (the first one ends short where
-    // the profile starts between two), so that a profile's anchors do not depend on where it starts.
-    const std::int64_t phase = WindowPhase(view_.firstX, window_);
+    // the profile starts between two), so that a profile's anchors do not depend on where it starts;
+    // a record stored before keeps its windows from its first point.
+    const std::int64_t phase = view_.anchoredAtZero ? WindowPhase(view_.firstX, window_) : 0;
     const std::int64_t windows = (static_cast<std::int64_t>(view_.lastX) - view_.firstX + phase) / window_ + 1;
     windowCount_ = static_cast<std::int32_t>(std::min<std::int64_t>(windows, std::numeric_limits<std::int32_t>::max()));
     anchorX_.clear();
@@ -92,7 +93,7 @@ void BGModel::FindAnchors() {
         const std::int64_t firstPoint = from / view_.step + 1;
         std::int64_t endPoint = (static_cast<std::int64_t>(h) * window_ - phase) / view_.step + 1;
         if (firstPoint > n) break;
-        if (endPoint <= firstPoint) continue;  // a first window shorter than a step holds no point
+        if (h == 1 && phase > 0 && endPoint <= firstPoint) continue;  // a first window short of a step holds no point
         bool partial = false;
         if (endPoint > n + 1) {
             endPoint = n + 1;

@@ -8,6 +8,7 @@
 
 #include "pattern/nbgsub/BGModel.h"
 #include "pattern/processing_exports.h"
+#include "pattern/processing_grid.h"
 #include "pattern/tests/processing_fixtures.h"
 
 using namespace trov::pattern;
@@ -392,4 +393,34 @@ TEST(AmorphousModel, AFailureInsideAnswersZero) {
     EXPECT_EQ(CallAmorphous(f, 0, {}), 0.0f);
     CallBackground(f, 0, {});
     EXPECT_EQ(f.Item("Background Profile"), nullptr);
+}
+
+// A marked record's windows stand at whole multiples of their width from x = 0: a copy without its
+// first points finds the anchors the whole profile finds past its first window. An unmarked record,
+// as a database written before holds, keeps its windows from its first point.
+TEST(BackgroundModel, AMarkedCopyWithoutItsFirstPointsFindsTheWholeProfilesAnchors) {
+    // A curve with a minimum in every tenth of a unit, so that each window's lowest point tells
+    // where the window stands.
+    const std::int32_t n = 801;
+    std::vector<float> y(static_cast<std::size_t>(n));
+    for (std::int32_t i = 0; i < n; ++i) y[static_cast<std::size_t>(i)] = 100.0f + 10.0f * std::sin(0.7f * static_cast<float>(i));
+    const BackgroundSettings s{0.25f, 1000.0f};
+    const auto anchors = [&](std::int32_t k, bool marked) {
+        RecordFixture f;
+        f.SetProfile(std::vector<float>(y.begin() + k, y.end()), kStart + kStep * static_cast<float>(k),
+                     kStart + kStep * static_cast<float>(n - 1));
+        if (marked) StoreFloat(f.record(), kGridAnchorItem, 1.0f);
+        const BGModel model = Built(f, s);
+        std::vector<float> xs;
+        for (std::int32_t a = 1; a <= model.AnchorCount(); ++a)
+            if (model.AnchorXAt(a) >= kStart + 1.0f) xs.push_back(model.AnchorXAt(a));
+        return xs;
+    };
+    const std::vector<float> whole = anchors(0, true);
+    ASSERT_GT(whole.size(), 50u);
+    for (const std::int32_t k : {1, 3, 7, 13}) {
+        EXPECT_EQ(anchors(k, true), whole) << k;
+        EXPECT_NE(anchors(k, false), whole) << k;
+    }
+    EXPECT_EQ(anchors(0, false), whole);  // from 5, a whole multiple of the window
 }

@@ -9,6 +9,7 @@
 
 #include "pattern/numerics.h"
 #include "pattern/processing_exports.h"
+#include "pattern/processing_grid.h"
 #include "pattern/profile_exports.h"
 #include "pattern/tests/processing_fixtures.h"
 #include "pattern/tests/python_tool.h"
@@ -255,14 +256,19 @@ TEST(SureSmooth, ACopyWithoutItsFirstPointsIsSmoothedAsTheProfileIs) {
                             900 * std::exp(-0.5 * std::pow((x - 41.3) / 0.1, 2));
         y[static_cast<std::size_t>(i)] = static_cast<float>(std::poisson_distribution<int>(mean)(gen));
     }
-    const auto smoothed = [](const std::vector<float>& profile, double start) {
+    const auto smoothed = [](const std::vector<float>& profile, double start, bool anchored = true) {
         RecordFixture f;
         f.SetProfile(profile, static_cast<float>(start), 60.0f);
+        if (anchored) StoreFloat(f.record(), kGridAnchorItem, 1.0f);
         SureSmooth_Pattern(f.handle(), 1.0f);
         return f.FloatArray("Processed Profile");
     };
     const std::vector<float> whole = smoothed(y, 5);
     ASSERT_EQ(whole.size(), y.size());
+    // A record without the mark, as a database written before holds, keeps its blocks from its
+    // first point wherever it starts.
+    EXPECT_EQ(smoothed(y, 5, false), smoothed(y, 0, false));
+    EXPECT_NE(smoothed(y, 5, false), whole);
     std::vector<int> cuts;
     for (int k = 1; k <= 40; ++k) cuts.push_back(k);
     cuts.push_back(100);
