@@ -19,6 +19,7 @@
 
 #include "app/core/data_archive.h"
 #include "app/core/edition.h"
+#include "app/core/grid_anchor.h"
 #include "app/core/held_output.h"
 #include "app/core/helpers.h"
 #include "app/core/live_options.h"
@@ -162,23 +163,38 @@ std::optional<double> ComparedScale(const Pattern& p) {
     return std::nullopt;
 }
 
+// A pattern's comparison grid, for a set processed as a database written before the anchors
+// was: 50 points per stored x unit, no coarser than its data's own step.
+constexpr double kGridSteps = 1.0;
+
 // The factor a pattern's x are stored, processed and compared with, from its data alone,
 // whichever reader read it: the one its data's step falls in (pattern::FactorForStep, so that
 // scans of one kind of x at the steps people measure share one grid), or a finer one where its
 // range needs it to be compared (ComparedScale), up to the file's own x; none when even the
 // file's x are too narrow. A 0.01 degree scan to 145 degrees is processed at 0.02 degrees, as a
 // 0.25 degree one is, and what two patterns score depends on those two files alone, whatever
-// else the data set holds.
-std::optional<double> OwnScale(const Pattern& p) {
+// else the data set holds. A set that joins a database written before (anchored false) takes the
+// factor its records were stored with: by the range's width (divided by 10 past 100 units, by
+// 100 past 300), then the coarsest whose grid is no coarser than the data's step.
+std::optional<double> OwnScale(const Pattern& p, bool anchored) {
     std::optional<double> scale = ComparedScale(p);
     if (!scale) return scale;
     const double own = StoredScale(p), finest = std::max(own, 1.0);
     const double width = std::fabs(pattern::HeldValue(p.EndAngle()) - pattern::HeldValue(p.StartAngle())) / own;
     // The data's step in the file's x.
     const std::int32_t last = ProfileLastIndex(p);
-    const double byStep = pattern::FactorForStep(last > 0 ? width / last : 0.0);
-    if (!(byStep > 0.0)) return scale;
-    return std::max(*scale, std::min(PowerOfTenOr(byStep), finest));
+    const double step = last > 0 ? width / last : 0.0;
+    if (anchored) {
+        const double byStep = pattern::FactorForStep(step);
+        if (!(byStep > 0.0)) return scale;
+        return std::max(*scale, std::min(PowerOfTenOr(byStep), finest));
+    }
+    const double byWidth = std::trunc(width) > 300 ? 0.01 : std::trunc(width) > 100 ? 0.1 : 1.0;
+    scale = std::max(*scale, std::min(byWidth, finest));
+    if (!(step > 0.0) || !std::isfinite(step)) return scale;
+    while (*scale < 0.99 * finest && 1.0 / (pattern::kPointsPerUnit * *scale) > kGridSteps * step * (1 + 1e-6))
+        scale = PowerOfTenOr(*scale * 10);
+    return scale;
 }
 
 // Why a pattern read is compared with nothing, not even itself: its range is narrower than a
@@ -312,7 +328,7 @@ struct LoadedFile {
 
 // Runs on a worker thread: nothing here reaches a window or a log directly.
 LoadedFile ReadAndProcess(const std::string& path, const std::string& name, const RunDescription& run, std::size_t i,
-                          bool isSamples, const LiveOptions& options, bool checks, bool correlates) {
+                          bool isSamples, const LiveOptions& options, bool checks, bool correlates, bool anchored) {
     const PinnedLiveOptions pinned(options);
     LoadedFile f;
     {
@@ -327,7 +343,8 @@ LoadedFile ReadAndProcess(const std::string& path, const std::string& name, cons
         // Patterns are compared point by point along their stored x, each stored with the factor
         // its own data needs; a pair of two factors is compared at the finer one.
         f.readScale = StoredScale(*f.pattern);
-        StoreAtScale(*f.pattern, OwnScale(*f.pattern).value_or(f.readScale));
+        StoreAtScale(*f.pattern, OwnScale(*f.pattern, anchored).value_or(f.readScale));
+        MarkGridAnchor(*f.pattern, anchored);
         f.storedScale = StoredScale(*f.pattern);
         const HeldOutputScope held(f.processOutput);
         f.pattern->item("fileName", Variant::Str(BStr(name)));
@@ -525,6 +542,27 @@ std::vector<LeftOutFile> UnreadableDataFiles(const std::string& folder, const st
     return unread;
 }
 
+namespace {
+
+// Whether the set's patterns are processed with the anchors at x = 0. A set that reads a database
+// written before (its samples' or its known phases') is processed as that database's records were,
+// so that they match as they did; the run log says so.
+bool SetAnchored(const RunDescription& run, std::size_t i, const std::string& set) {
+    std::string before;
+    if (run.sourceKind[i] == "DATABASE" && !DatabaseFileAnchored(run.dataLocation[i])) before = run.dataLocation[i];
+    else if (run.useKnownPhases[i] == 1 && run.knownKind[i] == "DATABASE" && !DatabaseFileAnchored(run.referenceDatabase[i]))
+        before = run.knownLocation[i];
+    if (before.empty()) return true;
+    Log(true, false,
+        "The patterns of data set " + set + " are processed as the records of " + before +
+            " were stored: the smoothing's blocks and the background's windows counted from each pattern's first "
+            "point, and its x stored with the factor of its range. That database was written before these were "
+            "counted from x = 0, and its records match only patterns processed alike.\r\n");
+    return false;
+}
+
+}  // namespace
+
 std::int16_t loadDataset(RunContext& context, std::int16_t setIndex, bool isSamples, std::int32_t threads,
                          std::vector<LeftOutFile>* leftOut) {
     RunDescription& run = context.run;
@@ -623,9 +661,10 @@ std::int16_t loadDataset(RunContext& context, std::int16_t setIndex, bool isSamp
     const StoredLiveOptions options = LiveOptionsNow();
     const bool checks = ChecksAmorphousContent(run, setIndex);
     const bool correlates = CorrelatesProfiles(run, i);
+    const bool anchored = SetAnchored(run, i, n);
     AheadReader reader(reads.size(), threads, [&](std::size_t r) {
         const ListedFile& f = listed[reads[r]];
-        return ReadAndProcess(f.path, f.name, run, i, isSamples, options, checks, correlates);
+        return ReadAndProcess(f.path, f.name, run, i, isSamples, options, checks, correlates, anchored);
     });
     // The per-record step's checks of the records this pass stores, made ahead with the reading.
     PreparedRecordChecks prepared;

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "app/core/data_archive.h"
+#include "app/core/grid_anchor.h"
 #include "app/core/helpers.h"
 #include "app/core/numeric_value.h"
 #include "app/core/pattern.h"
@@ -92,6 +93,7 @@ SubmissionImport ImportSubmissionList(const fs::path& listFile, const Submission
         Pattern pattern;
         if (pattern.LoadFromFile(path, "") != 0) continue;  // a pattern that does not load is left out
         float jumpTolerance = 0;
+        MarkGridAnchor(pattern, true);  // a database of its own
         PreprocessPattern(true, pattern, static_cast<float>(*threshold), processing.background, processing.smooth,
                           processing.peaks, 0, smoothFactor, jumpTolerance);
         database->AddPattern(pattern, UniqueRecordName(*database, GetFileNamePart(path)));

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "app/core/grid_anchor.h"
 #include "app/core/helpers.h"
 #include "app/core/pattern_loader.h"
 #include "app/core/preprocess_pattern.h"
@@ -86,6 +87,8 @@ ImportOutcome ImportPatternFiles(DataArchive* database, const std::vector<std::s
                                  const ImportProgress& progress) {
     ImportOutcome outcome;
     int number = firstNumber;
+    // New records are processed as the database's own were, so that they match one another.
+    const bool anchored = !database || ArchiveAnchored(*database);
     try {
         for (const std::string& path : paths) {
             if (progress.fileStarted) progress.fileStarted(number);
@@ -110,6 +113,7 @@ ImportOutcome ImportPatternFiles(DataArchive* database, const std::vector<std::s
             const float smoothingFactor = TextToSingle(options.smoothFactorText);
             p->item("longfilename", Text(path));
             if (p->item("Scale Factor").isNull()) p->item("Scale Factor", Variant::I2(1));
+            MarkGridAnchor(*p, anchored);
             if (choices.process) {
                 float backgroundScale = 0.0f;
                 PreprocessPattern(true, *p, options.peakThreshold, choices.background, choices.smooth, choices.peaks,

@@ -374,6 +374,50 @@ TEST_P(StoredFactors, PowderScansAtFiveStepsScoreWithTheirOwnSample) {
     }
 }
 
+// A known-phase database written before the processing's anchors were set at x = 0
+// (older_database/references.par, a run's sample database of A1, B1 and C1 as the program then
+// stored it) matches the samples as it did: the set is processed as the database's records were,
+// every known-phase line is the one the program then wrote, and the run log says so. The same
+// references given as files, or as a database the program writes now, are processed with the
+// anchors, and every scan matches its own sample whatever its start.
+TEST_P(StoredFactors, AKnownPhaseDatabaseWrittenBeforeMatchesAsItDid) {
+    const fs::path fixture = fs::path(TROV_SOURCE_DIR) / "app/tests/e2e/older_database";
+    fs::copy(fixture / "samples", Work() / "samples");
+    fs::copy(fixture / "references", Work() / "references");
+    fs::copy_file(fixture / "references.par", Work() / "references.par");
+    RunControl("1\r\n0\r\n1\r\n\"references.par\"\r\n\"samples/\"\r\n\"older\"\r\nEND\r\n", "");
+    const std::string older = ReadFile(Work() / "older" / "TROVlog.txt");
+    const std::map<std::string, std::string> then = {
+        {"A2.xy", "matches known phase 1 (A1.xy) with Rank value = 0.798."},
+        {"A3.xy", "does not match any known phase (Rank value = 0.707). Possible Mixture?"},
+        {"B2.xy", "matches known phase 2 (B1.xy) with Rank value = 0.798."},
+        {"B3.xy", "does not match any known phase (Rank value = 0.690). Possible Mixture?"},
+        {"C2.xy", "matches known phase 3 (C1.xy) with Rank value = 0.832."},
+        {"C3.xy", "does not match any known phase (Rank value = 0.683). Possible Mixture?"},
+    };
+    for (const auto& [sample, line] : then) EXPECT_EQ(KnownPhaseLine(older, sample), "Sample " + sample + " " + line);
+    EXPECT_TRUE(Holds(older, "The patterns of data set 1 are processed as the records of ")) << older;
+
+    // A database of the references as the program writes them now.
+    RunControl("1\r\n0\r\n0\r\n\"references/\"\r\n\"written\"\r\nEND\r\n", "");
+    fs::path written;
+    for (const auto& entry : fs::directory_iterator(Work() / "written"))
+        if (entry.path().filename().string().starts_with("SampleDatabase_")) written = entry.path();
+    ASSERT_FALSE(written.empty());
+    for (const std::string& known : {std::string("references/"), written.string()}) {
+        const fs::path out = Work() / ("now" + std::to_string(known.size()));
+        RunControl("1\r\n0\r\n1\r\n\"" + known + "\"\r\n\"samples/\"\r\n\"" + out.string() + "\"\r\nEND\r\n", "");
+        const std::string log = ReadFile(out / "TROVlog.txt");
+        EXPECT_FALSE(Holds(log, "are processed as the records of")) << known;
+        for (const auto& [sample, line] : then) {
+            const std::string own = std::string(1, sample[0]) + "1.xy";
+            EXPECT_TRUE(Holds(KnownPhaseLine(log, sample), "matches known phase") &&
+                        Holds(KnownPhaseLine(log, sample), "(" + own + ")"))
+                << known << ": " << KnownPhaseLine(log, sample);
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Build, StoredFactors, ::testing::Values("build"),
                          [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
 

@@ -1,9 +1,11 @@
 // Importing pattern files into a database, without a window.
 #include <filesystem>
 
+#include "app/core/grid_anchor.h"
 #include "app/core/variant_convert.h"
 #include "app/database/core/pattern_import.h"
 #include "app/database/core/tests/database_core_support.h"
+#include "pattern/processing_grid.h"
 
 using namespace trov;
 using namespace trov::app;
@@ -183,4 +185,35 @@ TEST_F(PatternImportTest, AFolderOffersItsFilesInNameOrder) {
     for (const std::string& f : FolderFiles(folder.string())) names.push_back(fs::path(f).filename().string());
     EXPECT_EQ(names, (std::vector<std::string>{"A.raw", "a.md", "b.txt", "c"}));
     EXPECT_TRUE(FolderFiles((Home() / "nowhere").string()).empty());
+}
+
+namespace {
+
+bool Marked(const Pattern& p) { return p.exists(pattern::kGridAnchorItem) && ToSingle(p.item(pattern::kGridAnchorItem)) == 1.0f; }
+
+}  // namespace
+
+// A pattern imported into a new database is marked for the processing anchored at x = 0; one
+// imported into a database whose records were stored without the mark (written before) joins them
+// unmarked, so that it is processed, and matches, as they are.
+TEST_F(PatternImportTest, ANewRecordIsProcessedAsTheDatabasesOwnRecordsWere) {
+    const std::string a = TextFile("a.txt", 10, 40, 1501), b = TextFile("b.txt", 10.02, 40, 1500);
+    Import({a});
+    ASSERT_EQ(db_.count(), 1);
+    EXPECT_TRUE(Marked(*db_.GetPattern(1)));
+    EXPECT_TRUE(ArchiveAnchored(db_));
+
+    DataArchive older;
+    ASSERT_EQ(older.NewFile(PathOf("older.par")), 0);
+    std::unique_ptr<Pattern> before = db_.GetPattern(1);
+    MarkGridAnchor(*before, false);
+    ASSERT_EQ(older.AddPattern(*before, "a.txt"), 0);
+    EXPECT_FALSE(ArchiveAnchored(older));
+    ProcessingChoices smooth;
+    smooth.process = true;
+    smooth.smooth = true;
+    ImportPatternFiles(&older, {b}, 2, smooth, options_, progress_);
+    ASSERT_EQ(older.count(), 2);
+    EXPECT_FALSE(Marked(*older.GetPattern(2)));
+    older.CloseArchive();
 }
