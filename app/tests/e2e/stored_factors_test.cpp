@@ -397,6 +397,13 @@ TEST_P(StoredFactors, AKnownPhaseDatabaseWrittenBeforeMatchesAsItDid) {
     };
     for (const auto& [sample, line] : then) EXPECT_EQ(KnownPhaseLine(older, sample), "Sample " + sample + " " + line);
     EXPECT_TRUE(Holds(older, "The patterns of data set 1 are processed as the records of ")) << older;
+    // The database as the data set, the scans as its known phases: the scans are read as its records were.
+    RunControl("1\r\n0\r\n1\r\n\"samples/\"\r\n\"references.par\"\r\n\"olderset\"\r\nEND\r\n", "");
+    const std::string set = ReadFile(Work() / "olderset" / "TROVlog.txt");
+    EXPECT_EQ(KnownPhaseLine(set, "A1.xy"), "Sample A1.xy matches known phase 1 (A2.xy) with Rank value = 0.798.");
+    EXPECT_EQ(KnownPhaseLine(set, "B1.xy"), "Sample B1.xy matches known phase 3 (B2.xy) with Rank value = 0.798.");
+    EXPECT_EQ(KnownPhaseLine(set, "C1.xy"), "Sample C1.xy matches known phase 5 (C2.xy) with Rank value = 0.832.");
+    EXPECT_TRUE(Holds(set, "The patterns of data set 1 are processed as the records of ")) << set;
 
     // A database of the references as the program writes them now.
     RunControl("1\r\n0\r\n0\r\n\"references/\"\r\n\"written\"\r\nEND\r\n", "");
