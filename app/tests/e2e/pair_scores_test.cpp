@@ -70,7 +70,7 @@ TEST_P(PairScores, ReplicateScansScoreTheSameAloneAndBesideFilesOfOtherRangesAnd
     EXPECT_NEAR(besideSpectrum.stored.at("spectrum.xy").scale, 0.1, 1e-6);
 }
 
-// Two samples, each scanned four times quickly (0.05 degrees) and four times slowly (0.02), 5 to
+// Two samples, each scanned eight times quickly (0.05 degrees) and eight times slowly (0.02), 5 to
 // 60 degrees, peaks of sigma 0.07, counting noise. The quick scans are read onto the 0.02 grid; their
 // noise is still judged and smoothed as the noise they hold, so that a quick and a slow scan of a
 // sample score as two slow scans of it do, and two quick scans as well.
