@@ -62,36 +62,45 @@ void ApplyThumbnailStripLook(QListView& strip) {
 
 ThumbnailDecoder::ThumbnailDecoder(QStandardItemModel& model) : model_(&model) {}
 
-ThumbnailDecoder::~ThumbnailDecoder() { *cancelled_ = true; }
+ThumbnailDecoder::~ThumbnailDecoder() { stop(); }
+
+void ThumbnailDecoder::stop() {
+    cancelled_ = true;
+    // A picture being read is finished first: a few milliseconds.
+    if (worker_) worker_->wait();
+}
 
 void ThumbnailDecoder::start() {
-    if (!model_) return;
+    if (!model_ || worker_) return;
     std::vector<QString> files;
     for (int r = 0; r < model_->rowCount(); ++r) files.push_back(model_->item(r)->data(Qt::UserRole).toString());
     const ThumbnailStripLook look;
     const QSize box(look.pictureWidth, look.pictureHeight);
-    auto cancelled = cancelled_;
-    QPointer<ThumbnailDecoder> self(this);
-    QThread* worker = QThread::create([files, box, cancelled, self] {
-        for (int r = 0; r < static_cast<int>(files.size()) && !*cancelled; ++r) {
+    // The worker reads only its own list and the flag; the decoder outlives it, as stop() waits.
+    worker_.reset(QThread::create([this, files = std::move(files), box] {
+        for (int r = 0; r < static_cast<int>(files.size()) && !cancelled_; ++r) {
             QImageReader reader(files[r]);
             // Decoded at the size it is shown, its proportions kept.
             QSize size = reader.size();
             if (size.isValid()) reader.setScaledSize(size.scaled(box, Qt::KeepAspectRatio));
             QImage image = reader.read();
-            if (*cancelled) return;
+            if (cancelled_) return;
+            // Queued to the decoder itself: a decoder dropped first takes its queued pictures with it.
             QMetaObject::invokeMethod(
-                qApp, [self, r, image = std::move(image)] {
-                    if (!self || !self->model_ || r >= self->model_->rowCount()) return;
-                    if (!image.isNull()) self->model_->item(r)->setIcon(QIcon(QPixmap::fromImage(image)));
-                    ++self->decoded_;
-                    if (self->decoded_ == self->model_->rowCount()) emit self->finished();
+                this,
+                [this, r, image = std::move(image)] {
+                    if (!model_ || r >= model_->rowCount()) return;
+                    if (!image.isNull()) model_->item(r)->setIcon(QIcon(QPixmap::fromImage(image)));
+                    ++decoded_;
+                    if (decoded_ == model_->rowCount()) emit finished();
                 },
                 Qt::QueuedConnection);
         }
-    });
-    connect(worker, &QThread::finished, worker, &QObject::deleteLater);
-    worker->start();
+    }));
+    worker_->setObjectName("thumbnails");
+    if (QCoreApplication* app = QCoreApplication::instance())
+        connect(app, &QCoreApplication::aboutToQuit, this, &ThumbnailDecoder::stop);
+    worker_->start();
 }
 
 }  // namespace trov::app

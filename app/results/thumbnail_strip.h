@@ -13,6 +13,7 @@
 #include <vector>
 
 class QListView;
+class QThread;
 class QStandardItemModel;
 class QWidget;
 
@@ -25,7 +26,9 @@ void FillThumbnailItems(QStandardItemModel& model, const std::vector<std::filesy
 void ApplyThumbnailStripLook(QListView& strip);
 
 // Decodes the pictures of the strip's items in a worker thread and sets each on its item.
-// Dropping the decoder (or the strip) stops it; pictures already queued are discarded.
+// Dropping the decoder, or the application's end, stops it: the thread has ended when either
+// returns, so that no picture is read while the program unloads. Pictures already queued are
+// discarded; dropping the strip first stops the setting of pictures.
 class ThumbnailDecoder : public QObject {
     Q_OBJECT
 public:
@@ -39,8 +42,11 @@ signals:
     void finished();
 
 private:
+    void stop();
+
     QPointer<QStandardItemModel> model_;
-    std::shared_ptr<std::atomic<bool>> cancelled_ = std::make_shared<std::atomic<bool>>(false);
+    std::atomic<bool> cancelled_{false};
+    std::unique_ptr<QThread> worker_;
     int decoded_ = 0;
 };
 

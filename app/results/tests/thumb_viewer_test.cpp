@@ -8,7 +8,10 @@
 #include <QListView>
 #include <QSignalSpy>
 #include <QStandardItemModel>
+#include <QTimer>
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
+#include <unistd.h>
 
 #include "app/core/run_description.h"
 #include "app/results/tests/results_fixture.h"
@@ -143,6 +146,81 @@ TEST_F(ThumbViewerTest, AnOlderRunsViewerShowsItsOwnPictures) {
     // Without a run of its own it takes the current one.
     auto plain = std::make_unique<thumbViewer>(views_);
     EXPECT_EQ(plain->thumbnails->rowCount(), 5);
+}
+
+// The pictures opened and closed in a folder, as the system reports them.
+class Opens {
+public:
+    explicit Opens(const fs::path& folder) : fd_(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+        watching_ = fd_ >= 0 && ::inotify_add_watch(fd_, folder.c_str(), IN_OPEN | IN_CLOSE) >= 0;
+    }
+    ~Opens() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    bool Watching() const { return watching_; }
+    // Takes what was reported so far.
+    void Take() {
+        alignas(inotify_event) char buffer[64 * 1024];
+        for (ssize_t n; (n = ::read(fd_, buffer, sizeof buffer)) > 0;)
+            for (char* at = buffer; at < buffer + n;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(at);
+                if (event->len > 0) {  // a file of the folder, not the folder itself
+                    if (event->mask & IN_OPEN) ++opened;
+                    if (event->mask & IN_CLOSE) ++closed;
+                }
+                at += sizeof(inotify_event) + event->len;
+            }
+    }
+    int opened = 0, closed = 0;
+
+private:
+    int fd_;
+    bool watching_ = false;
+};
+
+// Once the viewer is gone, or the application has ended with the viewer still open, no picture
+// is being read and none is opened after: a thread left reading crashed the program as it
+// unloaded.
+TEST_F(ThumbViewerTest, NoPictureIsReadOnceTheViewerOrTheApplicationHasEnded) {
+    const auto large = [&](const char* name) {
+        const fs::path run = MakeRun(name, 2);
+        for (int i = 0; i < 40; ++i) {
+            QImage picture(1600, 1200, QImage::Format_RGB32);
+            picture.fill(QColor::fromHsv(9 * i, 180, 200));
+            picture.save(QString::fromStdString((run / "thumbs" / ("large_" + std::to_string(i) + ".raw.jpg")).string()), "JPG");
+        }
+        return run;
+    };
+    const fs::path closed = large("closed"), ended = large("ended");
+    Opens closedOpens(closed / "thumbs"), endedOpens(ended / "thumbs");
+    if (!closedOpens.Watching() || !endedOpens.Watching()) GTEST_SKIP() << "the system reports no file opens";
+
+    // Each viewer is closed, or the application ended, while its pictures are being read.
+    const auto firstPicture = [](thumbViewer& v) {
+        QSignalSpy set(v.thumbnails, &QStandardItemModel::dataChanged);
+        return v.decoder()->decoded() > 0 || set.wait(120000);  // only a hang guard
+    };
+    auto v = Open(closed);
+    ASSERT_EQ(v->thumbnails->rowCount(), 42);
+    ASSERT_TRUE(firstPicture(*v));
+    v.reset();
+    closedOpens.Take();
+    EXPECT_EQ(closedOpens.opened, closedOpens.closed);
+    const int openedWhenClosed = closedOpens.opened;
+
+    v = Open(ended);
+    ASSERT_TRUE(firstPicture(*v));
+    QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+    QCoreApplication::exec();
+    endedOpens.Take();
+    EXPECT_EQ(endedOpens.opened, endedOpens.closed);
+    const int openedWhenEnded = endedOpens.opened;
+    v.reset();
+
+    closedOpens.Take();
+    endedOpens.Take();
+    EXPECT_EQ(closedOpens.opened, openedWhenClosed);
+    EXPECT_EQ(endedOpens.opened, openedWhenEnded);
 }
 
 TEST_F(ThumbViewerTest, OpeningAViewerTakesTheSharedViewAndTheOldOwnerDrawsNoMore) {
