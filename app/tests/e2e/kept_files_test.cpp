@@ -587,11 +587,47 @@ TEST_P(ScansOfOneName, PiesAndLeavesTellThemApart) {
     EXPECT_TRUE(trov->End());
 }
 
+// Display > Show Pattern Thumbnails... in the window of a run's archive opens the thumbnail viewer
+// over the run's pictures, and the program asked to end while the viewer still decodes them ends
+// as it should: its decoding thread is stopped before the program unloads. A run of the main job
+// makes no pictures, so the run's
+// unpacked folder is given a thumbs folder as a run in the program writes it: many large
+// pictures, one picture ("convert -size 1600x1200 gradient:red-blue -quality 80") copied.
+class ThumbnailWindow : public OwnDisplayTest {};
+
+TEST_P(ThumbnailWindow, TheProgramEndsWhileThePatternThumbnailsAreDecoded) {
+    if (!HaveRealData()) GTEST_SKIP() << "the real data folder is absent";
+    const fs::path archives = Work() / "archives";
+    WriteFile(Home("maker") / "trov.ini", "[Multi]\nMTsaveArchive=1\nMTarchiveResultsPath=" + archives.string() + "/\n");
+    auto run = RunToEnd("trov_classify", {"--output", (Work() / "made").string(),
+                                          FewRealFiles(Work() / "data", 6).string()}, 120, "maker");
+    ASSERT_EQ(run->Status(), 0) << run->Out() << run->Err();
+    const auto made = ArchivesIn(archives);
+    ASSERT_EQ(made.size(), 1u) << run->Out();
+    auto trov = Start("trov", {made.front().string()}, "home", {}, Screen({{"TROV_PROMPTER", "unattended"}}));
+    ASSERT_TRUE(trov->WaitForWindow("multiDisplay2", 90)) << trov->Err() << trov->WindowLog();
+    fs::path unpacked;
+    for (const fs::path& folder : TmpFolders())
+        if (fs::exists(folder / "results.ptrov")) unpacked = folder;
+    ASSERT_FALSE(unpacked.empty()) << trov->Err();
+    const fs::path picture = fs::path(TROV_SOURCE_DIR) / "app/tests/e2e/pictures/gradient_1600x1200.jpg";
+    fs::create_directories(unpacked / "thumbs");
+    for (int i = 0; i < 400; ++i)
+        fs::copy_file(picture, unpacked / "thumbs" / ("pattern_" + std::to_string(i) + ".raw.jpg"));
+
+    ASSERT_NO_FATAL_FAILURE(ChooseMenu(*trov, "MDIMain", "Display", "Show Pattern Thumbnails..."));
+    ASSERT_TRUE(trov->WaitForWindow("thumbViewer", 60)) << trov->Err() << trov->WindowLog();
+    Picture("viewer", display_.get());
+    EXPECT_TRUE(trov->End()) << trov->Err();
+    EXPECT_EQ(trov->Status(), 0) << trov->Err();
+}
+
 auto KeptFilesTree = [](const ::testing::TestParamInfo<std::string>& info) { return info.param; };
 INSTANTIATE_TEST_SUITE_P(Build, MistypedTable, ::testing::Values("build"), KeptFilesTree);
 INSTANTIATE_TEST_SUITE_P(Build, ArchiveWindow, ::testing::Values("build"), KeptFilesTree);
 INSTANTIATE_TEST_SUITE_P(Build, ArchiveWindowEnded, ::testing::Values("build"), KeptFilesTree);
 INSTANTIATE_TEST_SUITE_P(Build, ArchiveWindowWithoutWriteRight, ::testing::Values("build"), KeptFilesTree);
 INSTANTIATE_TEST_SUITE_P(Build, ScansOfOneName, ::testing::Values("build"), KeptFilesTree);
+INSTANTIATE_TEST_SUITE_P(Build, ThumbnailWindow, ::testing::Values("build"), KeptFilesTree);
 
 }  // namespace
